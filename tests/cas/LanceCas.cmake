@@ -17,6 +17,8 @@
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
 
+cmake_minimum_required(VERSION 3.24)
+
 foreach(variable PROGRAMME MPIEXEC NP CAS SORTIE)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "LanceCas: ${variable} manque")
