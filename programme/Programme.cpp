@@ -39,25 +39,6 @@ void afficheVersion()
   }
 }
 
-// PETSc errors are reported and handed back unchanged: an error is never
-// turned into a success.
-PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code, PetscErrorType,
-                                       const char*, void*)
-{
-  std::printf("une erreur est survenue\n");
-  std::fflush(stdout);
-  return code;
-}
-
-// A signal caught by PETSc ends the whole job.
-PetscErrorCode gestionnaireSignalPetsc(int, void*)
-{
-  std::printf("une erreur est survenue\n");
-  std::fflush(stdout);
-  MPI_Abort(MPI_COMM_WORLD, 1);
-  return 1;
-}
-
 PetscErrorCode demarrePetsc(int* argc, char*** argv)
 {
   PetscCall(PetscInitialize(argc, argv, nullptr, "Ah Ah Ah :-)"));
@@ -83,6 +64,22 @@ void executeModeles(ManagerDeFichier& donnees)
 }
 
 }  // namespace
+
+PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code, PetscErrorType,
+                                       const char*, void*)
+{
+  std::printf("une erreur est survenue\n");
+  std::fflush(stdout);
+  return code;
+}
+
+PetscErrorCode gestionnaireSignalPetsc(int, void*)
+{
+  std::printf("une erreur est survenue\n");
+  std::fflush(stdout);
+  MPI_Abort(MPI_COMM_WORLD, 1);
+  return 1;
+}
 
 int lanceProgramme(int argc, char** argv)
 {

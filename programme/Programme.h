@@ -1,7 +1,17 @@
 #pragma once
 
+#include <petscsys.h>
+
 // The run of nuvlib once the start-up registration is done: command line,
 // MPI and PETSc, parallel context, data file, model lifecycle, final report.
 // Returns the exit status of a normal end (0); every failure ends the job
 // with status 1 from inside.
 int lanceProgramme(int argc, char** argv);
+
+// PETSc error handler: writes "une erreur est survenue" and returns the error
+// code it was given, so that an error is never taken for a success.
+PetscErrorCode gestionnaireErreurPetsc(MPI_Comm communicateur, int ligne, const char* fonction, const char* fichier,
+                                       PetscErrorCode code, PetscErrorType genre, const char* message, void* contexte);
+// PETSc signal handler: writes the same line and ends the whole job with
+// status 1.
+PetscErrorCode gestionnaireSignalPetsc(int signal, void* contexte);

@@ -7,6 +7,7 @@
 
 #include <petscsys.h>
 
+#include <csignal>
 #include <cstdio>
 #include <istream>
 #include <stdexcept>
@@ -57,6 +58,11 @@ void ModeleEssai::Resoudre()
     std::string texte;
     bloc->lireCleFormatee(texte, "Data.Exception");
     throw std::runtime_error(texte);
+  }
+  if (bloc && bloc->existeCle("Data.Signal")) {
+    int numero = 0;
+    bloc->lireCleFormatee(numero, "Data.Signal");
+    std::raise(numero);
   }
   for (Modele* modele : sousModeles) modele->ResoudreSiActif();
   int un = 1, total = 0;

@@ -7,7 +7,8 @@
 // shows the banner, runs the models of "Dependance.Modele[%d]" in order, then
 // adds up one per process (a collective). "Data.Cle" names a key that the run
 // opens as a value stream (a missing one raises "Cle introuvable");
-// "Data.Exception" makes the run throw that word as a std::runtime_error.
+// "Data.Exception" makes the run throw that word as a std::runtime_error;
+// "Data.Signal" makes it raise that signal.
 //
 // ModeleEssaiReprise and ModeleEssaiMaillage stand for the restart and mesh
 // models: registered as "EssaiReprise" and "EssaiMaillage", they report the
