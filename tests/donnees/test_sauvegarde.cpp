@@ -150,6 +150,18 @@ TEST_F(SauvegardeTest, SaveRewritesParsedIncludesOnlyAndSaveAsMovesTheFile)
   }
   ::testing::internal::GetCapturedStdout();
 
+  // One include linked twice is read from its old text both times and
+  // replaced once.
+  ecrit("d.kwd", "{ V= 3 } { W= 4 }");
+  ecrit("diamant.kwd", "{ P: d.kwd } { Q: d.kwd }");
+  {
+    ManagerDeFichier diamant("diamant.kwd");
+    diamant.sauve();
+    EXPECT_EQ(lit("d.kwd"), "{ V=  3  }\n{ W=  4  }\n");
+    EXPECT_EQ(entier(diamant, "P.W"), 4);
+    EXPECT_EQ(entier(diamant, "Q.W"), 4);
+  }
+
   // Save as: the new file becomes the manager's file; the old one stays.
   const std::string avant = lit("cas.kwd");
   ecrit("v.kwd", "{ A= 1 }");
