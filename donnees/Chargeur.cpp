@@ -197,55 +197,75 @@ void lireEnfants(mdf::Balise* syntaxe, NoeudCle* noeud, std::istream& flux)
 
 namespace {
 
-// A save changes a node's offsets and temporary mark only once the file they
-// refer to is in place: until then they still describe the old file, so that a
-// failed save leaves the tree consistent with the disk.
+// One save, with the saves of the linked files it leads to, is one
+// transaction: every file is first written beside its target (name + "~"),
+// reading the values from the files as they were; only when all are written
+// do the renames replace the targets, and only then do the nodes take their
+// new offsets. A failed save thus leaves the files and the tree consistent,
+// and a file linked twice (two links to one include) is read from its old
+// text both times and replaced once.
 struct MiseAJour {
   NoeudCle* noeud;
+  bool decalage;  // new offsets; else only the temporary mark is cleared
   std::int32_t debut;
   std::int32_t fin;
 };
 
-struct SauvegardeEnCours {
+struct Transaction {
+  std::vector<std::pair<std::string, std::string>> renommages;  // (from, to), in order
+  std::vector<std::string> temporaires;                          // deleted at the end
   std::vector<MiseAJour> misesAJour;
   bool echec = false;
 };
 
-std::vector<SauvegardeEnCours*>& sauvegardesEnCours()
+Transaction*& transactionEnCours()
 {
-  static std::vector<SauvegardeEnCours*> pile;
-  return pile;
+  static Transaction* transaction = nullptr;
+  return transaction;
 }
 
-void appliqueMiseAJour(const MiseAJour& m)
-{
-  m.noeud->setDebut(m.debut);
-  m.noeud->setFin(m.fin);
-  m.noeud->setDansTemporaire(false);
-}
+class PorteeTransaction {
+public:
+  PorteeTransaction()
+  {
+    if (!transactionEnCours()) {
+      transactionEnCours() = &locale_;
+      externe_ = true;
+    }
+  }
+  ~PorteeTransaction()
+  {
+    if (externe_) transactionEnCours() = nullptr;
+  }
+  PorteeTransaction(const PorteeTransaction&) = delete;
+  PorteeTransaction& operator=(const PorteeTransaction&) = delete;
+  bool externe() const { return externe_; }
+  Transaction& transaction() { return *transactionEnCours(); }
 
+private:
+  Transaction locale_;
+  bool externe_ = false;
+};
+
+// Every writer runs inside a transaction (PorteeTransaction).
 void noteMiseAJour(const MiseAJour& m)
 {
-  auto& pile = sauvegardesEnCours();
-  if (pile.empty())
-    appliqueMiseAJour(m);
-  else
-    pile.back()->misesAJour.push_back(m);
+  transactionEnCours()->misesAJour.push_back(m);
 }
 
-void noteEchec()
+void noteRenommage(const std::string& de, const std::string& vers)
 {
-  auto& pile = sauvegardesEnCours();
-  if (!pile.empty()) pile.back()->echec = true;
+  Transaction* t = transactionEnCours();
+  for (const auto& r : t->renommages)
+    if (r.second == vers) return;
+  t->renommages.emplace_back(de, vers);
 }
 
-class CadreSauvegarde {
-public:
-  explicit CadreSauvegarde(SauvegardeEnCours* s) { sauvegardesEnCours().push_back(s); }
-  ~CadreSauvegarde() { sauvegardesEnCours().pop_back(); }
-  CadreSauvegarde(const CadreSauvegarde&) = delete;
-  CadreSauvegarde& operator=(const CadreSauvegarde&) = delete;
-};
+void noteEchec(const std::string& message)
+{
+  if (estProcesseurMaitre()) std::cout << message << std::endl;
+  transactionEnCours()->echec = true;
+}
 
 // The bytes [debut, fin) of a file, or false when they cannot all be read.
 bool lisOctetsFichier(const std::string& nom, std::int32_t debut, std::int32_t fin, std::string& octets)
@@ -265,40 +285,59 @@ std::int32_t positionEcriture(std::ostream& flux)
   return static_cast<std::int32_t>(flux.tellp());
 }
 
+// Ends the outermost save: renames, then new offsets, then the temporary
+// files, whose values are now in the saved files.
+bool termineTransaction(Transaction& t)
+{
+  if (t.echec) return false;
+  for (const auto& [de, vers] : t.renommages) {
+    std::error_code erreur;
+    std::filesystem::rename(de, vers, erreur);
+    if (erreur) {
+      if (estProcesseurMaitre())
+        std::cout << "Erreur : le fichier '" << vers << "' n'a pas pu etre remplace" << std::endl;
+      return false;
+    }
+  }
+  for (const MiseAJour& m : t.misesAJour) {
+    m.noeud->setDansTemporaire(false);
+    if (m.decalage) {
+      m.noeud->setDebut(m.debut);
+      m.noeud->setFin(m.fin);
+    }
+  }
+  for (const std::string& temporaire : t.temporaires) {
+    std::error_code erreur;
+    std::filesystem::remove(temporaire, erreur);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
 {
+  PorteeTransaction portee;
   const std::string source = noeud->donneFichier();
   const std::string secours = nomFichier + "~";
   mdf::Balise* syntaxe = syntaxePour(extension(nomFichier));
   if (!syntaxe) syntaxe = syntaxePour("kwd");
 
-  SauvegardeEnCours sauvegarde;
-  {
-    CadreSauvegarde cadre(&sauvegarde);
-    std::ofstream flux(secours, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (flux) {
-      syntaxe->entete(flux);
-      ecrireEnfants(syntaxe, flux, source, noeud, std::string());
-      syntaxe->pied(flux);
-      flux.close();
-    }
-    if (!flux) sauvegarde.echec = true;
+  std::ofstream flux(secours, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (flux) {
+    syntaxe->entete(flux);
+    ecrireEnfants(syntaxe, flux, source, noeud, std::string());
+    syntaxe->pied(flux);
+    flux.close();
   }
-
-  // The complete new text replaces the file in one rename; nothing is deleted
-  // before it exists.
-  std::error_code erreur;
-  if (!sauvegarde.echec) std::filesystem::rename(secours, nomFichier, erreur);
-  if (sauvegarde.echec || erreur) {
-    if (estProcesseurMaitre())
-      std::cout << "Erreur : le fichier '" << nomFichier << "' n'a pas pu etre sauve" << std::endl;
-    return false;
+  if (!flux) {
+    noteEchec("Erreur : le fichier '" + nomFichier + "' n'a pas pu etre sauve");
+  } else {
+    noteRenommage(secours, nomFichier);
+    portee.transaction().temporaires.push_back(nomFichier + ".tmp");
   }
-  for (const MiseAJour& m : sauvegarde.misesAJour) appliqueMiseAJour(m);
-  std::filesystem::remove(nomFichier + ".tmp", erreur);
-  return true;
+  if (!portee.externe()) return static_cast<bool>(flux);
+  return termineTransaction(portee.transaction());
 }
 
 void ecrireEnfants(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source, NoeudCle* noeud,
@@ -319,6 +358,7 @@ void ecrireEnfants(mdf::Balise* syntaxe, std::ostream& flux, const std::string& 
 void ecrireNoeud(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source, NoeudCle* noeud,
                  const std::string& indentation)
 {
+  PorteeTransaction portee;
   const bool lien = !noeud->donneFichier().empty();
   if (lien)
     syntaxe->ouvreLien(flux, noeud->donneNom(), "auto");
@@ -336,30 +376,25 @@ void ecrireNoeud(mdf::Balise* syntaxe, std::ostream& flux, const std::string& so
     flux << '\n';
     ecrireEnfants(syntaxe, flux, source, noeud, indentation + "   ");
   } else if (lien) {
-    // The linked file's new text waits in its temporary file: it replaces the
-    // file in one rename.
-    std::error_code erreur;
-    std::filesystem::rename(noeud->donneFichier() + ".tmp", noeud->donneFichier(), erreur);
-    if (!erreur)
-      noeud->setDansTemporaire(false);
-    else if (estProcesseurMaitre())
-      std::cout << "Erreur : le fichier '" << noeud->donneFichier() << "' n'a pas pu etre remplace" << std::endl;
+    // The linked file's new text waits in its temporary file, which replaces
+    // the file when the save ends.
+    noteRenommage(noeud->donneFichier() + ".tmp", noeud->donneFichier());
+    noteMiseAJour({noeud, false, 0, 0});
     flux << ' ' << noeud->donneFichier() << ' ';
     syntaxe->ferme(flux);
+    if (portee.externe()) termineTransaction(portee.transaction());
     return;
   } else {
     std::string octets;
     const std::string origine = noeud->estDansTemporaire() ? source + ".tmp" : source;
-    if (!lisOctetsFichier(origine, noeud->donneDebut(), noeud->donneFin(), octets)) {
-      if (estProcesseurMaitre())
-        std::cout << "Erreur : la valeur de la cle '" << noeud->donneNom() << "' n'a pas pu etre relue dans '"
-                  << origine << "'" << std::endl;
-      noteEchec();
-    }
+    if (!lisOctetsFichier(origine, noeud->donneDebut(), noeud->donneFin(), octets))
+      noteEchec("Erreur : la valeur de la cle '" + noeud->donneNom() + "' n'a pas pu etre relue dans '" + origine +
+                "'");
     flux << ' ' << octets << ' ';
   }
 
-  noteMiseAJour({noeud, debut, positionEcriture(flux)});
+  noteMiseAJour({noeud, true, debut, positionEcriture(flux)});
   if (noeud->nombreEnfants() > 0) flux << indentation;
   syntaxe->ferme(flux);
+  if (portee.externe()) termineTransaction(portee.transaction());
 }

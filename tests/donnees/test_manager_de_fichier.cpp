@@ -1,0 +1,269 @@
+#include "donnees/ManagerDeFichier.h"
+#include "OutilsDonnees.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+class ManagerDeFichierTest : public TestDonnees {};
+
+const char* const donneesLecture =
+  "{ A= 1, 2 }\n"
+  "{ Nom= Valeur }\n"
+  "{ B= { C= 3.5 } }\n"
+  "{ Dep= { Modele= m0 } { Modele= m1 } { Modele= m2 } { Modele= m3 } }\n"
+  "{ D0= 0 } { D1= 1 } { D2= 2 }\n"
+  "{ Car= xyz }\n"
+  "{ Mot= unmotassezlong }\n"
+  "{ Vide= }\n"
+  "{ X%sY= 7 }\n"
+  "{ Z%dZ= 8 }\n"
+  "{ U= 4000000000 }\n"
+  "{ T= 1.5 2.5 x 4 }\n"
+  "{ L= { L= 1 } { L= 2 } { M= 3 } }\n";
+
+std::string entier(ManagerDeFichier& m, const char* chemin)
+{
+  int v = -99;
+  m.lireCleFormatee(v, chemin);
+  return std::to_string(v);
+}
+
+std::string mot(ManagerDeFichier& m, const char* chemin)
+{
+  std::string v = "-";
+  m.lireCleFormatee(v, chemin);
+  return v;
+}
+
+std::string booleen(ManagerDeFichier& m, const char* chemin, bool depart)
+{
+  bool v = depart;
+  m.lireCleFormatee(v, chemin);
+  return v ? "1" : "0";
+}
+
+std::string oui(bool b) { return b ? "1" : "0"; }
+
+TEST_F(ManagerDeFichierTest, PathsAndTypedReads)
+{
+  ecrit("lecture.kwd", donneesLecture);
+  ManagerDeFichier m("lecture.kwd");
+
+  struct Cas {
+    const char* description;
+    std::function<std::string()> lecture;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+    {"A is A[0]", [&] { return entier(m, "A"); }, "1"},
+    {"A[0], explicit type", [&] {
+       int v = -99;
+       m.lireCleFormatee<int>(v, "A[0]");
+       return std::to_string(v);
+     }, "1"},
+    {"A[1]", [&] { return entier(m, "A[1]"); }, "2"},
+    {"A[%d] with 1 exists", [&] { return oui(m.existeCle("A[%d]", 1)); }, "1"},
+    {"A[2] does not exist", [&] { return oui(m.existeCle("A[2]")); }, "0"},
+    {"A[%d] with -1 does not exist", [&] { return oui(m.existeCle("A[%d]", -1)); }, "0"},
+    {"existeCleBis", [&] { return oui(m.existeCleBis("A[%d]", 1)); }, "1"},
+    {"missing key keeps the default", [&] { return entier(m, "Absent"); }, "-99"},
+    {"missing block component", [&] { return entier(m, "Absent.C"); }, "-99"},
+    {"empty path finds nothing", [&] { return oui(m.existeCle("")); }, "0"},
+    {"word", [&] { return mot(m, "Nom"); }, "Valeur"},
+    {"names are case-sensitive", [&] { return oui(m.existeCle("nom")); }, "0"},
+    {"double in a block", [&] {
+       double v = 0;
+       m.lireCleFormatee(v, "B.C");
+       std::ostringstream s;
+       s << v;
+       return s.str();
+     }, "3.5"},
+    {"Dep.Modele[%d] with 3", [&] {
+       std::string v;
+       m.lireCleFormatee(v, "Dep.Modele[%d]", 3);
+       return v;
+     }, "m3"},
+    {"Dep.Modele[%d] with 4 is missing", [&] {
+       std::string v = "-";
+       m.lireCleFormatee(v, "Dep.Modele[%d]", 4);
+       return v;
+     }, "-"},
+    {"%s stays in the path", [&] { return entier(m, "X%sY"); }, "7"},
+    {"expanded path is never expanded", [&] {
+       int v = -99;
+       m.lireCleFormatee(v, std::string("Z%dZ"));
+       return std::to_string(v) + oui(m.existeCle(std::string("Z%dZ")));
+     }, "81"},
+    {"bool 0", [&] { return booleen(m, "D0", true); }, "0"},
+    {"bool 1", [&] { return booleen(m, "D1", false); }, "1"},
+    {"bool 2 fails (true kept)", [&] { return booleen(m, "D2", true); }, "1"},
+    {"bool 2 fails (false kept)", [&] { return booleen(m, "D2", false); }, "0"},
+    {"char", [&] {
+       char c = '?';
+       m.lireCleFormatee(c, "Car");
+       return std::string(1, c);
+     }, "x"},
+    {"word of an empty value is the closing brace", [&] { return mot(m, "Vide"); }, "}"},
+    {"int of an empty value fails", [&] { return entier(m, "Vide"); }, "-99"},
+    {"32-bit unsigned", [&] {
+       std::uint32_t v = 0;
+       m.lireCleFormatee(v, "U");
+       return std::to_string(v);
+     }, "4000000000"},
+    {"out of range int fails", [&] { return entier(m, "U"); }, "-99"},
+    {"unsigned int", [&] {
+       unsigned int v = 0;
+       m.lireCleFormatee(v, "A[%d]", 1);
+       return std::to_string(v);
+     }, "2"},
+    {"array: a failed extraction keeps the rest", [&] {
+       double valeurs[4] = {9, 9, 9, 9};
+       double* tableau = valeurs;
+       m.lireTableauxCleFormatee(&tableau, 4, "T");
+       std::ostringstream s;
+       s << valeurs[0] << ' ' << valeurs[1] << ' ' << valeurs[2] << ' ' << valeurs[3];
+       return s.str();
+     }, "1.5 2.5 9 9"},
+    {"nombreCles counts children of the key's own name", [&] { return std::to_string(m.nombreCles("L")); }, "2"},
+    {"nombreCles of a missing key", [&] { return std::to_string(m.nombreCles(std::string("Absent"))); }, "0"},
+    {"sub-manager", [&] {
+       std::unique_ptr<ManagerDeFichier> b(m.creeManagerCle("B"));
+       std::string v = "-";
+       b->lireCleFormatee(v, "C");
+       return std::string(b->donneNomCle()) + " " + v + " " + b->getNomFichier();
+     }, "B 3.5 lecture.kwd"},
+    {"creeManagerCle of a missing key", [&] { return oui(m.creeManagerCle("Absent") != nullptr); }, "0"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(c.lecture(), c.attendu) << c.description;
+}
+
+TEST_F(ManagerDeFichierTest, CharBufferReadIsBoundedAndTerminated)
+{
+  ecrit("lecture.kwd", donneesLecture);
+  ManagerDeFichier m("lecture.kwd");
+  struct Cas {
+    std::size_t capacite;
+    const char* attendu;
+  };
+  const Cas cas[] = {{8, "unmotas"}, {15, "unmotassezlong"}, {64, "unmotassezlong"}, {1, ""}};
+  for (const Cas& c : cas) {
+    char tampon[80];
+    std::memset(tampon, 'Z', sizeof tampon);
+    m.lireCleFormatee(tampon, c.capacite, "Mot");
+    EXPECT_STREQ(tampon, c.attendu) << "capacity " << c.capacite;
+    EXPECT_EQ(tampon[c.capacite], 'Z') << "nothing written past capacity " << c.capacite;
+  }
+  char tampon[8] = "defaut";
+  m.lireCleFormatee(tampon, sizeof tampon, "Absent");
+  EXPECT_STREQ(tampon, "defaut");
+}
+
+TEST_F(ManagerDeFichierTest, MissingKeyStreamThrowsAndNoticesGoToStderr)
+{
+  ecrit("lecture.kwd", donneesLecture);
+  ManagerDeFichier m("lecture.kwd");
+
+  ::testing::internal::CaptureStderr();
+  const char* exception = nullptr;
+  try {
+    delete m.ouvreFluxCle("Absent[%d]", 3);
+  } catch (const char* texte) {
+    exception = texte;
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cle : (Absent[3]) introuvable : exception levee ...\n");
+  ASSERT_NE(exception, nullptr);
+  EXPECT_STREQ(exception, "Cle introuvable");
+
+  ::testing::internal::CaptureStderr();
+  std::unique_ptr<ManagerDeFichier> b(m.donneManagerCle("B"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\n *************    Methode confuse : 'donneManagerCle(const char*,...)'\n"
+            " * ATTENTION * -> Utiliser plutot : 'creeManagerCle (const char*,...)'\n"
+            " *************    MERCI\n");
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->donneNomCle(), "B");
+}
+
+// fermeFluxCle measures how far the reader went past the value.
+TEST_F(ManagerDeFichierTest, StreamOverrunResults)
+{
+  ecrit("suite.kwd", "{ N= 3 } suite\n");
+  ecrit("fin.kwd", "{ N= 3 }");
+  struct Cas {
+    const char* description;
+    const char* fichier;
+    std::function<void(std::istream&)> lecture;
+    const char* cheminFermeture;
+    int attendu;
+  };
+  const auto rien = [](std::istream&) {};
+  const auto unNombre = [](std::istream& f) { int n; f >> n; };
+  const auto deuxMots = [](std::istream& f) { std::string a, b; f >> a >> b; };
+  const auto troisMots = [](std::istream& f) { std::string a, b, c; f >> a >> b >> c; };
+  const auto deuxNombres = [](std::istream& f) { int a, b; f >> a >> b; };
+  const Cas cas[] = {
+    {"nothing read", "suite.kwd", rien, "N", 0},
+    {"the number, inside the value", "suite.kwd", unNombre, "N", 0},
+    {"two words: one byte past the value", "suite.kwd", deuxMots, "N", 1},
+    {"three words", "suite.kwd", troisMots, "N", 7},
+    {"failed second number", "suite.kwd", deuxNombres, "N", 0},
+    {"end of input", "fin.kwd", deuxMots, "N", -1},
+    {"missing key", "suite.kwd", unNombre, "Absent", -1},
+  };
+  for (const Cas& c : cas) {
+    ManagerDeFichier m(c.fichier);
+    std::istream* flux = m.ouvreFluxCle("N");
+    c.lecture(*flux);
+    EXPECT_EQ(m.fermeFluxCle(flux, c.cheminFermeture), c.attendu) << c.description;
+  }
+}
+
+TEST_F(ManagerDeFichierTest, ChildrenSortByNameWithTiesInFileOrder)
+{
+  ecrit("tri.kwd", "{ Z= 0 } { B= { Modele= 1 } { Autre= 2 } { Modele= 3 } } { A= 4 }");
+  ManagerDeFichier m("tri.kwd");
+  const auto ordre = [](const NoeudCle* n) {
+    std::string noms;
+    for (int i = 0; i < n->nombreEnfants(); ++i) noms += n->donneEnfant(i)->donneNom() + " ";
+    return noms;
+  };
+  // The root is sorted by the constructor.
+  EXPECT_EQ(ordre(m.donneNoeudCle()), "A B Z ");
+
+  std::unique_ptr<ManagerDeFichier> b(m.creeManagerCle("B"));
+  EXPECT_EQ(ordre(b->donneNoeudCle()), "Modele Autre Modele ") << "file order before any lookup in B";
+  int v = 0;
+  m.lireCleFormatee(v, "B.Modele[%d]", 1);
+  EXPECT_EQ(v, 3) << "index 1 is the second Modele of the file";
+  EXPECT_EQ(ordre(b->donneNoeudCle()), "Autre Modele Modele ");
+  int premier = 0;
+  b->lireCleFormatee(premier, "Modele");
+  EXPECT_EQ(premier, 1);
+}
+
+TEST_F(ManagerDeFichierTest, FileCacheServesValueStreams)
+{
+  ecrit("cache.kwd", "{ N= 3 }\n");
+  chargeFichierEnMemoire("cache.kwd");
+  ecrit("cache.kwd", "{ N= 4 }\n");  // same offsets, other text on disk
+  chargeFichierEnMemoire("cache.kwd");  // an entry already present stays
+  EXPECT_EQ(donneFichiersEnMemoire().at("cache.kwd"), "{ N= 3 }\n");
+
+  ManagerDeFichier m("cache.kwd");
+  std::istream* flux = m.ouvreFluxCle("N");
+  int duCache = 0;
+  *flux >> duCache;
+  EXPECT_EQ(m.fermeFluxCle(flux, "N"), 0);
+  EXPECT_EQ(duCache, 3);
+  int duDisque = 0;
+  m.lireCleFormatee(duDisque, "N");
+  EXPECT_EQ(duDisque, 4);
+  donneFichiersEnMemoire().erase("cache.kwd");
+}
+
+}  // namespace
