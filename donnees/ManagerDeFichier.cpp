@@ -2,6 +2,7 @@
 
 #include "donnees/Chargeur.h"
 #include "modeles/Messages.h"
+#include "utilitaires/Chaine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -393,4 +394,32 @@ void chargeFichierEnMemoire(const char* nomFichier)
     texte += '\n';
   }
   fichiers.emplace(nomFichier, std::move(texte));
+}
+
+// ---------------------------------------------------------------------------
+// Paths and file names given as a Chaine: the text is used as it is (no "%d"
+// is expanded, since no argument comes with it).
+
+ManagerDeFichier::ManagerDeFichier(const Chaine& nom) : ManagerDeFichier(std::string(nom.getTexte())) {}
+
+ManagerDeFichier::ManagerDeFichier(const Chaine& nom, int) : ManagerDeFichier(std::string(nom.getTexte())) {}
+
+ManagerDeFichier* ManagerDeFichier::creeManagerCle(const Chaine& chemin)
+{
+  return creeManagerCle(std::string(chemin.getTexte()));
+}
+
+std::istream* ManagerDeFichier::ouvreFluxCle(const Chaine& chemin)
+{
+  return ouvreFluxCle(std::string(chemin.getTexte()));
+}
+
+int ManagerDeFichier::fermeFluxCle(std::istream* flux, const Chaine& chemin)
+{
+  return fermeFlux(chemin.getTexte(), flux);
+}
+
+int ManagerDeFichier::fermeFlux(const Chaine& chemin, std::istream* flux)
+{
+  return fermeFlux(chemin.getTexte(), flux);
 }

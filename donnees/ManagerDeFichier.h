@@ -23,6 +23,8 @@
 // `trouveOuCreeCle`) take an already expanded path: nothing in it is ever
 // expanded. Names read from a data file must go through these forms.
 
+class Chaine;
+
 // Expands "%d" in `format` from `arguments`; see above.
 std::string expanseChemin(const char* format, va_list arguments);
 
@@ -38,6 +40,9 @@ public:
   // that cannot be read gives an empty tree; the constructor never fails.
   explicit ManagerDeFichier(const char* nomFichier);
   explicit ManagerDeFichier(const std::string& nomFichier);
+  explicit ManagerDeFichier(const Chaine& nomFichier);
+  // The integer is not used.
+  ManagerDeFichier(const Chaine& nomFichier, int);
   ManagerDeFichier(const ManagerDeFichier&) = delete;
   ManagerDeFichier& operator=(const ManagerDeFichier&) = delete;
   // A root manager deletes its tree and empties the syntax cache.
@@ -55,6 +60,8 @@ public:
   // Sub-manager on the key, or null when the key is missing. Caller deletes.
   ManagerDeFichier* creeManagerCle(const char* format, ...);
   ManagerDeFichier* creeManagerCle(const std::string& chemin);
+  // A `Chaine` path is taken as already expanded, like a std::string one.
+  ManagerDeFichier* creeManagerCle(const Chaine& chemin);
   // Same as creeManagerCle, after a notice on stderr to use creeManagerCle.
   ManagerDeFichier* donneManagerCle(const char* format, ...);
 
@@ -115,11 +122,14 @@ public:
   // line on stderr and throws the C string "Cle introuvable".
   std::istream* ouvreFluxCle(const char* format, ...);
   std::istream* ouvreFluxCle(const std::string& chemin);
+  std::istream* ouvreFluxCle(const Chaine& chemin);
   // Releases the stream and returns how far the reader went past the value:
   // 0 inside it, n bytes past its end, -1 at the end of the input or when the
   // key is missing.
   int fermeFluxCle(std::istream* flux, const char* format, ...);
   int fermeFlux(const char* chemin, std::istream* flux);
+  int fermeFluxCle(std::istream* flux, const Chaine& chemin);
+  int fermeFlux(const Chaine& chemin, std::istream* flux);
   int mesureDepassement(std::istream& flux) const;
 
   // --- Writes and saves -----------------------------------------------------
