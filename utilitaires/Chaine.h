@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 class Chaine {
 public:
@@ -16,6 +17,10 @@ public:
   // argument the text is copied as it is, never read as a format).
   template <class Premier, class... Autres>
   Chaine(const char* format, Premier premier, Autres... autres) {
+    // Only what printf can take: numbers, characters and pointers.
+    static_assert(((std::is_arithmetic_v<Premier> || std::is_pointer_v<Premier>) && ... &&
+                   (std::is_arithmetic_v<Autres> || std::is_pointer_v<Autres>)),
+                  "Chaine: printf arguments only");
     formate(format, premier, autres...);
   }
 
