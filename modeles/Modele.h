@@ -3,7 +3,11 @@
 // The model base class and the two process-wide model registries.
 //
 // Every model class registers one heap prototype at start-up under its type
-// name (the prototype constructor below). The data file then declares models
+// name: its function enregistreModeleX() does `new ModeleX(exemplaire)`, called
+// from the table of enregistrement/SequenceEnregistrement.cpp in catalogue
+// order; the class's prototype constructor hands the tag and its type-name
+// constant to the one below, then prints that name and a line end while
+// verbose. The data file then declares models
 // by blocks with a "Type" key; the lifecycle functions create them from the
 // prototypes, link them, activate them, and release them at the end of the
 // run. Walks over the created models always go in byte-wise name order.
