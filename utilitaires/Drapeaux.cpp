@@ -3,3 +3,4 @@
 bool modeVerbeux = true;
 bool modeRapports = false;
 bool traceCompactage = false;
+int modeVerbeuxDonnees = 1;

@@ -9,3 +9,7 @@ extern bool modeVerbeux;
 extern bool modeRapports;
 // Trace of the remesher's compaction.
 extern bool traceCompactage;
+// Data-file verbose level: loader messages and tree dump when 1. Set from
+// modeVerbeux each time a data-file syntax is created, and by the embedding
+// interface.
+extern int modeVerbeuxDonnees;

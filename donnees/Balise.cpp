@@ -1,0 +1,19 @@
+#include "donnees/Balise.h"
+
+#include <ostream>
+
+namespace mdf {
+
+Balise::~Balise() = default;
+
+void Balise::setDebut(std::int32_t d) { debut = d; }
+void Balise::setFin(std::int32_t f) { fin = f; }
+void Balise::setFermante(bool f) { fermante = f; }
+bool Balise::estFermante() const { return fermante; }
+std::int32_t Balise::donneDebut() const { return debut; }
+std::int32_t Balise::donneFin() const { return fin; }
+void Balise::reserve(int, int) {}
+bool Balise::nomsCodes() const { return false; }
+std::ostream& Balise::affiche(std::ostream& flux) { return flux; }
+
+}  // namespace mdf

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace mdf {
+
+// A data-file syntax: reads the tags of one file format one at a time and
+// writes tags back. It keeps the state of the tag last read, which carries
+// over from one `lit` to the next (a kwd list continuation takes its name
+// from it), so one object serves one reading at a time.
+class Balise {
+public:
+  Balise() = default;
+  Balise(const Balise&) = delete;
+  Balise& operator=(const Balise&) = delete;
+  virtual ~Balise();
+
+  // Writers.
+  virtual void entete(std::ostream& flux) = 0;
+  virtual void pied(std::ostream& flux) = 0;
+  virtual void ferme(std::ostream& flux) = 0;
+  virtual void ouvre(std::ostream& flux, const std::string& nom) = 0;
+  virtual void ouvreLien(std::ostream& flux, const std::string& nom, const std::string& type) = 0;
+
+  // State of the tag last read. Offsets are read positions of the stream:
+  // `debut` the tag's first byte, `fin` its last byte.
+  virtual void setDebut(std::int32_t d);
+  virtual void setFin(std::int32_t f);
+  virtual void setFermante(bool f);
+  virtual bool estChamp() const = 0;
+  virtual std::string donneCle() const = 0;
+  virtual bool estFermante() const;
+  virtual bool estLien() const = 0;
+  virtual std::string donneLien() const = 0;
+  virtual std::int32_t donneDebut() const;
+  virtual std::int32_t donneFin() const;
+  virtual void reserve(int, int);
+  virtual bool nomsCodes() const;
+
+  // Reads the next tag: 1 when a tag was read, 0 at the end of the input.
+  virtual int lit(std::istream& flux) = 0;
+  // Debug print of the current tag.
+  virtual std::ostream& affiche(std::ostream& flux);
+
+  void setNom(const std::string& n) { nom = n; }
+
+protected:
+  bool fermante = false;
+  std::int32_t debut = 0;
+  std::int32_t fin = 0;
+  std::string nom;
+};
+
+}  // namespace mdf

@@ -1,0 +1,111 @@
+#include "donnees/BaliseKWD.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace mdf {
+
+namespace {
+// The first token of `octets`, tokens being separated by space, tab, carriage
+// return and line feed; empty when there is none.
+std::string premierMot(const std::string& octets)
+{
+  const char* blancs = " \t\r\n";
+  const std::size_t debutMot = octets.find_first_not_of(blancs);
+  if (debutMot == std::string::npos) return std::string();
+  const std::size_t finMot = octets.find_first_of(blancs, debutMot);
+  return octets.substr(debutMot, finMot == std::string::npos ? std::string::npos : finMot - debutMot);
+}
+
+// Formatted extraction of one character (blanks skipped); 0 when none is left.
+char lireCaractere(std::istream& flux)
+{
+  char c = 0;
+  if (!(flux >> c)) c = 0;
+  return c;
+}
+}  // namespace
+
+BaliseKWD::~BaliseKWD() = default;
+
+void BaliseKWD::entete(std::ostream&) {}
+void BaliseKWD::pied(std::ostream&) {}
+void BaliseKWD::ferme(std::ostream& flux) { flux << '}'; }
+void BaliseKWD::ouvre(std::ostream& flux, const std::string& n) { flux << "{ " << n << '='; }
+void BaliseKWD::ouvreLien(std::ostream& flux, const std::string& n, const std::string&)
+{
+  flux << "{ " << n << ':';
+}
+
+// Offsets are read positions of the stream. "Reading again" a tag after a
+// skipped comment or an ignored "," is a loop here, so that no input can make
+// the reader recurse deeply.
+int BaliseKWD::lit(std::istream& flux)
+{
+  for (;;) {
+    if (flux.eof() || flux.fail()) return 0;
+    char c = lireCaractere(flux);
+
+    if (c == ',') {
+      // A list continuation: the next value of the key named by the state.
+      const std::int32_t position = static_cast<std::int32_t>(flux.tellg()) - 1;
+      debut = fin = position;
+      fermante = false;
+      return 1;
+    }
+
+    // Free text between tags is skipped.
+    while (!flux.eof() && c != '{' && c != '}' && c != ',') c = lireCaractere(flux);
+    if (flux.eof() || flux.fail()) return 0;
+    const std::int32_t q = static_cast<std::int32_t>(flux.tellg());
+
+    if (c == '}') {
+      debut = fin = q - 1;
+      fermante = true;
+      return 1;
+    }
+
+    if (c == ',') {
+      // After a closing tag a "," is ignored.
+      if (fermante) continue;
+      // Otherwise it ends the current value; it is read again next time, as
+      // the start of the next value of the list.
+      debut = fin = q - 1;
+      fermante = true;
+      flux.seekg(q - 1);
+      return 1;
+    }
+
+    // c is "{".
+    fermante = false;
+    char d = 0;
+    do {
+      d = lireCaractere(flux);
+    } while (!flux.eof() && d != ':' && d != '=' && d != '}');
+    if (d == '}') continue;  // braces without a key: a comment
+    if (flux.eof() || flux.fail()) return 0;
+    const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
+    lien = (d == ':');
+    debut = q - 1;
+    fin = r - 1;
+    std::string octets(static_cast<std::size_t>(r - 1 - q), '\0');
+    flux.seekg(q);
+    flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+    flux.seekg(r);
+    nom = premierMot(octets);
+    return 1;
+  }
+}
+
+std::ostream& BaliseKWD::affiche(std::ostream& flux)
+{
+  flux << "[ " << debut << ", " << fin << " ] <";
+  if (fermante)
+    flux << '}';
+  else
+    flux << "{ " << nom << ' ' << (lien ? ':' : '=');
+  return flux;
+}
+
+}  // namespace mdf

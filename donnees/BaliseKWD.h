@@ -1,0 +1,35 @@
+#pragma once
+
+#include "donnees/Balise.h"
+
+namespace mdf {
+
+// The kwd text syntax: { Nom= valeur } gives a key its value, { Nom: fichier }
+// makes it a link, a "," inside a value starts another value of the same key,
+// "}" closes. Braces holding neither "=" nor ":" are comments.
+class BaliseKWD : public Balise {
+public:
+  ~BaliseKWD() override;
+
+  void entete(std::ostream& flux) override;
+  void pied(std::ostream& flux) override;
+  void ferme(std::ostream& flux) override;
+  void ouvre(std::ostream& flux, const std::string& nom) override;
+  void ouvreLien(std::ostream& flux, const std::string& nom, const std::string& type) override;
+
+  bool estChamp() const override { return true; }
+  std::string donneCle() const override { return nom; }
+  bool estLien() const override { return lien; }
+  std::string donneLien() const override { return std::string(); }
+
+  int lit(std::istream& flux) override;
+  std::ostream& affiche(std::ostream& flux) override;
+
+  void setLien(bool l) { lien = l; }
+
+protected:
+  // Link flag: the last opening tag ended with ":" rather than "=".
+  bool lien = false;
+};
+
+}  // namespace mdf

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One node of a parsed data file: one key tag of the file.
+//
+// A node records where its value lies in its backing file, never the value
+// itself. The backing file of a node is its own `fichier` when set (the root,
+// whose `fichier` is the loaded file, and a link node, whose `fichier` is the
+// linked file), else that of its nearest ancestor that has one.
+class NoeudCle {
+public:
+  struct EntreeEnfant {
+    std::unique_ptr<NoeudCle> noeud;
+    int rang = 0;  // insertion rank: 0 for the first child added
+  };
+
+  // Builds a node from its key part; no children, both flags clear.
+  NoeudCle(std::string nom = std::string(), std::string fichier = std::string(),
+           std::int32_t debut = 0, std::int32_t fin = 0);
+  NoeudCle(const NoeudCle&) = delete;
+  NoeudCle& operator=(const NoeudCle&) = delete;
+  ~NoeudCle();
+
+  // Appends a child (the node takes it over) with the next insertion rank;
+  // the node becomes unsorted.
+  void ajouteEnfant(std::unique_ptr<NoeudCle> enfant);
+  int nombreEnfants() const { return static_cast<int>(enfants.size()); }
+  // The i-th child (from 0) in the current order: file order until the node is
+  // first sorted, name order (ties in file order) afterwards.
+  NoeudCle* donneEnfant(int i) const;
+  const std::string& donneNom() const { return nom; }
+
+  // The child named by one path component "Nom" or "Nom[i]" (the i-th child
+  // of that name in file order), or null. Sorts the node first when needed.
+  NoeudCle* chercheEnfant(const std::string& composante);
+  // Sorts the children by name, ties in insertion order (or, in insertion
+  // order mode, back into insertion order; see ordreParInsertion).
+  void trie();
+  // Sets or clears the insertion order mode; the node becomes unsorted.
+  void ordreParInsertion(bool actif);
+  // Number of children named `nomEnfant`.
+  int compteEnfantsNommes(const std::string& nomEnfant) const;
+  // Deletes every descendant.
+  void detruitEnfants();
+
+  // Key part. Offsets are byte offsets in the backing file: `debut` is the
+  // first byte of the value, `fin` the offset where the ending tag begins.
+  const std::string& donneFichier() const { return fichier; }
+  void setFichier(const std::string& f) { fichier = f; }
+  void setNom(const std::string& n) { nom = n; }
+  std::int32_t donneDebut() const { return debut; }
+  std::int32_t donneFin() const { return fin; }
+  void setDebut(std::int32_t d) { debut = d; }
+  void setFin(std::int32_t f) { fin = f; }
+  bool estDansTemporaire() const { return dansTemporaire; }
+  void setDansTemporaire(bool t) { dansTemporaire = t; }
+  bool estTrieParNom() const { return estTrie; }
+
+  // Set when a syntax has parsed this node's own file into its children. A
+  // link whose file was never parsed (a mesh file, a missing file, a refused
+  // include, a link written by ecritLienCle) is never rewritten by a save.
+  bool estContenuLu() const { return contenuLu; }
+  void setContenuLu(bool lu) { contenuLu = lu; }
+
+private:
+  std::string fichier;
+  std::string nom;
+  std::int32_t debut = 0;
+  std::int32_t fin = 0;
+  bool dansTemporaire = false;
+  std::vector<EntreeEnfant> enfants;
+  // After sorting: one (first position in enfants, count) per run of equal
+  // names, in name order.
+  std::vector<std::pair<int, int>> groupes;
+  bool estTrie = false;
+  bool ordreInsertion = false;
+  bool contenuLu = false;
+
+  void construitGroupes();
+};
+
+// Writes one line for `noeud` at depth `niveau` (one tab per level).
+void afficheNoeud(std::ostream& flux, const NoeudCle* noeud, int niveau);
+// Dumps the tree below `noeud`, depth first, one line per node.
+void afficheArbreCle(std::ostream& flux, const NoeudCle* noeud);
