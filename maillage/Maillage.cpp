@@ -2,6 +2,7 @@
 
 #include "maillage/TableHachageFaces.h"
 #include "maillage/Tri.h"
+#include "donnees/ManagerDeFichier.h"
 #include "modeles/Messages.h"
 
 #include <algorithm>
@@ -45,6 +46,17 @@ Maillage::Maillage(const std::string& fichier, int /*reference*/)
   if (!flux) ErreurFatale("Erreur : impossible d'ouvrir le fichier de maillage %s\n", nom.c_str());
   lireMaillage(*this, flux);
   termineConstruction(0);
+}
+
+Maillage::Maillage(ManagerDeFichier& bloc, int reference)
+{
+  std::unique_ptr<std::istream> flux(bloc.ouvreFluxCle("M"));
+  const char* fichier = bloc.donneFichierCle("M");
+  nom = fichier ? fichier : "";
+  if (!*flux) ErreurFatale("Erreur : impossible d'ouvrir le fichier de maillage %s\n", nom.c_str());
+  lireMaillage(*this, *flux);
+  bloc.fermeFlux("M", flux.release());
+  termineConstruction(reference);
 }
 
 Maillage::Maillage(int nbNoeudsDonne, int dimensionDonnee, int nbElementsDonne, int nbSommetsDonne)

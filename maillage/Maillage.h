@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ManagerDeFichier;
+
 // The sequential simplex mesh: the storage of its bases plus the local face
 // table of the reference element and the element-neighbour table TdeT.
 //
@@ -25,6 +27,11 @@ public:
   // Reads the text mesh file. Boundary faces are the rows ending in 0; the
   // reference value is not used.
   Maillage(const std::string& fichier, int reference);
+  // Reads the same format from the value of the key "M" of a keyword block;
+  // the rows ending in the reference value are the boundary faces, and the
+  // name is the file that holds the value. A missing key lets the key
+  // lookup's exception out.
+  Maillage(ManagerDeFichier& bloc, int reference);
   // Tables allocated, every coordinate (sentinel row included) the largest
   // finite double and every node number 0; for readers that fill them.
   Maillage(int nbNoeuds, int dimension, int nbElements, int nbSommets);

@@ -1,5 +1,6 @@
 #include "maillage/Maillage.h"
 #include "GenerateurBoite.h"
+#include "donnees/ManagerDeFichier.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,4 +257,61 @@ TEST(MaillageDeathTest, FichierAbsent)
       Maillage m("data/absent.t", 0);
     },
     ::testing::ExitedWithCode(1), "Erreur : impossible d'ouvrir le fichier de maillage data/absent.t");
+}
+
+// The mesh of a keyword block: a link to a mesh file, or the text itself as
+// the value of "M".
+TEST(Maillage, LuDepuisLaCleMDunBloc)
+{
+  ManagerDeFichier donnees("data/maillages.kwd");
+  struct Cas
+  {
+    std::string bloc, nom;
+  };
+  for (const Cas& c : {Cas{"Lie", "data/carre.t"}, Cas{"EnLigne", "data/maillages.kwd"}}) {
+    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(c.bloc));
+    ASSERT_NE(bloc, nullptr) << c.bloc;
+    Maillage m(*bloc, 0);
+    EXPECT_EQ(m.donneNom(), c.nom) << c.bloc;
+    EXPECT_EQ(m.donneNbNoeuds(), 4) << c.bloc;
+    EXPECT_EQ(m.donneNbFacesFrontiere(), 4) << c.bloc;
+    EXPECT_EQ(m.donneNbNoeudsFrontiere(), 4) << c.bloc;
+    EXPECT_EQ(m.donneEtat(), 0) << c.bloc;
+    EXPECT_EQ(ligne(m, 5), (std::vector<int>{4, 1, 0})) << c.bloc;
+    EXPECT_EQ(m.donneX(2)[0], 1.0) << c.bloc;
+  }
+}
+
+TEST(Maillage, BlocSansCleM)
+{
+  ManagerDeFichier donnees("data/maillages.kwd");
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("SansM"));
+  ASSERT_NE(bloc, nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(Maillage(*bloc, 0), const char*);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Cle : (M) introuvable"), std::string::npos);
+}
+
+TEST(MaillageDeathTest, BlocsRefuses)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Cas
+  {
+    std::string bloc, motif;
+  };
+  const std::vector<Cas> cas = {
+    {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : ligne 1 illisible"},
+    {"Absent", "Erreur : impossible d'ouvrir le fichier de maillage data/absent.t"},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        ManagerDeFichier donnees("data/maillages.kwd");
+        std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(c.bloc));
+        Maillage m(*bloc, 0);
+      },
+      ::testing::ExitedWithCode(1), c.motif)
+      << c.bloc;
+  }
 }
