@@ -184,7 +184,7 @@ void Simplex::calculTailleMetriqueValeurs(const double* metrique, int nbComposan
 {
   const int d = dimension;
   double somme = 0.0;
-  std::vector<double> v(d);
+  double v[3];  // one edge; dimension is at most 3
   for (int i = 0; i < nbNoeuds; ++i)
     for (int j = i + 1; j < nbNoeuds; ++j) {
       for (int k = 0; k < d; ++k) v[k] = coordonnees[j * d + k] - coordonnees[i * d + k];

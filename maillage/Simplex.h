@@ -46,7 +46,8 @@ public:
   // Writes the radius and the centre; returns the radius pointer.
   virtual double* centreCirconscrit(double* rayon, double* centre);
   // Signed distance from the point to the last face (positive on the side its
-  // normal points to); the cosine output is required where a class says so.
+  // normal points to). Simplex2D requires the cosine output; the foot output
+  // may be null.
   virtual double distanceSigneeFace(const double* point, double* cosinus, double* pied);
   virtual double distancePoint(const double* point, double* pied, double tolerance, double borne);
   // A new default object of the class when dimension + 10 x nbNoeuds is its code.

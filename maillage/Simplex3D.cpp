@@ -275,7 +275,7 @@ double* Simplex2D3d::normaleUnitaire(double*)
 // was.
 double* Simplex2D3d::coordonneesBarycentriques(const double* point, double* sortie)
 {
-  if (sortie == nullptr) sortie = new double[3];
+  if (sortie == nullptr) sortie = new double[3]();
   const V3 x0 = lit(donneNoeud(0));
   const V3 e1 = lit(donneNoeud(1)) - x0, e2 = lit(donneNoeud(2)) - x0;
   const V3 w = lit(point) - x0;
