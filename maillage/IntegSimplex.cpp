@@ -240,34 +240,106 @@ IntegSimplex1DP5::IntegSimplex1DP5() : IntegSimplex(1, 5, 3, 1, {}, {5.0 / 18.0,
 
 // ------------------------------------------------------------ acceptance
 
-#define NUV_ACCEPTE(Classe, test)                                                       \
-  IntegSimplex* Classe::creeSiCode(int dimension, const int* degre, const int* genre) const \
-  {                                                                                     \
-    return test(code, dimension, *degre, *genre) ? new Classe() : nullptr;              \
-  }
+IntegSimplex* IntegSimplex2DP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DP1() : nullptr;
+}
 
-NUV_ACCEPTE(IntegSimplex2DP1, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DP2, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DP3, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DP4, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DBulleP1, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DBulleP2, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DBulleP3, accepteStandard)
-NUV_ACCEPTE(IntegSimplex2DBulleP4, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3DP1, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3DP2, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3DP3, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3D3dP0, accepte3D3d)
-NUV_ACCEPTE(IntegSimplex3D3dP1, accepte3D3d)
-NUV_ACCEPTE(IntegSimplex3D3dP2, accepte3D3d)
-NUV_ACCEPTE(IntegSimplex3DBulleP1, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3DBulleP2, accepteStandard)
-NUV_ACCEPTE(IntegSimplex3DBulleP3, accepteStandard)
-NUV_ACCEPTE(IntegSimplex1DP1, accepteStandard)
-NUV_ACCEPTE(IntegSimplex1DP3, accepteStandard)
-NUV_ACCEPTE(IntegSimplex1DP5, accepteStandard)
+IntegSimplex* IntegSimplex2DP2::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DP2() : nullptr;
+}
 
-#undef NUV_ACCEPTE
+IntegSimplex* IntegSimplex2DP3::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DP3() : nullptr;
+}
+
+IntegSimplex* IntegSimplex2DP4::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DP4() : nullptr;
+}
+
+IntegSimplex* IntegSimplex2DBulleP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DBulleP1() : nullptr;
+}
+
+IntegSimplex* IntegSimplex2DBulleP2::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DBulleP2() : nullptr;
+}
+
+IntegSimplex* IntegSimplex2DBulleP3::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DBulleP3() : nullptr;
+}
+
+IntegSimplex* IntegSimplex2DBulleP4::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex2DBulleP4() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DP1() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DP2::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DP2() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DP3::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DP3() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3D3dP0::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepte3D3d(code, dimension, *degre, *genre) ? new IntegSimplex3D3dP0() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3D3dP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepte3D3d(code, dimension, *degre, *genre) ? new IntegSimplex3D3dP1() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3D3dP2::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepte3D3d(code, dimension, *degre, *genre) ? new IntegSimplex3D3dP2() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DBulleP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DBulleP1() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DBulleP2::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DBulleP2() : nullptr;
+}
+
+IntegSimplex* IntegSimplex3DBulleP3::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex3DBulleP3() : nullptr;
+}
+
+IntegSimplex* IntegSimplex1DP1::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex1DP1() : nullptr;
+}
+
+IntegSimplex* IntegSimplex1DP3::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex1DP3() : nullptr;
+}
+
+IntegSimplex* IntegSimplex1DP5::creeSiCode(int dimension, const int* degre, const int* genre) const
+{
+  return accepteStandard(code, dimension, *degre, *genre) ? new IntegSimplex1DP5() : nullptr;
+}
+
 
 }  // namespace nuv
 

@@ -65,43 +65,171 @@ protected:
   std::vector<double> poids;   // nbPoints weights
 };
 
-#define NUV_INTEG_SIMPLEX(Classe, valeurCode)                                      \
-  class Classe : public IntegSimplex {                                            \
-  public:                                                                         \
-    static const int code = valeurCode;                                           \
-    Classe();                                                                     \
-    explicit Classe(Exemplaire e) : IntegSimplex(e) {}                            \
-    IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override; \
-  };
-
 // On the triangle.
-NUV_INTEG_SIMPLEX(IntegSimplex2DP1, 121)
-NUV_INTEG_SIMPLEX(IntegSimplex2DP2, 122)
-NUV_INTEG_SIMPLEX(IntegSimplex2DP3, 123)
-NUV_INTEG_SIMPLEX(IntegSimplex2DP4, 124)
-NUV_INTEG_SIMPLEX(IntegSimplex2DBulleP1, 321)
-NUV_INTEG_SIMPLEX(IntegSimplex2DBulleP2, 322)
-NUV_INTEG_SIMPLEX(IntegSimplex2DBulleP3, 323)
+class IntegSimplex2DP1 : public IntegSimplex {
+public:
+  static const int code = 121;
+  IntegSimplex2DP1();
+  explicit IntegSimplex2DP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DP2 : public IntegSimplex {
+public:
+  static const int code = 122;
+  IntegSimplex2DP2();
+  explicit IntegSimplex2DP2(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DP3 : public IntegSimplex {
+public:
+  static const int code = 123;
+  IntegSimplex2DP3();
+  explicit IntegSimplex2DP3(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DP4 : public IntegSimplex {
+public:
+  static const int code = 124;
+  IntegSimplex2DP4();
+  explicit IntegSimplex2DP4(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DBulleP1 : public IntegSimplex {
+public:
+  static const int code = 321;
+  IntegSimplex2DBulleP1();
+  explicit IntegSimplex2DBulleP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DBulleP2 : public IntegSimplex {
+public:
+  static const int code = 322;
+  IntegSimplex2DBulleP2();
+  explicit IntegSimplex2DBulleP2(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex2DBulleP3 : public IntegSimplex {
+public:
+  static const int code = 323;
+  IntegSimplex2DBulleP3();
+  explicit IntegSimplex2DBulleP3(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
 // Not available: building one ends the job.
-NUV_INTEG_SIMPLEX(IntegSimplex2DBulleP4, 324)
+class IntegSimplex2DBulleP4 : public IntegSimplex {
+public:
+  static const int code = 324;
+  IntegSimplex2DBulleP4();
+  explicit IntegSimplex2DBulleP4(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
 // On the tetrahedron.
-NUV_INTEG_SIMPLEX(IntegSimplex3DP1, 131)
-NUV_INTEG_SIMPLEX(IntegSimplex3DP2, 132)
-NUV_INTEG_SIMPLEX(IntegSimplex3DP3, 133)
+class IntegSimplex3DP1 : public IntegSimplex {
+public:
+  static const int code = 131;
+  IntegSimplex3DP1();
+  explicit IntegSimplex3DP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3DP2 : public IntegSimplex {
+public:
+  static const int code = 132;
+  IntegSimplex3DP2();
+  explicit IntegSimplex3DP2(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3DP3 : public IntegSimplex {
+public:
+  static const int code = 133;
+  IntegSimplex3DP3();
+  explicit IntegSimplex3DP3(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
 // Reached only with dimension 0 and kind 3. Their weights sum to 4; the points
 // of 3D3dP2 are stored as twelve triples (the last 12 values are 0).
-NUV_INTEG_SIMPLEX(IntegSimplex3D3dP0, 300)
-NUV_INTEG_SIMPLEX(IntegSimplex3D3dP1, 301)
-NUV_INTEG_SIMPLEX(IntegSimplex3D3dP2, 302)
-NUV_INTEG_SIMPLEX(IntegSimplex3DBulleP1, 331)
-NUV_INTEG_SIMPLEX(IntegSimplex3DBulleP2, 332)
-NUV_INTEG_SIMPLEX(IntegSimplex3DBulleP3, 333)
-// On the segment (Gauss-Legendre with 1, 2 and 3 points).
-NUV_INTEG_SIMPLEX(IntegSimplex1DP1, 111)
-NUV_INTEG_SIMPLEX(IntegSimplex1DP3, 113)
-NUV_INTEG_SIMPLEX(IntegSimplex1DP5, 115)
+class IntegSimplex3D3dP0 : public IntegSimplex {
+public:
+  static const int code = 300;
+  IntegSimplex3D3dP0();
+  explicit IntegSimplex3D3dP0(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
 
-#undef NUV_INTEG_SIMPLEX
+class IntegSimplex3D3dP1 : public IntegSimplex {
+public:
+  static const int code = 301;
+  IntegSimplex3D3dP1();
+  explicit IntegSimplex3D3dP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3D3dP2 : public IntegSimplex {
+public:
+  static const int code = 302;
+  IntegSimplex3D3dP2();
+  explicit IntegSimplex3D3dP2(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3DBulleP1 : public IntegSimplex {
+public:
+  static const int code = 331;
+  IntegSimplex3DBulleP1();
+  explicit IntegSimplex3DBulleP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3DBulleP2 : public IntegSimplex {
+public:
+  static const int code = 332;
+  IntegSimplex3DBulleP2();
+  explicit IntegSimplex3DBulleP2(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex3DBulleP3 : public IntegSimplex {
+public:
+  static const int code = 333;
+  IntegSimplex3DBulleP3();
+  explicit IntegSimplex3DBulleP3(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+// On the segment (Gauss-Legendre with 1, 2 and 3 points).
+class IntegSimplex1DP1 : public IntegSimplex {
+public:
+  static const int code = 111;
+  IntegSimplex1DP1();
+  explicit IntegSimplex1DP1(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex1DP3 : public IntegSimplex {
+public:
+  static const int code = 113;
+  IntegSimplex1DP3();
+  explicit IntegSimplex1DP3(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
+
+class IntegSimplex1DP5 : public IntegSimplex {
+public:
+  static const int code = 115;
+  IntegSimplex1DP5();
+  explicit IntegSimplex1DP5(Exemplaire e) : IntegSimplex(e) {}
+  IntegSimplex* creeSiCode(int dimension, const int* degre, const int* genre) const override;
+};
 
 }  // namespace nuv
 
