@@ -6,6 +6,8 @@
 #include "enregistrement/Enregistrement.h"
 
 #include "enregistrement/Exemplaire.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
 
 Exemplaire exemplaire;
 
@@ -16,4 +18,32 @@ void enregistreExemplaires()
   fait = true;
 
   // Families are appended here in registration order as they are built.
+
+  enregistreSimplex1D();
+  enregistreSimplex1D2d();
+  enregistreSimplex2D();
+  enregistreSimplex2D3d();
+  enregistreSimplex3D();
+
+  enregistreIntegSimplex2DP1();
+  enregistreIntegSimplex2DP2();
+  enregistreIntegSimplex2DP3();
+  enregistreIntegSimplex2DP4();
+  enregistreIntegSimplex2DBulleP1();
+  enregistreIntegSimplex2DBulleP2();
+  enregistreIntegSimplex2DBulleP3();
+  enregistreIntegSimplex2DBulleP4();
+  enregistreIntegSimplex3DP1();
+  enregistreIntegSimplex3DP2();
+  enregistreIntegSimplex3DP3();
+  enregistreIntegSimplex3D3dP0();
+  enregistreIntegSimplex3D3dP1();
+  enregistreIntegSimplex3D3dP2();
+  enregistreIntegSimplex3DBulleP1();
+  enregistreIntegSimplex3DBulleP2();
+  enregistreIntegSimplex3DBulleP3();
+
+  enregistreIntegSimplex1DP1();
+  enregistreIntegSimplex1DP3();
+  enregistreIntegSimplex1DP5();
 }
