@@ -1,0 +1,518 @@
+#include "maillage/Maillage.h"
+
+#include "maillage/TableHachageFaces.h"
+#include "maillage/Tri.h"
+#include "donnees/ManagerDeFichier.h"
+#include "modeles/Messages.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <limits>
+
+namespace {
+
+// Local faces of the reference element: face k is opposite local vertex k.
+const int facesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
+const int facesTriangle[] = {2, 1, 0, 2, 1, 0};
+const int facesSegment[] = {1, 0};
+
+// Bytes left in a seekable stream, -1 when it cannot be told.
+long long octetsRestants(std::istream& flux)
+{
+  const std::streampos position = flux.tellg();
+  if (position < 0) return -1;
+  flux.seekg(0, std::ios::end);
+  const std::streampos fin = flux.tellg();
+  flux.seekg(position);
+  if (fin < 0 || !flux) {
+    flux.clear();
+    flux.seekg(position);
+    return -1;
+  }
+  return static_cast<long long>(fin - position);
+}
+
+} // namespace
+
+Maillage::Maillage() = default;
+
+Maillage::Maillage(const std::string& fichier, int /*reference*/)
+{
+  nom = fichier;
+  std::ifstream flux(fichier, std::ios::binary);
+  if (!flux) ErreurFatale("Erreur : impossible d'ouvrir le fichier de maillage %s\n", nom.c_str());
+  lireMaillage(*this, flux);
+  termineConstruction(0);
+}
+
+Maillage::Maillage(ManagerDeFichier& bloc, int reference)
+{
+  std::unique_ptr<std::istream> flux(bloc.ouvreFluxCle("M"));
+  const char* fichier = bloc.donneFichierCle("M");
+  nom = fichier ? fichier : "";
+  if (!*flux) ErreurFatale("Erreur : impossible d'ouvrir le fichier de maillage %s\n", nom.c_str());
+  lireMaillage(*this, *flux);
+  bloc.fermeFlux("M", flux.release());
+  termineConstruction(reference);
+}
+
+Maillage::Maillage(int nbNoeudsDonne, int dimensionDonnee, int nbElementsDonne, int nbSommetsDonne)
+{
+  fixeNbNoeuds(std::max(nbNoeudsDonne, 0));
+  fixeDimension(std::max(dimensionDonnee, 0));
+  fixeNbElements(std::max(nbElementsDonne, 0));
+  fixeNbSommets(std::max(nbSommetsDonne, 0));
+  alloueBaseX();
+  alloueBaseT();
+  std::fill(BaseX.get(), BaseX.get() + tailleX(), sentinelle());
+  std::fill(BaseT.get(), BaseT.get() + tailleT(), 0);
+  copieTableVersVue();
+  initFacesLocales();
+}
+
+Maillage::Maillage(int nbNoeudsDonne, int dimensionDonnee, int nbElementsDonne, int nbSommetsDonne,
+                   int /*nbFaces*/, const int* connectivite, const double* coordonnees)
+  : Maillage(nbNoeudsDonne, dimensionDonnee, nbElementsDonne, nbSommetsDonne)
+{
+  std::copy(connectivite + nbColonnes, connectivite + nbColonnes + tailleT(), BaseT.get());
+  std::copy(coordonnees, coordonnees + tailleX() - dimensionTable, BaseX.get() + dimensionTable);
+  compteElementsDeReference(0);
+  compteNoeudsFrontiere();
+}
+
+Maillage::~Maillage() = default;
+
+void Maillage::termineConstruction(int reference)
+{
+  compteElementsDeReference(reference);
+  compteNoeudsFrontiere();
+  initFacesLocales();
+}
+
+void Maillage::lireMaillage(Maillage& m, std::istream& flux)
+{
+  const char* nom = m.nom.c_str();
+  int nbNoeudsLu = 0, dimensionLue = 0, nbElementsLu = 0, nbColonnesLu = 0;
+  if (!(flux >> nbNoeudsLu >> dimensionLue >> nbElementsLu >> nbColonnesLu))
+    ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
+                 "nombre de lignes et sommets par ligne attendus)\n", nom);
+  if (nbNoeudsLu < 0 || nbNoeudsLu >= INT_MAX)
+    ErreurFatale("Erreur : fichier de maillage %s : nombre de noeuds %d impossible\n", nom, nbNoeudsLu);
+  if (dimensionLue < 1 || dimensionLue > 3)
+    ErreurFatale("Erreur : fichier de maillage %s : dimension %d impossible (1, 2 ou 3)\n", nom, dimensionLue);
+  if (nbElementsLu < 0)
+    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d impossible\n", nom, nbElementsLu);
+  if (nbColonnesLu < 2 || nbColonnesLu > 4)
+    ErreurFatale("Erreur : fichier de maillage %s : %d sommets par ligne impossible (2, 3 ou 4)\n", nom,
+                 nbColonnesLu);
+  // Slots (row x vertex) are numbered with int.
+  if (static_cast<long long>(nbElementsLu) * nbColonnesLu > INT_MAX)
+    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d trop grand\n", nom, nbElementsLu);
+  // Every number takes at least one character and one separator: a count that
+  // the rest of the input cannot hold is refused before anything is allocated.
+  const long long nbNombres = static_cast<long long>(nbNoeudsLu) * dimensionLue +
+                              static_cast<long long>(nbElementsLu) * nbColonnesLu;
+  const long long restants = octetsRestants(flux);
+  if (restants >= 0 && 2 * nbNombres > restants + 1)
+    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
+                 "seulement %lld octets de donnees\n", nom, nbNoeudsLu, nbElementsLu, restants);
+
+  m.nbNoeudsTable = nbNoeudsLu;
+  m.dimensionTable = dimensionLue;
+  m.nbElementsTable = nbElementsLu;
+  m.nbColonnes = nbColonnesLu;
+
+  if (!m.alloueTableX()) ErreurFatale("Erreur allocation sur BaseX, nombre de noeuds = %d\n", nbNoeudsLu);
+  double* x = m.BaseX.get();
+  std::fill(x, x + dimensionLue, sentinelle());
+  for (int i = 1; i <= nbNoeudsLu; ++i) {
+    double* xi = x + static_cast<std::ptrdiff_t>(i) * dimensionLue;
+    for (int d = 0; d < dimensionLue; ++d) flux >> xi[d];
+    if (!flux)
+      ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
+                   nom, i);
+  }
+
+  if (!m.alloueTableT())
+    ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", nbElementsLu);
+  int* t = m.BaseT.get();
+  bool faceVue = false;
+  for (int e = 0; e < nbElementsLu; ++e) {
+    int* ligne = t + static_cast<std::ptrdiff_t>(e) * nbColonnesLu;
+    for (int k = 0; k < nbColonnesLu; ++k) flux >> ligne[k];
+    if (!flux)
+      ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", nom, e);
+    // Node numbers run from 1; only the last column may hold the 0 that
+    // closes a boundary-face row.
+    for (int k = 0; k < nbColonnesLu; ++k) {
+      const int plancher = (k == nbColonnesLu - 1) ? 0 : 1;
+      if (ligne[k] < plancher || ligne[k] > nbNoeudsLu)
+        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n", nom,
+                     e, ligne[k], plancher, nbNoeudsLu);
+    }
+    // Boundary faces follow every volume element.
+    const bool face = ligne[nbColonnesLu - 1] == 0;
+    if (faceVue && !face)
+      ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces "
+                   "frontiere\n", nom, e);
+    faceVue = faceVue || face;
+  }
+
+  m.copieTableVersVue();
+  m.nbFacesFrontiere = 0;
+}
+
+void Maillage::initFacesLocales()
+{
+  facesLocales.clear();
+  switch (nbSommets) {
+  case 4: facesLocales.assign(std::begin(facesTetraedre), std::end(facesTetraedre)); break;
+  case 3: facesLocales.assign(std::begin(facesTriangle), std::end(facesTriangle)); break;
+  case 2: facesLocales.assign(std::begin(facesSegment), std::end(facesSegment)); break;
+  default: break;
+  }
+}
+
+void Maillage::noeudsFace(int f, int e, int* noeuds) const
+{
+  const int* ligne = donneT(e);
+  const int* locaux = facesLocales.data() + f * (nbSommets - 1);
+  for (int i = 0; i < nbSommets - 1; ++i) noeuds[i] = ligne[locaux[i]];
+}
+
+void Maillage::libereTablesDeVue()
+{
+  libereTables();
+  initFacesLocales();
+  libereTdeT();
+}
+
+void Maillage::vueComplete(int reference)
+{
+  nbElements = nbElementsTable;
+  vueT = BaseT.get();
+  nbSommets = nbColonnes;
+  if (nbFacesFrontiere == 0) compteElementsDeReference(reference);
+  libereTablesDeVue();
+  compteNoeudsFrontiere();
+}
+
+void Maillage::vueVolumique(int reference)
+{
+  // Always taken from the whole table, so that a repeated call cannot hide
+  // the faces twice.
+  nbElements = nbElementsTable;
+  vueT = BaseT.get();
+  nbSommets = nbColonnes;
+  SimpletPlus::vueVolumique(reference);
+  libereTablesDeVue();
+}
+
+void Maillage::vueFrontiere()
+{
+  nbElements = nbElementsTable;
+  vueT = BaseT.get();
+  nbSommets = nbColonnes;
+  if (nbFacesFrontiere == 0) compteElementsDeReference(0);
+  vueFaces();
+  libereTablesDeVue();
+}
+
+void Maillage::oublieFacesFrontiere()
+{
+  SimpletPlus::oublieFacesFrontiere();
+  libereTablesDeVue();
+}
+
+void Maillage::retablitTable()
+{
+  SimpletPlus::retablitTable();
+  libereTablesDeVue();
+}
+
+void Maillage::changeEtat(int etat)
+{
+  if (etat == donneEtat()) {
+    if (!TdeT) construireTdeT();
+    return;
+  }
+  switch (etat) {
+  case -1:
+    vueComplete(0);
+    vueFrontiere();
+    break;
+  case 1:
+    vueComplete(0);
+    vueVolumique(0);
+    break;
+  case 0:
+    vueComplete(0);
+    break;
+  default:
+    std::printf("ERREUR : etat simplet impossible");
+    std::fflush(stdout);
+    return;
+  }
+  construireTdeT();
+}
+
+namespace {
+
+// Values of the ascending list courant also present in the ascending list
+// autre, written to sortie (which may alias courant). A long list is searched
+// by bisection so that a short list met with a long one (node 0 in the
+// whole-table view) costs its own length only; the result is the merge walk's.
+int intersecteDans(const int* courant, int nbCourant, const int* autre, int nbAutre, int* sortie)
+{
+  if (nbAutre > 8 * nbCourant) {
+    int nb = 0;
+    const int* debut = autre;
+    const int* fin = autre + nbAutre;
+    for (int i = 0; i < nbCourant; ++i) {
+      debut = std::lower_bound(debut, fin, courant[i]);
+      if (debut == fin) break;
+      if (*debut == courant[i]) {
+        sortie[nb++] = courant[i];
+        ++debut;
+      }
+    }
+    return nb;
+  }
+  int nb = 0;
+  std::unique_ptr<int[]> communs = intersectionListes(nbCourant, courant, nbAutre, autre, nb);
+  std::copy(communs.get(), communs.get() + nb, sortie);
+  return nb;
+}
+
+} // namespace
+
+void Maillage::construireTdeT()
+{
+  libereTdeT();
+  construireTN();
+  if (facesLocales.empty()) initFacesLocales();
+
+  const int nbFaces = nbElements * nbSommets;
+  alloueTdeT(nbFaces);
+  // A row of one vertex has no face to share.
+  if (nbSommets <= 1) {
+    std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
+    return;
+  }
+  if (facesLocales.empty())
+    ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
+                 nbSommets);
+
+  // Unmatched face s of row r holds -r - 2.
+  for (int r = 0; r < nbElements; ++r)
+    for (int f = 0; f < nbSommets; ++f) TdeT[r * nbSommets + f] = -r - 2;
+
+  const int nbCasesUtiles = std::max(nbFaces / 5, 1);
+  TableHachageFaces table;
+  if (!table.initialise(nbFaces, std::max(nbFaces, 1))) {
+    libereTdeT();
+    return;
+  }
+
+  const int k = nbSommets - 1;
+  int noeudsA[4], noeudsB[4];
+  for (int r = 0; r < nbElements; ++r) {
+    for (int f = 0; f < nbSommets; ++f) {
+      noeudsFace(f, r, noeudsA);
+      long long somme = 0;
+      for (int i = 0; i < k; ++i) somme += noeudsA[i];
+      table.insere(static_cast<int>(somme % nbCasesUtiles), r * nbSommets + f);
+    }
+  }
+
+  for (int b = 0; b < nbCasesUtiles; ++b) {
+    const int premiere = table.tete(b);
+    if (premiere < 0) continue;
+    if (table.entree(premiere).suivant < 0) {
+      TdeT[table.entree(premiere).valeur] = -1;
+      continue;
+    }
+    for (int er = premiere; er >= 0; er = table.entree(er).suivant) {
+      const int faceR = table.entree(er).valeur;
+      if (TdeT[faceR] >= -1) continue;
+      const int g = -TdeT[faceR] - 2;
+      noeudsFace(faceR - g * nbSommets, g, noeudsA);
+      for (int es = table.entree(er).suivant; es >= 0; es = table.entree(es).suivant) {
+        const int faceS = table.entree(es).valeur;
+        if (TdeT[faceS] >= -1) continue;
+        const int l = -TdeT[faceS] - 2;
+        if (l == g) continue;
+        noeudsFace(faceS - l * nbSommets, l, noeudsB);
+        int trouves = 0;
+        for (int i = 0; i < k; ++i)
+          for (int j = 0; j < k; ++j)
+            if (noeudsB[i] == noeudsA[j]) {
+              ++trouves;
+              break;
+            }
+        if (trouves == k) {
+          TdeT[faceR] = l;
+          TdeT[faceS] = g;
+        }
+      }
+    }
+  }
+
+  for (int s = 0; s < nbFaces; ++s)
+    if (TdeT[s] < 0) TdeT[s] = -1;
+}
+
+void Maillage::construireTdeTParNoeuds()
+{
+  libereTdeT();
+  construireTN();
+  if (facesLocales.empty()) initFacesLocales();
+
+  const int nbFaces = nbElements * nbSommets;
+  alloueTdeT(nbFaces);
+  if (nbSommets <= 1) {
+    std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
+    return;
+  }
+  if (facesLocales.empty())
+    ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
+                 nbSommets);
+
+  // Rows around each node, ascending: node n's list is
+  // lignes[debuts[n] .. debuts[n + 1] - 1].
+  const int nbFacesParLigne = nbSommets; // faces of a simplex: C(nbSommets, nbSommets - 1)
+  const int k = nbSommets - 1;
+  std::vector<int> debuts(static_cast<std::size_t>(nbNoeuds) + 2, 0);
+  for (int n = 0; n <= nbNoeuds; ++n) debuts[n + 1] = debuts[n] + nbtn[n];
+  std::vector<int> lignes(static_cast<std::size_t>(std::max(nbFaces, 1)));
+  for (int n = 0; n <= nbNoeuds; ++n) {
+    int position = debuts[n];
+    for (int s = tNloc[n]; s >= 0; s = tN[s]) lignes[position++] = s / nbSommets;
+    triRapide(debuts[n], debuts[n + 1] - 1, lignes.data());
+  }
+
+  std::vector<int> ordre(static_cast<std::size_t>(nbFacesParLigne * k));
+  std::vector<int> longueurs(ordre.size());
+  std::vector<int> noeuds(ordre.size());
+  std::vector<int> resultat;
+  for (int i = 0; i < nbElements; ++i) {
+    for (int j = 0; j < nbFacesParLigne; ++j) {
+      noeudsFace(j, i, &noeuds[j * k]);
+      for (int m = 0; m < k; ++m) {
+        ordre[j * k + m] = j * k + m;
+        longueurs[j * k + m] = nbtn[noeuds[j * k + m]];
+      }
+      // The face's nodes from the shortest row list to the longest.
+      triRapideEntiers(j * k, j * k + k - 1, longueurs.data(), ordre.data());
+    }
+    for (int j = 0; j < nbFacesParLigne; ++j) {
+      const int premier = noeuds[ordre[j * k]];
+      const int* liste = &lignes[debuts[premier]];
+      int nb = debuts[premier + 1] - debuts[premier];
+      if (k > 1) {
+        resultat.assign(liste, liste + nb);
+        for (int m = 1; m < k && nb > 0; ++m) {
+          const int n = noeuds[ordre[j * k + m]];
+          nb = intersecteDans(resultat.data(), nb, &lignes[debuts[n]], debuts[n + 1] - debuts[n],
+                              resultat.data());
+        }
+        liste = resultat.data();
+      }
+      int voisin = -1;
+      if (nb > 1) voisin = (liste[0] != i) ? liste[0] : liste[1];
+      TdeT[i * nbSommets + j] = voisin;
+    }
+  }
+}
+
+void Maillage::alloueTdeT(int nbFaces)
+{
+  TdeT.reset(new (std::nothrow) int[std::max(nbFaces, 1)]);
+  if (!TdeT) ErreurFatale("Erreur : allocation de TdeT impossible, nombre de lignes = %d\n", nbElements);
+}
+
+std::unique_ptr<int[]> Maillage::nbVoisinsElements() const
+{
+  if (!TdeT) ErreurFatale("il faut dans un premier temps appeller construireTdeT()\n");
+  std::unique_ptr<int[]> nb(new int[std::max(nbElements, 1)]);
+  for (int e = 0; e < nbElements; ++e) {
+    nb[e] = 1;
+    const int* voisins = donneTdeT(e);
+    for (int f = 0; f < nbSommets; ++f)
+      if (voisins[f] >= 0 && voisins[f] < nbElements) ++nb[e];
+  }
+  return nb;
+}
+
+void Maillage::ajouteFacesFrontiere()
+{
+  // The faces are found on the whole table, so that rows already present are
+  // kept and no face is appended twice.
+  if (donneEtat() == -1 || nbElements < nbElementsTable) vueComplete(0);
+  if (!TdeT) construireTdeT();
+  if (!TdeT) return;
+
+  const int nbVolumiques = donneNbElementsVolumiques();
+  int nbNouvelles = 0;
+  for (int e = 0; e < nbVolumiques; ++e)
+    for (int f = 0; f < nbSommets; ++f)
+      if (donneTdeT(e)[f] == -1) ++nbNouvelles;
+  if (nbNouvelles == 0) return;
+
+  const int nbLignes = nbElementsTable + nbNouvelles;
+  if (static_cast<long long>(nbLignes) * nbSommets > INT_MAX)
+    ErreurFatale("Erreur : maillage %s : trop de faces frontiere a ajouter\n", nom.c_str());
+  std::unique_ptr<int[]> table(new (std::nothrow) int[static_cast<std::size_t>(nbLignes) * nbSommets]);
+  if (!table) ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", nbLignes);
+  // Existing rows (volume elements and face rows) keep their place.
+  for (int e = 0; e < nbElementsTable; ++e)
+    std::copy(donneT(e), donneT(e) + nbSommets, table.get() + static_cast<std::ptrdiff_t>(e) * nbSommets);
+  int ligne = nbElementsTable;
+  for (int e = 0; e < nbVolumiques; ++e) {
+    for (int f = 0; f < nbSommets; ++f) {
+      if (donneTdeT(e)[f] != -1) continue;
+      int* nouvelle = table.get() + static_cast<std::ptrdiff_t>(ligne) * nbSommets;
+      noeudsFace(f, e, nouvelle);
+      nouvelle[nbSommets - 1] = 0;
+      ++ligne;
+    }
+  }
+
+  const int nbFacesAvant = nbFacesFrontiere;
+  BaseT = std::move(table);
+  vueT = BaseT.get();
+  nbColonnes = nbSommets;
+  nbElements = nbElementsTable = nbLignes;
+  nbFacesFrontiere = nbFacesAvant + nbNouvelles;
+  libereTables();
+  libereTdeT();
+  compteNoeudsFrontiere();
+}
+
+int Maillage::elementDeFace(int f) const
+{
+  const int nbVolumiques = donneNbElementsVolumiques();
+  const int ligne = nbVolumiques + f;
+  if (!TdeT || f < 0 || ligne >= nbElements) return -1;
+  const int* voisins = donneTdeT(ligne);
+  for (int i = 0; i < nbSommets; ++i)
+    if (voisins[i] >= 0 && voisins[i] < nbVolumiques) return voisins[i];
+  return -1;
+}
+
+int Maillage::marqueElementsFrontiere(ListeEntiers& marques)
+{
+  const int nbVolumiques = donneNbElementsVolumiques();
+  marques.redimensionne(nbVolumiques);
+  if (!TdeT) construireTdeT();
+  if (!TdeT) return nbFacesFrontiere;
+  for (int e = nbVolumiques; e < nbElements; ++e) {
+    const int* voisins = donneTdeT(e);
+    for (int i = 0; i < nbSommets; ++i)
+      if (voisins[i] >= 0 && voisins[i] < nbVolumiques) marques[voisins[i]] = 1;
+  }
+  return nbFacesFrontiere;
+}

@@ -1,0 +1,41 @@
+#include "maillage/Matrice.h"
+
+#include "modeles/Messages.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+double calculeDeterminantMatrice(const double* matrice, int n)
+{
+  if (n <= 0) return 1.0;  // empty product; callers never ask
+  if (n == 1) return matrice[0];
+  std::vector<double> a(matrice, matrice + std::size_t(n) * n);
+  auto m = [&](int i, int j) -> double& { return a[std::size_t(i) * n + j]; };
+  double resultat = 1.0;
+  for (int i = 0; i < n - 1; ++i) {
+    int pivot = i;
+    for (int j = i + 1; j < n; ++j)
+      if (std::fabs(m(j, i)) > std::fabs(m(pivot, i))) pivot = j;
+    if (std::fabs(m(pivot, i)) <= 1e-15) return 0.0;
+    if (pivot != i) {
+      for (int k = i; k < n; ++k) std::swap(m(i, k), m(pivot, k));
+      resultat = -resultat;
+    }
+    for (int j = i + 1; j < n; ++j) {
+      const double facteur = m(j, i) / m(i, i);
+      for (int k = i; k < n; ++k) m(j, k) -= facteur * m(i, k);
+    }
+    resultat *= m(i, i);
+  }
+  return resultat * m(n - 1, n - 1);
+}
+
+void arretErreurDimension(const char* texte)
+{
+  std::fputs(texte, stderr);
+  std::fflush(stderr);
+  ErreurFatale("%s", "");
+}
