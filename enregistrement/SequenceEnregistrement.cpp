@@ -16,4 +16,9 @@ void enregistreExemplaires()
   fait = true;
 
   // Families are appended here in registration order as they are built.
+
+  // Modele: one heap prototype per model class, in catalogue order; each
+  // enregistreModeleX() is `new ModeleX(exemplaire)`, and the class's
+  // prototype constructor prints "Modele : " and its type name while verbose.
+  // No model class is registered yet.
 }

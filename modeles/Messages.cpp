@@ -1,10 +1,33 @@
 #include "modeles/Messages.h"
 
+#include "parallele/ContexteParallele.h"
+
 #include <petscsys.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+namespace {
+
+bool mpiActif()
+{
+  int initialise = 0, finalise = 0;
+  MPI_Initialized(&initialise);
+  MPI_Finalized(&finalise);
+  return initialise && !finalise;
+}
+
+[[noreturn]] void termine()
+{
+  std::fflush(stdout);
+  if (mpiActif()) MPI_Abort(MPI_COMM_WORLD, 1);
+  std::exit(1);
+}
+
+}  // namespace
 
 void ErreurFatale(const char* format, ...)
 {
@@ -12,13 +35,31 @@ void ErreurFatale(const char* format, ...)
   va_start(arguments, format);
   std::vprintf(format, arguments);
   va_end(arguments);
-  std::fflush(stdout);
+  termine();
+}
 
-  int initialise = 0, finalise = 0;
-  MPI_Initialized(&initialise);
-  MPI_Finalized(&finalise);
-  if (initialise && !finalise) MPI_Abort(MPI_COMM_WORLD, 1);
-  std::exit(1);
+void ErreurFatalePartagee(bool imprime, const char* format, ...)
+{
+  if (imprime) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+  }
+  std::fflush(stdout);
+  if (mpiActif()) {
+    // A non-blocking barrier with a deadline: a process that never comes
+    // cannot keep the others waiting.
+    MPI_Comm communicateur = contexteParallele ? contexteParallele->donneCommunicateurArret() : MPI_COMM_WORLD;
+    MPI_Request requete;
+    if (MPI_Ibarrier(communicateur, &requete) == MPI_SUCCESS) {
+      const double limite = MPI_Wtime() + 5.0;
+      int fini = 0;
+      while (MPI_Test(&requete, &fini, MPI_STATUS_IGNORE) == MPI_SUCCESS && !fini && MPI_Wtime() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  termine();
 }
 
 bool Avertissement(const char* format, ...)

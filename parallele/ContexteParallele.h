@@ -2,6 +2,12 @@
 
 #include <petscsys.h>
 
+#include <memory>
+
+namespace KvParallelGlobal {
+class Architecture;
+}
+class ManagerDeFichier;
 class ContexteParallele;
 
 // The parallel context of this process; null until the entry point builds it.
@@ -10,17 +16,38 @@ extern ContexteParallele* contexteParallele;
 // True on the master process (rank 0), and on every process before the
 // context exists.
 bool estProcesseurMaitre();
-// True on the root process (rank 0), and on every process before the context exists.
+// True on the root process (rank 0), and on every process before the context
+// exists.
 bool estProcesseurRacine();
 
+// The one description of the run: own rank, process count, communicator, the
+// master and root ranks, and the machine architecture. Building it also builds
+// the message-tag tables, which live exactly as long as the context.
 class ContexteParallele {
 public:
-  explicit ContexteParallele(MPI_Comm communicateur);
+  // Collective. Kind 0 builds the homogeneous architecture, kind 1 the
+  // heterogeneous one; the architecture is measured at once.
+  ContexteParallele(int typeArchitecture, MPI_Comm communicateur);
+  ~ContexteParallele();
+  ContexteParallele(const ContexteParallele&) = delete;
+  ContexteParallele& operator=(const ContexteParallele&) = delete;
+
   int donneRang() const { return rang; }
   int donneNbProcesseurs() const { return nbProcesseurs; }
   MPI_Comm donneCommunicateur() const { return communicateur; }
   int donneMaitre() const { return maitre; }
   int donneRacine() const { return racine; }
+  KvParallelGlobal::Architecture* donneArchitecture() const { return architecture.get(); }
+  // A duplicate of the communicator that carries nothing but the meeting of
+  // the processes before a shared fatal error, so that it can never be taken
+  // for a message or a collective of the run.
+  MPI_Comm donneCommunicateurArret() const { return communicateurArret; }
+
+  // Replaces the architecture by an unmeasured one: "Homogene", or
+  // "Heterogene"/"Hierarchique". Any other name ends the job (status 1).
+  int setArchitecture(const char* nom);
+  // Initialises the current architecture from a keyword block (collective).
+  int initialiseArchitecture(ManagerDeFichier* bloc);
 
 private:
   int rang = 0;
@@ -28,4 +55,23 @@ private:
   int maitre = 0;
   int nbProcesseurs = 1;
   MPI_Comm communicateur = MPI_COMM_NULL;
+  MPI_Comm communicateurArret = MPI_COMM_NULL;
+  std::unique_ptr<KvParallelGlobal::Architecture> architecture;
 };
+
+// Number of message kinds per ordered pair of processes.
+constexpr int nbTypesMessages = 50;
+
+// Builds the two process-wide tag tables for `nbProcesseurs` processes:
+// tagsPaires[k] = 2000 + 50 k (k over the ordered pairs), tagsTypes[p*50+t] = t.
+void construitTablesTags(int nbProcesseurs);
+void libereTablesTags();
+
+// Tag of a message of kind `type` (0 to 49) from `source` to `destination`:
+// 2000 + 50 (source + destination * nbProcesseurs) + type. The sender passes
+// (own rank, neighbour), the receiver (neighbour, own rank), so both compute
+// the same tag. The element count is not used.
+int donneTag(int source, int destination, int nbElements, int type);
+
+// Largest tag that `nbProcesseurs` processes use.
+long long plusGrandTag(int nbProcesseurs);

@@ -1,8 +1,10 @@
 // Entry point of nuvlib.
 #include "enregistrement/Enregistrement.h"
+#include "programme/Programme.h"
 
 int main(int argc, char** argv)
 {
+  // Every prototype is built before MPI starts.
   enregistreExemplaires();
-  return 0;
+  return lanceProgramme(argc, argv);
 }

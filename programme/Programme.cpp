@@ -1,0 +1,153 @@
+#include "programme/Programme.h"
+
+#include "donnees/ManagerDeFichier.h"
+#include "modeles/Messages.h"
+#include "modeles/Modele.h"
+#include "parallele/ContexteParallele.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <petscsys.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Build information shown by --version: '$'-separated lines.
+const char* const informationsConstruction = "No information to display";
+
+void afficheAide()
+{
+  std::printf("NuvLib command line options\n");
+  std::printf("-h --help    : Display this help\n");
+  std::printf("-v --version : Display nuvlib binary's informations\n");
+}
+
+void afficheVersion()
+{
+  const std::string texte = informationsConstruction;
+  std::size_t debut = 0;
+  while (debut <= texte.size()) {
+    std::size_t fin = texte.find('$', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    if (fin > debut) std::printf("%s\n", texte.substr(debut, fin - debut).c_str());
+    debut = fin + 1;
+  }
+}
+
+// PETSc errors are reported and handed back unchanged: an error is never
+// turned into a success.
+PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code, PetscErrorType,
+                                       const char*, void*)
+{
+  std::printf("une erreur est survenue\n");
+  std::fflush(stdout);
+  return code;
+}
+
+// A signal caught by PETSc ends the whole job.
+PetscErrorCode gestionnaireSignalPetsc(int, void*)
+{
+  std::printf("une erreur est survenue\n");
+  std::fflush(stdout);
+  MPI_Abort(MPI_COMM_WORLD, 1);
+  return 1;
+}
+
+PetscErrorCode demarrePetsc(int* argc, char*** argv)
+{
+  PetscCall(PetscInitialize(argc, argv, nullptr, "Ah Ah Ah :-)"));
+  PetscCall(PetscPushSignalHandler(gestionnaireSignalPetsc, nullptr));
+  PetscCall(PetscPushErrorHandler(gestionnaireErreurPetsc, nullptr));
+  return 0;
+}
+
+// Creation, linking, activation and the run of the launcher model.
+void executeModeles(ManagerDeFichier& donnees)
+{
+  creeModeles(&donnees);
+  miseEnRelationDesModeles();
+  activationDesModeles();
+
+  if (!donnees.existeCle("Lanceur"))
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle Lanceur n'existe pas!!!\n");
+  std::string nomLanceur;
+  donnees.lireCleFormatee(nomLanceur, "Lanceur");
+  Modele* lanceur = trouveModele(nomLanceur.c_str());
+  if (lanceur == nullptr) ErreurFatalePartagee(true, "probleme, le Lanceur : %s n'existe pas\n", nomLanceur.c_str());
+  lanceur->ResoudreSiActif();
+}
+
+}  // namespace
+
+int lanceProgramme(int argc, char** argv)
+{
+  // Only the last argument is the program's own; the others go to MPI and
+  // PETSc. Without arguments it is the program path, which the ".kwd" test
+  // then refuses.
+  const std::string dernierArgument = (argc > 0 && argv[argc - 1]) ? argv[argc - 1] : "";
+  if (dernierArgument == "-h" || dernierArgument == "--help") {
+    afficheAide();
+    return 0;
+  }
+  if (dernierArgument == "-v" || dernierArgument == "--version") {
+    afficheVersion();
+    return 0;
+  }
+
+  if (MPI_Init(&argc, &argv) != MPI_SUCCESS) ErreurFatale("Erreur : MPI n'a pas pu demarrer\n");
+  if (demarrePetsc(&argc, &argv) != 0) ErreurFatale("Erreur : PETSc n'a pas pu demarrer\n");
+  const double t0 = MPI_Wtime();
+
+  auto contexte = std::make_unique<ContexteParallele>(0, MPI_COMM_WORLD);
+  contexteParallele = contexte.get();
+  modeVerbeux = true;
+  traceCompactage = false;
+  modeRapports = false;
+  const int nbProcesseurs = contexte->donneNbProcesseurs();
+
+  if (estProcesseurMaitre()) std::printf("Programme lance sur %d processeurs\n", nbProcesseurs);
+  if (estProcesseurMaitre()) std::printf("Lecture du ManagerDeFichier ... ");
+  if (dernierArgument.find(".kwd") == std::string::npos)
+    ErreurFatalePartagee(true, "Le dernier argument doit etre un fichier .kwd !!!\n");
+
+  std::unique_ptr<ManagerDeFichier> donnees;
+  // Nothing may leave a model uncaught: the text a model throws (for example
+  // "Cle introuvable" for a missing key read through a value stream) ends the
+  // job with status 1, never a hang or an abnormal termination.
+  try {
+    donnees = std::make_unique<ManagerDeFichier>(dernierArgument);
+    if (estProcesseurMaitre()) std::printf("effectuee\n");
+    executeModeles(*donnees);
+  } catch (const char* texte) {
+    ErreurFatalePartagee(true, "Erreur : %s\n", texte ? texte : "");
+  } catch (const std::exception& exception) {
+    ErreurFatalePartagee(true, "Erreur : %s\n", exception.what());
+  } catch (...) {
+    ErreurFatalePartagee(true, "Erreur : exception inconnue\n");
+  }
+
+  detruitModeles();
+  verifieLiberationModeles();
+
+  MPI_Barrier(contexte->donneCommunicateur());
+  const double t1 = MPI_Wtime();
+  if (estProcesseurMaitre()) {
+    std::cout << "\nTemps parallele= " << t1 - t0 << std::endl;
+    std::cout << "\n Nb de CPUs utilises: " << nbProcesseurs << std::endl;
+  }
+
+  // The models are gone; the context, then the data file (whose tree the
+  // models' blocks pointed into) can go.
+  contexteParallele = nullptr;
+  contexte.reset();
+  donnees.reset();
+
+  if (PetscFinalize() != 0) ErreurFatale("Erreur : PETSc ne s'est pas termine correctement\n");
+  MPI_Finalize();
+  return 0;
+}

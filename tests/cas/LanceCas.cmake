@@ -1,0 +1,146 @@
+# Runs one end-to-end case and checks its output; called by CTest as
+#   cmake -DPROGRAMME=<exe> -DMPIEXEC=<mpirun and its options, '|'-separated> -DNP=<n>
+#         -DCAS=<case folder> -DSORTIE=<scratch folder> -P LanceCas.cmake
+#
+# The case folder holds its data files and "attendu.txt", one directive a line
+# (the text starts after the first blank; "@NP@" stands for the process count):
+#   # ...             comment
+#   arguments a b     command-line arguments (default: donnees.kwd)
+#   statut n          expected exit status (default 0)
+#   = texte           rank 0 prints exactly this line, after the previous match
+#   ~ texte           rank 0 prints a line containing this, after the previous match
+#   fin               the previous match was rank 0's last line
+#   * texte           every rank prints a line containing this
+#   - texte           no rank but 0 prints a line containing this
+#   ! texte           no rank prints a line containing this
+#
+# Every rank's standard output goes to a file of its own, so lines of
+# different processes never mix.
+
+cmake_minimum_required(VERSION 3.24)
+
+foreach(variable PROGRAMME MPIEXEC NP CAS SORTIE)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "LanceCas: ${variable} manque")
+  endif()
+endforeach()
+
+string(REPLACE "|" ";" MPIEXEC "${MPIEXEC}")
+file(STRINGS "${CAS}/attendu.txt" directives)
+set(arguments donnees.kwd)
+set(statutAttendu 0)
+foreach(directive IN LISTS directives)
+  if(directive MATCHES "^arguments( (.*))?$")
+    separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_2}")
+  elseif(directive MATCHES "^statut ([0-9]+)$")
+    set(statutAttendu ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${SORTIE}")
+file(MAKE_DIRECTORY "${SORTIE}")
+execute_process(
+  COMMAND ${MPIEXEC} --output-filename "${SORTIE}/rangs" -np ${NP} "${PROGRAMME}" ${arguments}
+  WORKING_DIRECTORY "${CAS}"
+  RESULT_VARIABLE statut
+  OUTPUT_VARIABLE sortieTerminal
+  ERROR_VARIABLE erreursTerminal
+  TIMEOUT 60)
+
+set(echecs "")
+macro(echec texte)
+  string(APPEND echecs "  ${texte}\n")
+endmacro()
+
+if(NOT "${statut}" STREQUAL "${statutAttendu}")
+  echec("exit status ${statut}, expected ${statutAttendu}")
+endif()
+
+# The lines of every rank.
+foreach(rang RANGE 0 ${NP})
+  if(rang EQUAL NP)
+    break()
+  endif()
+  file(GLOB_RECURSE fichier "${SORTIE}/rangs/*/rank.${rang}/stdout")
+  set(lignes_${rang} "")
+  # A rank that printed nothing may leave no file.
+  if(fichier)
+    file(STRINGS "${fichier}" lignes_${rang})
+  endif()
+endforeach()
+
+function(contient liste texte resultat)
+  set(trouve FALSE)
+  foreach(ligne IN LISTS ${liste})
+    string(FIND "${ligne}" "${texte}" position)
+    if(NOT position EQUAL -1)
+      set(trouve TRUE)
+      break()
+    endif()
+  endforeach()
+  set(${resultat} ${trouve} PARENT_SCOPE)
+endfunction()
+
+list(LENGTH lignes_0 nbLignes0)
+set(curseur 0)  # index of the next rank-0 line an ordered directive may match
+set(derniere -1)
+foreach(directive IN LISTS directives)
+  string(REPLACE "@NP@" "${NP}" directive "${directive}")
+  if(directive MATCHES "^([=~*!-]) (.*)$")
+    set(genre "${CMAKE_MATCH_1}")
+    set(texte "${CMAKE_MATCH_2}")
+  elseif(directive STREQUAL "fin")
+    math(EXPR attendue "${nbLignes0} - 1")
+    if(NOT derniere EQUAL attendue)
+      echec("rank 0 prints more lines after line ${derniere}")
+    endif()
+    continue()
+  else()
+    continue()
+  endif()
+
+  if(genre STREQUAL "=" OR genre STREQUAL "~")
+    set(trouve FALSE)
+    while(curseur LESS nbLignes0)
+      list(GET lignes_0 ${curseur} ligne)
+      math(EXPR curseur "${curseur} + 1")
+      if(genre STREQUAL "=")
+        if("${ligne}" STREQUAL "${texte}")
+          set(trouve TRUE)
+        endif()
+      else()
+        string(FIND "${ligne}" "${texte}" position)
+        if(NOT position EQUAL -1)
+          set(trouve TRUE)
+        endif()
+      endif()
+      if(trouve)
+        math(EXPR derniere "${curseur} - 1")
+        break()
+      endif()
+    endwhile()
+    if(NOT trouve)
+      echec("rank 0: no line '${texte}' (${genre}) after the previous match")
+    endif()
+  else()
+    foreach(rang RANGE 0 ${NP})
+      if(rang EQUAL NP)
+        break()
+      endif()
+      contient(lignes_${rang} "${texte}" present)
+      if(genre STREQUAL "*" AND NOT present)
+        echec("rank ${rang}: no line containing '${texte}'")
+      elseif(genre STREQUAL "!" AND present)
+        echec("rank ${rang}: a line contains '${texte}'")
+      elseif(genre STREQUAL "-" AND present AND NOT rang EQUAL 0)
+        echec("rank ${rang}: a line contains '${texte}' (master only)")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+
+if(echecs)
+  string(REPLACE ";" "\n" rang0 "${lignes_0}")
+  message(FATAL_ERROR "Case ${CAS} on ${NP} processes failed:\n${echecs}"
+                      "--- rank 0 stdout ---\n${rang0}\n--- stderr ---\n${erreursTerminal}")
+endif()

@@ -1,0 +1,13 @@
+// nuvlib with the test models added after the start-up registration: the
+// program the end-to-end cases run until the real loop models exist.
+#include "ModelesEssai.h"
+
+#include "enregistrement/Enregistrement.h"
+#include "programme/Programme.h"
+
+int main(int argc, char** argv)
+{
+  enregistreExemplaires();
+  enregistreModelesEssai();
+  return lanceProgramme(argc, argv);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Models for tests only: they are registered by the test programs that call
+// enregistreModelesEssai(), never by nuvlib's start-up sequence.
+//
+// ModeleEssai: reports its activation and its run on the master; its run
+// shows the banner, runs the models of "Dependance.Modele[%d]" in order, then
+// adds up one per process (a collective). "Data.Cle" names a key that the run
+// opens as a value stream (a missing one raises "Cle introuvable");
+// "Data.Exception" makes the run throw that word as a std::runtime_error.
+//
+// ModeleEssaiReprise and ModeleEssaiMaillage stand for the restart and mesh
+// models: registered as "EssaiReprise" and "EssaiMaillage", they report the
+// type names "ModeleReprise" and "ModeleMaillage" that the activation order
+// is decided by.
+
+#include "modeles/Modele.h"
+
+#include <vector>
+
+class ModeleEssai : public Modele {
+public:
+  static constexpr const char* nomType = "ModeleEssai";
+
+  explicit ModeleEssai(Exemplaire e);
+  explicit ModeleEssai(ManagerDeFichier* bloc) : Modele(bloc) {}
+  ModeleEssai() = default;
+
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override;
+  void Activation() override;
+  void ResoudreSiActif() override { Resoudre(); }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssai(b); }
+  Modele* Clone() const override { return new ModeleEssai(); }
+
+protected:
+  // Hands the derived class's name on to the registry, printing nothing.
+  ModeleEssai(Exemplaire e, const char* type) : Modele(e, type) {}
+
+private:
+  std::vector<Modele*> sousModeles;
+};
+
+class ModeleEssaiReprise : public ModeleEssai {
+public:
+  static constexpr const char* nomType = "EssaiReprise";
+  explicit ModeleEssaiReprise(Exemplaire e);
+  explicit ModeleEssaiReprise(ManagerDeFichier* bloc) : ModeleEssai(bloc) {}
+  ModeleEssaiReprise() = default;
+  const char* getType() const override { return "ModeleReprise"; }
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiReprise(b); }
+  Modele* Clone() const override { return new ModeleEssaiReprise(); }
+};
+
+class ModeleEssaiMaillage : public ModeleEssai {
+public:
+  static constexpr const char* nomType = "EssaiMaillage";
+  explicit ModeleEssaiMaillage(Exemplaire e);
+  explicit ModeleEssaiMaillage(ManagerDeFichier* bloc) : ModeleEssai(bloc) {}
+  ModeleEssaiMaillage() = default;
+  const char* getType() const override { return "ModeleMaillage"; }
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiMaillage(b); }
+  Modele* Clone() const override { return new ModeleEssaiMaillage(); }
+};
+
+// Registers the three test model types (heap prototypes, never deleted).
+void enregistreModelesEssai();

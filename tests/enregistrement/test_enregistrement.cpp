@@ -1,0 +1,136 @@
+#include "enregistrement/Enregistrement.h"
+#include "enregistrement/Exemplaire.h"
+#include "modeles/Modele.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <petscsys.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Start-up registration: the sequence runs before MPI, prints its listing only
+// while verbose, and a name registers once.
+
+namespace {
+
+// A model class that registers under the name it is given.
+class ModeleNomme : public Modele {
+public:
+  ModeleNomme(Exemplaire e, const char* type) : Modele(e, type), type_(type)
+  {
+    if (modeVerbeux) std::printf("%s\n", type);
+  }
+  const char* getType() const override { return type_; }
+  void MiseEnRelation() override {}
+  void Activation() override {}
+  void ResoudreSiActif() override {}
+  Modele* CloneMDF(ManagerDeFichier*) const override { return nullptr; }
+  Modele* Clone() const override { return nullptr; }
+
+private:
+  const char* type_;
+};
+
+std::vector<std::string> lignes(const std::string& texte)
+{
+  std::vector<std::string> resultat;
+  std::istringstream flux(texte);
+  for (std::string ligne; std::getline(flux, ligne);) resultat.push_back(ligne);
+  return resultat;
+}
+
+// Standard output and exit status of a program run without a shell.
+std::string executeProgramme(const std::vector<std::string>& arguments, int& statut)
+{
+  int tube[2];
+  if (pipe(tube) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(tube[1], STDOUT_FILENO);
+    close(tube[0]);
+    close(tube[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(tube[1]);
+  std::string sortie;
+  char tampon[4096];
+  for (ssize_t n; (n = read(tube[0], tampon, sizeof tampon)) > 0;) sortie.append(tampon, static_cast<std::size_t>(n));
+  close(tube[0]);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  statut = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  return sortie;
+}
+
+// Runs first (and alone in this executable before any other registration):
+// neither MPI nor PETSc may be touched, and the listing of nuvlib is exactly
+// what this sequence prints, its model lines being the model registry.
+TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
+{
+  ASSERT_TRUE(modeVerbeux) << "the listing depends on the initial value of the verbose flag";
+  ::testing::internal::CaptureStdout();
+  enregistreExemplaires();
+  const std::string listage = ::testing::internal::GetCapturedStdout();
+
+  int initialise = 1;
+  MPI_Initialized(&initialise);
+  EXPECT_EQ(initialise, 0);
+  EXPECT_FALSE(PetscInitializeCalled);
+
+  // A second call registers nothing more.
+  ::testing::internal::CaptureStdout();
+  enregistreExemplaires();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+  // Every model line names one registered type, and every type has its line.
+  std::vector<std::string> listes, enregistres;
+  for (const std::string& ligne : lignes(listage))
+    if (ligne.rfind("Modele : ", 0) == 0) listes.push_back(ligne.substr(9));
+  for (const auto& [nom, prototype] : registreTypesModeles()) {
+    enregistres.push_back(nom);
+    EXPECT_STREQ(prototype->getType(), nom.c_str());
+  }
+  std::sort(listes.begin(), listes.end());
+  EXPECT_EQ(listes, enregistres);
+
+  int statut = -1;
+  const std::string sortie = executeProgramme({NUVLIB_CHEMIN, "--version"}, statut);
+  EXPECT_EQ(statut, 0);
+  EXPECT_EQ(sortie, listage + "No information to display\n");
+}
+
+TEST(Enregistrement, DuplicateNameKeepsTheFirstPrototype)
+{
+  modeVerbeux = true;
+  ::testing::internal::CaptureStdout();
+  auto* premier = new ModeleNomme(exemplaire, "ModeleDouble");
+  auto* second = new ModeleNomme(exemplaire, "ModeleDouble");
+  // Both registrations print; the registry keeps the first.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Modele : ModeleDouble\nModele : ModeleDouble\n");
+  EXPECT_EQ(registreTypesModeles().trouve("ModeleDouble"), premier);
+  EXPECT_EQ(registreTypesModeles().trouve("modeledouble"), nullptr);
+  delete second;
+}
+
+TEST(Enregistrement, NothingPrintedWhenNotVerbose)
+{
+  modeVerbeux = false;
+  ::testing::internal::CaptureStdout();
+  auto* prototype = new ModeleNomme(exemplaire, "ModeleSilencieux");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(registreTypesModeles().trouve("ModeleSilencieux"), prototype);
+  modeVerbeux = true;
+}
+
+}  // namespace
