@@ -17,6 +17,7 @@
 // coordinates, for tests that need them before the topology builders run.
 
 #include "maillage/GenerateurBoite.h"
+#include "maillage/Localisation.h"
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 
@@ -48,6 +49,9 @@ public:
     elementsExternes.reset(new Paire[paires.size() + 1]);
     std::copy(paires.begin(), paires.end(), elementsExternes.get());
   }
+
+  // The mesh owns the locator from then on.
+  void fixeLocalisation(lot::Localisation* l) { localisation.reset(l); }
 
   int nbFaces() const { return nbFacesFrontiere; }
   const double* coordonneesBrutes() const { return coordonnees.get(); }

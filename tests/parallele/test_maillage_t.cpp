@@ -325,3 +325,30 @@ TEST(MaillageTDeathTest, DonneesRefusees)
       },
       testing::ExitedWithCode(1), "Erreur : description de maillage .*faces");
 }
+
+namespace {
+
+class LocalisationComptee : public lot::Localisation
+{
+public:
+  explicit LocalisationComptee(int& detruites) : detruites(detruites) {}
+  ~LocalisationComptee() override { ++detruites; }
+
+private:
+  int& detruites;
+};
+
+} // namespace
+
+// The mesh owns its locator and deletes it through the base.
+TEST(MaillageT, DetruitSaLocalisation)
+{
+  int detruites = 0;
+  {
+    MaillageTEssai m(0, 2, 3);
+    m.fixeLocalisation(new LocalisationComptee(detruites));
+    m.fixeLocalisation(new LocalisationComptee(detruites));
+    EXPECT_EQ(detruites, 1);
+  }
+  EXPECT_EQ(detruites, 2);
+}
