@@ -1,0 +1,423 @@
+#include "parallele/MaillageT.h"
+
+#include "maillage/Localisation.h"
+#include "modeles/Messages.h"
+#include "parallele/ContexteParallele.h"
+
+#include <petscsys.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace KvPartitionnement {
+
+namespace {
+
+// Bytes left in the stream after its position, -1 when it cannot tell.
+long long octetsRestants(std::istream& flux)
+{
+  const std::streampos ici = flux.tellg();
+  if (ici < 0) return -1;
+  flux.seekg(0, std::ios::end);
+  const std::streampos fin = flux.tellg();
+  flux.seekg(ici);
+  if (fin < 0 || !flux) {
+    flux.clear();
+    flux.seekg(ici);
+    return -1;
+  }
+  return static_cast<long long>(fin - ici);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+MaillageT::MaillageT()
+{
+  // Common state of every constructor: counts 0, everything absent, and these
+  // four at -1 until a constructor sets them.
+  premierIndice = -1;
+  rang = -1;
+  dimension = -1;
+  nbSommets = -1;
+}
+
+MaillageT::MaillageT(int rangProcessus, int dimensionMaillage, int sommets) : MaillageT()
+{
+  premierIndice = 1;
+  rang = rangProcessus;
+  dimension = dimensionMaillage;
+  nbSommets = sommets;
+  verifieTailles("maillage vide");
+  alloueCoordonnees();
+  origineNoeuds.reset(new PairOO<int, int>[1]);
+  origineNoeuds[0].fixe(0, rang);
+  // The single slot is node 0, which is no node; 1 like every weight.
+  PoidN.reset(new int[1]{1});
+  QualiteN.reset(new int[1]{1});
+}
+
+MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : MaillageT()
+{
+  const std::string nom = fichier ? fichier : "";
+  std::ifstream flux(nom);
+  if (!fichier || !flux) ErreurFatale("Probleme, le fichier de maillage : %s n'existe pas\n", nom.c_str());
+
+  int noeuds = 0, dim = 0, elements = 0, sommets = 0;
+  if (!(flux >> noeuds >> dim >> elements >> sommets))
+    ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
+                 "nombre de lignes et sommets par ligne attendus)\n", nom.c_str());
+  if (noeuds < 0) ErreurFatale("Erreur : fichier de maillage %s : nombre de noeuds %d impossible\n", nom.c_str(), noeuds);
+  if (dim < 1 || dim > 3)
+    ErreurFatale("Erreur : fichier de maillage %s : dimension %d impossible (1, 2 ou 3)\n", nom.c_str(), dim);
+  if (elements < 0)
+    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d impossible\n", nom.c_str(), elements);
+  if (sommets < 2 || sommets > 4)
+    ErreurFatale("Erreur : fichier de maillage %s : %d sommets par ligne impossible (2, 3 ou 4)\n", nom.c_str(),
+                 sommets);
+  if (static_cast<long long>(elements) * sommets > INT_MAX ||
+      static_cast<long long>(noeuds) + (premier > 0 ? premier : 0) > INT_MAX)
+    ErreurFatale("Erreur : fichier de maillage %s : %d noeuds et %d lignes, trop grand\n", nom.c_str(), noeuds,
+                 elements);
+  // Every number takes at least one character and one separator: counts that
+  // the rest of the file cannot hold are refused before anything is allocated.
+  const long long nbNombres = static_cast<long long>(noeuds) * dim + static_cast<long long>(elements) * sommets;
+  const long long restants = octetsRestants(flux);
+  if (restants >= 0 && 2 * nbNombres > restants + 1)
+    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
+                 "seulement %lld octets de donnees\n", nom.c_str(), noeuds, elements, restants);
+
+  premierIndice = premier;
+  rang = rangProcessus;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  verifieTailles(nom.c_str());
+
+  alloueCoordonnees();
+  double* x = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice) * dimension;
+  for (int k = 1; k <= nbNoeuds; ++k, x += dimension) {
+    for (int j = 0; j < dimension; ++j) flux >> x[j];
+    if (!flux)
+      ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
+                   nom.c_str(), k);
+  }
+
+  alloueConnectivite();
+  PairOO<int, int>* t = SimpletB::connectivite.get();
+  for (int e = 0; e < nbElements; ++e) {
+    for (int v = 0; v < nbSommets; ++v) {
+      int numero = 0;
+      if (!(flux >> numero))
+        ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", nom.c_str(), e);
+      // Node numbers run from 1; only the last column may hold the 0 that
+      // closes a boundary-face row.
+      const int plancher = (v == nbSommets - 1) ? 0 : 1;
+      if (numero < plancher || numero > nbNoeuds)
+        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n",
+                     nom.c_str(), e, numero, plancher, nbNoeuds);
+      t[static_cast<std::ptrdiff_t>(e) * nbSommets + v].fixe(numero, rang);
+    }
+  }
+  creeOrigines();
+  creePoidsUnitaires();
+}
+
+MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                     int faces, const double* x, const PairOO<int, int>* t, const int* poidsNoeuds,
+                     const int* poidsElements)
+  : MaillageT()
+{
+  premierIndice = premier;
+  rang = rangProcessus;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  nbFacesFrontiere = faces;
+  verifieTailles("maillage construit par tableaux");
+  if (faces < 0 || faces > elements)
+    ErreurFatale("Erreur : maillage construit par tableaux : %d faces frontiere pour %d lignes\n", faces, elements);
+
+  alloueCoordonnees();
+  if (x) std::copy(x, x + static_cast<std::ptrdiff_t>(premierIndice + nbNoeuds) * dimension, coordonnees.get());
+  alloueConnectivite();
+  if (t) std::copy(t, t + static_cast<std::ptrdiff_t>(nbElements) * nbSommets, SimpletB::connectivite.get());
+  creeOrigines();
+  creePoidsUnitaires();
+  if (poidsNoeuds) std::copy(poidsNoeuds + 1, poidsNoeuds + 1 + nbNoeuds, PoidN.get() + 1);
+  // Appended boundary faces keep weight 1.
+  if (poidsElements) std::copy(poidsElements, poidsElements + nbElementsLocaux(), PoidE.get());
+}
+
+MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                     const double* coordonneesNoeuds, const int* numeros)
+  : MaillageT()
+{
+  premierIndice = premier;
+  rang = rangProcessus;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  verifieTailles("maillage construit par numeros");
+
+  alloueCoordonnees();
+  if (coordonneesNoeuds)
+    std::copy(coordonneesNoeuds, coordonneesNoeuds + static_cast<std::ptrdiff_t>(nbNoeuds) * dimension,
+              coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice) * dimension);
+  alloueConnectivite();
+  const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
+  PairOO<int, int>* t = SimpletB::connectivite.get();
+  if (numeros)
+    for (std::ptrdiff_t i = 0; i < nbEntrees; ++i) t[i].fixe(numeros[i], rang);
+  creeOrigines();
+  creePoidsUnitaires();
+}
+
+MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                     const double* x, const std::vector<PairOO<int, int>>& liste)
+  : MaillageT()
+{
+  premierIndice = premier;
+  rang = rangProcessus;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  verifieTailles("maillage construit par liste");
+  const std::size_t nbEntrees = static_cast<std::size_t>(nbElements) * nbSommets;
+  if (liste.size() != nbEntrees)
+    ErreurFatale("Erreur : maillage construit par liste : %zu sommets donnes pour %d lignes de %d sommets\n",
+                 liste.size(), nbElements, nbSommets);
+
+  alloueCoordonnees();
+  if (x) std::copy(x, x + static_cast<std::ptrdiff_t>(premierIndice + nbNoeuds) * dimension, coordonnees.get());
+  alloueConnectivite();
+  std::copy(liste.begin(), liste.end(), SimpletB::connectivite.get());
+  // Filled by a migration before anyone reads them.
+  origineNoeuds.reset(new PairOO<int, int>[premierIndice + nbNoeuds]());
+  origineElements.reset(new PairOO<int, int>[nbElements]());
+}
+
+MaillageT::MaillageT(const DescriptionMaillage& d) : MaillageT()
+{
+  if (d.nbSommets < 2 || d.nbSommets > 4)
+    ErreurFatale("Erreur : description de maillage : %d sommets par element impossible (2, 3 ou 4)\n", d.nbSommets);
+  if (d.dimension < 1 || d.dimension > 3)
+    ErreurFatale("Erreur : description de maillage : dimension %d impossible (1, 2 ou 3)\n", d.dimension);
+  if (d.nbNoeuds < 0 || d.nbElements < 0 || d.nbFaces < 0 || d.nbFaces > d.nbElements)
+    ErreurFatale("Erreur : description de maillage : %d noeuds, %d elements dont %d faces frontiere impossibles\n",
+                 d.nbNoeuds, d.nbElements, d.nbFaces);
+  if (static_cast<long long>(d.nbElements) * d.nbSommets > INT_MAX || d.nbNoeuds == INT_MAX)
+    ErreurFatale("Erreur : description de maillage : %d noeuds et %d elements, trop grand\n", d.nbNoeuds,
+                 d.nbElements);
+  if (!d.coordonnees || (d.nbElements > d.nbFaces && !d.connectivite))
+    ErreurFatale("Erreur : description de maillage : coordonnees ou connectivite absentes\n");
+  const int volumes = d.nbElements - d.nbFaces;
+  const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(volumes) * d.nbSommets;
+  for (std::ptrdiff_t i = 0; i < nbEntrees; ++i)
+    if (d.connectivite[i] < 1 || d.connectivite[i] > d.nbNoeuds)
+      ErreurFatale("Erreur : description de maillage : element %td, numero de noeud %d hors de 1..%d\n",
+                   i / d.nbSommets, d.connectivite[i], d.nbNoeuds);
+
+  premierIndice = 1;
+  rang = contexteParallele ? contexteParallele->donneRang() : 0;
+  nbNoeuds = nbNoeudsTable = d.nbNoeuds;
+  dimension = d.dimension;
+  nbElements = nbElementsTable = volumes;
+  nbSommets = d.nbSommets;
+
+  alloueCoordonnees();
+  std::copy(d.coordonnees, d.coordonnees + static_cast<std::ptrdiff_t>(1 + nbNoeuds) * dimension, coordonnees.get());
+  alloueConnectivite();
+  PairOO<int, int>* t = SimpletB::connectivite.get();
+  for (std::ptrdiff_t i = 0; i < nbEntrees; ++i) t[i].fixe(d.connectivite[i], rang);
+  creeOrigines();
+  creePoidsUnitaires();
+}
+
+MaillageT::~MaillageT()
+{
+  libereListes(procsNoeuds);
+  libereListes(correspondances);
+  libereListes(listesNbElementsExternes);
+  libereListes(listesNoeudsExternes);
+  nbListesNoeudsExternes = 0;
+}
+
+void MaillageT::libereListes(std::vector<NoeudListe*>& listes)
+{
+  for (NoeudListe*& tete : listes) libereListe(tete);
+  listes.clear();
+}
+
+void MaillageT::verifieTailles(const char* origine) const
+{
+  if (premierIndice < 1 || nbNoeuds < 0 || nbElements < 0 || dimension < 1 || dimension > 3 || nbSommets < 2 ||
+      nbSommets > 5)
+    ErreurFatale("Erreur : %s : premier indice %d, %d noeuds, dimension %d, %d elements de %d sommets "
+                 "impossibles\n", origine, premierIndice, nbNoeuds, dimension, nbElements, nbSommets);
+  if (static_cast<long long>(nbElements) * nbSommets > INT_MAX ||
+      static_cast<long long>(premierIndice) + nbNoeuds > INT_MAX)
+    ErreurFatale("Erreur : %s : %d noeuds et %d elements, trop grand\n", origine, nbNoeuds, nbElements);
+}
+
+void MaillageT::alloueCoordonnees()
+{
+  const std::ptrdiff_t taille = static_cast<std::ptrdiff_t>(premierIndice + nbNoeudsTable) * dimension;
+  coordonnees.reset(new double[taille]);
+  std::fill(coordonnees.get(), coordonnees.get() + taille, DBL_MAX);
+}
+
+void MaillageT::alloueConnectivite()
+{
+  SimpletB::connectivite.reset(new PairOO<int, int>[static_cast<std::ptrdiff_t>(nbElementsTable) * nbSommets]());
+}
+
+void MaillageT::creeOrigines()
+{
+  const int nbSlots = premierIndice + nbNoeuds;
+  origineNoeuds.reset(new PairOO<int, int>[nbSlots]);
+  for (int i = 0; i < nbSlots; ++i) origineNoeuds[i].fixe(i, rang);
+  origineElements.reset(new PairOO<int, int>[nbElements]);
+  for (int e = 0; e < nbElements; ++e) origineElements[e].fixe(e, rang);
+}
+
+void MaillageT::creePoidsUnitaires()
+{
+  const int nbSlots = premierIndice + nbNoeuds;
+  PoidN.reset(new int[nbSlots]);
+  QualiteN.reset(new int[nbSlots]);
+  std::fill(PoidN.get(), PoidN.get() + nbSlots, 1);
+  std::fill(QualiteN.get(), QualiteN.get() + nbSlots, 1);
+  PoidE.reset(new int[nbElements]);
+  std::fill(PoidE.get(), PoidE.get() + nbElements, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+int MaillageT::donneNbEntites(int type) const
+{
+  if (type == NOEUDS) return nbNoeuds;
+  if (type == ELEMENTS) return nbElements;
+  std::cout << "soit NOEUDS soit ELEMENTS" << std::endl;
+  return -1;
+}
+
+double* MaillageT::donneCoordonnees() const
+{
+  return coordonnees ? coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * dimension : nullptr;
+}
+
+double* MaillageT::donneCoordonneesNoeud(int k) const
+{
+  return coordonnees.get() + static_cast<std::ptrdiff_t>(k + premierIndice - 1) * dimension;
+}
+
+NoeudListe** MaillageT::donneProcsNoeuds() const
+{
+  return procsNoeuds.empty() ? nullptr : decale(const_cast<NoeudListe**>(procsNoeuds.data()));
+}
+
+NoeudListe** MaillageT::donneCorrespondances() const
+{
+  return correspondances.empty() ? nullptr : decale(const_cast<NoeudListe**>(correspondances.data()));
+}
+
+int MaillageT::numeroLocalNoeud(int numero, int proc) const
+{
+  if (proc == rang) return numero;
+  const int position = rechercheDichotomiquePaire(PairOO<int, int>(numero, proc), nbNoeudsExternes, Equi.get());
+  // Not a ghost of this mesh: no local number rather than a neighbour's.
+  if (position < 0) return -1;
+  return premierIndice + nbNoeuds + position;
+}
+
+void MaillageT::remplaceCoordonneesExternes(double* nouvelles) { coordonneesExternes.reset(nouvelles); }
+
+// ---------------------------------------------------------------------------
+// Boxes
+
+namespace {
+
+void etend(double* min, double* max, const double* x, int dimension)
+{
+  for (int j = 0; j < dimension; ++j) {
+    if (x[j] < min[j]) min[j] = x[j];
+    if (x[j] > max[j]) max[j] = x[j];
+  }
+}
+
+} // namespace
+
+void MaillageT::calculeBoiteLocale(double* min, double* max) const
+{
+  for (int j = 0; j < dimension; ++j) {
+    min[j] = DBL_MAX;
+    max[j] = -DBL_MAX;
+  }
+  for (int k = 1; k <= nbNoeuds; ++k) etend(min, max, donneCoordonneesNoeud(k), dimension);
+  if (coordonneesExternes)
+    for (int g = 0; g < nbNoeudsExternes; ++g)
+      etend(min, max, coordonneesExternes.get() + static_cast<std::ptrdiff_t>(g) * dimension, dimension);
+}
+
+void MaillageT::calculeBoiteGlobale(double* min, double* max) const
+{
+  // Start from the empty box, not from node 1: a process may own no node, and
+  // it must still take part in the reductions without spoiling them.
+  for (int j = 0; j < dimension; ++j) {
+    min[j] = DBL_MAX;
+    max[j] = -DBL_MAX;
+  }
+  for (int k = 1; k <= nbNoeuds; ++k) etend(min, max, donneCoordonneesNoeud(k), dimension);
+  if (!contexteParallele) ErreurFatale("Erreur : la boite globale demande le contexte parallele\n");
+  MPI_Comm communicateur = contexteParallele->donneCommunicateur();
+  MPI_Allreduce(MPI_IN_PLACE, min, dimension, MPI_DOUBLE, MPI_MIN, communicateur);
+  MPI_Allreduce(MPI_IN_PLACE, max, dimension, MPI_DOUBLE, MPI_MAX, communicateur);
+}
+
+void MaillageT::calculeBoiteSelection(double* min, double* max, const int* drapeaux) const
+{
+  bool trouve = false;
+  auto prend = [&](const double* x) {
+    if (!trouve) {
+      std::copy(x, x + dimension, min);
+      std::copy(x, x + dimension, max);
+      trouve = true;
+    } else {
+      etend(min, max, x, dimension);
+    }
+  };
+  for (int k = 1; k <= nbNoeuds; ++k)
+    if (drapeaux[k]) prend(donneCoordonneesNoeud(k));
+  if (coordonneesExternes)
+    for (int g = 0; g < nbNoeudsExternes; ++g)
+      if (drapeaux[premierIndice + nbNoeuds + g])
+        prend(coordonneesExternes.get() + static_cast<std::ptrdiff_t>(g) * dimension);
+}
+
+void MaillageT::calculeSphereEnglobante(double& rayon, double* centre) const
+{
+  std::vector<double> min(dimension), max(dimension);
+  calculeBoiteLocale(min.data(), max.data());
+  double cote = 0.0;
+  for (int j = 0; j < dimension; ++j) {
+    centre[j] = (min[j] + max[j]) / 2.0;
+    cote = std::max(cote, max[j] - min[j]);
+  }
+  rayon = std::sqrt(dimension * (cote / 2.0) * (cote / 2.0));
+}
+
+} // namespace KvPartitionnement

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "parallele/ListeChainee.h"
+#include "parallele/PairOO.h"
+#include "parallele/SimpletB.h"
+#include "parallele/Vois.h"
+
+#include <memory>
+#include <vector>
+
+namespace lot {
+class Localisation;
+}
+
+namespace KvPartitionnement {
+
+// Entity kinds of the counting and origin queries.
+enum TypeEntite { NOEUDS = 0, ELEMENTS = 1 };
+
+// A plain mesh description: vertices per element, dimension, node count,
+// element rows (trailing boundary faces included), local node numbers row by
+// row, coordinates of nodes 0..nbNoeuds (row 0 a sentinel) and the number of
+// trailing boundary faces. The arrays belong to the caller.
+struct DescriptionMaillage
+{
+  int nbSommets = 0;
+  int dimension = 0;
+  int nbNoeuds = 0;
+  int nbElements = 0;
+  const int* connectivite = nullptr;
+  const double* coordonnees = nullptr;
+  int nbFaces = 0;
+};
+
+// The part of a distributed mesh held by one process: the elements it owns,
+// the nodes it owns and, once the topology is built, a layer of ghost nodes
+// (nodes of another process used by a local element).
+//
+// Numbering:
+// - own nodes 1..nbNoeuds (premierIndice is 1 in every mesh the system builds);
+//   coordinate row k + premierIndice - 1 holds node k and the rows before
+//   premierIndice are a sentinel whose every value is the largest finite double;
+// - arrays per own node have premierIndice + nbNoeudsTable entries indexed by
+//   node number; arrays per ghost node have nbNoeudsRecouvrement() entries in
+//   Equi order;
+// - ghost node j (position in Equi) has the local number
+//   premierIndice + nbNoeuds + j;
+// - elements from 0, vertex v of element e at entry e * nbSommets + v of the
+//   connectivity, each entry (number on the owner, owner); the last
+//   nbFacesFrontiere rows are appended boundary faces.
+class MaillageT : public SimpletB<PairOO<int, int>>
+{
+public:
+  // No node, no element, no array; premierIndice, rang, dimension and
+  // nbSommets -1.
+  MaillageT();
+  // Empty mesh of a process before it receives its part: one sentinel row,
+  // premierIndice 1, origineNoeuds (0, rang), PoidN and QualiteN one entry
+  // set to 1, no PoidE.
+  MaillageT(int rang, int dimension, int nbSommets);
+  // Reads a sequential text mesh file: node count, dimension, row count,
+  // vertices per row, the coordinates, then the rows of node numbers, every
+  // vertex owned by rang. Face rows (ending in 0) are read as element rows.
+  // A missing file or a malformed one ends the job (status 1).
+  MaillageT(int premierIndice, int rang, const char* fichier);
+  // Copies of the arrays. coordonnees, when given, holds
+  // (premierIndice + nbNoeuds) x dimension values, its sentinel rows included;
+  // PoidN, when given, is indexed by node number (rows 1..nbNoeuds copied);
+  // PoidE, when given, is copied for the volume elements and the last
+  // nbFacesFrontiere rows get 1. QualiteN is 1 everywhere.
+  MaillageT(int premierIndice, int rang, int nbNoeuds, int dimension, int nbElements, int nbSommets,
+            int nbFacesFrontiere, const double* coordonnees, const PairOO<int, int>* connectivite,
+            const int* PoidN, const int* PoidE);
+  // Own nodes only: node k takes row k - 1 of coordonneesNoeuds; entry i of
+  // the connectivity is (numeros[i], rang).
+  MaillageT(int premierIndice, int rang, int nbNoeuds, int dimension, int nbElements, int nbSommets,
+            const double* coordonneesNoeuds, const int* numeros);
+  // Connectivity from a list of nbElements x nbSommets pairs in order;
+  // coordinates as in the arrays constructor. The origins are allocated and
+  // left unset (zero), there are no weights.
+  MaillageT(int premierIndice, int rang, int nbNoeuds, int dimension, int nbElements, int nbSommets,
+            const double* coordonnees, const std::vector<PairOO<int, int>>& connectivite);
+  // From a plain mesh description, on the own rank of the parallel context:
+  // the trailing boundary faces are dropped. Counts and node numbers are
+  // checked (status 1 on a bad one).
+  explicit MaillageT(const DescriptionMaillage& description);
+
+  ~MaillageT() override;
+
+  int donneRang() const { return rang; }
+  int donneNbNoeuds() const { return nbNoeuds; }
+  int donneDimension() const { return dimension; }
+  int donneNbSommets() const { return nbSommets; }
+  int donnePremierIndice() const { return premierIndice; }
+  // Volume elements: element rows less the appended boundary faces.
+  int nbElementsLocaux() const { return nbElements - nbFacesFrontiere; }
+  // NOEUDS: own nodes; ELEMENTS: element rows, boundary faces included; any
+  // other kind prints "soit NOEUDS soit ELEMENTS" and gives -1.
+  int donneNbEntites(int type) const;
+
+  PairOO<int, int>* connectivite() const { return SimpletB::connectivite.get(); }
+  // Coordinate j of node k at entry k * dimension + j.
+  double* donneCoordonnees() const;
+  double* donneCoordonneesNoeud(int k) const;
+
+  int nbNoeudsRecouvrement() const { return nbNoeudsExternes; }
+  // The ghost nodes as (number on the owner, owner), ascending, no duplicate.
+  PairOO<int, int>* noeudsRecouvrement() const { return Equi.get(); }
+  // Local number of the node (numero, proc): numero for an own node, else
+  // premierIndice + nbNoeuds + its position in the ghost list; -1 for a node
+  // of another process that is not a ghost of this mesh.
+  int numeroLocalNoeud(int numero, int proc) const;
+
+  int* donnePoidE() const { return PoidE.get(); }
+  int* donnePoidN() const { return PoidN.get(); }
+  int* donneQualiteN() const { return QualiteN.get(); }
+  PairOO<int, int>* donneOrigineNoeuds() const { return origineNoeuds.get(); }
+  PairOO<int, int>* donneOrigineElements() const { return origineElements.get(); }
+
+  // Node-to-element chains and sharing lists, each indexed by node number.
+  int* donneTeteInverse() const { return decale(BufTnLoc.get()); }
+  int* donneQueueInverse() const { return decale(BufTnLocR.get()); }
+  int* donneNbElementsParNoeud() const { return decale(BufNbTn.get()); }
+  NoeudListe** donneProcsNoeuds() const;
+  NoeudListe** donneCorrespondances() const;
+  int* donneQueueInverseExterne() const { return TnLocNextR.get(); }
+
+  Vois* voisEnvoi() const { return voisinsEnvoi.get(); }
+  Vois* voisReception() const { return voisinsReception.get(); }
+
+  // Takes ownership of the ghost coordinates (dimension per ghost node).
+  void remplaceCoordonneesExternes(double* coordonnees);
+  bool aInverse() const { return Tn != nullptr; }
+  bool aProcsNoeuds() const { return !procsNoeuds.empty(); }
+
+  // Bounding box of the own and ghost nodes; with no node the arrays keep
+  // +largest double (min) and -largest double (max).
+  void calculeBoiteLocale(double* min, double* max) const;
+  // Bounding box of the own nodes of every process. Collective over the
+  // communicator of the parallel context; a process without own node takes
+  // part without changing the result.
+  void calculeBoiteGlobale(double* min, double* max) const;
+  // Bounding box of the own and ghost nodes whose flag (indexed by local node
+  // number) is non-zero; the arrays are left untouched when none is.
+  void calculeBoiteSelection(double* min, double* max, const int* drapeaux) const;
+  // Sphere around the local bounding box.
+  void calculeSphereEnglobante(double& rayon, double* centre) const;
+
+protected:
+  // Sentinel rows, then every coordinate set to the largest finite double.
+  void alloueCoordonnees();
+  void alloueConnectivite();
+  // origineNoeuds (i, rang) and origineElements (e, rang).
+  void creeOrigines();
+  // PoidN, QualiteN and PoidE with every value 1.
+  void creePoidsUnitaires();
+  // Ends the job on counts no mesh can have.
+  void verifieTailles(const char* origine) const;
+  // Address such that entry k is node k of an array indexed from row 0.
+  template <class T>
+  T* decale(T* tableau) const
+  {
+    return tableau ? tableau + (premierIndice - 1) : nullptr;
+  }
+
+  int nbElementsAjoutes = 0;
+  int rang = -1;
+  // Owners of the ghost nodes with their counts, and the reverse set; the same
+  // two for the external neighbour elements.
+  std::unique_ptr<Vois> voisinsEnvoi;
+  std::unique_ptr<Vois> voisinsReception;
+  std::unique_ptr<Vois> voisinsFaces;
+  std::unique_ptr<Vois> voisinsFacesReception;
+  std::unique_ptr<double[]> coordonneesExternes; // dimension per ghost node, Equi order
+  // Node-to-element chains: per own node the first and last entry and the
+  // count; per entry the next and previous entry of the same node.
+  std::unique_ptr<int[]> BufTnLoc;
+  std::unique_ptr<int[]> BufTnLocR;
+  std::unique_ptr<int[]> BufNbTn;
+  std::unique_ptr<int[]> Tn;
+  std::unique_ptr<int[]> TnR;
+  // Per own node: the other processes holding it as a ghost, and parallel to
+  // them their entry counts for it. Heads owned here.
+  std::vector<NoeudListe*> procsNoeuds;
+  std::vector<NoeudListe*> correspondances;
+  int nbNoeudsExternes = 0;                   // ghost nodes
+  std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
+  std::unique_ptr<int[]> TnLocNext;
+  std::unique_ptr<int[]> TnLocNextR;
+  std::unique_ptr<int[]> NbTnNext;
+  std::unique_ptr<int[]> poidsNoeudsExternes;
+  std::unique_ptr<int[]> qualiteNoeudsExternes;
+  std::unique_ptr<int[]> tableFaces;
+  int nbElementsExternes = 0;
+  std::unique_ptr<int[]> voisinsElements;
+  std::unique_ptr<PairOO<int, int>[]> elementsExternes; // grouped by owner, ascending
+  std::unique_ptr<lot::Localisation> localisation;
+  // Per ghost node lists of the migration strategies, and their companion.
+  int nbListesNoeudsExternes = 0;
+  std::vector<NoeudListe*> listesNoeudsExternes;
+  std::vector<NoeudListe*> listesNbElementsExternes;
+  int nbFacesFrontiere = 0;
+  std::unique_ptr<PairOO<int, int>[]> facesFrontiere;  // nbSommets - 1 entries per face
+  std::unique_ptr<PairOO<int, int>[]> origineNoeuds;   // per node slot, entry 0 included
+  std::unique_ptr<PairOO<int, int>[]> origineElements; // per element row
+  std::unique_ptr<int[]> PoidE;    // per element row
+  std::unique_ptr<int[]> PoidN;    // per node slot
+  std::unique_ptr<int[]> QualiteN; // per node slot
+  std::unique_ptr<int[]> nbElementsNoeudsTotal;
+  std::unique_ptr<int[]> nbElementsVolumeNoeudsTotal;
+
+  friend class Vois;
+
+private:
+  static void libereListes(std::vector<NoeudListe*>& listes);
+};
+
+} // namespace KvPartitionnement

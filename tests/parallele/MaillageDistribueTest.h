@@ -1,0 +1,143 @@
+#pragma once
+
+// Test fixture: the part of a global mesh that one process holds, built the way
+// a partitioning leaves it, without any exchange (every process computes the
+// whole numbering from the same global mesh and element map).
+//
+// - Elements go to the process the map gives; local elements keep the global
+//   order.
+// - A node is owned by the lowest process among the processes of its elements;
+//   the own nodes of a process are numbered 1.. in global order.
+// - Every vertex is (number on the owner, owner); the ghost nodes of a process
+//   are the nodes of its elements that another process owns, sorted by the
+//   pair order without duplicate.
+//
+// The mesh comes out as the arrays constructor makes it: geometry and
+// connectivity only. installeRecouvrement() adds the ghost list and the ghost
+// coordinates, for tests that need them before the topology builders run.
+
+#include "maillage/GenerateurBoite.h"
+#include "maillage/Localisation.h"
+#include "parallele/MaillageT.h"
+#include "parallele/PairOO.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using Paire = KvPartitionnement::PairOO<int, int>;
+
+// MaillageT with setters for the state that later builders fill.
+class MaillageTEssai : public KvPartitionnement::MaillageT
+{
+public:
+  using MaillageT::MaillageT;
+
+  void fixeRecouvrement(const std::vector<Paire>& paires, const std::vector<double>& coordonnees)
+  {
+    nbNoeudsExternes = static_cast<int>(paires.size());
+    Equi.reset(new Paire[paires.size() + 1]);
+    std::copy(paires.begin(), paires.end(), Equi.get());
+    coordonneesExternes.reset(new double[coordonnees.size() + 1]);
+    std::copy(coordonnees.begin(), coordonnees.end(), coordonneesExternes.get());
+  }
+
+  void fixeElementsExternes(const std::vector<Paire>& paires)
+  {
+    nbElementsExternes = static_cast<int>(paires.size());
+    elementsExternes.reset(new Paire[paires.size() + 1]);
+    std::copy(paires.begin(), paires.end(), elementsExternes.get());
+  }
+
+  // The mesh owns the locator from then on.
+  void fixeLocalisation(lot::Localisation* l) { localisation.reset(l); }
+
+  int nbFaces() const { return nbFacesFrontiere; }
+  const double* coordonneesBrutes() const { return coordonnees.get(); }
+};
+
+struct PartieEssai
+{
+  std::unique_ptr<MaillageTEssai> maillage;
+  std::vector<int> elementsGlobaux;  // local element -> global element
+  std::vector<int> noeudsGlobaux;    // own node k (1..) -> global node; entry 0 unused
+  std::vector<Paire> recouvrement;   // ghost nodes, sorted
+  std::vector<int> recouvrementGlobaux; // ghost position -> global node
+  std::vector<double> coordonneesRecouvrement; // dimension per ghost node
+  std::vector<Paire> numerotation;   // global node g (1..) -> (number on owner, owner); (0, -1) if unused
+
+  void installeRecouvrement() { maillage->fixeRecouvrement(recouvrement, coordonneesRecouvrement); }
+};
+
+// Part of `global` (its volume rows only) held by process `rang` when element
+// e goes to process procElement[e].
+inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>& procElement, int rang)
+{
+  const int d = global.dimension;
+  const int s = global.nbSommets;
+  const int nbVolumes = global.nbLignes() - global.nbFaces;
+  PartieEssai partie;
+
+  std::vector<int> proprietaire(global.nbNoeuds + 1, -1);
+  for (int e = 0; e < nbVolumes; ++e)
+    for (int v = 0; v < s; ++v) {
+      int& p = proprietaire[global.lignes[e * s + v]];
+      if (p < 0 || procElement[e] < p) p = procElement[e];
+    }
+  partie.numerotation.assign(global.nbNoeuds + 1, Paire(0, -1));
+  std::vector<int> compteurs;
+  for (int g = 1; g <= global.nbNoeuds; ++g) {
+    const int p = proprietaire[g];
+    if (p < 0) continue;
+    if (static_cast<int>(compteurs.size()) <= p) compteurs.resize(p + 1, 0);
+    partie.numerotation[g] = Paire(++compteurs[p], p);
+  }
+
+  partie.noeudsGlobaux.push_back(0);
+  std::vector<double> x(d, 0.0); // sentinel row, overwritten by the constructor
+  for (int g = 1; g <= global.nbNoeuds; ++g)
+    if (proprietaire[g] == rang) {
+      partie.noeudsGlobaux.push_back(g);
+      for (int j = 0; j < d; ++j) x.push_back(global.coordonnees[(g - 1) * d + j]);
+    }
+  const int nbNoeuds = static_cast<int>(partie.noeudsGlobaux.size()) - 1;
+
+  std::vector<Paire> t;
+  std::vector<std::pair<Paire, int>> fantomes;
+  for (int e = 0; e < nbVolumes; ++e) {
+    if (procElement[e] != rang) continue;
+    partie.elementsGlobaux.push_back(e);
+    for (int v = 0; v < s; ++v) {
+      const int g = global.lignes[e * s + v];
+      t.push_back(partie.numerotation[g]);
+      if (proprietaire[g] != rang) fantomes.emplace_back(partie.numerotation[g], g);
+    }
+  }
+  std::sort(fantomes.begin(), fantomes.end(),
+            [](const std::pair<Paire, int>& a, const std::pair<Paire, int>& b) { return a.first < b.first; });
+  fantomes.erase(std::unique(fantomes.begin(), fantomes.end(),
+                             [](const std::pair<Paire, int>& a, const std::pair<Paire, int>& b) {
+                               return a.first == b.first;
+                             }),
+                 fantomes.end());
+  for (const auto& f : fantomes) {
+    partie.recouvrement.push_back(f.first);
+    partie.recouvrementGlobaux.push_back(f.second);
+    for (int j = 0; j < d; ++j) partie.coordonneesRecouvrement.push_back(global.coordonnees[(f.second - 1) * d + j]);
+  }
+
+  const int nbElements = static_cast<int>(partie.elementsGlobaux.size());
+  partie.maillage = std::make_unique<MaillageTEssai>(1, rang, nbNoeuds, d, nbElements, s, 0, x.data(), t.data(),
+                                                     nullptr, nullptr);
+  return partie;
+}
+
+// Element e to process e * nbProcesseurs / nbElements: contiguous slices.
+inline std::vector<int> tranches(int nbElements, int nbProcesseurs)
+{
+  std::vector<int> procs(nbElements);
+  for (int e = 0; e < nbElements; ++e)
+    procs[e] = static_cast<int>(static_cast<long long>(e) * nbProcesseurs / nbElements);
+  return procs;
+}

@@ -1,0 +1,194 @@
+#include "parallele/ListeChainee.h"
+#include "parallele/PairOO.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+using Paire = PairOO<int, int>;
+
+namespace {
+
+std::string texte(const NoeudListe* tete)
+{
+  std::ostringstream flux;
+  afficheListe(tete, flux);
+  return flux.str();
+}
+
+// Keys and counts of a counting list, in list order.
+std::vector<std::pair<int, int>> contenu(const ListeChainee& liste)
+{
+  std::vector<std::pair<int, int>> c;
+  for (const NoeudListe* n = liste.tete; n; n = n->suivant) c.emplace_back(n->valeur, n->compte);
+  return c;
+}
+
+} // namespace
+
+// The order groups the pairs of one process, then sorts by number: the ghost
+// list and the binary searches depend on it.
+TEST(PairOO, OrdreParProcessusPuisNumero)
+{
+  struct Cas { Paire a, b; bool inferieur, superieur, egal; };
+  const Cas cas[] = {
+      {{5, 1}, {2, 2}, true, false, false},  // process decides before number
+      {{3, 2}, {4, 2}, true, false, false},  // same process: number decides
+      {{4, 2}, {4, 2}, false, false, true},
+      {{2, 2}, {5, 1}, false, true, false},
+      {{4, 2}, {3, 2}, false, true, false},
+      {{0, 0}, {0, 1}, true, false, false},
+      {{7, 3}, {7, 0}, false, true, false},
+  };
+  for (const Cas& c : cas) {
+    std::ostringstream nom;
+    nom << c.a << " ? " << c.b;
+    EXPECT_EQ(c.a < c.b, c.inferieur) << nom.str();
+    EXPECT_EQ(c.a > c.b, c.superieur) << nom.str();
+    EXPECT_EQ(c.a == c.b, c.egal) << nom.str();
+  }
+}
+
+TEST(PairOO, FormeTexte)
+{
+  std::ostringstream sortie;
+  sortie << Paire(12, 3) << Paire(0, 0);
+  EXPECT_EQ(sortie.str(), "<12 3><0 0>");
+
+  std::istringstream entree("12 3\n  -4 7");
+  Paire a, b;
+  entree >> a >> b;
+  ASSERT_TRUE(entree);
+  EXPECT_EQ(a, Paire(12, 3));
+  EXPECT_EQ(b, Paire(-4, 7));
+}
+
+TEST(PairOO, RechercheDichotomique)
+{
+  // Sorted by the pair order: process first.
+  const Paire equi[] = {{1, 0}, {2, 0}, {7, 0}, {1, 1}, {3, 1}, {2, 3}, {9, 3}};
+  const int n = 7;
+  for (int i = 0; i < n; ++i) EXPECT_EQ(rechercheDichotomiquePaire(equi[i], n, equi), i) << equi[i];
+  const Paire absents[] = {{3, 0}, {0, 0}, {2, 1}, {1, 2}, {1, 3}, {10, 3}, {1, 4}};
+  for (const Paire& p : absents) EXPECT_EQ(rechercheDichotomiquePaire(p, n, equi), -1) << p;
+  EXPECT_EQ(rechercheDichotomiquePaire(Paire(1, 0), 0, equi), -1);
+
+  const Paire trois[] = {{1, 0}, {2, 0}, {1, 1}};
+  EXPECT_EQ(rechercheDichotomiquePaire(Paire(1, 1), 3, trois), 2);
+  EXPECT_EQ(rechercheDichotomiquePaire(Paire(3, 0), 3, trois), -1);
+}
+
+// The small containers of the partitioner, one case per behaviour.
+TEST(Conteneurs, Cas)
+{
+  {
+    SCOPED_TRACE("ajouteCompteTrie garde les cles croissantes et compte");
+    ListeChainee l;
+    EXPECT_TRUE(l.estVide());
+    l.ajouteCompteTrie(3, 1);
+    l.ajouteCompteTrie(1, 1);
+    l.ajouteCompteTrie(3, 1);
+    l.ajouteCompteTrie(5, 4);
+    l.ajouteCompteTrie(2, 1);
+    EXPECT_EQ(l.nombre, 4);
+    EXPECT_EQ(contenu(l), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 2}, {5, 4}}));
+    l.retireTete();
+    EXPECT_EQ(l.nombre, 3);
+    EXPECT_EQ(contenu(l).front(), std::make_pair(2, 1));
+    ListeChainee m;
+    m.affecte(l);
+    EXPECT_TRUE(l.estVide());
+    EXPECT_EQ(l.tete, nullptr);
+    EXPECT_EQ(m.nombre, 3);
+    m.vide();
+    EXPECT_TRUE(m.estVide());
+    EXPECT_EQ(m.tete, nullptr);
+  }
+  {
+    SCOPED_TRACE("ListeAssociative cumule le numero et garde le dernier processus");
+    ListeAssociative a;
+    EXPECT_TRUE(a.estVide());
+    a.insere(7, Paire(1, 40));
+    a.insere(7, Paire(1, 52));
+    EXPECT_EQ(a.nombre, 1);
+    ASSERT_NE(a.cherche(7), nullptr);
+    EXPECT_EQ(*a.cherche(7), Paire(2, 52));
+    a.insere(3, Paire(1, 8));
+    a.insere(9, Paire(1, 9));
+    EXPECT_EQ(a.nombre, 3);
+    EXPECT_EQ(a.cherche(5), nullptr);
+    EXPECT_EQ(a.cherche(10), nullptr);
+    EXPECT_EQ(a.cherche(1), nullptr);
+    std::vector<int> cles;
+    for (const NoeudListeAssociative* n = a.tete; n; n = n->suivant) cles.push_back(n->cle);
+    EXPECT_EQ(cles, (std::vector<int>{3, 7, 9}));
+    a.vide();
+    EXPECT_TRUE(a.estVide());
+  }
+  {
+    SCOPED_TRACE("listes donnees par leur tete");
+    NoeudListe* tete = reinterpret_cast<NoeudListe*>(1);
+    initialiseListe(tete);
+    EXPECT_EQ(tete, nullptr);
+    EXPECT_EQ(texte(tete), "( )");
+    EXPECT_EQ(longueurListe(tete), 0);
+    ajouteEnQueue(tete, 5);
+    ajouteEnTete(tete, 2);
+    ajouteEnQueue(tete, 9);
+    EXPECT_EQ(texte(tete), "( 2 5 9 )");
+    EXPECT_EQ(longueurListe(tete), 3);
+    EXPECT_EQ(positionDansListe(tete, 2), 1);
+    EXPECT_EQ(positionDansListe(tete, 9), 3);
+    EXPECT_EQ(positionDansListe(tete, 4), 0);
+    retireDeListe(tete, 5);
+    EXPECT_EQ(texte(tete), "( 2 9 )");
+    retireDeListe(tete, 2);
+    retireDeListe(tete, 4);
+    EXPECT_EQ(texte(tete), "( 9 )");
+    libereListe(tete);
+    EXPECT_EQ(tete, nullptr);
+  }
+  {
+    SCOPED_TRACE("listes de paires");
+    NoeudPaire* tete = nullptr;
+    EXPECT_EQ(positionPaireDansListe(tete, Paire(1, 1)), 0);
+    ajoutePaireEnTete(tete, Paire(4, 1));
+    ajoutePaireEnTete(tete, Paire(1, 4));
+    EXPECT_EQ(positionPaireDansListe(tete, Paire(1, 4)), 1);
+    EXPECT_EQ(positionPaireDansListe(tete, Paire(4, 1)), 2);
+    EXPECT_EQ(positionPaireDansListe(tete, Paire(4, 4)), 0);
+    liberePaires(tete);
+    EXPECT_EQ(tete, nullptr);
+  }
+}
+
+TEST(Conteneurs, RechercheDichotomiqueEntiers)
+{
+  struct Cas { int x; std::vector<int> tableau; int attendu; };
+  const Cas cas[] = {
+      {4, {}, -1},
+      {4, {4}, 0},
+      {3, {4}, -1},
+      {9, {1, 3, 5, 7, 9}, 4},
+      {1, {1, 3, 5, 7, 9}, 0},
+      {5, {1, 3, 5, 7, 9}, 2},
+      {7, {1, 3, 5, 7, 9}, 3},
+      {6, {1, 3, 5, 7, 9}, -1},
+      {0, {1, 3, 5, 7, 9}, -1},
+      {10, {1, 3, 5, 7, 9}, -1},
+      {8, {2, 8}, 1},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(rechercheDichotomique(c.x, static_cast<int>(c.tableau.size()), c.tableau.data()), c.attendu)
+        << "x = " << c.x << ", " << c.tableau.size() << " entrees";
+  // Every entry of a longer array is found.
+  std::vector<int> t;
+  for (int i = 0; i < 100; ++i) t.push_back(3 * i - 50);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(rechercheDichotomique(t[i], 100, t.data()), i);
+    EXPECT_EQ(rechercheDichotomique(t[i] + 1, 100, t.data()), -1);
+  }
+}

@@ -1,0 +1,354 @@
+#include "parallele/MaillageT.h"
+
+#include "MaillageDistribueTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+const double S = DBL_MAX; // sentinel value
+
+// A file in the temporary directory, removed with the object.
+struct FichierTemporaire
+{
+  std::string chemin;
+  explicit FichierTemporaire(const std::string& contenu)
+  {
+    chemin = "/tmp/nuv_maillaget_" + std::to_string(::getpid()) + "_" + std::to_string(compteur()++) + ".t";
+    std::ofstream(chemin) << contenu;
+  }
+  ~FichierTemporaire() { std::remove(chemin.c_str()); }
+  static int& compteur()
+  {
+    static int n = 0;
+    return n;
+  }
+};
+
+// Two triangles and one boundary-face row (ending in 0).
+const char* carre = "4 2 3 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 4\n1 2 0\n";
+
+struct Attendu
+{
+  int premierIndice, rang, nbNoeuds, dimension, nbElements, nbSommets, nbFaces;
+  std::vector<double> coordonnees;  // every row, sentinel rows included
+  std::vector<Paire> connectivite;
+  bool origines;                    // (i, rang) / (e, rang), or zero when false
+  std::vector<int> PoidN, QualiteN, PoidE; // empty: absent
+};
+
+void verifie(const MaillageTEssai& m, const Attendu& a)
+{
+  EXPECT_EQ(m.donnePremierIndice(), a.premierIndice);
+  EXPECT_EQ(m.donneRang(), a.rang);
+  EXPECT_EQ(m.donneNbEntites(NOEUDS), a.nbNoeuds);
+  EXPECT_EQ(m.donneNbNoeuds(), a.nbNoeuds);
+  EXPECT_EQ(m.donneDimension(), a.dimension);
+  EXPECT_EQ(m.donneNbEntites(ELEMENTS), a.nbElements);
+  EXPECT_EQ(m.donneNbSommets(), a.nbSommets);
+  EXPECT_EQ(m.nbFaces(), a.nbFaces);
+  EXPECT_EQ(m.nbElementsLocaux(), a.nbElements - a.nbFaces);
+  EXPECT_EQ(m.nbNoeudsRecouvrement(), 0);
+  EXPECT_EQ(m.noeudsRecouvrement(), nullptr);
+
+  const double* x = m.coordonneesBrutes();
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(std::vector<double>(x, x + a.coordonnees.size()), a.coordonnees);
+  // Node k's coordinates wherever the first index puts them.
+  for (int k = 1; k <= a.nbNoeuds; ++k)
+    for (int j = 0; j < a.dimension; ++j) {
+      const double attendu = a.coordonnees[(k + a.premierIndice - 1) * a.dimension + j];
+      EXPECT_EQ(m.donneCoordonneesNoeud(k)[j], attendu) << "noeud " << k;
+      EXPECT_EQ(m.donneCoordonnees()[k * a.dimension + j], attendu) << "noeud " << k;
+    }
+
+  if (a.connectivite.empty()) {
+    EXPECT_TRUE(m.connectivite() == nullptr || a.nbElements == 0);
+  } else {
+    ASSERT_NE(m.connectivite(), nullptr);
+    EXPECT_EQ(std::vector<Paire>(m.connectivite(), m.connectivite() + a.connectivite.size()), a.connectivite);
+  }
+
+  const Paire* on = m.donneOrigineNoeuds();
+  const Paire* oe = m.donneOrigineElements();
+  ASSERT_NE(on, nullptr);
+  for (int i = 0; i < a.premierIndice + a.nbNoeuds; ++i)
+    EXPECT_EQ(on[i], a.origines ? Paire(i, a.rang) : Paire(0, 0)) << "origine du noeud " << i;
+  if (a.nbElements > 0) {
+    ASSERT_NE(oe, nullptr);
+  }
+  for (int e = 0; e < a.nbElements; ++e)
+    EXPECT_EQ(oe[e], a.origines ? Paire(e, a.rang) : Paire(0, 0)) << "origine de l'element " << e;
+
+  auto tableau = [](const int* t, const std::vector<int>& attendu, const char* nom) {
+    if (attendu.empty()) {
+      EXPECT_EQ(t, nullptr) << nom;
+      return;
+    }
+    ASSERT_NE(t, nullptr) << nom;
+    EXPECT_EQ(std::vector<int>(t, t + attendu.size()), attendu) << nom;
+  };
+  tableau(m.donnePoidN(), a.PoidN, "PoidN");
+  tableau(m.donneQualiteN(), a.QualiteN, "QualiteN");
+  if (a.nbElements > 0 || !a.PoidE.empty()) tableau(m.donnePoidE(), a.PoidE, "PoidE");
+}
+
+} // namespace
+
+// Every constructor with a caller: sentinel rows, first index, origins,
+// weights and the boundary-face rule of the element weights.
+TEST(MaillageT, Constructeurs)
+{
+  FichierTemporaire fichier(carre);
+  const std::vector<double> xCarre = {S, S, 0, 0, 1, 0, 1, 1, 0, 1};
+  const std::vector<Paire> tCarre = {{1, 3}, {2, 3}, {3, 3}, {1, 3}, {3, 3}, {4, 3}, {1, 3}, {2, 3}, {0, 3}};
+
+  // Arrays of the copy constructor: two triangles and two appended faces on
+  // rank 1, own weights that are not 1.
+  const std::vector<double> x3 = {S, S, 0, 0, 2, 0, 0, 2};
+  const std::vector<Paire> t3 = {{1, 1}, {2, 1}, {3, 1}, {2, 1}, {4, 0}, {3, 1}, {1, 1}, {2, 1}, {0, 1},
+                                 {3, 1}, {1, 1}, {0, 1}};
+  const int poidN[] = {99, 5, 6, 7};
+  const int poidE[] = {3, 4, 8, 8};
+
+  const double xPropres[] = {0, 0, 1, 0, 0, 1};
+  const int numeros[] = {1, 2, 3};
+
+  const int tRecord[] = {1, 2, 3, 1, 2, 0};
+  const double xRecord[] = {S, S, 0, 0, 1, 0, 0, 1};
+
+  struct Cas
+  {
+    const char* nom;
+    std::function<std::unique_ptr<MaillageTEssai>()> construit;
+    Attendu attendu;
+  };
+  const Cas cas[] = {
+      {"vide (rang, dimension, sommets)", [] { return std::make_unique<MaillageTEssai>(2, 3, 4); },
+       {1, 2, 0, 3, 0, 4, 0, {S, S, S}, {}, true, {1}, {1}, {}}},
+      {"fichier texte", [&] { return std::make_unique<MaillageTEssai>(1, 3, fichier.chemin.c_str()); },
+       {1, 3, 4, 2, 3, 3, 0, xCarre, tCarre, true, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1}}},
+      {"fichier texte, premier indice 2",
+       [&] { return std::make_unique<MaillageTEssai>(2, 3, fichier.chemin.c_str()); },
+       {2, 3, 4, 2, 3, 3, 0, {S, S, S, S, 0, 0, 1, 0, 1, 1, 0, 1}, tCarre, true, std::vector<int>(6, 1),
+        std::vector<int>(6, 1), {1, 1, 1}}},
+      {"tableaux avec poids et deux faces",
+       [&] {
+         return std::make_unique<MaillageTEssai>(1, 1, 3, 2, 4, 3, 2, x3.data(), t3.data(), poidN, poidE);
+       },
+       {1, 1, 3, 2, 4, 3, 2, x3, t3, true, {1, 5, 6, 7}, {1, 1, 1, 1}, {3, 4, 1, 1}}},
+      {"tableaux sans coordonnees ni poids",
+       [&] {
+         return std::make_unique<MaillageTEssai>(1, 1, 3, 2, 4, 3, 0, nullptr, t3.data(), nullptr, nullptr);
+       },
+       {1, 1, 3, 2, 4, 3, 0, std::vector<double>(8, S), t3, true, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}},
+      {"coordonnees propres et numeros",
+       [&] { return std::make_unique<MaillageTEssai>(1, 0, 3, 2, 1, 3, xPropres, numeros); },
+       {1, 0, 3, 2, 1, 3, 0, {S, S, 0, 0, 1, 0, 0, 1}, {{1, 0}, {2, 0}, {3, 0}}, true, {1, 1, 1, 1},
+        {1, 1, 1, 1}, {1}}},
+      {"liste de paires",
+       [&] {
+         return std::make_unique<MaillageTEssai>(1, 1, 3, 2, 4, 3, x3.data(), std::vector<Paire>(t3));
+       },
+       {1, 1, 3, 2, 4, 3, 0, x3, t3, false, {}, {}, {}}},
+      {"description de maillage",
+       [&] {
+         DescriptionMaillage d;
+         d.nbSommets = 3;
+         d.dimension = 2;
+         d.nbNoeuds = 3;
+         d.nbElements = 2;
+         d.connectivite = tRecord;
+         d.coordonnees = xRecord;
+         d.nbFaces = 1;
+         return std::make_unique<MaillageTEssai>(d);
+       },
+       {1, 0, 3, 2, 1, 3, 0, {S, S, 0, 0, 1, 0, 0, 1}, {{1, 0}, {2, 0}, {3, 0}}, true, {1, 1, 1, 1},
+        {1, 1, 1, 1}, {1}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::unique_ptr<MaillageTEssai> m = c.construit();
+    verifie(*m, c.attendu);
+  }
+}
+
+TEST(MaillageT, SansConstructeurRienNestAlloue)
+{
+  MaillageTEssai m;
+  EXPECT_EQ(m.donnePremierIndice(), -1);
+  EXPECT_EQ(m.donneRang(), -1);
+  EXPECT_EQ(m.donneDimension(), -1);
+  EXPECT_EQ(m.donneNbSommets(), -1);
+  EXPECT_EQ(m.donneNbNoeuds(), 0);
+  EXPECT_EQ(m.coordonneesBrutes(), nullptr);
+  EXPECT_EQ(m.connectivite(), nullptr);
+  EXPECT_EQ(m.donnePoidN(), nullptr);
+  EXPECT_EQ(m.donneOrigineNoeuds(), nullptr);
+  EXPECT_FALSE(m.aInverse());
+  EXPECT_FALSE(m.aProcsNoeuds());
+  EXPECT_EQ(m.donneTeteInverse(), nullptr);
+  EXPECT_EQ(m.donneProcsNoeuds(), nullptr);
+  EXPECT_EQ(m.voisEnvoi(), nullptr);
+}
+
+TEST(MaillageT, GenreInconnu)
+{
+  MaillageTEssai m(0, 2, 3);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(m.donneNbEntites(2), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "soit NOEUDS soit ELEMENTS\n");
+}
+
+TEST(MaillageT, BoitesEtSphereLocales)
+{
+  // Three own nodes and two ghosts on a 2D part.
+  const std::vector<double> x = {S, S, 1, 2, 3, -1, 2, 0};
+  const std::vector<Paire> t = {{1, 0}, {2, 0}, {3, 0}, {2, 0}, {5, 1}, {3, 0}, {3, 0}, {5, 1}, {4, 2}};
+  MaillageTEssai m(1, 0, 3, 2, 3, 3, 0, x.data(), t.data(), nullptr, nullptr);
+  double min[2] = {7, 7}, max[2] = {7, 7};
+
+  m.calculeBoiteLocale(min, max);
+  EXPECT_EQ(std::vector<double>(min, min + 2), (std::vector<double>{1, -1}));
+  EXPECT_EQ(std::vector<double>(max, max + 2), (std::vector<double>{3, 2}));
+
+  // Ghosts (5, 1) and (4, 2): sorted by process first.
+  m.fixeRecouvrement({{5, 1}, {4, 2}}, {-4, 0, 2, 6});
+  m.calculeBoiteLocale(min, max);
+  EXPECT_EQ(std::vector<double>(min, min + 2), (std::vector<double>{-4, -1}));
+  EXPECT_EQ(std::vector<double>(max, max + 2), (std::vector<double>{3, 6}));
+
+  double rayon = -1, centre[2] = {0, 0};
+  m.calculeSphereEnglobante(rayon, centre);
+  EXPECT_DOUBLE_EQ(centre[0], -0.5);
+  EXPECT_DOUBLE_EQ(centre[1], 2.5);
+  EXPECT_DOUBLE_EQ(rayon, std::sqrt(2 * 3.5 * 3.5)); // largest side 7
+
+  // Selection: flags by local number, own 1..3 then ghosts 4 and 5.
+  struct Cas { std::vector<int> drapeaux; std::vector<double> min, max; };
+  const Cas cas[] = {
+      {{0, 0, 1, 0, 0, 0}, {3, -1}, {3, -1}},   // one own node: a point
+      {{0, 1, 0, 1, 0, 0}, {1, 0}, {2, 2}},
+      {{0, 0, 0, 0, 0, 1}, {2, 6}, {2, 6}},     // a ghost alone starts the box
+      {{0, 0, 1, 0, 1, 1}, {-4, -1}, {3, 6}},
+      {{0, 0, 0, 0, 0, 0}, {9, 9}, {9, 9}},     // nothing flagged: untouched
+  };
+  for (const Cas& c : cas) {
+    double a[2] = {9, 9}, b[2] = {9, 9};
+    m.calculeBoiteSelection(a, b, c.drapeaux.data());
+    EXPECT_EQ(std::vector<double>(a, a + 2), c.min);
+    EXPECT_EQ(std::vector<double>(b, b + 2), c.max);
+  }
+
+  // Local numbers: own nodes keep theirs, ghosts follow them in list order.
+  EXPECT_EQ(m.numeroLocalNoeud(2, 0), 2);
+  EXPECT_EQ(m.numeroLocalNoeud(5, 1), 4);
+  EXPECT_EQ(m.numeroLocalNoeud(4, 2), 5);
+  EXPECT_EQ(m.numeroLocalNoeud(4, 1), -1);
+}
+
+TEST(MaillageT, SphereDUnSeulNoeud)
+{
+  const double x[] = {S, S, S, 1.5, -2, 4};
+  MaillageTEssai m(1, 0, 1, 3, 0, 4, 0, x, nullptr, nullptr, nullptr);
+  double rayon = -1, centre[3];
+  m.calculeSphereEnglobante(rayon, centre);
+  EXPECT_EQ(rayon, 0.0);
+  EXPECT_EQ(std::vector<double>(centre, centre + 3), (std::vector<double>{1.5, -2, 4}));
+}
+
+// Files and records are checked before anything is used.
+TEST(MaillageTDeathTest, DonneesRefusees)
+{
+  struct Cas { const char* nom; const char* contenu; const char* message; };
+  const Cas cas[] = {
+      {"numero de noeud trop grand", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 4\n", "Erreur : fichier de maillage .*numero de noeud 4"},
+      {"zero avant la derniere colonne", "3 2 1 3\n0 0\n1 0\n0 1\n1 0 3\n", "Erreur : .*numero de noeud 0"},
+      {"nombre de noeuds negatif", "-3 2 1 3\n", "Erreur : .*nombre de noeuds -3"},
+      {"dimension impossible", "3 7 1 3\n", "Erreur : .*dimension 7"},
+      {"sommets impossibles", "3 2 1 9\n", "Erreur : .*9 sommets"},
+      {"fichier tronque", "3 2 1000000 3\n0 0\n1 0\n", "Erreur : .*tronque"},
+      {"coordonnee illisible", "3 2 1 3\n0 0\n1 x\n0 1\n1 2 3\n", "Erreur : .*coordonnees du noeud 2"},
+      {"en-tete illisible", "trois\n", "Erreur : .*en-tete illisible"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    FichierTemporaire f(c.contenu);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1); // the message goes to standard output
+          MaillageTEssai m(1, 0, f.chemin.c_str());
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageTEssai m(1, 0, "/tmp/nuv_absent_maillaget.t");
+      },
+      testing::ExitedWithCode(1),
+              "Probleme, le fichier de maillage : /tmp/nuv_absent_maillaget.t n'existe pas");
+
+  const int t[] = {1, 2, 4};
+  const double x[] = {S, S, 0, 0, 1, 0, 0, 1};
+  DescriptionMaillage d;
+  d.nbSommets = 3;
+  d.dimension = 2;
+  d.nbNoeuds = 3;
+  d.nbElements = 1;
+  d.connectivite = t;
+  d.coordonnees = x;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageTEssai m(d);
+      },
+      testing::ExitedWithCode(1), "Erreur : description de maillage .*noeud 4");
+  const int valides[] = {1, 2, 3};
+  d.connectivite = valides;
+  d.nbFaces = 2;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageTEssai m(d);
+      },
+      testing::ExitedWithCode(1), "Erreur : description de maillage .*faces");
+}
+
+namespace {
+
+class LocalisationComptee : public lot::Localisation
+{
+public:
+  explicit LocalisationComptee(int& detruites) : detruites(detruites) {}
+  ~LocalisationComptee() override { ++detruites; }
+
+private:
+  int& detruites;
+};
+
+} // namespace
+
+// The mesh owns its locator and deletes it through the base.
+TEST(MaillageT, DetruitSaLocalisation)
+{
+  int detruites = 0;
+  {
+    MaillageTEssai m(0, 2, 3);
+    m.fixeLocalisation(new LocalisationComptee(detruites));
+    m.fixeLocalisation(new LocalisationComptee(detruites));
+    EXPECT_EQ(detruites, 1);
+  }
+  EXPECT_EQ(detruites, 2);
+}
