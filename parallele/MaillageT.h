@@ -5,7 +5,6 @@
 #include "parallele/SimpletB.h"
 #include "parallele/Vois.h"
 
-#include <iosfwd>
 #include <memory>
 #include <vector>
 
