@@ -2,6 +2,7 @@
 
 #include "maillage/ListeEntiers.h"
 #include "maillage/SimpletPlus.h"
+#include "maillage/Voisinage.h"
 
 #include <iosfwd>
 #include <memory>
@@ -96,5 +97,19 @@ protected:
 
   std::vector<int> facesLocales;
   std::unique_ptr<int[]> TdeT;
-  // The per-node row lists and the node adjacency join here.
+  // The per-node row lists join here.
+
+public:
+  // Node adjacency of the current view, built on request and owned here.
+  void construitVoisinage();
+  bool aVoisinage() const { return voisinage != nullptr; }
+  Voisinage* donneVoisinage() const { return voisinage.get(); }
+  void detruitVoisinage() { voisinage.reset(); }
+  // Per node 0..nbNoeuds: 0 for node 0, else its neighbour count + 1 (the
+  // nonzeros of a node-to-node matrix row, diagonal included). Caller owns
+  // the array. Ends the run without a Voisinage of this node count.
+  std::unique_ptr<int[]> nbVoisinsNoeuds() const;
+
+protected:
+  std::unique_ptr<Voisinage> voisinage;
 };

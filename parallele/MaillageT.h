@@ -146,6 +146,26 @@ public:
   // Sphere around the local bounding box.
   void calculeSphereEnglobante(double& rayon, double* centre) const;
 
+  // Face table of the element type, nbSommets rows of nbSommets - 1 local
+  // vertices: face j is opposite vertex j, and its k-th vertex is the one at
+  // position tableFaces[j * (nbSommets - 1) + k] of an element's row. Built
+  // for 2 to 5 vertices only; the mesh has none for other counts.
+  void construireTableFaces();
+  int aTableFaces() const { return tableFaces ? 1 : 0; }
+  void libereTableFaces() { tableFaces.reset(); }
+  const int* donneTableFaces() const { return tableFaces.get(); }
+  // Presence tests of the topology builders (1 or 0).
+  int aVoisinsElements() const { return voisinsElements ? 1 : 0; }
+  int aElementsExternes() const { return nbElementsExternes != 0 ? 1 : 0; }
+  int aVoisinsOuExternes() const { return (voisinsElements || nbElementsExternes != 0) ? 1 : 0; }
+  // One line: rank, " $$$$$$$$ ", then every ghost node "<numero proc> ".
+  virtual void afficheExternes(std::ostream& flux) const;
+  // One line per element row of the neighbour table, when there is one.
+  void afficheVoisinsElements(std::ostream& flux) const;
+  // Own nodes plus the distinct nodes of other processes that the
+  // connectivity names: the size of a node array over every node touched.
+  int nbNoeudsAvecExternes() const;
+
 protected:
   // Sentinel rows, then every coordinate set to the largest finite double.
   void alloueCoordonnees();

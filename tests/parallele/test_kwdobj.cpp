@@ -1,0 +1,344 @@
+#include "parallele/KwdObj.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using KvPartitionnement::KwdObj;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed with everything in it.
+struct DossierTemporaire
+{
+  fs::path chemin;
+  DossierTemporaire()
+  {
+    std::string modele = (fs::path(::testing::TempDir()) / "kwdobj_XXXXXX").string();
+    chemin = mkdtemp(modele.data());
+  }
+  ~DossierTemporaire()
+  {
+    std::error_code e;
+    fs::remove_all(chemin, e);
+  }
+  std::string operator/(const std::string& nom) const { return (chemin / nom).string(); }
+};
+
+void ecris(const std::string& chemin, const std::string& contenu)
+{
+  fs::create_directories(fs::path(chemin).parent_path());
+  std::ofstream(chemin, std::ios::binary) << contenu;
+}
+
+std::string lis(const std::string& chemin)
+{
+  std::ifstream f(chemin, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The value text of an entry: from just after its name to just before its
+// closing separator.
+std::string texteValeur(const std::string& contenu, const KvPartitionnement::Objet& o)
+{
+  return contenu.substr(static_cast<std::size_t>(o.donneDebut()),
+                        static_cast<std::size_t>(o.donneFin() - 1 - o.donneDebut()));
+}
+
+// Writes a value through the revision stream of the key.
+void revise(KwdObj& k, const std::string& cle, const std::string& valeur)
+{
+  std::ostream* flux = k.ouvreEcriture(cle);
+  ASSERT_NE(flux, nullptr) << cle;
+  *flux << valeur;
+  k.fermeEcriture(cle, flux);
+}
+
+int litEntier(KwdObj& k, const std::string& cle)
+{
+  std::istream* flux = k.ouvreLecture(cle);
+  if (!flux) return -1;
+  int v = -1;
+  *flux >> v;
+  k.fermeLecture(cle, flux);
+  return v;
+}
+
+} // namespace
+
+TEST(KwdObj, Analyse)
+{
+  struct Entree
+  {
+    std::string nom, fichier, valeur;
+  };
+  struct Cas
+  {
+    const char* nom;
+    std::string contenu;
+    char ouvrant, fermant;
+    std::vector<Entree> entrees;
+  };
+  const std::vector<Entree> deux = {{"a=", "", " 1 "}, {"M:", "mesh.t", " mesh.t "}};
+  const Cas cas[] = {
+      {"sans en-tete", "{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux},
+      {"en-tete", "s={ }\n{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux},
+      {"crochets", "s=[ ]\n[ a= 1 ]\n{ b= 2 }\n", '[', ']', {{"a=", "", " 1 "}}},
+      {"nom repete", "{ QualiteE= 1 }\n{ x= 0 }\n{ QualiteE= 2 3 }\n", '{', '}',
+       {{"QualiteE=", "", " 2 3 "}, {"x=", "", " 0 "}}},
+      {"sans imbrication", "{ a= 1 { b= 2 } }", '{', '}', {{"a=", "", " 1 { b= 2 "}}},
+      {"vide", "", '{', '}', {}},
+      {"s sans egal", "sx { a= 1 }", '{', '}', {{"a=", "", " 1 "}}},
+      {"texte hors des blocs", "libre a= 5\n{ a= 1 } fin } {", '{', '}', {{"a=", "", " 1 "}}},
+      {"bloc interrompu", "{ a= 1 }\n{ b= 2 ", '{', '}', {{"a=", "", " 1 "}}},
+      {"fichier interrompu", "{ a= 1 }\n{ M:", '{', '}', {{"a=", "", " 1 "}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire d;
+    ecris(d / "dom.kwd", c.contenu);
+    testing::internal::CaptureStdout();
+    KwdObj k("KWD:", d / "dom.kwd");
+    const std::string sortie = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(k.donneNom(), "KWD:");
+    EXPECT_EQ(k.donneFichier(), d / "dom.kwd");
+    EXPECT_EQ(k.donneSeparateurOuvrant(), c.ouvrant);
+    EXPECT_EQ(k.donneSeparateurFermant(), c.fermant);
+    ASSERT_EQ(k.donneNbObjets(), static_cast<int>(c.entrees.size()));
+    std::string attendu = std::string("les separateurs sont : ") + c.ouvrant + " " + c.fermant + " \n\n";
+    for (std::size_t i = 0; i < c.entrees.size(); ++i) {
+      const auto& o = k.donneObjet(static_cast<int>(i));
+      EXPECT_EQ(o.donneNom(), c.entrees[i].nom);
+      EXPECT_EQ(o.donneFichier(), c.entrees[i].fichier);
+      EXPECT_EQ(texteValeur(c.contenu, o), c.entrees[i].valeur);
+      EXPECT_EQ(c.contenu[static_cast<std::size_t>(o.donneFin() - 1)], c.fermant);
+      attendu += " cle " + std::to_string(i + 1) + ": " + c.entrees[i].nom + "\n";
+    }
+    attendu += "\n" + std::to_string(c.entrees.size()) + " cles trouvees !\n";
+    EXPECT_EQ(sortie, attendu);
+  }
+}
+
+// Files named in a container are found beside it, whatever the working
+// folder; absolute names and ".." are refused.
+TEST(KwdObj, Lecture)
+{
+  DossierTemporaire d;
+  const std::string conteneur = d / "dom/dom.kwd";
+  ecris(conteneur, "s={ }\n{ M: mesh.t }\n{ QualiteE= 3 }\n{ Qualite= 7 }\n{ S: sous/codes.t }\n"
+                   "{ Abs: " + (d / "dom/mesh.t") + " }\n{ Haut: ../dehors.t }\n{ Milieu: sous/../mesh.t }\n"
+                   "{ Absent: rien.t }\n");
+  ecris(d / "dom/mesh.t", "4 2 2 3\n");
+  ecris(d / "dom/sous/codes.t", "12\n");
+  ecris(d / "dehors.t", "5\n");
+  testing::internal::CaptureStdout();
+  KwdObj k("KWD:", conteneur);
+  testing::internal::GetCapturedStdout();
+
+  struct Cas
+  {
+    const char* cle;
+    int valeur; // first int read, -1 for no stream
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"M", 4, ""},
+      {"QualiteE", 3, ""},
+      {"Qualite", 3, ""}, // the first name that begins with the key
+      {"Qualite=", 7, ""},
+      {"S", 12, ""},
+      {"Abs", -1, "Erreur : le fichier " + (d / "dom/mesh.t") + " nomme dans le fichier " + conteneur + " est refuse"},
+      {"Haut", -1, "Erreur : le fichier ../dehors.t nomme dans le fichier " + conteneur + " est refuse"},
+      {"Milieu", -1, "Erreur : le fichier sous/../mesh.t nomme"},
+      {"Absent", -1, "Erreur : impossible de lire le fichier " + (d / "dom/rien.t")},
+      {"Inconnue", -1, "un tel fichier n'existe pas dans le fichier : " + conteneur + "\n"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.cle);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(litEntier(k, c.cle), c.valeur);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    if (c.message.empty())
+      EXPECT_EQ(sortie, "");
+    else
+      EXPECT_EQ(sortie.substr(0, c.message.size()), c.message);
+  }
+
+  EXPECT_TRUE(k.existe("Q"));
+  EXPECT_TRUE(k.existe("QualiteE="));
+  EXPECT_FALSE(k.existe("QualiteE=x"));
+  EXPECT_FALSE(k.existe("Inconnue"));
+
+  testing::internal::CaptureStdout();
+  KwdObj absent("KWD:", d / "absent.kwd");
+  EXPECT_EQ(absent.donneNbObjets(), 0);
+  EXPECT_EQ(absent.ouvreLecture("M"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "les separateurs sont : { } \n\n\n0 cles trouvees !\n"
+            "un tel fichier n'existe pas dans le fichier : " + (d / "absent.kwd") + "\n");
+}
+
+TEST(KwdObj, RevisionDUneValeur)
+{
+  DossierTemporaire d;
+  const std::string original = "s={ }\n{ a= 1 }\n{ b= 2 }\n";
+  ecris(d / "dom.kwd", original);
+  testing::internal::CaptureStdout();
+  {
+    KwdObj k("KWD:", d / "dom.kwd");
+    revise(k, "a", "5"); // creates the revision as a copy
+    revise(k, "b", "6"); // appends to it
+    // The object keeps its scan: it still reads the scanned file.
+    EXPECT_EQ(litEntier(k, "a"), 1);
+  }
+  EXPECT_EQ(lis(d / "dom.kwd"), original);
+  EXPECT_EQ(lis(d / "dom.kwd.r"), original + "{ a= 5 }\n{ b= 6 }\n");
+  {
+    KwdObj r("KWD:", d / "dom.kwd.r");
+    EXPECT_EQ(r.donneNbObjets(), 2);
+    EXPECT_EQ(litEntier(r, "a"), 5);
+    EXPECT_EQ(litEntier(r, "b"), 6);
+    // Built on a revision name: written to directly.
+    revise(r, "a", "9");
+  }
+  EXPECT_FALSE(fs::exists(d / "dom.kwd.r.r"));
+  EXPECT_EQ(lis(d / "dom.kwd.r"), original + "{ a= 5 }\n{ b= 6 }\n{ a= 9 }\n");
+  testing::internal::GetCapturedStdout();
+}
+
+// A key that is only the start of an inline entry's name still closes the
+// block, so the blocks appended after it keep their values.
+TEST(KwdObj, RevisionParPrefixeFermeLeBloc)
+{
+  DossierTemporaire d;
+  ecris(d / "dom.kwd", "{ QualiteE= 1 }\n{ Qualite= 2 }\n{ x= 3 }\n");
+  testing::internal::CaptureStdout();
+  {
+    KwdObj k("KWD:", d / "dom.kwd");
+    revise(k, "Qualite", "8");  // finds QualiteE=
+    revise(k, "Qualite=", "9");
+    revise(k, "x=", "4");       // the whole name as the key
+  }
+  KwdObj r("KWD:", d / "dom.kwd.r");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.donneNbObjets(), 3);
+  EXPECT_EQ(litEntier(r, "QualiteE"), 8);
+  EXPECT_EQ(litEntier(r, "Qualite="), 9);
+  EXPECT_EQ(litEntier(r, "x"), 4);
+}
+
+TEST(KwdObj, RevisionDUnFichierReference)
+{
+  struct Cas
+  {
+    const char* reference;
+    const char* revise;
+  };
+  const Cas cas[] = {{"mesh.t", "mesh.t.r"}, {"mesh.r", "mesh.r"}, {"sous/mesh.t", "sous/mesh.t.r"}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.reference);
+    DossierTemporaire d;
+    const std::string original = std::string("s={ }\n{ M: ") + c.reference + " }\n";
+    ecris(d / "dom/dom.kwd", original);
+    ecris(d / (std::string("dom/") + c.reference), "1\n");
+    testing::internal::CaptureStdout();
+    {
+      KwdObj k("KWD:", d / "dom/dom.kwd");
+      revise(k, "M", "2\n");
+    }
+    EXPECT_EQ(lis(d / "dom/dom.kwd.r"), original + "{ M: " + c.revise + " }\n");
+    EXPECT_EQ(lis(d / (std::string("dom/") + c.revise)), "2\n");
+    if (std::string(c.revise) != c.reference) EXPECT_EQ(lis(d / (std::string("dom/") + c.reference)), "1\n");
+    KwdObj r("KWD:", d / "dom/dom.kwd.r");
+    EXPECT_EQ(litEntier(r, "M"), 2);
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+// No revision can empty a file outside the container's folder; a refused
+// reference writes nothing at all.
+TEST(KwdObj, RevisionRefuseeHorsDuDossier)
+{
+  DossierTemporaire d;
+  ecris(d / "precieux.r", "precieux\n");
+  ecris(d / "dom/dom.kwd", "{ Haut: ../precieux.r }\n{ Abs: " + (d / "precieux.r") + " }\n");
+  testing::internal::CaptureStdout();
+  KwdObj k("KWD:", d / "dom/dom.kwd");
+  testing::internal::GetCapturedStdout();
+  for (const char* cle : {"Haut", "Abs"}) {
+    SCOPED_TRACE(cle);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(k.ouvreEcriture(cle), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 20), "Erreur : le fichier ");
+  }
+  EXPECT_EQ(lis(d / "precieux.r"), "precieux\n");
+  EXPECT_FALSE(fs::exists(d / "dom/dom.kwd.r"));
+}
+
+TEST(KwdObj, RevisionDUneCleAbsente)
+{
+  DossierTemporaire d;
+  ecris(d / "dom.kwd", "{ a= 1 }\n");
+  testing::internal::CaptureStdout();
+  KwdObj k("KWD:", d / "dom.kwd");
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(k.ouvreEcriture("b"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "un tel fichier n'existe pas dans le fichier : " + (d / "dom.kwd") + "\n");
+  k.fermeEcriture("b", nullptr);
+  EXPECT_FALSE(fs::exists(d / "dom.kwd.r"));
+}
+
+TEST(KwdObj, Compactage)
+{
+  struct Cas
+  {
+    const char* nom;
+    std::string contenu;
+    std::string attendu;
+    bool surLuiMeme;
+    int valeurA;
+  };
+  const Cas cas[] = {
+      {"derniers blocs, texte hors des blocs perdu", "texte\n{ a= 1 }\nbla { M: mesh.t }\n{ a= 2 }\nfin",
+       "s={ }\n\n{ a=  2 }\n\n{ M:  mesh.t }", false, 2},
+      {"crochets", "s=[ ]\n[ a= 1 ]\n", "s=[ ]\n\n[ a=  1 ]", false, 1},
+      {"sur lui-meme", "{ a= 1 }\n{ a= 2 }\n", "s={ }\n\n{ a=  2 }", true, 2},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire d;
+    ecris(d / "dom.kwd", c.contenu);
+    const std::string sortie = c.surLuiMeme ? d / "dom.kwd" : d / "compact.kwd";
+    testing::internal::CaptureStdout();
+    KwdObj k("KWD:", d / "dom.kwd");
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    k.compacte(sortie);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "compactage de : " + (d / "dom.kwd") + " en " + sortie + "\n");
+    EXPECT_EQ(lis(sortie), c.attendu);
+    EXPECT_FALSE(fs::exists(sortie + ".tmp"));
+    // The compacted file scans to the same entries and values.
+    testing::internal::CaptureStdout();
+    KwdObj relu("KWD:", sortie);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(relu.donneNbObjets(), k.donneNbObjets());
+    for (int i = 0; i < k.donneNbObjets(); ++i) {
+      EXPECT_EQ(relu.donneObjet(i).donneNom(), k.donneObjet(i).donneNom());
+      EXPECT_EQ(relu.donneObjet(i).donneFichier(), k.donneObjet(i).donneFichier());
+    }
+    EXPECT_EQ(litEntier(relu, "a"), c.valeurA);
+  }
+}
