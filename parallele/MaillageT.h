@@ -261,6 +261,13 @@ protected:
   // them their entry counts for it. Heads owned here.
   std::vector<NoeudListe*> procsNoeuds;
   std::vector<NoeudListe*> correspondances;
+  // Send order of the halo update, read once from procsNoeuds: the own node
+  // numbers sent to neighbour j of voisReception are
+  // indicesEnvoi[debutsEnvoi[j] .. debutsEnvoi[j + 1] - 1], ascending. Cleared
+  // whenever the node sets or procsNoeuds are rebuilt; code that edits the
+  // procsNoeuds lists in place clears it too (libereIndicesEnvoi).
+  std::vector<int> indicesEnvoi;
+  std::vector<int> debutsEnvoi;
   int nbNoeudsExternes = 0;                   // ghost nodes
   std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
   std::unique_ptr<int[]> TnLocNext;
@@ -295,6 +302,14 @@ private:
   // Ends the job when the node sets or the sharing lists an exchange needs
   // were never built.
   void verifieVoisNoeuds(const char* operation) const;
+  // Builds the send order; false when procsNoeuds does not fill the blocks of
+  // voisReception exactly.
+  bool construitIndicesEnvoi();
+  void libereIndicesEnvoi()
+  {
+    indicesEnvoi.clear();
+    debutsEnvoi.clear();
+  }
   static void libereListes(std::vector<NoeudListe*>& listes);
 };
 

@@ -47,6 +47,7 @@ void MaillageT::verifieVoisNoeuds(const char* operation) const
 MaillageT& MaillageT::construitVoisNoeuds()
 {
   detruitVoisNoeuds();
+  libereIndicesEnvoi();
   voisinsEnvoi = std::make_unique<Vois>(*this);
   voisinsReception = std::make_unique<Vois>(voisinsEnvoi.get());
   return *this;
@@ -54,6 +55,7 @@ MaillageT& MaillageT::construitVoisNoeuds()
 
 void MaillageT::detruitVoisNoeuds()
 {
+  libereIndicesEnvoi();
   voisinsEnvoi.reset();
   voisinsReception.reset();
 }
@@ -102,7 +104,32 @@ void MaillageT::reconstruitProcsNoeuds()
       ajouteEnTete(procsNoeuds[static_cast<std::size_t>(n) + premierIndice - 1], p);
     }
   }
+  libereIndicesEnvoi();
   aEnvoyer.attendre(requetesEnvoyees);
+}
+
+bool MaillageT::construitIndicesEnvoi()
+{
+  libereIndicesEnvoi();
+  if (!voisinsReception) return false;
+  const Vois& envoi = *voisinsReception;
+  const int nbVois = envoi.donneNbVois();
+  std::vector<int> debuts(static_cast<std::size_t>(nbVois) + 1, 0);
+  for (int j = 0; j < nbVois; ++j) debuts[j + 1] = debuts[j] + envoi.donneNombre(j);
+  std::vector<int> indices(static_cast<std::size_t>(debuts[nbVois]));
+  std::vector<int> curseurs(debuts.begin(), debuts.end() - 1);
+  if (!procsNoeuds.empty())
+    for (int k = premierIndice; k < premierIndice + nbNoeuds; ++k)
+      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k) + premierIndice - 1]; q; q = q->suivant) {
+        const int j = positionVoisin(envoi, q->valeur);
+        if (curseurs[j] == debuts[j + 1]) return false;
+        indices[curseurs[j]++] = k;
+      }
+  for (int j = 0; j < nbVois; ++j)
+    if (curseurs[j] != debuts[j + 1]) return false;
+  indicesEnvoi = std::move(indices);
+  debutsEnvoi = std::move(debuts);
+  return true;
 }
 
 void MaillageT::calculeNbElementsParNoeud()
@@ -240,20 +267,18 @@ void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
   const std::size_t c = static_cast<std::size_t>(a);
   RequetesEchange requetesEnvoyees;
   if (aEnvoyer.donneNbVoisins() > 0) {
-    std::vector<int> curseurs(aEnvoyer.donneNbVoisins(), 0);
-    for (int k = premierIndice; k < premierIndice + nbNoeuds; ++k) {
-      const T* source = valeurs + k * c;
-      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k) + premierIndice - 1]; q; q = q->suivant) {
-        const int j = positionVoisin(envoi, q->valeur);
-        std::memcpy(aEnvoyer.entite(j, curseurs[j]++), source, c * sizeof(T));
-      }
+    // The send order is read from the sharing lists once, then reused.
+    if (debutsEnvoi.empty() && !construitIndicesEnvoi())
+      ErreurFatale("Erreur : ExporteVersMaillage : les listes de partage des noeuds ne correspondent pas aux "
+                   "ensembles de voisins\n");
+    assert(static_cast<int>(indicesEnvoi.size()) == aEnvoyer.debutBloc(aEnvoyer.donneNbVoisins()));
+    T* bloc = aEnvoyer.donneValeurs();
+    if (c == 1) {
+      for (std::size_t i = 0; i < indicesEnvoi.size(); ++i) bloc[i] = valeurs[indicesEnvoi[i]];
+    } else {
+      for (std::size_t i = 0; i < indicesEnvoi.size(); ++i)
+        std::memcpy(bloc + i * c, valeurs + indicesEnvoi[i] * c, c * sizeof(T));
     }
-    // Every slot of every block filled: the sharing lists and the reverse set
-    // describe the same sharing.
-    for (int j = 0; j < aEnvoyer.donneNbVoisins(); ++j)
-      if (curseurs[j] != aEnvoyer.nbEntites(j))
-        ErreurFatale("Erreur : ExporteVersMaillage : %d noeuds partages avec le processus %d, %d attendus\n",
-                     curseurs[j], envoi.donneVoisin(j), aEnvoyer.nbEntites(j));
     requetesEnvoyees = aEnvoyer.envoyerType();
   }
 

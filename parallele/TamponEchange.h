@@ -159,7 +159,9 @@ private:
                      ensemble.donneVoisin(i), total);
       debuts[i + 1] = static_cast<int>(total);
     }
-    if (nbVoisins > 0) valeurs.reset(new T[static_cast<std::size_t>(total) * tailleBloc + 1]());
+    // Contents unset: every block is either received or filled before it is
+    // sent.
+    if (nbVoisins > 0) valeurs.reset(new T[static_cast<std::size_t>(total) * tailleBloc + 1]);
   }
 
   RequetesEchange poste(bool envoi)

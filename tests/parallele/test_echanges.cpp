@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,13 @@ TEST(TopologieParallele, ExporteVersMaillage)
       for (int t = 0; t < 2; ++t)
         EXPECT_EQ(valeurs[(1 + n + p) * 2 + t], valeurNoeud(partie.recouvrementGlobaux[p], t)) << "ghost " << p;
 
+    // Once the topology is built again, the next update follows it.
+    construitTopologie(m);
+    for (int k = 1; k <= n; ++k) valeurs[k * 2] += 1.0;
+    m.ExporteVersMaillage(valeurs.data(), 2, MPI_DOUBLE);
+    for (int p = 0; p < G; ++p)
+      EXPECT_EQ(valeurs[(1 + n + p) * 2], valeurNoeud(partie.recouvrementGlobaux[p], 0) + 1.0) << "ghost " << p;
+
     std::vector<int> entiers(1 + n + G, -7), sortie(1 + n + G, -9);
     for (int k = 1; k <= n; ++k) entiers[k] = 3 * partie.noeudsGlobaux[k];
     m.ExporteVersMaillage(entiers.data(), 1, MPI_INT, sortie.data());
@@ -420,4 +428,59 @@ TEST(TopologieParallele, FacesFrontiereEtMaillageSansVoisin)
   std::vector<double> valeurs = {-1, 1, 2, 3, 4};
   m.ExporteVersMaillage(valeurs.data(), 1, MPI_DOUBLE);
   EXPECT_EQ(valeurs, (std::vector<double>{-1, 1, 2, 3, 4}));
+}
+
+// Face sets: one neighbour per run of owners of the external elements, and
+// the reverse set.
+TEST(TopologieParallele, EnsemblesDesFaces)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  const std::vector<Paire> t = {{1, r}, {2, r}, {3, r}};
+  const std::vector<double> x(8, 0.0);
+  MaillageTEssai m(1, r, 3, 2, 1, 3, 0, x.data(), t.data(), nullptr, nullptr);
+  const int suivant = (r + 1) % P, precedent = (r + P - 1) % P;
+  if (P > 1) m.fixeElementsExternes({{4, suivant}, {9, suivant}});
+  m.construitVoisFaces();
+  m.construitVoisFaces(); // replaced, not added to
+  ASSERT_NE(m.voisFaces(), nullptr);
+  ASSERT_NE(m.voisFacesReception(), nullptr);
+  if (P > 1) {
+    ASSERT_EQ(m.voisFaces()->donneNbVois(), 1);
+    EXPECT_EQ(m.voisFaces()->donneVoisin(0), suivant);
+    EXPECT_EQ(m.voisFaces()->donneNombre(0), 2);
+    ASSERT_EQ(m.voisFacesReception()->donneNbVois(), 1);
+    EXPECT_EQ(m.voisFacesReception()->donneVoisin(0), precedent);
+    EXPECT_EQ(m.voisFacesReception()->donneNombre(0), 2);
+  } else {
+    EXPECT_EQ(m.voisFaces()->donneNbVois(), 0);
+    EXPECT_EQ(m.voisFacesReception()->donneNbVois(), 0);
+  }
+  m.detruitVoisFaces();
+  EXPECT_EQ(m.voisFaces(), nullptr);
+}
+
+// The printed sharing lists: rank, table address, then one line per row.
+TEST(TopologieParallele, AfficheProcsNoeuds)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  // Process 0 owns (1 2 3); every other process holds them as ghosts through
+  // one triangle of its own.
+  std::vector<Paire> t = {{1, 0}, {2, 0}, {3, 0}};
+  const std::vector<double> x(8, 0.0);
+  MaillageTEssai m(1, r, r == 0 ? 3 : 0, 2, 1, 3, 0, x.data(), t.data(), nullptr, nullptr);
+  construitTopologie(m);
+  std::ostringstream flux;
+  EXPECT_EQ(m.afficheProcsNoeuds(flux), r == 0 ? 3 : 0);
+  const std::string texte = flux.str();
+  EXPECT_EQ(texte.rfind(std::to_string(r) + " ", 0), 0u) << texte;
+  std::string autres = "( ";
+  for (int q = P - 1; q >= 1; --q) autres += std::to_string(q) + " ";
+  autres += ")";
+  if (r == 0) {
+    EXPECT_NE(texte.find(" 0 : ( )\n1 : " + autres + "\n2 : " + autres + "\n3 : " + autres + "\n"),
+              std::string::npos)
+        << texte;
+  } else {
+    EXPECT_NE(texte.find(" 0 : ( )\n"), std::string::npos) << texte;
+  }
 }
