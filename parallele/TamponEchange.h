@@ -194,6 +194,14 @@ private:
   int genre;                      // message kind
 };
 
+// Waits for the request of one single message (the migration records) and
+// empties the array.
+inline void attendreMessage(RequetesEchange& requetes)
+{
+  if (!requetes.empty()) MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
+  requetes.clear();
+}
+
 // Index of the process p in the set, by linear search (a process has few
 // neighbours); ends the job when p is not there, which means that two
 // processes built their sets from different sharing tables.

@@ -168,6 +168,23 @@ TEST(TamponEchange, EchangeComplet)
   pairesEnvoyees.attendre(envoyees);
 }
 
+// A single message to the next process and its wait.
+TEST(TamponEchange, AttendreMessage)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  const int suivant = (r + 1) % P, precedent = (r + P - 1) % P;
+  int envoye = 40 + r, recu = -1;
+  RequetesEchange reception(1, MPI_REQUEST_NULL), envoi(1, MPI_REQUEST_NULL);
+  MPI_Irecv(&recu, 1, MPI_INT, precedent, donneTag(precedent, r, 1, 7), communicateur(), &reception[0]);
+  MPI_Isend(&envoye, 1, MPI_INT, suivant, donneTag(r, suivant, 1, 7), communicateur(), &envoi[0]);
+  attendreMessage(reception);
+  attendreMessage(envoi);
+  EXPECT_EQ(recu, 40 + precedent);
+  EXPECT_TRUE(reception.empty());
+  RequetesEchange vide;
+  attendreMessage(vide); // nothing posted, nothing to wait for
+}
+
 namespace {
 
 // Element e to a sector around the vertical axis through the centre of the
