@@ -5,6 +5,9 @@
 #include "parallele/SimpletB.h"
 #include "parallele/Vois.h"
 
+#include <petscsys.h>
+
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -125,8 +128,81 @@ public:
   NoeudListe** donneCorrespondances() const;
   int* donneQueueInverseExterne() const { return TnLocNextR.get(); }
 
+  int* donneSuivantInverse() const { return Tn.get(); }
+  int* donnePrecedentInverse() const { return TnR.get(); }
+  // The same chains per ghost position (Equi order).
+  int* donneTeteInverseExterne() const { return TnLocNext.get(); }
+  int* donneNbElementsParNoeudExterne() const { return NbTnNext.get(); }
+  // Entries around each own node over all processes (indexed by node number),
+  // with and without the appended boundary faces.
+  int* donneNbElementsNoeudsTotal() const { return decale(nbElementsNoeudsTotal.get()); }
+  int* donneNbElementsVolumeNoeudsTotal() const { return decale(nbElementsVolumeNoeudsTotal.get()); }
+  // Owners' PoidN and QualiteN of the ghost nodes, Equi order.
+  int* donnePoidsNoeudsExternes() const { return poidsNoeudsExternes.get(); }
+  int* donneQualiteNoeudsExternes() const { return qualiteNoeudsExternes.get(); }
+  const double* donneCoordonneesExternes() const { return coordonneesExternes.get(); }
+
   Vois* voisEnvoi() const { return voisinsEnvoi.get(); }
   Vois* voisReception() const { return voisinsReception.get(); }
+  Vois* voisFaces() const { return voisinsFaces.get(); }
+  Vois* voisFacesReception() const { return voisinsFacesReception.get(); }
+
+  // --- Node-to-element chains and the ghost list --------------------------
+  //
+  // A chain links the connectivity entries (element * nbSommets + vertex)
+  // that name one node, from the highest entry down through Tn and back up
+  // through TnR; -premierIndice ends a chain and marks an empty one. Row 0 is
+  // the chain of the (0, rang) markers that close appended boundary faces.
+
+  // Prints the chain tables, one line each, when they exist.
+  virtual void afficheTampons(std::ostream& flux) const;
+  // Every own node row's chain as (element vertex) pairs.
+  virtual void afficheInverse(std::ostream& flux) const;
+  // Every own node row's list of sharing processes; returns nbNoeuds.
+  virtual int afficheProcsNoeuds(std::ostream& flux) const;
+  // Rebuilds every chain and the ghost list Equi (with its per-ghost chains)
+  // from the connectivity; the two arguments are not used. Returns the number
+  // of entries scanned. Local: sends nothing.
+  virtual int prepareMigration(int inutilise = 0, void* inutilise2 = nullptr);
+  // Extends the chains with the entries of the elements appended after the
+  // first nbElementsAvant, keeping own node rows below nbLignesGardees (row 0
+  // only when garderLigneZero), and writes a trace to "update_<rank>.txt".
+  // The ghost list then holds the ghosts of the appended elements only, and
+  // the tails of the ghost chains are not rebuilt.
+  virtual void ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int garderLigneZero);
+  // Appends n ghost nodes to Equi as given (no sort) with empty chains.
+  void ajouteNoeudsExternes(int n, const PairOO<int, int>* paires);
+
+  // --- Neighbour sets and per-node exchanges --------------------------------
+  //
+  // Every exchange is collective over the processes that share nodes, runs
+  // after construitVoisNoeuds, and reads procsNoeuds (reconstruitProcsNoeuds
+  // first). The block that owner o exchanges with holder h lists o's nodes held
+  // by h in ascending number: Equi order on h's side, node order on o's side.
+
+  // Rebuilds procsNoeuds: each owner learns which processes hold its nodes.
+  virtual void reconstruitProcsNoeuds();
+  // voisEnvoi from the ghost list and voisReception, its reverse (collective).
+  virtual MaillageT& construitVoisNoeuds();
+  void detruitVoisNoeuds();
+  // voisFaces from the external elements and its reverse (collective).
+  virtual MaillageT& construitVoisFaces();
+  void detruitVoisFaces();
+  // Entries around every own node over all processes.
+  void calculeNbElementsParNoeud();
+  // Per own node, parallel to procsNoeuds: each holder's entry count.
+  void calculeCorrespondances();
+  void libereCorrespondances();
+  // PoidN and QualiteN of the ghost nodes from their owners.
+  void echangePoidsNoeudsExternes();
+  void libereListesNoeudsExternes();
+  // Halo update of a per-node array of a values per node (node k at k * a,
+  // ghost p at (premierIndice + nbNoeuds + p) * a): every owner sends its
+  // values to the processes holding the node, and the ghost entries receive
+  // them, in `sortie` when given (own entries copied there first), else in
+  // `valeurs`. `type` is the MPI datatype of one value.
+  void ExporteVersMaillage(double* valeurs, int a, MPI_Datatype type, double* sortie = nullptr);
+  void ExporteVersMaillage(int* valeurs, int a, MPI_Datatype type, int* sortie = nullptr);
 
   // Takes ownership of the ghost coordinates (dimension per ghost node).
   void remplaceCoordonneesExternes(double* coordonnees);
@@ -199,10 +275,19 @@ protected:
   std::unique_ptr<int[]> BufNbTn;
   std::unique_ptr<int[]> Tn;
   std::unique_ptr<int[]> TnR;
+  std::ptrdiff_t nbEntreesChaines = 0; // entries allocated in Tn and TnR
+  std::ptrdiff_t nbLignesChaines = 0;  // rows allocated in BufTnLoc, BufTnLocR, BufNbTn
   // Per own node: the other processes holding it as a ghost, and parallel to
   // them their entry counts for it. Heads owned here.
   std::vector<NoeudListe*> procsNoeuds;
   std::vector<NoeudListe*> correspondances;
+  // Send order of the halo update, read once from procsNoeuds: the own node
+  // numbers sent to neighbour j of voisReception are
+  // indicesEnvoi[debutsEnvoi[j] .. debutsEnvoi[j + 1] - 1], ascending. Cleared
+  // whenever the node sets or procsNoeuds are rebuilt; code that edits the
+  // procsNoeuds lists in place clears it too (libereIndicesEnvoi).
+  std::vector<int> indicesEnvoi;
+  std::vector<int> debutsEnvoi;
   int nbNoeudsExternes = 0;                   // ghost nodes
   std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
   std::unique_ptr<int[]> TnLocNext;
@@ -232,6 +317,19 @@ protected:
   friend class Vois;
 
 private:
+  template <class T>
+  void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
+  // Ends the job when the node sets or the sharing lists an exchange needs
+  // were never built.
+  void verifieVoisNoeuds(const char* operation) const;
+  // Builds the send order; false when procsNoeuds does not fill the blocks of
+  // voisReception exactly.
+  bool construitIndicesEnvoi();
+  void libereIndicesEnvoi()
+  {
+    indicesEnvoi.clear();
+    debutsEnvoi.clear();
+  }
   static void libereListes(std::vector<NoeudListe*>& listes);
 };
 

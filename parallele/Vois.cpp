@@ -117,6 +117,9 @@ Vois::Vois(const Vois* direct)
       envoyes[r] = direct->nombres[i];
     }
   MPI_Alltoall(envoyes.data(), 1, MPI_INT, recus.data(), 1, MPI_INT, ctx.donneCommunicateur());
+  // Counts from other processes size the exchange buffers built on this set.
+  for (int p = 0; p < nbProcesseurs; ++p)
+    if (recus[p] < 0) ErreurFatale("Erreur : ensemble de voisins : le processus %d annonce %d entites\n", p, recus[p]);
   int n = 0;
   for (int p = 0; p < nbProcesseurs; ++p)
     if (recus[p] != 0) ++n;

@@ -1,6 +1,7 @@
 #include "parallele/Vois.h"
 
 #include "MaillageDistribueTest.h"
+#include "commun/ContexteEssai.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 
@@ -18,29 +19,8 @@ using namespace KvPartitionnement;
 
 namespace {
 
-// The parallel context of the run, built once after MPI starts.
-class EnvironnementContexte : public testing::Environment
-{
-public:
-  void SetUp() override
-  {
-    contexte = new ContexteParallele(0, PETSC_COMM_WORLD);
-    contexteParallele = contexte;
-  }
-  void TearDown() override
-  {
-    contexteParallele = nullptr;
-    delete contexte;
-  }
-
-private:
-  ContexteParallele* contexte = nullptr;
-};
-
-testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new EnvironnementContexte);
-
-int rang() { return contexteParallele->donneRang(); }
-int nbProcs() { return contexteParallele->donneNbProcesseurs(); }
+int rang() { return rangEssai(); }
+int nbProcs() { return nbProcsEssai(); }
 
 using Ensemble = std::vector<std::pair<int, int>>; // (rank, count) in set order
 

@@ -1,0 +1,292 @@
+// Node-to-element chains and the ghost-node list of the distributed mesh.
+#include "parallele/MaillageT.h"
+
+#include "modeles/Messages.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/ListeChainee.h"
+
+#include <petscsys.h>
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <type_traits>
+
+namespace KvPartitionnement {
+
+namespace {
+
+// One sorted list per owner process: node number -> (entries so far, last
+// entry). Sized for the processes of the communicator, and for every owner the
+// connectivity names (a mesh built without a parallel context).
+std::unique_ptr<ListeAssociative[]> creeListesParProcessus(const PairOO<int, int>* t, std::ptrdiff_t nbEntrees,
+                                                           int& nbListes)
+{
+  nbListes = contexteParallele ? contexteParallele->donneNbProcesseurs() : 1;
+  for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
+    if (t[k].proc < 0) ErreurFatale("Erreur : sommet %td du maillage : processus %d negatif\n", k, t[k].proc);
+    nbListes = std::max(nbListes, t[k].proc + 1);
+  }
+  return std::unique_ptr<ListeAssociative[]>(new ListeAssociative[nbListes]);
+}
+
+void ecritTableau(std::ostream& flux, int rang, const char* etiquette, const int* tableau, std::ptrdiff_t n)
+{
+  flux << rang << etiquette;
+  for (std::ptrdiff_t i = 0; tableau && i < n; ++i) flux << tableau[i] << " ";
+  flux << "\n";
+}
+
+} // namespace
+
+int MaillageT::prepareMigration(int, void*)
+{
+  const int fin = -premierIndice;
+  const std::ptrdiff_t nbLignes = static_cast<std::ptrdiff_t>(premierIndice) + nbNoeudsTable;
+  const std::ptrdiff_t nbEntreesTable = static_cast<std::ptrdiff_t>(nbSommets) * nbElementsTable;
+  const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbSommets) * nbElements;
+
+  nbNoeudsExternes = 0;
+  Equi.reset();
+  TnLocNext.reset();
+  TnLocNextR.reset();
+  NbTnNext.reset();
+  Tn.reset(new int[nbEntreesTable + 1]);
+  TnR.reset(new int[nbEntreesTable + 1]);
+  std::fill(Tn.get(), Tn.get() + nbEntreesTable + 1, fin);
+  std::fill(TnR.get(), TnR.get() + nbEntreesTable + 1, fin);
+  BufTnLoc.reset(new int[nbLignes]);
+  BufTnLocR.reset(new int[nbLignes]);
+  BufNbTn.reset(new int[nbLignes]);
+  std::fill(BufTnLoc.get(), BufTnLoc.get() + nbLignes, fin);
+  std::fill(BufTnLocR.get(), BufTnLocR.get() + nbLignes, fin);
+  std::fill(BufNbTn.get(), BufNbTn.get() + nbLignes, 0);
+  nbEntreesChaines = nbEntreesTable;
+  nbLignesChaines = nbLignes;
+
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+  int nbListes = 0;
+  std::unique_ptr<ListeAssociative[]> listes = creeListesParProcessus(t, nbEntrees, nbListes);
+
+  // Every entry is pushed at the head of its node's chain, so a chain runs
+  // from the highest entry down.
+  for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
+    const int m = t[k].numero, p = t[k].proc;
+    const int entree = static_cast<int>(k);
+    if (p == rang) {
+      const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m) + premierIndice - 1;
+      assert(r >= 0 && r < nbLignes);
+      Tn[k] = BufTnLoc[r];
+      BufTnLoc[r] = entree;
+      ++BufNbTn[r];
+    } else {
+      if (const PairOO<int, int>* connu = listes[p].cherche(m)) Tn[k] = connu->proc;
+      listes[p].insere(m, PairOO<int, int>(1, entree));
+    }
+  }
+
+  // Ghost list: owners ascending, numbers ascending within an owner, which is
+  // the pair order.
+  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
+  if (nbNoeudsExternes > 0) {
+    Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
+    TnLocNext.reset(new int[nbNoeudsExternes]);
+    TnLocNextR.reset(new int[nbNoeudsExternes]);
+    NbTnNext.reset(new int[nbNoeudsExternes]);
+    std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, fin);
+    int i = 0;
+    for (int p = 0; p < nbListes; ++p)
+      for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
+        Equi[i].fixe(n->cle, p);
+        TnLocNext[i] = n->valeur.proc;
+        NbTnNext[i] = n->valeur.numero;
+      }
+  }
+  listes.reset();
+
+  // Backward links, and the tail of every chain.
+  for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
+    const int entree = static_cast<int>(k);
+    if (Tn[k] >= 0) {
+      TnR[Tn[k]] = entree;
+    } else if (t[k].proc == rang) {
+      BufTnLocR[static_cast<std::ptrdiff_t>(t[k].numero) + premierIndice - 1] = entree;
+    } else {
+      const int j = rechercheDichotomiquePaire(t[k], nbNoeudsExternes, Equi.get());
+      assert(j >= 0);
+      TnLocNextR[j] = entree;
+    }
+  }
+  return static_cast<int>(nbEntrees);
+}
+
+void MaillageT::ajouteNoeudsExternes(int n, const PairOO<int, int>* paires)
+{
+  if (n <= 0) return;
+  const int total = nbNoeudsExternes + n;
+  auto etend = [&](auto& tableau, auto valeur) {
+    using Type = std::remove_reference_t<decltype(tableau[0])>;
+    std::unique_ptr<Type[]> nouveau(new Type[total]);
+    if (tableau) std::copy(tableau.get(), tableau.get() + nbNoeudsExternes, nouveau.get());
+    std::fill(nouveau.get() + nbNoeudsExternes, nouveau.get() + total, valeur);
+    tableau = std::move(nouveau);
+  };
+  etend(Equi, PairOO<int, int>(0, 0));
+  std::copy(paires, paires + n, Equi.get() + nbNoeudsExternes);
+  etend(TnLocNext, -premierIndice);
+  etend(TnLocNextR, -premierIndice);
+  // A new ghost is named by no entry yet: its count is 0.
+  etend(NbTnNext, 0);
+  nbNoeudsExternes = total;
+}
+
+void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int garderLigneZero)
+{
+  const int a = nbLignesGardees, b = nbElementsAvant;
+  const int fin = -premierIndice;
+  const std::ptrdiff_t nbLignes = static_cast<std::ptrdiff_t>(premierIndice) + nbNoeudsTable;
+  const std::ptrdiff_t nbEntreesTable = static_cast<std::ptrdiff_t>(nbSommets) * nbElementsTable;
+  const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbSommets) * nbElements;
+  const std::ptrdiff_t limite = static_cast<std::ptrdiff_t>(b) * nbSommets;
+  // The kept rows and entries must exist in the old tables.
+  if (!Tn || a < 0 || a > nbLignes || a > nbLignesChaines || b < 0 || b > nbElements || limite > nbEntreesChaines)
+    ErreurFatale("Erreur : ecrireMiseAJour : %d lignes et %d elements gardes pour %td lignes et %d elements%s\n", a,
+                 b, nbLignes, nbElements, Tn ? "" : " (chaines absentes)");
+
+  const int rangFichier = contexteParallele ? contexteParallele->donneRang() : rang;
+  std::ofstream trace("update_" + std::to_string(rangFichier) + ".txt");
+  trace << garderLigneZero << "\n";
+  afficheTampons(trace);
+  trace << a << " " << nbNoeuds << "\n"
+        << b << " " << nbElements << "\n"
+        << limite << " " << nbEntreesTable << "\n";
+  for (int i = 0; i < a; ++i) {
+    int e = BufTnLoc[i];
+    while (e > limite) e = Tn[e];
+    trace << i << " entree=" << e << "\n";
+  }
+  trace << "InverseLoc : \n";
+  for (int i = 0; i < a; ++i) {
+    trace << "i= " << i << " : ";
+    for (int e = BufTnLoc[i]; e >= 0; e = Tn[e]) {
+      trace << "( " << e << " ) ";
+      if (Tn[e] > limite) trace << " supp ";
+    }
+    trace << "\n";
+  }
+  trace << "zzzzzz\n";
+
+  // Old entries keep their links; the appended ones start unlinked.
+  auto nouvelleTable = [&](std::unique_ptr<int[]>& table) {
+    std::unique_ptr<int[]> nouveau(new int[nbEntreesTable + 1]);
+    std::fill(nouveau.get(), nouveau.get() + nbEntreesTable + 1, fin);
+    std::copy(table.get(), table.get() + limite, nouveau.get());
+    table = std::move(nouveau);
+  };
+  nouvelleTable(Tn);
+  nouvelleTable(TnR);
+  auto nouvellesLignes = [&](std::unique_ptr<int[]>& table, int vide) {
+    std::unique_ptr<int[]> nouveau(new int[nbLignes]);
+    std::fill(nouveau.get(), nouveau.get() + nbLignes, vide);
+    if (table) {
+      if (garderLigneZero && a > 0) nouveau[0] = table[0];
+      for (int i = 1; i < a; ++i) nouveau[i] = table[i];
+    }
+    table = std::move(nouveau);
+  };
+  nouvellesLignes(BufTnLoc, fin);
+  nouvellesLignes(BufTnLocR, fin);
+  nouvellesLignes(BufNbTn, 0);
+  nbEntreesChaines = nbEntreesTable;
+  nbLignesChaines = nbLignes;
+
+  nbNoeudsExternes = 0;
+  Equi.reset();
+  TnLocNext.reset();
+  TnLocNextR.reset();
+  NbTnNext.reset();
+
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+  int nbListes = 0;
+  std::unique_ptr<ListeAssociative[]> listes = creeListesParProcessus(t, nbEntrees, nbListes);
+  for (std::ptrdiff_t k = limite; k < nbEntrees; ++k) {
+    const int m = t[k].numero, p = t[k].proc;
+    const int entree = static_cast<int>(k);
+    if (p == rang) {
+      const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m) + premierIndice - 1;
+      assert(r >= 0 && r < nbLignes);
+      if (BufTnLoc[r] >= 0)
+        TnR[BufTnLoc[r]] = entree;
+      else
+        BufTnLocR[r] = entree;
+      Tn[k] = BufTnLoc[r];
+      BufTnLoc[r] = entree;
+      ++BufNbTn[r];
+    } else {
+      if (const PairOO<int, int>* connu = listes[p].cherche(m)) Tn[k] = connu->proc;
+      listes[p].insere(m, PairOO<int, int>(1, entree));
+    }
+  }
+  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
+  if (nbNoeudsExternes > 0) {
+    Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
+    TnLocNext.reset(new int[nbNoeudsExternes]);
+    TnLocNextR.reset(new int[nbNoeudsExternes]);
+    NbTnNext.reset(new int[nbNoeudsExternes]);
+    std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, fin);
+    int i = 0;
+    for (int p = 0; p < nbListes; ++p)
+      for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
+        Equi[i].fixe(n->cle, p);
+        TnLocNext[i] = n->valeur.proc;
+        NbTnNext[i] = n->valeur.numero;
+      }
+  }
+}
+
+void MaillageT::afficheTampons(std::ostream& flux) const
+{
+  if (!Tn) return;
+  // Elements or nodes added since the chains were built have no entry yet.
+  const std::ptrdiff_t nbEntrees = std::min(static_cast<std::ptrdiff_t>(nbSommets) * nbElements, nbEntreesChaines);
+  const std::ptrdiff_t nbLignes = std::min(static_cast<std::ptrdiff_t>(nbNoeuds) + premierIndice, nbLignesChaines);
+  ecritTableau(flux, rang, "Tn ", Tn.get(), nbEntrees);
+  ecritTableau(flux, rang, "TnR ", TnR.get(), nbEntrees);
+  ecritTableau(flux, rang, "BufTnLoc ", BufTnLoc.get(), nbLignes);
+  ecritTableau(flux, rang, "BufTnLocR ", BufTnLocR.get(), nbLignes);
+  ecritTableau(flux, rang, "BufNbTn ", BufNbTn.get(), nbLignes);
+  ecritTableau(flux, rang, "TnLocNext ", TnLocNext.get(), nbNoeudsExternes);
+  ecritTableau(flux, rang, "TnLocNextR ", TnLocNextR.get(), nbNoeudsExternes);
+  ecritTableau(flux, rang, "NbTnNext ", NbTnNext.get(), nbNoeudsExternes);
+  if (Equi) {
+    flux << rang << "Equi ";
+    for (int i = 0; i < nbNoeudsExternes; ++i) flux << Equi[i] << " ";
+    flux << "\n";
+  }
+}
+
+void MaillageT::afficheInverse(std::ostream& flux) const
+{
+  flux << "InverseLoc : \n";
+  if (!BufTnLoc) return;
+  for (int i = 0; i < std::min(static_cast<std::ptrdiff_t>(nbNoeuds) + premierIndice, nbLignesChaines); ++i) {
+    flux << "i= " << i << " ";
+    for (int e = BufTnLoc[i]; e >= 0; e = Tn[e]) flux << "( " << e / nbSommets << " " << e % nbSommets << " ) ";
+    flux << "\n";
+  }
+}
+
+int MaillageT::afficheProcsNoeuds(std::ostream& flux) const
+{
+  flux << rang << " " << static_cast<const void*>(procsNoeuds.empty() ? nullptr : procsNoeuds.data()) << " ";
+  for (int i = 0; i <= nbNoeuds; ++i) {
+    flux << i << " : ";
+    afficheListe(procsNoeuds.empty() ? nullptr : procsNoeuds[i], flux);
+    flux << "\n";
+  }
+  return nbNoeuds;
+}
+
+} // namespace KvPartitionnement
