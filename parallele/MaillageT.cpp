@@ -3,6 +3,7 @@
 #include "maillage/Localisation.h"
 #include "modeles/Messages.h"
 #include "parallele/ContexteParallele.h"
+#include "parallele/LectureFlux.h"
 
 #include <petscsys.h>
 
@@ -16,26 +17,6 @@
 #include <string>
 
 namespace KvPartitionnement {
-
-namespace {
-
-// Bytes left in the stream after its position, -1 when it cannot tell.
-long long octetsRestants(std::istream& flux)
-{
-  const std::streampos ici = flux.tellg();
-  if (ici < 0) return -1;
-  flux.seekg(0, std::ios::end);
-  const std::streampos fin = flux.tellg();
-  flux.seekg(ici);
-  if (fin < 0 || !flux) {
-    flux.clear();
-    flux.seekg(ici);
-    return -1;
-  }
-  return static_cast<long long>(fin - ici);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Construction

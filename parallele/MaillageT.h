@@ -9,13 +9,17 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lot {
 class Localisation;
 }
+struct MaillageRemailleur;
 
 namespace KvPartitionnement {
+
+class KwdObj;
 
 // Entity kinds of the counting and origin queries.
 enum TypeEntite { NOEUDS = 0, ELEMENTS = 1 };
@@ -242,6 +246,56 @@ public:
   // connectivity names: the size of a node array over every node touched.
   int nbNoeudsAvecExternes() const;
 
+  // --- Domain files -------------------------------------------------------
+  //
+  // A domain is one process's part saved as "<base>.T" (rank, counts,
+  // coordinates with 17 significant digits, connectivity as numero/proc pairs,
+  // listed boundary faces) and "<base>.Kwd", a keyed container whose object
+  // "Mpar" names the ".T" file beside it. The readers check what they read:
+  // a file that does not open, bad counts, node numbers or archive counts end
+  // the job (status 1) with a message starting "Erreur :".
+
+  // Reads a domain file; a name whose extension does not start with an
+  // upper-case letter (lireCommeNumeros) holds plain node numbers of this
+  // rank instead of pairs. A null name gives an empty mesh after a message.
+  MaillageT(int premierIndice, const char* fichierDomaine);
+  // Reads "<base>_<own rank>.T".
+  explicit MaillageT(const std::string& base);
+  // Reads the objects "Mpar" (the domain text, required), then "PoidN",
+  // "QualiteN" and "PoidE" (a count, then that many ints; 1 everywhere when
+  // absent) of a keyed container.
+  explicit MaillageT(KwdObj& archive);
+  // Writes "<base>.T" and "<base>.Kwd", the latter with the element qualities
+  // (nbElements doubles) when given. Returns 1, or 0 after a message when a
+  // file cannot be written.
+  int ecrireDomaine(const std::string& base, const double* qualites = nullptr) const;
+
+  // --- Hand-over to the mesher ----------------------------------------------
+  //
+  // Both are collective over the processes sharing nodes and need the ghost
+  // list, the node neighbour sets and the sharing lists of one same topology;
+  // the export also needs the element neighbour table. Between the two calls
+  // the mesh must not change.
+
+  // A new record (ordinary new; its arrays from malloc) holding the own nodes
+  // 1..nbNoeuds, then the ghost nodes in Equi order with their owners'
+  // coordinates, the volume elements, then one face row (face vertices, then
+  // 0) per appended boundary face and per face shared with another process.
+  // Codes: -1..-S for the own nodes other processes hold, in node order,
+  // -(S + 1 + g) for ghost g, else 0, or 5/3 by the sign of the node's flag
+  // when flags are given. Values (indexed by node number), when given, are
+  // carried for own and ghost nodes alike.
+  MaillageRemailleur* exporteVersRemailleur(const int* drapeaux, const double* valeurs);
+  // Takes the mesher's result back: the nodes with a code >= 0 or one of
+  // -1..-S become the own nodes 1.. in result order, the old ghosts are
+  // referenced through their owners' new numbers, face rows ending in 0 are
+  // kept as rows closed by (0, rang). Every exported negative code must come
+  // back exactly once (else the job ends). *codes receives a new[] array of
+  // nbNoeuds + 1 entries: the result's code of each new own node. The ghost
+  // list, chains, sharing lists and node neighbour sets are dropped: the
+  // caller rebuilds the topology.
+  void importeDepuisRemailleur(const MaillageRemailleur* resultat, int** codes);
+
 protected:
   // Sentinel rows, then every coordinate set to the largest finite double.
   void alloueCoordonnees();
@@ -317,6 +371,9 @@ protected:
   friend class Vois;
 
 private:
+  // Reads rang, counts, coordinates and connectivity of a domain text; plain
+  // node numbers of rang when `numeros`, else pairs.
+  void litDomaine(std::istream& flux, const std::string& nom, bool numeros);
   template <class T>
   void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
   // Ends the job when the node sets or the sharing lists an exchange needs
@@ -332,5 +389,9 @@ private:
   }
   static void libereListes(std::vector<NoeudListe*>& listes);
 };
+
+// True when the name has no "." or when the character after its last "." is
+// not an upper-case letter: such a domain file holds plain node numbers.
+bool lireCommeNumeros(const std::string& nom);
 
 } // namespace KvPartitionnement

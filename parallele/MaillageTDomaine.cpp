@@ -1,0 +1,231 @@
+// Domain files of the distributed mesh: each process saves its part as a text
+// file "<base>.T" and a keyed container "<base>.Kwd" that points to it, and
+// reads such a part back.
+#include "parallele/MaillageT.h"
+
+#include "modeles/Messages.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/KwdObj.h"
+#include "parallele/LectureFlux.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <istream>
+#include <limits>
+#include <string>
+
+namespace KvPartitionnement {
+
+namespace {
+
+int rangContexte(int parDefaut) { return contexteParallele ? contexteParallele->donneRang() : parDefaut; }
+
+// Doubles read back by this system keep every bit.
+constexpr int chiffresReels = std::numeric_limits<double>::max_digits10;
+
+// Count c of the archive object `objet` followed by c ints into tableau[premier
+// .. premier + c - 1]; c may not exceed `maximum`. Nothing happens when the
+// object is absent (the caller has already filled the array with 1).
+void litEntiersArchive(KwdObj& archive, const char* objet, int* tableau, int premier, int maximum)
+{
+  if (!archive.existe(objet)) return;
+  std::istream* flux = archive.ouvreLecture(objet);
+  if (!flux)
+    ErreurFatale("Erreur : archive de domaine %s : l'objet %s ne peut pas etre lu\n", archive.donneFichier().c_str(),
+                 objet);
+  int c = 0;
+  if (!(*flux >> c) || c < 0 || c > maximum)
+    ErreurFatale("Erreur : archive de domaine %s : objet %s, nombre de valeurs illisible ou hors de 0..%d\n",
+                 archive.donneFichier().c_str(), objet, maximum);
+  for (int i = 0; i < c; ++i)
+    if (!(*flux >> tableau[premier + i]))
+      ErreurFatale("Erreur : archive de domaine %s : objet %s, valeur %d illisible ou objet tronque\n",
+                   archive.donneFichier().c_str(), objet, i);
+  archive.fermeLecture(objet, flux);
+}
+
+} // namespace
+
+bool lireCommeNumeros(const std::string& nom)
+{
+  const std::size_t point = nom.rfind('.');
+  if (point == std::string::npos) return true;
+  if (point + 1 >= nom.size()) return true;
+  return !std::isupper(static_cast<unsigned char>(nom[point + 1]));
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) const
+{
+  const std::string nomT = base + ".T";
+  const std::string nomKwd = base + ".Kwd";
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+  const int avecFaces = facesFrontiere ? nbFacesFrontiere : 0;
+
+  std::ofstream fichierT(nomT);
+  fichierT << std::setprecision(chiffresReels);
+  fichierT << rangContexte(rang) << "\n";
+  fichierT << nbNoeuds << " " << dimension << " " << nbElements + avecFaces << " " << nbSommets << "\n";
+  for (int k = 1; k <= nbNoeuds; ++k) {
+    const double* x = donneCoordonneesNoeud(k);
+    for (int j = 0; j < dimension; ++j) fichierT << x[j] << " ";
+    fichierT << "\n";
+  }
+  for (int e = 0; e < nbElements; ++e) {
+    for (int v = 0; v < nbSommets; ++v) {
+      const PairOO<int, int>& p = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
+      fichierT << p.numero << " " << p.proc << " ";
+    }
+    fichierT << "\n";
+  }
+  // Listed boundary faces: their vertices, then the (0, rang) that closes a
+  // face row.
+  for (int f = 0; f < avecFaces; ++f) {
+    for (int v = 0; v < nbSommets - 1; ++v) {
+      const PairOO<int, int>& p = facesFrontiere[static_cast<std::ptrdiff_t>(f) * (nbSommets - 1) + v];
+      fichierT << p.numero << " " << p.proc << " ";
+    }
+    fichierT << "0 " << rang << "\n";
+  }
+  fichierT.close();
+  if (!fichierT) {
+    Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomT.c_str());
+    return 0;
+  }
+
+  // The container names the text file beside it by its file name alone: a
+  // file named inside a container is found in the container's own folder.
+  std::ofstream fichierKwd(nomKwd);
+  fichierKwd << std::setprecision(chiffresReels);
+  fichierKwd << "s={ }\n";
+  fichierKwd << "{ Mpar: " << std::filesystem::path(nomT).filename().string() << " }\n";
+  if (qualites) {
+    fichierKwd << "{ QualiteE= " << nbElements << "\n";
+    for (int e = 0; e < nbElements; ++e) fichierKwd << qualites[e] << "\n";
+    fichierKwd << "}\n";
+  }
+  fichierKwd.close();
+  if (!fichierKwd) {
+    Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomKwd.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numeros)
+{
+  const char* n = nom.c_str();
+  const int nbProcesseurs = contexteParallele ? contexteParallele->donneNbProcesseurs() : INT_MAX;
+  int r = 0, noeuds = 0, dim = 0, elements = 0, sommets = 0;
+  if (!(flux >> r)) ErreurFatale("Erreur : fichier de domaine %s : rang illisible\n", n);
+  if (r < 0 || r >= nbProcesseurs)
+    ErreurFatale("Erreur : fichier de domaine %s : rang %d hors des processus du calcul\n", n, r);
+  if (!(flux >> noeuds >> dim >> elements >> sommets))
+    ErreurFatale("Erreur : fichier de domaine %s : en-tete illisible (nombre de noeuds, dimension, nombre de "
+                 "lignes et sommets par ligne attendus)\n", n);
+  if (noeuds < 0) ErreurFatale("Erreur : fichier de domaine %s : nombre de noeuds %d impossible\n", n, noeuds);
+  if (dim < 1 || dim > 3) ErreurFatale("Erreur : fichier de domaine %s : dimension %d impossible (1, 2 ou 3)\n", n, dim);
+  if (elements < 0) ErreurFatale("Erreur : fichier de domaine %s : nombre de lignes %d impossible\n", n, elements);
+  if (sommets < 2 || sommets > 5)
+    ErreurFatale("Erreur : fichier de domaine %s : %d sommets par ligne impossible (2 a 5)\n", n, sommets);
+  if (static_cast<long long>(elements) * sommets > INT_MAX || static_cast<long long>(noeuds) + premierIndice > INT_MAX)
+    ErreurFatale("Erreur : fichier de domaine %s : %d noeuds et %d lignes, trop grand\n", n, noeuds, elements);
+  // Every number takes at least one character and one separator.
+  const long long nbNombres = static_cast<long long>(noeuds) * dim +
+                              static_cast<long long>(elements) * sommets * (numeros ? 1 : 2);
+  const long long restants = octetsRestants(flux);
+  if (restants >= 0 && 2 * nbNombres > restants + 1)
+    ErreurFatale("Erreur : fichier de domaine %s : tronque, %d noeuds et %d lignes annonces mais seulement %lld "
+                 "octets de donnees\n", n, noeuds, elements, restants);
+
+  rang = r;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  verifieTailles(n);
+
+  alloueCoordonnees();
+  for (int k = 1; k <= nbNoeuds; ++k) {
+    double* x = donneCoordonneesNoeud(k);
+    for (int j = 0; j < dimension; ++j) flux >> x[j];
+    if (!flux) ErreurFatale("Erreur : fichier de domaine %s : coordonnees du noeud %d illisibles\n", n, k);
+  }
+
+  alloueConnectivite();
+  PairOO<int, int>* t = SimpletB::connectivite.get();
+  for (int e = 0; e < nbElements; ++e)
+    for (int v = 0; v < nbSommets; ++v) {
+      PairOO<int, int> p(0, rang);
+      if (numeros ? !(flux >> p.numero) : !(flux >> p.numero >> p.proc))
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d illisible ou fichier tronque\n", n, e);
+      if (p.proc < 0 || p.proc >= nbProcesseurs)
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, processus %d hors des processus du calcul\n", n, e,
+                     p.proc);
+      // Own nodes run from 1 to nbNoeuds; only the last column may hold the
+      // (0, rang) that closes a boundary-face row.
+      const int plancher = (v == nbSommets - 1 && p.proc == rang) ? 0 : 1;
+      if (p.numero < plancher || (p.proc == rang && p.numero > nbNoeuds))
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible\n", n, e, p.numero,
+                     p.proc);
+      t[static_cast<std::ptrdiff_t>(e) * nbSommets + v] = p;
+    }
+}
+
+MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()
+{
+  premierIndice = premier;
+  if (!fichierDomaine) {
+    std::printf("Problème de lecture sans definir COUT\n");
+    rang = rangContexte(0);
+    if (premierIndice > 0) {
+      creeOrigines();
+      creePoidsUnitaires();
+    }
+    return;
+  }
+  const std::string nom = fichierDomaine;
+  if (premierIndice < 1)
+    ErreurFatale("Erreur : fichier de domaine %s : premier indice %d impossible\n", nom.c_str(), premierIndice);
+  std::ifstream flux(nom);
+  if (!flux) ErreurFatale("Erreur : fichier de domaine %s : impossible de l'ouvrir\n", nom.c_str());
+  litDomaine(flux, nom, lireCommeNumeros(nom));
+  creeOrigines();
+  creePoidsUnitaires();
+}
+
+namespace {
+
+std::string nomDomaine(const std::string& base) { return base + "_" + std::to_string(rangContexte(0)) + ".T"; }
+
+} // namespace
+
+MaillageT::MaillageT(const std::string& base) : MaillageT(1, nomDomaine(base).c_str()) {}
+
+MaillageT::MaillageT(KwdObj& archive) : MaillageT()
+{
+  premierIndice = 1;
+  const std::string nom = archive.donneFichier() + " (Mpar)";
+  std::istream* flux = archive.existe("Mpar") ? archive.ouvreLecture("Mpar") : nullptr;
+  if (!flux)
+    ErreurFatale("Erreur : archive de domaine %s : l'objet Mpar est absent ou illisible\n",
+                 archive.donneFichier().c_str());
+  litDomaine(*flux, nom, false);
+  archive.fermeLecture("Mpar", flux);
+  creeOrigines();
+  creePoidsUnitaires();
+  litEntiersArchive(archive, "PoidN", PoidN.get(), 1, nbNoeuds);
+  litEntiersArchive(archive, "QualiteN", QualiteN.get(), 1, nbNoeuds);
+  litEntiersArchive(archive, "PoidE", PoidE.get(), 0, nbElements);
+}
+
+} // namespace KvPartitionnement
