@@ -1,3 +1,4 @@
+#include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,6 @@ using KvPartitionnement::KwdObj;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder per test, removed with everything in it.
-struct DossierTemporaire
-{
-  fs::path chemin;
-  DossierTemporaire()
-  {
-    std::string modele = (fs::path(::testing::TempDir()) / "kwdobj_XXXXXX").string();
-    chemin = mkdtemp(modele.data());
-  }
-  ~DossierTemporaire()
-  {
-    std::error_code e;
-    fs::remove_all(chemin, e);
-  }
-  std::string operator/(const std::string& nom) const { return (chemin / nom).string(); }
-};
 
 void ecris(const std::string& chemin, const std::string& contenu)
 {

@@ -1,0 +1,294 @@
+// Domain files of one process: the exact text written, what the readers take
+// back, and the files and mesher results they refuse.
+#include "MaillageDistribueTest.h"
+#include "commun/DossierTemporaire.h"
+#include "parallele/KwdObj.h"
+#include "parallele/ListeChainee.h"
+#include "parallele/MaillageRemailleur.h"
+#include "parallele/MaillageT.h"
+#include "parallele/Vois.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cfloat>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+const double S = DBL_MAX;
+
+// Process 0 of a two-triangle mesh: three own nodes, the second triangle
+// using node 4 of process 1.
+class DomaineEssai : public MaillageTEssai
+{
+public:
+  DomaineEssai() : MaillageTEssai(1, 0, 3, 2, 2, 3, 0, coordonnees0, connectivite0, nullptr, nullptr) {}
+
+  // The listed (not appended) boundary faces, nbSommets - 1 pairs each.
+  void fixeFacesListees(const std::vector<Paire>& faces)
+  {
+    nbFacesFrontiere = static_cast<int>(faces.size()) / (nbSommets - 1);
+    facesFrontiere.reset(new Paire[faces.size() + 1]);
+    std::copy(faces.begin(), faces.end(), facesFrontiere.get());
+  }
+
+  // The state of a part whose node 1 process 1 holds as a ghost and which
+  // holds node 4 of process 1: export codes -1 (node 1) and -2 (the ghost).
+  void fixePartage()
+  {
+    fixeRecouvrement({Paire(4, 1)}, {0.5, 0.5});
+    const int un[] = {1};
+    voisinsEnvoi = std::make_unique<Vois>(1, un, un);
+    voisinsReception = std::make_unique<Vois>(1, un, un);
+    procsNoeuds.assign(4, nullptr);
+    ajouteEnTete(procsNoeuds[1], 1);
+  }
+
+  static const double coordonnees0[];
+  static const Paire connectivite0[];
+};
+
+const double DomaineEssai::coordonnees0[] = {S, S, 0, 0, 1, 0, 0, 1};
+const Paire DomaineEssai::connectivite0[] = {Paire(1, 0), Paire(2, 0), Paire(3, 0),
+                                             Paire(1, 0), Paire(3, 0), Paire(4, 1)};
+
+std::string lis(const std::string& chemin)
+{
+  std::ifstream f(chemin, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void ecris(const std::string& chemin, const std::string& contenu) { std::ofstream(chemin, std::ios::binary) << contenu; }
+
+void verifieDeuxTriangles(const MaillageT& m)
+{
+  EXPECT_EQ(m.donneRang(), 0);
+  EXPECT_EQ(m.donneNbNoeuds(), 3);
+  EXPECT_EQ(m.donneDimension(), 2);
+  EXPECT_EQ(m.donneNbEntites(ELEMENTS), 2);
+  EXPECT_EQ(m.donneNbSommets(), 3);
+  EXPECT_TRUE(std::equal(m.connectivite(), m.connectivite() + 6, DomaineEssai::connectivite0));
+  EXPECT_EQ(std::memcmp(m.donneCoordonnees(), DomaineEssai::coordonnees0, sizeof DomaineEssai::coordonnees0), 0);
+  for (int e = 0; e < 2; ++e) EXPECT_EQ(m.donneOrigineElements()[e], Paire(e, 0));
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(m.donnePoidN()[k], 1);
+}
+
+} // namespace
+
+TEST(Domaines, DeuxTrianglesLignesExactes)
+{
+  DossierTemporaire dossier;
+  DomaineEssai m;
+  ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0"), 1);
+  EXPECT_EQ(lis(dossier / "dom_0.T"), "0\n3 2 2 3\n0 0 \n1 0 \n0 1 \n1 0 2 0 3 0 \n1 0 3 0 4 1 \n");
+  EXPECT_EQ(lis(dossier / "dom_0.Kwd"), "s={ }\n{ Mpar: dom_0.T }\n");
+
+  verifieDeuxTriangles(MaillageT(1, (dossier / "dom_0.T").c_str()));
+  MaillageT parBase(dossier / "dom"); // "<base>_<rank>.T", rank 0 without a parallel context
+  verifieDeuxTriangles(parBase);
+  KwdObj archive("domaine", dossier / "dom_0.Kwd");
+  verifieDeuxTriangles(MaillageT(archive));
+
+  const double qualites[] = {0.5, 1.0};
+  ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0", qualites), 1);
+  EXPECT_EQ(lis(dossier / "dom_0.Kwd"), "s={ }\n{ Mpar: dom_0.T }\n{ QualiteE= 2\n0.5\n1\n}\n");
+}
+
+// Listed boundary faces follow the elements, each closed by (0, rank); the
+// reader takes them as element rows.
+TEST(Domaines, FacesListees)
+{
+  DossierTemporaire dossier;
+  DomaineEssai m;
+  m.fixeFacesListees({Paire(1, 0), Paire(2, 0), Paire(2, 0), Paire(3, 0)});
+  ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0"), 1);
+  EXPECT_EQ(lis(dossier / "dom_0.T"),
+            "0\n3 2 4 3\n0 0 \n1 0 \n0 1 \n1 0 2 0 3 0 \n1 0 3 0 4 1 \n1 0 2 0 0 0\n2 0 3 0 0 0\n");
+  MaillageT lu(1, (dossier / "dom_0.T").c_str());
+  ASSERT_EQ(lu.donneNbEntites(ELEMENTS), 4);
+  const Paire attendu[] = {Paire(1, 0), Paire(2, 0), Paire(0, 0), Paire(2, 0), Paire(3, 0), Paire(0, 0)};
+  EXPECT_TRUE(std::equal(attendu, attendu + 6, lu.connectivite() + 6));
+}
+
+// Coordinates that six digits would round come back to the bit.
+TEST(Domaines, CoordonneesExactes)
+{
+  DossierTemporaire dossier;
+  DomaineEssai m;
+  const double valeurs[] = {0.1, 1.0 / 3.0, -2.5e-300, 1.0e300, 0.123456789, -7.0 / 9.0};
+  for (int i = 0; i < 6; ++i) m.donneCoordonneesNoeud(1 + i / 2)[i % 2] = valeurs[i];
+  ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0"), 1);
+  MaillageT lu(1, (dossier / "dom_0.T").c_str());
+  EXPECT_EQ(std::memcmp(lu.donneCoordonnees() + 2, valeurs, sizeof valeurs), 0);
+}
+
+TEST(Domaines, LireCommeNumeros)
+{
+  struct Cas { const char* nom; bool numeros; };
+  const Cas cas[] = {{"dom_0.T", false}, {"dom_0.Kwd", false}, {"maillage.t", true}, {"sans_point", true},
+                     {"fin.", true},     {"dossier.d/dom_0.T", false}, {"dossier.T/fichier", false},
+                     {"a.1", true}};
+  for (const Cas& c : cas) EXPECT_EQ(lireCommeNumeros(c.nom), c.numeros) << c.nom;
+}
+
+// Plain node numbers of the file's rank when the extension is not upper case.
+TEST(Domaines, NumerosSimples)
+{
+  DossierTemporaire dossier;
+  ecris(dossier / "dom.t", "2\n3 2 1 3\n0 0\n1 0\n0 1\n1 2 3\n");
+  MaillageT m(1, (dossier / "dom.t").c_str());
+  EXPECT_EQ(m.donneRang(), 2);
+  const Paire attendu[] = {Paire(1, 2), Paire(2, 2), Paire(3, 2)};
+  EXPECT_TRUE(std::equal(attendu, attendu + 3, m.connectivite()));
+}
+
+// The archive's node and element weights replace the 1s for the rows they give.
+TEST(Domaines, ArchivePoids)
+{
+  DossierTemporaire dossier;
+  DomaineEssai m;
+  ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0"), 1);
+  ecris(dossier / "dom_0.Kwd", "s={ }\n{ Mpar: dom_0.T }\n{ PoidN= 2 7 8 }\n{ PoidE= 2 4 5 }\n");
+  KwdObj archive("domaine", dossier / "dom_0.Kwd");
+  MaillageT lu(archive);
+  const int poidN[] = {1, 7, 8, 1};
+  EXPECT_TRUE(std::equal(poidN, poidN + 4, lu.donnePoidN()));
+  for (int k = 0; k <= 3; ++k) EXPECT_EQ(lu.donneQualiteN()[k], 1);
+  EXPECT_EQ(lu.donnePoidE()[0], 4);
+  EXPECT_EQ(lu.donnePoidE()[1], 5);
+}
+
+TEST(Domaines, SansNom)
+{
+  testing::internal::CaptureStdout();
+  MaillageT m(1, static_cast<const char*>(nullptr));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Problème de lecture sans definir COUT\n");
+  EXPECT_EQ(m.donneNbNoeuds(), 0);
+  EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
+}
+
+TEST(Domaines, EcritureImpossible)
+{
+  DossierTemporaire dossier;
+  DomaineEssai m;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(m.ecrireDomaine(dossier / "absent/dom_0"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Erreur : ecrireDomaine"), std::string::npos);
+}
+
+TEST(DomainesDeathTest, FichiersRefuses)
+{
+  struct Cas { const char* nom; const char* fichier; const char* contenu; const char* message; };
+  const Cas cas[] = {
+      {"rang illisible", "d.T", "x\n", "Erreur : fichier de domaine .*rang illisible"},
+      {"rang negatif", "d.T", "-1\n3 2 1 3\n", "Erreur : .*rang -1"},
+      {"en-tete court", "d.T", "0\n3 2\n", "Erreur : .*en-tete illisible"},
+      {"noeuds negatifs", "d.T", "0\n-3 2 1 3\n", "Erreur : .*nombre de noeuds -3"},
+      {"dimension", "d.T", "0\n3 7 1 3\n", "Erreur : .*dimension 7"},
+      {"sommets", "d.T", "0\n3 2 1 9\n", "Erreur : .*9 sommets"},
+      {"tronque", "d.T", "0\n3 2 1000000 3\n0 0\n", "Erreur : .*tronque"},
+      {"coordonnee", "d.T", "0\n3 2 1 3\n0 0\n1 x\n0 1\n1 0 2 0 3 0\n", "Erreur : .*coordonnees du noeud 2"},
+      {"noeud propre trop grand", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 4 0\n", "Erreur : .*noeud <4 0>"},
+      {"zero hors derniere colonne", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 0 0 3 0\n", "Erreur : .*noeud <0 0>"},
+      {"processus negatif", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 -1 3 0\n", "Erreur : .*processus -1"},
+      {"paires lues comme numeros", "d.t", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "Erreur : .*noeud <0 0>"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire dossier;
+    ecris(dossier / c.fichier, c.contenu);
+    const std::string nom = dossier / c.fichier;
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          MaillageT m(1, nom.c_str());
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+  DossierTemporaire dossier;
+  const std::string absent = dossier / "absent.T";
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageT m(1, absent.c_str());
+      },
+      testing::ExitedWithCode(1), "Erreur : fichier de domaine .*absent.T : impossible de l'ouvrir");
+}
+
+TEST(DomainesDeathTest, ArchivesRefusees)
+{
+  struct Cas { const char* nom; const char* conteneur; const char* message; };
+  const Cas cas[] = {
+      {"sans Mpar", "s={ }\n{ PoidN= 0 }\n", "Erreur : archive de domaine .*Mpar est absent"},
+      {"PoidN trop long", "s={ }\n{ Mpar: dom_0.T }\n{ PoidN= 4 1 1 1 1 }\n", "Erreur : .*PoidN, nombre de valeurs"},
+      {"PoidE negatif", "s={ }\n{ Mpar: dom_0.T }\n{ PoidE= -1 }\n", "Erreur : .*PoidE, nombre de valeurs"},
+      {"QualiteN tronque", "s={ }\n{ Mpar: dom_0.T }\n{ QualiteN= 2 4 }\n", "Erreur : .*QualiteN, valeur 1"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire dossier;
+    DomaineEssai m;
+    ASSERT_EQ(m.ecrireDomaine(dossier / "dom_0"), 1);
+    ecris(dossier / "dom_0.Kwd", c.conteneur);
+    const std::string nom = dossier / "dom_0.Kwd";
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          KwdObj archive("domaine", nom);
+          MaillageT lu(archive);
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+}
+
+// A mesher result is checked before the mesh is touched or anything is sent:
+// every exported negative code back exactly once, no other negative code, node
+// numbers in range, 0 only closing a face row.
+TEST(RemailleurDeathTest, ResultatsRefuses)
+{
+  struct Cas
+  {
+    const char* nom;
+    std::vector<int32_t> lignes; // triangles over nodes 1..4
+    std::vector<int32_t> etats;  // slot 0 included
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"code fantome absent", {1, 2, 3, 1, 3, 4}, {0, -1, 0, 0, 0}, "Erreur : importeDepuisRemailleur : le noeud de code -2"},
+      {"code double", {1, 2, 3, 1, 3, 4}, {0, -1, -1, -2, 0}, "Erreur : .*le code -1 revient plusieurs fois"},
+      {"code jamais exporte", {1, 2, 3, 1, 3, 4}, {0, -1, -2, -3, 0}, "Erreur : .*code -3, qui n'a pas ete exporte"},
+      {"noeud hors du maillage", {1, 2, 3, 1, 3, 5}, {0, -1, 0, 0, -2}, "Erreur : .*noeud 5 hors de 0..4"},
+      {"zero en premiere colonne", {1, 2, 3, 0, 3, 4}, {0, -1, 0, 0, -2}, "Erreur : .*noeud 0 hors de 1..4"},
+      {"sans codes", {1, 2, 3, 1, 3, 4}, {}, "Erreur : .*codes absents"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<double> x(10, 0.25);
+    std::vector<int32_t> lignes = c.lignes, etats = c.etats;
+    MaillageRemailleur resultat{};
+    resultat.d = 3;
+    resultat.dim = 2;
+    resultat.nbn = 4;
+    resultat.nbt = 2;
+    resultat.connectivite = lignes.data();
+    resultat.coordonnees = x.data();
+    resultat.etats = etats.empty() ? nullptr : etats.data();
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          DomaineEssai m;
+          m.fixePartage();
+          int* codes = nullptr;
+          m.importeDepuisRemailleur(&resultat, &codes);
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+}

@@ -1,0 +1,340 @@
+// At every process count: a distributed mesh saved as domains and read back,
+// and a part handed to the mesher record and taken back through a mesher that
+// keeps every element (possibly renumbering the nodes).
+#include <petscsys.h>
+
+#include "MaillageDistribueTest.h"
+#include "RemailleurEssai.h"
+#include "commun/ContexteEssai.h"
+#include "commun/DossierTemporaire.h"
+#include "parallele/KwdObj.h"
+#include "parallele/MaillageRemailleur.h"
+#include "parallele/MaillageT.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+// A part with its appended boundary faces and its element neighbour table,
+// as the topology builders leave them.
+class MaillageFacesEssai : public MaillageTEssai
+{
+public:
+  using MaillageTEssai::MaillageTEssai;
+  void fixeVoisinsElements(const std::vector<int>& table)
+  {
+    voisinsElements.reset(new int[table.size() + 1]);
+    std::copy(table.begin(), table.end(), voisinsElements.get());
+  }
+};
+
+struct PartieFaces
+{
+  PartieEssai partie;                          // global numbering of the part
+  std::unique_ptr<MaillageFacesEssai> maillage; // volume elements, then appended faces
+  std::vector<int> facesAttendues;              // face rows of the export, global nodes, v - 1 each
+};
+
+std::vector<int> cleFace(std::vector<int> sommets)
+{
+  std::sort(sommets.begin(), sommets.end());
+  return sommets;
+}
+
+// `global` must carry its boundary-face rows (generated with faces).
+PartieFaces construitPartie(const MaillageGenere& global, const std::vector<int>& procs, int r)
+{
+  const int s = global.nbSommets;
+  const int nbVolumes = global.nbLignes() - global.nbFaces;
+  PartieFaces p;
+  p.partie = partieDe(global, procs, r);
+  MaillageTEssai& base = *p.partie.maillage;
+  base.construireTableFaces();
+  const int* tf = base.donneTableFaces();
+
+  // Position of every global element on its process.
+  std::vector<int> indiceLocal(nbVolumes);
+  std::map<int, int> compteurs;
+  for (int e = 0; e < nbVolumes; ++e) indiceLocal[e] = compteurs[procs[e]]++;
+  auto sommetsFace = [&](int e, int f) {
+    std::vector<int> x;
+    for (int i = 0; i < s - 1; ++i) x.push_back(global.lignes[e * s + tf[f * (s - 1) + i]]);
+    return x;
+  };
+  // Every global row (volume element with its face, or boundary-face row) by
+  // the sorted vertices of the face.
+  std::map<std::vector<int>, std::vector<int>> rangees;
+  for (int e = 0; e < nbVolumes; ++e)
+    for (int f = 0; f < s; ++f) rangees[cleFace(sommetsFace(e, f))].push_back(e);
+  for (int b = nbVolumes; b < global.nbLignes(); ++b)
+    rangees[cleFace(std::vector<int>(&global.lignes[b * s], &global.lignes[b * s] + s - 1))].push_back(b);
+
+  // The boundary faces of this part's elements, appended in global order.
+  const int L = static_cast<int>(p.partie.elementsGlobaux.size());
+  std::vector<Paire> t(base.connectivite(), base.connectivite() + static_cast<std::ptrdiff_t>(L) * s);
+  std::map<int, int> faceAjoutee; // global face row -> local row
+  for (int b = nbVolumes; b < global.nbLignes(); ++b) {
+    const std::vector<int>& liste = rangees[cleFace(std::vector<int>(&global.lignes[b * s], &global.lignes[b * s] + s - 1))];
+    const int e = liste[0] == b ? liste[1] : liste[0];
+    if (procs[e] != r) continue;
+    faceAjoutee[b] = L + static_cast<int>(faceAjoutee.size());
+    for (int i = 0; i < s - 1; ++i) t.push_back(p.partie.numerotation[global.lignes[b * s + i]]);
+    t.push_back(Paire(0, r));
+  }
+  const int F = static_cast<int>(faceAjoutee.size());
+  p.maillage = std::make_unique<MaillageFacesEssai>(1, r, base.donneNbNoeuds(), global.dimension, L + F, s, F,
+                                                    base.coordonneesBrutes(), t.data(), nullptr, nullptr);
+
+  // Neighbour table: a local element, an appended face, or external k coded
+  // -2 - k; -1 on the rows of the appended faces.
+  std::vector<int> table(static_cast<std::size_t>(L + F) * s, -1);
+  std::vector<Paire> externes;
+  for (int e = 0; e < L; ++e) {
+    const int ge = p.partie.elementsGlobaux[e];
+    for (int f = 0; f < s; ++f) {
+      const std::vector<int> face = sommetsFace(ge, f);
+      for (int autre : rangees[cleFace(face)]) {
+        if (autre == ge) continue;
+        int& x = table[static_cast<std::size_t>(e) * s + f];
+        if (autre >= nbVolumes) {
+          x = faceAjoutee.at(autre);
+          p.facesAttendues.insert(p.facesAttendues.end(), &global.lignes[autre * s], &global.lignes[autre * s] + s - 1);
+        } else if (procs[autre] == r) {
+          x = indiceLocal[autre];
+        } else {
+          x = -2 - static_cast<int>(externes.size());
+          externes.push_back(Paire(indiceLocal[autre], procs[autre]));
+          p.facesAttendues.insert(p.facesAttendues.end(), face.begin(), face.end());
+        }
+      }
+    }
+  }
+  p.maillage->fixeVoisinsElements(table);
+  p.maillage->fixeElementsExternes(externes);
+  return p;
+}
+
+void construitTopologie(MaillageT& m)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+}
+
+struct CasRemailleur
+{
+  std::string nom;
+  MaillageGenere global;
+};
+
+std::vector<CasRemailleur> casRemailleur()
+{
+  return {{"triangles", generateur::rectangleTriangles(6, 4, true)},
+          {"tetraedres", generateur::boiteTetraedres(3, 3, 2, true)}};
+}
+
+double valeurNoeud(int g) { return 0.5 * g + 0.125; }
+
+// Global node of a record node: own node k, then the ghosts in Equi order.
+int globalDuRecord(const PartieEssai& partie, int k)
+{
+  const int n = static_cast<int>(partie.noeudsGlobaux.size()) - 1;
+  return k <= n ? partie.noeudsGlobaux[k] : partie.recouvrementGlobaux[k - n - 1];
+}
+
+} // namespace
+
+// Every process writes its part and reads it back through the domain file, the
+// base name and the container: same counts, pairs and rank, coordinates to the
+// bit.
+TEST(Domaines, AllerRetour)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c.global, tranches(c.global.nbLignes() - c.global.nbFaces, P), r);
+    MaillageTEssai& m = *partie.maillage;
+    // Coordinates that six digits would not keep.
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+      for (int j = 0; j < m.donneDimension(); ++j) {
+        double& x = m.donneCoordonneesNoeud(k)[j];
+        x = x / 3.0 + 0.1 * (j + 1) + 1e-13 * k;
+      }
+    DossierTemporaire dossier;
+    const std::string base = dossier / "dom";
+    const std::string baseRang = base + "_" + std::to_string(r);
+    ASSERT_EQ(m.ecrireDomaine(baseRang), 1);
+
+    const std::string nomT = baseRang + ".T";
+    MaillageT parFichier(1, nomT.c_str());
+    MaillageT parBase(base);
+    KwdObj archive("archive", baseRang + ".Kwd");
+    MaillageT parArchive(archive);
+    for (const MaillageT* lu : {&parFichier, &parBase, &parArchive}) {
+      EXPECT_EQ(lu->donneRang(), r);
+      EXPECT_EQ(lu->donneNbNoeuds(), m.donneNbNoeuds());
+      EXPECT_EQ(lu->donneDimension(), m.donneDimension());
+      EXPECT_EQ(lu->donneNbEntites(ELEMENTS), m.donneNbEntites(ELEMENTS));
+      EXPECT_EQ(lu->donneNbSommets(), m.donneNbSommets());
+      const int entrees = m.donneNbEntites(ELEMENTS) * m.donneNbSommets();
+      EXPECT_TRUE(std::equal(m.connectivite(), m.connectivite() + entrees, lu->connectivite()));
+      const int d = m.donneDimension();
+      const std::size_t octets = sizeof(double) * m.donneNbNoeuds() * d;
+      EXPECT_EQ(std::memcmp(lu->donneCoordonnees() + d, m.donneCoordonnees() + d, octets), 0);
+      for (int j = 0; j < d; ++j) EXPECT_EQ(lu->donneCoordonnees()[j], DBL_MAX);
+    }
+  }
+}
+
+// The export: nodes, ghost coordinates and values from their owners, element
+// and face rows, and codes, against the part's global numbering.
+TEST(Remailleur, Exportation)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur()) {
+    SCOPED_TRACE(c.nom);
+    const MaillageGenere& global = c.global;
+    const int d = global.dimension, s = global.nbSommets;
+    const std::vector<int> procs = tranches(global.nbLignes() - global.nbFaces, P);
+    PartieFaces p = construitPartie(global, procs, r);
+    MaillageFacesEssai& m = *p.maillage;
+    construitTopologie(m);
+    const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), L = m.nbElementsLocaux();
+
+    // Own nodes that an element of another process uses.
+    std::set<int> utilisesAilleurs;
+    for (int e = 0; e < global.nbLignes() - global.nbFaces; ++e)
+      if (procs[e] != r)
+        for (int v = 0; v < s; ++v) utilisesAilleurs.insert(global.lignes[e * s + v]);
+
+    std::vector<double> valeurs(n + 1, -1.0);
+    std::vector<int> drapeaux(n + 1, 0);
+    for (int k = 1; k <= n; ++k) {
+      valeurs[k] = valeurNoeud(p.partie.noeudsGlobaux[k]);
+      drapeaux[k] = k % 2 ? -1 : 1;
+    }
+    for (bool avecDrapeaux : {false, true}) {
+      SCOPED_TRACE(avecDrapeaux ? "avec drapeaux" : "sans drapeaux");
+      MaillageRemailleur* rec = m.exporteVersRemailleur(avecDrapeaux ? drapeaux.data() : nullptr, valeurs.data());
+      ASSERT_EQ(rec->nbn, n + G);
+      EXPECT_EQ(rec->d, s);
+      EXPECT_EQ(rec->dim, d);
+      EXPECT_EQ(rec->marge, 5u);
+      const int nbFaces = static_cast<int>(p.facesAttendues.size()) / (s - 1);
+      EXPECT_EQ(rec->nbFaces, nbFaces);
+      ASSERT_EQ(rec->nbt, L + nbFaces);
+      EXPECT_EQ(rec->premiereOccurrence, nullptr);
+      EXPECT_EQ(rec->metriques, nullptr);
+
+      int S = 0;
+      for (int k = 1; k <= rec->nbn; ++k) {
+        const int g = globalDuRecord(p.partie, k);
+        for (int j = 0; j < d; ++j) EXPECT_EQ(rec->coordonnees[k * d + j], global.coordonnees[(g - 1) * d + j]) << k;
+        EXPECT_EQ(rec->tailles[k], valeurNoeud(g)) << k;
+        int attendu = -(S + 1 + (k - n - 1)); // ghost, once every own node is counted
+        if (k <= n) {
+          if (utilisesAilleurs.count(g))
+            attendu = -(++S);
+          else
+            attendu = avecDrapeaux ? (drapeaux[k] < 0 ? 5 : 3) : 0;
+        }
+        EXPECT_EQ(rec->etats[k], attendu) << "noeud " << k;
+      }
+      for (int e = 0; e < L; ++e)
+        for (int v = 0; v < s; ++v)
+          EXPECT_EQ(globalDuRecord(p.partie, rec->connectivite[e * s + v]),
+                    global.lignes[p.partie.elementsGlobaux[e] * s + v]);
+      for (int f = 0; f < nbFaces; ++f) {
+        const int32_t* ligne = rec->connectivite + static_cast<std::ptrdiff_t>(L + f) * s;
+        EXPECT_EQ(ligne[s - 1], 0) << "face " << f;
+        for (int i = 0; i < s - 1; ++i)
+          EXPECT_EQ(globalDuRecord(p.partie, ligne[i]), p.facesAttendues[f * (s - 1) + i]) << "face " << f;
+      }
+      essai::libereExporte(rec);
+    }
+  }
+}
+
+// Export, a mesher that keeps every element, import: the own node count
+// stays, the interface nodes keep their codes, and once the topology is
+// rebuilt every vertex, own or ghost, names a node at the old coordinates.
+TEST(Remailleur, AllerRetourIdentite)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur())
+    for (bool renverse : {false, true})
+      for (bool garderFaces : {false, true}) {
+        SCOPED_TRACE(c.nom + (renverse ? ", noeuds renverses" : "") + (garderFaces ? ", faces gardees" : ""));
+        const MaillageGenere& global = c.global;
+        const int d = global.dimension, s = global.nbSommets;
+        PartieFaces p = construitPartie(global, tranches(global.nbLignes() - global.nbFaces, P), r);
+        MaillageFacesEssai& m = *p.maillage;
+        construitTopologie(m);
+        const int n = m.donneNbNoeuds(), L = m.nbElementsLocaux();
+
+        MaillageRemailleur* rec = m.exporteVersRemailleur(nullptr, nullptr);
+        EXPECT_EQ(rec->tailles, nullptr);
+        // Code -s of the export -> global node.
+        std::map<int, int> globalDuCode;
+        int S = 0;
+        for (int k = 1; k <= rec->nbn; ++k)
+          if (rec->etats[k] < 0) {
+            globalDuCode[rec->etats[k]] = globalDuRecord(p.partie, k);
+            if (k <= n) ++S;
+          }
+        const int nbFaces = rec->nbFaces;
+        MaillageRemailleur* resultat = essai::remailleurIdentite(*rec, renverse, garderFaces);
+        essai::libereExporte(rec);
+        int* codes = nullptr;
+        m.importeDepuisRemailleur(resultat, &codes);
+        essai::libereResultat(resultat);
+
+        ASSERT_EQ(m.donneNbNoeuds(), n);
+        ASSERT_EQ(m.donneNbEntites(ELEMENTS), L + (garderFaces ? nbFaces : 0));
+        EXPECT_EQ(m.nbNoeudsRecouvrement(), 0);
+        const double* sentinelle = m.coordonneesBrutes();
+        for (int j = 0; j < d; ++j) EXPECT_EQ(sentinelle[j], DBL_MAX);
+        // The locked own nodes come back with their codes -1..-S, each once,
+        // at their old coordinates.
+        std::set<int> codesVus;
+        for (int k = 1; k <= n; ++k) {
+          if (codes[k] == 0) continue;
+          EXPECT_TRUE(codes[k] < 0 && codesVus.insert(codes[k]).second) << "noeud " << k << " code " << codes[k];
+          if (codes[k] >= 0) continue;
+          const int g = globalDuCode.at(codes[k]);
+          for (int j = 0; j < d; ++j) EXPECT_EQ(m.donneCoordonneesNoeud(k)[j], global.coordonnees[(g - 1) * d + j]);
+        }
+        EXPECT_EQ(static_cast<int>(codesVus.size()), S);
+        if (!codesVus.empty()) {
+          EXPECT_EQ(*codesVus.begin(), -S);
+        }
+        delete[] codes;
+
+        // Rebuild the ghosts and fetch their owners' coordinates.
+        construitTopologie(m);
+        const int G = m.nbNoeudsRecouvrement();
+        std::vector<double> x((1 + n + G) * d, 0.0);
+        std::copy(m.donneCoordonnees() + d, m.donneCoordonnees() + (n + 1) * d, x.begin() + d);
+        m.ExporteVersMaillage(x.data(), d, MPI_DOUBLE);
+        const Paire* t = m.connectivite();
+        for (int e = 0; e < L; ++e)
+          for (int v = 0; v < s; ++v) {
+            const int local = m.numeroLocalNoeud(t[e * s + v].numero, t[e * s + v].proc);
+            ASSERT_GE(local, 1) << "element " << e;
+            const int g = global.lignes[p.partie.elementsGlobaux[e] * s + v];
+            for (int j = 0; j < d; ++j)
+              EXPECT_EQ(x[local * d + j], global.coordonnees[(g - 1) * d + j]) << "element " << e << " sommet " << v;
+          }
+        for (int e = L; e < m.donneNbEntites(ELEMENTS); ++e) EXPECT_EQ(t[e * s + s - 1], Paire(0, r));
+      }
+}
