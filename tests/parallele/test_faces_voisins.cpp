@@ -159,6 +159,14 @@ TEST(VoisinsFaces, DeuxTrianglesSurDeuxProcessus)
   } else {
     EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
   }
+  // A stale code on a boundary face (here beyond any array) is forgotten by
+  // the next matching instead of being read as a position.
+  const std::vector<int> apres = table(m);
+  const std::vector<Paire> externesApres = externes(m);
+  if (m.donneNbEntites(ELEMENTS) > 0) m.donneVoisinsElement(0)[0] = -9;
+  m.recollerInterfaces();
+  EXPECT_EQ(table(m), apres);
+  EXPECT_EQ(externes(m), externesApres);
   m.listeFacesFrontiere();
   EXPECT_EQ(somme(m.donneNbFacesFrontiere()), 4);
 }
