@@ -39,6 +39,19 @@ struct DescriptionMaillage
   int nbFaces = 0;
 };
 
+// The interface of one process with its neighbours: for the k-th neighbour
+// (ranks increasing), the local numbers of the nodes both hold are
+// noeuds[debuts[k] .. debuts[k + 1] - 1]; debuts[0] is 1 and noeuds[0] is
+// unused. Local numbers: own node k is k, ghost position l is nbNoeuds + 1 + l.
+struct DescriptionInterfaces
+{
+  int rang = 0;
+  int nbVoisins = 0;
+  std::vector<int> voisins; // nbVoisins
+  std::vector<int> debuts;  // nbVoisins + 1
+  std::vector<int> noeuds;  // total + 1
+};
+
 // The part of a distributed mesh held by one process: the elements it owns,
 // the nodes it owns and, once the topology is built, a layer of ghost nodes
 // (nodes of another process used by a local element).
@@ -296,7 +309,75 @@ public:
   // caller rebuilds the topology.
   void importeDepuisRemailleur(const MaillageRemailleur* resultat, int** codes);
 
+  // --- Neighbours across faces, interfaces and boundary faces ----------------
+  //
+  // Neighbour table: nbSommets entries per element row, face j opposite vertex
+  // j. An entry x >= 0 is a local element (an appended boundary face counts),
+  // -premierIndice no neighbour known, x <= -(premierIndice + 1) the external
+  // element k = -(premierIndice + 1) - x of donneElementExterne.
+
+  // Builds the table. (1, 0, 0, 0): every row. (first node, first element,
+  // real elements, 0) after a region was replaced: rows before b are carried
+  // over. (nbNoeuds, L, L, 1) right after boundary faces were appended.
+  void construireVoisinsElements(int a, int b, int c, int avecFaces);
+  int* donneVoisinsElement(int i) const;
+  // Local element, or nbElements + k for external element k.
+  int donneVoisin(int i, int j) const;
+  PairOO<int, int>* donneElementExterne(int k) const { return elementsExternes.get() + k; }
+  // (element, process) across face j of element i; (-1, rang) for none.
+  PairOO<int, int> donneVoisinPaire(int i, int j) const;
+  void donneVoisinPaire(int i, int j, PairOO<int, int>& paire) const { paire = donneVoisinPaire(i, j); }
+  // k for an external neighbour, else -1.
+  int donneIndiceVoisinExterne(int i, int j) const;
+  int donneNbElementsExternes() const { return nbElementsExternes; }
+  // Collective over the node neighbours: matches the unresolved faces with
+  // the elements of other processes (external elements sorted, no repeat).
+  void recollerInterfaces();
+  // Chains, node sets, sharing lists, table, matching, face sets, then the
+  // boundary faces appended. Collective.
+  MaillageT& reconstruitTopologie();
+
+  // Boundary faces: listed (count = faces, list present), then appended as
+  // rows of nbSommets - 1 vertices closed by (0, rang) (count = rows).
+  virtual void construitFacesFrontiere();
+  virtual void listeFacesFrontiere();
+  virtual MaillageT& ajouteFacesFrontiere();
+  virtual MaillageT& compteFacesFrontiere();
+  // Hides the appended rows; niveau >= 1 trims the chains, >= 2 the table.
+  virtual void retireFacesFrontiere(int niveau);
+  virtual int reprendFacesFrontiere();
+  virtual MaillageT& libereFacesFrontiere();
+  // Drops the rows and node slots flagged 1.0 and renumbers the vertices with
+  // the new numbers of own nodes (by number) and of ghosts (by position).
+  virtual void supprimeMarques(const double* drapeauxElements, const double* drapeauxNoeuds,
+                               const int* nouveauxNoeuds, const int* nouveauxExternes);
+  // Appends the element rows of another mesh as they are.
+  void ajouteElements(const MaillageT& autre);
+  int donneNbFacesFrontiere() const { return nbFacesFrontiere; }
+  const PairOO<int, int>* donneFacesFrontiere() const { return facesFrontiere.get(); }
+
+  // Ghost coordinates from their owners (collective).
+  void echangeCoordonneesExternes();
+  // Per ghost: the processes sharing it (the owner in this process's place)
+  // and their element counts around it. Needs calculeCorrespondances.
+  void construitListesNoeudsExternes();
+  NoeudListe** donneListesNoeudsExternes() const;
+  NoeudListe** donneListesNbElementsExternes() const;
+  // Interface nodes per process (one entry per process); returns the number of
+  // processes with one. Leaves the correspondences built.
+  int compteNoeudsInterfaces(int* comptes);
+  // Interface local numbers, process by process, each in (owner, number on
+  // owner) order, from sortie[0]; returns the count written minus one.
+  int listeNoeudsInterfaces(const int* comptes, int* sortie);
+  // Null when no node is shared; unPlus adds 1 to every rank.
+  std::unique_ptr<DescriptionInterfaces> creeDescriptionInterfaces(bool unPlus);
+  // Appends the "{ Interfaces=" block; false, with a message, when the file
+  // cannot be written (the exchanges are done anyway).
+  bool ecrireInterfaces(const char* fichier);
+
 protected:
+  int nbLignesVoisinsElements = 0; // rows allocated in voisinsElements
+
   // Sentinel rows, then every coordinate set to the largest finite double.
   void alloueCoordonnees();
   void alloueConnectivite();

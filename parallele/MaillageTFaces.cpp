@@ -46,7 +46,8 @@ void MaillageT::afficheExternes(std::ostream& flux) const
 void MaillageT::afficheVoisinsElements(std::ostream& flux) const
 {
   if (!voisinsElements) return;
-  for (int e = 0; e < nbElements; ++e) {
+  // Rows appended since the last build have no entry yet.
+  for (int e = 0; e < std::min(nbElements, nbLignesVoisinsElements); ++e) {
     const int* ligne = voisinsElements.get() + static_cast<std::ptrdiff_t>(e) * nbSommets;
     for (int v = 0; v < nbSommets; ++v) flux << ligne[v] << " ";
     flux << "\n";

@@ -95,6 +95,14 @@ public:
     : TamponEchange(tailleBloc, vois, type, 1, genreType)
   {
   }
+  // The same buffer with nombres[i] entities for neighbour i instead of the
+  // set's own counts (one count per neighbour of the set). The counts often
+  // come from other processes: they are checked like the set's.
+  TamponEchange(int tailleBloc, const int* nombres, const Vois& vois)
+    : TamponEchange(tailleBloc, vois, ValeurEchangee<T>::type(), ValeurEchangee<T>::nbParValeur,
+                    ValeurEchangee<T>::genre, nombres)
+  {
+  }
   ~TamponEchange() = default;
   TamponEchange(const TamponEchange&) = delete;
   TamponEchange& operator=(const TamponEchange&) = delete;
@@ -136,7 +144,8 @@ public:
   }
 
 private:
-  TamponEchange(int taille, const Vois& ensemble, MPI_Datatype type, int parValeur, int genreMessage)
+  TamponEchange(int taille, const Vois& ensemble, MPI_Datatype type, int parValeur, int genreMessage,
+                const int* nombres = nullptr)
     : tailleBloc(taille),
       nbVoisins(ensemble.donneNbVois()),
       debuts(new int[ensemble.donneNbVois() + 1]),
@@ -152,7 +161,7 @@ private:
     debuts[0] = 0;
     long long total = 0;
     for (int i = 0; i < nbVoisins; ++i) {
-      const int n = ensemble.donneNombre(i);
+      const int n = nombres ? nombres[i] : ensemble.donneNombre(i);
       total += n;
       if (n < 0 || total * tailleBloc * nbParValeur > INT_MAX)
         ErreurFatale("Erreur : tampon d'echange : %d entites annoncees pour le processus %d (total %lld)\n", n,

@@ -21,6 +21,7 @@ public:
   {
     voisinsElements.reset(new int[table.size() + 1]);
     std::copy(table.begin(), table.end(), voisinsElements.get());
+    nbLignesVoisinsElements = static_cast<int>(table.size()) / nbSommets;
   }
   void retireVoisinsElements() { voisinsElements.reset(); }
 };

@@ -1,0 +1,147 @@
+// Element-by-face neighbour table of the distributed mesh.
+#include "parallele/MaillageT.h"
+
+#include "parallele/ListesTriees.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace KvPartitionnement {
+
+void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
+{
+  const int f = premierIndice;
+  const int V = nbSommets;
+  const int E = nbElements;
+  const int L = nbElementsLocaux();
+  const int N = nbNoeuds;
+  const int G = nbNoeudsExternes;
+  if (c == 0) c = L;
+  // Callers pass 1 <= a <= N + 1 so that every ghost is a candidate; a value
+  // outside only widens or narrows the candidates, never leaves the arrays.
+  a = std::max(1, std::min(a, N + f));
+  b = std::max(0, std::min(b, std::min(E, nbLignesVoisinsElements)));
+  const int T = N + f + G; // node indices: own by number, ghost g at N + f + g
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+
+  auto indiceNoeud = [&](PairOO<int, int> p) -> int {
+    if (p.proc == rang) return (p.numero >= 0 && p.numero < N + f) ? p.numero : -1;
+    const int g = rechercheDichotomiquePaire(p, G, Equi.get());
+    return g < 0 ? -1 : N + f + g;
+  };
+
+  // Candidates.
+  std::vector<char> candidat(static_cast<std::size_t>(T) + 1, 0);
+  for (int i = a; i < T; ++i) candidat[i] = 1;
+  candidat[0] = 1;
+  if (avecFaces)
+    for (int e = L; e < E; ++e)
+      for (int k = 0; k < V - 1; ++k) {
+        const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + k]);
+        if (n >= 0) candidat[n] = 1;
+      }
+
+  // New table: the first b rows carried over, the rest unknown.
+  std::unique_ptr<int[]> table(new int[static_cast<std::size_t>(E) * V + 1]);
+  std::fill(table.get(), table.get() + static_cast<std::ptrdiff_t>(E) * V, -f);
+  if (b > 0) std::copy(voisinsElements.get(), voisinsElements.get() + static_cast<std::ptrdiff_t>(b) * V, table.get());
+  voisinsElements = std::move(table);
+  nbLignesVoisinsElements = E;
+  int* x = voisinsElements.get();
+  if (V - 1 <= 0) return;
+  if (!tableFaces) construireTableFaces();
+  if (!tableFaces) return;
+  const int* faces = tableFaces.get();
+
+  // Element lists of the candidate nodes, ascending, in compressed rows. The
+  // chains are walked to their end rather than trusting the counts, so a
+  // count out of step with its chain cannot overrun the rows.
+  auto tete = [&](int n) -> int {
+    if (n < N + f) {
+      const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(n) + f - 1; // chain row of node n
+      return (BufTnLoc && r >= 0 && r < nbLignesChaines) ? BufTnLoc[r] : -1;
+    }
+    return TnLocNext ? TnLocNext[n - N - f] : -1;
+  };
+  const std::ptrdiff_t limiteChaine = std::min(nbEntreesChaines, static_cast<std::ptrdiff_t>(E) * V);
+  std::vector<int> debuts(static_cast<std::size_t>(T) + 1, 0);
+  for (int n = 0; n < T; ++n) {
+    int compte = 0;
+    if (candidat[n] && Tn)
+      for (int k = tete(n); k >= 0 && k < limiteChaine; k = Tn[k]) ++compte;
+    debuts[n + 1] = debuts[n] + compte;
+  }
+  std::vector<int> elements(static_cast<std::size_t>(debuts[T]) + 1);
+  for (int n = 0; n < T; ++n) {
+    int* ligne = elements.data() + debuts[n];
+    int i = 0;
+    if (debuts[n + 1] > debuts[n])
+      for (int k = tete(n); k >= 0 && k < limiteChaine; k = Tn[k]) ligne[i++] = k / V;
+    std::sort(ligne, ligne + i);
+  }
+
+  std::vector<int> longueurs(V), positions(V);
+  std::vector<const int*> listes(V);
+  auto recalcule = [&](int e, int j) {
+    for (int k = 0; k < V - 1; ++k) {
+      const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + faces[j * (V - 1) + k]]);
+      longueurs[k] = n < 0 ? 0 : debuts[n + 1] - debuts[n];
+      listes[k] = n < 0 ? elements.data() : elements.data() + debuts[n];
+    }
+    int resultat[2] = {-1, -1};
+    int nb = 0;
+    if (V - 1 == 1) {
+      nb = longueurs[0];
+      if (nb > 0) resultat[0] = listes[0][0];
+      if (nb > 1) resultat[1] = listes[0][1];
+    } else {
+      intersectionListesMultiples(V - 1, positions.data(), longueurs.data(), listes.data(), nb, resultat);
+    }
+    int& entree = x[static_cast<std::ptrdiff_t>(e) * V + j];
+    if (nb < 2)
+      entree = -f;
+    else
+      entree = (resultat[0] == e) ? resultat[1] : resultat[0];
+  };
+
+  for (int e = 0; e < b; ++e)
+    for (int j = 0; j < V; ++j) {
+      const int v = x[static_cast<std::ptrdiff_t>(e) * V + j];
+      if (avecFaces) {
+        if (v >= b || v == -f) recalcule(e, j);
+      } else if (v >= c || v == -f) {
+        x[static_cast<std::ptrdiff_t>(e) * V + j] = -f;
+      } else if (v >= b) {
+        recalcule(e, j);
+      }
+    }
+  for (int e = b; e < E; ++e)
+    for (int j = 0; j < V; ++j) recalcule(e, j);
+}
+
+int* MaillageT::donneVoisinsElement(int i) const
+{
+  return voisinsElements.get() + static_cast<std::ptrdiff_t>(i) * nbSommets;
+}
+
+int MaillageT::donneVoisin(int i, int j) const
+{
+  const int x = voisinsElements[static_cast<std::ptrdiff_t>(i) * nbSommets + j];
+  if (x >= -premierIndice) return x;
+  return nbElements + (-(premierIndice + 1) - x);
+}
+
+PairOO<int, int> MaillageT::donneVoisinPaire(int i, int j) const
+{
+  const int x = voisinsElements[static_cast<std::ptrdiff_t>(i) * nbSommets + j];
+  if (x >= -premierIndice) return PairOO<int, int>(x, rang);
+  return elementsExternes[-(premierIndice + 1) - x];
+}
+
+int MaillageT::donneIndiceVoisinExterne(int i, int j) const
+{
+  const int x = voisinsElements[static_cast<std::ptrdiff_t>(i) * nbSommets + j];
+  return x < -premierIndice ? -(premierIndice + 1) - x : -1;
+}
+
+} // namespace KvPartitionnement

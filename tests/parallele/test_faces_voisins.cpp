@@ -1,0 +1,490 @@
+// Neighbours across faces, interface matching, boundary faces and the
+// per-ghost sharing lists of a distributed mesh, at every process count.
+#include <petscsys.h>
+
+#include "MaillageDistribueTest.h"
+#include "VerificationMaillage.h"
+#include "commun/ContexteEssai.h"
+#include "parallele/ListeChainee.h"
+#include "parallele/MaillageT.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
+
+int somme(int x)
+{
+  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_SUM, communicateur());
+  return x;
+}
+
+std::vector<int> liste(const NoeudListe* tete)
+{
+  std::vector<int> v;
+  for (; tete; tete = tete->suivant) v.push_back(tete->valeur);
+  return v;
+}
+
+MaillageGenere maillageDe(int dimension, int nbSommets, int nbNoeuds, std::vector<int> lignes)
+{
+  MaillageGenere m;
+  m.dimension = dimension;
+  m.nbSommets = nbSommets;
+  m.nbNoeuds = nbNoeuds;
+  m.lignes = std::move(lignes);
+  for (int n = 0; n < nbNoeuds; ++n)
+    for (int j = 0; j < dimension; ++j) m.coordonnees.push_back(n + 0.5 * j);
+  return m;
+}
+
+// Faces of the global mesh that belong to one element only.
+int facesFrontiereSequentielles(const MaillageGenere& g)
+{
+  const int V = g.nbSommets;
+  std::map<std::vector<int>, int> vues;
+  for (int e = 0; e < g.nbLignes(); ++e)
+    for (int j = 0; j < V; ++j) {
+      std::vector<int> face;
+      for (int v = 0; v < V; ++v)
+        if (v != j) face.push_back(g.lignes[e * V + v]);
+      std::sort(face.begin(), face.end());
+      ++vues[face];
+    }
+  int n = 0;
+  for (const auto& [face, compte] : vues) n += compte == 1;
+  return n;
+}
+
+// Chains, node sets, sharing lists.
+void noeuds(MaillageT& m)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+}
+
+// The whole road after a partitioning: neighbours, matching, boundary faces
+// appended, then neighbours and matching again in after-append mode.
+void topologieComplete(MaillageT& m)
+{
+  noeuds(m);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+  m.listeFacesFrontiere();
+  m.ajouteFacesFrontiere();
+  noeuds(m);
+  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+}
+
+std::vector<int> table(const MaillageT& m)
+{
+  const int n = m.donneNbEntites(ELEMENTS) * m.donneNbSommets();
+  return n > 0 ? std::vector<int>(m.donneVoisinsElement(0), m.donneVoisinsElement(0) + n) : std::vector<int>();
+}
+
+std::vector<Paire> externes(const MaillageT& m)
+{
+  std::vector<Paire> v;
+  for (int k = 0; k < m.donneNbElementsExternes(); ++k) v.push_back(*m.donneElementExterne(k));
+  return v;
+}
+
+// Global element of an external neighbour, through the fixture of its owner.
+int elementGlobal(const std::vector<PartieEssai>& parties, Paire p) { return parties[p.proc].elementsGlobaux[p.numero]; }
+
+struct CasMaillage
+{
+  std::string nom;
+  MaillageGenere global;
+  std::vector<int> procs;
+};
+
+std::vector<CasMaillage> casMaillages()
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere carre = generateur::rectangleTriangles(5, 4, false);
+  const MaillageGenere cube = generateur::boiteTetraedres(3, 3, 2, false);
+  std::vector<int> tourniquet(cube.nbLignes());
+  for (int e = 0; e < cube.nbLignes(); ++e) tourniquet[e] = (e / 5) % P;
+  return {{"carre en tranches", carre, tranches(carre.nbLignes(), P)},
+          {"cube en tranches", cube, tranches(cube.nbLignes(), P)},
+          {"cube en tourniquet", cube, tourniquet}};
+}
+
+} // namespace
+
+// Two triangles sharing an edge, one per process (both on process 0 alone).
+TEST(VoisinsFaces, DeuxTrianglesSurDeuxProcessus)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  const MaillageGenere g = maillageDe(2, 3, 4, {1, 2, 3, 1, 3, 4});
+  const std::vector<int> procs = {0, 1 % P};
+  PartieEssai partie = partieDe(g, procs, r);
+  MaillageT& m = *partie.maillage;
+  noeuds(m);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  EXPECT_EQ(verification::verifieTout(m), "");
+  if (P == 1) {
+    // Edge (1 3) is face 1 of the first triangle and face 2 of the second.
+    EXPECT_EQ(table(m), (std::vector<int>{-1, 1, -1, -1, -1, 0}));
+    EXPECT_EQ(m.donneNbElementsExternes(), 0);
+  } else if (r < 2) {
+    const int j = r == 0 ? 1 : 2;
+    std::vector<int> attendu = {-1, -1, -1};
+    attendu[j] = -2;
+    EXPECT_EQ(table(m), attendu);
+    EXPECT_EQ(externes(m), (std::vector<Paire>{Paire(0, 1 - r)}));
+    EXPECT_EQ(m.donneVoisin(0, j), 1) << "external neighbours come after the element rows";
+    EXPECT_EQ(m.donneVoisinPaire(0, j), Paire(0, 1 - r));
+    EXPECT_EQ(m.donneVoisinPaire(0, 0), Paire(-1, r));
+    EXPECT_EQ(m.donneIndiceVoisinExterne(0, j), 0);
+    EXPECT_EQ(m.donneIndiceVoisinExterne(0, 0), -1);
+  } else {
+    EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
+  }
+  // A stale code on a boundary face (here beyond any array) is forgotten by
+  // the next matching instead of being read as a position.
+  const std::vector<int> apres = table(m);
+  const std::vector<Paire> externesApres = externes(m);
+  if (m.donneNbEntites(ELEMENTS) > 0) m.donneVoisinsElement(0)[0] = -9;
+  m.recollerInterfaces();
+  EXPECT_EQ(table(m), apres);
+  EXPECT_EQ(externes(m), externesApres);
+  m.listeFacesFrontiere();
+  EXPECT_EQ(somme(m.donneNbFacesFrontiere()), 4);
+}
+
+// Face (1 2 3) of tetrahedra on processes 0 and 1, its vertices also touched
+// by two tetrahedra of process 2 that do not contain it.
+TEST(VoisinsFaces, FacePartageeParTroisProcessus)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  const MaillageGenere g = maillageDe(3, 4, 8, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 6, 7, 3, 6, 7, 8});
+  const std::vector<int> procs = {0, 1 % P, 2 % P, 2 % P};
+  const std::vector<PartieEssai> parties = [&] {
+    std::vector<PartieEssai> v;
+    for (int q = 0; q < P; ++q) v.push_back(partieDe(g, procs, q));
+    return v;
+  }();
+  PartieEssai partie = partieDe(g, procs, r);
+  MaillageT& m = *partie.maillage;
+  noeuds(m);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  EXPECT_EQ(verification::verifieTout(m), "");
+  // The face is matched (external or local) between the two first
+  // tetrahedra only.
+  for (std::size_t e = 0; e < partie.elementsGlobaux.size(); ++e) {
+    const int ge = partie.elementsGlobaux[e];
+    for (int j = 0; j < 4; ++j) {
+      const Paire v = m.donneVoisinPaire(static_cast<int>(e), j);
+      const int gv = v.numero < 0 ? -1 : (v.proc == r ? partie.elementsGlobaux[v.numero] : elementGlobal(parties, v));
+      const bool faceCommune = (ge == 0 && j == 3) || (ge == 1 && j == 3);
+      EXPECT_EQ(gv, faceCommune ? 1 - ge : -1) << "element " << ge << " face " << j;
+    }
+  }
+  m.listeFacesFrontiere();
+  EXPECT_EQ(somme(m.donneNbFacesFrontiere()), facesFrontiereSequentielles(g));
+}
+
+// A face shared by three elements: locally the first two see each other and
+// the third sees the first; across processes nobody matches it.
+TEST(VoisinsFaces, FaceNonManifold)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  const MaillageGenere g = maillageDe(3, 4, 6, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6});
+  {
+    PartieEssai partie = partieDe(g, {r, r, r}, r);
+    MaillageT& m = *partie.maillage;
+    noeuds(m);
+    m.construireVoisinsElements(1, 0, 0, 0);
+    m.recollerInterfaces();
+    EXPECT_EQ(m.donneVoisinsElement(0)[3], 1);
+    EXPECT_EQ(m.donneVoisinsElement(1)[3], 0);
+    EXPECT_EQ(m.donneVoisinsElement(2)[3], 0);
+  }
+  if (P >= 3) {
+    PartieEssai partie = partieDe(g, {0, 1, 2}, r);
+    MaillageT& m = *partie.maillage;
+    noeuds(m);
+    m.construireVoisinsElements(1, 0, 0, 0);
+    m.recollerInterfaces();
+    if (r < 3) {
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(m.donneVoisinsElement(0)[j], -1) << "face " << j;
+    }
+    EXPECT_EQ(m.donneNbElementsExternes(), 0);
+  } else {
+    // Collective calls stay matched on every process count.
+    PartieEssai partie = partieDe(g, {0, 0, 0}, r);
+    noeuds(*partie.maillage);
+    partie.maillage->construireVoisinsElements(1, 0, 0, 0);
+    partie.maillage->recollerInterfaces();
+  }
+}
+
+// Square and cube split over the processes: the boundary faces add up to the
+// sequential count, every external neighbour is reciprocal and listed once,
+// a second matching changes nothing, and after the append every former
+// boundary entry points to its face row, which points back.
+TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    std::vector<PartieEssai> parties;
+    for (int q = 0; q < nbProcsEssai(); ++q) parties.push_back(partieDe(c.global, c.procs, q));
+    PartieEssai partie = partieDe(c.global, c.procs, r);
+    MaillageT& m = *partie.maillage;
+    const int V = m.donneNbSommets(), L = m.donneNbEntites(ELEMENTS);
+    noeuds(m);
+    m.construireVoisinsElements(1, 0, 0, 0);
+    m.recollerInterfaces();
+    EXPECT_EQ(verification::verifieTout(m), "");
+
+    // Neighbours against the global mesh: the element sharing the face.
+    int nbDeuxFaces = 0;
+    std::map<Paire, int> faceParExterne;
+    for (int e = 0; e < L; ++e)
+      for (int j = 0; j < V; ++j) {
+        const Paire v = m.donneVoisinPaire(e, j);
+        if (v.proc != r) ++faceParExterne[v];
+        std::set<int> face;
+        for (int k = 0; k < V; ++k)
+          if (k != j) face.insert(c.global.lignes[partie.elementsGlobaux[e] * V + k]);
+        int attendu = -1;
+        for (int h = 0; h < c.global.nbLignes(); ++h) {
+          if (h == partie.elementsGlobaux[e]) continue;
+          int communs = 0;
+          for (int k = 0; k < V; ++k) communs += face.count(c.global.lignes[h * V + k]);
+          if (communs == V - 1) attendu = h;
+        }
+        const int obtenu =
+            v.numero < 0 ? -1 : (v.proc == r ? partie.elementsGlobaux[v.numero] : elementGlobal(parties, v));
+        EXPECT_EQ(obtenu, attendu) << "element " << e << " face " << j;
+      }
+    for (const auto& [p, n] : faceParExterne) nbDeuxFaces += n >= 2;
+    EXPECT_EQ(static_cast<int>(faceParExterne.size()), m.donneNbElementsExternes());
+    // With the tourniquet some remote element is met across two faces.
+    if (c.nom == "cube en tourniquet" && nbProcsEssai() > 1) {
+      EXPECT_GT(somme(nbDeuxFaces), 0);
+    }
+
+    const std::vector<int> avant = table(m);
+    const std::vector<Paire> externesAvant = externes(m);
+    m.recollerInterfaces();
+    EXPECT_EQ(table(m), avant);
+    EXPECT_EQ(externes(m), externesAvant);
+
+    // Local boundary (interfaces included) and global boundary.
+    m.construitFacesFrontiere();
+    const int locales = m.donneNbFacesFrontiere();
+    m.libereFacesFrontiere();
+    m.construitVoisFaces();
+    m.listeFacesFrontiere();
+    const int nbFaces = m.donneNbFacesFrontiere();
+    EXPECT_GE(locales, nbFaces);
+    EXPECT_EQ(somme(nbFaces), facesFrontiereSequentielles(c.global));
+    // The difference is the faces matched with another process.
+    EXPECT_EQ(somme(locales - nbFaces),
+              somme(static_cast<int>(std::count_if(avant.begin(), avant.end(), [](int x) { return x < -1; }))));
+
+    m.ajouteFacesFrontiere();
+    EXPECT_EQ(m.nbElementsLocaux(), L);
+    noeuds(m);
+    m.construireVoisinsElements(m.donneNbNoeuds(), L, L, 1);
+    m.recollerInterfaces();
+    m.construitVoisFaces();
+    EXPECT_EQ(verification::verifieTout(m), "");
+    EXPECT_EQ(externes(m), externesAvant);
+    for (int e = 0; e < L; ++e)
+      for (int j = 0; j < V; ++j) {
+        const int x = m.donneVoisinsElement(e)[j];
+        if (avant[e * V + j] == -1) {
+          ASSERT_GE(x, L) << "element " << e << " face " << j;
+          EXPECT_EQ(m.donneVoisinsElement(x)[V - 1], e) << "face row " << x;
+        } else {
+          EXPECT_EQ(x, avant[e * V + j]);
+        }
+      }
+  }
+}
+
+// reconstruitTopologie on a mesh with its faces appended gives the rows and
+// the external array of the same mesh without them.
+TEST(VoisinsFaces, ReconstruitTopologie)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai nu = partieDe(c.global, c.procs, r);
+    PartieEssai habille = partieDe(c.global, c.procs, r);
+    nu.maillage->reconstruitTopologie();
+    topologieComplete(*habille.maillage);
+    habille.maillage->reconstruitTopologie();
+    const MaillageT& a = *nu.maillage;
+    const MaillageT& b = *habille.maillage;
+    ASSERT_EQ(a.donneNbEntites(ELEMENTS), b.donneNbEntites(ELEMENTS));
+    const int n = a.donneNbEntites(ELEMENTS) * a.donneNbSommets();
+    EXPECT_EQ(std::vector<Paire>(a.connectivite(), a.connectivite() + n),
+              std::vector<Paire>(b.connectivite(), b.connectivite() + n));
+    EXPECT_EQ(externes(a), externes(b));
+    // The table is not extended to the appended rows: the real rows agree.
+    const int L = b.nbElementsLocaux();
+    EXPECT_EQ(L, a.nbElementsLocaux());
+    for (int e = 0; e < L; ++e)
+      for (int j = 0; j < b.donneNbSommets(); ++j)
+        EXPECT_EQ(b.donneVoisinsElement(e)[j], a.donneVoisinsElement(e)[j]) << "element " << e << " face " << j;
+  }
+}
+
+// Per-ghost lists: the processes holding the node besides this one, in the
+// owner's sharing order with the owner in this process's place, each with its
+// element count around the node.
+TEST(Interfaces, ListesNoeudsExternesEtCoordonnees)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    std::vector<PartieEssai> parties;
+    for (int q = 0; q < P; ++q) parties.push_back(partieDe(c.global, c.procs, q));
+    PartieEssai partie = partieDe(c.global, c.procs, r);
+    MaillageT& m = *partie.maillage;
+    noeuds(m);
+    m.calculeCorrespondances();
+    m.construitListesNoeudsExternes();
+    auto entrees = [&](int q, int gn) {
+      int n = 0;
+      for (int e : parties[q].elementsGlobaux)
+        for (int v = 0; v < c.global.nbSommets; ++v) n += c.global.lignes[e * c.global.nbSommets + v] == gn;
+      return n;
+    };
+    const int G = m.nbNoeudsRecouvrement();
+    if (G == 0) {
+      EXPECT_EQ(m.donneListesNoeudsExternes(), nullptr);
+    }
+    for (int g = 0; g < G; ++g) {
+      const int gn = partie.recouvrementGlobaux[g];
+      const std::vector<int> procs = liste(m.donneListesNoeudsExternes()[g]);
+      const std::vector<int> valeurs = liste(m.donneListesNbElementsExternes()[g]);
+      std::set<int> attendus;
+      for (int q = 0; q < P; ++q)
+        if (q != r && entrees(q, gn) > 0) attendus.insert(q);
+      EXPECT_EQ(std::set<int>(procs.begin(), procs.end()), attendus) << "ghost " << g;
+      ASSERT_EQ(procs.size(), valeurs.size());
+      for (std::size_t k = 0; k < procs.size(); ++k) EXPECT_EQ(valeurs[k], entrees(procs[k], gn)) << "ghost " << g;
+      // The owner's sharing list is in decreasing rank, the owner in this
+      // process's place.
+      const int proprietaire = m.noeudsRecouvrement()[g].proc;
+      std::vector<int> ordre;
+      for (int q = P - 1; q >= 0; --q)
+        if (q != proprietaire && entrees(q, gn) > 0) ordre.push_back(q == r ? proprietaire : q);
+      EXPECT_EQ(procs, ordre) << "ghost " << g;
+    }
+
+    m.echangeCoordonneesExternes();
+    ASSERT_TRUE(G == 0 || m.donneCoordonneesExternes() != nullptr);
+    for (int k = 0; k < G * c.global.dimension; ++k)
+      EXPECT_EQ(m.donneCoordonneesExternes()[k], partie.coordonneesRecouvrement[k]) << k;
+  }
+}
+
+// Interface descriptions: both sides list their common nodes in the same
+// order; the written block matches the description.
+TEST(Interfaces, DescriptionsEtBlocEcrit)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c.global, c.procs, r);
+    MaillageT& m = *partie.maillage;
+    noeuds(m);
+    const std::unique_ptr<DescriptionInterfaces> d = m.creeDescriptionInterfaces(false);
+    const int N = m.donneNbNoeuds();
+    auto global = [&](int local) {
+      return local <= N ? partie.noeudsGlobaux[local] : partie.recouvrementGlobaux[local - N - 1];
+    };
+    // Global numbers of the interface with each process, sent to it.
+    std::vector<std::vector<int>> vers(P);
+    if (d) {
+      EXPECT_EQ(d->rang, r);
+      EXPECT_EQ(d->debuts.front(), 1);
+      for (int k = 0; k < d->nbVoisins; ++k)
+        for (int i = d->debuts[k]; i < d->debuts[k + 1]; ++i) vers[d->voisins[k]].push_back(global(d->noeuds[i]));
+    } else {
+      EXPECT_EQ(P, 1);
+    }
+    const std::vector<std::vector<int>> recus = verification::detail::toutVersTous(vers);
+    for (int q = 0; q < P; ++q) EXPECT_EQ(recus[q], vers[q]) << "interface with " << q;
+
+    const std::unique_ptr<DescriptionInterfaces> d1 = m.creeDescriptionInterfaces(true);
+    ASSERT_EQ(d == nullptr, d1 == nullptr);
+    if (d1) {
+      EXPECT_EQ(d1->rang, r + 1);
+      for (int k = 0; k < d1->nbVoisins; ++k) EXPECT_EQ(d1->voisins[k], d->voisins[k] + 1);
+      EXPECT_EQ(d1->debuts, d->debuts);
+      EXPECT_EQ(d1->noeuds, d->noeuds);
+    }
+
+    // The written block says the same.
+    const std::string nom = "interfaces_essai_" + std::to_string(r) + ".txt";
+    std::remove(nom.c_str());
+    ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
+    std::ostringstream attendu;
+    attendu << "{ Interfaces=\n" << (d ? d->nbVoisins : 0) << "\n";
+    for (int k = 0; d && k < d->nbVoisins; ++k) attendu << d->voisins[k] << " ";
+    attendu << "\n";
+    for (int k = 0; d && k < d->nbVoisins; ++k) attendu << d->debuts[k + 1] - d->debuts[k] << " ";
+    attendu << "\n";
+    for (std::size_t i = 1; d && i < d->noeuds.size(); ++i) attendu << d->noeuds[i] << "\n";
+    attendu << "}\n";
+    std::ifstream lu(nom);
+    std::stringstream contenu;
+    contenu << lu.rdbuf();
+    EXPECT_EQ(contenu.str(), attendu.str());
+    std::remove(nom.c_str());
+  }
+}
+
+// A process alone writes the empty block; a file that cannot be opened is
+// reported, not written as a success.
+TEST(Interfaces, BlocVideEtFichierImpossible)
+{
+  const int r = rangEssai();
+  const MaillageGenere g = maillageDe(2, 3, 4, {1, 2, 3, 1, 3, 4});
+  PartieEssai partie = partieDe(g, {r, r}, r);
+  MaillageT& m = *partie.maillage;
+  noeuds(m);
+  EXPECT_EQ(m.creeDescriptionInterfaces(false), nullptr);
+  const std::string nom = "interfaces_vide_" + std::to_string(r) + ".txt";
+  std::remove(nom.c_str());
+  ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
+  ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
+  std::ifstream lu(nom);
+  std::stringstream contenu;
+  contenu << lu.rdbuf();
+  EXPECT_EQ(contenu.str(), "{ Interfaces=\n0\n\n\n}\n{ Interfaces=\n0\n\n\n}\n") << "appended, not replaced";
+  std::remove(nom.c_str());
+
+  testing::internal::CaptureStdout();
+  const bool ecrit = m.ecrireInterfaces("dossier_absent_faces/interfaces.txt");
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ecrit);
+  EXPECT_NE(sortie.find("Erreur :"), std::string::npos) << sortie;
+}
