@@ -45,8 +45,9 @@ void MaillageT::construitPatchs(int noeud, int profondeur, ListeEntiers* element
           ErreurFatale("Erreur : construirePatchs : entree %d des chaines hors de la connectivite\n", e);
         const int el = e / nbSommets;
         if (el >= nLoc) continue; // appended boundary face
-        if (i > 0 && elements[i - 1].cherche(el) >= 0) continue;
-        liste.push_back(el);
+        // An element of the previous list stays out of this one, but its
+        // vertices are still candidates for the next node layer.
+        if (i == 0 || elements[i - 1].cherche(el) < 0) liste.push_back(el);
         for (int v = 0; v < nbSommets; ++v) {
           const PairOO<int, int> s = SimpletB::connectivite[static_cast<std::ptrdiff_t>(el) * nbSommets + v];
           int m = s.numero;
