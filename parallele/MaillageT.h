@@ -16,10 +16,19 @@ namespace lot {
 class Localisation;
 }
 struct MaillageRemailleur;
+class ListeEntiers;
+class ListeIndices;
+class Simplex;
 
 namespace KvPartitionnement {
 
 class KwdObj;
+class VoisinagePar;
+// Deletes the mesh's node adjacency where VoisinagePar is complete.
+struct DetruitVoisinagePar
+{
+  void operator()(VoisinagePar* voisinage) const;
+};
 
 // Entity kinds of the counting and origin queries.
 enum TypeEntite { NOEUDS = 0, ELEMENTS = 1 };
@@ -375,6 +384,73 @@ public:
   // cannot be written (the exchanges are done anyway).
   bool ecrireInterfaces(const char* fichier);
 
+  // --- Local numbering, element geometry and node adjacency -----------------
+  //
+  // Local index of a vertex (m, q): m for an own node, premierIndice +
+  // nbNoeuds + its position in the ghost list otherwise (numeroLocalNoeud).
+  // An element loop makes one Simplex and one ListeIndices, then refills them
+  // per element (remplitSimplex, numerosLocaux), allocating nothing more.
+  // A kind other than NOEUDS/ELEMENTS prints "soit NOEUDS soit ELEMENTS".
+
+  // A new list (caller's) of nbSommets entries (NOEUDS) or nbSommets + 1
+  // (ELEMENTS); null for another kind.
+  ListeIndices* creeNumerosLocaux(int type) const;
+  // Element i: NOEUDS the local indices of its vertices (an appended boundary
+  // face ends with 0); ELEMENTS i, then donneVoisin(i, j) for every face. A
+  // null list is replaced by a new one (caller's).
+  ListeIndices* numerosLocaux(int type, int i, ListeIndices* liste) const;
+  // Element i of `autre`, a mesh of extra elements on this mesh's nodes, in
+  // the numbering of this mesh followed by `autre`'s ghosts: autre's own
+  // vertex m stays m, its ghost p becomes premierIndice + nbNoeuds + nb ghosts
+  // + p. A vertex missing from autre's ghosts prints "Erreur : element <i>"
+  // and gets -1. Null when autre is null; ELEMENTS ends the job.
+  ListeIndices* numerosLocauxFrontiere(int type, int i, ListeIndices* liste, const MaillageT* autre) const;
+  // New element and face geometries (caller's); null when no class matches.
+  Simplex* creeSimplex() const;
+  Simplex* creeSimplexFace() const;
+  // The vertex coordinates of element i (own or ghost coordinates), or of
+  // its face j; a null geometry is replaced by a new one (caller's).
+  Simplex* remplitSimplex(int i, Simplex* simplex) const;
+  Simplex* remplitSimplexFace(int i, int j, Simplex* simplex) const;
+  // NOEUDS: the coordinates of own node `indice`; ELEMENTS: the centre of
+  // element `indice` (of its face vertices for an appended boundary face).
+  void donnePosition(int indice, int type, double* sortie) const;
+  // First volume element whose barycentric coordinates of the point are all
+  // >= -0.01, or -1; lambda (nbSommets values) keeps those of the last
+  // element tried.
+  int chercheElement(const double* point, double* lambda) const;
+  // Own-node coordinates only; the ghosts' copies are left as they are.
+  void multiplieCoordonnees(double facteur);
+  PairOO<int, int>* donneSommetsElement(int i) const;
+  // NOEUDS: node origins indexed by node number; ELEMENTS: element origins.
+  PairOO<int, int>* donneOrigine(int type) const;
+  // NOEUDS: ghost nodes; ELEMENTS: external neighbour elements.
+  int donneNbExternes(int type) const;
+  // New array (caller's): per element 1 / (1 + its vertices that are foreign
+  // or shared with another process).
+  virtual double* poidsElements() const;
+  // Constraint marks (QualiteN) back to 1 on every node no other process holds.
+  void contraintInterfaces();
+
+  // The mesh's node adjacency across processes. Mode 1, or no adjacency yet:
+  // a new one replaces the old; any other mode updates the existing one.
+  // Collective over the node neighbours.
+  void calculeVoisinagePar(int mode);
+  void detruitVoisinagePar() { voisinagePar.reset(); }
+  VoisinagePar* donneVoisinagePar() const { return voisinagePar.get(); }
+  bool aVoisinagePar() const { return voisinagePar != nullptr; }
+  void detruitLocalisation();
+  lot::Localisation* donneLocalisation() const { return localisation.get(); }
+
+  // Element layers around a local node (own or ghost): list i gets the volume
+  // elements around node layer i that are not in list i - 1, ascending; node
+  // layer i + 1 the new vertices of those elements, in list i of `noeuds`
+  // when given. The lists are appended to (the caller empties them).
+  // construirePatchs grows through own nodes only, construirePatchsPar
+  // through ghost nodes too (by their local index).
+  void construirePatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds) const;
+  void construirePatchsPar(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds) const;
+
 protected:
   int nbLignesVoisinsElements = 0; // rows allocated in voisinsElements
 
@@ -435,6 +511,7 @@ protected:
   std::unique_ptr<int[]> voisinsElements;
   std::unique_ptr<PairOO<int, int>[]> elementsExternes; // grouped by owner, ascending
   std::unique_ptr<lot::Localisation> localisation;
+  std::unique_ptr<VoisinagePar, DetruitVoisinagePar> voisinagePar;
   // Per ghost node lists of the migration strategies, and their companion.
   int nbListesNoeudsExternes = 0;
   std::vector<NoeudListe*> listesNoeudsExternes;
@@ -469,6 +546,11 @@ private:
     debutsEnvoi.clear();
   }
   static void libereListes(std::vector<NoeudListe*>& listes);
+  // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
+  // vertex or the ghost coordinates are missing.
+  const double* coordonneesSommet(PairOO<int, int> sommet) const;
+  void construitPatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds,
+                       bool parRecouvrement) const;
 };
 
 // True when the name has no "." or when the character after its last "." is

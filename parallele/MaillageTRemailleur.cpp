@@ -84,18 +84,16 @@ MaillageRemailleur* MaillageT::exporteVersRemailleur(const int* drapeaux, const 
   std::vector<PairOO<int, int>> faces;
   for (int e = 0; e < L; ++e)
     for (int f = 0; f < v; ++f) {
-      const int x = voisinsElements[static_cast<std::ptrdiff_t>(e) * v + f];
-      PairOO<int, int> voisin(x, rang);
-      if (x < -premierIndice) {
-        const int k = -x - premierIndice - 1;
-        if (k >= nbElementsExternes || !elementsExternes)
-          ErreurFatale("Erreur : exporteVersRemailleur : element %d, face %d : voisin externe %d hors de 0..%d\n", e,
-                       f, k, nbElementsExternes - 1);
-        voisin = elementsExternes[k];
-      } else if (x >= nbElements) {
-        ErreurFatale("Erreur : exporteVersRemailleur : element %d, face %d : voisin %d hors de 0..%d\n", e, f, x,
-                     nbElements - 1);
-      }
+      // Codes are checked before the neighbour rule reads through them.
+      const int k = donneIndiceVoisinExterne(e, f);
+      if (k >= 0 && (k >= nbElementsExternes || !elementsExternes))
+        ErreurFatale("Erreur : exporteVersRemailleur : element %d, face %d : voisin externe %d hors de 0..%d\n", e,
+                     f, k, nbElementsExternes - 1);
+      PairOO<int, int> voisin;
+      donneVoisinPaire(e, f, voisin);
+      if (voisin.proc == rang && voisin.numero >= nbElements)
+        ErreurFatale("Erreur : exporteVersRemailleur : element %d, face %d : voisin %d hors de 0..%d\n", e, f,
+                     voisin.numero, nbElements - 1);
       if (voisin.proc == rang && voisin.numero >= L) {
         const PairOO<int, int>* ligne = t + static_cast<std::ptrdiff_t>(voisin.numero) * v;
         faces.insert(faces.end(), ligne, ligne + (v - 1));

@@ -1,0 +1,267 @@
+// Node adjacency across processes, element weights and interface marks, and
+// the local numbering and geometry of partitioned meshes, at every process
+// count: the sequential adjacency of the whole mesh is the oracle.
+#include <petscsys.h>
+
+#include "MaillageDistribueTest.h"
+#include "commun/ContexteEssai.h"
+#include "enregistrement/Enregistrement.h"
+#include "maillage/ListeIndices.h"
+#include "maillage/Maillage.h"
+#include "maillage/Simplex.h"
+#include "maillage/Voisinage.h"
+#include "parallele/MaillageT.h"
+#include "parallele/VoisinagePar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+// Chains, node sets, sharing lists and their element counts.
+void noeuds(MaillageT& m)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+  m.calculeCorrespondances();
+}
+
+// The whole topology with the boundary faces appended, as after a migration.
+void topologieComplete(MaillageT& m)
+{
+  noeuds(m);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+  m.listeFacesFrontiere();
+  m.ajouteFacesFrontiere();
+  noeuds(m);
+  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+}
+
+struct CasMaillage
+{
+  std::string nom;
+  MaillageGenere global;
+  std::vector<int> procs;
+};
+
+std::vector<CasMaillage> casMaillages()
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere carre = generateur::rectangleTriangles(5, 4, false);
+  const MaillageGenere cube = generateur::boiteTetraedres(3, 3, 2, false);
+  // Round robin by groups of five: parts that touch three or four processes
+  // around one node.
+  std::vector<int> tourniquet(cube.nbLignes());
+  for (int e = 0; e < cube.nbLignes(); ++e) tourniquet[e] = (e / 5) % P;
+  std::vector<int> tourniquetCarre(carre.nbLignes());
+  for (int e = 0; e < carre.nbLignes(); ++e) tourniquetCarre[e] = (e / 3) % P;
+  return {{"carre en tranches", carre, tranches(carre.nbLignes(), P)},
+          {"carre en tourniquet", carre, tourniquetCarre},
+          {"cube en tranches", cube, tranches(cube.nbLignes(), P)},
+          {"cube en tourniquet", cube, tourniquet}};
+}
+
+// Sequential adjacency of the whole mesh, per global node.
+std::vector<std::vector<int>> adjacenceSequentielle(const MaillageGenere& g)
+{
+  std::vector<int> t(static_cast<std::size_t>(g.nbSommets), 0); // row 0 is not read
+  t.insert(t.end(), g.lignes.begin(), g.lignes.end());
+  Maillage m(g.nbNoeuds, g.dimension, g.nbLignes(), g.nbSommets, 0, t.data(), g.coordonnees.data());
+  m.construitVoisinage();
+  const Voisinage& v = *m.donneVoisinage();
+  std::vector<std::vector<int>> a(static_cast<std::size_t>(g.nbNoeuds) + 1);
+  for (int n = 1; n <= g.nbNoeuds; ++n) a[n].assign(v.donneVoisins(n), v.donneVoisins(n) + v.donneNbVoisins(n));
+  return a;
+}
+
+// Differences between the rows of v and the sequential adjacency restricted
+// to the own nodes of the part; empty when they agree.
+std::string compare(const VoisinagePar& v, const PartieEssai& partie, const std::vector<std::vector<int>>& seq)
+{
+  const int r = partie.maillage->donneRang();
+  const int n = partie.maillage->donneNbNoeuds();
+  std::ostringstream ecarts;
+  if (v.donneNbLignes() != n + 1) ecarts << "nbLignes " << v.donneNbLignes() << "\n";
+  if (v.nbVoisinsLoc(0) != 0 || v.nbVoisinsExt(0) != 0) ecarts << "ligne 0 non vide\n";
+  int totalLoc = 0, totalExt = 0;
+  for (int k = 1; k <= n; ++k) {
+    std::vector<int> loc;
+    std::vector<Paire> ext;
+    for (int h : seq[partie.noeudsGlobaux[k]]) {
+      const Paire p = partie.numerotation[h];
+      if (p.proc == r)
+        loc.push_back(p.numero);
+      else
+        ext.push_back(p);
+    }
+    std::sort(loc.begin(), loc.end());
+    std::sort(ext.begin(), ext.end());
+    totalLoc += static_cast<int>(loc.size());
+    totalExt += static_cast<int>(ext.size());
+    const std::vector<int> lu(v.voisinsLoc(k), v.voisinsLoc(k) + v.nbVoisinsLoc(k));
+    const std::vector<Paire> luExt(v.voisinsExt(k), v.voisinsExt(k) + v.nbVoisinsExt(k));
+    if (lu != loc || luExt != ext) ecarts << "noeud " << k << " (global " << partie.noeudsGlobaux[k] << ")\n";
+  }
+  if (v.donneNbTotalLoc() != totalLoc || v.donneNbTotalExt() != totalExt) ecarts << "totaux\n";
+  return ecarts.str();
+}
+
+std::string texte(const VoisinagePar& v)
+{
+  std::ostringstream s;
+  v.affiche(s);
+  return s.str();
+}
+
+} // namespace
+
+TEST(VoisinagePar, EgalAuVoisinageSequentielRestreint)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    const std::vector<std::vector<int>> seq = adjacenceSequentielle(c.global);
+    for (bool faces : {false, true}) {
+      SCOPED_TRACE(c.nom + (faces ? ", faces frontiere ajoutees" : ", volumes"));
+      PartieEssai partie = partieDe(c.global, c.procs, r);
+      MaillageT& m = *partie.maillage;
+      if (faces)
+        topologieComplete(m);
+      else
+        noeuds(m);
+      EXPECT_FALSE(m.aVoisinagePar());
+      m.calculeVoisinagePar(1);
+      ASSERT_TRUE(m.aVoisinagePar());
+      EXPECT_EQ(compare(*m.donneVoisinagePar(), partie, seq), "");
+      EXPECT_EQ(m.donneVoisinagePar()->donneNbSommets(), c.global.nbSommets);
+      // The local lists read as a compressed row table.
+      const TableIndexee table = m.donneVoisinagePar()->tableLocale();
+      for (int k = 0; k <= m.donneNbNoeuds(); ++k) {
+        EXPECT_EQ(table.taille(k), m.donneVoisinagePar()->nbVoisinsLoc(k));
+        EXPECT_EQ(table.ligne(k), m.donneVoisinagePar()->voisinsLoc(k));
+      }
+
+      // An update keeps the object; a copy has the same lists.
+      const VoisinagePar* avant = m.donneVoisinagePar();
+      const std::string lignes = texte(*avant);
+      m.calculeVoisinagePar(0);
+      EXPECT_EQ(m.donneVoisinagePar(), avant);
+      EXPECT_EQ(texte(*m.donneVoisinagePar()), lignes);
+      const VoisinagePar copie(*m.donneVoisinagePar());
+      EXPECT_EQ(texte(copie), lignes);
+      m.calculeVoisinagePar(1);
+      EXPECT_EQ(texte(*m.donneVoisinagePar()), lignes);
+      m.detruitVoisinagePar();
+      EXPECT_FALSE(m.aVoisinagePar());
+    }
+  }
+}
+
+// Lists updated onto another mesh equal lists built on that mesh.
+TEST(VoisinagePar, MiseAJourEgaleReconstruction)
+{
+  const int r = rangEssai();
+  const std::vector<CasMaillage> cas = casMaillages();
+  PartieEssai carre = partieDe(cas[0].global, cas[0].procs, r);
+  PartieEssai cube = partieDe(cas[3].global, cas[3].procs, r);
+  noeuds(*carre.maillage);
+  noeuds(*cube.maillage);
+  VoisinagePar v(*carre.maillage);
+  EXPECT_EQ(v.miseAJour(*cube.maillage, 0), 0);
+  const VoisinagePar neuf(*cube.maillage);
+  EXPECT_EQ(texte(v), texte(neuf));
+  EXPECT_EQ(compare(v, cube, adjacenceSequentielle(cas[3].global)), "");
+  // And back.
+  EXPECT_EQ(v.miseAJour(*carre.maillage, 7), 0);
+  EXPECT_EQ(compare(v, carre, adjacenceSequentielle(cas[0].global)), "");
+}
+
+// Triangles (1 2 3) and (1 3 4); the second on process 1 when there is one.
+TEST(VoisinagePar, Affichage)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  MaillageGenere g;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.nbNoeuds = 4;
+  g.coordonnees = {0, 0, 1, 0, 1, 1, 0, 1};
+  g.lignes = {1, 2, 3, 1, 3, 4};
+  PartieEssai partie = partieDe(g, {0, 1 % P}, r);
+  noeuds(*partie.maillage);
+  const VoisinagePar v(*partie.maillage);
+  std::string attendu;
+  if (P == 1)
+    attendu = "5 3\n\n\n2 3 4 \n\n1 3 \n\n1 2 4 \n\n1 3 \n\n";
+  else if (r == 0)
+    attendu = "4 3\n\n\n2 3 \n<1 1> \n1 3 \n\n1 2 \n<1 1> \n";
+  else if (r == 1)
+    attendu = "2 3\n\n\n\n<1 0> <3 0> \n";
+  else
+    attendu = "1 3\n\n\n";
+  EXPECT_EQ(texte(v), attendu);
+}
+
+// Weights and marks follow the sharing of each vertex with other processes.
+TEST(NumerotationPar, PoidsMarquesEtGeometrie)
+{
+  testing::internal::CaptureStdout();
+  enregistreExemplaires();
+  testing::internal::GetCapturedStdout();
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c.global, c.procs, r);
+    MaillageTEssai& m = *partie.maillage;
+    noeuds(m);
+    m.echangeCoordonneesExternes();
+    const int n = m.donneNbNoeuds(), V = c.global.nbSommets, d = c.global.dimension;
+    // A global node is shared when elements of two processes touch it.
+    std::vector<std::vector<int>> procsDuNoeud(static_cast<std::size_t>(c.global.nbNoeuds) + 1);
+    for (int e = 0; e < c.global.nbLignes(); ++e)
+      for (int v = 0; v < V; ++v) {
+        auto& l = procsDuNoeud[c.global.lignes[e * V + v]];
+        if (std::find(l.begin(), l.end(), c.procs[e]) == l.end()) l.push_back(c.procs[e]);
+      }
+    auto partage = [&](int global) { return procsDuNoeud[global].size() > 1; };
+
+    const std::unique_ptr<double[]> poids(m.poidsElements());
+    std::unique_ptr<ListeIndices> liste(m.creeNumerosLocaux(NOEUDS));
+    std::unique_ptr<Simplex> simplex(m.creeSimplex());
+    ASSERT_NE(simplex, nullptr);
+    for (std::size_t e = 0; e < partie.elementsGlobaux.size(); ++e) {
+      const int ge = partie.elementsGlobaux[e];
+      int c2 = 0;
+      for (int v = 0; v < V; ++v) c2 += partage(c.global.lignes[ge * V + v]);
+      EXPECT_DOUBLE_EQ(poids[e], 1.0 / (1 + c2)) << "element " << ge;
+      // Local indices name the global vertices; the geometry holds their
+      // coordinates.
+      m.numerosLocaux(NOEUDS, static_cast<int>(e), liste.get());
+      m.remplitSimplex(static_cast<int>(e), simplex.get());
+      for (int v = 0; v < V; ++v) {
+        const int indice = (*liste)[v];
+        const int global = indice <= n ? partie.noeudsGlobaux[indice] : partie.recouvrementGlobaux[indice - n - 1];
+        EXPECT_EQ(global, c.global.lignes[ge * V + v]) << "element " << ge << " sommet " << v;
+        for (int j = 0; j < d; ++j)
+          EXPECT_EQ(simplex->donneNoeud(v)[j], c.global.coordonnees[(global - 1) * d + j]);
+      }
+    }
+
+    // Marks raised everywhere come back to 1 off the interfaces.
+    std::fill(m.donneQualiteN(), m.donneQualiteN() + n + 1, 10);
+    m.contraintInterfaces();
+    EXPECT_EQ(m.donneQualiteN()[0], 1);
+    for (int k = 1; k <= n; ++k)
+      EXPECT_EQ(m.donneQualiteN()[k], partage(partie.noeudsGlobaux[k]) ? 10 : 1) << "noeud " << k;
+  }
+}
