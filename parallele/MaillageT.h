@@ -469,6 +469,10 @@ private:
     debutsEnvoi.clear();
   }
   static void libereListes(std::vector<NoeudListe*>& listes);
+  // Replaces the ghost list Equi by the nodes of the per-owner lists (list p
+  // holds owner p's nodes: number -> (entry count, highest entry)), with each
+  // ghost's chain head and count; the chain tails are left empty.
+  void remplitExternes(const ListeAssociative* listes, int nbListes);
 };
 
 // True when the name has no "." or when the character after its last "." is
