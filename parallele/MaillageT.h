@@ -473,6 +473,10 @@ private:
   // holds owner p's nodes: number -> (entry count, highest entry)), with each
   // ghost's chain head and count; the chain tails are left empty.
   void remplitExternes(const ListeAssociative* listes, int nbListes);
+  // Sets the numbering, rank and sizes (tables sized to the counts), then
+  // checks them with verifieTailles.
+  void fixeTailles(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                   const char* origine);
 };
 
 // True when the name has no "." or when the character after its last "." is
