@@ -4,6 +4,7 @@
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/Messages.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,22 +19,6 @@ namespace {
 const int facesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
 const int facesTriangle[] = {2, 1, 0, 2, 1, 0};
 const int facesSegment[] = {1, 0};
-
-// Bytes left in a seekable stream, -1 when it cannot be told.
-long long octetsRestants(std::istream& flux)
-{
-  const std::streampos position = flux.tellg();
-  if (position < 0) return -1;
-  flux.seekg(0, std::ios::end);
-  const std::streampos fin = flux.tellg();
-  flux.seekg(position);
-  if (fin < 0 || !flux) {
-    flux.clear();
-    flux.seekg(position);
-    return -1;
-  }
-  return static_cast<long long>(fin - position);
-}
 
 } // namespace
 

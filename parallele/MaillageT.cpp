@@ -3,7 +3,7 @@
 #include "maillage/Localisation.h"
 #include "modeles/Messages.h"
 #include "parallele/ContexteParallele.h"
-#include "parallele/LectureFlux.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <petscsys.h>
 

@@ -6,7 +6,7 @@
 #include "modeles/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
-#include "parallele/LectureFlux.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <cctype>
 #include <climits>
