@@ -274,7 +274,7 @@ int intersecteDans(const int* courant, int nbCourant, const int* autre, int nbAu
 
 } // namespace
 
-void Maillage::construireTdeT()
+bool Maillage::prepareTdeT()
 {
   libereTdeT();
   construireTN();
@@ -285,11 +285,18 @@ void Maillage::construireTdeT()
   // A row of one vertex has no face to share.
   if (nbSommets <= 1) {
     std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
-    return;
+    return false;
   }
   if (facesLocales.empty())
     ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
                  nbSommets);
+  return true;
+}
+
+void Maillage::construireTdeT()
+{
+  if (!prepareTdeT()) return;
+  const int nbFaces = nbElements * nbSommets;
 
   // Unmatched face s of row r holds -r - 2.
   for (int r = 0; r < nbElements; ++r)
@@ -352,19 +359,8 @@ void Maillage::construireTdeT()
 
 void Maillage::construireTdeTParNoeuds()
 {
-  libereTdeT();
-  construireTN();
-  if (facesLocales.empty()) initFacesLocales();
-
+  if (!prepareTdeT()) return;
   const int nbFaces = nbElements * nbSommets;
-  alloueTdeT(nbFaces);
-  if (nbSommets <= 1) {
-    std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
-    return;
-  }
-  if (facesLocales.empty())
-    ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
-                 nbSommets);
 
   // Rows around each node, ascending: node n's list is
   // lignes[debuts[n] .. debuts[n + 1] - 1].
