@@ -247,16 +247,23 @@ std::int32_t ManagerDeFichier::finValeur() const
 // ---------------------------------------------------------------------------
 // Typed reads
 
+std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const std::string& chemin)
+{
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  if (!sonde) return nullptr;
+  auto flux = std::make_unique<std::ifstream>(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  if (!*flux) return nullptr;
+  flux->seekg(sonde->debutValeur());
+  return flux;
+}
+
 template <typename T>
 void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
 {
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  if (!sonde) return;
-  std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
-  flux.seekg(sonde->debutValeur());
   T valeur{};
-  if (flux >> valeur) cible = valeur;
+  if (*flux >> valeur) cible = valeur;
 }
 
 void ManagerDeFichier::lireCleFormatee(int& cible, const std::string& chemin) { lireValeur(cible, chemin); }
@@ -278,17 +285,10 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
 void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const std::string& chemin)
 {
   if (!tampon || capacite == 0) return;
+  // A word read is never empty: an empty one means nothing was read.
   std::string mot;
-  bool lu = false;
-  {
-    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-    if (!sonde) return;
-    std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
-    if (!flux) return;
-    flux.seekg(sonde->debutValeur());
-    lu = static_cast<bool>(flux >> mot);
-  }
-  if (!lu) return;
+  lireValeur(mot, chemin);
+  if (mot.empty()) return;
   const std::size_t longueur = std::min(mot.size(), capacite - 1);
   std::memcpy(tampon, mot.data(), longueur);
   tampon[longueur] = '\0';
@@ -301,15 +301,12 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const ch
   const std::string chemin = expanse(format, arguments);
   va_end(arguments);
   if (!tableau || !*tableau || n <= 0) return;
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  if (!sonde) return;
-  std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
-  flux.seekg(sonde->debutValeur());
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
     double valeur = 0.0;
-    if (!(flux >> valeur)) break;
+    if (!(*flux >> valeur)) break;
     valeurs[i] = valeur;
   }
 }
