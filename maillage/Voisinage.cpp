@@ -84,6 +84,25 @@ void Voisinage::verifieNoeuds(const Maillage& maillage) const
   }
 }
 
+int Voisinage::alloueListes(std::size_t n)
+  Voisins.reset(new (std::nothrow) int*[n]);
+  if (!Voisins) {
+    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
+    return 1;
+  }
+  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
+  if (!VoisinsData) {
+    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
+    return 1;
+  }
+  int* debut = VoisinsData.get();
+  for (std::size_t i = 0; i < n; ++i) {
+    Voisins[i] = debut;
+    debut += NbVoisins[i];
+  }
+  return 0;
+}
+
 int Voisinage::Calcul(const Maillage& maillage)
 {
   libere();
@@ -150,22 +169,9 @@ int Voisinage::Calcul(const Maillage& maillage)
   // count fits the int-sized table above.
   nbTotal = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
 
-  Voisins.reset(new (std::nothrow) int*[n]);
-  if (!Voisins) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
-    return 1;
-  }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
-  if (!VoisinsData) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
-    return 1;
-  }
-  debut = VoisinsData.get();
-  for (std::size_t i = 0; i < n; ++i) {
-    Voisins[i] = debut;
-    std::copy(VoisinsAvecDoublons[i], VoisinsAvecDoublons[i] + NbVoisins[i], debut);
-    debut += NbVoisins[i];
-  }
+  if (alloueListes(n) != 0) return 1;
+  for (std::size_t i = 0; i < n; ++i)
+    std::copy(VoisinsAvecDoublons[i], VoisinsAvecDoublons[i] + NbVoisins[i], Voisins[i]);
   return 0;
 }
 
@@ -209,22 +215,8 @@ int Voisinage::CalculParListes(const Maillage& maillage)
     return 1;
   }
   nbTotal = static_cast<int>(total);
-  Voisins.reset(new (std::nothrow) int*[n]);
-  if (!Voisins) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
-    return 1;
-  }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
-  if (!VoisinsData) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
-    return 1;
-  }
-  int* debut = VoisinsData.get();
-  for (std::size_t i = 0; i < n; ++i) {
-    Voisins[i] = debut;
-    std::copy(listes[i].begin(), listes[i].end(), debut);
-    debut += NbVoisins[i];
-  }
+  if (alloueListes(n) != 0) return 1;
+  for (std::size_t i = 0; i < n; ++i) std::copy(listes[i].begin(), listes[i].end(), Voisins[i]);
   return 0;
 }
 
