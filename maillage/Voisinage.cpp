@@ -85,6 +85,7 @@ void Voisinage::verifieNoeuds(const Maillage& maillage) const
 }
 
 int Voisinage::alloueListes(std::size_t n)
+{
   Voisins.reset(new (std::nothrow) int*[n]);
   if (!Voisins) {
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
