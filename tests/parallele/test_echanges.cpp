@@ -22,22 +22,9 @@
 #include <vector>
 
 using namespace KvPartitionnement;
+using namespace essai;
 
 namespace {
-
-MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
-
-int somme(int x)
-{
-  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_SUM, communicateur());
-  return x;
-}
-
-int maximum(int x)
-{
-  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_MAX, communicateur());
-  return x;
-}
 
 // Entities that process s sends to process d in the buffer tests; some pairs
 // get 0, whose empty message must still travel.
@@ -214,13 +201,6 @@ std::vector<int> tourniquet(int nbElements, int P)
   std::vector<int> procs(nbElements);
   for (int e = 0; e < nbElements; ++e) procs[e] = (e / 3) % P;
   return procs;
-}
-
-std::vector<int> liste(const NoeudListe* tete)
-{
-  std::vector<int> v;
-  for (; tete; tete = tete->suivant) v.push_back(tete->valeur);
-  return v;
 }
 
 struct CasMaillage
