@@ -84,6 +84,16 @@ void Voisinage::verifieNoeuds(const Maillage& maillage) const
   }
 }
 
+int Voisinage::commenceCalcul(const Maillage& maillage)
+{
+  libere();
+  nbNoeuds = std::max(maillage.donneNbNoeuds(), 0);
+  nbSommets = std::max(maillage.donneNbSommets(), 0);
+  const int nbLignes = std::max(maillage.donneNbElementsVue(), 0);
+  verifieNoeuds(maillage);
+  return nbLignes;
+}
+
 int Voisinage::alloueListes(std::size_t n)
 {
   Voisins.reset(new (std::nothrow) int*[n]);
@@ -106,11 +116,7 @@ int Voisinage::alloueListes(std::size_t n)
 
 int Voisinage::Calcul(const Maillage& maillage)
 {
-  libere();
-  nbNoeuds = std::max(maillage.donneNbNoeuds(), 0);
-  nbSommets = std::max(maillage.donneNbSommets(), 0);
-  const int nbLignes = std::max(maillage.donneNbElementsVue(), 0);
-  verifieNoeuds(maillage);
+  const int nbLignes = commenceCalcul(maillage);
   const std::size_t n = static_cast<std::size_t>(nbNoeuds) + 1;
   const std::size_t parSommet = nbSommets > 0 ? static_cast<std::size_t>(nbSommets) - 1 : 0;
   const std::size_t taille = static_cast<std::size_t>(nbLignes) * nbSommets * parSommet;
@@ -178,11 +184,7 @@ int Voisinage::Calcul(const Maillage& maillage)
 
 int Voisinage::CalculParListes(const Maillage& maillage)
 {
-  libere();
-  nbNoeuds = std::max(maillage.donneNbNoeuds(), 0);
-  nbSommets = std::max(maillage.donneNbSommets(), 0);
-  const int nbLignes = std::max(maillage.donneNbElementsVue(), 0);
-  verifieNoeuds(maillage);
+  const int nbLignes = commenceCalcul(maillage);
   const std::size_t n = static_cast<std::size_t>(nbNoeuds) + 1;
 
   std::vector<ListeEntiers> listes(n);
