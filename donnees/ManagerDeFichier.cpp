@@ -32,11 +32,6 @@ std::string expanseChemin(const char* format, va_list arguments)
 
 namespace {
 
-std::string expanse(const char* format, va_list arguments)
-{
-  return expanseChemin(format, arguments);
-}
-
 // Splits the walk text at its first ".": the component before it is
 // returned, the rest is left in `reste`.
 std::string composanteSuivante(std::string& reste)
@@ -128,7 +123,7 @@ ManagerDeFichier* ManagerDeFichier::creeManagerCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return creeManagerCle(chemin);
 }
@@ -142,7 +137,7 @@ ManagerDeFichier* ManagerDeFichier::donneManagerCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   std::cerr << std::endl
             << " *************    " << "Methode confuse : 'donneManagerCle(const char*,...)'" << std::endl
@@ -155,7 +150,7 @@ bool ManagerDeFichier::existeCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return existeCle(chemin);
 }
@@ -170,7 +165,7 @@ bool ManagerDeFichier::existeCleBis(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   // An expanded path holds no "%d" left to expand: the expanded form gives the
   // same answer without reading arguments that do not exist.
@@ -181,7 +176,7 @@ const char* ManagerDeFichier::donneFichierCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return donneFichierCle(chemin);
 }
@@ -206,7 +201,7 @@ int ManagerDeFichier::nombreCles(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return nombreCles(chemin);
 }
@@ -277,7 +272,7 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   lireCleFormatee(tampon, capacite, chemin);
 }
@@ -298,7 +293,7 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const ch
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   if (!tableau || !*tableau || n <= 0) return;
   std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
@@ -318,7 +313,7 @@ std::istream* ManagerDeFichier::ouvreFluxCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return ouvreFluxCle(chemin);
 }
@@ -346,7 +341,7 @@ int ManagerDeFichier::fermeFluxCle(std::istream* flux, const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return fermeFlux(chemin.c_str(), flux);
 }
