@@ -30,29 +30,21 @@ namespace {
 // get 0, whose empty message must still travel.
 int nbEntitesVers(int s, int d) { return (s + 2 * d) % 3; }
 
-// Every other process with the count above, as the sender sees it, and the
-// same counts as the receiver sees them.
-Vois ensembleEnvoi(int r, int P)
+// Every other process with the count above, as the sender sees it (envoi),
+// or the same counts as the receiver sees them.
+Vois ensembleAutres(int r, int P, bool envoi)
 {
   std::vector<int> rangs, nombres;
   for (int q = 0; q < P; ++q)
     if (q != r) {
       rangs.push_back(q);
-      nombres.push_back(nbEntitesVers(r, q));
+      nombres.push_back(envoi ? nbEntitesVers(r, q) : nbEntitesVers(q, r));
     }
   return Vois(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
 }
 
-Vois ensembleReception(int r, int P)
-{
-  std::vector<int> rangs, nombres;
-  for (int q = 0; q < P; ++q)
-    if (q != r) {
-      rangs.push_back(q);
-      nombres.push_back(nbEntitesVers(q, r));
-    }
-  return Vois(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
-}
+Vois ensembleEnvoi(int r, int P) { return ensembleAutres(r, P, true); }
+Vois ensembleReception(int r, int P) { return ensembleAutres(r, P, false); }
 
 // Receives, with a plain probe, the messages that the buffer sent to this
 // process and checks their tags against the rule written out, and their
