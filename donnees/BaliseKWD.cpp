@@ -1,5 +1,7 @@
 #include "donnees/BaliseKWD.h"
 
+#include "utilitaires/LectureFlux.h"
+
 #include <istream>
 #include <ostream>
 #include <string>
@@ -7,17 +9,6 @@
 namespace mdf {
 
 namespace {
-// The first token of `octets`, tokens being separated by space, tab, carriage
-// return and line feed; empty when there is none.
-std::string premierMot(const std::string& octets)
-{
-  const char* blancs = " \t\r\n";
-  const std::size_t debutMot = octets.find_first_not_of(blancs);
-  if (debutMot == std::string::npos) return std::string();
-  const std::size_t finMot = octets.find_first_of(blancs, debutMot);
-  return octets.substr(debutMot, finMot == std::string::npos ? std::string::npos : finMot - debutMot);
-}
-
 // Formatted extraction of one character (blanks skipped); 0 when none is left.
 char lireCaractere(std::istream& flux)
 {

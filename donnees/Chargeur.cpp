@@ -4,6 +4,7 @@
 #include "donnees/NoeudCle.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -41,15 +42,6 @@ std::string extension(const std::string& nom)
 {
   const std::size_t point = nom.rfind('.');
   return point == std::string::npos ? nom : nom.substr(point + 1);
-}
-
-std::string premierMot(const std::string& octets)
-{
-  const char* blancs = " \t\r\n";
-  const std::size_t debutMot = octets.find_first_not_of(blancs);
-  if (debutMot == std::string::npos) return std::string();
-  const std::size_t finMot = octets.find_first_of(blancs, debutMot);
-  return octets.substr(debutMot, finMot == std::string::npos ? std::string::npos : finMot - debutMot);
 }
 
 }  // namespace

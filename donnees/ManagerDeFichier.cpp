@@ -32,11 +32,6 @@ std::string expanseChemin(const char* format, va_list arguments)
 
 namespace {
 
-std::string expanse(const char* format, va_list arguments)
-{
-  return expanseChemin(format, arguments);
-}
-
 // Splits the walk text at its first ".": the component before it is
 // returned, the rest is left in `reste`.
 std::string composanteSuivante(std::string& reste)
@@ -128,7 +123,7 @@ ManagerDeFichier* ManagerDeFichier::creeManagerCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return creeManagerCle(chemin);
 }
@@ -142,7 +137,7 @@ ManagerDeFichier* ManagerDeFichier::donneManagerCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   std::cerr << std::endl
             << " *************    " << "Methode confuse : 'donneManagerCle(const char*,...)'" << std::endl
@@ -155,7 +150,7 @@ bool ManagerDeFichier::existeCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return existeCle(chemin);
 }
@@ -170,7 +165,7 @@ bool ManagerDeFichier::existeCleBis(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   // An expanded path holds no "%d" left to expand: the expanded form gives the
   // same answer without reading arguments that do not exist.
@@ -181,7 +176,7 @@ const char* ManagerDeFichier::donneFichierCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return donneFichierCle(chemin);
 }
@@ -206,7 +201,7 @@ int ManagerDeFichier::nombreCles(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return nombreCles(chemin);
 }
@@ -247,16 +242,23 @@ std::int32_t ManagerDeFichier::finValeur() const
 // ---------------------------------------------------------------------------
 // Typed reads
 
+std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const std::string& chemin)
+{
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  if (!sonde) return nullptr;
+  auto flux = std::make_unique<std::ifstream>(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  if (!*flux) return nullptr;
+  flux->seekg(sonde->debutValeur());
+  return flux;
+}
+
 template <typename T>
 void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
 {
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  if (!sonde) return;
-  std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
-  flux.seekg(sonde->debutValeur());
   T valeur{};
-  if (flux >> valeur) cible = valeur;
+  if (*flux >> valeur) cible = valeur;
 }
 
 void ManagerDeFichier::lireCleFormatee(int& cible, const std::string& chemin) { lireValeur(cible, chemin); }
@@ -270,7 +272,7 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   lireCleFormatee(tampon, capacite, chemin);
 }
@@ -278,17 +280,10 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
 void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const std::string& chemin)
 {
   if (!tampon || capacite == 0) return;
+  // A word read is never empty: an empty one means nothing was read.
   std::string mot;
-  bool lu = false;
-  {
-    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-    if (!sonde) return;
-    std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
-    if (!flux) return;
-    flux.seekg(sonde->debutValeur());
-    lu = static_cast<bool>(flux >> mot);
-  }
-  if (!lu) return;
+  lireValeur(mot, chemin);
+  if (mot.empty()) return;
   const std::size_t longueur = std::min(mot.size(), capacite - 1);
   std::memcpy(tampon, mot.data(), longueur);
   tampon[longueur] = '\0';
@@ -298,18 +293,15 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const ch
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   if (!tableau || !*tableau || n <= 0) return;
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  if (!sonde) return;
-  std::ifstream flux(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
-  flux.seekg(sonde->debutValeur());
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
     double valeur = 0.0;
-    if (!(flux >> valeur)) break;
+    if (!(*flux >> valeur)) break;
     valeurs[i] = valeur;
   }
 }
@@ -321,7 +313,7 @@ std::istream* ManagerDeFichier::ouvreFluxCle(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return ouvreFluxCle(chemin);
 }
@@ -349,7 +341,7 @@ int ManagerDeFichier::fermeFluxCle(std::istream* flux, const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  const std::string chemin = expanse(format, arguments);
+  const std::string chemin = expanseChemin(format, arguments);
   va_end(arguments);
   return fermeFlux(chemin.c_str(), flux);
 }

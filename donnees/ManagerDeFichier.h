@@ -156,6 +156,9 @@ private:
 
   std::ofstream* ouvreEcriture(const std::string& chemin);
   void ecritLien(const std::string& fichierLien, const std::string& chemin);
+  // The key's file opened at the first byte of its value; null when the key
+  // or its file is missing.
+  std::unique_ptr<std::ifstream> ouvreValeur(const std::string& chemin);
   template <typename T>
   void lireValeur(T& cible, const std::string& chemin);
 

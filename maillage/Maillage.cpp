@@ -4,6 +4,7 @@
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/Messages.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,22 +19,6 @@ namespace {
 const int facesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
 const int facesTriangle[] = {2, 1, 0, 2, 1, 0};
 const int facesSegment[] = {1, 0};
-
-// Bytes left in a seekable stream, -1 when it cannot be told.
-long long octetsRestants(std::istream& flux)
-{
-  const std::streampos position = flux.tellg();
-  if (position < 0) return -1;
-  flux.seekg(0, std::ios::end);
-  const std::streampos fin = flux.tellg();
-  flux.seekg(position);
-  if (fin < 0 || !flux) {
-    flux.clear();
-    flux.seekg(position);
-    return -1;
-  }
-  return static_cast<long long>(fin - position);
-}
 
 } // namespace
 
@@ -289,7 +274,7 @@ int intersecteDans(const int* courant, int nbCourant, const int* autre, int nbAu
 
 } // namespace
 
-void Maillage::construireTdeT()
+bool Maillage::prepareTdeT()
 {
   libereTdeT();
   construireTN();
@@ -300,11 +285,18 @@ void Maillage::construireTdeT()
   // A row of one vertex has no face to share.
   if (nbSommets <= 1) {
     std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
-    return;
+    return false;
   }
   if (facesLocales.empty())
     ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
                  nbSommets);
+  return true;
+}
+
+void Maillage::construireTdeT()
+{
+  if (!prepareTdeT()) return;
+  const int nbFaces = nbElements * nbSommets;
 
   // Unmatched face s of row r holds -r - 2.
   for (int r = 0; r < nbElements; ++r)
@@ -367,19 +359,8 @@ void Maillage::construireTdeT()
 
 void Maillage::construireTdeTParNoeuds()
 {
-  libereTdeT();
-  construireTN();
-  if (facesLocales.empty()) initFacesLocales();
-
+  if (!prepareTdeT()) return;
   const int nbFaces = nbElements * nbSommets;
-  alloueTdeT(nbFaces);
-  if (nbSommets <= 1) {
-    std::fill(TdeT.get(), TdeT.get() + nbFaces, -1);
-    return;
-  }
-  if (facesLocales.empty())
-    ErreurFatale("Erreur : maillage %s : pas de table des faces pour %d sommets par ligne\n", nom.c_str(),
-                 nbSommets);
 
   // Rows around each node, ascending: node n's list is
   // lignes[debuts[n] .. debuts[n + 1] - 1].

@@ -94,6 +94,10 @@ protected:
   // Releases every table that describes the view.
   void libereTablesDeVue();
   void alloueTdeT(int nbFaces);
+  // Common start of the TdeT builders: the node-to-element tables rebuilt and
+  // TdeT allocated. False when the rows have no face to share (every entry
+  // then -1, nothing left to build).
+  bool prepareTdeT();
 
   std::vector<int> facesLocales;
   std::unique_ptr<int[]> TdeT;

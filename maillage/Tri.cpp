@@ -23,23 +23,7 @@ void triRapide(int premier, int dernier, int* tableau)
 
 void triRapideEntiers(int premier, int dernier, int* cles, int* entiers)
 {
-  if (premier >= dernier) return;
-  const int pivot = cles[(premier + dernier) / 2];
-  int i = premier, j = dernier;
-  do {
-    while (cles[i] < pivot) ++i;
-    while (cles[j] > pivot) --j;
-    if (i < j) {
-      std::swap(cles[i], cles[j]);
-      std::swap(entiers[i], entiers[j]);
-    }
-    if (j >= i) {
-      ++i;
-      --j;
-    }
-  } while (i < j);
-  if (premier < j) triRapideEntiers(premier, j, cles, entiers);
-  if (i < dernier) triRapideEntiers(i, dernier, cles, entiers);
+  triRapideAccompagne(premier, dernier, cles, entiers);
 }
 
 std::unique_ptr<int[]> intersectionListes(int taille1, const int* liste1, int taille2,

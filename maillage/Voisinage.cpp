@@ -84,13 +84,39 @@ void Voisinage::verifieNoeuds(const Maillage& maillage) const
   }
 }
 
-int Voisinage::Calcul(const Maillage& maillage)
+int Voisinage::commenceCalcul(const Maillage& maillage)
 {
   libere();
   nbNoeuds = std::max(maillage.donneNbNoeuds(), 0);
   nbSommets = std::max(maillage.donneNbSommets(), 0);
   const int nbLignes = std::max(maillage.donneNbElementsVue(), 0);
   verifieNoeuds(maillage);
+  return nbLignes;
+}
+
+int Voisinage::alloueListes(std::size_t n)
+{
+  Voisins.reset(new (std::nothrow) int*[n]);
+  if (!Voisins) {
+    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
+    return 1;
+  }
+  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
+  if (!VoisinsData) {
+    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
+    return 1;
+  }
+  int* debut = VoisinsData.get();
+  for (std::size_t i = 0; i < n; ++i) {
+    Voisins[i] = debut;
+    debut += NbVoisins[i];
+  }
+  return 0;
+}
+
+int Voisinage::Calcul(const Maillage& maillage)
+{
+  const int nbLignes = commenceCalcul(maillage);
   const std::size_t n = static_cast<std::size_t>(nbNoeuds) + 1;
   const std::size_t parSommet = nbSommets > 0 ? static_cast<std::size_t>(nbSommets) - 1 : 0;
   const std::size_t taille = static_cast<std::size_t>(nbLignes) * nbSommets * parSommet;
@@ -150,32 +176,15 @@ int Voisinage::Calcul(const Maillage& maillage)
   // count fits the int-sized table above.
   nbTotal = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
 
-  Voisins.reset(new (std::nothrow) int*[n]);
-  if (!Voisins) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
-    return 1;
-  }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
-  if (!VoisinsData) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
-    return 1;
-  }
-  debut = VoisinsData.get();
-  for (std::size_t i = 0; i < n; ++i) {
-    Voisins[i] = debut;
-    std::copy(VoisinsAvecDoublons[i], VoisinsAvecDoublons[i] + NbVoisins[i], debut);
-    debut += NbVoisins[i];
-  }
+  if (alloueListes(n) != 0) return 1;
+  for (std::size_t i = 0; i < n; ++i)
+    std::copy(VoisinsAvecDoublons[i], VoisinsAvecDoublons[i] + NbVoisins[i], Voisins[i]);
   return 0;
 }
 
 int Voisinage::CalculParListes(const Maillage& maillage)
 {
-  libere();
-  nbNoeuds = std::max(maillage.donneNbNoeuds(), 0);
-  nbSommets = std::max(maillage.donneNbSommets(), 0);
-  const int nbLignes = std::max(maillage.donneNbElementsVue(), 0);
-  verifieNoeuds(maillage);
+  const int nbLignes = commenceCalcul(maillage);
   const std::size_t n = static_cast<std::size_t>(nbNoeuds) + 1;
 
   std::vector<ListeEntiers> listes(n);
@@ -209,22 +218,8 @@ int Voisinage::CalculParListes(const Maillage& maillage)
     return 1;
   }
   nbTotal = static_cast<int>(total);
-  Voisins.reset(new (std::nothrow) int*[n]);
-  if (!Voisins) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
-    return 1;
-  }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
-  if (!VoisinsData) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
-    return 1;
-  }
-  int* debut = VoisinsData.get();
-  for (std::size_t i = 0; i < n; ++i) {
-    Voisins[i] = debut;
-    std::copy(listes[i].begin(), listes[i].end(), debut);
-    debut += NbVoisins[i];
-  }
+  if (alloueListes(n) != 0) return 1;
+  for (std::size_t i = 0; i < n; ++i) std::copy(listes[i].begin(), listes[i].end(), Voisins[i]);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 
@@ -51,6 +52,13 @@ private:
   void libere();
   // Checks that every entry of the view's rows names a node 0..nbNoeuds.
   void verifieNoeuds(const Maillage& maillage) const;
+  // Common start of both builds: the tables freed, the counts taken from the
+  // mesh and its rows checked; returns the row count of its view.
+  int commenceCalcul(const Maillage& maillage);
+  // Voisins and VoisinsData for the counts of NbVoisins (nbTotal entries in
+  // all), each Voisins[i] at the start of node i's list; 1 after a message
+  // when memory is short.
+  int alloueListes(std::size_t n);
 
   int nbNoeuds = 0;
   int nbSommets = 0;

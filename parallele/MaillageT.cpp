@@ -3,7 +3,7 @@
 #include "maillage/Localisation.h"
 #include "modeles/Messages.h"
 #include "parallele/ContexteParallele.h"
-#include "parallele/LectureFlux.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <petscsys.h>
 
@@ -76,13 +76,7 @@ MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : Mail
     ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
                  "seulement %lld octets de donnees\n", nom.c_str(), noeuds, elements, restants);
 
-  premierIndice = premier;
-  rang = rangProcessus;
-  nbNoeuds = nbNoeudsTable = noeuds;
-  dimension = dim;
-  nbElements = nbElementsTable = elements;
-  nbSommets = sommets;
-  verifieTailles(nom.c_str());
+  fixeTailles(premier, rangProcessus, noeuds, dim, elements, sommets, nom.c_str());
 
   alloueCoordonnees();
   double* x = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice) * dimension;
@@ -118,14 +112,8 @@ MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int el
                      const int* poidsElements)
   : MaillageT()
 {
-  premierIndice = premier;
-  rang = rangProcessus;
-  nbNoeuds = nbNoeudsTable = noeuds;
-  dimension = dim;
-  nbElements = nbElementsTable = elements;
-  nbSommets = sommets;
+  fixeTailles(premier, rangProcessus, noeuds, dim, elements, sommets, "maillage construit par tableaux");
   nbFacesFrontiere = faces;
-  verifieTailles("maillage construit par tableaux");
   if (faces < 0 || faces > elements)
     ErreurFatale("Erreur : maillage construit par tableaux : %d faces frontiere pour %d lignes\n", faces, elements);
 
@@ -144,13 +132,7 @@ MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int el
                      const double* coordonneesNoeuds, const int* numeros)
   : MaillageT()
 {
-  premierIndice = premier;
-  rang = rangProcessus;
-  nbNoeuds = nbNoeudsTable = noeuds;
-  dimension = dim;
-  nbElements = nbElementsTable = elements;
-  nbSommets = sommets;
-  verifieTailles("maillage construit par numeros");
+  fixeTailles(premier, rangProcessus, noeuds, dim, elements, sommets, "maillage construit par numeros");
 
   alloueCoordonnees();
   if (coordonneesNoeuds)
@@ -169,13 +151,7 @@ MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int el
                      const double* x, const std::vector<PairOO<int, int>>& liste)
   : MaillageT()
 {
-  premierIndice = premier;
-  rang = rangProcessus;
-  nbNoeuds = nbNoeudsTable = noeuds;
-  dimension = dim;
-  nbElements = nbElementsTable = elements;
-  nbSommets = sommets;
-  verifieTailles("maillage construit par liste");
+  fixeTailles(premier, rangProcessus, noeuds, dim, elements, sommets, "maillage construit par liste");
   const std::size_t nbEntrees = static_cast<std::size_t>(nbElements) * nbSommets;
   if (liste.size() != nbEntrees)
     ErreurFatale("Erreur : maillage construit par liste : %zu sommets donnes pour %d lignes de %d sommets\n",
@@ -211,12 +187,8 @@ MaillageT::MaillageT(const DescriptionMaillage& d) : MaillageT()
       ErreurFatale("Erreur : description de maillage : element %td, numero de noeud %d hors de 1..%d\n",
                    i / d.nbSommets, d.connectivite[i], d.nbNoeuds);
 
-  premierIndice = 1;
-  rang = contexteParallele ? contexteParallele->donneRang() : 0;
-  nbNoeuds = nbNoeudsTable = d.nbNoeuds;
-  dimension = d.dimension;
-  nbElements = nbElementsTable = volumes;
-  nbSommets = d.nbSommets;
+  fixeTailles(1, contexteParallele ? contexteParallele->donneRang() : 0, d.nbNoeuds, d.dimension, volumes,
+              d.nbSommets, "description de maillage");
 
   alloueCoordonnees();
   std::copy(d.coordonnees, d.coordonnees + static_cast<std::ptrdiff_t>(1 + nbNoeuds) * dimension, coordonnees.get());
@@ -240,6 +212,18 @@ void MaillageT::libereListes(std::vector<NoeudListe*>& listes)
 {
   for (NoeudListe*& tete : listes) libereListe(tete);
   listes.clear();
+}
+
+void MaillageT::fixeTailles(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                            const char* origine)
+{
+  premierIndice = premier;
+  rang = rangProcessus;
+  nbNoeuds = nbNoeudsTable = noeuds;
+  dimension = dim;
+  nbElements = nbElementsTable = elements;
+  nbSommets = sommets;
+  verifieTailles(origine);
 }
 
 void MaillageT::verifieTailles(const char* origine) const

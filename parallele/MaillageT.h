@@ -529,6 +529,14 @@ protected:
   friend class Vois;
 
 private:
+  // Replaces the ghost list Equi by the nodes of the per-owner lists (list p
+  // holds owner p's nodes: number -> (entry count, highest entry)), with each
+  // ghost's chain head and count; the chain tails are left empty.
+  void remplitExternes(const ListeAssociative* listes, int nbListes);
+  // Sets the numbering, rank and sizes (tables sized to the counts), then
+  // checks them with verifieTailles.
+  void fixeTailles(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
+                   const char* origine);
   // Reads rang, counts, coordinates and connectivity of a domain text; plain
   // node numbers of rang when `numeros`, else pairs.
   void litDomaine(std::istream& flux, const std::string& nom, bool numeros);

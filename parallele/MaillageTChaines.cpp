@@ -41,6 +41,31 @@ void ecritTableau(std::ostream& flux, int rang, const char* etiquette, const int
 
 } // namespace
 
+void MaillageT::remplitExternes(const ListeAssociative* listes, int nbListes)
+{
+  nbNoeudsExternes = 0;
+  Equi.reset();
+  TnLocNext.reset();
+  TnLocNextR.reset();
+  NbTnNext.reset();
+  // Owners ascending, numbers ascending within an owner, which is the pair
+  // order.
+  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
+  if (nbNoeudsExternes == 0) return;
+  Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
+  TnLocNext.reset(new int[nbNoeudsExternes]);
+  TnLocNextR.reset(new int[nbNoeudsExternes]);
+  NbTnNext.reset(new int[nbNoeudsExternes]);
+  std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, -premierIndice);
+  int i = 0;
+  for (int p = 0; p < nbListes; ++p)
+    for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
+      Equi[i].fixe(n->cle, p);
+      TnLocNext[i] = n->valeur.proc;
+      NbTnNext[i] = n->valeur.numero;
+    }
+}
+
 int MaillageT::prepareMigration(int, void*)
 {
   const int fin = -premierIndice;
@@ -48,11 +73,6 @@ int MaillageT::prepareMigration(int, void*)
   const std::ptrdiff_t nbEntreesTable = static_cast<std::ptrdiff_t>(nbSommets) * nbElementsTable;
   const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbSommets) * nbElements;
 
-  nbNoeudsExternes = 0;
-  Equi.reset();
-  TnLocNext.reset();
-  TnLocNextR.reset();
-  NbTnNext.reset();
   Tn.reset(new int[nbEntreesTable + 1]);
   TnR.reset(new int[nbEntreesTable + 1]);
   std::fill(Tn.get(), Tn.get() + nbEntreesTable + 1, fin);
@@ -87,23 +107,7 @@ int MaillageT::prepareMigration(int, void*)
     }
   }
 
-  // Ghost list: owners ascending, numbers ascending within an owner, which is
-  // the pair order.
-  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
-  if (nbNoeudsExternes > 0) {
-    Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
-    TnLocNext.reset(new int[nbNoeudsExternes]);
-    TnLocNextR.reset(new int[nbNoeudsExternes]);
-    NbTnNext.reset(new int[nbNoeudsExternes]);
-    std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, fin);
-    int i = 0;
-    for (int p = 0; p < nbListes; ++p)
-      for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
-        Equi[i].fixe(n->cle, p);
-        TnLocNext[i] = n->valeur.proc;
-        NbTnNext[i] = n->valeur.numero;
-      }
-  }
+  remplitExternes(listes.get(), nbListes);
   listes.reset();
 
   // Backward links, and the tail of every chain.
@@ -202,11 +206,6 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
   nbEntreesChaines = nbEntreesTable;
   nbLignesChaines = nbLignes;
 
-  nbNoeudsExternes = 0;
-  Equi.reset();
-  TnLocNext.reset();
-  TnLocNextR.reset();
-  NbTnNext.reset();
 
   const PairOO<int, int>* t = SimpletB::connectivite.get();
   int nbListes = 0;
@@ -229,21 +228,7 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
       listes[p].insere(m, PairOO<int, int>(1, entree));
     }
   }
-  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
-  if (nbNoeudsExternes > 0) {
-    Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
-    TnLocNext.reset(new int[nbNoeudsExternes]);
-    TnLocNextR.reset(new int[nbNoeudsExternes]);
-    NbTnNext.reset(new int[nbNoeudsExternes]);
-    std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, fin);
-    int i = 0;
-    for (int p = 0; p < nbListes; ++p)
-      for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
-        Equi[i].fixe(n->cle, p);
-        TnLocNext[i] = n->valeur.proc;
-        NbTnNext[i] = n->valeur.numero;
-      }
-  }
+  remplitExternes(listes.get(), nbListes);
 }
 
 void MaillageT::afficheTampons(std::ostream& flux) const

@@ -6,7 +6,7 @@
 #include "modeles/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
-#include "parallele/LectureFlux.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <cctype>
 #include <climits>
@@ -147,12 +147,7 @@ void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool nume
     ErreurFatale("Erreur : fichier de domaine %s : tronque, %d noeuds et %d lignes annonces mais seulement %lld "
                  "octets de donnees\n", n, noeuds, elements, restants);
 
-  rang = r;
-  nbNoeuds = nbNoeudsTable = noeuds;
-  dimension = dim;
-  nbElements = nbElementsTable = elements;
-  nbSommets = sommets;
-  verifieTailles(n);
+  fixeTailles(premierIndice, r, noeuds, dim, elements, sommets, n);
 
   alloueCoordonnees();
   for (int k = 1; k <= nbNoeuds; ++k) {

@@ -96,13 +96,16 @@ void MaillageT::construitFacesFrontiere()
   };
 
   std::vector<Paire> liste;
-  std::vector<int> longueurs(V), ordre(V);
-  for (int i = 0; i < nbElements; ++i)
+  // Work arrays reused from face to face; the node indices of a row are
+  // looked up once per element.
+  std::vector<int> longueurs(V), ordre(V), indices(V), communs;
+  for (int i = 0; i < nbElements; ++i) {
+    const Paire* sommets = t + static_cast<std::ptrdiff_t>(i) * V;
+    for (int v = 0; v < V; ++v) indices[v] = indice(sommets[v]);
     for (int j = 0; j < V; ++j) {
-      const Paire* sommets = t + static_cast<std::ptrdiff_t>(i) * V;
       bool absent = false;
       for (int k = 0; k < V - 1; ++k) {
-        const int n = indice(sommets[tableFaces[j * (V - 1) + k]]);
+        const int n = indices[tableFaces[j * (V - 1) + k]];
         if (n < 0) absent = true;
         ordre[k] = n;
         longueurs[k] = n < 0 ? 0 : debuts[n + 1] - debuts[n];
@@ -110,7 +113,7 @@ void MaillageT::construitFacesFrontiere()
       if (absent) continue;
       // From the shortest list on, while something is left.
       triRapideEntiers(0, V - 2, longueurs.data(), ordre.data());
-      std::vector<int> communs(elements.begin() + debuts[ordre[0]], elements.begin() + debuts[ordre[0] + 1]);
+      communs.assign(elements.begin() + debuts[ordre[0]], elements.begin() + debuts[ordre[0] + 1]);
       for (int k = 1; k < V - 1 && !communs.empty(); ++k) {
         int nb = 0;
         std::unique_ptr<int[]> r = intersectionListes(static_cast<int>(communs.size()), communs.data(), longueurs[k],
@@ -120,6 +123,7 @@ void MaillageT::construitFacesFrontiere()
       if (communs.size() != 1) continue;
       for (int k = 0; k < V - 1; ++k) liste.push_back(sommets[tableFaces[j * (V - 1) + k]]);
     }
+  }
   nbFacesFrontiere = static_cast<int>(liste.size()) / (V - 1);
   if (!liste.empty()) {
     facesFrontiere.reset(new Paire[liste.size()]);

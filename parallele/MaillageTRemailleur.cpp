@@ -304,11 +304,7 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   envoi.attendre(requetesEnvoyees);
 
   // 8. New sizes.
-  nbNoeuds = nbNoeudsTable = nbPropres;
-  dimension = m.dim;
-  nbElements = nbElementsTable = m.nbt;
-  nbSommets = m.d;
-  verifieTailles("importeDepuisRemailleur");
+  fixeTailles(premierIndice, rang, nbPropres, m.dim, m.nbt, m.d, "importeDepuisRemailleur");
 
   // 9. Coordinates of the kept nodes (row 0 stays the sentinel), and codes.
   alloueCoordonnees();

@@ -82,9 +82,17 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
 
   std::vector<int> longueurs(V), positions(V);
   std::vector<const int*> listes(V);
+  // Node indices of the row last visited: each vertex is looked up once per
+  // element, not once per face holding it.
+  std::vector<int> indicesLigne(V);
+  int ligneIndices = -1;
   auto recalcule = [&](int e, int j) {
+    if (ligneIndices != e) {
+      for (int v = 0; v < V; ++v) indicesLigne[v] = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + v]);
+      ligneIndices = e;
+    }
     for (int k = 0; k < V - 1; ++k) {
-      const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + faces[j * (V - 1) + k]]);
+      const int n = indicesLigne[faces[j * (V - 1) + k]];
       longueurs[k] = n < 0 ? 0 : debuts[n + 1] - debuts[n];
       listes[k] = n < 0 ? elements.data() : elements.data() + debuts[n];
     }

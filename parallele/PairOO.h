@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maillage/Tri.h"
+
 #include <istream>
 #include <ostream>
 
@@ -85,27 +87,7 @@ inline int rechercheDichotomiquePaire(PairOO<int, int> cle, int n, const PairOO<
 // ints carried with equal pairs may come out in any order.
 inline void triRapidePaires(int premier, int dernier, PairOO<int, int>* paires, int* entiers)
 {
-  if (premier >= dernier) return;
-  const PairOO<int, int> pivot = paires[(premier + dernier) / 2];
-  int i = premier, j = dernier;
-  do {
-    while (paires[i] < pivot) ++i;
-    while (paires[j] > pivot) --j;
-    if (i < j) {
-      const PairOO<int, int> p = paires[i];
-      paires[i] = paires[j];
-      paires[j] = p;
-      const int e = entiers[i];
-      entiers[i] = entiers[j];
-      entiers[j] = e;
-    }
-    if (j >= i) {
-      ++i;
-      --j;
-    }
-  } while (i < j);
-  if (premier < j) triRapidePaires(premier, j, paires, entiers);
-  if (i < dernier) triRapidePaires(i, dernier, paires, entiers);
+  triRapideAccompagne(premier, dernier, paires, entiers);
 }
 
 } // namespace KvPartitionnement

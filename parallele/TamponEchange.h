@@ -65,6 +65,14 @@ struct ValeurEchangee<PairOO<int, int>>
 // MPI_REQUEST_NULL, so a message that was not posted is simply complete.
 using RequetesEchange = std::vector<MPI_Request>;
 
+// Waits for every request of one post (statuses ignored), or for the one of a
+// single message (the migration records), and empties the array.
+inline void attendreMessage(RequetesEchange& requetes)
+{
+  if (!requetes.empty()) MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
+  requetes.clear();
+}
+
 // One side of a neighbour exchange: one contiguous value array cut into one
 // block per neighbour of a Vois. Neighbour i owns the entities
 // debuts[i] .. debuts[i + 1] - 1; entity k holds tailleBloc values starting at
@@ -137,11 +145,7 @@ public:
 
   // Waits for every request of one post (statuses ignored) and empties the
   // array; nothing to do without neighbours.
-  void attendre(RequetesEchange& requetes) const
-  {
-    if (!requetes.empty()) MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
-    requetes.clear();
-  }
+  void attendre(RequetesEchange& requetes) const { attendreMessage(requetes); }
 
 private:
   TamponEchange(int taille, const Vois& ensemble, MPI_Datatype type, int parValeur, int genreMessage,
@@ -202,14 +206,6 @@ private:
   int nbParValeur;                // elements of typeMpi per value
   int genre;                      // message kind
 };
-
-// Waits for the request of one single message (the migration records) and
-// empties the array.
-inline void attendreMessage(RequetesEchange& requetes)
-{
-  if (!requetes.empty()) MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
-  requetes.clear();
-}
 
 // Index of the process p in the set, by linear search (a process has few
 // neighbours); ends the job when p is not there, which means that two

@@ -41,7 +41,7 @@ Vois::Vois(int n, const int* rangs, const int* leursNombres)
   }
 }
 
-Vois::Vois(int nbProcesseurs, const int* comptes)
+void Vois::remplitDepuisComptes(int nbProcesseurs, const int* comptes)
 {
   int n = 0;
   for (int p = 0; p < nbProcesseurs; ++p)
@@ -56,18 +56,25 @@ Vois::Vois(int nbProcesseurs, const int* comptes)
     }
 }
 
-Vois::Vois(int rangExclu, int n, const PairOO<int, int>* paires)
+void Vois::remplitDepuisListe(const ListeChainee& comptes)
 {
-  // Processes counted in a list kept in ascending rank order.
-  ListeChainee comptes;
-  for (int i = 0; i < n; ++i)
-    if (paires[i].proc != rangExclu) comptes.ajouteCompteTrie(paires[i].proc, 1);
   alloue(comptes.nombre);
   int i = 0;
   for (const NoeudListe* noeud = comptes.tete; noeud; noeud = noeud->suivant, ++i) {
     voisins[i] = noeud->valeur;
     nombres[i] = noeud->compte;
   }
+}
+
+Vois::Vois(int nbProcesseurs, const int* comptes) { remplitDepuisComptes(nbProcesseurs, comptes); }
+
+Vois::Vois(int rangExclu, int n, const PairOO<int, int>* paires)
+{
+  // Processes counted in a list kept in ascending rank order.
+  ListeChainee comptes;
+  for (int i = 0; i < n; ++i)
+    if (paires[i].proc != rangExclu) comptes.ajouteCompteTrie(paires[i].proc, 1);
+  remplitDepuisListe(comptes);
 }
 
 Vois::Vois(const MaillageT& maillage)
@@ -77,12 +84,7 @@ Vois::Vois(const MaillageT& maillage)
   const PairOO<int, int>* equi = maillage.noeudsRecouvrement();
   const int n = maillage.nbNoeudsRecouvrement();
   for (int i = 0; i < n; ++i) comptes.ajouteCompteTrie(equi[i].proc, 1);
-  alloue(comptes.nombre);
-  int i = 0;
-  for (const NoeudListe* noeud = comptes.tete; noeud; noeud = noeud->suivant, ++i) {
-    voisins[i] = noeud->valeur;
-    nombres[i] = noeud->compte;
-  }
+  remplitDepuisListe(comptes);
 }
 
 Vois::Vois(const MaillageT& maillage, int /*type*/)
@@ -120,17 +122,7 @@ Vois::Vois(const Vois* direct)
   // Counts from other processes size the exchange buffers built on this set.
   for (int p = 0; p < nbProcesseurs; ++p)
     if (recus[p] < 0) ErreurFatale("Erreur : ensemble de voisins : le processus %d annonce %d entites\n", p, recus[p]);
-  int n = 0;
-  for (int p = 0; p < nbProcesseurs; ++p)
-    if (recus[p] != 0) ++n;
-  alloue(n);
-  int i = 0;
-  for (int p = 0; p < nbProcesseurs; ++p)
-    if (recus[p] != 0) {
-      voisins[i] = p;
-      nombres[i] = recus[p];
-      ++i;
-    }
+  remplitDepuisComptes(nbProcesseurs, recus.data());
 }
 
 Vois::~Vois() { nbVois = 0; }

@@ -7,6 +7,7 @@
 
 namespace KvPartitionnement {
 
+class ListeChainee;
 class MaillageT;
 
 // A set of neighbour processes with, for each, the number of entities that
@@ -54,6 +55,10 @@ public:
 private:
   void ecritCourt(std::ostream& flux) const;
   void alloue(int n);
+  // One neighbour per process with a non-zero count, ranks ascending.
+  void remplitDepuisComptes(int nbProcesseurs, const int* comptes);
+  // One neighbour per list node (rank, count), in list order.
+  void remplitDepuisListe(const ListeChainee& comptes);
 
   int nbVois = 0;
   std::unique_ptr<int[]> voisins; // ranks

@@ -1,7 +1,7 @@
 #include "maillage/Combinatoire.h"
 #include "maillage/IntegSimplex.h"
 
-#include "enregistrement/Enregistrement.h"
+#include "commun/EnregistrementEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,6 @@
 namespace {
 
 using nuv::IntegSimplex;
-
-std::string listingEnregistrement;
-
-class Enregistrement : public testing::Environment {
-public:
-  void SetUp() override
-  {
-    testing::internal::CaptureStdout();
-    enregistreExemplaires();
-    std::fflush(stdout);
-    listingEnregistrement = testing::internal::GetCapturedStdout();
-  }
-};
-testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new Enregistrement);
 
 std::unique_ptr<IntegSimplex> regle(int dimension, int degre, int genre)
 {

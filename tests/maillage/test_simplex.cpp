@@ -1,6 +1,6 @@
 #include "maillage/Simplex.h"
 
-#include "enregistrement/Enregistrement.h"
+#include "commun/EnregistrementEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Registration runs once per process; its listing is kept for the test below.
-std::string listingEnregistrement;
-
-class Enregistrement : public testing::Environment {
-public:
-  void SetUp() override
-  {
-    testing::internal::CaptureStdout();
-    enregistreExemplaires();
-    std::fflush(stdout);
-    listingEnregistrement = testing::internal::GetCapturedStdout();
-  }
-};
-testing::Environment* const environnement = testing::AddGlobalTestEnvironment(new Enregistrement);
 
 const double grand = std::numeric_limits<double>::max();
 const double r3 = std::sqrt(3.0);

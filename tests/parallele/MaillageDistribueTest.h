@@ -16,8 +16,12 @@
 // connectivity only. installeRecouvrement() adds the ghost list and the ghost
 // coordinates, for tests that need them before the topology builders run.
 
+#include <petscsys.h>
+
 #include "maillage/GenerateurBoite.h"
 #include "maillage/Localisation.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/ListeChainee.h"
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 
@@ -27,6 +31,35 @@
 #include <vector>
 
 using Paire = KvPartitionnement::PairOO<int, int>;
+
+// Small helpers of the parallel tests (`using namespace essai;` to call them
+// unqualified).
+namespace essai {
+
+inline MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
+
+// Sum and maximum over every process of the parallel context.
+inline int somme(int x)
+{
+  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_SUM, communicateur());
+  return x;
+}
+
+inline int maximum(int x)
+{
+  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_MAX, communicateur());
+  return x;
+}
+
+// The values of a list, head first.
+inline std::vector<int> liste(const KvPartitionnement::NoeudListe* tete)
+{
+  std::vector<int> v;
+  for (; tete; tete = tete->suivant) v.push_back(tete->valeur);
+  return v;
+}
+
+} // namespace essai
 
 // MaillageT with setters for the state that later builders fill.
 class MaillageTEssai : public KvPartitionnement::MaillageT

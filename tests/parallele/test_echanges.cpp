@@ -22,50 +22,29 @@
 #include <vector>
 
 using namespace KvPartitionnement;
+using namespace essai;
 
 namespace {
-
-MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
-
-int somme(int x)
-{
-  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_SUM, communicateur());
-  return x;
-}
-
-int maximum(int x)
-{
-  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_MAX, communicateur());
-  return x;
-}
 
 // Entities that process s sends to process d in the buffer tests; some pairs
 // get 0, whose empty message must still travel.
 int nbEntitesVers(int s, int d) { return (s + 2 * d) % 3; }
 
-// Every other process with the count above, as the sender sees it, and the
-// same counts as the receiver sees them.
-Vois ensembleEnvoi(int r, int P)
+// Every other process with the count above, as the sender sees it (envoi),
+// or the same counts as the receiver sees them.
+Vois ensembleAutres(int r, int P, bool envoi)
 {
   std::vector<int> rangs, nombres;
   for (int q = 0; q < P; ++q)
     if (q != r) {
       rangs.push_back(q);
-      nombres.push_back(nbEntitesVers(r, q));
+      nombres.push_back(envoi ? nbEntitesVers(r, q) : nbEntitesVers(q, r));
     }
   return Vois(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
 }
 
-Vois ensembleReception(int r, int P)
-{
-  std::vector<int> rangs, nombres;
-  for (int q = 0; q < P; ++q)
-    if (q != r) {
-      rangs.push_back(q);
-      nombres.push_back(nbEntitesVers(q, r));
-    }
-  return Vois(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
-}
+Vois ensembleEnvoi(int r, int P) { return ensembleAutres(r, P, true); }
+Vois ensembleReception(int r, int P) { return ensembleAutres(r, P, false); }
 
 // Receives, with a plain probe, the messages that the buffer sent to this
 // process and checks their tags against the rule written out, and their
@@ -214,13 +193,6 @@ std::vector<int> tourniquet(int nbElements, int P)
   std::vector<int> procs(nbElements);
   for (int e = 0; e < nbElements; ++e) procs[e] = (e / 3) % P;
   return procs;
-}
-
-std::vector<int> liste(const NoeudListe* tete)
-{
-  std::vector<int> v;
-  for (; tete; tete = tete->suivant) v.push_back(tete->valeur);
-  return v;
 }
 
 struct CasMaillage

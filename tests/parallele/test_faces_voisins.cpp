@@ -20,23 +20,9 @@
 #include <vector>
 
 using namespace KvPartitionnement;
+using namespace essai;
 
 namespace {
-
-MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
-
-int somme(int x)
-{
-  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_INT, MPI_SUM, communicateur());
-  return x;
-}
-
-std::vector<int> liste(const NoeudListe* tete)
-{
-  std::vector<int> v;
-  for (; tete; tete = tete->suivant) v.push_back(tete->valeur);
-  return v;
-}
 
 MaillageGenere maillageDe(int dimension, int nbSommets, int nbNoeuds, std::vector<int> lignes)
 {
