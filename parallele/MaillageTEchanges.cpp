@@ -119,8 +119,10 @@ bool MaillageT::construitIndicesEnvoi()
   std::vector<int> indices(static_cast<std::size_t>(debuts[nbVois]));
   std::vector<int> curseurs(debuts.begin(), debuts.end() - 1);
   if (!procsNoeuds.empty())
+    // k is the row of node n = k - premierIndice + 1 in both the value array
+    // and the sharing lists.
     for (int k = premierIndice; k < premierIndice + nbNoeuds; ++k)
-      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k) + premierIndice - 1]; q; q = q->suivant) {
+      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k)]; q; q = q->suivant) {
         const int j = positionVoisin(envoi, q->valeur);
         if (curseurs[j] == debuts[j + 1]) return false;
         indices[curseurs[j]++] = k;

@@ -104,8 +104,9 @@ struct PartieEssai
 };
 
 // Part of `global` (its volume rows only) held by process `rang` when element
-// e goes to process procElement[e].
-inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>& procElement, int rang)
+// e goes to process procElement[e]; own node k sits in row k + premier - 1.
+inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>& procElement, int rang,
+                            int premier = 1)
 {
   const int d = global.dimension;
   const int s = global.nbSommets;
@@ -128,7 +129,7 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
   }
 
   partie.noeudsGlobaux.push_back(0);
-  std::vector<double> x(d, 0.0); // sentinel row, overwritten by the constructor
+  std::vector<double> x(static_cast<std::size_t>(d) * premier, 0.0); // sentinel rows, overwritten by the constructor
   for (int g = 1; g <= global.nbNoeuds; ++g)
     if (proprietaire[g] == rang) {
       partie.noeudsGlobaux.push_back(g);
@@ -161,7 +162,7 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
   }
 
   const int nbElements = static_cast<int>(partie.elementsGlobaux.size());
-  partie.maillage = std::make_unique<MaillageTEssai>(1, rang, nbNoeuds, d, nbElements, s, 0, x.data(), t.data(),
+  partie.maillage = std::make_unique<MaillageTEssai>(premier, rang, nbNoeuds, d, nbElements, s, 0, x.data(), t.data(),
                                                      nullptr, nullptr);
   return partie;
 }

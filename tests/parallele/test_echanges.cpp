@@ -338,6 +338,26 @@ TEST(TopologieParallele, ExporteVersMaillage)
   }
 }
 
+// The halo update of a mesh whose first node sits past several sentinel rows
+// reads each node's sharing list from that node's own row.
+TEST(TopologieParallele, ExporteVersMaillageAvecPremierIndice)
+{
+  const int r = rangEssai();
+  const int premier = 3;
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c.global, c.procs, r, premier);
+    MaillageT& m = *partie.maillage;
+    construitTopologie(m);
+    const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
+    std::vector<double> valeurs(static_cast<std::size_t>(premier + n + G), -1.0);
+    for (int k = 1; k <= n; ++k) valeurs[k + premier - 1] = valeurNoeud(partie.noeudsGlobaux[k], 0);
+    m.ExporteVersMaillage(valeurs.data(), 1, MPI_DOUBLE);
+    for (int p = 0; p < G; ++p)
+      EXPECT_EQ(valeurs[premier + n + p], valeurNoeud(partie.recouvrementGlobaux[p], 0)) << "ghost " << p;
+  }
+}
+
 // Entries around each node over all processes, per-holder counts, and ghost
 // weights from their owners.
 TEST(TopologieParallele, ValencesCorrespondancesEtPoids)
