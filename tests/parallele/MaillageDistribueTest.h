@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using Paire = KvPartitionnement::PairOO<int, int>;
@@ -101,6 +102,15 @@ struct PartieEssai
   std::vector<Paire> numerotation;   // global node g (1..) -> (number on owner, owner); (0, -1) if unused
 
   void installeRecouvrement() { maillage->fixeRecouvrement(recouvrement, coordonneesRecouvrement); }
+};
+
+// A global mesh and the process of each of its elements: one case of the
+// parallel tests.
+struct CasMaillage
+{
+  std::string nom;
+  MaillageGenere global;
+  std::vector<int> procs;
 };
 
 // Part of `global` (its volume rows only) held by process `rang` when element

@@ -195,13 +195,6 @@ std::vector<int> tourniquet(int nbElements, int P)
   return procs;
 }
 
-struct CasMaillage
-{
-  std::string nom;
-  MaillageGenere global;
-  std::vector<int> procs;
-};
-
 std::vector<CasMaillage> casMaillages()
 {
   const int P = nbProcsEssai();

@@ -94,13 +94,6 @@ std::vector<Paire> externes(const MaillageT& m)
 // Global element of an external neighbour, through the fixture of its owner.
 int elementGlobal(const std::vector<PartieEssai>& parties, Paire p) { return parties[p.proc].elementsGlobaux[p.numero]; }
 
-struct CasMaillage
-{
-  std::string nom;
-  MaillageGenere global;
-  std::vector<int> procs;
-};
-
 std::vector<CasMaillage> casMaillages()
 {
   const int P = nbProcsEssai();

@@ -49,13 +49,6 @@ void topologieComplete(MaillageT& m)
   m.construitVoisFaces();
 }
 
-struct CasMaillage
-{
-  std::string nom;
-  MaillageGenere global;
-  std::vector<int> procs;
-};
-
 std::vector<CasMaillage> casMaillages()
 {
   const int P = nbProcsEssai();
