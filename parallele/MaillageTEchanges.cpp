@@ -262,11 +262,15 @@ void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
   const Vois& reception = *voisinsEnvoi; // holders receive from the owners
   verifieListesPartage(procsNoeuds.empty(), envoi, "ExporteVersMaillage");
 
+  // Ghosts follow the own nodes in Equi order, which is the order of the
+  // owners' blocks (ascending rank, ascending number): the messages land
+  // straight in the ghost rows of the target array.
+  T* cible = sortie ? sortie : valeurs;
+  const std::size_t c = static_cast<std::size_t>(a);
   TamponEchange<T> aEnvoyer(a, envoi, type);
-  TamponEchange<T> recus(a, reception, type);
+  TamponEchange<T> recus(a, reception, type, cible + (static_cast<std::size_t>(nbNoeuds) + premierIndice) * c);
   RequetesEchange requetesRecues = recus.recevoirType();
 
-  const std::size_t c = static_cast<std::size_t>(a);
   RequetesEchange requetesEnvoyees;
   if (aEnvoyer.donneNbVoisins() > 0) {
     // The send order is read from the sharing lists once, then reused.
@@ -284,17 +288,9 @@ void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
     requetesEnvoyees = aEnvoyer.envoyerType();
   }
 
-  T* cible = valeurs;
-  if (sortie) {
+  if (sortie)
     std::memcpy(sortie + premierIndice * c, valeurs + premierIndice * c, static_cast<std::size_t>(nbNoeuds) * c * sizeof(T));
-    cible = sortie;
-  }
   recus.attendre(requetesRecues);
-  // Received blocks come from the owners in ascending rank, each in ascending
-  // number: Equi order.
-  if (recus.donneNbVoisins() > 0)
-    std::memcpy(cible + (static_cast<std::size_t>(nbNoeuds) + premierIndice) * c, recus.donneValeurs(),
-                static_cast<std::size_t>(nbNoeudsExternes) * c * sizeof(T));
   aEnvoyer.attendre(requetesEnvoyees);
 }
 

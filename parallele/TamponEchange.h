@@ -103,6 +103,13 @@ public:
     : TamponEchange(tailleBloc, vois, type, 1, genreType)
   {
   }
+  // The same over the caller's storage of tailleBloc x (total count) values,
+  // which must outlive the buffer's requests: a halo update receives straight
+  // into the ghost rows of the caller's array.
+  TamponEchange(int tailleBloc, const Vois& vois, MPI_Datatype type, T* stockage)
+    : TamponEchange(tailleBloc, vois, type, 1, genreType, nullptr, stockage)
+  {
+  }
   // The same buffer with nombres[i] entities for neighbour i instead of the
   // set's own counts (one count per neighbour of the set). The counts often
   // come from other processes: they are checked like the set's.
@@ -123,7 +130,7 @@ public:
   T* entite(int k)
   {
     assert(k >= 0 && k < debuts[nbVoisins]);
-    return valeurs.get() + static_cast<std::ptrdiff_t>(tailleBloc) * k;
+    return donnees + static_cast<std::ptrdiff_t>(tailleBloc) * k;
   }
   // Values of entity k of neighbour i's block.
   T* entite(int i, int k)
@@ -131,7 +138,7 @@ public:
     assert(k >= 0 && k < nbEntites(i));
     return entite(debuts[i] + k);
   }
-  T* donneValeurs() { return valeurs.get(); }
+  T* donneValeurs() { return donnees; }
 
   // Posts one non-blocking receive per neighbour, in set order, into its
   // block, with the tag donneTag(neighbour, own rank, kind). Empty blocks are
@@ -149,7 +156,7 @@ public:
 
 private:
   TamponEchange(int taille, const Vois& ensemble, MPI_Datatype type, int parValeur, int genreMessage,
-                const int* nombres = nullptr)
+                const int* nombres = nullptr, T* stockage = nullptr)
     : tailleBloc(taille),
       nbVoisins(ensemble.donneNbVois()),
       debuts(new int[ensemble.donneNbVois() + 1]),
@@ -174,7 +181,12 @@ private:
     }
     // Contents unset: every block is either received or filled before it is
     // sent.
-    if (nbVoisins > 0) valeurs.reset(new T[static_cast<std::size_t>(total) * tailleBloc + 1]);
+    if (stockage)
+      donnees = stockage;
+    else if (nbVoisins > 0) {
+      valeurs.reset(new T[static_cast<std::size_t>(total) * tailleBloc + 1]);
+      donnees = valeurs.get();
+    }
   }
 
   RequetesEchange poste(bool envoi)
@@ -188,7 +200,7 @@ private:
       const int p = vois->donneVoisin(i);
       assert(p >= 0 && p < contexteParallele->donneNbProcesseurs());
       const int compte = tailleBloc * nbEntites(i) * nbParValeur;
-      T* bloc = valeurs.get() + static_cast<std::ptrdiff_t>(tailleBloc) * debuts[i];
+      T* bloc = donnees + static_cast<std::ptrdiff_t>(tailleBloc) * debuts[i];
       if (envoi)
         MPI_Isend(bloc, compte, typeMpi, p, donneTag(moi, p, compte, genre), communicateur, &requetes[i]);
       else
@@ -201,7 +213,8 @@ private:
   int nbVoisins;                  // neighbours of the set
   std::unique_ptr<int[]> debuts;  // nbVoisins + 1 entity offsets
   const Vois* vois;               // not owned
-  std::unique_ptr<T[]> valeurs;   // tailleBloc x debuts[nbVoisins]; absent without neighbours
+  std::unique_ptr<T[]> valeurs;   // own storage: tailleBloc x debuts[nbVoisins]; absent without neighbours
+  T* donnees = nullptr;           // the values: own storage or the caller's
   MPI_Datatype typeMpi;           // element type of the messages
   int nbParValeur;                // elements of typeMpi per value
   int genre;                      // message kind
