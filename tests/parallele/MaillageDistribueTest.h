@@ -52,6 +52,33 @@ inline int maximum(int x)
   return x;
 }
 
+// Chains, ghost list, node neighbour sets and sharing lists; with
+// `correspondances`, the per-holder entry counts too.
+inline void construitTopologieNoeuds(KvPartitionnement::MaillageT& m, bool correspondances = false)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+  if (correspondances) m.calculeCorrespondances();
+}
+
+// The whole road after a partitioning: node topology, face neighbours,
+// matching, boundary faces appended, then node topology, neighbours and
+// matching again in after-append mode.
+inline void construitTopologieComplete(KvPartitionnement::MaillageT& m, bool correspondances = false)
+{
+  construitTopologieNoeuds(m, correspondances);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+  m.listeFacesFrontiere();
+  m.ajouteFacesFrontiere();
+  construitTopologieNoeuds(m, correspondances);
+  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+}
+
 // The values of a list, head first.
 inline std::vector<int> liste(const KvPartitionnement::NoeudListe* tete)
 {

@@ -226,13 +226,6 @@ int entreesDe(const PartieEssai& partie, const MaillageGenere& global, int g)
   return n;
 }
 
-void construitTopologie(MaillageT& m)
-{
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-}
-
 double valeurNoeud(int g, int t) { return 0.25 * g + 1000.0 * t; }
 
 } // namespace
@@ -248,7 +241,7 @@ TEST(TopologieParallele, EquiEnsemblesEtListesDePartage)
     const std::vector<PartieEssai> parties = toutesLesParties(c);
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
 
     // Equi: sorted without repeats, the fixture's ghost list.
     const Paire* equi = m.noeudsRecouvrement();
@@ -291,7 +284,7 @@ TEST(TopologieParallele, ExporteVersMaillage)
     SCOPED_TRACE(c.nom);
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
 
     std::vector<double> valeurs(static_cast<std::size_t>(1 + n + G) * 2, inconnu);
@@ -313,7 +306,7 @@ TEST(TopologieParallele, ExporteVersMaillage)
         EXPECT_EQ(valeurs[(1 + n + p) * 2 + t], valeurNoeud(partie.recouvrementGlobaux[p], t)) << "ghost " << p;
 
     // Once the topology is built again, the next update follows it.
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
     for (int k = 1; k <= n; ++k) valeurs[k * 2] += 1.0;
     m.ExporteVersMaillage(valeurs.data(), 2, MPI_DOUBLE);
     for (int p = 0; p < G; ++p)
@@ -341,7 +334,7 @@ TEST(TopologieParallele, ExporteVersMaillageAvecPremierIndice)
     SCOPED_TRACE(c.nom);
     PartieEssai partie = partieDe(c.global, c.procs, r, premier);
     MaillageT& m = *partie.maillage;
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
     std::vector<double> valeurs(static_cast<std::size_t>(premier + n + G), -1.0);
     for (int k = 1; k <= n; ++k) valeurs[k + premier - 1] = valeurNoeud(partie.noeudsGlobaux[k], 0);
@@ -361,7 +354,7 @@ TEST(TopologieParallele, ValencesCorrespondancesEtPoids)
     const std::vector<PartieEssai> parties = toutesLesParties(c);
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
 
     // Valence: the count of the whole mesh.
@@ -416,7 +409,7 @@ TEST(TopologieParallele, FacesFrontiereEtMaillageSansVoisin)
                                 {1, r}, {2, r}, {0, r}, {2, r}, {3, r}, {0, r}, {4, r}, {1, r}, {0, r}};
   const std::vector<double> x(10, 0.0);
   MaillageTEssai m(1, r, 4, 2, 5, 3, 3, x.data(), t.data(), nullptr, nullptr);
-  construitTopologie(m);
+  essai::construitTopologieNoeuds(m);
   EXPECT_EQ(m.voisEnvoi()->donneNbVois(), 0);
   EXPECT_EQ(m.voisReception()->donneNbVois(), 0);
   m.calculeNbElementsParNoeud();
@@ -470,7 +463,7 @@ TEST(TopologieParallele, AfficheProcsNoeuds)
   std::vector<Paire> t = {{1, 0}, {2, 0}, {3, 0}};
   const std::vector<double> x(8, 0.0);
   MaillageTEssai m(1, r, r == 0 ? 3 : 0, 2, 1, 3, 0, x.data(), t.data(), nullptr, nullptr);
-  construitTopologie(m);
+  essai::construitTopologieNoeuds(m);
   std::ostringstream flux;
   EXPECT_EQ(m.afficheProcsNoeuds(flux), r == 0 ? 3 : 0);
   const std::string texte = flux.str();

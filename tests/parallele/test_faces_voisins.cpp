@@ -54,30 +54,6 @@ int facesFrontiereSequentielles(const MaillageGenere& g)
   return n;
 }
 
-// Chains, node sets, sharing lists.
-void noeuds(MaillageT& m)
-{
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-}
-
-// The whole road after a partitioning: neighbours, matching, boundary faces
-// appended, then neighbours and matching again in after-append mode.
-void topologieComplete(MaillageT& m)
-{
-  noeuds(m);
-  m.construireVoisinsElements(1, 0, 0, 0);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
-  m.listeFacesFrontiere();
-  m.ajouteFacesFrontiere();
-  noeuds(m);
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
-}
-
 std::vector<int> table(const MaillageT& m)
 {
   const int n = m.donneNbEntites(ELEMENTS) * m.donneNbSommets();
@@ -116,7 +92,7 @@ TEST(VoisinsFaces, DeuxTrianglesSurDeuxProcessus)
   const std::vector<int> procs = {0, 1 % P};
   PartieEssai partie = partieDe(g, procs, r);
   MaillageT& m = *partie.maillage;
-  noeuds(m);
+  construitTopologieNoeuds(m);
   m.construireVoisinsElements(1, 0, 0, 0);
   m.recollerInterfaces();
   EXPECT_EQ(verification::verifieTout(m), "");
@@ -164,7 +140,7 @@ TEST(VoisinsFaces, FacePartageeParTroisProcessus)
   }();
   PartieEssai partie = partieDe(g, procs, r);
   MaillageT& m = *partie.maillage;
-  noeuds(m);
+  construitTopologieNoeuds(m);
   m.construireVoisinsElements(1, 0, 0, 0);
   m.recollerInterfaces();
   EXPECT_EQ(verification::verifieTout(m), "");
@@ -192,7 +168,7 @@ TEST(VoisinsFaces, FaceNonManifold)
   {
     PartieEssai partie = partieDe(g, {r, r, r}, r);
     MaillageT& m = *partie.maillage;
-    noeuds(m);
+    construitTopologieNoeuds(m);
     m.construireVoisinsElements(1, 0, 0, 0);
     m.recollerInterfaces();
     EXPECT_EQ(m.donneVoisinsElement(0)[3], 1);
@@ -202,7 +178,7 @@ TEST(VoisinsFaces, FaceNonManifold)
   if (P >= 3) {
     PartieEssai partie = partieDe(g, {0, 1, 2}, r);
     MaillageT& m = *partie.maillage;
-    noeuds(m);
+    construitTopologieNoeuds(m);
     m.construireVoisinsElements(1, 0, 0, 0);
     m.recollerInterfaces();
     if (r < 3) {
@@ -212,7 +188,7 @@ TEST(VoisinsFaces, FaceNonManifold)
   } else {
     // Collective calls stay matched on every process count.
     PartieEssai partie = partieDe(g, {0, 0, 0}, r);
-    noeuds(*partie.maillage);
+    construitTopologieNoeuds(*partie.maillage);
     partie.maillage->construireVoisinsElements(1, 0, 0, 0);
     partie.maillage->recollerInterfaces();
   }
@@ -232,7 +208,7 @@ TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
     const int V = m.donneNbSommets(), L = m.donneNbEntites(ELEMENTS);
-    noeuds(m);
+    construitTopologieNoeuds(m);
     m.construireVoisinsElements(1, 0, 0, 0);
     m.recollerInterfaces();
     EXPECT_EQ(verification::verifieTout(m), "");
@@ -286,7 +262,7 @@ TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
 
     m.ajouteFacesFrontiere();
     EXPECT_EQ(m.nbElementsLocaux(), L);
-    noeuds(m);
+    construitTopologieNoeuds(m);
     m.construireVoisinsElements(m.donneNbNoeuds(), L, L, 1);
     m.recollerInterfaces();
     m.construitVoisFaces();
@@ -315,7 +291,7 @@ TEST(VoisinsFaces, ReconstruitTopologie)
     PartieEssai nu = partieDe(c.global, c.procs, r);
     PartieEssai habille = partieDe(c.global, c.procs, r);
     nu.maillage->reconstruitTopologie();
-    topologieComplete(*habille.maillage);
+    construitTopologieComplete(*habille.maillage);
     habille.maillage->reconstruitTopologie();
     const MaillageT& a = *nu.maillage;
     const MaillageT& b = *habille.maillage;
@@ -345,7 +321,7 @@ TEST(Interfaces, ListesNoeudsExternesEtCoordonnees)
     for (int q = 0; q < P; ++q) parties.push_back(partieDe(c.global, c.procs, q));
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
-    noeuds(m);
+    construitTopologieNoeuds(m);
     m.calculeCorrespondances();
     m.construitListesNoeudsExternes();
     auto entrees = [&](int q, int gn) {
@@ -393,7 +369,7 @@ TEST(Interfaces, DescriptionsEtBlocEcrit)
     SCOPED_TRACE(c.nom);
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageT& m = *partie.maillage;
-    noeuds(m);
+    construitTopologieNoeuds(m);
     const std::unique_ptr<DescriptionInterfaces> d = m.creeDescriptionInterfaces(false);
     const int N = m.donneNbNoeuds();
     auto global = [&](int local) {
@@ -449,7 +425,7 @@ TEST(Interfaces, BlocVideEtFichierImpossible)
   const MaillageGenere g = maillageDe(2, 3, 4, {1, 2, 3, 1, 3, 4});
   PartieEssai partie = partieDe(g, {r, r}, r);
   MaillageT& m = *partie.maillage;
-  noeuds(m);
+  construitTopologieNoeuds(m);
   EXPECT_EQ(m.creeDescriptionInterfaces(false), nullptr);
   const std::string nom = "interfaces_vide_" + std::to_string(r) + ".txt";
   std::remove(nom.c_str());

@@ -21,17 +21,13 @@ namespace {
 
 void topologieComplete(MaillageT& m)
 {
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
+  essai::construitTopologieNoeuds(m);
   m.construireVoisinsElements(1, 0, 0, 0);
   m.recollerInterfaces();
   m.construitVoisFaces();
   m.listeFacesFrontiere();
   m.ajouteFacesFrontiere();
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
+  essai::construitTopologieNoeuds(m);
 }
 
 struct Couches

@@ -124,13 +124,6 @@ PartieFaces construitPartie(const MaillageGenere& global, const std::vector<int>
   return p;
 }
 
-void construitTopologie(MaillageT& m)
-{
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-}
-
 struct CasRemailleur
 {
   std::string nom;
@@ -208,7 +201,7 @@ TEST(Remailleur, Exportation)
     const std::vector<int> procs = tranches(global.nbLignes() - global.nbFaces, P);
     PartieFaces p = construitPartie(global, procs, r);
     MaillageFacesEssai& m = *p.maillage;
-    construitTopologie(m);
+    essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), L = m.nbElementsLocaux();
 
     // Own nodes that an element of another process uses.
@@ -279,7 +272,7 @@ TEST(Remailleur, AllerRetourIdentite)
         const int d = global.dimension, s = global.nbSommets;
         PartieFaces p = construitPartie(global, tranches(global.nbLignes() - global.nbFaces, P), r);
         MaillageFacesEssai& m = *p.maillage;
-        construitTopologie(m);
+        essai::construitTopologieNoeuds(m);
         const int n = m.donneNbNoeuds(), L = m.nbElementsLocaux();
 
         MaillageRemailleur* rec = m.exporteVersRemailleur(nullptr, nullptr);
@@ -321,7 +314,7 @@ TEST(Remailleur, AllerRetourIdentite)
         delete[] codes;
 
         // Rebuild the ghosts and fetch their owners' coordinates.
-        construitTopologie(m);
+        essai::construitTopologieNoeuds(m);
         const int G = m.nbNoeudsRecouvrement();
         std::vector<double> x((1 + n + G) * d, 0.0);
         std::copy(m.donneCoordonnees() + d, m.donneCoordonnees() + (n + 1) * d, x.begin() + d);

@@ -25,30 +25,6 @@ using namespace KvPartitionnement;
 
 namespace {
 
-// Chains, node sets, sharing lists and their element counts.
-void noeuds(MaillageT& m)
-{
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.calculeCorrespondances();
-}
-
-// The whole topology with the boundary faces appended, as after a migration.
-void topologieComplete(MaillageT& m)
-{
-  noeuds(m);
-  m.construireVoisinsElements(1, 0, 0, 0);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
-  m.listeFacesFrontiere();
-  m.ajouteFacesFrontiere();
-  noeuds(m);
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
-}
-
 std::vector<CasMaillage> casMaillages()
 {
   const int P = nbProcsEssai();
@@ -130,9 +106,9 @@ TEST(VoisinagePar, EgalAuVoisinageSequentielRestreint)
       PartieEssai partie = partieDe(c.global, c.procs, r);
       MaillageT& m = *partie.maillage;
       if (faces)
-        topologieComplete(m);
+        essai::construitTopologieComplete(m, true);
       else
-        noeuds(m);
+        essai::construitTopologieNoeuds(m, true);
       EXPECT_FALSE(m.aVoisinagePar());
       m.calculeVoisinagePar(1);
       ASSERT_TRUE(m.aVoisinagePar());
@@ -168,8 +144,8 @@ TEST(VoisinagePar, MiseAJourEgaleReconstruction)
   const std::vector<CasMaillage> cas = casMaillages();
   PartieEssai carre = partieDe(cas[0].global, cas[0].procs, r);
   PartieEssai cube = partieDe(cas[3].global, cas[3].procs, r);
-  noeuds(*carre.maillage);
-  noeuds(*cube.maillage);
+  essai::construitTopologieNoeuds(*carre.maillage, true);
+  essai::construitTopologieNoeuds(*cube.maillage, true);
   VoisinagePar v(*carre.maillage);
   EXPECT_EQ(v.miseAJour(*cube.maillage, 0), 0);
   const VoisinagePar neuf(*cube.maillage);
@@ -191,7 +167,7 @@ TEST(VoisinagePar, Affichage)
   g.coordonnees = {0, 0, 1, 0, 1, 1, 0, 1};
   g.lignes = {1, 2, 3, 1, 3, 4};
   PartieEssai partie = partieDe(g, {0, 1 % P}, r);
-  noeuds(*partie.maillage);
+  essai::construitTopologieNoeuds(*partie.maillage, true);
   const VoisinagePar v(*partie.maillage);
   std::string attendu;
   if (P == 1)
@@ -216,7 +192,7 @@ TEST(NumerotationPar, PoidsMarquesEtGeometrie)
     SCOPED_TRACE(c.nom);
     PartieEssai partie = partieDe(c.global, c.procs, r);
     MaillageTEssai& m = *partie.maillage;
-    noeuds(m);
+    essai::construitTopologieNoeuds(m, true);
     m.echangeCoordonneesExternes();
     const int n = m.donneNbNoeuds(), V = c.global.nbSommets, d = c.global.dimension;
     // A global node is shared when elements of two processes touch it.
