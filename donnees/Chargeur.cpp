@@ -2,7 +2,7 @@
 
 #include "donnees/BaliseKWD.h"
 #include "donnees/NoeudCle.h"
-#include "parallele/ContexteParallele.h"
+#include "utilitaires/Processus.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/LectureFlux.h"
 

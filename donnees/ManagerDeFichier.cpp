@@ -1,7 +1,7 @@
 #include "donnees/ManagerDeFichier.h"
 
 #include "donnees/Chargeur.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Chaine.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "donnees/ManagerDeFichier.h"
 
 #include "donnees/Chargeur.h"
-#include "parallele/ContexteParallele.h"
+#include "utilitaires/Processus.h"
 
 #include <filesystem>
 #include <iostream>

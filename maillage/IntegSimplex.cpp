@@ -1,7 +1,7 @@
 #include "maillage/IntegSimplex.h"
 
 #include "enregistrement/Registres.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "maillage/TableHachageFaces.h"
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/LectureFlux.h"
 
 #include <algorithm>

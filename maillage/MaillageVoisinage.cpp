@@ -1,6 +1,6 @@
 #include "maillage/Maillage.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 void Maillage::construitVoisinage()
 {

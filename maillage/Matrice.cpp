@@ -1,6 +1,6 @@
 #include "maillage/Matrice.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <cmath>
 #include <cstddef>

@@ -12,7 +12,7 @@
 
 #include "maillage/Gauss.h"
 #include "maillage/Vecteur.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "maillage/SimpletPlus.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <climits>

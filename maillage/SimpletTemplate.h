@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "enregistrement/Registres.h"
 #include "maillage/Matrice.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "maillage/ListeEntiers.h"
 #include "maillage/Maillage.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
 

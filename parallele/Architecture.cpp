@@ -1,6 +1,6 @@
 #include "parallele/Architecture.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "parallele/ContexteParallele.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/Architecture.h"
 
 #include <petscsys.h>
@@ -37,16 +37,6 @@ void verifieBorneTags(MPI_Comm communicateur, int nbProcesseurs, bool maitre)
 
 }  // namespace
 
-bool estProcesseurMaitre()
-{
-  return contexteParallele == nullptr || contexteParallele->donneRang() == contexteParallele->donneMaitre();
-}
-
-bool estProcesseurRacine()
-{
-  return contexteParallele == nullptr || contexteParallele->donneRang() == contexteParallele->donneRacine();
-}
-
 ContexteParallele::ContexteParallele(int typeArchitecture, MPI_Comm comm) : communicateur(comm)
 {
   MPI_Comm_rank(communicateur, &rang);
@@ -54,6 +44,7 @@ ContexteParallele::ContexteParallele(int typeArchitecture, MPI_Comm comm) : comm
   verifieBorneTags(communicateur, nbProcesseurs, rang == maitre);
   construitTablesTags(nbProcesseurs);
   MPI_Comm_dup(communicateur, &communicateurArret);
+  declareProcessus(rang, maitre, racine, communicateur, communicateurArret);
   if (typeArchitecture == 1)
     architecture = std::make_unique<KvParallelGlobal::ArchitectureHeterogene>(this);
   else
@@ -63,6 +54,7 @@ ContexteParallele::ContexteParallele(int typeArchitecture, MPI_Comm comm) : comm
 
 ContexteParallele::~ContexteParallele()
 {
+  oublieProcessus();
   libereTablesTags();
   if (communicateurArret != MPI_COMM_NULL) MPI_Comm_free(&communicateurArret);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utilitaires/Processus.h"
+
 #include <petscsys.h>
 
 #include <memory>
@@ -12,13 +14,6 @@ class ContexteParallele;
 
 // The parallel context of this process; null until the entry point builds it.
 extern ContexteParallele* contexteParallele;
-
-// True on the master process (rank 0), and on every process before the
-// context exists.
-bool estProcesseurMaitre();
-// True on the root process (rank 0), and on every process before the context
-// exists.
-bool estProcesseurRacine();
 
 // The one description of the run: own rank, process count, communicator, the
 // master and root ranks, and the machine architecture. Building it also builds

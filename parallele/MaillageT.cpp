@@ -1,7 +1,7 @@
 #include "parallele/MaillageT.h"
 
 #include "maillage/Localisation.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/LectureFlux.h"
 

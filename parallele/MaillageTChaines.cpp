@@ -1,7 +1,7 @@
 // Node-to-element chains and the ghost-node list of the distributed mesh.
 #include "parallele/MaillageT.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
 

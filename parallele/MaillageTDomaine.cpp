@@ -3,7 +3,7 @@
 // reads such a part back.
 #include "parallele/MaillageT.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
 #include "utilitaires/LectureFlux.h"

@@ -7,7 +7,7 @@
 #include "parallele/MaillageT.h"
 
 #include "maillage/Tri.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "parallele/MaillageT.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/ListesTriees.h"

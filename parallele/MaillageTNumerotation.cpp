@@ -5,7 +5,7 @@
 #include "maillage/ListeIndices.h"
 #include "maillage/Localisation.h"
 #include "maillage/Simplex.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <cstdio>
 #include <memory>

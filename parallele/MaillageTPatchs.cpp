@@ -2,7 +2,7 @@
 #include "parallele/MaillageT.h"
 
 #include "maillage/ListeEntiers.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
 #include <set>
 #include <vector>

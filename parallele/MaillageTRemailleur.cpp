@@ -8,7 +8,7 @@
 
 #include "parallele/MaillageT.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/MaillageRemailleur.h"
 #include "parallele/TamponEchange.h"

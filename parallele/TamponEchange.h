@@ -5,7 +5,7 @@
 // and skip a message whose datatype size cannot be read.
 #include <petscsys.h>
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/PairOO.h"
 #include "parallele/Vois.h"

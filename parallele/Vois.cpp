@@ -1,6 +1,6 @@
 #include "parallele/Vois.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/MaillageT.h"

@@ -3,7 +3,7 @@
 
 #include "parallele/VoisinagePar.h"
 
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/MaillageT.h"

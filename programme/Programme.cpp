@@ -1,7 +1,7 @@
 #include "programme/Programme.h"
 
 #include "donnees/ManagerDeFichier.h"
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 #include "modeles/Modele.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"

@@ -1,6 +1,6 @@
-#include "modeles/Messages.h"
+#include "utilitaires/Messages.h"
 
-#include "parallele/ContexteParallele.h"
+#include "utilitaires/Processus.h"
 
 #include <petscsys.h>
 
@@ -50,7 +50,7 @@ void ErreurFatalePartagee(bool imprime, const char* format, ...)
   if (mpiActif()) {
     // A non-blocking barrier with a deadline: a process that never comes
     // cannot keep the others waiting.
-    MPI_Comm communicateur = contexteParallele ? contexteParallele->donneCommunicateurArret() : MPI_COMM_WORLD;
+    MPI_Comm communicateur = communicateurArret();
     MPI_Request requete;
     if (MPI_Ibarrier(communicateur, &requete) == MPI_SUCCESS) {
       const double limite = MPI_Wtime() + 5.0;
