@@ -1,0 +1,97 @@
+#include "utilitaires/EcritureAtomique.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file that a write to `chemin` must replace: a symbolic link is followed
+// (to any depth) so that the link itself stays a link.
+std::string fichierReel(const std::string& chemin)
+{
+  std::error_code erreur;
+  fs::path p = chemin;
+  for (int saut = 0; saut < 40 && fs::is_symlink(fs::symlink_status(p, erreur)); ++saut) {
+    fs::path suivant = fs::read_symlink(p, erreur);
+    if (erreur) break;
+    p = suivant.is_absolute() ? suivant : p.parent_path() / suivant;
+  }
+  return p.lexically_normal().string();
+}
+
+bool synchronise(const std::string& chemin, int mode)
+{
+  const int fd = ::open(chemin.c_str(), mode);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+std::string dossierDe(const std::string& chemin)
+{
+  const fs::path parent = fs::path(chemin).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+}  // namespace
+
+FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::string& cheminTemporaire)
+    : cible(fichierReel(cheminCible))
+{
+  temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
+  sortie.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary);
+}
+
+FichierAtomique::~FichierAtomique()
+{
+  if (!fait) abandonne();
+}
+
+bool FichierAtomique::prepare()
+{
+  if (pret) return true;
+  if (!sortie.is_open()) return false;
+  sortie.flush();
+  const bool ecrit = static_cast<bool>(sortie);
+  sortie.close();
+  pret = ecrit && !sortie.fail() && synchronise(temporaire, O_RDONLY);
+  return pret;
+}
+
+bool FichierAtomique::remplace()
+{
+  if (!pret || fait) return false;
+  std::error_code erreur;
+  fs::rename(temporaire, cible, erreur);
+  if (erreur) return false;
+  fait = true;
+  synchronise(dossierDe(cible), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+bool FichierAtomique::valide()
+{
+  return prepare() && remplace();
+}
+
+void FichierAtomique::abandonne()
+{
+  if (sortie.is_open()) sortie.close();
+  std::error_code erreur;
+  if (!fait) fs::remove(temporaire, erreur);
+  pret = false;
+}
+
+bool ecritFichierAtomique(const std::string& cible, const std::string& contenu)
+{
+  FichierAtomique fichier(cible);
+  if (!fichier.ouvert()) return false;
+  fichier.flux().write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+  return fichier.valide();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+
+// Every file the system writes goes through here: the text goes to a temporary
+// file beside the target, is flushed to disk, and only then renamed over the
+// target, so the previous file survives any failure (disk full, crash, a
+// refused write). A target that is a symbolic link is written through to the
+// file it names; the link stays.
+//
+//   FichierAtomique f("resultat.txt");
+//   f.flux() << ...;
+//   if (!f.valide()) ... the old "resultat.txt" is untouched
+//
+// A save that spans several files prepares all of them first (`prepare`) and
+// renames them only when every one is complete (`remplace`); whatever was not
+// validated is removed by the destructor.
+class FichierAtomique {
+public:
+  // `temporaire` names the temporary file; by default the target's name
+  // followed by ".tmp~" in the target's folder.
+  explicit FichierAtomique(const std::string& cible, const std::string& temporaire = {});
+  ~FichierAtomique();
+  FichierAtomique(const FichierAtomique&) = delete;
+  FichierAtomique& operator=(const FichierAtomique&) = delete;
+
+  // False when the temporary file could not be created.
+  bool ouvert() const { return sortie.is_open(); }
+  std::ofstream& flux() { return sortie; }
+
+  // Closes the temporary and flushes it to disk. False on any write error.
+  bool prepare();
+  // Renames the prepared temporary over the target and flushes the folder.
+  bool remplace();
+  // prepare() then remplace().
+  bool valide();
+  // Removes the temporary without touching the target.
+  void abandonne();
+
+  // The file actually replaced (the link's target for a symbolic link).
+  const std::string& donneCible() const { return cible; }
+  const std::string& donneTemporaire() const { return temporaire; }
+
+private:
+  std::string cible;
+  std::string temporaire;
+  std::ofstream sortie;
+  bool pret = false;
+  bool fait = false;
+};
+
+// Writes `contenu` to `cible` as one step. False (and `cible` unchanged) on
+// failure.
+bool ecritFichierAtomique(const std::string& cible, const std::string& contenu);
