@@ -451,6 +451,33 @@ public:
   void construirePatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds) const;
   void construirePatchsPar(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds) const;
 
+  // --- Copies, partial releases and the partitioning's inverse tables ------
+  //
+  // A copy is a new mesh (the caller's) holding the counts, coordinates,
+  // connectivity and weights of this one, with origins reset to (own index,
+  // rank), qualities 1 and no derived structure; its appended boundary faces
+  // are counted again. From level 1 on, dupliqueAvecInverse exchanges with
+  // the other processes: every process copies at the same time.
+
+  MaillageT* duplique() const;
+  // Level 1: chains and ghost list copied (built when absent), then the node
+  // sets and sharing lists; 2: face table, neighbour table (copied or built),
+  // interface matching and face sets; 3: ghost coordinates.
+  MaillageT* dupliqueAvecInverse(int niveau) const;
+  // Each frees one group of arrays and leaves the pointers null.
+  void libereVois();        // the four neighbour sets
+  void libereInverse();     // the chains and the ghost chain heads and tails
+  void liberePoids();       // PoidN, PoidE, QualiteN and the ghosts' copies
+  void libereTopologie();   // face table, neighbour table, external elements
+  void libereOrigines();    // node and element origins
+  void libereConnectivite();
+  void libereCoordonnees();
+  // Leaves nothing but the given counts (capacities alike) and origin tables:
+  // every array sized by the old counts is freed, so that no table can be read
+  // past its end. Origins: node slots 0..nbNoeuds, element rows 0..nbElements-1.
+  void reduitAuxOrigines(int nbNoeuds, int nbElements, int nbFaces, std::unique_ptr<PairOO<int, int>[]> noeuds,
+                         std::unique_ptr<PairOO<int, int>[]> elements);
+
 protected:
   int nbLignesVoisinsElements = 0; // rows allocated in voisinsElements
 
