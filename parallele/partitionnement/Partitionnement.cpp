@@ -371,9 +371,10 @@ void Partitionnement::prepareEchange(const char* operation, int type, int B, int
     debuts.assign(static_cast<std::size_t>(P) + 1, 0);
     long long total = 0;
     for (int p = 0; erreur.empty() && p < P; ++p) {
-      comptes[p] = B * parProcessus[p];
-      if (total + comptes[p] > INT_MAX) erreur = texte("Erreur : %s : plus de %d valeurs a rassembler\n", operation, INT_MAX);
-      total += comptes[p];
+      const long long bloc = static_cast<long long>(B) * parProcessus[p];
+      if (total + bloc > INT_MAX) erreur = texte("Erreur : %s : plus de %d valeurs a rassembler\n", operation, INT_MAX);
+      comptes[p] = static_cast<int>(bloc);
+      total += bloc;
       debuts[p + 1] = static_cast<int>(total);
     }
     const long long n = aPlacer < 0 ? total / B : aPlacer;

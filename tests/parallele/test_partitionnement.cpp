@@ -129,66 +129,70 @@ TEST(Partitionnement, TablesEtNumerotationConcatenee)
   auto* m = new MaillageT(1, r, N, 2, E, 3, F, x.data(), t.data(), nullptr, nullptr);
   Partitionnement p(m->duplique(), m, 0);
   p.setNumerotationConcatenee(1);
-  ASSERT_EQ(p.metAJourTables(), 0);
+  // Built once, then rebuilt over the master's reduced initial mesh.
+  for (int passage = 0; passage < 2; ++passage) {
+    SCOPED_TRACE(passage == 0 ? "metAJourTables" : "recalculeTables");
+    ASSERT_EQ(passage == 0 ? p.metAJourTables() : p.recalculeTables(), 0);
 
-  EXPECT_EQ(p.donneNbEntitesLocales(NOEUDS), N);
-  EXPECT_EQ(p.donneNbEntitesLocales(ELEMENTS), E);
-  int totalNoeuds = 0, totalVolumes = 0, totalFaces = 0;
-  for (int q = 0; q < P; ++q) {
-    totalNoeuds += 4 + q;
-    totalVolumes += 3;
-    totalFaces += q;
-  }
-  if (estMaitre()) {
+    EXPECT_EQ(p.donneNbEntitesLocales(NOEUDS), N);
+    EXPECT_EQ(p.donneNbEntitesLocales(ELEMENTS), E);
+    int totalNoeuds = 0, totalVolumes = 0, totalFaces = 0;
     for (int q = 0; q < P; ++q) {
-      EXPECT_EQ(p.donneNbEntitesParProcessus(NOEUDS)[q], 4 + q);
-      EXPECT_EQ(p.donneNbEntitesParProcessus(ELEMENTS)[q], 3 + q);
+      totalNoeuds += 4 + q;
+      totalVolumes += 3;
+      totalFaces += q;
     }
-    const MaillageT& initial = *p.donneMaillageInitial();
-    EXPECT_EQ(initial.donneNbNoeuds(), totalNoeuds);
-    EXPECT_EQ(initial.donneNbEntites(ELEMENTS), totalVolumes + totalFaces);
-    EXPECT_EQ(initial.donneNbFacesFrontiere(), totalFaces);
-    if (P >= 3) {
-      EXPECT_EQ(initial.donneOrigine(NOEUDS)[12], Paire(3, 2));
-    }
-    if (P == 1) {
-      for (int k = 1; k <= N; ++k) EXPECT_EQ(initial.donneOrigine(NOEUDS)[k], Paire(k, 0));
-      for (int k = 0; k < E; ++k) EXPECT_EQ(initial.donneOrigine(ELEMENTS)[k], Paire(k, 0));
-    }
-  } else {
-    EXPECT_EQ(p.donneNbEntitesParProcessus(NOEUDS), nullptr);
-    EXPECT_EQ(p.donneMaillageInitial()->donneNbNoeuds(), 0);
-  }
-  if (r == 1) {
-    EXPECT_EQ(m->donneOrigineNoeuds()[1], Paire(5, 0));
-  }
-
-  // Own nodes in rank order; true elements of every process before the faces.
-  const int noeudsAvant = sommeAvant(N), volumesAvant = sommeAvant(E - F), facesAvant = sommeAvant(F);
-  for (int k = 1; k <= N; ++k) EXPECT_EQ(m->donneOrigineNoeuds()[k], Paire(k + noeudsAvant, 0)) << "noeud " << k;
-  for (int k = 0; k < E; ++k) {
-    const int attendu = k < E - F ? k + volumesAvant : totalVolumes + facesAvant + (k - (E - F));
-    EXPECT_EQ(m->donneOrigineElements()[k], Paire(attendu, 0)) << "element " << k;
-  }
-
-  // The master's inverse tables send every global entity back to its owner.
-  std::vector<int> locaux;
-  for (int k = 1; k <= N; ++k) locaux.insert(locaux.end(), {m->donneOrigineNoeuds()[k].numero, k});
-  for (int k = 0; k < E; ++k) locaux.insert(locaux.end(), {-1 - m->donneOrigineElements()[k].numero, k});
-  int taille = static_cast<int>(locaux.size());
-  std::vector<int> tailles(P), debuts(P + 1, 0);
-  MPI_Gather(&taille, 1, MPI_INT, tailles.data(), 1, MPI_INT, 0, communicateur());
-  for (int q = 0; q < P; ++q) debuts[q + 1] = debuts[q] + tailles[q];
-  std::vector<int> tous(debuts[P] + 1);
-  MPI_Gatherv(locaux.data(), taille, MPI_INT, tous.data(), tailles.data(), debuts.data(), MPI_INT, 0, communicateur());
-  if (estMaitre())
-    for (int q = 0; q < P; ++q)
-      for (int i = debuts[q]; i < debuts[q + 1]; i += 2) {
-        const int g = tous[i], k = tous[i + 1];
-        const Paire o = g > 0 ? p.donneMaillageInitial()->donneOrigine(NOEUDS)[g]
-                              : p.donneMaillageInitial()->donneOrigine(ELEMENTS)[-1 - g];
-        EXPECT_EQ(o, Paire(k, q)) << (g > 0 ? "noeud global " : "element global ") << (g > 0 ? g : -1 - g);
+    if (estMaitre()) {
+      for (int q = 0; q < P; ++q) {
+        EXPECT_EQ(p.donneNbEntitesParProcessus(NOEUDS)[q], 4 + q);
+        EXPECT_EQ(p.donneNbEntitesParProcessus(ELEMENTS)[q], 3 + q);
       }
+      const MaillageT& initial = *p.donneMaillageInitial();
+      EXPECT_EQ(initial.donneNbNoeuds(), totalNoeuds);
+      EXPECT_EQ(initial.donneNbEntites(ELEMENTS), totalVolumes + totalFaces);
+      EXPECT_EQ(initial.donneNbFacesFrontiere(), totalFaces);
+      if (P >= 3) {
+        EXPECT_EQ(initial.donneOrigine(NOEUDS)[12], Paire(3, 2));
+      }
+      if (P == 1) {
+        for (int k = 1; k <= N; ++k) EXPECT_EQ(initial.donneOrigine(NOEUDS)[k], Paire(k, 0));
+        for (int k = 0; k < E; ++k) EXPECT_EQ(initial.donneOrigine(ELEMENTS)[k], Paire(k, 0));
+      }
+    } else {
+      EXPECT_EQ(p.donneNbEntitesParProcessus(NOEUDS), nullptr);
+      EXPECT_EQ(p.donneMaillageInitial()->donneNbNoeuds(), 0);
+    }
+    if (r == 1) {
+      EXPECT_EQ(m->donneOrigineNoeuds()[1], Paire(5, 0));
+    }
+
+    // Own nodes in rank order; true elements of every process before the faces.
+    const int noeudsAvant = sommeAvant(N), volumesAvant = sommeAvant(E - F), facesAvant = sommeAvant(F);
+    for (int k = 1; k <= N; ++k) EXPECT_EQ(m->donneOrigineNoeuds()[k], Paire(k + noeudsAvant, 0)) << "noeud " << k;
+    for (int k = 0; k < E; ++k) {
+      const int attendu = k < E - F ? k + volumesAvant : totalVolumes + facesAvant + (k - (E - F));
+      EXPECT_EQ(m->donneOrigineElements()[k], Paire(attendu, 0)) << "element " << k;
+    }
+
+    // The master's inverse tables send every global entity back to its owner.
+    std::vector<int> locaux;
+    for (int k = 1; k <= N; ++k) locaux.insert(locaux.end(), {m->donneOrigineNoeuds()[k].numero, k});
+    for (int k = 0; k < E; ++k) locaux.insert(locaux.end(), {-1 - m->donneOrigineElements()[k].numero, k});
+    int taille = static_cast<int>(locaux.size());
+    std::vector<int> tailles(P), debuts(P + 1, 0);
+    MPI_Gather(&taille, 1, MPI_INT, tailles.data(), 1, MPI_INT, 0, communicateur());
+    for (int q = 0; q < P; ++q) debuts[q + 1] = debuts[q] + tailles[q];
+    std::vector<int> tous(debuts[P] + 1);
+    MPI_Gatherv(locaux.data(), taille, MPI_INT, tous.data(), tailles.data(), debuts.data(), MPI_INT, 0, communicateur());
+    if (estMaitre())
+      for (int q = 0; q < P; ++q)
+        for (int i = debuts[q]; i < debuts[q + 1]; i += 2) {
+          const int g = tous[i], k = tous[i + 1];
+          const Paire o = g > 0 ? p.donneMaillageInitial()->donneOrigine(NOEUDS)[g]
+                                : p.donneMaillageInitial()->donneOrigine(ELEMENTS)[-1 - g];
+          EXPECT_EQ(o, Paire(k, q)) << (g > 0 ? "noeud global " : "element global ") << (g > 0 ? g : -1 - g);
+        }
+  }
 }
 
 // A partitioning without both meshes leaves its tables alone on every process.
