@@ -5,6 +5,8 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "champs/simplex/SimplexChampP0.h"
+#include "champs/simplex/SimplexChampP1.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -46,4 +48,8 @@ void enregistreExemplaires()
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
   enregistreIntegSimplex1DP5();
+
+  // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
+  enregistreSimplexChampP0();
+  enregistreSimplexChampP1();
 }
