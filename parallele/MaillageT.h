@@ -559,6 +559,44 @@ private:
   const double* coordonneesSommet(PairOO<int, int> sommet) const;
   void construitPatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds,
                        bool parRecouvrement) const;
+
+  // ===== Migration: where entities went, and values following them ===========
+  //
+  // After a migration a process holds the migrated mesh (the new one, whose
+  // origins give each entity's (number, process) before the migration) and a
+  // copy of its mesh from before (the old one). Every operation here is
+  // collective over the communicator of the parallel context.
+public:
+  // Called on the old mesh: its node and element origins become the
+  // (number, process) of each entity in `nouveau`, this process's new mesh.
+  void calculeAncienNouveau(const MaillageT& nouveau);
+  // Called on the new mesh, both meshes with their boundary faces appended and
+  // the old origins already turned (calculeAncienNouveau): pairs the appended
+  // faces, each face's origin naming the matching face of the other mesh.
+  // Returns 0. Every old face must be asked for exactly once.
+  int calculeAncienNouveauFaces(MaillageT& ancien);
+  // Called on the new mesh: own-node coordinates from the processes that held
+  // the nodes in `ancien` (the old mesh, destinations turned). Ghost
+  // coordinates are not touched.
+  void recupereCoordonnees(const MaillageT& ancien);
+  // The same with the old coordinates taken from `coordonnees` (node k at
+  // k * dimension, in ancien's numbering).
+  void recupereCoordonneesDepuisTableau(const MaillageT& ancien, const double* coordonnees);
+  // NewH (this mesh's numbering, iUn values per node, node k at k * iUn) from
+  // OldH (m's numbering); m is the old mesh; type the datatype of one value.
+  void Recuperer(double* NewH, const double* OldH, int iUn, const MaillageT& m, MPI_Datatype type);
+  void Recuperer(int* NewH, const int* OldH, int iUn, const MaillageT& m, MPI_Datatype type);
+  // Obsolete: Recuperer with one value per node, with warnings.
+  void recuperer_H(double* NewH, const double* OldH, const MaillageT& m);
+  void recuperer_S(int* NewS, const int* OldS, const MaillageT& m);
+
+private:
+  // Carries c values per node from `anciennes` (old numbering) to `nouvelles`
+  // (this numbering), own nodes only: through the mesh's double buffers when
+  // not `typee`, else through buffers of `type`.
+  template <class T>
+  void transfereApresMigration(const MaillageT& ancien, const T* anciennes, T* nouvelles, int c, MPI_Datatype type,
+                               bool typee, const char* operation);
 };
 
 // True when the name has no "." or when the character after its last "." is
