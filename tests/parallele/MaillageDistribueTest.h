@@ -115,6 +115,15 @@ public:
   void fixeLocalisation(lot::Localisation* l) { localisation.reset(l); }
 
   int nbFaces() const { return nbFacesFrontiere; }
+  // Migration pass: the prepared renumbering block of neighbour j, and the
+  // length of the node records packed or announced.
+  std::vector<Paire> numerosPrepares(int j) const
+  {
+    std::vector<Paire> v;
+    for (int k = 0; numerosEnvoyes && k < numerosEnvoyes->nbEntites(j); ++k) v.push_back(*numerosEnvoyes->entite(j, k));
+    return v;
+  }
+  int longueurNoeudsEnvoyes() const { return longueurEnvoiNoeuds; }
   const double* coordonneesBrutes() const { return coordonnees.get(); }
 };
 
