@@ -128,7 +128,7 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
   const MPI_Comm comm = ctx.donneCommunicateur();
   const int V = nbSommets;
   const int nE = nbElementsLocaux();
-  if (nE > 0 && (!voisinsElements || !origineElements))
+  if (nE > 0 && (!voisinsElements || nbLignesVoisinsElements < nE || !origineElements))
     ErreurFatale("Erreur : calculeAncienNouveauFaces : table des voisins ou origines des elements absentes\n");
 
   // 1. One request per appended face of a volume element, to the process the

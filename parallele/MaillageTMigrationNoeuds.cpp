@@ -198,7 +198,7 @@ void MaillageT::prepareNumerosInchanges(const Vois& Rp)
 
 void MaillageT::emballeNoeuds(int b, int S, int* marques)
 {
-  nbProcessusMigration("emballeNoeuds");
+  const int P = nbProcessusMigration("emballeNoeuds");
   if (S != nbNoeuds + 1) ErreurFatale("Erreur : emballeNoeuds : %d places pour %d noeuds\n", S, nbNoeuds);
   if (procsNoeuds.empty()) procsNoeuds.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
   NoeudListe** listes = donneProcsNoeuds();
@@ -214,7 +214,7 @@ void MaillageT::emballeNoeuds(int b, int S, int* marques)
   int encoreUtilises = 0;
   for (int k = 0; k < S; ++k) {
     if (marques[k] == -1) continue;
-    if (k == 0 || marques[k] < 0 || marques[k] == rang)
+    if (k == 0 || marques[k] < 0 || marques[k] >= P || marques[k] == rang)
       ErreurFatale("Erreur : emballeNoeuds : noeud %d destine au processus %d\n", k, marques[k]);
     longueur += 5 + (comptes[k] > 0 ? 1 : 0);
     if (comptes[k] > 0) ++encoreUtilises;

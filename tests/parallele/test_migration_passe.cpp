@@ -273,22 +273,24 @@ TEST(PasseMigration, Sequence)
   }
 }
 
-// Both forms of ajouteElementsRecus leave the same mesh.
+// Both forms of ajouteElementsRecus leave the same mesh, whether the new
+// ghosts come from the partner only or from third processes too.
 TEST(PasseMigration, DeuxFormesDAjoutIdentiques)
 {
   const int P = nbProcsEssai();
-  for (const auto& [nomMaillage, g] : maillagesGlobaux()) {
-    SCOPED_TRACE(nomMaillage);
-    std::vector<std::vector<int>> etats;
-    for (bool parListes : {false, true}) {
-      PartieEssai partie = partiePreparee(g, tranches(g.nbLignes(), P));
-      Options options;
-      options.parListes = parListes;
-      passe(*partie.maillage, apparie(true, false), elementsBande, noeudsLibresEtPartages, options);
-      etats.push_back(etatBrut(*partie.maillage));
+  for (const auto& [nomMaillage, g] : maillagesGlobaux())
+    for (const Regle* elements : {&elementsBande, &elementsTous}) {
+      SCOPED_TRACE(nomMaillage + (elements == &elementsTous ? " / tout" : " / bande"));
+      std::vector<std::vector<int>> etats;
+      for (bool parListes : {false, true}) {
+        PartieEssai partie = partiePreparee(g, tranches(g.nbLignes(), P));
+        Options options;
+        options.parListes = parListes;
+        passe(*partie.maillage, apparie(true, false), *elements, noeudsLibresEtPartages, options);
+        etats.push_back(etatBrut(*partie.maillage));
+      }
+      EXPECT_EQ(etats[0], etats[1]);
     }
-    EXPECT_EQ(etats[0], etats[1]);
-  }
 }
 
 // The sending side owns three nodes, every other process holds all three;
