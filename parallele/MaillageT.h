@@ -3,6 +3,7 @@
 #include "parallele/ListeChainee.h"
 #include "parallele/PairOO.h"
 #include "parallele/SimpletB.h"
+#include "parallele/TamponEchange.h"
 #include "parallele/Vois.h"
 
 #include <petscsys.h>
@@ -586,6 +587,165 @@ private:
   const double* coordonneesSommet(PairOO<int, int> sommet) const;
   void construitPatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds,
                        bool parRecouvrement) const;
+
+  // ===== Migration: where entities went, and values following them ===========
+  //
+  // After a migration a process holds the migrated mesh (the new one, whose
+  // origins give each entity's (number, process) before the migration) and a
+  // copy of its mesh from before (the old one). Every operation here is
+  // collective over the communicator of the parallel context.
+public:
+  // Called on the old mesh: its node and element origins become the
+  // (number, process) of each entity in `nouveau`, this process's new mesh.
+  void calculeAncienNouveau(const MaillageT& nouveau);
+  // Called on the new mesh, both meshes with their boundary faces appended and
+  // the old origins already turned (calculeAncienNouveau): pairs the appended
+  // faces, each face's origin naming the matching face of the other mesh.
+  // Returns 0. Every old face must be asked for exactly once.
+  int calculeAncienNouveauFaces(MaillageT& ancien);
+  // Called on the new mesh: own-node coordinates from the processes that held
+  // the nodes in `ancien` (the old mesh, destinations turned). Ghost
+  // coordinates are not touched.
+  void recupereCoordonnees(const MaillageT& ancien);
+  // The same with the old coordinates taken from `coordonnees` (node k at
+  // k * dimension, in ancien's numbering).
+  void recupereCoordonneesDepuisTableau(const MaillageT& ancien, const double* coordonnees);
+  // NewH (this mesh's numbering, iUn values per node, node k at k * iUn) from
+  // OldH (m's numbering); m is the old mesh; type the datatype of one value.
+  void Recuperer(double* NewH, const double* OldH, int iUn, const MaillageT& m, MPI_Datatype type);
+  void Recuperer(int* NewH, const int* OldH, int iUn, const MaillageT& m, MPI_Datatype type);
+  // Obsolete: Recuperer with one value per node, with warnings.
+  void recuperer_H(double* NewH, const double* OldH, const MaillageT& m);
+  void recuperer_S(int* NewS, const int* OldS, const MaillageT& m);
+
+private:
+  // Carries c values per node from `anciennes` (old numbering) to `nouvelles`
+  // (this numbering), own nodes only: through the mesh's double buffers when
+  // not `typee`, else through buffers of `type`.
+  template <class T>
+  void transfereApresMigration(const MaillageT& ancien, const T* anciennes, T* nouvelles, int c, MPI_Datatype type,
+                               bool typee, const char* operation);
+
+  // ----- One pass of a migration step: elements, then nodes, move from the
+  // sending side to its partner (the receiving side). Every process calls the
+  // unbracketed operations of both lists in this order, paired or not; [E]
+  // only on the sending side, [R] only on the receiving side. The mesh needs
+  // its chains, ghost list and sharing lists; V is the set of the owners of
+  // its ghosts (voisEnvoi) and R its reverse (voisReception), both built just
+  // before the transfer and alive until it ends.
+public:
+  // Tag of the second form of ajouteElementsRecus.
+  struct ParListes
+  {
+  };
+
+  // Element transfer:
+  //   prepareEchangeElements(R); [R] posteReceptionElements; [E] emballeElements;
+  //   prepareAvisExternes(V); envoieAvisExternes; [E] envoieElements;
+  //   [R] ajouteElementsRecus; [E] termineEnvoiElements; appliqueAvisExternes;
+  //   termineAvisExternes.
+  RequetesEchange prepareEchangeElements(const Vois& R);
+  // Posts the receive of n element records from the partner, after the
+  // element arrays grow to hold them.
+  RequetesEchange posteReceptionElements(int partenaire, int n);
+  // Packs and removes every element whose mark (one per element) is not -1;
+  // the marks name the partner. Each hole takes the last element.
+  void emballeElements(int E, int* marques);
+  // Ghost notices (elements still using the ghost, destination of a sent
+  // element that used it, or -1), then the ghosts no element uses are dropped.
+  void prepareAvisExternes(const Vois& V);
+  RequetesEchange envoieAvisExternes();
+  RequetesEchange envoieElements(int partenaire, int n);
+  // Appends the n records after the elements, links them into the chains
+  // (new ghosts kept aside until the notices are applied). The second form
+  // keeps the new ghosts in sorted maps instead of a dense table.
+  void ajouteElementsRecus(int n, RequetesEchange& requete);
+  void ajouteElementsRecus(int n, RequetesEchange& requete, ParListes);
+  void termineEnvoiElements(RequetesEchange& requete);
+  // Sharing lists from the neighbours' notices and the sent elements, then the
+  // new ghosts merged into the ghost list.
+  void appliqueAvisExternes(RequetesEchange& requetes, const Vois& R);
+  void termineAvisExternes(RequetesEchange& requetes);
+
+  // Node transfer, after the element transfer and construitVoisNoeuds (V', R'
+  // the new sets); S = nbNoeuds + 1 node slots, marks per slot (partner or -1):
+  //   posteReceptionNumeros(V'); [E] envoieTailleNoeuds; [R] posteReceptionNoeuds;
+  //   [E] attendreMessage (length), prepareNumerosEnvoi, emballeNoeuds,
+  //       envoieNumeros, envoieNoeuds;
+  //   [otherwise] prepareNumerosInchanges, envoieNumeros;
+  //   [R] ajouteNoeudsRecus; [E] termineEnvoiNoeuds; appliqueNumeros;
+  //   termineEnvoiNumeros.
+  // The t-th sent node becomes (b + t, partner), b being the partner's own
+  // node count before it appends them.
+  RequetesEchange posteReceptionNumeros(const Vois& Vp);
+  // Sends the length of the node records to the partner the marks name (to
+  // `partenaire` when no slot is marked).
+  RequetesEchange envoieTailleNoeuds(int S, const int* marques, int partenaire = -1);
+  RequetesEchange recevoirTailleNoeuds(int partenaire);
+  // Waits for the length, posts the records' receive, grows the node arrays.
+  RequetesEchange posteReceptionNoeuds(int partenaire, int r);
+  void prepareNumerosEnvoi(int b, int S, const int* marques, const Vois& Rp);
+  void emballeNoeuds(int b, int S, int* marques);
+  void prepareNumerosInchanges(const Vois& Rp);
+  RequetesEchange envoieNumeros();
+  RequetesEchange envoieNoeuds(int partenaire);
+  void ajouteNoeudsRecus(int r, RequetesEchange& requete);
+  void termineEnvoiNoeuds(RequetesEchange& requete);
+  // Every ghost takes its new identity; ghosts that arrived here become own
+  // nodes; the sender's new ghosts are merged in.
+  void appliqueNumeros(RequetesEchange& requetes);
+  void termineEnvoiNumeros(RequetesEchange& requetes);
+
+  // Operations of the same family the step does not use.
+  // Swaps two elements (rows, chain links, origins and weights).
+  void permuteElements(int i, int j);
+  // Element arrays sized to the element count.
+  void ajusteElements();
+  // Per element, p for the n elements chosen to go to p (most vertices shared
+  // with p first, growing the shared front), 0 for the others.
+  std::vector<int> choisitElementsVers(int n, int p);
+  // Swaps the numbers of two own nodes.
+  void permuteNoeuds(int a, int b);
+  // The entries of own node k take `paire`; the last own node moves into slot
+  // k. Returns the new own node count.
+  int retireNoeud(int k, PairOO<int, int> paire);
+
+protected:
+  // Working state of a pass (released at its end).
+  std::vector<int> marquesNoeuds;   // own node number -> destination of a sent element using it, or -1
+  std::vector<int> marquesExternes; // ghost position -> the same
+  int nbNouveauxExternes = 0;       // ghosts met in the pass, sorted, with their chains
+  std::vector<PairOO<int, int>> nouveauxExternes;
+  std::vector<int> teteNouveaux, queueNouveaux, nbTnNouveaux;
+  std::vector<int> tamponEnvoiMigration, tamponReceptionMigration;
+  int longueurEnvoiNoeuds = 0, longueurReceptionNoeuds = 0;
+  std::unique_ptr<TamponEchange<int>> avisRecus, avisEnvoyes;
+  std::unique_ptr<TamponEchange<PairOO<int, int>>> numerosRecus, numerosEnvoyes;
+
+private:
+  int nbProcessusMigration(const char* operation) const;
+  // Waits for one posted receive of ints and ends the job unless exactly
+  // `attendu` ints arrived.
+  static void attendreRecu(RequetesEchange& requete, int attendu, const char* operation);
+  // Head, tail and count of the chain of vertex (numero, proc): own node or
+  // ghost; ends the job for a node that is neither.
+  int* teteChaine(PairOO<int, int> sommet);
+  int* queueChaine(PairOO<int, int> sommet);
+  int* compteChaine(PairOO<int, int> sommet);
+  int positionExterne(PairOO<int, int> sommet, const char* operation) const;
+  // Reads the element records into the rows after the elements, each value
+  // checked.
+  void litElementsRecus(int n, RequetesEchange& requete);
+  // Previous links and tails of the new entries, then the count.
+  void termineElementsRecus(int n);
+  // Merges the first `garder` ghosts with the new ghosts into the ghost list.
+  void fusionneNouveauxExternes(int garder);
+  // Drops the per-ghost and per-node derived arrays a pass makes stale.
+  void libereDeriveesMigration();
+  // Own-node arrays grown to `capacite` nodes.
+  void agranditNoeuds(int capacite);
+  // Connectivity entries of a chain from `tete` take `paire`.
+  void renommeChaine(int tete, PairOO<int, int> paire);
 };
 
 // True when the name has no "." or when the character after its last "." is

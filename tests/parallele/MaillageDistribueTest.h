@@ -115,6 +115,15 @@ public:
   void fixeLocalisation(lot::Localisation* l) { localisation.reset(l); }
 
   int nbFaces() const { return nbFacesFrontiere; }
+  // Migration pass: the prepared renumbering block of neighbour j, and the
+  // length of the node records packed or announced.
+  std::vector<Paire> numerosPrepares(int j) const
+  {
+    std::vector<Paire> v;
+    for (int k = 0; numerosEnvoyes && k < numerosEnvoyes->nbEntites(j); ++k) v.push_back(*numerosEnvoyes->entite(j, k));
+    return v;
+  }
+  int longueurNoeudsEnvoyes() const { return longueurEnvoiNoeuds; }
   const double* coordonneesBrutes() const { return coordonnees.get(); }
 };
 
@@ -142,8 +151,10 @@ struct CasMaillage
 
 // Part of `global` (its volume rows only) held by process `rang` when element
 // e goes to process procElement[e]; own node k sits in row k + premier - 1.
+// With `inverse`, every process numbers its own nodes in decreasing global
+// order instead.
 inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>& procElement, int rang,
-                            int premier = 1)
+                            int premier = 1, bool inverse = false)
 {
   const int d = global.dimension;
   const int s = global.nbSommets;
@@ -157,8 +168,10 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
       if (p < 0 || procElement[e] < p) p = procElement[e];
     }
   partie.numerotation.assign(global.nbNoeuds + 1, Paire(0, -1));
+  std::vector<int> ordre(global.nbNoeuds);
+  for (int i = 0; i < global.nbNoeuds; ++i) ordre[i] = inverse ? global.nbNoeuds - i : i + 1;
   std::vector<int> compteurs;
-  for (int g = 1; g <= global.nbNoeuds; ++g) {
+  for (int g : ordre) {
     const int p = proprietaire[g];
     if (p < 0) continue;
     if (static_cast<int>(compteurs.size()) <= p) compteurs.resize(p + 1, 0);
@@ -167,7 +180,7 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
 
   partie.noeudsGlobaux.push_back(0);
   std::vector<double> x(static_cast<std::size_t>(d) * premier, 0.0); // sentinel rows, overwritten by the constructor
-  for (int g = 1; g <= global.nbNoeuds; ++g)
+  for (int g : ordre)
     if (proprietaire[g] == rang) {
       partie.noeudsGlobaux.push_back(g);
       for (int j = 0; j < d; ++j) x.push_back(global.coordonnees[(g - 1) * d + j]);

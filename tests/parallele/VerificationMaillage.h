@@ -238,6 +238,196 @@ inline std::string verifieVoisinsExternes(const MaillageT& m)
   return probleme.str();
 }
 
+// --- What a migration pass must keep ---------------------------------------------
+
+namespace detail {
+
+// Per connectivity entry, the origin of the node it names, asked to the node's
+// owner; (-1, -1) when the owner has no such node, which is reported.
+inline std::vector<PaireV> originesDesSommets(const MaillageT& m, std::ostringstream& probleme)
+{
+  const int P = contexteParallele->donneNbProcesseurs(), r = m.donneRang();
+  const int nbEntrees = m.donneNbSommets() * m.nbElementsLocaux();
+  const PaireV* t = m.connectivite();
+  auto origine = [&](int n) {
+    if (n < 1 || n > m.donneNbNoeuds()) return PaireV(-1, -1);
+    return m.donneOrigine(KvPartitionnement::NOEUDS)[n];
+  };
+  std::vector<std::vector<int>> vers(P);
+  std::vector<PaireV> origines(nbEntrees, PaireV(-1, -1));
+  for (int k = 0; k < nbEntrees; ++k) {
+    if (t[k].proc < 0 || t[k].proc >= P) {
+      probleme << "entree " << k << " : processus " << t[k].proc << "\n";
+    } else if (t[k].proc == r) {
+      origines[k] = origine(t[k].numero);
+      if (origines[k].proc < 0) probleme << "entree " << k << " : " << t[k] << " n'est pas un noeud du processus\n";
+    } else {
+      vers[t[k].proc].push_back(t[k].numero);
+    }
+  }
+  const std::vector<std::vector<int>> demandes = toutVersTous(vers);
+  std::vector<std::vector<int>> reponses(P);
+  for (int q = 0; q < P; ++q)
+    for (int n : demandes[q]) {
+      const PaireV o = origine(n);
+      if (o.proc < 0) probleme << "le processus " << q << " nomme le noeud " << n << ", absent ici\n";
+      reponses[q].push_back(o.numero);
+      reponses[q].push_back(o.proc);
+    }
+  const std::vector<std::vector<int>> recues = toutVersTous(reponses);
+  std::vector<std::size_t> curseurs(P, 0);
+  for (int k = 0; k < nbEntrees; ++k) {
+    const int q = t[k].proc;
+    if (q < 0 || q >= P || q == r) continue;
+    origines[k] = PaireV(recues[q][curseurs[q]], recues[q][curseurs[q] + 1]);
+    curseurs[q] += 2;
+  }
+  return origines;
+}
+
+// Records of every process, gathered everywhere.
+inline std::vector<int> rassemble(const std::vector<int>& local)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  int n = static_cast<int>(local.size());
+  std::vector<int> comptes(P), debuts(P + 1, 0);
+  MPI_Allgather(&n, 1, MPI_INT, comptes.data(), 1, MPI_INT, communicateur());
+  for (int p = 0; p < P; ++p) debuts[p + 1] = debuts[p] + comptes[p];
+  std::vector<int> tout(debuts[P] + 1);
+  MPI_Allgatherv(local.data(), n, MPI_INT, tout.data(), comptes.data(), debuts.data(), MPI_INT, communicateur());
+  tout.pop_back();
+  return tout;
+}
+
+} // namespace detail
+
+// Every connectivity entry (n, q) names an existing own node of q. Collective.
+inline std::string verifieSommetsExistent(const MaillageT& m)
+{
+  std::ostringstream probleme;
+  detail::originesDesSommets(m, probleme);
+  return probleme.str();
+}
+
+// The elements and own nodes of all processes, by origin: each element's
+// weight and the origins of its vertices' nodes, each node's weight and
+// quality. Entities found twice are listed in `doublons`.
+struct EtatGlobal
+{
+  std::map<PaireV, std::pair<int, std::vector<PaireV>>> elements;
+  std::map<PaireV, std::pair<int, int>> noeuds;
+  std::string doublons;
+};
+
+// Collective.
+inline EtatGlobal etatGlobal(const MaillageT& m)
+{
+  std::ostringstream probleme;
+  const std::vector<PaireV> sommets = detail::originesDesSommets(m, probleme);
+  const int V = m.donneNbSommets();
+  std::vector<int> elements, noeuds;
+  for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+    const PaireV o = m.donneOrigine(KvPartitionnement::ELEMENTS)[e];
+    elements.insert(elements.end(), {o.numero, o.proc, m.donnePoidE()[e]});
+    for (int v = 0; v < V; ++v) elements.insert(elements.end(), {sommets[e * V + v].numero, sommets[e * V + v].proc});
+  }
+  const int b = m.donnePremierIndice();
+  for (int n = 1; n <= m.donneNbNoeuds(); ++n) {
+    const PaireV o = m.donneOrigine(KvPartitionnement::NOEUDS)[n];
+    noeuds.insert(noeuds.end(), {o.numero, o.proc, m.donnePoidN()[n + b - 1], m.donneQualiteN()[n + b - 1]});
+  }
+  EtatGlobal etat;
+  std::ostringstream doublons;
+  const std::vector<int> tousElements = detail::rassemble(elements), tousNoeuds = detail::rassemble(noeuds);
+  for (std::size_t k = 0; k + 3 + 2 * V <= tousElements.size(); k += 3 + 2 * V) {
+    const PaireV o(tousElements[k], tousElements[k + 1]);
+    std::vector<PaireV> s;
+    for (int v = 0; v < V; ++v) s.emplace_back(tousElements[k + 3 + 2 * v], tousElements[k + 4 + 2 * v]);
+    if (!etat.elements.emplace(o, std::make_pair(tousElements[k + 2], s)).second) doublons << "element " << o << " deux fois\n";
+  }
+  for (std::size_t k = 0; k + 4 <= tousNoeuds.size(); k += 4) {
+    const PaireV o(tousNoeuds[k], tousNoeuds[k + 1]);
+    if (!etat.noeuds.emplace(o, std::make_pair(tousNoeuds[k + 2], tousNoeuds[k + 3])).second)
+      doublons << "noeud " << o << " deux fois\n";
+  }
+  etat.doublons = probleme.str() + doublons.str();
+  return etat;
+}
+
+// Over all processes each element and node of the reference is present once
+// (by origin) with its weights, and each element still names its vertices
+// (through the owners' node origins). Collective.
+inline std::string verifieConservation(const MaillageT& m, const EtatGlobal& reference)
+{
+  const EtatGlobal etat = etatGlobal(m);
+  std::ostringstream probleme;
+  probleme << etat.doublons;
+  if (etat.elements.size() != reference.elements.size())
+    probleme << etat.elements.size() << " elements, " << reference.elements.size() << " attendus\n";
+  for (const auto& [o, donnees] : reference.elements) {
+    const auto it = etat.elements.find(o);
+    if (it == etat.elements.end())
+      probleme << "element " << o << " perdu\n";
+    else if (it->second.first != donnees.first)
+      probleme << "element " << o << " : poids " << it->second.first << " au lieu de " << donnees.first << "\n";
+    else if (it->second.second != donnees.second)
+      probleme << "element " << o << " : sommets changes\n";
+  }
+  if (etat.noeuds.size() != reference.noeuds.size())
+    probleme << etat.noeuds.size() << " noeuds, " << reference.noeuds.size() << " attendus\n";
+  for (const auto& [o, poids] : reference.noeuds) {
+    const auto it = etat.noeuds.find(o);
+    if (it == etat.noeuds.end())
+      probleme << "noeud " << o << " perdu\n";
+    else if (it->second != poids)
+      probleme << "noeud " << o << " : poids et qualite changes\n";
+  }
+  return probleme.str();
+}
+
+// The chains (as sets of entries) and the ghost list equal what
+// prepareMigration rebuilds from the connectivity on a copy. Local.
+inline std::string verifieCommeReconstruit(const MaillageT& m)
+{
+  std::ostringstream probleme;
+  if (!m.aInverse()) return "chaines absentes\n";
+  const int V = m.donneNbSommets(), E = m.donneNbEntites(KvPartitionnement::ELEMENTS), N = m.donneNbNoeuds();
+  MaillageT copie(m.donnePremierIndice(), m.donneRang(), N, m.donneDimension(), E, V, m.donneNbFacesFrontiere(),
+                  nullptr, m.connectivite(), nullptr, nullptr);
+  copie.prepareMigration(0, nullptr);
+  auto entrees = [&](const MaillageT& x, int tete) {
+    std::vector<int> v;
+    for (int k = tete; k >= 0 && static_cast<int>(v.size()) <= E * V; k = x.donneSuivantInverse()[k]) v.push_back(k);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (int n = 0; n <= N; ++n)
+    if (entrees(m, m.donneTeteInverse()[n]) != entrees(copie, copie.donneTeteInverse()[n]) ||
+        m.donneNbElementsParNoeud()[n] != copie.donneNbElementsParNoeud()[n])
+      probleme << "noeud " << n << " : chaine differente de la chaine reconstruite\n";
+  const int G = m.nbNoeudsRecouvrement();
+  if (G != copie.nbNoeudsRecouvrement())
+    return probleme.str() + std::to_string(G) + " fantomes, " + std::to_string(copie.nbNoeudsRecouvrement()) +
+           " reconstruits\n";
+  for (int g = 0; g < G; ++g) {
+    if (m.noeudsRecouvrement()[g] != copie.noeudsRecouvrement()[g])
+      probleme << "fantome " << g << " : " << m.noeudsRecouvrement()[g] << " au lieu de "
+               << copie.noeudsRecouvrement()[g] << "\n";
+    else if (entrees(m, m.donneTeteInverseExterne()[g]) != entrees(copie, copie.donneTeteInverseExterne()[g]) ||
+             m.donneNbElementsParNoeudExterne()[g] != copie.donneNbElementsParNoeudExterne()[g])
+      probleme << "fantome " << g << " : chaine differente de la chaine reconstruite\n";
+  }
+  return probleme.str();
+}
+
+// What a migration pass keeps, once the node sets are rebuilt: chains,
+// ghost list, sharing lists, vertices, conservation. Collective.
+inline std::string verifiePasse(const MaillageT& m, const EtatGlobal& reference)
+{
+  return verifieChaines(m) + verifieRecouvrement(m) + verifieComptes(m) + verifieListesPartage(m) +
+         verifieSommetsExistent(m) + verifieConservation(m, reference) + verifieCommeReconstruit(m);
+}
+
 // Every check; collective.
 inline std::string verifieTout(const MaillageT& m)
 {

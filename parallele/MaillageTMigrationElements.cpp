@@ -1,0 +1,689 @@
+// Element transfer of a migration pass: records, removal by swapping with the
+// last element, ghost notices to the owners, and the new ghosts merged in.
+#include <petscsys.h>
+
+#include "parallele/MaillageT.h"
+
+#include "maillage/Tri.h"
+#include "utilitaires/Messages.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/ListeChainee.h"
+#include "parallele/TamponEchange.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace KvPartitionnement {
+
+namespace {
+
+using Paire = PairOO<int, int>;
+
+// Ints of one element record: origin, the vertices, the weight.
+int longueurRecord(int V) { return 2 * V + 3; }
+
+// A reallocated array of `taille` entries: the first `gardes` copied, the rest
+// set to `valeur`.
+template <class T>
+void redimensionne(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::ptrdiff_t taille, T valeur)
+{
+  std::unique_ptr<T[]> nouveau(new T[taille > 0 ? taille : 1]);
+  std::ptrdiff_t k = 0;
+  if (tableau)
+    for (; k < std::min(gardes, taille); ++k) nouveau[k] = tableau[k];
+  for (; k < taille; ++k) nouveau[k] = valeur;
+  tableau = std::move(nouveau);
+}
+
+} // namespace
+
+int MaillageT::nbProcessusMigration(const char* operation) const
+{
+  if (!contexteParallele) ErreurFatale("Erreur : %s demande le contexte parallele\n", operation);
+  if (!Tn) ErreurFatale("Erreur : %s : les chaines noeud-elements n'existent pas (prepareMigration)\n", operation);
+  return contexteParallele->donneNbProcesseurs();
+}
+
+void MaillageT::attendreRecu(RequetesEchange& requete, int attendu, const char* operation)
+{
+  if (requete.size() != 1) ErreurFatale("Erreur : %s : aucune reception en attente\n", operation);
+  MPI_Status statut;
+  MPI_Wait(&requete[0], &statut);
+  requete.clear();
+  int recu = -1;
+  MPI_Get_count(&statut, MPI_INT, &recu);
+  if (recu != attendu)
+    ErreurFatale("Erreur : %s : %d entiers recus du processus %d, %d attendus\n", operation, recu, statut.MPI_SOURCE,
+                 attendu);
+}
+
+int MaillageT::positionExterne(Paire sommet, const char* operation) const
+{
+  const int j = rechercheDichotomiquePaire(sommet, nbNoeudsExternes, Equi.get());
+  if (j < 0)
+    ErreurFatale("Erreur : %s : le noeud <%d %d> n'est ni un noeud du processus %d ni un noeud fantome\n", operation,
+                 sommet.numero, sommet.proc, rang);
+  return j;
+}
+
+int* MaillageT::teteChaine(Paire s)
+{
+  if (s.proc == rang) return &BufTnLoc[static_cast<std::ptrdiff_t>(s.numero) + premierIndice - 1];
+  return &TnLocNext[positionExterne(s, "chaine")];
+}
+
+int* MaillageT::queueChaine(Paire s)
+{
+  if (s.proc == rang) return &BufTnLocR[static_cast<std::ptrdiff_t>(s.numero) + premierIndice - 1];
+  return &TnLocNextR[positionExterne(s, "chaine")];
+}
+
+int* MaillageT::compteChaine(Paire s)
+{
+  if (s.proc == rang) return &BufNbTn[static_cast<std::ptrdiff_t>(s.numero) + premierIndice - 1];
+  return &NbTnNext[positionExterne(s, "chaine")];
+}
+
+void MaillageT::libereDeriveesMigration()
+{
+  // Sized for the old ghost list or the old node count: reading them after a
+  // pass would run past their ends.
+  coordonneesExternes.reset();
+  poidsNoeudsExternes.reset();
+  qualiteNoeudsExternes.reset();
+  nbElementsNoeudsTotal.reset();
+  nbElementsVolumeNoeudsTotal.reset();
+  libereCorrespondances();
+  libereListesNoeudsExternes();
+  libereIndicesEnvoi();
+}
+
+// --- Element transfer -----------------------------------------------------------
+
+RequetesEchange MaillageT::prepareEchangeElements(const Vois& R)
+{
+  nbProcessusMigration("prepareEchangeElements");
+  marquesExternes.assign(static_cast<std::size_t>(nbNoeudsExternes), -1);
+  avisRecus = std::make_unique<TamponEchange<int>>(2, R);
+  RequetesEchange requetes = avisRecus->recevoir();
+  marquesNoeuds.assign(static_cast<std::size_t>(nbNoeuds) + 1, -1);
+  nbNouveauxExternes = 0;
+  return requetes;
+}
+
+RequetesEchange MaillageT::posteReceptionElements(int partenaire, int n)
+{
+  const int P = nbProcessusMigration("posteReceptionElements");
+  const int V = nbSommets, L = longueurRecord(V);
+  if (partenaire < 0 || partenaire >= P || partenaire == rang || n < 0 ||
+      static_cast<long long>(n) * L > INT_MAX || static_cast<long long>(nbElements + n) * V > INT_MAX)
+    ErreurFatale("Erreur : posteReceptionElements : %d elements annonces par le processus %d\n", n, partenaire);
+  tamponReceptionMigration.assign(static_cast<std::size_t>(n) * L + 1, 0);
+  RequetesEchange requete(1, MPI_REQUEST_NULL);
+  const int moi = contexteParallele->donneRang();
+  MPI_Irecv(tamponReceptionMigration.data(), n * L, MPI_INT, partenaire, donneTag(moi, partenaire, n * L, genreElements),
+            contexteParallele->donneCommunicateur(), &requete[0]);
+
+  const int E = nbElements;
+  if (nbElementsTable < E + n) {
+    const int capacite = E + n;
+    const std::ptrdiff_t entrees = static_cast<std::ptrdiff_t>(capacite) * V, gardees = static_cast<std::ptrdiff_t>(E) * V;
+    redimensionne(origineElements, E, capacite, Paire(0, 0));
+    redimensionne(SimpletB::connectivite, gardees, entrees, Paire(0, 0));
+    redimensionne(Tn, gardees, entrees + 1, -premierIndice);
+    redimensionne(TnR, gardees, entrees + 1, -premierIndice);
+    redimensionne(PoidE, E, capacite, 1);
+    nbElementsTable = capacite;
+    nbEntreesChaines = entrees;
+  }
+  return requete;
+}
+
+void MaillageT::emballeElements(int E, int* marques)
+{
+  const int P = nbProcessusMigration("emballeElements");
+  if (E != nbElements)
+    ErreurFatale("Erreur : emballeElements : %d elements annonces pour %d elements du maillage\n", E, nbElements);
+  if (marquesNoeuds.size() != static_cast<std::size_t>(nbNoeuds) + 1 ||
+      marquesExternes.size() != static_cast<std::size_t>(nbNoeudsExternes))
+    ErreurFatale("Erreur : emballeElements : marques des noeuds absentes (prepareEchangeElements)\n");
+  const int V = nbSommets, L = longueurRecord(V);
+  int nbMarques = 0;
+  for (int k = 0; k < E; ++k) {
+    if (marques[k] == -1) continue;
+    if (marques[k] < 0 || marques[k] >= P || marques[k] == rang)
+      ErreurFatale("Erreur : emballeElements : element %d destine au processus %d\n", k, marques[k]);
+    ++nbMarques;
+  }
+  tamponEnvoiMigration.assign(static_cast<std::size_t>(nbMarques) * L + 1, 0);
+  Paire* t = SimpletB::connectivite.get();
+
+  int j = 0;
+  for (int k = 0; k < E; ++k) {
+    while (marques[k] != -1) {
+      const int destination = marques[k];
+      int* record = tamponEnvoiMigration.data() + static_cast<std::ptrdiff_t>(j) * L;
+      record[0] = origineElements[k].numero;
+      record[1] = origineElements[k].proc;
+      for (int m = 0; m < V; ++m) {
+        const Paire s = t[static_cast<std::ptrdiff_t>(k) * V + m];
+        record[2 + 2 * m] = s.numero;
+        record[3 + 2 * m] = s.proc;
+        if (s.proc == rang)
+          marquesNoeuds[s.numero] = destination;
+        else
+          marquesExternes[positionExterne(s, "emballeElements")] = destination;
+      }
+      record[2 * V + 2] = PoidE[k];
+
+      ++j;
+      const int dernier = E - j;
+      origineElements[k] = origineElements[dernier];
+      PoidE[k] = PoidE[dernier];
+      // Element k leaves its chains.
+      for (int m = 0; m < V; ++m) {
+        const int e = k * V + m;
+        const Paire s = t[e];
+        if (TnR[e] >= 0)
+          Tn[TnR[e]] = Tn[e];
+        else
+          *teteChaine(s) = Tn[e];
+        if (Tn[e] >= 0)
+          TnR[Tn[e]] = TnR[e];
+        else
+          *queueChaine(s) = TnR[e];
+      }
+      // The last element takes its place in the chains.
+      if (dernier != k)
+        for (int m = 0; m < V; ++m) {
+          const int source = dernier * V + m, cible = k * V + m;
+          const Paire s = t[source];
+          if (TnR[source] >= 0)
+            Tn[TnR[source]] = cible;
+          else
+            *teteChaine(s) = cible;
+          if (Tn[source] >= 0)
+            TnR[Tn[source]] = cible;
+          else
+            *queueChaine(s) = cible;
+        }
+      for (int m = 0; m < V; ++m) --*compteChaine(t[k * V + m]);
+      for (int m = 0; m < V; ++m) {
+        Tn[k * V + m] = Tn[dernier * V + m];
+        TnR[k * V + m] = TnR[dernier * V + m];
+        t[k * V + m] = t[dernier * V + m];
+      }
+      if (dernier == k || marques[dernier] == -1) {
+        marques[k] = -1;
+        if (dernier != k) marques[dernier] = -1;
+        break;
+      }
+      // The element moved in goes too.
+      marques[dernier] = -1;
+    }
+    if (k >= E - j) break;
+  }
+  nbElements = E - j;
+}
+
+void MaillageT::prepareAvisExternes(const Vois& V)
+{
+  nbProcessusMigration("prepareAvisExternes");
+  long long total = 0;
+  for (int i = 0; i < V.donneNbVois(); ++i) total += V.donneNombre(i);
+  if (total != nbNoeudsExternes)
+    ErreurFatale("Erreur : prepareAvisExternes : %lld noeuds fantomes dans l'ensemble des proprietaires, %d dans la "
+                 "liste\n", total, nbNoeudsExternes);
+  avisEnvoyes = std::make_unique<TamponEchange<int>>(2, V);
+  for (int i = 0; i < nbNoeudsExternes; ++i) {
+    int* avis = avisEnvoyes->entite(i);
+    avis[0] = NbTnNext[i];
+    avis[1] = marquesExternes[i];
+  }
+  marquesExternes.clear();
+  int g = 0;
+  for (int i = 0; i < nbNoeudsExternes; ++i) {
+    if (NbTnNext[i] == 0) continue;
+    Equi[g] = Equi[i];
+    TnLocNext[g] = TnLocNext[i];
+    TnLocNextR[g] = TnLocNextR[i];
+    NbTnNext[g] = NbTnNext[i];
+    ++g;
+  }
+  nbNoeudsExternes = g;
+  libereDeriveesMigration();
+}
+
+RequetesEchange MaillageT::envoieAvisExternes()
+{
+  if (!avisEnvoyes) ErreurFatale("Erreur : envoieAvisExternes : avis non prepares (prepareAvisExternes)\n");
+  return avisEnvoyes->envoyer();
+}
+
+RequetesEchange MaillageT::envoieElements(int partenaire, int n)
+{
+  const int P = nbProcessusMigration("envoieElements");
+  const int L = longueurRecord(nbSommets);
+  if (partenaire < 0 || partenaire >= P || n < 0 || static_cast<std::size_t>(n) * L + 1 != tamponEnvoiMigration.size())
+    ErreurFatale("Erreur : envoieElements : %d elements pour le processus %d, %zu emballes\n", n, partenaire,
+                 tamponEnvoiMigration.empty() ? 0 : (tamponEnvoiMigration.size() - 1) / L);
+  RequetesEchange requete(1, MPI_REQUEST_NULL);
+  const int moi = contexteParallele->donneRang();
+  MPI_Isend(tamponEnvoiMigration.data(), n * L, MPI_INT, partenaire, donneTag(partenaire, moi, n * L, genreElements),
+            contexteParallele->donneCommunicateur(), &requete[0]);
+  return requete;
+}
+
+void MaillageT::termineEnvoiElements(RequetesEchange& requete)
+{
+  attendreMessage(requete);
+  tamponEnvoiMigration.clear();
+  tamponEnvoiMigration.shrink_to_fit();
+}
+
+void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
+{
+  const int P = nbProcessusMigration("ajouteElementsRecus");
+  const int V = nbSommets, L = longueurRecord(V), E = nbElements;
+  attendreRecu(requete, n * L, "ajouteElementsRecus");
+  if (nbElementsTable < E + n)
+    ErreurFatale("Erreur : ajouteElementsRecus : %d elements annonces, %d postes\n", n, nbElementsTable - E);
+  Paire* t = SimpletB::connectivite.get();
+  for (int s = 0; s < n; ++s) {
+    const int* record = tamponReceptionMigration.data() + static_cast<std::ptrdiff_t>(s) * L;
+    origineElements[E + s].fixe(record[0], record[1]);
+    for (int m = 0; m < V; ++m) {
+      const int numero = record[2 + 2 * m], proc = record[3 + 2 * m];
+      // Node numbers start at 1; an own node must exist here.
+      if (proc < 0 || proc >= P || numero < 1 || (proc == rang && numero > nbNoeuds))
+        ErreurFatale("Erreur : ajouteElementsRecus : element recu %d, sommet <%d %d> impossible\n", s, numero, proc);
+      t[static_cast<std::ptrdiff_t>(E + s) * V + m].fixe(numero, proc);
+    }
+    PoidE[E + s] = record[2 * V + 2];
+  }
+  tamponReceptionMigration.clear();
+  tamponReceptionMigration.shrink_to_fit();
+}
+
+void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete)
+{
+  litElementsRecus(n, requete);
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int V = nbSommets, E = nbElements;
+  const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
+  const Paire* t = SimpletB::connectivite.get();
+
+  // The main contributor: the process named by most new entries.
+  std::vector<int> comptes(P, 0), plusGrand(P, 0);
+  for (std::ptrdiff_t s = debut; s < fin; ++s)
+    if (t[s].proc != rang) {
+      ++comptes[t[s].proc];
+      plusGrand[t[s].proc] = std::max(plusGrand[t[s].proc], t[s].numero);
+    }
+  int c = -1;
+  for (int p = 0; p < P; ++p)
+    if (comptes[p] > 0 && (c < 0 || comptes[p] > comptes[c])) c = p;
+
+  // Dense table of c: state (0 unseen, -1 already a ghost, 1 new ghost), head
+  // and count.
+  const Paire* equi = Equi.get();
+  const Paire* debutC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c));
+  const Paire* finC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c + 1));
+  int borne = c >= 0 ? plusGrand[c] : 0;
+  if (finC != debutC) borne = std::max(borne, (finC - 1)->numero);
+  std::vector<signed char> etat(c >= 0 ? static_cast<std::size_t>(borne) + 1 : 0, 0);
+  std::vector<int> teteC(etat.size(), -1), compteC(etat.size(), 0);
+  for (const Paire* x = debutC; x != finC; ++x) etat[x->numero] = -1;
+
+  // The other processes: sorted numbers not yet ghosts, with head and count.
+  std::map<int, std::vector<int>> autres;
+  for (std::ptrdiff_t s = debut; s < fin; ++s)
+    if (t[s].proc != rang && t[s].proc != c && rechercheDichotomiquePaire(t[s], nbNoeudsExternes, equi) < 0)
+      autres[t[s].proc].push_back(t[s].numero);
+  std::map<int, std::pair<std::vector<int>, std::vector<int>>> chainesAutres; // numbers -> (heads, counts)
+  for (auto& [p, numeros] : autres) {
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    chainesAutres[p] = {std::vector<int>(numeros.size(), -1), std::vector<int>(numeros.size(), 0)};
+  }
+
+  for (std::ptrdiff_t s = debut; s < fin; ++s) {
+    const Paire x = t[s];
+    const int entree = static_cast<int>(s);
+    int* tete = nullptr;
+    int* compte = nullptr;
+    if (x.proc == rang) {
+      tete = teteChaine(x);
+      compte = compteChaine(x);
+    } else if (x.proc == c && etat[x.numero] != -1) {
+      etat[x.numero] = 1;
+      tete = &teteC[x.numero];
+      compte = &compteC[x.numero];
+    } else {
+      const int g = rechercheDichotomiquePaire(x, nbNoeudsExternes, equi);
+      if (g >= 0) {
+        tete = &TnLocNext[g];
+        compte = &NbTnNext[g];
+      } else {
+        const std::vector<int>& numeros = autres[x.proc];
+        const int i = rechercheDichotomique(x.numero, static_cast<int>(numeros.size()), numeros.data());
+        tete = &chainesAutres[x.proc].first[i];
+        compte = &chainesAutres[x.proc].second[i];
+      }
+    }
+    Tn[s] = *tete;
+    *tete = entree;
+    ++*compte;
+  }
+
+  // New ghosts, by process then number.
+  nouveauxExternes.clear();
+  teteNouveaux.clear();
+  nbTnNouveaux.clear();
+  auto ajouteNouveau = [&](Paire x, int tete, int compte) {
+    nouveauxExternes.push_back(x);
+    teteNouveaux.push_back(tete);
+    nbTnNouveaux.push_back(compte);
+  };
+  auto ajouteAutres = [&](int p) {
+    const std::vector<int>& numeros = autres[p];
+    for (std::size_t i = 0; i < numeros.size(); ++i)
+      ajouteNouveau(Paire(numeros[i], p), chainesAutres[p].first[i], chainesAutres[p].second[i]);
+  };
+  auto it = autres.begin();
+  for (; it != autres.end() && it->first < c; ++it) ajouteAutres(it->first);
+  for (int numero = 0; numero < static_cast<int>(etat.size()); ++numero)
+    if (etat[numero] == 1) ajouteNouveau(Paire(numero, c), teteC[numero], compteC[numero]);
+  for (; it != autres.end(); ++it) ajouteAutres(it->first);
+  termineElementsRecus(n);
+}
+
+void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete, ParListes)
+{
+  litElementsRecus(n, requete);
+  const int V = nbSommets, E = nbElements;
+  const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
+  const Paire* t = SimpletB::connectivite.get();
+  // Per process, the nodes met that are not ghosts yet: number -> (count, head).
+  std::map<int, std::map<int, Paire>> listes;
+  for (std::ptrdiff_t s = debut; s < fin; ++s) {
+    const Paire x = t[s];
+    const int entree = static_cast<int>(s);
+    int* tete = nullptr;
+    int* compte = nullptr;
+    if (x.proc == rang) {
+      tete = teteChaine(x);
+      compte = compteChaine(x);
+    } else {
+      const int g = rechercheDichotomiquePaire(x, nbNoeudsExternes, Equi.get());
+      if (g >= 0) {
+        tete = &TnLocNext[g];
+        compte = &NbTnNext[g];
+      } else {
+        Paire& chaine = listes[x.proc].try_emplace(x.numero, Paire(0, -1)).first->second;
+        compte = &chaine.numero;
+        tete = &chaine.proc;
+      }
+    }
+    Tn[s] = *tete;
+    *tete = entree;
+    ++*compte;
+  }
+  nouveauxExternes.clear();
+  teteNouveaux.clear();
+  nbTnNouveaux.clear();
+  for (const auto& [p, liste] : listes)
+    for (const auto& [numero, chaine] : liste) {
+      nouveauxExternes.emplace_back(numero, p);
+      teteNouveaux.push_back(chaine.proc);
+      nbTnNouveaux.push_back(chaine.numero);
+    }
+  termineElementsRecus(n);
+}
+
+void MaillageT::termineElementsRecus(int n)
+{
+  const int V = nbSommets, E = nbElements;
+  const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
+  const Paire* t = SimpletB::connectivite.get();
+  nbNouveauxExternes = static_cast<int>(nouveauxExternes.size());
+  queueNouveaux.assign(nouveauxExternes.size(), -premierIndice);
+  for (std::ptrdiff_t s = debut; s < fin; ++s) TnR[s] = -premierIndice;
+  for (std::ptrdiff_t s = debut; s < fin; ++s) {
+    const int entree = static_cast<int>(s);
+    if (Tn[s] >= 0) {
+      TnR[Tn[s]] = entree;
+      continue;
+    }
+    const Paire x = t[s];
+    if (x.proc == rang || rechercheDichotomiquePaire(x, nbNoeudsExternes, Equi.get()) >= 0) {
+      *queueChaine(x) = entree;
+    } else {
+      const int i = rechercheDichotomiquePaire(x, nbNouveauxExternes, nouveauxExternes.data());
+      queueNouveaux[i] = entree;
+    }
+  }
+  nbElements = E + n;
+}
+
+void MaillageT::fusionneNouveauxExternes(int garder)
+{
+  const int total = garder + nbNouveauxExternes;
+  std::unique_ptr<Paire[]> equi(new Paire[total > 0 ? total : 1]);
+  std::unique_ptr<int[]> tetes(new int[total > 0 ? total : 1]), queues(new int[total > 0 ? total : 1]),
+      comptes(new int[total > 0 ? total : 1]);
+  int a = 0, b = 0;
+  for (int i = 0; i < total; ++i) {
+    if (b >= nbNouveauxExternes || (a < garder && Equi[a] < nouveauxExternes[b])) {
+      equi[i] = Equi[a];
+      tetes[i] = TnLocNext[a];
+      queues[i] = TnLocNextR[a];
+      comptes[i] = NbTnNext[a];
+      ++a;
+    } else {
+      equi[i] = nouveauxExternes[b];
+      tetes[i] = teteNouveaux[b];
+      queues[i] = queueNouveaux[b];
+      comptes[i] = nbTnNouveaux[b];
+      ++b;
+    }
+  }
+  Equi = std::move(equi);
+  TnLocNext = std::move(tetes);
+  TnLocNextR = std::move(queues);
+  NbTnNext = std::move(comptes);
+  nbNoeudsExternes = total;
+  nouveauxExternes.clear();
+  teteNouveaux.clear();
+  queueNouveaux.clear();
+  nbTnNouveaux.clear();
+  nouveauxExternes.shrink_to_fit();
+  teteNouveaux.shrink_to_fit();
+  queueNouveaux.shrink_to_fit();
+  nbTnNouveaux.shrink_to_fit();
+}
+
+void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R)
+{
+  const int P = nbProcessusMigration("appliqueAvisExternes");
+  if (!avisRecus) ErreurFatale("Erreur : appliqueAvisExternes : avis non attendus (prepareEchangeElements)\n");
+  avisRecus->attendre(requetes);
+  if (procsNoeuds.empty()) {
+    if (R.donneNbVois() > 0)
+      ErreurFatale("Erreur : appliqueAvisExternes : les listes de partage des noeuds n'existent pas\n");
+    procsNoeuds.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
+  }
+  std::vector<int> position(P, -1), curseurs(R.donneNbVois(), 0);
+  for (int i = 0; i < R.donneNbVois(); ++i) position[R.donneVoisin(i)] = i;
+  std::vector<int> retraits, ajouts;
+  NoeudListe** listes = donneProcsNoeuds();
+  for (int i = 0; i <= nbNoeuds; ++i) {
+    retraits.clear();
+    ajouts.clear();
+    for (const NoeudListe* q = listes[i]; q; q = q->suivant) {
+      const int p = q->valeur;
+      const int j = (p >= 0 && p < P) ? position[p] : -1;
+      if (j < 0 || curseurs[j] >= avisRecus->nbEntites(j))
+        ErreurFatale("Erreur : appliqueAvisExternes : le noeud %d est partage avec le processus %d, qui n'envoie pas "
+                     "d'avis pour lui\n", i, p);
+      const int* avis = avisRecus->entite(j, curseurs[j]++);
+      if (avis[0] == 0 && std::find(retraits.begin(), retraits.end(), p) == retraits.end()) retraits.push_back(p);
+      const int d = avis[1];
+      if (d != -1 && d != rang && !positionDansListe(listes[i], d) &&
+          std::find(ajouts.begin(), ajouts.end(), d) == ajouts.end()) {
+        if (d < 0 || d >= P) ErreurFatale("Erreur : appliqueAvisExternes : destination %d du noeud %d\n", d, i);
+        ajouts.push_back(d);
+      }
+    }
+    for (int p : retraits) retireDeListe(listes[i], p);
+    for (int d : ajouts) ajouteEnTete(listes[i], d);
+  }
+  for (int j = 0; j < R.donneNbVois(); ++j)
+    if (curseurs[j] != avisRecus->nbEntites(j))
+      ErreurFatale("Erreur : appliqueAvisExternes : %d avis du processus %d, %d noeuds partages avec lui\n",
+                   avisRecus->nbEntites(j), R.donneVoisin(j), curseurs[j]);
+  avisRecus.reset();
+
+  for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
+    if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) ajouteEnTete(listes[i], marquesNoeuds[i]);
+  marquesNoeuds.clear();
+  marquesNoeuds.shrink_to_fit();
+
+  fusionneNouveauxExternes(nbNoeudsExternes);
+  libereDeriveesMigration();
+}
+
+void MaillageT::termineAvisExternes(RequetesEchange& requetes)
+{
+  if (avisEnvoyes) avisEnvoyes->attendre(requetes);
+  avisEnvoyes.reset();
+}
+
+// --- Operations of the family that the pass does not use ----------------------------
+
+void MaillageT::permuteElements(int i, int j)
+{
+  nbProcessusMigration("permuteElements");
+  if (i < 0 || j < 0 || i >= nbElements || j >= nbElements)
+    ErreurFatale("Erreur : permuteElements : elements %d et %d hors de 0..%d\n", i, j, nbElements - 1);
+  if (i == j) return;
+  const int V = nbSommets;
+  Paire* t = SimpletB::connectivite.get();
+  auto image = [&](int e) {
+    if (e < 0) return e;
+    if (e / V == i) return j * V + e % V;
+    if (e / V == j) return i * V + e % V;
+    return e;
+  };
+  // The entries of both rows and their chain neighbours, with their links
+  // before the swap; every link among them is rewritten through the image.
+  std::vector<int> touchees;
+  for (int m = 0; m < V; ++m)
+    for (int e : {i * V + m, j * V + m}) {
+      touchees.push_back(e);
+      if (Tn[e] >= 0) touchees.push_back(Tn[e]);
+      if (TnR[e] >= 0) touchees.push_back(TnR[e]);
+    }
+  std::sort(touchees.begin(), touchees.end());
+  touchees.erase(std::unique(touchees.begin(), touchees.end()), touchees.end());
+  std::vector<std::pair<int, int>> liens;
+  for (int e : touchees) liens.emplace_back(Tn[e], TnR[e]);
+  for (std::size_t k = 0; k < touchees.size(); ++k) {
+    const int e = touchees[k];
+    Tn[image(e)] = image(liens[k].first);
+    TnR[image(e)] = image(liens[k].second);
+  }
+  for (std::size_t k = 0; k < touchees.size(); ++k) {
+    const int e = touchees[k];
+    if (e / V != i && e / V != j) continue;
+    if (liens[k].second < 0) *teteChaine(t[e]) = image(e);
+    if (liens[k].first < 0) *queueChaine(t[e]) = image(e);
+  }
+  for (int m = 0; m < V; ++m) std::swap(t[i * V + m], t[j * V + m]);
+  std::swap(origineElements[i], origineElements[j]);
+  std::swap(PoidE[i], PoidE[j]);
+}
+
+void MaillageT::ajusteElements()
+{
+  const int E = nbElements, V = nbSommets;
+  redimensionne(origineElements, E, E, Paire(0, 0));
+  redimensionne(SimpletB::connectivite, static_cast<std::ptrdiff_t>(E) * V, static_cast<std::ptrdiff_t>(E) * V,
+                Paire(0, 0));
+  nbElementsTable = E;
+}
+
+std::vector<int> MaillageT::choisitElementsVers(int n, int p)
+{
+  nbProcessusMigration("choisitElementsVers");
+  const int E = nbElements, V = nbSommets;
+  if (n < 0 || n > E) ErreurFatale("Erreur : choisitElementsVers : %d elements demandes sur %d\n", n, E);
+  const Paire* t = SimpletB::connectivite.get();
+  NoeudListe** listes = donneProcsNoeuds();
+  // Shared with p: an own node p holds, or a ghost p owns. Own nodes by
+  // number, ghosts after them by position.
+  const int base = nbNoeuds + 1;
+  auto indice = [&](Paire s) { return s.proc == rang ? s.numero : base + positionExterne(s, "choisitElementsVers"); };
+  std::vector<char> partage(static_cast<std::size_t>(base) + nbNoeudsExternes, 0);
+  for (int k = 1; k <= nbNoeuds; ++k)
+    if (listes && positionDansListe(listes[k], p)) partage[k] = 1;
+  for (int g = 0; g < nbNoeudsExternes; ++g)
+    if (Equi[g].proc == p) partage[static_cast<std::size_t>(base) + g] = 1;
+
+  // Buckets by score, each a doubly linked list; the last element of a bucket
+  // is the one added last.
+  std::vector<int> score(E, 0), avant(E, -1), apres(E, -1), fin(V + 1, -1);
+  std::vector<int> cles(E), ordre(E);
+  for (int e = 0; e < E; ++e) {
+    for (int m = 0; m < V; ++m) score[e] += partage[indice(t[e * V + m])];
+    cles[e] = score[e];
+    ordre[e] = e;
+  }
+  triRapideEntiers(0, E - 1, cles.data(), ordre.data());
+  auto retire = [&](int e) {
+    if (avant[e] >= 0) apres[avant[e]] = apres[e];
+    if (apres[e] >= 0)
+      avant[apres[e]] = avant[e];
+    else
+      fin[score[e]] = avant[e];
+    avant[e] = apres[e] = -1;
+  };
+  auto pousse = [&](int e) {
+    avant[e] = fin[score[e]];
+    apres[e] = -1;
+    if (fin[score[e]] >= 0) apres[fin[score[e]]] = e;
+    fin[score[e]] = e;
+  };
+  for (int k = 0; k < E; ++k) pousse(ordre[k]);
+
+  std::vector<int> choix(E, 0);
+  std::vector<char> pris(E, 0);
+  int haut = V;
+  for (int c = 0; c < n; ++c) {
+    while (haut > 0 && fin[haut] < 0) --haut;
+    const int e = fin[haut];
+    retire(e);
+    pris[e] = 1;
+    choix[e] = p;
+    for (int m = 0; m < V; ++m) {
+      const Paire s = t[e * V + m];
+      char& vu = partage[indice(s)];
+      if (vu) continue;
+      vu = 1;
+      for (int x = *teteChaine(s); x >= 0; x = Tn[x]) {
+        const int voisin = x / V;
+        if (pris[voisin] || score[voisin] >= V) continue;
+        retire(voisin);
+        ++score[voisin];
+        pousse(voisin);
+        haut = std::max(haut, score[voisin]);
+      }
+    }
+  }
+  return choix;
+}
+
+} // namespace KvPartitionnement
