@@ -5,6 +5,9 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "champs/simplex/SimplexChampEtenduP0.h"
+#include "champs/simplex/SimplexChampInconnueP0.h"
+#include "champs/simplex/SimplexChampInconnueP1.h"
 #include "champs/simplex/SimplexChampP0.h"
 #include "champs/simplex/SimplexChampP1.h"
 #include "enregistrement/Exemplaire.h"
@@ -50,6 +53,9 @@ void enregistreExemplaires()
   enregistreIntegSimplex1DP5();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
+  enregistreSimplexChampInconnueP0();
+  enregistreSimplexChampInconnueP1();
   enregistreSimplexChampP0();
   enregistreSimplexChampP1();
+  enregistreSimplexChampEtenduP0();
 }
