@@ -42,6 +42,9 @@ std::vector<Classe> classesEnregistrees()
   for (const auto& c : p1) classes.push_back({FabriqueSimplexChamp::Connue, 1, c[0], c[1]});
   const int etendus[][2] = {{1, 3}, {1, 4}, {1, 5}, {3, 5}, {9, 5}, {4, 5}, {4, 4}};
   for (const auto& c : etendus) classes.push_back({FabriqueSimplexChamp::Etendu, 0, c[0], c[1]});
+  const int pn[][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {3, 3}, {3, 4}, {4, 3}, {4, 4},
+                       {5, 4}, {6, 4}, {9, 4}, {36, 4}, {81, 4}, {24, 4}, {576, 4}};
+  for (const auto& c : pn) classes.push_back({FabriqueSimplexChamp::Connue, 2, c[0], c[1]});
   return classes;
 }
 
