@@ -5,8 +5,13 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "champs/simplex/OperationsSimplexChamp.h"
+#include "champs/simplex/SimplexChampEtenduP0.h"
+#include "champs/simplex/SimplexChampInconnueP0.h"
+#include "champs/simplex/SimplexChampInconnueP1.h"
 #include "champs/simplex/SimplexChampP0.h"
 #include "champs/simplex/SimplexChampP1.h"
+#include "champs/simplex/SimplexChampPn.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -44,12 +49,18 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP1();
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
+  enregistreOperationsSimplexChampP1P1();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
   enregistreIntegSimplex1DP5();
+  enregistreOperationsSimplexChampP1P0();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
+  enregistreSimplexChampInconnueP0();
+  enregistreSimplexChampInconnueP1();
   enregistreSimplexChampP0();
   enregistreSimplexChampP1();
+  enregistreSimplexChampEtenduP0();
+  enregistreSimplexChampPn();
 }

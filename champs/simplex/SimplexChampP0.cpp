@@ -1,6 +1,7 @@
 #include "champs/simplex/SimplexChampP0.h"
 
 #include "maillage/Simplex.h"
+#include "utilitaires/Messages.h"
 
 #include <cmath>
 #include <istream>
@@ -143,6 +144,141 @@ double* SimplexChampP0<N, 1>::combinaison(const double*, double* sortie) const
 {
   if (sortie == nullptr) sortie = new double[N];
   return copieValeurs(sortie);
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::produitMatriceVecteur(const SimplexChampDefaut* vecteurs,
+                                                                SimplexChampDefaut* resultat) const
+{
+  const int c = vecteurs->getNbComposantes();
+  const int n = vecteurs->getNbNoeuds();
+  if (c * c > N || resultat == this || resultat == vecteurs ||
+      (resultat != nullptr && (resultat->getNbComposantes() < c || resultat->getNbNoeuds() < n))) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  if (resultat == nullptr) resultat = creeSimplexChamp(n <= 1 ? 0 : 1, c, n);
+  if (resultat == nullptr) return nullptr;
+  const double* A = valeurs.get();
+  for (int i = 0; i < n; ++i) {
+    const double* x = vecteurs->getValeursNoeud(i);
+    double* r = resultat->getValeursNoeud(i);
+    for (int j = 0; j < c; ++j) {
+      r[j] = 0.0;
+      for (int k = 0; k < c; ++k) r[j] += A[j * c + k] * x[k];
+    }
+  }
+  return resultat;
+}
+
+template <int N>
+bool SimplexChampP0<N, 1>::carree(const SimplexChampDefaut* resultat)
+{
+  const int d = taille();
+  if (d != 2 && d != 3) ErreurFatale("La matrice n'est pas carree ! \n");
+  if (resultat != nullptr) return true;
+  messageNonImplemente();
+  return false;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::trace(SimplexChampDefaut* resultat) const
+{
+  if (!carree(resultat)) return nullptr;
+  const int d = taille();
+  double t = 0.0;
+  for (int j = 0; j < d; ++j) t += valeurs[j * d + j];
+  resultat->getValeursNoeud(0)[0] = t;
+  return resultat;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::secondInvariant(SimplexChampDefaut* resultat) const
+{
+  if (!carree(resultat)) return nullptr;
+  const int d = taille();
+  const double* A = valeurs.get();
+  double s = 0.0, t = 0.0;  // tr(A^2), tr A
+  for (int j = 0; j < d; ++j) {
+    for (int l = 0; l < d; ++l) s += A[j * d + l] * A[l * d + j];
+    t += A[j * d + j];
+  }
+  resultat->getValeursNoeud(0)[0] = 0.5 * (t * t - s);
+  return resultat;
+}
+
+// Expansion along the first column for 3 x 3.
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::determinant(SimplexChampDefaut* resultat) const
+{
+  if (!carree(resultat)) return nullptr;
+  const double* a = valeurs.get();
+  const double det = taille() == 2 ? a[0] * a[3] - a[1] * a[2]
+                                   : (a[0] * (a[4] * a[8] - a[7] * a[5]) - a[3] * (a[8] * a[1] - a[2] * a[7])) +
+                                         a[6] * (a[1] * a[5] - a[4] * a[2]);
+  resultat->getValeursNoeud(0)[0] = det;
+  return resultat;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::resultatMatrice(SimplexChampDefaut* resultat,
+                                                           const SimplexChampDefaut* autre) const
+{
+  const int d = taille();
+  if (resultat == nullptr) return new SimplexChampP0<N, 1>();
+  if (resultat == this || resultat == autre || resultat->getNbComposantes() < d * d) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  return resultat;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::transpose(SimplexChampDefaut* resultat) const
+{
+  resultat = resultatMatrice(resultat, nullptr);
+  if (resultat == nullptr) return nullptr;
+  const int d = taille();
+  double* r = resultat->getValeursNoeud(0);
+  for (int j = 0; j < d; ++j)
+    for (int k = 0; k < d; ++k) r[k * d + j] = valeurs[j * d + k];
+  return resultat;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::produit(const SimplexChampDefaut* autre, SimplexChampDefaut* resultat,
+                                                  bool bis) const
+{
+  const int d = taille();
+  if (autre == nullptr || autre->getNbComposantes() < d * d) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  resultat = resultatMatrice(resultat, autre);
+  if (resultat == nullptr) return nullptr;
+  const double* A = valeurs.get();
+  const double* B = autre->getValeursNoeud(0);
+  double* r = resultat->getValeursNoeud(0);
+  for (int j = 0; j < d; ++j)
+    for (int k = 0; k < d; ++k) {
+      r[j * d + k] = 0.0;
+      for (int l = 0; l < d; ++l) r[j * d + k] += bis ? B[l * d + k] * A[j * d + l] : A[j * d + l] * B[l * d + k];
+    }
+  return resultat;
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::produitMatriciel(const SimplexChampDefaut* autre,
+                                                           SimplexChampDefaut* resultat) const
+{
+  return produit(autre, resultat, false);
+}
+
+template <int N>
+SimplexChampDefaut* SimplexChampP0<N, 1>::produitMatricielBis(const SimplexChampDefaut* autre,
+                                                              SimplexChampDefaut* resultat) const
+{
+  return produit(autre, resultat, true);
 }
 
 template <int N>

@@ -10,6 +10,8 @@
 
 #include "champs/simplex/SimplexChampDefaut.h"
 
+#include <cmath>
+
 template <int N, int M>
 class SimplexChampP0;
 
@@ -40,12 +42,37 @@ public:
   double determinant() const override;
   SimplexChampDefaut* valeurAuPoint(Simplex* simplex, const double* point) const override;
   double* combinaison(const double* poids, double* sortie) const override;
+
+  // Tensor algebra on the leading d x d block, d = integer part of sqrt(N),
+  // read row by row. The result is another set than the operand and the other
+  // matrix. Trace, second invariant and determinant need d = 2 or 3 and a
+  // result set (value 0 written); otherwise the job ends.
+  // The held c x c matrix applied to the vector at every node of `vecteurs`
+  // (c its component count); a new result has its shape.
+  SimplexChampDefaut* produitMatriceVecteur(const SimplexChampDefaut* vecteurs,
+                                            SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* trace(SimplexChampDefaut* resultat) const override;
+  // ((tr A)^2 - tr(A^2)) / 2.
+  SimplexChampDefaut* secondInvariant(SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* determinant(SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* transpose(SimplexChampDefaut* resultat) const override;
+  // Both give A B, A this set and B node 0 of the other.
+  SimplexChampDefaut* produitMatriciel(const SimplexChampDefaut* autre, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* produitMatricielBis(const SimplexChampDefaut* autre,
+                                          SimplexChampDefaut* resultat) const override;
+
   void afficher(std::ostream& flux) const override;
   void lire(std::istream& flux) override;
   SimplexChampDefaut* creeSiCle(int a, int b, int c) const override;
   FabriqueSimplexChamp getFabrique() const override { return FabriqueSimplexChamp::Connue; }
 
-  using SimplexChampDefaut::determinant;
+private:
+  static int taille() { return static_cast<int>(std::sqrt(static_cast<double>(N))); }
+  // Ends the job unless the block is 2 x 2 or 3 x 3; false without a result set.
+  static bool carree(const SimplexChampDefaut* resultat);
+  // A result for a d x d block: the caller's (checked) or a new set of the class.
+  SimplexChampDefaut* resultatMatrice(SimplexChampDefaut* resultat, const SimplexChampDefaut* autre) const;
+  SimplexChampDefaut* produit(const SimplexChampDefaut* autre, SimplexChampDefaut* resultat, bool bis) const;
 };
 
 // Builds the prototypes in registration order; called from the start-up table.

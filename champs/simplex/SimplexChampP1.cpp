@@ -1,9 +1,12 @@
 #include "champs/simplex/SimplexChampP1.h"
 
 #include "champs/simplex/SimplexChampP0.h"
+#include "maillage/Simplex.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -66,6 +69,200 @@ SimplexChampDefaut* SimplexChampP1<N, M>::normeNoeuds(const SimplexChampDefaut* 
     resultat->getValeursNoeud(i)[0] = std::sqrt(0.5 * s);
   }
   return resultat;
+}
+
+template <int N, int M>
+bool SimplexChampP1<N, M>::surElement(const Simplex* simplex)
+{
+  if (simplex != nullptr && M - 1 <= simplex->getDimension()) return true;
+  messageNonImplemente();
+  return false;
+}
+
+namespace {
+
+// A new element-constant set of n values from the factory, or the caller's.
+SimplexChampDefaut* resultatOu(SimplexChampDefaut* resultat, int n)
+{
+  return resultat != nullptr ? resultat : creeSimplexChamp(0, n, 1);
+}
+
+}  // namespace
+
+// du_c/dx_a = sum over k >= 1 of (v_k[c] - v_0[c]) dl_k/dx_a.
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::derivee(Simplex* simplex, int axe, SimplexChampDefaut* resultat) const
+{
+  if (!surElement(simplex)) return nullptr;
+  if (axe < 0 || axe >= simplex->getDimension()) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  resultat = resultatOu(resultat, N);
+  if (resultat == nullptr) return nullptr;
+  simplex->calculJacobienInverse();
+  double* r = resultat->getValeursNoeud(0);
+  for (int c = 0; c < N; ++c) r[c] = 0.0;
+  const double* v0 = getValeursNoeud(0);
+  for (int k = 1; k < M; ++k) {
+    const double* vk = getValeursNoeud(k);
+    const double ligne = simplex->getLigneGradient(k - 1)[axe];
+    for (int c = 0; c < N; ++c) r[c] += (vk[c] - v0[c]) * ligne;
+  }
+  return resultat;
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::gradient(Simplex* simplex, SimplexChampDefaut* resultat,
+                                                   SimplexChampDefaut* travail) const
+{
+  if (!surElement(simplex)) return nullptr;
+  const int d = simplex->getDimension();
+  resultat = resultatOu(resultat, N * d);
+  if (resultat == nullptr) return nullptr;
+  std::unique_ptr<SimplexChampDefaut> propre;
+  if (travail == nullptr) {
+    propre.reset(creeSimplexChamp(0, N, 1));
+    travail = propre.get();
+  }
+  double* g = resultat->getValeursNoeud(0);
+  for (int a = 0; a < d; ++a) {
+    derivee(simplex, a, travail);
+    const double* w = travail->getValeursNoeud(0);
+    for (int c = 0; c < N; ++c) g[a + c * d] = w[c];
+  }
+  return resultat;
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::divergence(Simplex* simplex, SimplexChampDefaut* resultat) const
+{
+  if (!surElement(simplex)) return nullptr;
+  const int q = N / simplex->getDimension();
+  if (q > simplex->getDimension()) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  resultat = resultatOu(resultat, q);
+  if (resultat == nullptr) return nullptr;
+  double* r = resultat->getValeursNoeud(0);
+  for (int j = 0; j < q; ++j) r[j] = 0.0;
+  for (int a = 0; a < M - 1; ++a) {
+    std::unique_ptr<SimplexChampDefaut> derivees(derivee(simplex, a, nullptr));
+    const double* da = derivees->getValeursNoeud(0);
+    for (int j = 0; j < q; ++j) r[j] += da[a + q * j];
+  }
+  return resultat;
+}
+
+// Every entry receives the full divergence sum; N = d.
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::divergenceVecteur(Simplex* simplex, SimplexChampDefaut* resultat) const
+{
+  if (!surElement(simplex)) return nullptr;
+  if (N > simplex->getDimension()) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  const int q = N / simplex->getDimension();
+  simplex->calculJacobienInverse();
+  resultat = resultatOu(resultat, q);
+  if (resultat == nullptr) return nullptr;
+  double* r = resultat->getValeursNoeud(0);
+  const double* v0 = getValeursNoeud(0);
+  for (int i = 0; i < q; ++i) {
+    r[i] = 0.0;
+    for (int c = 0; c < N; ++c)
+      for (int k = 1; k < M; ++k) r[i] += (getValeursNoeud(k)[c] - v0[c]) * simplex->getLigneGradient(k - 1)[c];
+  }
+  return resultat;
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::partieGradient(Simplex* simplex, SimplexChampDefaut* resultat,
+                                                         double signe) const
+{
+  if (!surElement(simplex)) return nullptr;
+  if (N > simplex->getDimension()) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  const int d = simplex->getDimension();
+  std::unique_ptr<SimplexChampDefaut> g(gradient(simplex, nullptr, nullptr));
+  if (g == nullptr) return nullptr;
+  resultat = resultatOu(resultat, N * d);
+  if (resultat == nullptr) return nullptr;
+  const double* G = g->getValeursNoeud(0);
+  double* r = resultat->getValeursNoeud(0);
+  for (int a = 0; a < d; ++a)
+    for (int c = 0; c < N; ++c) r[a * N + c] = 0.5 * (G[a * N + c] + signe * G[c * N + a]);
+  return resultat;
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::epsilon(Simplex* simplex, SimplexChampDefaut* resultat) const
+{
+  return partieGradient(simplex, resultat, 1.0);
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::partieAntisymetrique(Simplex* simplex, SimplexChampDefaut* resultat) const
+{
+  return partieGradient(simplex, resultat, -1.0);
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::normeEpsilon(Simplex* simplex, SimplexChampDefaut* resultat,
+                                                       SimplexChampDefaut* tamponGradient,
+                                                       SimplexChampDefaut* travail) const
+{
+  if (!surElement(simplex)) return nullptr;
+  if (N > simplex->getDimension()) {
+    messageNonImplemente();
+    return nullptr;
+  }
+  const int d = simplex->getDimension();
+  SimplexChampDefaut* g = gradient(simplex, tamponGradient, travail);
+  if (g == nullptr) return nullptr;
+  std::unique_ptr<SimplexChampDefaut> propre(g != tamponGradient ? g : nullptr);
+  resultat = resultatOu(resultat, 1);
+  const double* G = g->getValeursNoeud(0);
+  double s = 0.0;
+  for (int a = 0; a < d; ++a)
+    for (int c = 0; c < N; ++c) {
+      const double e = 0.5 * (G[a * N + c] + G[c * N + a]);
+      s += e * e;
+    }
+  resultat->getValeursNoeud(0)[0] = std::sqrt(s);
+  return resultat;
+}
+
+// The measure as the Simplex gives it (signed for tetrahedra).
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::integrale(Simplex* simplex, SimplexChampDefaut* resultat) const
+{
+  if (resultat == nullptr) resultat = new SimplexChampP0<1, 1>();
+  const double mesure = simplex->calculMesure(nullptr);
+  double moyenne[N];
+  for (int c = 0; c < N; ++c) {
+    double s = 0.0;
+    for (int k = 0; k < M; ++k) s += getValeursNoeud(k)[c];
+    moyenne[c] = s / M;
+  }
+  double* r = resultat->getValeursNoeud(0);
+  const int n = resultat->getNbComposantes();
+  for (int i = 0; i < n && i < N; ++i) r[i] = mesure * moyenne[i];
+  return resultat;
+}
+
+template <int N, int M>
+SimplexChampDefaut* SimplexChampP1<N, M>::operation(Simplex* simplex, const char* nom) const
+{
+  if (std::strcmp(nom, "grad") == 0) return gradient(simplex, nullptr, nullptr);
+  if (std::strcmp(nom, "div") == 0) return divergence(simplex, nullptr);
+  if (std::strcmp(nom, "epsilon") == 0) return epsilon(simplex, nullptr);
+  std::printf("Operation sur SimplexChamp non implemente \n");
+  return nullptr;
 }
 
 // Weights 1 - sum of the reference coordinates for vertex 0, coordinate k - 1

@@ -29,7 +29,26 @@ public:
   double* copieValeurs(double* destination) const override;
   double* copieValeursPlusUn(double* destination) const override;
   SimplexChampDefaut* versP1(int n, int m) const override;
+  // Calculus of the linear field on a full-dimensional element (M = d + 1);
+  // the derivatives recompute the Simplex's inverse Jacobian. Gradient entry
+  // c d + a = du_c/dx_a; epsilon and the antisymmetric part have entry a N + c
+  // and serve N = d or N = 1. A request outside these ranges, or whose result
+  // no class holds, gives null.
+  SimplexChampDefaut* derivee(Simplex* simplex, int axe, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* gradient(Simplex* simplex, SimplexChampDefaut* resultat,
+                               SimplexChampDefaut* travail) const override;
+  // N / d values: value j sums du_(a + q j)/dx_a (vector or tensor rows).
+  SimplexChampDefaut* divergence(Simplex* simplex, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* divergenceVecteur(Simplex* simplex, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* epsilon(Simplex* simplex, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* partieAntisymetrique(Simplex* simplex, SimplexChampDefaut* resultat) const override;
+  // Frobenius norm of the symmetric gradient.
+  SimplexChampDefaut* normeEpsilon(Simplex* simplex, SimplexChampDefaut* resultat, SimplexChampDefaut* gradient,
+                                   SimplexChampDefaut* travail) const override;
   SimplexChampDefaut* normeNoeuds(const SimplexChampDefaut* source, SimplexChampDefaut* resultat) const override;
+  // Measure times the vertex mean; a new result has one component.
+  SimplexChampDefaut* integrale(Simplex* simplex, SimplexChampDefaut* resultat) const override;
+  SimplexChampDefaut* operation(Simplex* simplex, const char* nom) const override;
   // Reference coordinates (xi, eta, zeta), the first M - 1 of them read.
   SimplexChampDefaut* valeurAuPoint(Simplex* simplex, const double* point) const override;
   // Row j: the barycentric coordinates of node j (the identity).
@@ -43,6 +62,10 @@ public:
 
 private:
   static const double* tableCoordonnees();
+  // The element's inverse Jacobian has a row for every vertex but the first.
+  static bool surElement(const Simplex* simplex);
+  // Epsilon (signe +1) or the antisymmetric part (-1).
+  SimplexChampDefaut* partieGradient(Simplex* simplex, SimplexChampDefaut* resultat, double signe) const;
 };
 
 // Builds the prototypes in registration order; called from the start-up table.

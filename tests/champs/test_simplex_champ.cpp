@@ -29,6 +29,9 @@ struct Classe {
 std::vector<Classe> classesEnregistrees()
 {
   std::vector<Classe> classes;
+  for (int n : {1, 2, 3, 4, 6, 9, 12}) classes.push_back({FabriqueSimplexChamp::Inconnue, 0, n, 1});
+  const int inconnuesP1[][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {3, 4}, {4, 3}, {9, 4}};
+  for (const auto& c : inconnuesP1) classes.push_back({FabriqueSimplexChamp::Inconnue, 1, c[0], c[1]});
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 18, 20, 28, 32, 36, 40, 44, 48, 81, 24, 576})
     classes.push_back({FabriqueSimplexChamp::Connue, 0, n, 1});
   const int p1[][2] = {{1, 2},  {1, 3},  {1, 4},  {2, 3},  {3, 3},  {3, 4},  {4, 3},  {4, 4},  {5, 4},
@@ -37,6 +40,11 @@ std::vector<Classe> classesEnregistrees()
                        {32, 3}, {32, 4}, {36, 3}, {40, 3}, {40, 4}, {44, 3}, {44, 4}, {48, 3}, {48, 4},
                        {6, 4},  {9, 4},  {16, 4}, {36, 4}, {81, 4}, {24, 4}, {576, 4}};
   for (const auto& c : p1) classes.push_back({FabriqueSimplexChamp::Connue, 1, c[0], c[1]});
+  const int etendus[][2] = {{1, 3}, {1, 4}, {1, 5}, {3, 5}, {9, 5}, {4, 5}, {4, 4}};
+  for (const auto& c : etendus) classes.push_back({FabriqueSimplexChamp::Etendu, 0, c[0], c[1]});
+  const int pn[][2] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {3, 3}, {3, 4}, {4, 3}, {4, 4},
+                       {5, 4}, {6, 4}, {9, 4}, {36, 4}, {81, 4}, {24, 4}, {576, 4}};
+  for (const auto& c : pn) classes.push_back({FabriqueSimplexChamp::Connue, 2, c[0], c[1]});
   return classes;
 }
 
@@ -98,18 +106,27 @@ TEST(SimplexChamp, EveryClassByItsFactory)
     EXPECT_EQ(s->getNbComposantes(), c.n);
     const int noeuds = nbNoeuds(c.degre, c.m);
     EXPECT_EQ(s->getNbNoeuds(), noeuds);
-    EXPECT_STREQ(s->getGenre().get(), "connue");
-    // The whole array is writable (the sanitizer checks the bound).
+    const char* genre = c.fabrique == FabriqueSimplexChamp::Connue     ? "connue"
+                        : c.fabrique == FabriqueSimplexChamp::Inconnue ? "inconnue"
+                                                                       : "etendu";
+    EXPECT_STREQ(s->getGenre().get(), genre);
+    // The whole array is writable (the sanitizer checks the bound); extended
+    // sets hold all their groups.
+    const int taille = c.n * (c.fabrique == FabriqueSimplexChamp::Etendu ? c.m : noeuds);
     double* v = s->getValeursNoeud(0);
-    for (int k = 0; k < c.n * noeuds; ++k) v[k] = k;
-    // The other two factories never answer with a known set.
-    Ensemble autre(creeSimplexChampInconnue(c.n, c.m));
-    if (autre) {
-      EXPECT_EQ(autre->getGenre().get(), std::string("inconnue"));
-    }
-    autre.reset(creeSimplexChampKey1000(c.n, c.m));
-    if (autre) {
-      EXPECT_EQ(autre->getGenre().get(), std::string("etendu"));
+    for (int k = 0; k < taille; ++k) v[k] = k;
+    std::vector<double> copie(taille);
+    s->copieValeurs(copie.data());
+    for (int k = 0; k < taille; ++k) EXPECT_EQ(copie[k], k);
+    // Every factory answers with its own families only, whatever the numbers.
+    const std::pair<Ensemble, const char*> autres[] = {
+        {Ensemble(creeSimplexChampInconnue(c.n, c.m)), "inconnue"},
+        {Ensemble(creeSimplexChampKey1000(c.n, c.m)), "etendu"},
+    };
+    for (const auto& [autre, mot] : autres) {
+      if (autre) {
+        EXPECT_STREQ(autre->getGenre().get(), mot);
+      }
     }
   }
 }
@@ -143,9 +160,28 @@ TEST(SimplexChamp, FactoryRequests)
   // The quiet factories say nothing when no class answers.
   EXPECT_EQ(sortieDe([] {
               EXPECT_EQ(creeSimplexChampInconnue(5, 1), nullptr);
-              EXPECT_EQ(creeSimplexChampKey1000(2, 2), nullptr);
+              EXPECT_EQ(creeSimplexChampInconnue(2, 2), nullptr);
+              EXPECT_EQ(creeSimplexChampInconnue(8, 1), nullptr);
+              EXPECT_EQ(creeSimplexChampKey1000(2, 4), nullptr);
+              EXPECT_EQ(creeSimplexChampKey1000(3, 4), nullptr);
             }),
             "");
+  // Keys that meet across families: each factory keeps to its own.
+  struct Croise { SimplexChampDefaut* s; const char* genre; int n, noeuds; };
+  const Croise croises[] = {
+      {creeSimplexChampInconnue(1, 1), "inconnue", 1, 1},   // key 101, not P0<10,1>
+      {creeSimplexChampInconnue(3, 4), "inconnue", 3, 4},   // key 304
+      {creeSimplexChamp(0, 10, 1), "connue", 10, 1},
+      {creeSimplexChampKey1000(4, 5), "etendu", 4, 1},      // key 4005
+      {creeSimplexChampKey1000(3, 5), "etendu", 3, 1},
+  };
+  for (const Croise& c : croises) {
+    Ensemble s(c.s);
+    ASSERT_NE(s, nullptr) << c.genre << " " << c.n;
+    EXPECT_STREQ(s->getGenre().get(), c.genre);
+    EXPECT_EQ(s->getNbComposantes(), c.n);
+    EXPECT_EQ(s->getNbNoeuds(), c.noeuds);
+  }
 }
 
 // The key test of a prototype compares the sum only and answers with a new
@@ -276,9 +312,16 @@ TEST(SimplexChamp, TextFormAndRoundTrip)
       {1, 1, 2, {1, 2.5}, "SimplexChampP1<1,2>: \n1 2.5 \n"},
       {0, 3, 1, {1, 2.5, -3}, "SimplexChampP0<3,1>: \n1 2.5 -3 \n"},
       {1, 2, 3, {0.1, -7, 1e-20, 3, 4, 5}, "SimplexChampP1<2,3>: \n0.1 -7 1e-20 3 4 5 \n"},
+      {-1, 3, 1, {1, 2.5, -3}, "SimplexChampInconnueP0<3,1>: \n1 2.5 -3 \n"},
+      {-1, 1, 2, {0.5, 0.25}, "SimplexChampInconnueP1<1,2>: \n0.5 0.25 \n"},
+      {-2, 1, 4, {5, 1, 2, 0}, "SimplexChampEtenduP0<1,4>: \n5 \n"},  // group 0 only
   };
   for (const Cas& c : cas) {
-    Ensemble s = creeRempli(c.degre, c.n, c.m, c.valeurs);
+    // Degree -1: an unknown set, -2: an extended set.
+    Ensemble s(c.degre == -1   ? creeSimplexChampInconnue(c.n, c.m)
+               : c.degre == -2 ? creeSimplexChampKey1000(c.n, c.m)
+                               : creeSimplexChamp(c.degre, c.n, c.m));
+    std::copy(c.valeurs.begin(), c.valeurs.end(), s->getValeursNoeud(0));
     std::ostringstream texte;
     s->afficher(texte);
     EXPECT_EQ(texte.str(), c.texte);
@@ -297,6 +340,18 @@ TEST(SimplexChamp, TextFormAndRoundTrip)
   double reste = 0;
   entree >> reste;
   EXPECT_EQ(reste, 99);
+
+  // An extended set reads its own group alone; the neighbours stay as they are.
+  Ensemble etendu(creeSimplexChampKey1000(3, 5));
+  std::fill(etendu->getValeursNoeud(0), etendu->getValeursNoeud(0) + 15, -1.0);
+  std::istringstream groupe("1 2 3 4");
+  etendu->lire(groupe);
+  EXPECT_EQ(valeursDe(*etendu, 5), (std::vector<double>{1, 2, 3, -1, -1}));
+  // An unknown set reads all its nodes.
+  Ensemble inconnue(creeSimplexChampInconnue(2, 3));
+  std::istringstream six("1 2 3 4 5 6");
+  inconnue->lire(six);
+  EXPECT_EQ(valeursDe(*inconnue, 6), (std::vector<double>{1, 2, 3, 4, 5, 6}));
 }
 
 // A short or malformed stream is refused: message and status 1.
@@ -306,9 +361,14 @@ TEST(SimplexChamp, ReadingRefusesBadText)
   const Cas cas[] = {
       {1, 3, 4, "1 2 3", "Erreur : lecture des valeurs de SimplexChampP1<3,4> impossible"},
       {0, 2, 1, "1 x", "Erreur : lecture des valeurs de SimplexChampP0<2,1> impossible"},
+      {-1, 3, 4, "", "Erreur : lecture des valeurs de SimplexChampInconnueP1<3,4> impossible"},
+      {-1, 2, 1, "0.5", "Erreur : lecture des valeurs de SimplexChampInconnueP0<2,1> impossible"},
+      {-2, 9, 5, "1 2 3 4 5 6 7 8", "Erreur : lecture des valeurs de SimplexChampEtenduP0<9,5> impossible"},
   };
   for (const Cas& c : cas) {
-    Ensemble s = cree(c.degre, c.n, c.m);
+    Ensemble s(c.degre == -1   ? creeSimplexChampInconnue(c.n, c.m)
+               : c.degre == -2 ? creeSimplexChampKey1000(c.n, c.m)
+                               : creeSimplexChamp(c.degre, c.n, c.m));
     EXPECT_EXIT(
         {
           dup2(2, 1);
