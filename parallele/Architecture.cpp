@@ -1,11 +1,11 @@
 #include "parallele/Architecture.h"
 
-#include <petscsys.h>
-
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
+
+#include <petscsys.h>
 
 #include <algorithm>
 #include <cstdint>
