@@ -7,6 +7,11 @@
 #       each process count and labelled np<N>.
 #   nuv_test_mpi_commande(<name> NP <counts...> COMMAND <args...>)
 #       Any command run under mpirun at each process count.
+#   nuv_cas(<name> [PROGRAMME <target>] [DOSSIER <folder>] NP <counts...>)
+#       An end-to-end case: <target> (default nuvlib_essai) runs under mpirun
+#       at each process count in a scratch folder, and tests/cas/LanceCas.cmake
+#       checks its output and exit status against <folder>/attendu.txt
+#       (default folder: <name> beside the calling CMakeLists.txt).
 
 set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root)
 # Open MPI's plugins are unloaded before LeakSanitizer reports, so their
@@ -43,5 +48,31 @@ function(nuv_test_mpi_commande nom)
     set_tests_properties(${nom}_np${np} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} LABELS np${np} PROCESSORS ${np} TIMEOUT 120
       ENVIRONMENT "${NUV_ENV_MPI}")
+  endforeach()
+endfunction()
+
+# The mpirun command goes to the case script as one argument.
+string(REPLACE ";" "|" NUV_MPIEXEC_TEXTE "${NUV_MPIEXEC}")
+
+function(nuv_cas nom)
+  cmake_parse_arguments(ARG "" "PROGRAMME;DOSSIER" "NP" ${ARGN})
+  if(NOT ARG_PROGRAMME)
+    set(ARG_PROGRAMME nuvlib_essai)
+  endif()
+  if(NOT ARG_DOSSIER)
+    set(ARG_DOSSIER ${CMAKE_CURRENT_SOURCE_DIR}/${nom})
+  endif()
+  foreach(np ${ARG_NP})
+    add_test(NAME cas_${nom}_np${np}
+      COMMAND ${CMAKE_COMMAND}
+        -DPROGRAMME=$<TARGET_FILE:${ARG_PROGRAMME}>
+        "-DMPIEXEC=${NUV_MPIEXEC_TEXTE}"
+        -DNP=${np}
+        -DCAS=${ARG_DOSSIER}
+        -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/sorties/${nom}_np${np}
+        -P ${CMAKE_SOURCE_DIR}/tests/cas/LanceCas.cmake)
+    set_tests_properties(cas_${nom}_np${np} PROPERTIES
+      LABELS "cas;np${np}" PROCESSORS ${np} TIMEOUT 120
+      ENVIRONMENT "${NUV_ENV_MPI};OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1")
   endforeach()
 endfunction()

@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
 #include <vector>
 
 ContexteParallele* contexteParallele = nullptr;
@@ -61,14 +62,16 @@ ContexteParallele::~ContexteParallele()
 
 int ContexteParallele::setArchitecture(const char* nom)
 {
-  if (std::strcmp(nom, "Homogene") == 0) {
+  const std::string texte = nom ? nom : "";
+  if (texte == "Homogene") {
     architecture.reset();
     architecture = std::make_unique<KvParallelGlobal::ArchitectureHomogene>(this);
-  } else if (std::strcmp(nom, "Heterogene") == 0 || std::strcmp(nom, "Hierarchique") == 0) {
+  } else if (texte == "Heterogene" || texte == "Hierarchique") {
     architecture.reset();
     architecture = std::make_unique<KvParallelGlobal::ArchitectureHeterogene>(this);
   } else {
-    ErreurFatale("unknown architecture name: %s", nom);
+    // Every process is given the same name: all stop together.
+    ErreurFatalePartagee(rang == maitre, "Erreur : unknown architecture name: %s\n", texte.c_str());
   }
   return 0;
 }

@@ -39,7 +39,8 @@ public:
   MPI_Comm donneCommunicateurArret() const { return communicateurArret; }
 
   // Replaces the architecture by an unmeasured one: "Homogene", or
-  // "Heterogene"/"Hierarchique". Any other name ends the job (status 1).
+  // "Heterogene"/"Hierarchique". Any other name ends the job on every process
+  // (status 1) with a message from the master.
   int setArchitecture(const char* nom);
   // Initialises the current architecture from a keyword block (collective).
   int initialiseArchitecture(ManagerDeFichier* bloc);

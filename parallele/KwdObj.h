@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ios>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,18 @@ protected:
 // blocks "{ name value }" (separators set by an optional first-line header
 // "s={ }"); a name ending in ":" is followed by the name of the file that holds
 // the value, any other name by the value itself. A repeated name replaces the
-// earlier entry, so appending a block revises a value.
+// earlier entry, so appending a block revises a value. A file that ends inside
+// a block is refused as a whole (no entry): a block appended after it would be
+// read back as part of the open block.
 //
 // Values are never written into the scanned file: writes go to its revision
 // file (the file itself when its name ends in ".r", else the name followed by
-// ".r", first created as a copy). A file named inside the container is taken
-// relative to the container's own folder; absolute names and names with a
-// ".." component are refused.
+// ".r", first created as a copy). Every write replaces its file in one step
+// (temporary, then rename): a failed revision leaves every file as it was, and
+// the block naming a new value is added only once that value is in place. A
+// file named inside the container is taken relative to the container's own
+// folder; absolute names, names with a ".." component and names of the
+// container or of its revision file are refused for writing.
 //
 // The object's own name (Objet::nom) is its label, its file (nomFichier) the
 // scanned file.
@@ -59,22 +65,27 @@ public:
   KwdObj& operator=(const KwdObj&) = delete;
 
   // Writes a copy of the file with the header and one block per entry (the
-  // last of each name), dropping the text outside blocks.
-  virtual void compacte(const std::string& sortie);
+  // last of each name), dropping the text outside blocks. The file is scanned
+  // again as it is read, so revisions made since the construction count; a
+  // copy onto the revision file compacts the revision file. False (output
+  // unchanged) on failure.
+  virtual bool compacte(const std::string& sortie);
   // Whether an entry's name begins with the key.
   virtual bool existe(const std::string& cle) const;
   // Input stream on the entry's value (its own file from the start, or the
   // container positioned after the entry's name), owned by the caller until
   // fermeLecture; none when the key is missing or the file cannot be read.
   virtual std::istream* ouvreLecture(const std::string& cle);
-  // Output stream for the entry's new value, owned by the caller until
-  // fermeEcriture: the revision file after the opening of a new block for an
-  // inline entry, or the revision of the referenced file (emptied) for a
-  // reference, whose new name is recorded in a new block. None when the key
-  // is missing or a file cannot be written.
+  // Output stream for the entry's new value, to be handed back to
+  // fermeEcriture (the object keeps it until then): the text of an inline
+  // value, or the new content of the revision of a referenced file. None when
+  // the key is missing or the file may not or cannot be written.
   virtual std::ostream* ouvreEcriture(const std::string& cle);
-  // Closes the block of an inline entry, then closes and deletes the stream.
-  virtual void fermeEcriture(const std::string& cle, std::ostream* flux);
+  // Puts the value in place: the referenced file's revision replaced, then
+  // the block naming the value appended to the revision file. False (with a
+  // message, nothing changed) when it fails or the stream is not one of
+  // ouvreEcriture's.
+  virtual bool fermeEcriture(const std::string& cle, std::ostream* flux);
   // Closes and deletes the stream.
   virtual void fermeLecture(const std::string& cle, std::istream* flux);
   // Reads the header and every block of the stream into the entries.
@@ -86,16 +97,23 @@ public:
   char donneSeparateurFermant() const { return separateurFermant; }
 
 private:
+  struct Ecriture;
+
   // First entry whose name begins with the key, none if there is none.
   const Objet* cherche(const std::string& cle) const;
   // Path of a file named inside the container, relative to the container's
   // folder; "" (with a message) when the name is refused.
   std::string cheminInclus(const std::string& fichier) const;
+  // The file revisions are written to.
+  std::string nomRevision() const;
+  // Appends one block to the revision file, as one replacement of it.
+  bool ajouteBloc(const std::string& bloc);
 
   char separateurOuvrant = '{';
   char separateurFermant = '}';
   int nbObjets = 0;
   std::vector<Objet> objets; // in order of first appearance
+  std::vector<std::unique_ptr<Ecriture>> ecritures; // handed out, not yet closed
 };
 
 } // namespace KvPartitionnement

@@ -6,6 +6,7 @@
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/LectureFlux.h"
 
 #include <cctype>
@@ -68,7 +69,11 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
   const PairOO<int, int>* t = SimpletB::connectivite.get();
   const int avecFaces = facesFrontiere ? nbFacesFrontiere : 0;
 
-  std::ofstream fichierT(nomT);
+  // Both files are written beside their targets and renamed only once both
+  // are complete, the text file first: a failed save leaves the previous
+  // domain whole, and the container never names a text file half written.
+  FichierAtomique ecritureT(nomT), ecritureKwd(nomKwd);
+  std::ostream& fichierT = ecritureT.flux();
   fichierT << std::setprecision(chiffresReels);
   fichierT << rangContexte(rang) << "\n";
   fichierT << nbNoeuds << " " << dimension << " " << nbElements + avecFaces << " " << nbSommets << "\n";
@@ -93,15 +98,14 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
     }
     fichierT << "0 " << rang << "\n";
   }
-  fichierT.close();
-  if (!fichierT) {
+  if (!ecritureT.prepare()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomT.c_str());
     return 0;
   }
 
   // The container names the text file beside it by its file name alone: a
   // file named inside a container is found in the container's own folder.
-  std::ofstream fichierKwd(nomKwd);
+  std::ostream& fichierKwd = ecritureKwd.flux();
   fichierKwd << std::setprecision(chiffresReels);
   fichierKwd << "s={ }\n";
   fichierKwd << "{ Mpar: " << std::filesystem::path(nomT).filename().string() << " }\n";
@@ -110,9 +114,16 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
     for (int e = 0; e < nbElements; ++e) fichierKwd << qualites[e] << "\n";
     fichierKwd << "}\n";
   }
-  fichierKwd.close();
-  if (!fichierKwd) {
+  if (!ecritureKwd.prepare()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomKwd.c_str());
+    return 0;
+  }
+  if (!ecritureT.remplace()) {
+    Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre remplace\n", nomT.c_str());
+    return 0;
+  }
+  if (!ecritureKwd.remplace()) {
+    Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre remplace\n", nomKwd.c_str());
     return 0;
   }
   return 1;

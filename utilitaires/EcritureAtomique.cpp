@@ -46,6 +46,7 @@ FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::stri
 {
   temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
   sortie.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary);
+  cree = sortie.is_open();
 }
 
 FichierAtomique::~FichierAtomique()
@@ -84,7 +85,8 @@ void FichierAtomique::abandonne()
 {
   if (sortie.is_open()) sortie.close();
   std::error_code erreur;
-  if (!fait) fs::remove(temporaire, erreur);
+  // Only what this object created: whatever stood in the way stays.
+  if (!fait && cree) fs::remove(temporaire, erreur);
   pret = false;
 }
 

@@ -46,6 +46,7 @@ private:
   std::string cible;
   std::string temporaire;
   std::ofstream sortie;
+  bool cree = false;  // the temporary was created here
   bool pret = false;
   bool fait = false;
 };

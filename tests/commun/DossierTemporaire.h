@@ -27,3 +27,20 @@ struct DossierTemporaire
   DossierTemporaire& operator=(const DossierTemporaire&) = delete;
   std::string operator/(const std::string& nom) const { return (chemin / nom).string(); }
 };
+
+// A fresh temporary folder made the working folder for the scope, for code
+// that writes files under fixed names in the working folder; the previous
+// working folder comes back before the temporary one is removed.
+struct DossierDeTravailTemporaire
+{
+  DossierTemporaire dossier;
+  std::filesystem::path precedent = std::filesystem::current_path();
+  DossierDeTravailTemporaire() { std::filesystem::current_path(dossier.chemin); }
+  ~DossierDeTravailTemporaire()
+  {
+    std::error_code e;
+    std::filesystem::current_path(precedent, e);
+  }
+  DossierDeTravailTemporaire(const DossierDeTravailTemporaire&) = delete;
+  DossierDeTravailTemporaire& operator=(const DossierDeTravailTemporaire&) = delete;
+};

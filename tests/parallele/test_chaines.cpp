@@ -1,6 +1,7 @@
 // Node-to-element chains, the ghost list, the exchange buffer layout and the
 // pair sort and search, on one process without a parallel context.
 #include "MaillageDistribueTest.h"
+#include "commun/DossierTemporaire.h"
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 #include "parallele/TamponEchange.h"
@@ -282,14 +283,10 @@ TEST(AjouteNoeudsExternes, AjoutSansTri)
 }
 
 // The appended element's entries join the chains and the trace file is
-// written as "update_<rank>.txt" in the working directory.
+// written as "update_<rank>.txt" in the working directory (a temporary one).
 TEST(EcrireMiseAJour, ExtensionEtTrace)
 {
-  const std::filesystem::path dossier =
-      std::filesystem::temp_directory_path() / ("nuv_chaines_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dossier);
-  const std::filesystem::path ici = std::filesystem::current_path();
-  std::filesystem::current_path(dossier);
+  DossierDeTravailTemporaire ici;
 
   // Two triangles, then a third one appended using nodes 3, 4 and the ghost
   // (7, 1).
@@ -318,7 +315,4 @@ TEST(EcrireMiseAJour, ExtensionEtTrace)
   EXPECT_NE(texte.find("\n5 4\n2 3\n6 9\n"), std::string::npos) << texte;
   EXPECT_NE(texte.find("InverseLoc : \n"), std::string::npos);
   EXPECT_NE(texte.find("zzzzzz\n"), std::string::npos);
-
-  std::filesystem::current_path(ici);
-  std::filesystem::remove_all(dossier);
 }

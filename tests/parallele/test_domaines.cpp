@@ -14,6 +14,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -175,8 +176,45 @@ TEST(Domaines, SansNom)
   EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
 }
 
-TEST(Domaines, EcritureImpossible)
+// A save that fails at any file leaves the previous domain whole: the text
+// file is not replaced until the container is complete too. A folder in the
+// way of a temporary or of a target makes that file fail.
+TEST(Domaines, EcritureImpossibleLaisseLeDomainePrecedent)
 {
+  struct Cas
+  {
+    const char* nom;
+    const char* obstacle; // a folder created under this name
+    const char* fichier;  // the file the message names
+  };
+  const Cas cas[] = {
+      {"fichier texte", "dom_0.T.tmp~", "dom_0.T"},
+      {"conteneur", "dom_0.Kwd.tmp~", "dom_0.Kwd"},
+  };
+  const std::string ancienT = "ancien texte\n", ancienKwd = "s={ }\n{ Mpar: dom_0.T }\n{ QualiteE= 0\n}\n";
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire dossier;
+    ecris(dossier / "dom_0.T", ancienT);
+    ecris(dossier / "dom_0.Kwd", ancienKwd);
+    std::filesystem::create_directory(dossier / c.obstacle);
+    DomaineEssai m;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.ecrireDomaine(dossier / "dom_0"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("Erreur : ecrireDomaine : le fichier ") +
+                                                          (dossier / c.fichier)),
+              std::string::npos);
+    EXPECT_EQ(lis(dossier / "dom_0.T"), ancienT);
+    EXPECT_EQ(lis(dossier / "dom_0.Kwd"), ancienKwd);
+    // Nothing left behind but the obstacle.
+    int entrees = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dossier.chemin)) {
+      (void)e;
+      ++entrees;
+    }
+    EXPECT_EQ(entrees, 3);
+  }
+
   DossierTemporaire dossier;
   DomaineEssai m;
   testing::internal::CaptureStdout();

@@ -5,6 +5,7 @@
 #include "MaillageDistribueTest.h"
 #include "VerificationMaillage.h"
 #include "commun/ContexteEssai.h"
+#include "commun/DossierTemporaire.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/MaillageT.h"
 
@@ -398,8 +399,8 @@ TEST(Interfaces, DescriptionsEtBlocEcrit)
     }
 
     // The written block says the same.
-    const std::string nom = "interfaces_essai_" + std::to_string(r) + ".txt";
-    std::remove(nom.c_str());
+    DossierTemporaire dossier;
+    const std::string nom = dossier / ("interfaces_essai_" + std::to_string(r) + ".txt");
     ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
     std::ostringstream attendu;
     attendu << "{ Interfaces=\n" << (d ? d->nbVoisins : 0) << "\n";
@@ -413,7 +414,6 @@ TEST(Interfaces, DescriptionsEtBlocEcrit)
     std::stringstream contenu;
     contenu << lu.rdbuf();
     EXPECT_EQ(contenu.str(), attendu.str());
-    std::remove(nom.c_str());
   }
 }
 
@@ -427,18 +427,17 @@ TEST(Interfaces, BlocVideEtFichierImpossible)
   MaillageT& m = *partie.maillage;
   construitTopologieNoeuds(m);
   EXPECT_EQ(m.creeDescriptionInterfaces(false), nullptr);
-  const std::string nom = "interfaces_vide_" + std::to_string(r) + ".txt";
-  std::remove(nom.c_str());
+  DossierTemporaire dossier;
+  const std::string nom = dossier / ("interfaces_vide_" + std::to_string(r) + ".txt");
   ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
   ASSERT_TRUE(m.ecrireInterfaces(nom.c_str()));
   std::ifstream lu(nom);
   std::stringstream contenu;
   contenu << lu.rdbuf();
   EXPECT_EQ(contenu.str(), "{ Interfaces=\n0\n\n\n}\n{ Interfaces=\n0\n\n\n}\n") << "appended, not replaced";
-  std::remove(nom.c_str());
 
   testing::internal::CaptureStdout();
-  const bool ecrit = m.ecrireInterfaces("dossier_absent_faces/interfaces.txt");
+  const bool ecrit = m.ecrireInterfaces((dossier / "absent/interfaces.txt").c_str());
   const std::string sortie = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(ecrit);
   EXPECT_NE(sortie.find("Erreur :"), std::string::npos) << sortie;

@@ -44,7 +44,14 @@ void revise(KwdObj& k, const std::string& cle, const std::string& valeur)
   std::ostream* flux = k.ouvreEcriture(cle);
   ASSERT_NE(flux, nullptr) << cle;
   *flux << valeur;
-  k.fermeEcriture(cle, flux);
+  ASSERT_TRUE(k.fermeEcriture(cle, flux)) << cle;
+}
+
+int fichiers(const fs::path& dossier)
+{
+  int n = 0;
+  for (const auto& entree : fs::directory_iterator(dossier)) n += entree.is_regular_file() ? 1 : 0;
+  return n;
 }
 
 int litEntier(KwdObj& k, const std::string& cle)
@@ -71,20 +78,24 @@ TEST(KwdObj, Analyse)
     std::string contenu;
     char ouvrant, fermant;
     std::vector<Entree> entrees;
+    bool refuse; // the text ends inside a block
   };
   const std::vector<Entree> deux = {{"a=", "", " 1 "}, {"M:", "mesh.t", " mesh.t "}};
   const Cas cas[] = {
-      {"sans en-tete", "{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux},
-      {"en-tete", "s={ }\n{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux},
-      {"crochets", "s=[ ]\n[ a= 1 ]\n{ b= 2 }\n", '[', ']', {{"a=", "", " 1 "}}},
+      {"sans en-tete", "{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux, false},
+      {"en-tete", "s={ }\n{ a= 1 }\n{ M: mesh.t }\n", '{', '}', deux, false},
+      {"crochets", "s=[ ]\n[ a= 1 ]\n{ b= 2 }\n", '[', ']', {{"a=", "", " 1 "}}, false},
       {"nom repete", "{ QualiteE= 1 }\n{ x= 0 }\n{ QualiteE= 2 3 }\n", '{', '}',
-       {{"QualiteE=", "", " 2 3 "}, {"x=", "", " 0 "}}},
-      {"sans imbrication", "{ a= 1 { b= 2 } }", '{', '}', {{"a=", "", " 1 { b= 2 "}}},
-      {"vide", "", '{', '}', {}},
-      {"s sans egal", "sx { a= 1 }", '{', '}', {{"a=", "", " 1 "}}},
-      {"texte hors des blocs", "libre a= 5\n{ a= 1 } fin } {", '{', '}', {{"a=", "", " 1 "}}},
-      {"bloc interrompu", "{ a= 1 }\n{ b= 2 ", '{', '}', {{"a=", "", " 1 "}}},
-      {"fichier interrompu", "{ a= 1 }\n{ M:", '{', '}', {{"a=", "", " 1 "}}},
+       {{"QualiteE=", "", " 2 3 "}, {"x=", "", " 0 "}}, false},
+      {"sans imbrication", "{ a= 1 { b= 2 } }", '{', '}', {{"a=", "", " 1 { b= 2 "}}, false},
+      {"vide", "", '{', '}', {}, false},
+      {"s sans egal", "sx { a= 1 }", '{', '}', {{"a=", "", " 1 "}}, false},
+      {"texte hors des blocs", "libre a= 5\n{ a= 1 } fin } x\n", '{', '}', {{"a=", "", " 1 "}}, false},
+      // A block appended after an open one would be read as part of it.
+      {"bloc interrompu", "{ a= 1 }\n{ b= 2 ", '{', '}', {}, true},
+      {"fichier interrompu", "{ a= 1 }\n{ M:", '{', '}', {}, true},
+      {"separateur ouvrant final", "{ a= 1 } {\n", '{', '}', {}, true},
+      {"crochet interrompu", "s=[ ]\n[ a= 1 ]\n[ b= 2 }\n", '[', ']', {}, true},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -100,6 +111,9 @@ TEST(KwdObj, Analyse)
     EXPECT_EQ(k.donneSeparateurFermant(), c.fermant);
     ASSERT_EQ(k.donneNbObjets(), static_cast<int>(c.entrees.size()));
     std::string attendu = std::string("les separateurs sont : ") + c.ouvrant + " " + c.fermant + " \n\n";
+    if (c.refuse)
+      attendu += "Erreur : le fichier " + (d / "dom.kwd") + " se termine dans un bloc qui n'est pas ferme par " +
+                 c.fermant + " : il est refuse\n";
     for (std::size_t i = 0; i < c.entrees.size(); ++i) {
       const auto& o = k.donneObjet(static_cast<int>(i));
       EXPECT_EQ(o.donneNom(), c.entrees[i].nom);
@@ -197,6 +211,18 @@ TEST(KwdObj, RevisionDUneValeur)
   }
   EXPECT_FALSE(fs::exists(d / "dom.kwd.r.r"));
   EXPECT_EQ(lis(d / "dom.kwd.r"), original + "{ a= 5 }\n{ b= 6 }\n{ a= 9 }\n");
+  {
+    // Two values open at once: each block is whole, in the order of closing.
+    KwdObj r("KWD:", d / "dom.kwd.r");
+    std::ostream* a = r.ouvreEcriture("a");
+    std::ostream* b = r.ouvreEcriture("b");
+    ASSERT_TRUE(a && b);
+    *a << "10";
+    *b << "11";
+    EXPECT_TRUE(r.fermeEcriture("b", b));
+    EXPECT_TRUE(r.fermeEcriture("a", a));
+  }
+  EXPECT_EQ(lis(d / "dom.kwd.r"), original + "{ a= 5 }\n{ b= 6 }\n{ a= 9 }\n{ b= 11 }\n{ a= 10 }\n");
   testing::internal::GetCapturedStdout();
 }
 
@@ -242,7 +268,9 @@ TEST(KwdObj, RevisionDUnFichierReference)
     }
     EXPECT_EQ(lis(d / "dom/dom.kwd.r"), original + "{ M: " + c.revise + " }\n");
     EXPECT_EQ(lis(d / (std::string("dom/") + c.revise)), "2\n");
-    if (std::string(c.revise) != c.reference) EXPECT_EQ(lis(d / (std::string("dom/") + c.reference)), "1\n");
+    if (std::string(c.revise) != c.reference) {
+      EXPECT_EQ(lis(d / (std::string("dom/") + c.reference)), "1\n");
+    }
     KwdObj r("KWD:", d / "dom/dom.kwd.r");
     EXPECT_EQ(litEntier(r, "M"), 2);
     testing::internal::GetCapturedStdout();
@@ -280,7 +308,12 @@ TEST(KwdObj, RevisionDUneCleAbsente)
   EXPECT_EQ(k.ouvreEcriture("b"), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "un tel fichier n'existe pas dans le fichier : " + (d / "dom.kwd") + "\n");
-  k.fermeEcriture("b", nullptr);
+  EXPECT_FALSE(k.fermeEcriture("b", nullptr));
+  // A stream the object did not hand out is refused, not deleted.
+  std::ostringstream autre;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(k.fermeEcriture("a", &autre));
+  EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 9), "Erreur : ");
   EXPECT_FALSE(fs::exists(d / "dom.kwd.r"));
 }
 
@@ -313,7 +346,7 @@ TEST(KwdObj, Compactage)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "compactage de : " + (d / "dom.kwd") + " en " + sortie + "\n");
     EXPECT_EQ(lis(sortie), c.attendu);
-    EXPECT_FALSE(fs::exists(sortie + ".tmp"));
+    EXPECT_EQ(fichiers(d.chemin), c.surLuiMeme ? 1 : 2); // no temporary left
     // The compacted file scans to the same entries and values.
     testing::internal::CaptureStdout();
     KwdObj relu("KWD:", sortie);
@@ -324,5 +357,152 @@ TEST(KwdObj, Compactage)
       EXPECT_EQ(relu.donneObjet(i).donneFichier(), k.donneObjet(i).donneFichier());
     }
     EXPECT_EQ(litEntier(relu, "a"), c.valeurA);
+  }
+}
+
+// A referenced file revised a second time keeps its old content until the new
+// one is complete, and the block naming it comes after.
+TEST(KwdObj, SecondeRevisionDUneReference)
+{
+  DossierTemporaire d;
+  ecris(d / "dom.kwd", "s={ }\n{ M: mesh.t }\n");
+  ecris(d / "mesh.t", "1\n");
+  testing::internal::CaptureStdout();
+  {
+    KwdObj k("KWD:", d / "dom.kwd");
+    revise(k, "M", "2\n");
+  }
+  const std::string revision = "s={ }\n{ M: mesh.t }\n{ M: mesh.t.r }\n";
+  EXPECT_EQ(lis(d / "dom.kwd.r"), revision);
+  {
+    KwdObj r("KWD:", d / "dom.kwd.r");
+    std::ostream* flux = r.ouvreEcriture("M");
+    ASSERT_NE(flux, nullptr);
+    *flux << "3\n";
+    EXPECT_EQ(lis(d / "mesh.t.r"), "2\n");
+    EXPECT_EQ(lis(d / "dom.kwd.r"), revision);
+    EXPECT_TRUE(r.fermeEcriture("M", flux));
+  }
+  EXPECT_EQ(lis(d / "mesh.t.r"), "3\n");
+  EXPECT_EQ(lis(d / "mesh.t"), "1\n");
+  EXPECT_EQ(lis(d / "dom.kwd.r"), revision + "{ M: mesh.t.r }\n");
+  KwdObj relu("KWD:", d / "dom.kwd.r");
+  EXPECT_EQ(litEntier(relu, "M"), 3);
+  testing::internal::GetCapturedStdout();
+}
+
+// A value that cannot be put in place changes no file: no block names it.
+TEST(KwdObj, RevisionImpossibleNeNommeRien)
+{
+  struct Cas
+  {
+    const char* nom;
+    const char* reference;
+    const char* dossier; // created in the way of the new file, or nullptr
+    bool ouvert;         // ouvreEcriture hands out a stream
+  };
+  const Cas cas[] = {
+      {"dossier absent", "sous/mesh.t", nullptr, false},
+      {"nouveau fichier impossible a remplacer", "mesh.t", "mesh.t.r", true},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire d;
+    ecris(d / "dom.kwd", std::string("{ M: ") + c.reference + " }\n");
+    if (c.dossier) fs::create_directory(d / c.dossier);
+    testing::internal::CaptureStdout();
+    KwdObj k("KWD:", d / "dom.kwd");
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    std::ostream* flux = k.ouvreEcriture("M");
+    EXPECT_EQ(flux != nullptr, c.ouvert);
+    if (flux) {
+      *flux << "2\n";
+      EXPECT_FALSE(k.fermeEcriture("M", flux));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Erreur : impossible d'ecrire le fichier ", 0), 0u);
+    EXPECT_FALSE(fs::exists(d / "dom.kwd.r"));
+    EXPECT_EQ(fichiers(d.chemin), 1);
+  }
+}
+
+// A reference whose revision would be the container or its revision file is
+// refused before anything is written.
+TEST(KwdObj, ReferenceAuConteneurRefusee)
+{
+  struct Cas
+  {
+    const char* nom;
+    const char* conteneur;
+    const char* contenu;
+    const char* lien; // a symbolic link to "dom.kwd.r", or nullptr
+  };
+  const Cas cas[] = {
+      {"le conteneur", "dom.kwd", "{ M: dom.kwd }\n", nullptr},
+      {"sa revision", "dom.kwd", "{ M: dom.kwd.r }\n", nullptr},
+      {"sa revision par un autre chemin", "dom.kwd", "{ M: ./dom.kwd.r }\n", nullptr},
+      {"sa revision par un lien", "dom.kwd", "{ M: lien.r }\n", "lien.r"},
+      {"le conteneur de revision", "dom.r", "{ x= 1 }\n{ M: dom.r }\n", nullptr},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire d;
+    ecris(d / c.conteneur, c.contenu);
+    if (c.lien) fs::create_symlink("dom.kwd.r", d / c.lien);
+    testing::internal::CaptureStdout();
+    KwdObj k("KWD:", d / c.conteneur);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(k.ouvreEcriture("M"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 20), "Erreur : le fichier ");
+    EXPECT_EQ(lis(d / c.conteneur), c.contenu);
+    EXPECT_EQ(fichiers(d.chemin), 1);
+  }
+}
+
+// A revision file that ends inside a block is not appended to: the new block
+// would be read as part of the open one.
+TEST(KwdObj, RevisionApresUnBlocOuvertRefusee)
+{
+  DossierTemporaire d;
+  ecris(d / "dom.kwd", "{ a= 1 }\n");
+  const std::string ouvert = "{ a= 1 }\n{ b= 2";
+  ecris(d / "dom.kwd.r", ouvert);
+  testing::internal::CaptureStdout();
+  KwdObj k("KWD:", d / "dom.kwd");
+  std::ostream* flux = k.ouvreEcriture("a");
+  ASSERT_NE(flux, nullptr);
+  *flux << "5";
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(k.fermeEcriture("a", flux));
+  EXPECT_EQ(testing::internal::GetCapturedStdout().substr(0, 9), "Erreur : ");
+  EXPECT_EQ(lis(d / "dom.kwd.r"), ouvert);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(k.compacte(d / "dom.kwd.r"));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lis(d / "dom.kwd.r"), ouvert);
+}
+
+// Compacting onto the revision file keeps the revisions made after the
+// object was built, whichever file it was built on.
+TEST(KwdObj, CompactageSurLaRevision)
+{
+  struct Cas
+  {
+    const char* nom;
+    const char* fichier; // the file the object is built on
+  };
+  const Cas cas[] = {{"construit sur le fichier", "dom.kwd"}, {"construit sur la revision", "dom.kwd.r"}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire d;
+    ecris(d / c.fichier, "s={ }\n{ a= 1 }\n{ b= 2 }\n");
+    testing::internal::CaptureStdout();
+    KwdObj k("KWD:", d / c.fichier);
+    revise(k, "a", "5");
+    EXPECT_TRUE(k.compacte(d / "dom.kwd.r"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lis(d / "dom.kwd.r"), "s={ }\n\n{ a=  5 }\n\n{ b=  2 }");
   }
 }

@@ -1,6 +1,7 @@
 #include "parallele/MaillageT.h"
 
 #include "MaillageDistribueTest.h"
+#include "commun/DossierTemporaire.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,12 @@ namespace {
 
 const double S = DBL_MAX; // sentinel value
 
-// A file in the temporary directory, removed with the object.
+// A file in a temporary folder of its own, removed with the object.
 struct FichierTemporaire
 {
-  std::string chemin;
-  explicit FichierTemporaire(const std::string& contenu)
-  {
-    chemin = "/tmp/nuv_maillaget_" + std::to_string(::getpid()) + "_" + std::to_string(compteur()++) + ".t";
-    std::ofstream(chemin) << contenu;
-  }
-  ~FichierTemporaire() { std::remove(chemin.c_str()); }
-  static int& compteur()
-  {
-    static int n = 0;
-    return n;
-  }
+  DossierTemporaire dossier;
+  std::string chemin = dossier / "maillage.t";
+  explicit FichierTemporaire(const std::string& contenu) { std::ofstream(chemin) << contenu; }
 };
 
 // Two triangles and one boundary-face row (ending in 0).
@@ -292,13 +284,14 @@ TEST(MaillageTDeathTest, DonneesRefusees)
         },
         testing::ExitedWithCode(1), c.message);
   }
+  DossierTemporaire vide;
+  const std::string absent = vide / "absent.t";
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        MaillageTEssai m(1, 0, "/tmp/nuv_absent_maillaget.t");
+        MaillageTEssai m(1, 0, absent.c_str());
       },
-      testing::ExitedWithCode(1),
-              "Probleme, le fichier de maillage : /tmp/nuv_absent_maillaget.t n'existe pas");
+      testing::ExitedWithCode(1), "Probleme, le fichier de maillage : " + absent + " n'existe pas");
 
   const int t[] = {1, 2, 4};
   const double x[] = {S, S, 0, 0, 1, 0, 0, 1};
