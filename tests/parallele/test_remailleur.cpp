@@ -8,7 +8,7 @@
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
-#include "parallele/MaillageRemailleur.h"
+#include "maillage/MaillageRemailleur.h"
 #include "parallele/MaillageT.h"
 
 #include <gtest/gtest.h>
