@@ -24,6 +24,8 @@ namespace KvPartitionnement {
 
 class KwdObj;
 class VoisinagePar;
+template <class T>
+class TamponEchange;
 // Deletes the mesh's node adjacency where VoisinagePar is complete.
 struct DetruitVoisinagePar
 {
@@ -317,6 +319,39 @@ public:
   // list, chains, sharing lists and node neighbour sets are dropped: the
   // caller rebuilds the topology.
   void importeDepuisRemailleur(const MaillageRemailleur* resultat, int** codes);
+  // The same for the tail of the mesh: own nodes a..nbNoeuds (record nodes
+  // 1..), volume elements b..nbElementsLocaux() - 1, the ghosts those elements
+  // use (after the own nodes, in Equi order; their marks, indexed by local
+  // number, set to 1), and a face row for every face of the range whose other
+  // side is not in the range. Every own vertex of the range must be a or
+  // above. Codes: -1, -2, ... for the own nodes other processes hold or a
+  // kept element uses (the cut), then for the ghosts used; else 0.
+  // *codesExportes receives a copy of the codes (record nodes + 1 entries),
+  // *carteFantomes per ghost its record node or 0; both new[] arrays that the
+  // caller passes unchanged to the import, then releases.
+  MaillageRemailleur* exportePartieVersRemailleur(int a, int b, int* marques, int** codesExportes,
+                                                  int** carteFantomes);
+  // Replaces the range by the result's element rows: kept nodes numbered a..
+  // in result order, the kept elements' cut nodes and the other processes'
+  // ghosts renumbered. Every exported negative code must come back exactly
+  // once. As after importeDepuisRemailleur the caller rebuilds the topology.
+  void importePartieDepuisRemailleur(int a, int b, const MaillageRemailleur* resultat, const int* codesExportes,
+                                     const int* carteFantomes);
+  // Writes the part with its ghost layer for the mesher: the text mesh file
+  // (the name without its final ".r": own nodes, ghosts, rows in local
+  // numbers, listed boundary faces closed by 0) and, under the given name, the
+  // container naming it with the block "S" (codes: -s for the s-th own node
+  // other processes hold, 0 for the others, then the ghosts'), the block "B"
+  // (the locked nodes as number and owner) and an empty block "Qualite". The
+  // name must end in ".t.r". Collective over the node neighbours; each
+  // process writes its own pair.
+  void ecrireFichiersRemailleur(const std::string& nom);
+  // Diagnostic dump: "<base>.s<rank + 1>", every process's nodes in a global
+  // numbering (process 0's own nodes first) with this process's rows, and
+  // "<base>.i<rank + 1>", this process's neighbours and the nodes it shares
+  // with each. Prints each file name before writing it; returns 0.
+  // Collective over all processes.
+  int ecrireDomainesGlobaux(const std::string& base);
 
   // --- Neighbours across faces, interfaces and boundary faces ----------------
   //
@@ -554,6 +589,9 @@ private:
     debutsEnvoi.clear();
   }
   static void libereListes(std::vector<NoeudListe*>& listes);
+  // Fills the send side of a coordinate exchange (block size dimension): each
+  // own node that other processes hold, once per holder, in node order.
+  void envoieCoordonneesPartagees(TamponEchange<double>& envoi, const char* operation) const;
   // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
   // vertex or the ghost coordinates are missing.
   const double* coordonneesSommet(PairOO<int, int> sommet) const;
