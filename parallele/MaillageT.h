@@ -346,6 +346,31 @@ public:
   // name must end in ".t.r". Collective over the node neighbours; each
   // process writes its own pair.
   void ecrireFichiersRemailleur(const std::string& nom);
+  // The mesh file alone, with a container holding the single line
+  // "{ M: <mesh file> }". drapeau 1: the mesh file's name is the container's
+  // with its last five characters replaced by "t.r"; otherwise as above.
+  void ecrireMaillageRemailleur(const std::string& nom, int drapeau);
+  // The same with drapeau 1, coordinates as "%14.8e" and node numbers each
+  // followed by a blank.
+  void ecrireMaillageRemailleurC(const std::string& nom);
+  // Appends to the file "{ S= " with the codes of ecrireFichiersRemailleur
+  // (own nodes, then the ghosts' when avecFantomes is not 0), "}" and an
+  // empty block "Qualite".
+  void ajouteBlocCodes(const std::string& fichier, int avecFantomes) const;
+  // sortie[1..]: every node's code (own, then ghosts) when tousLesNoeuds is
+  // not 0, else only the negative codes -1, -2, ...; reports and returns the
+  // number of entries written.
+  int remplitCodes(int* sortie, int tousLesNoeuds) const;
+  // Appends "{ H= " with the values of the own nodes (indexed by node number)
+  // and of the ghosts (from their owners), then "}". Collective over the node
+  // neighbours. The second form takes the values from the block "H" of a
+  // container (a count, then the values of nodes 0..).
+  void ajouteBlocValeurs(const std::string& fichier, const double* valeurs);
+  void ajouteBlocValeurs(const std::string& fichier, KwdObj& archive);
+  // Obsolete names of the halo update of a per-node array (one value per
+  // node); they say so, then run ExporteVersMaillage.
+  void ajouter_H(double* valeurs, double* sortie);
+  void ajouter_S(int* valeurs, int* sortie);
   // Diagnostic dump: "<base>.s<rank + 1>", every process's nodes in a global
   // numbering (process 0's own nodes first) with this process's rows, and
   // "<base>.i<rank + 1>", this process's neighbours and the nodes it shares
@@ -592,6 +617,13 @@ private:
   // Fills the send side of a coordinate exchange (block size dimension): each
   // own node that other processes hold, once per holder, in node order.
   void envoieCoordonneesPartagees(TamponEchange<double>& envoi, const char* operation) const;
+  // Node codes of the mesher files, entries 1..nbNoeuds + ghosts: -s for the
+  // s-th own node other processes hold, 0 for the other own nodes, then the
+  // ghosts' following negative codes. Returns the number of shared own nodes.
+  int codesRemailleur(std::vector<int>& codes) const;
+  // The mesher's text mesh file of the part (collective: the ghosts'
+  // coordinates come from their owners); formatC: numbers as C's "%14.8e".
+  std::string texteMaillageRemailleur(bool formatC, const char* operation);
   // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
   // vertex or the ghost coordinates are missing.
   const double* coordonneesSommet(PairOO<int, int> sommet) const;

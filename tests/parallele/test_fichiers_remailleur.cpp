@@ -5,10 +5,12 @@
 #include "MaillageDistribueTest.h"
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
+#include "parallele/KwdObj.h"
 #include "parallele/MaillageT.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -77,6 +79,7 @@ TEST(FichiersRemailleur, PaireDeFichiers)
     MaillageTEssai& m = *p.maillage;
     essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), v = c.global.nbSommets;
+    const int d = c.global.dimension;
     DossierTemporaire dossier;
     const std::string nom = dossier / ("MFictif_" + std::to_string(r) + ".t.r");
     m.ecrireFichiersRemailleur(nom);
@@ -116,6 +119,27 @@ TEST(FichiersRemailleur, PaireDeFichiers)
     }
     attendu << "}\n{ B= " << S + G << "\n" << bloc.str() << "}\n{ Qualite= }\n";
     EXPECT_EQ(contenu(nom), attendu.str());
+    // The mesh file alone: the same text, and a container naming it.
+    const std::string seul = dossier / "seul.t.kwd";
+    m.ecrireMaillageRemailleur(seul, 1);
+    EXPECT_EQ(contenu(dossier / "seul.t.r"), contenu(dossier / ("MFictif_" + std::to_string(r) + ".t")));
+    EXPECT_EQ(contenu(seul), "{ M: " + dossier / "seul.t.r" + " }\n");
+    const std::string autre = dossier / "autre.t.r";
+    m.ecrireMaillageRemailleur(autre, 0);
+    EXPECT_EQ(contenu(autre), "{ M: " + dossier / "autre.t" + " }\n");
+    EXPECT_EQ(contenu(dossier / "autre.t"), contenu(dossier / "seul.t.r"));
+    // In C formatting.
+    const std::string formatC = dossier / "c.t.kwd";
+    m.ecrireMaillageRemailleurC(formatC);
+    const std::vector<std::string> lc = lignes(contenu(dossier / "c.t.r"));
+    ASSERT_EQ(lc.size(), lm.size());
+    EXPECT_EQ(lc[0], lm[0]);
+    char attenduC[128];
+    const double* x1 = m.donneCoordonneesNoeud(1);
+    if (d == 2) std::snprintf(attenduC, sizeof attenduC, "%14.8e %14.8e", x1[0], x1[1]);
+    else std::snprintf(attenduC, sizeof attenduC, "%14.8e %14.8e %14.8e", x1[0], x1[1], x1[2]);
+    EXPECT_EQ(lc[1], attenduC);
+    EXPECT_EQ(lc[1 + n + G], lm[1 + n + G] + " ");
     if (P == 1) {
       EXPECT_EQ(S + G, 0);
       EXPECT_EQ(static_cast<int>(lignes(contenu(nom)).size()), 7 + n);
@@ -194,5 +218,82 @@ TEST(FichiersRemailleur, DomainesGlobaux)
     if (P > 1) {
       EXPECT_GT(nbVoisins, 0);
     }
+  }
+}
+
+// The appenders: code block, value block (from an array or from a
+// container's block "H"), the code filler and the obsolete halo updates.
+TEST(FichiersRemailleur, BlocsAjoutes)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : cas()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai p = partieDe(c.global, c.procs, r);
+    MaillageTEssai& m = *p.maillage;
+    essai::construitTopologieNoeuds(m);
+    const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
+    const std::set<int> ailleurs = partagesAilleurs(c, r);
+    std::vector<int> codes(n + G + 1, 0);
+    int S = 0;
+    for (int k = 1; k <= n; ++k)
+      if (ailleurs.count(p.noeudsGlobaux[k])) codes[k] = -(++S);
+    for (int g = 0; g < G; ++g) codes[n + 1 + g] = -(S + 1 + g);
+
+    DossierTemporaire dossier;
+    for (int avecFantomes : {0, 1}) {
+      const std::string fichier = dossier / ("codes" + std::to_string(avecFantomes));
+      std::ofstream(fichier) << "{ M: m.t }\n";
+      m.ajouteBlocCodes(fichier, avecFantomes);
+      std::ostringstream attendu;
+      const int nb = n + (avecFantomes ? G : 0);
+      attendu << "{ M: m.t }\n{ S= " << nb << "\n";
+      for (int k = 1; k <= nb; ++k) attendu << codes[k] << "\n";
+      attendu << "}\n{ Qualite= }\n";
+      EXPECT_EQ(contenu(fichier), attendu.str()) << avecFantomes;
+    }
+
+    for (int tous : {1, 0}) {
+      std::vector<int> sortie(n + G + 1, 7);
+      testing::internal::CaptureStdout();
+      const int ecrits = m.remplitCodes(sortie.data(), tous);
+      const std::string rapport = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(ecrits, tous ? n + G : S + G);
+      for (int i = 1; i <= ecrits; ++i) EXPECT_EQ(sortie[i], tous ? codes[i] : -i) << i;
+      EXPECT_EQ(rapport, "Sortie de Ajouter S : cpt = " + std::to_string(ecrits) + " _DynNbN+_NbNs = " +
+                             std::to_string(n + 1) + " _NbNext = " + std::to_string(G) + "\n");
+    }
+
+    // Values of the global nodes, own ones given, ghosts' from their owners.
+    auto valeur = [](int g) { return 0.25 * g + 1.0 / 3.0; };
+    std::vector<double> valeurs(n + 1, -1.0);
+    for (int k = 1; k <= n; ++k) valeurs[k] = valeur(p.noeudsGlobaux[k]);
+    std::ostringstream attendu;
+    attendu << "{ H= " << n + G << "\n";
+    for (int k = 1; k <= n; ++k) attendu << valeurs[k] << "\n";
+    for (int g = 0; g < G; ++g) attendu << valeur(p.recouvrementGlobaux[g]) << "\n";
+    attendu << "}\n";
+    const std::string parTableau = dossier / "H_tableau";
+    m.ajouteBlocValeurs(parTableau, valeurs.data());
+    EXPECT_EQ(contenu(parTableau), attendu.str());
+    const std::string archive = dossier / "valeurs.kwd";
+    {
+      std::ofstream f(archive);
+      f << "s={ }\n{ H= " << n + 1 << "\n";
+      f.precision(17);
+      for (double x : valeurs) f << x << "\n";
+      f << "}\n";
+    }
+    KwdObj objet("valeurs", archive);
+    const std::string parArchive = dossier / "H_archive";
+    m.ajouteBlocValeurs(parArchive, objet);
+    EXPECT_EQ(contenu(parArchive), attendu.str());
+
+    // The obsolete halo update says so and fills the ghost rows.
+    std::vector<double> halo(n + 1 + G, 0.0);
+    std::copy(valeurs.begin(), valeurs.end(), halo.begin());
+    testing::internal::CaptureStdout();
+    m.ajouter_H(halo.data(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Attention fonction obsolette : ajouter_H", 0), 0u);
+    for (int g = 0; g < G; ++g) EXPECT_EQ(halo[n + 1 + g], valeur(p.recouvrementGlobaux[g])) << g;
   }
 }

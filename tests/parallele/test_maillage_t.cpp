@@ -367,4 +367,16 @@ TEST(MaillageT, NomDesFichiersRemailleurRefuse)
         },
         testing::ExitedWithCode(1), "Erreur : ecrireFichiersRemailleur : le nom de fichier");
   }
+  // With the other naming rule: too short, or a mesh file that would replace
+  // the container.
+  for (const char* nom : {"t.r", "abt.r"}) {
+    SCOPED_TRACE(nom);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          MaillageTEssai m(0, 2, 3);
+          m.ecrireMaillageRemailleur(nom, 1);
+        },
+        testing::ExitedWithCode(1), "Erreur : ecrireMaillageRemailleur : ");
+  }
 }

@@ -447,9 +447,10 @@ TEST(Remailleur, PartieAvecCoupe)
       const int k = a + j - 1;
       const bool verrouille = j > n - a + 1 || coupe.count(k) || utilisesAilleurs.count(p.partie.noeudsGlobaux[k]);
       EXPECT_EQ(rec->etats[j], verrouille ? --code : 0) << "noeud " << j;
-      if (j <= n - a + 1)
+      if (j <= n - a + 1) {
         for (int x = 0; x < d; ++x)
           EXPECT_EQ(rec->coordonnees[j * d + x], global.coordonnees[(p.partie.noeudsGlobaux[k] - 1) * d + x]);
+      }
     }
     // Element rows of the range in record numbers.
     for (int e = b; e < L; ++e)
