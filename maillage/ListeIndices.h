@@ -14,6 +14,8 @@ public:
   ListeIndices& operator=(const ListeIndices&) = delete;
 
   int donneNombre() const { return nombre; }
+  // Address of entry i, for reading and writing.
+  int* element(int i) { return valeurs.get() + i; }
   int& operator[](int i) { return valeurs[i]; }
   int operator[](int i) const { return valeurs[i]; }
   int* donnees() { return valeurs.get(); }

@@ -470,6 +470,7 @@ void Maillage::ajouteFacesFrontiere()
   nbFacesFrontiere = nbFacesAvant + nbNouvelles;
   libereTables();
   libereTdeT();
+  libereElementsDuNoeud();
   compteNoeudsFrontiere();
 }
 

@@ -25,6 +25,8 @@ namespace KvPartitionnement {
 
 class KwdObj;
 class VoisinagePar;
+template <class T>
+class TamponEchange;
 // Deletes the mesh's node adjacency where VoisinagePar is complete.
 struct DetruitVoisinagePar
 {
@@ -319,6 +321,64 @@ public:
   // list, chains, sharing lists and node neighbour sets are dropped: the
   // caller rebuilds the topology.
   void importeDepuisRemailleur(const MaillageRemailleur* resultat, int** codes);
+  // The same for the tail of the mesh: own nodes a..nbNoeuds (record nodes
+  // 1..), volume elements b..nbElementsLocaux() - 1, the ghosts those elements
+  // use (after the own nodes, in Equi order; their marks, indexed by local
+  // number, set to 1), and a face row for every face of the range whose other
+  // side is not in the range. Every own vertex of the range must be a or
+  // above. Codes: -1, -2, ... for the own nodes other processes hold or a
+  // kept element uses (the cut), then for the ghosts used; else 0.
+  // *codesExportes receives a copy of the codes (record nodes + 1 entries),
+  // *carteFantomes per ghost its record node or 0; both new[] arrays that the
+  // caller passes unchanged to the import, then releases.
+  MaillageRemailleur* exportePartieVersRemailleur(int a, int b, int* marques, int** codesExportes,
+                                                  int** carteFantomes);
+  // Replaces the range by the result's element rows: kept nodes numbered a..
+  // in result order, the kept elements' cut nodes and the other processes'
+  // ghosts renumbered. Every exported negative code must come back exactly
+  // once. As after importeDepuisRemailleur the caller rebuilds the topology.
+  void importePartieDepuisRemailleur(int a, int b, const MaillageRemailleur* resultat, const int* codesExportes,
+                                     const int* carteFantomes);
+  // Writes the part with its ghost layer for the mesher: the text mesh file
+  // (the name without its final ".r": own nodes, ghosts, rows in local
+  // numbers, listed boundary faces closed by 0) and, under the given name, the
+  // container naming it with the block "S" (codes: -s for the s-th own node
+  // other processes hold, 0 for the others, then the ghosts'), the block "B"
+  // (the locked nodes as number and owner) and an empty block "Qualite". The
+  // name must end in ".t.r". Collective over the node neighbours; each
+  // process writes its own pair.
+  void ecrireFichiersRemailleur(const std::string& nom);
+  // The mesh file alone, with a container holding the single line
+  // "{ M: <mesh file> }". drapeau 1: the mesh file's name is the container's
+  // with its last five characters replaced by "t.r"; otherwise as above.
+  void ecrireMaillageRemailleur(const std::string& nom, int drapeau);
+  // The same with drapeau 1, coordinates as "%14.8e" and node numbers each
+  // followed by a blank.
+  void ecrireMaillageRemailleurC(const std::string& nom);
+  // Appends to the file "{ S= " with the codes of ecrireFichiersRemailleur
+  // (own nodes, then the ghosts' when avecFantomes is not 0), "}" and an
+  // empty block "Qualite".
+  void ajouteBlocCodes(const std::string& fichier, int avecFantomes) const;
+  // sortie[1..]: every node's code (own, then ghosts) when tousLesNoeuds is
+  // not 0, else only the negative codes -1, -2, ...; reports and returns the
+  // number of entries written.
+  int remplitCodes(int* sortie, int tousLesNoeuds) const;
+  // Appends "{ H= " with the values of the own nodes (indexed by node number)
+  // and of the ghosts (from their owners), then "}". Collective over the node
+  // neighbours. The second form takes the values from the block "H" of a
+  // container (a count, then the values of nodes 0..).
+  void ajouteBlocValeurs(const std::string& fichier, const double* valeurs);
+  void ajouteBlocValeurs(const std::string& fichier, KwdObj& archive);
+  // Obsolete names of the halo update of a per-node array (one value per
+  // node); they say so, then run ExporteVersMaillage.
+  void ajouter_H(double* valeurs, double* sortie);
+  void ajouter_S(int* valeurs, int* sortie);
+  // Diagnostic dump: "<base>.s<rank + 1>", every process's nodes in a global
+  // numbering (process 0's own nodes first) with this process's rows, and
+  // "<base>.i<rank + 1>", this process's neighbours and the nodes it shares
+  // with each. Prints each file name before writing it; returns 0.
+  // Collective over all processes.
+  int ecrireDomainesGlobaux(const std::string& base);
 
   // --- Neighbours across faces, interfaces and boundary faces ----------------
   //
@@ -583,6 +643,16 @@ private:
     debutsEnvoi.clear();
   }
   static void libereListes(std::vector<NoeudListe*>& listes);
+  // Fills the send side of a coordinate exchange (block size dimension): each
+  // own node that other processes hold, once per holder, in node order.
+  void envoieCoordonneesPartagees(TamponEchange<double>& envoi, const char* operation) const;
+  // Node codes of the mesher files, entries 1..nbNoeuds + ghosts: -s for the
+  // s-th own node other processes hold, 0 for the other own nodes, then the
+  // ghosts' following negative codes. Returns the number of shared own nodes.
+  int codesRemailleur(std::vector<int>& codes) const;
+  // The mesher's text mesh file of the part (collective: the ghosts'
+  // coordinates come from their owners); formatC: numbers as C's "%14.8e".
+  std::string texteMaillageRemailleur(bool formatC, const char* operation);
   // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
   // vertex or the ghost coordinates are missing.
   const double* coordonneesSommet(PairOO<int, int> sommet) const;

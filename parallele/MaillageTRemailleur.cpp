@@ -10,7 +10,7 @@
 
 #include "utilitaires/Messages.h"
 #include "parallele/ListeChainee.h"
-#include "parallele/MaillageRemailleur.h"
+#include "maillage/MaillageRemailleur.h"
 #include "parallele/TamponEchange.h"
 
 #include <algorithm>

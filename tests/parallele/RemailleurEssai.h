@@ -7,7 +7,7 @@
 // may come back in reverse order (a renumbering the caller must follow).
 // Records are released with free(), as the mesher's release does.
 
-#include "parallele/MaillageRemailleur.h"
+#include "maillage/MaillageRemailleur.h"
 
 #include <cstdlib>
 #include <cstring>

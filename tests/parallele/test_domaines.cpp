@@ -4,7 +4,7 @@
 #include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
 #include "parallele/ListeChainee.h"
-#include "parallele/MaillageRemailleur.h"
+#include "maillage/MaillageRemailleur.h"
 #include "parallele/MaillageT.h"
 #include "parallele/Vois.h"
 

@@ -345,3 +345,31 @@ TEST(MaillageT, DetruitSaLocalisation)
   }
   EXPECT_EQ(detruites, 2);
 }
+
+// The mesher file pair is named "<base>.t.r": any other name, a short one
+// included, is refused before anything is read or written.
+TEST(MaillageT, NomDesFichiersRemailleurRefuse)
+{
+  for (const char* nom : {"m.t", "", "t.r", ".t.r", "maillage.t.rr"}) {
+    SCOPED_TRACE(nom);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1); // the message goes to standard output
+          MaillageTEssai m(0, 2, 3);
+          m.ecrireFichiersRemailleur(nom);
+        },
+        testing::ExitedWithCode(1), "Erreur : ecrireFichiersRemailleur : le nom de fichier");
+  }
+  // With the other naming rule: too short, or a mesh file that would replace
+  // the container.
+  for (const char* nom : {"t.r", "abt.r"}) {
+    SCOPED_TRACE(nom);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          MaillageTEssai m(0, 2, 3);
+          m.ecrireMaillageRemailleur(nom, 1);
+        },
+        testing::ExitedWithCode(1), "Erreur : ecrireMaillageRemailleur : ");
+  }
+}

@@ -8,7 +8,7 @@
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
-#include "parallele/MaillageRemailleur.h"
+#include "maillage/MaillageRemailleur.h"
 #include "parallele/MaillageT.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +330,161 @@ TEST(Remailleur, AllerRetourIdentite)
           }
         for (int e = L; e < m.donneNbEntites(ELEMENTS); ++e) EXPECT_EQ(t[e * s + s - 1], Paire(0, r));
       }
+}
+
+// The whole part as a range (a = 1, b = 0) goes out and comes back exactly as
+// the whole-part transfer does: same codes, nodes, coordinates and vertices.
+TEST(Remailleur, PartieEntiereCommeTransfertComplet)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur())
+    for (bool renverse : {false, true}) {
+      SCOPED_TRACE(c.nom + (renverse ? ", noeuds renverses" : ""));
+      const std::vector<int> procs = tranches(c.global.nbLignes() - c.global.nbFaces, P);
+      PartieFaces complet = construitPartie(c.global, procs, r);
+      PartieFaces partie = construitPartie(c.global, procs, r);
+      MaillageFacesEssai& m1 = *complet.maillage;
+      MaillageFacesEssai& m2 = *partie.maillage;
+      essai::construitTopologieNoeuds(m1);
+      essai::construitTopologieNoeuds(m2);
+      const int G = m2.nbNoeudsRecouvrement();
+
+      MaillageRemailleur* rec1 = m1.exporteVersRemailleur(nullptr, nullptr);
+      std::vector<int> marques(m2.donneNbNoeuds() + 1 + G, 0);
+      int* codes2 = nullptr;
+      int* carte = nullptr;
+      MaillageRemailleur* rec2 = m2.exportePartieVersRemailleur(1, 0, marques.data(), &codes2, &carte);
+      ASSERT_EQ(rec2->nbn, rec1->nbn);
+      EXPECT_TRUE(std::equal(rec1->etats, rec1->etats + rec1->nbn + 1, rec2->etats));
+      EXPECT_TRUE(std::equal(rec2->etats, rec2->etats + rec2->nbn + 1, codes2));
+      EXPECT_EQ(std::memcmp(rec1->coordonnees + rec1->dim, rec2->coordonnees + rec2->dim,
+                            sizeof(double) * rec1->nbn * rec1->dim), 0);
+      for (int g = 0; g < G; ++g) {
+        EXPECT_EQ(carte[g], m2.donneNbNoeuds() + 1 + g);
+        EXPECT_EQ(marques[m2.donneNbNoeuds() + 1 + g], 1);
+      }
+      MaillageRemailleur* res1 = essai::remailleurIdentite(*rec1, renverse, false);
+      MaillageRemailleur* res2 = essai::remailleurIdentite(*rec2, renverse, false);
+      essai::libereExporte(rec1);
+      essai::libereExporte(rec2);
+      int* codes1 = nullptr;
+      m1.importeDepuisRemailleur(res1, &codes1);
+      m2.importePartieDepuisRemailleur(1, 0, res2, codes2, carte);
+      essai::libereResultat(res1);
+      essai::libereResultat(res2);
+      delete[] codes1;
+      delete[] codes2;
+      delete[] carte;
+
+      ASSERT_EQ(m2.donneNbNoeuds(), m1.donneNbNoeuds());
+      ASSERT_EQ(m2.donneNbEntites(ELEMENTS), m1.donneNbEntites(ELEMENTS));
+      const int d = m1.donneDimension();
+      for (int i = 0; i < (m1.donneNbNoeuds() + 1) * d; ++i)
+        ASSERT_EQ(m1.donneCoordonnees()[i], m2.donneCoordonnees()[i]) << "entree " << i;
+      const int entrees = m1.donneNbEntites(ELEMENTS) * m1.donneNbSommets();
+      EXPECT_TRUE(std::equal(m1.connectivite(), m1.connectivite() + entrees, m2.connectivite()));
+    }
+}
+
+// A range at the end of each part: the ghosts it uses are marked and
+// numbered after its own nodes, the cut nodes (own nodes of the range that
+// kept elements use) and the shared nodes are locked, every face of the range
+// that leaves it becomes a face row; after a mesher that renumbers every node,
+// the kept elements name the new numbers of the cut nodes and every vertex of
+// every process names a node at its old coordinates.
+TEST(Remailleur, PartieAvecCoupe)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur()) {
+    SCOPED_TRACE(c.nom);
+    const MaillageGenere& global = c.global;
+    const int d = global.dimension, s = global.nbSommets;
+    const std::vector<int> procs = tranches(global.nbLignes() - global.nbFaces, P);
+    PartieFaces p = construitPartie(global, procs, r);
+    MaillageFacesEssai& m = *p.maillage;
+    essai::construitTopologieNoeuds(m);
+    const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), L = m.nbElementsLocaux();
+    const Paire* t = m.connectivite();
+
+    // The range: the last third of the elements, from their lowest own node.
+    const int b = L - std::max(1, L / 3);
+    int a = n + 1;
+    for (int i = b * s; i < L * s; ++i)
+      if (t[i].proc == r) a = std::min(a, t[i].numero);
+    std::set<int> fantomesUtilises, coupe;
+    for (int i = b * s; i < L * s; ++i)
+      if (t[i].proc != r) fantomesUtilises.insert(m.numeroLocalNoeud(t[i].numero, t[i].proc) - n - 1);
+    for (int i = 0; i < b * s; ++i)
+      if (t[i].proc == r && t[i].numero >= a) coupe.insert(t[i].numero);
+    ASSERT_FALSE(coupe.empty());
+    std::set<int> utilisesAilleurs;
+    for (int e = 0; e < global.nbLignes() - global.nbFaces; ++e)
+      if (procs[e] != r)
+        for (int v = 0; v < s; ++v) utilisesAilleurs.insert(global.lignes[e * s + v]);
+    int nbFacesAttendues = 0;
+    for (int e = b; e < L; ++e)
+      for (int f = 0; f < s; ++f) {
+        const int E = m.donneVoisinsElement(e)[f];
+        nbFacesAttendues += (E < b || E >= L) ? 1 : 0;
+      }
+
+    std::vector<int> marques(n + 1 + G, 0);
+    int* codes = nullptr;
+    int* carte = nullptr;
+    MaillageRemailleur* rec = m.exportePartieVersRemailleur(a, b, marques.data(), &codes, &carte);
+    const int nbUtilises = static_cast<int>(fantomesUtilises.size());
+    ASSERT_EQ(rec->nbn, n - a + 1 + nbUtilises);
+    ASSERT_EQ(rec->nbFaces, nbFacesAttendues);
+    ASSERT_EQ(rec->nbt, L - b + nbFacesAttendues);
+    int suivant = n - a + 2;
+    for (int g = 0; g < G; ++g) {
+      const bool utilise = fantomesUtilises.count(g) > 0;
+      EXPECT_EQ(marques[n + 1 + g], utilise ? 1 : 0) << "fantome " << g;
+      EXPECT_EQ(carte[g], utilise ? suivant++ : 0) << "fantome " << g;
+    }
+    int code = 0;
+    for (int j = 1; j <= rec->nbn; ++j) {
+      const int k = a + j - 1;
+      const bool verrouille = j > n - a + 1 || coupe.count(k) || utilisesAilleurs.count(p.partie.noeudsGlobaux[k]);
+      EXPECT_EQ(rec->etats[j], verrouille ? --code : 0) << "noeud " << j;
+      if (j <= n - a + 1) {
+        for (int x = 0; x < d; ++x)
+          EXPECT_EQ(rec->coordonnees[j * d + x], global.coordonnees[(p.partie.noeudsGlobaux[k] - 1) * d + x]);
+      }
+    }
+    // Element rows of the range in record numbers.
+    for (int e = b; e < L; ++e)
+      for (int v = 0; v < s; ++v) {
+        const int x = rec->connectivite[(e - b) * s + v];
+        const Paire q = t[e * s + v];
+        EXPECT_EQ(x, q.proc == r ? q.numero - a + 1 : carte[m.numeroLocalNoeud(q.numero, q.proc) - n - 1]);
+      }
+
+    MaillageRemailleur* resultat = essai::remailleurIdentite(*rec, true, false);
+    essai::libereExporte(rec);
+    m.importePartieDepuisRemailleur(a, b, resultat, codes, carte);
+    essai::libereResultat(resultat);
+    delete[] codes;
+    delete[] carte;
+
+    ASSERT_EQ(m.donneNbNoeuds(), n);
+    ASSERT_EQ(m.donneNbEntites(ELEMENTS), L);
+    for (int k = 1; k < a; ++k)
+      for (int x = 0; x < d; ++x)
+        EXPECT_EQ(m.donneCoordonneesNoeud(k)[x], global.coordonnees[(p.partie.noeudsGlobaux[k] - 1) * d + x]);
+    essai::construitTopologieNoeuds(m);
+    const int G2 = m.nbNoeudsRecouvrement();
+    std::vector<double> coordonnees((1 + n + G2) * d, 0.0);
+    std::copy(m.donneCoordonnees() + d, m.donneCoordonnees() + (n + 1) * d, coordonnees.begin() + d);
+    m.ExporteVersMaillage(coordonnees.data(), d, MPI_DOUBLE);
+    const Paire* t2 = m.connectivite();
+    for (int e = 0; e < L; ++e)
+      for (int v = 0; v < s; ++v) {
+        const int local = m.numeroLocalNoeud(t2[e * s + v].numero, t2[e * s + v].proc);
+        ASSERT_GE(local, 1) << "element " << e;
+        const int g = global.lignes[p.partie.elementsGlobaux[e] * s + v];
+        for (int x = 0; x < d; ++x)
+          EXPECT_EQ(coordonnees[local * d + x], global.coordonnees[(g - 1) * d + x]) << "element " << e << " sommet " << v;
+      }
+  }
 }
