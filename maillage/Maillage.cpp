@@ -1,10 +1,10 @@
 #include "maillage/Maillage.h"
 
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/TableHachageFaces.h"
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Messages.h"
-#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,72 +79,23 @@ void Maillage::termineConstruction(int reference)
 
 void Maillage::lireMaillage(Maillage& m, std::istream& flux)
 {
-  const char* nom = m.nom.c_str();
-  int nbNoeudsLu = 0, dimensionLue = 0, nbElementsLu = 0, nbColonnesLu = 0;
-  if (!(flux >> nbNoeudsLu >> dimensionLue >> nbElementsLu >> nbColonnesLu))
-    ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
-                 "nombre de lignes et sommets par ligne attendus)\n", nom);
-  if (nbNoeudsLu < 0 || nbNoeudsLu >= INT_MAX)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de noeuds %d impossible\n", nom, nbNoeudsLu);
-  if (dimensionLue < 1 || dimensionLue > 3)
-    ErreurFatale("Erreur : fichier de maillage %s : dimension %d impossible (1, 2 ou 3)\n", nom, dimensionLue);
-  if (nbElementsLu < 0)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d impossible\n", nom, nbElementsLu);
-  if (nbColonnesLu < 2 || nbColonnesLu > 4)
-    ErreurFatale("Erreur : fichier de maillage %s : %d sommets par ligne impossible (2, 3 ou 4)\n", nom,
-                 nbColonnesLu);
-  // Slots (row x vertex) are numbered with int.
-  if (static_cast<long long>(nbElementsLu) * nbColonnesLu > INT_MAX)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d trop grand\n", nom, nbElementsLu);
-  // Every number takes at least one character and one separator: a count that
-  // the rest of the input cannot hold is refused before anything is allocated.
-  const long long nbNombres = static_cast<long long>(nbNoeudsLu) * dimensionLue +
-                              static_cast<long long>(nbElementsLu) * nbColonnesLu;
-  const long long restants = octetsRestants(flux);
-  if (restants >= 0 && 2 * nbNombres > restants + 1)
-    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
-                 "seulement %lld octets de donnees\n", nom, nbNoeudsLu, nbElementsLu, restants);
+  LectureMaillageTexte lecture(flux, m.nom);
+  lecture.litEnTete();
 
-  m.nbNoeudsTable = nbNoeudsLu;
-  m.dimensionTable = dimensionLue;
-  m.nbElementsTable = nbElementsLu;
-  m.nbColonnes = nbColonnesLu;
+  m.nbNoeudsTable = lecture.nbNoeuds;
+  m.dimensionTable = lecture.dimension;
+  m.nbElementsTable = lecture.nbLignes;
+  m.nbColonnes = lecture.nbColonnes;
 
-  if (!m.alloueTableX()) ErreurFatale("Erreur allocation sur BaseX, nombre de noeuds = %d\n", nbNoeudsLu);
+  if (!m.alloueTableX()) ErreurFatale("Erreur allocation sur BaseX, nombre de noeuds = %d\n", lecture.nbNoeuds);
   double* x = m.BaseX.get();
-  std::fill(x, x + dimensionLue, sentinelle());
-  for (int i = 1; i <= nbNoeudsLu; ++i) {
-    double* xi = x + static_cast<std::ptrdiff_t>(i) * dimensionLue;
-    for (int d = 0; d < dimensionLue; ++d) flux >> xi[d];
-    if (!flux)
-      ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
-                   nom, i);
-  }
+  std::fill(x, x + lecture.dimension, sentinelle());
+  lecture.litCoordonnees(x + lecture.dimension);
 
-  if (!m.alloueTableT())
-    ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", nbElementsLu);
+  if (!m.alloueTableT()) ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", lecture.nbLignes);
   int* t = m.BaseT.get();
-  bool faceVue = false;
-  for (int e = 0; e < nbElementsLu; ++e) {
-    int* ligne = t + static_cast<std::ptrdiff_t>(e) * nbColonnesLu;
-    for (int k = 0; k < nbColonnesLu; ++k) flux >> ligne[k];
-    if (!flux)
-      ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", nom, e);
-    // Node numbers run from 1; only the last column may hold the 0 that
-    // closes a boundary-face row.
-    for (int k = 0; k < nbColonnesLu; ++k) {
-      const int plancher = (k == nbColonnesLu - 1) ? 0 : 1;
-      if (ligne[k] < plancher || ligne[k] > nbNoeudsLu)
-        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n", nom,
-                     e, ligne[k], plancher, nbNoeudsLu);
-    }
-    // Boundary faces follow every volume element.
-    const bool face = ligne[nbColonnesLu - 1] == 0;
-    if (faceVue && !face)
-      ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces "
-                   "frontiere\n", nom, e);
-    faceVue = faceVue || face;
-  }
+  for (int e = 0; e < lecture.nbLignes; ++e)
+    lecture.litLigne(e, t + static_cast<std::ptrdiff_t>(e) * lecture.nbColonnes);
 
   m.copieTableVersVue();
   m.nbFacesFrontiere = 0;
