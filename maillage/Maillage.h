@@ -98,6 +98,8 @@ protected:
   // TdeT allocated. False when the rows have no face to share (every entry
   // then -1, nothing left to build).
   bool prepareTdeT();
+  // Ends the run: the face of these nodes is held by (at least) these rows.
+  [[noreturn]] void faceTropPortee(const int* noeuds, const int* lignes, int nbLignes) const;
 
   std::vector<int> facesLocales;
   std::unique_ptr<int[]> TdeT;

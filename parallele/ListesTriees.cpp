@@ -28,7 +28,7 @@ int rechercheBorneInferieure(int x, int n, const int* liste)
 }
 
 int intersectionListesMultiples(int n, int* positions, const int* longueurs, const int* const* listes,
-                                int& nbCommuns, int* resultat)
+                                int& nbCommuns, int* resultat, int nbMax)
 {
   nbCommuns = 0;
   for (int l = 0; l < n; ++l) {
@@ -59,7 +59,7 @@ int intersectionListesMultiples(int n, int* positions, const int* longueurs, con
     }
     if (!egales) continue;
     resultat[nbCommuns++] = tete;
-    if (nbCommuns == 2) return nbCommuns;
+    if (nbCommuns >= nbMax) return nbCommuns;
     for (int l = 0; l < n; ++l)
       if (++positions[l] >= longueurs[l]) return nbCommuns;
   }

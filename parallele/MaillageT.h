@@ -529,6 +529,9 @@ protected:
   friend class Vois;
 
 private:
+  // Ends the run for face j of element e, held by the three (or more) rows
+  // given, unless it holds the fictitious node 0 (then returns).
+  void faceTropPortee(int e, int j, const int* lignes) const;
   // Replaces the ghost list Equi by the nodes of the per-owner lists (list p
   // holds owner p's nodes: number -> (entry count, highest entry)), with each
   // ghost's chain head and count; the chain tails are left empty.
