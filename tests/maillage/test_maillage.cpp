@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -295,6 +297,25 @@ TEST(Maillage, EnTetesAcceptes)
       std::copy(m.donneX(m.donneT(0)[i]), m.donneX(m.donneT(0)[i]) + m.donneDimension(), s->donneNoeud(i));
     EXPECT_GT(s->calculMesure(nullptr), 0.0) << c.nom;
   }
+}
+
+// The reader parses from memory; formatted stream input, which it replaces,
+// is the oracle: every number form it accepts gives the same bits, blanks of
+// every kind separate tokens and a sign may lead.
+TEST(Maillage, NombresLusCommeParLaLectureFormatee)
+{
+  const std::string coordonnees = "0.1 -2.5E+2\t+0.125\r\n.5 3. 1e-310\n"
+                                  "123456789.123456789 -0\v7e22 0.30000000000000004\f-1.7976931348623157e308 2\n";
+  const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+4 5 1\n";
+  Maillage m(fichierTemporaire("formes_de_nombres.t", texte), 0);
+  std::istringstream oracle(coordonnees);
+  for (int n = 1; n <= 6; ++n)
+    for (int d = 0; d < 2; ++d) {
+      double attendu = 0;
+      ASSERT_TRUE(oracle >> attendu) << n << " " << d;
+      EXPECT_EQ(std::memcmp(&m.donneX(n)[d], &attendu, sizeof attendu), 0) << n << " " << d << " " << attendu;
+    }
+  EXPECT_EQ(ligne(m, 1), (std::vector<int>{4, 5, 1}));
 }
 
 TEST(MaillageDeathTest, FichierAbsent)
