@@ -46,10 +46,12 @@ public:
   Maillage(const Maillage&) = delete;
   Maillage& operator=(const Maillage&) = delete;
 
-  // TdeT by face hashing, after rebuilding the node-to-element tables.
+  // TdeT by face hashing, after rebuilding the node-to-element tables. A
+  // face held by more than two rows ends the run ("Erreur :", the face and
+  // its rows), except a side of boundary-face rows through their closing 0.
   virtual void construireTdeT();
-  // TdeT by intersecting the node-to-element lists; the same table as
-  // construireTdeT on a conforming mesh.
+  // TdeT by intersecting the node-to-element lists; the same table and the
+  // same refusals as construireTdeT.
   virtual void construireTdeTParNoeuds();
 
   // Reads the text mesh format from the stream into the mesh (whose nom names

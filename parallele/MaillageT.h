@@ -327,7 +327,9 @@ public:
 
   // Builds the table. (1, 0, 0, 0): every row. (first node, first element,
   // real elements, 0) after a region was replaced: rows before b are carried
-  // over. (nbNoeuds, L, L, 1) right after boundary faces were appended.
+  // over. (nbNoeuds, L, L, 1) right after boundary faces were appended. A
+  // face held by more than two local rows ends the run, except a side of
+  // appended boundary faces through the fictitious node 0.
   void construireVoisinsElements(int a, int b, int c, int avecFaces);
   int* donneVoisinsElement(int i) const;
   // Local element, or nbElements + k for external element k.
