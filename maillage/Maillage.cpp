@@ -1,10 +1,10 @@
 #include "maillage/Maillage.h"
 
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/TableHachageFaces.h"
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Messages.h"
-#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <istream>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -79,72 +80,23 @@ void Maillage::termineConstruction(int reference)
 
 void Maillage::lireMaillage(Maillage& m, std::istream& flux)
 {
-  const char* nom = m.nom.c_str();
-  int nbNoeudsLu = 0, dimensionLue = 0, nbElementsLu = 0, nbColonnesLu = 0;
-  if (!(flux >> nbNoeudsLu >> dimensionLue >> nbElementsLu >> nbColonnesLu))
-    ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
-                 "nombre de lignes et sommets par ligne attendus)\n", nom);
-  if (nbNoeudsLu < 0 || nbNoeudsLu >= INT_MAX)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de noeuds %d impossible\n", nom, nbNoeudsLu);
-  if (dimensionLue < 1 || dimensionLue > 3)
-    ErreurFatale("Erreur : fichier de maillage %s : dimension %d impossible (1, 2 ou 3)\n", nom, dimensionLue);
-  if (nbElementsLu < 0)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d impossible\n", nom, nbElementsLu);
-  if (nbColonnesLu < 2 || nbColonnesLu > 4)
-    ErreurFatale("Erreur : fichier de maillage %s : %d sommets par ligne impossible (2, 3 ou 4)\n", nom,
-                 nbColonnesLu);
-  // Slots (row x vertex) are numbered with int.
-  if (static_cast<long long>(nbElementsLu) * nbColonnesLu > INT_MAX)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d trop grand\n", nom, nbElementsLu);
-  // Every number takes at least one character and one separator: a count that
-  // the rest of the input cannot hold is refused before anything is allocated.
-  const long long nbNombres = static_cast<long long>(nbNoeudsLu) * dimensionLue +
-                              static_cast<long long>(nbElementsLu) * nbColonnesLu;
-  const long long restants = octetsRestants(flux);
-  if (restants >= 0 && 2 * nbNombres > restants + 1)
-    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
-                 "seulement %lld octets de donnees\n", nom, nbNoeudsLu, nbElementsLu, restants);
+  LectureMaillageTexte lecture(flux, m.nom);
+  lecture.litEnTete();
 
-  m.nbNoeudsTable = nbNoeudsLu;
-  m.dimensionTable = dimensionLue;
-  m.nbElementsTable = nbElementsLu;
-  m.nbColonnes = nbColonnesLu;
+  m.nbNoeudsTable = lecture.nbNoeuds;
+  m.dimensionTable = lecture.dimension;
+  m.nbElementsTable = lecture.nbLignes;
+  m.nbColonnes = lecture.nbColonnes;
 
-  if (!m.alloueTableX()) ErreurFatale("Erreur allocation sur BaseX, nombre de noeuds = %d\n", nbNoeudsLu);
+  if (!m.alloueTableX()) ErreurFatale("Erreur allocation sur BaseX, nombre de noeuds = %d\n", lecture.nbNoeuds);
   double* x = m.BaseX.get();
-  std::fill(x, x + dimensionLue, sentinelle());
-  for (int i = 1; i <= nbNoeudsLu; ++i) {
-    double* xi = x + static_cast<std::ptrdiff_t>(i) * dimensionLue;
-    for (int d = 0; d < dimensionLue; ++d) flux >> xi[d];
-    if (!flux)
-      ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
-                   nom, i);
-  }
+  std::fill(x, x + lecture.dimension, sentinelle());
+  lecture.litCoordonnees(x + lecture.dimension);
 
-  if (!m.alloueTableT())
-    ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", nbElementsLu);
+  if (!m.alloueTableT()) ErreurFatale("Erreur allocation sur BaseT, nombre d'elements = %d\n", lecture.nbLignes);
   int* t = m.BaseT.get();
-  bool faceVue = false;
-  for (int e = 0; e < nbElementsLu; ++e) {
-    int* ligne = t + static_cast<std::ptrdiff_t>(e) * nbColonnesLu;
-    for (int k = 0; k < nbColonnesLu; ++k) flux >> ligne[k];
-    if (!flux)
-      ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", nom, e);
-    // Node numbers run from 1; only the last column may hold the 0 that
-    // closes a boundary-face row.
-    for (int k = 0; k < nbColonnesLu; ++k) {
-      const int plancher = (k == nbColonnesLu - 1) ? 0 : 1;
-      if (ligne[k] < plancher || ligne[k] > nbNoeudsLu)
-        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n", nom,
-                     e, ligne[k], plancher, nbNoeudsLu);
-    }
-    // Boundary faces follow every volume element.
-    const bool face = ligne[nbColonnesLu - 1] == 0;
-    if (faceVue && !face)
-      ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces "
-                   "frontiere\n", nom, e);
-    faceVue = faceVue || face;
-  }
+  for (int e = 0; e < lecture.nbLignes; ++e)
+    lecture.litLigne(e, t + static_cast<std::ptrdiff_t>(e) * lecture.nbColonnes);
 
   m.copieTableVersVue();
   m.nbFacesFrontiere = 0;
@@ -247,32 +199,37 @@ void Maillage::changeEtat(int etat)
 namespace {
 
 // Values of the ascending list courant also present in the ascending list
-// autre, written to sortie (which may alias courant). A long list is searched
-// by bisection so that a short list met with a long one (node 0 in the
-// whole-table view) costs its own length only; the result is the merge walk's.
+// autre, written to sortie (which may be courant itself). A long list is
+// searched by bisection so that a short list met with a long one (node 0 in
+// the whole-table view) costs its own length only; the result is the merge
+// walk's.
 int intersecteDans(const int* courant, int nbCourant, const int* autre, int nbAutre, int* sortie)
 {
-  if (nbAutre > 8 * nbCourant) {
-    int nb = 0;
-    const int* debut = autre;
-    const int* fin = autre + nbAutre;
-    for (int i = 0; i < nbCourant; ++i) {
-      debut = std::lower_bound(debut, fin, courant[i]);
-      if (debut == fin) break;
-      if (*debut == courant[i]) {
-        sortie[nb++] = courant[i];
-        ++debut;
-      }
-    }
-    return nb;
-  }
+  if (nbAutre <= 8 * nbCourant) return intersectionListesDans(nbCourant, courant, nbAutre, autre, sortie);
   int nb = 0;
-  std::unique_ptr<int[]> communs = intersectionListes(nbCourant, courant, nbAutre, autre, nb);
-  std::copy(communs.get(), communs.get() + nb, sortie);
+  const int* debut = autre;
+  const int* fin = autre + nbAutre;
+  for (int i = 0; i < nbCourant; ++i) {
+    debut = std::lower_bound(debut, fin, courant[i]);
+    if (debut == fin) break;
+    if (*debut == courant[i]) {
+      sortie[nb++] = courant[i];
+      ++debut;
+    }
+  }
   return nb;
 }
 
 } // namespace
+
+void Maillage::faceTropPortee(const int* noeuds, const int* lignes, int nbLignes) const
+{
+  std::string texteNoeuds, texteLignes;
+  for (int i = 0; i < nbSommets - 1; ++i) texteNoeuds += (i ? " " : "") + std::to_string(noeuds[i]);
+  for (int i = 0; i < nbLignes; ++i) texteLignes += (i ? ", " : "") + std::to_string(lignes[i]);
+  ErreurFatale("Erreur : maillage %s : la face (%s) est portee par plus de deux lignes (%s) : maillage non "
+               "conforme ou ligne repetee\n", nom.c_str(), texteNoeuds.c_str(), texteLignes.c_str());
+}
 
 bool Maillage::prepareTdeT()
 {
@@ -293,34 +250,45 @@ bool Maillage::prepareTdeT()
   return true;
 }
 
+// Faces are hashed on the sum of their nodes into F / 5 buckets; faces of one
+// bucket are compared with each other, the last inserted first. A face whose
+// nodes are all found in another row's face is matched with it. A face held
+// by more than two rows ends the run, unless it holds the closing 0 of
+// boundary-face rows (those faces are the edges of the boundary surface,
+// which a domain touching itself along an edge shares between four rows):
+// there the first face of the bucket keeps the last row it matched.
 void Maillage::construireTdeT()
 {
   if (!prepareTdeT()) return;
   const int nbFaces = nbElements * nbSommets;
+  const int k = nbSommets - 1;
 
   // Unmatched face s of row r holds -r - 2.
   for (int r = 0; r < nbElements; ++r)
     for (int f = 0; f < nbSommets; ++f) TdeT[r * nbSommets + f] = -r - 2;
 
-  const int nbCasesUtiles = std::max(nbFaces / 5, 1);
+  // The nodes of every face, computed once: each face is compared with
+  // several others of its bucket.
+  std::unique_ptr<int[]> noeuds(new (std::nothrow) int[static_cast<std::size_t>(nbFaces) * k]);
+  const int nbCases = std::max(nbFaces / 5, 1);
   TableHachageFaces table;
-  if (!table.initialise(nbFaces, std::max(nbFaces, 1))) {
+  if (!noeuds || !table.initialise(nbFaces, nbCases)) {
     libereTdeT();
     return;
   }
 
-  const int k = nbSommets - 1;
-  int noeudsA[4], noeudsB[4];
   for (int r = 0; r < nbElements; ++r) {
     for (int f = 0; f < nbSommets; ++f) {
-      noeudsFace(f, r, noeudsA);
+      const int face = r * nbSommets + f;
+      int* n = noeuds.get() + static_cast<std::ptrdiff_t>(face) * k;
+      noeudsFace(f, r, n);
       long long somme = 0;
-      for (int i = 0; i < k; ++i) somme += noeudsA[i];
-      table.insere(static_cast<int>(somme % nbCasesUtiles), r * nbSommets + f);
+      for (int i = 0; i < k; ++i) somme += n[i];
+      table.insere(static_cast<int>(somme % nbCases), face);
     }
   }
 
-  for (int b = 0; b < nbCasesUtiles; ++b) {
+  for (int b = 0; b < nbCases; ++b) {
     const int premiere = table.tete(b);
     if (premiere < 0) continue;
     if (table.entree(premiere).suivant < 0) {
@@ -331,13 +299,15 @@ void Maillage::construireTdeT()
       const int faceR = table.entree(er).valeur;
       if (TdeT[faceR] >= -1) continue;
       const int g = -TdeT[faceR] - 2;
-      noeudsFace(faceR - g * nbSommets, g, noeudsA);
+      const int* noeudsA = noeuds.get() + static_cast<std::ptrdiff_t>(faceR) * k;
+      int porteuses[3] = {g, -1, -1};
+      int nbPorteuses = 1;
       for (int es = table.entree(er).suivant; es >= 0; es = table.entree(es).suivant) {
         const int faceS = table.entree(es).valeur;
         if (TdeT[faceS] >= -1) continue;
         const int l = -TdeT[faceS] - 2;
         if (l == g) continue;
-        noeudsFace(faceS - l * nbSommets, l, noeudsB);
+        const int* noeudsB = noeuds.get() + static_cast<std::ptrdiff_t>(faceS) * k;
         int trouves = 0;
         for (int i = 0; i < k; ++i)
           for (int j = 0; j < k; ++j)
@@ -348,6 +318,9 @@ void Maillage::construireTdeT()
         if (trouves == k) {
           TdeT[faceR] = l;
           TdeT[faceS] = g;
+          if (nbPorteuses < 3) porteuses[nbPorteuses] = l;
+          if (++nbPorteuses > 2 && std::find(noeudsA, noeudsA + k, 0) == noeudsA + k)
+            faceTropPortee(noeudsA, porteuses, 3);
         }
       }
     }
@@ -357,28 +330,36 @@ void Maillage::construireTdeT()
     if (TdeT[s] < 0) TdeT[s] = -1;
 }
 
+// For each face, the rows around its nodes are intersected, from the node
+// with the fewest rows on: the other row left is the neighbour. More than two
+// rows end the run, unless the face holds the closing 0 of boundary-face rows
+// (see construireTdeT); there the smallest other row is kept.
 void Maillage::construireTdeTParNoeuds()
 {
   if (!prepareTdeT()) return;
   const int nbFaces = nbElements * nbSommets;
 
   // Rows around each node, ascending: node n's list is
-  // lignes[debuts[n] .. debuts[n + 1] - 1].
+  // lignes[debuts[n] .. debuts[n + 1] - 1]. A chain visits its slots in
+  // decreasing order, so the list is filled from its end and comes out
+  // ascending without a sort.
   const int nbFacesParLigne = nbSommets; // faces of a simplex: C(nbSommets, nbSommets - 1)
   const int k = nbSommets - 1;
   std::vector<int> debuts(static_cast<std::size_t>(nbNoeuds) + 2, 0);
   for (int n = 0; n <= nbNoeuds; ++n) debuts[n + 1] = debuts[n] + nbtn[n];
   std::vector<int> lignes(static_cast<std::size_t>(std::max(nbFaces, 1)));
   for (int n = 0; n <= nbNoeuds; ++n) {
-    int position = debuts[n];
-    for (int s = tNloc[n]; s >= 0; s = tN[s]) lignes[position++] = s / nbSommets;
-    triRapide(debuts[n], debuts[n + 1] - 1, lignes.data());
+    int position = debuts[n + 1];
+    for (int s = tNloc[n]; s >= 0; s = tN[s]) lignes[--position] = s / nbSommets;
   }
 
   std::vector<int> ordre(static_cast<std::size_t>(nbFacesParLigne * k));
   std::vector<int> longueurs(ordre.size());
   std::vector<int> noeuds(ordre.size());
-  std::vector<int> resultat;
+  // One buffer for every intersection, as long as the longest node list.
+  int plusLongue = 0;
+  for (int n = 0; n <= nbNoeuds; ++n) plusLongue = std::max(plusLongue, nbtn[n]);
+  std::vector<int> resultat(static_cast<std::size_t>(std::max(plusLongue, 1)));
   for (int i = 0; i < nbElements; ++i) {
     for (int j = 0; j < nbFacesParLigne; ++j) {
       noeudsFace(j, i, &noeuds[j * k]);
@@ -394,14 +375,16 @@ void Maillage::construireTdeTParNoeuds()
       const int* liste = &lignes[debuts[premier]];
       int nb = debuts[premier + 1] - debuts[premier];
       if (k > 1) {
-        resultat.assign(liste, liste + nb);
-        for (int m = 1; m < k && nb > 0; ++m) {
+        const int n1 = noeuds[ordre[j * k + 1]];
+        nb = intersecteDans(liste, nb, &lignes[debuts[n1]], debuts[n1 + 1] - debuts[n1], resultat.data());
+        for (int m = 2; m < k && nb > 0; ++m) {
           const int n = noeuds[ordre[j * k + m]];
-          nb = intersecteDans(resultat.data(), nb, &lignes[debuts[n]], debuts[n + 1] - debuts[n],
-                              resultat.data());
+          nb = intersecteDans(resultat.data(), nb, &lignes[debuts[n]], debuts[n + 1] - debuts[n], resultat.data());
         }
         liste = resultat.data();
       }
+      if (nb > 2 && std::find(&noeuds[j * k], &noeuds[j * k] + k, 0) == &noeuds[j * k] + k)
+        faceTropPortee(&noeuds[j * k], liste, std::min(nb, 3));
       int voisin = -1;
       if (nb > 1) voisin = (liste[0] != i) ? liste[0] : liste[1];
       TdeT[i * nbSommets + j] = voisin;

@@ -59,10 +59,12 @@ public:
   Maillage(const Maillage& premier, const Maillage& second);
   Maillage& operator=(const Maillage&) = delete;
 
-  // TdeT by face hashing, after rebuilding the node-to-element tables.
+  // TdeT by face hashing, after rebuilding the node-to-element tables. A
+  // face held by more than two rows ends the run ("Erreur :", the face and
+  // its rows), except a side of boundary-face rows through their closing 0.
   virtual void construireTdeT();
-  // TdeT by intersecting the node-to-element lists; the same table as
-  // construireTdeT on a conforming mesh.
+  // TdeT by intersecting the node-to-element lists; the same table and the
+  // same refusals as construireTdeT.
   virtual void construireTdeTParNoeuds();
 
   // Reads the text mesh format from the stream into the mesh (whose nom names
@@ -111,6 +113,8 @@ protected:
   // TdeT allocated. False when the rows have no face to share (every entry
   // then -1, nothing left to build).
   bool prepareTdeT();
+  // Ends the run: the face of these nodes is held by (at least) these rows.
+  [[noreturn]] void faceTropPortee(const int* noeuds, const int* lignes, int nbLignes) const;
 
   std::vector<int> facesLocales;
   std::unique_ptr<int[]> TdeT;

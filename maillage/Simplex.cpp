@@ -180,6 +180,9 @@ void Simplex::simplexDeReference()
   for (int i = 0; i < dimension && i + 1 < nbNoeuds; ++i) coordonnees[(i + 1) * dimension + i] = 1.0;
 }
 
+// The formulas below count with the element's own dimension (nbNoeuds - 1),
+// which is the space dimension for the full-dimensional classes and one less
+// for the embedded ones (a segment in the plane, a triangle in space).
 void Simplex::calculTailleMetriqueValeurs(const double* metrique, int nbComposantes, int estTenseur)
 {
   const int d = dimension;
@@ -201,18 +204,56 @@ void Simplex::calculTailleMetriqueValeurs(const double* metrique, int nbComposan
         }
       }
     }
-  tailleMetrique = std::sqrt(2.0 * somme / (d * nbNoeuds));
+  // nbNoeuds (nbNoeuds - 1) / 2 edges.
+  const int dimensionElement = nbNoeuds - 1;
+  tailleMetrique = std::sqrt(2.0 * somme / (dimensionElement * nbNoeuds));
 }
+
+namespace {
+
+// Measure in a matrix metric of an element whose dimension de is below the
+// space dimension d: from the Gram matrix of its edge vectors e_k = x_k - x_0
+// measured in the metric (e_k.M e_l for a tensor, (M e_k).(M e_l) for a linear
+// map), sqrt(det G) / de!.
+double mesureMetriqueGram(const double* x, int d, int de, const double* m, int estTenseur)
+{
+  double aretes[2][3] = {};
+  double images[2][3] = {};
+  for (int k = 0; k < de; ++k)
+    for (int c = 0; c < d; ++c) aretes[k][c] = x[(k + 1) * d + c] - x[c];
+  for (int k = 0; k < de; ++k)
+    for (int r = 0; r < d; ++r) {
+      double w = 0.0;
+      for (int c = 0; c < d; ++c) w += m[r * d + c] * aretes[k][c];
+      images[k][r] = w;
+    }
+  double gram[2][2] = {};
+  for (int k = 0; k < de; ++k)
+    for (int l = 0; l < de; ++l) {
+      double g = 0.0;
+      for (int c = 0; c < d; ++c) g += (estTenseur != 0 ? aretes[k][c] : images[k][c]) * images[l][c];
+      gram[k][l] = g;
+    }
+  const double det = de == 1 ? gram[0][0] : gram[0][0] * gram[1][1] - gram[0][1] * gram[1][0];
+  const double factorielle = de == 1 ? 1.0 : 2.0;
+  return std::sqrt(std::fabs(det)) / factorielle;
+}
+
+}  // namespace
 
 void Simplex::calculMesureMetriqueValeurs(const double* metrique, int nbComposantes, double determinant,
                                           int estTenseur)
 {
   calculMesure(nullptr);
+  const int dimensionElement = nbNoeuds - 1;
   double facteur = 1.0;
   if (metrique != nullptr) {
     if (nbComposantes == 1) {
       const double h = metrique[0];
-      facteur = std::sqrt(std::pow(1.0 / (h * h), dimension));
+      facteur = std::sqrt(std::pow(1.0 / (h * h), dimensionElement));
+    } else if (dimensionElement < dimension) {
+      mesureMetrique = mesureMetriqueGram(coordonnees, dimension, dimensionElement, metrique, estTenseur);
+      return;
     } else {
       const double f = std::fabs(determinant);
       facteur = estTenseur != 0 ? std::sqrt(f) : f;

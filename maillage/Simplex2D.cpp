@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -85,15 +86,16 @@ double Simplex2D::calculQualite()
   return mesure / (perimetre * perimetre) / qualiteEquilateral;
 }
 
-// Reads the stored measure; the formula is the circumcentre of a
-// counter-clockwise triangle.
+// The signed area (positive counter-clockwise) puts the centre on the right
+// side for either orientation; the stored measure is not needed.
 double* Simplex2D::centreCirconscrit(double* rayon, double* centre)
 {
   const double ax = x_[2] - x_[0], ay = x_[3] - x_[1];
   const double bx = x_[4] - x_[0], by = x_[5] - x_[1];
   const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
-  centre[0] = x_[0] + (by * a2 - ay * b2) / (4.0 * mesure);
-  centre[1] = x_[1] + (ax * b2 - bx * a2) / (4.0 * mesure);
+  const double deuxFoisAire = ax * by - ay * bx;
+  centre[0] = x_[0] + (by * a2 - ay * b2) / (2.0 * deuxFoisAire);
+  centre[1] = x_[1] + (ax * b2 - bx * a2) / (2.0 * deuxFoisAire);
   *rayon = longueur(centre[0] - x_[0], centre[1] - x_[1]);
   return rayon;
 }
@@ -105,7 +107,18 @@ double Simplex2D::distanceSigneeFace(const double* point, double* cosinus, doubl
   const double ax = x_[2] - x_[0], ay = x_[3] - x_[1];
   const double nx = ay, ny = -ax;
   const double wx = point[0] - x_[0], wy = point[1] - x_[1];
-  const double lambda = (ax * wx + ay * wy) / (ax * ax + ay * ay);
+  const double longueur2 = ax * ax + ay * ay;
+  if (longueur2 == 0.0) {
+    // A face of zero length has no side: the largest distance, as for a
+    // degenerate face of a tetrahedron.
+    if (pied != nullptr) {
+      pied[0] = x_[0];
+      pied[1] = x_[1];
+    }
+    *cosinus = 1.0;
+    return std::numeric_limits<double>::max();
+  }
+  const double lambda = (ax * wx + ay * wy) / longueur2;
   double fx, fy;
   if (lambda < 0.0) {
     fx = x_[0];

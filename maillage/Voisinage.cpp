@@ -50,7 +50,7 @@ Voisinage::Voisinage(const Voisinage& autre)
     std::printf("Impossible d'alouer la memoire pour Voisins\n");
     return;
   }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
+  VoisinsData.reset(new (std::nothrow) int[std::max<long long>(nbTotal, 1)]);
   if (!VoisinsData) {
     std::printf("Impossible d'alouer la memoire pour VoisinsData\n");
     return;
@@ -64,6 +64,13 @@ Voisinage::Voisinage(const Voisinage& autre)
 }
 
 Voisinage::~Voisinage() = default;
+
+std::size_t Voisinage::entreesAvecDoublons(int nbLignes, int nbSommets)
+{
+  if (nbLignes <= 0 || nbSommets <= 1) return 0;
+  return static_cast<std::size_t>(nbLignes) * static_cast<std::size_t>(nbSommets) *
+         (static_cast<std::size_t>(nbSommets) - 1);
+}
 
 void Voisinage::libere()
 {
@@ -101,7 +108,7 @@ int Voisinage::alloueListes(std::size_t n)
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour Voisins");
     return 1;
   }
-  VoisinsData.reset(new (std::nothrow) int[std::max(nbTotal, 1)]);
+  VoisinsData.reset(new (std::nothrow) int[std::max<long long>(nbTotal, 1)]);
   if (!VoisinsData) {
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
     return 1;
@@ -119,7 +126,7 @@ int Voisinage::Calcul(const Maillage& maillage)
   const int nbLignes = commenceCalcul(maillage);
   const std::size_t n = static_cast<std::size_t>(nbNoeuds) + 1;
   const std::size_t parSommet = nbSommets > 0 ? static_cast<std::size_t>(nbSommets) - 1 : 0;
-  const std::size_t taille = static_cast<std::size_t>(nbLignes) * nbSommets * parSommet;
+  const std::size_t taille = entreesAvecDoublons(nbLignes, nbSommets);
 
   std::unique_ptr<int[]> NbVoisinsAvecDoublons(new (std::nothrow) int[n]());
   if (!NbVoisinsAvecDoublons) {
@@ -131,10 +138,9 @@ int Voisinage::Calcul(const Maillage& maillage)
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsAvecDoublons");
     return 1;
   }
-  // Entries are counted with int, like the slots of the mesh.
-  std::unique_ptr<int[]> VoisinsDataAvecDoublons;
-  if (taille <= static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    VoisinsDataAvecDoublons.reset(new (std::nothrow) int[std::max<std::size_t>(taille, 1)]);
+  // Counted in 64 bits: a mesh of 180 million tetrahedra already has more
+  // entries than an int holds.
+  std::unique_ptr<int[]> VoisinsDataAvecDoublons(new (std::nothrow) int[std::max<std::size_t>(taille, 1)]);
   if (!VoisinsDataAvecDoublons) {
     std::printf("Erreur dans Voisinage::Calcul %s\n",
                 "impossible d'alouer la memoire pour VoisinsDataAvecDoublons");
@@ -167,14 +173,11 @@ int Voisinage::Calcul(const Maillage& maillage)
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour NbVoisins");
     return 1;
   }
-  long long total = 0;
+  nbTotal = 0;
   for (std::size_t i = 0; i < n; ++i) {
     NbVoisins[i] = extraitDistincts(VoisinsAvecDoublons[i], VoisinsAvecDoublons[i] + NbVoisinsAvecDoublons[i]);
-    total += NbVoisins[i];
+    nbTotal += NbVoisins[i];
   }
-  // The distinct entries never outnumber the entries with repeats, whose
-  // count fits the int-sized table above.
-  nbTotal = static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
 
   if (alloueListes(n) != 0) return 1;
   for (std::size_t i = 0; i < n; ++i)
@@ -207,17 +210,11 @@ int Voisinage::CalculParListes(const Maillage& maillage)
     std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour NbVoisins");
     return 1;
   }
-  long long total = 0;
+  nbTotal = 0;
   for (std::size_t i = 0; i < n; ++i) {
     NbVoisins[i] = listes[i].size();
-    total += NbVoisins[i];
+    nbTotal += NbVoisins[i];
   }
-  if (total > std::numeric_limits<int>::max()) {
-    std::printf("Erreur dans Voisinage::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsData");
-    libere();
-    return 1;
-  }
-  nbTotal = static_cast<int>(total);
   if (alloueListes(n) != 0) return 1;
   for (std::size_t i = 0; i < n; ++i) std::copy(listes[i].begin(), listes[i].end(), Voisins[i]);
   return 0;

@@ -34,11 +34,15 @@ public:
   // node; node 0's list is left as collected, repeats included.
   int CalculParListes(const Maillage& maillage);
 
+  // Entries of the temporary list with repeats for nbLignes rows of
+  // nbSommets nodes: nbSommets - 1 per node of every row.
+  static std::size_t entreesAvecDoublons(int nbLignes, int nbSommets);
+
   // False after a failed construction: the object must not be used then.
   bool estConstruit() const { return NbVoisins && Voisins && VoisinsData; }
   int donneNbNoeuds() const { return nbNoeuds; }
   int donneNbSommets() const { return nbSommets; }
-  int donneNbTotal() const { return nbTotal; }
+  long long donneNbTotal() const { return nbTotal; }
   int donneNbVoisins(int i) const { return NbVoisins[i]; }
   // Start of node i's list; its length is donneNbVoisins(i).
   const int* donneVoisins(int i) const { return Voisins[i]; }
@@ -62,7 +66,7 @@ private:
 
   int nbNoeuds = 0;
   int nbSommets = 0;
-  int nbTotal = 0;
+  long long nbTotal = 0;
   std::unique_ptr<int[]> NbVoisins;   // nbNoeuds + 1 counts
   std::unique_ptr<int*[]> Voisins;    // nbNoeuds + 1 starts into VoisinsData
   std::unique_ptr<int[]> VoisinsData; // nbTotal entries, node 0's list first

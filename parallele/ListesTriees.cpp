@@ -1,5 +1,7 @@
 #include "parallele/ListesTriees.h"
 
+#include "maillage/Tri.h"
+
 #include <algorithm>
 
 namespace KvPartitionnement {
@@ -26,7 +28,7 @@ int rechercheBorneInferieure(int x, int n, const int* liste)
 }
 
 int intersectionListesMultiples(int n, int* positions, const int* longueurs, const int* const* listes,
-                                int& nbCommuns, int* resultat)
+                                int& nbCommuns, int* resultat, int nbMax)
 {
   nbCommuns = 0;
   for (int l = 0; l < n; ++l) {
@@ -57,7 +59,7 @@ int intersectionListesMultiples(int n, int* positions, const int* longueurs, con
     }
     if (!egales) continue;
     resultat[nbCommuns++] = tete;
-    if (nbCommuns == 2) return nbCommuns;
+    if (nbCommuns >= nbMax) return nbCommuns;
     for (int l = 0; l < n; ++l)
       if (++positions[l] >= longueurs[l]) return nbCommuns;
   }
@@ -87,20 +89,7 @@ std::unique_ptr<PairOO<int, int>[]> intersectionPaires(int nbA, const PairOO<int
 
 void triPaires(int premier, int dernier, PairOO<int, int>* tableau)
 {
-  if (premier >= dernier) return;
-  const PairOO<int, int> pivot = tableau[(premier + dernier) / 2];
-  int i = premier, j = dernier;
-  while (i <= j) {
-    while (tableau[i] < pivot) ++i;
-    while (tableau[j] > pivot) --j;
-    if (i <= j) {
-      std::swap(tableau[i], tableau[j]);
-      ++i;
-      --j;
-    }
-  }
-  if (premier < j) triPaires(premier, j, tableau);
-  if (i < dernier) triPaires(i, dernier, tableau);
+  triRapideAccompagne<PairOO<int, int>>(premier, dernier, tableau, nullptr);
 }
 
 } // namespace KvPartitionnement

@@ -14,11 +14,12 @@ namespace KvPartitionnement {
 int rechercheBorneInferieure(int x, int n, const int* liste);
 
 // Common values of n ascending lists without repeats (n >= 1), at most the
-// first two, ascending, in resultat[0..1]; returns their number (also written
-// to nbCommuns). positions is work space of n ints. Lists of 100 entries or
-// more are advanced by bisection, shorter ones by a forward scan.
+// first nbMax (two unless asked), ascending, in resultat[0..nbMax - 1];
+// returns their number (also written to nbCommuns). positions is work space of
+// n ints. Lists of 100 entries or more are advanced by bisection, shorter ones
+// by a forward scan.
 int intersectionListesMultiples(int n, int* positions, const int* longueurs, const int* const* listes,
-                                int& nbCommuns, int* resultat);
+                                int& nbCommuns, int* resultat, int nbMax = 2);
 
 // Common pairs of two ascending pair lists, ascending, in a new array (null
 // when nothing is common or either list is empty); nbCommuns their number.

@@ -1,9 +1,9 @@
 #include "parallele/MaillageT.h"
 
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/Localisation.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
-#include "utilitaires/LectureFlux.h"
 
 #include <petscsys.h>
 
@@ -52,56 +52,20 @@ MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : Mail
   std::ifstream flux(nom);
   if (!fichier || !flux) ErreurFatale("Probleme, le fichier de maillage : %s n'existe pas\n", nom.c_str());
 
-  int noeuds = 0, dim = 0, elements = 0, sommets = 0;
-  if (!(flux >> noeuds >> dim >> elements >> sommets))
-    ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
-                 "nombre de lignes et sommets par ligne attendus)\n", nom.c_str());
-  if (noeuds < 0) ErreurFatale("Erreur : fichier de maillage %s : nombre de noeuds %d impossible\n", nom.c_str(), noeuds);
-  if (dim < 1 || dim > 3)
-    ErreurFatale("Erreur : fichier de maillage %s : dimension %d impossible (1, 2 ou 3)\n", nom.c_str(), dim);
-  if (elements < 0)
-    ErreurFatale("Erreur : fichier de maillage %s : nombre de lignes %d impossible\n", nom.c_str(), elements);
-  if (sommets < 2 || sommets > 4)
-    ErreurFatale("Erreur : fichier de maillage %s : %d sommets par ligne impossible (2, 3 ou 4)\n", nom.c_str(),
-                 sommets);
-  if (static_cast<long long>(elements) * sommets > INT_MAX ||
-      static_cast<long long>(noeuds) + (premier > 0 ? premier : 0) > INT_MAX)
-    ErreurFatale("Erreur : fichier de maillage %s : %d noeuds et %d lignes, trop grand\n", nom.c_str(), noeuds,
-                 elements);
-  // Every number takes at least one character and one separator: counts that
-  // the rest of the file cannot hold are refused before anything is allocated.
-  const long long nbNombres = static_cast<long long>(noeuds) * dim + static_cast<long long>(elements) * sommets;
-  const long long restants = octetsRestants(flux);
-  if (restants >= 0 && 2 * nbNombres > restants + 1)
-    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
-                 "seulement %lld octets de donnees\n", nom.c_str(), noeuds, elements, restants);
-
-  fixeTailles(premier, rangProcessus, noeuds, dim, elements, sommets, nom.c_str());
+  LectureMaillageTexte lecture(flux, nom);
+  lecture.litEnTete();
+  fixeTailles(premier, rangProcessus, lecture.nbNoeuds, lecture.dimension, lecture.nbLignes, lecture.nbColonnes,
+              nom.c_str());
 
   alloueCoordonnees();
-  double* x = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice) * dimension;
-  for (int k = 1; k <= nbNoeuds; ++k, x += dimension) {
-    for (int j = 0; j < dimension; ++j) flux >> x[j];
-    if (!flux)
-      ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
-                   nom.c_str(), k);
-  }
+  lecture.litCoordonnees(coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice) * dimension);
 
   alloueConnectivite();
   PairOO<int, int>* t = SimpletB::connectivite.get();
+  int ligne[4];
   for (int e = 0; e < nbElements; ++e) {
-    for (int v = 0; v < nbSommets; ++v) {
-      int numero = 0;
-      if (!(flux >> numero))
-        ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", nom.c_str(), e);
-      // Node numbers run from 1; only the last column may hold the 0 that
-      // closes a boundary-face row.
-      const int plancher = (v == nbSommets - 1) ? 0 : 1;
-      if (numero < plancher || numero > nbNoeuds)
-        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n",
-                     nom.c_str(), e, numero, plancher, nbNoeuds);
-      t[static_cast<std::ptrdiff_t>(e) * nbSommets + v].fixe(numero, rang);
-    }
+    lecture.litLigne(e, ligne);
+    for (int v = 0; v < nbSommets; ++v) t[static_cast<std::ptrdiff_t>(e) * nbSommets + v].fixe(ligne[v], rang);
   }
   creeOrigines();
   creePoidsUnitaires();

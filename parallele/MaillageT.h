@@ -389,7 +389,9 @@ public:
 
   // Builds the table. (1, 0, 0, 0): every row. (first node, first element,
   // real elements, 0) after a region was replaced: rows before b are carried
-  // over. (nbNoeuds, L, L, 1) right after boundary faces were appended.
+  // over. (nbNoeuds, L, L, 1) right after boundary faces were appended. A
+  // face held by more than two local rows ends the run, except a side of
+  // appended boundary faces through the fictitious node 0.
   void construireVoisinsElements(int a, int b, int c, int avecFaces);
   int* donneVoisinsElement(int i) const;
   // Local element, or nbElements + k for external element k.
@@ -618,6 +620,9 @@ protected:
   friend class Vois;
 
 private:
+  // Ends the run for face j of element e, held by the three (or more) rows
+  // given, unless it holds the fictitious node 0 (then returns).
+  void faceTropPortee(int e, int j, const int* lignes) const;
   // Replaces the ghost list Equi by the nodes of the per-owner lists (list p
   // holds owner p's nodes: number -> (entry count, highest entry)), with each
   // ghost's chain head and count; the chain tails are left empty.

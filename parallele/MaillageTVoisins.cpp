@@ -2,8 +2,10 @@
 #include "parallele/MaillageT.h"
 
 #include "parallele/ListesTriees.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -96,15 +98,17 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
       longueurs[k] = n < 0 ? 0 : debuts[n + 1] - debuts[n];
       listes[k] = n < 0 ? elements.data() : elements.data() + debuts[n];
     }
-    int resultat[2] = {-1, -1};
+    // A third common element is looked for too: a face held by more than
+    // two rows has no single neighbour.
+    int resultat[3] = {-1, -1, -1};
     int nb = 0;
     if (V - 1 == 1) {
-      nb = longueurs[0];
-      if (nb > 0) resultat[0] = listes[0][0];
-      if (nb > 1) resultat[1] = listes[0][1];
+      nb = std::min(longueurs[0], 3);
+      for (int i = 0; i < nb; ++i) resultat[i] = listes[0][i];
     } else {
-      intersectionListesMultiples(V - 1, positions.data(), longueurs.data(), listes.data(), nb, resultat);
+      intersectionListesMultiples(V - 1, positions.data(), longueurs.data(), listes.data(), nb, resultat, 3);
     }
+    if (nb > 2) faceTropPortee(e, j, resultat);
     int& entree = x[static_cast<std::ptrdiff_t>(e) * V + j];
     if (nb < 2)
       entree = -f;
@@ -125,6 +129,24 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
     }
   for (int e = b; e < E; ++e)
     for (int j = 0; j < V; ++j) recalcule(e, j);
+}
+
+// Faces that hold the fictitious node 0 (sides of appended boundary faces)
+// are edges of the boundary surface, which a domain touching itself along an
+// edge shares between four face rows: they keep the smallest other row.
+void MaillageT::faceTropPortee(int e, int j, const int* lignes) const
+{
+  const int V = nbSommets;
+  const PairOO<int, int>* t = SimpletB::connectivite.get() + static_cast<std::ptrdiff_t>(e) * V;
+  std::string noeuds;
+  for (int k = 0; k < V - 1; ++k) {
+    const PairOO<int, int>& p = t[tableFaces[j * (V - 1) + k]];
+    if (p.numero == 0 && p.proc == rang) return;
+    noeuds += (k ? " " : "") + std::string("<") + std::to_string(p.numero) + " " + std::to_string(p.proc) + ">";
+  }
+  ErreurFatale("Erreur : maillage du processus %d : la face (%s) est portee par plus de deux elements (%d, %d, "
+               "%d) : maillage non conforme ou element repete\n", rang, noeuds.c_str(), lignes[0], lignes[1],
+               lignes[2]);
 }
 
 int* MaillageT::donneVoisinsElement(int i) const

@@ -10,6 +10,9 @@
 // the rest of a file cannot hold before they allocate anything.
 inline long long octetsRestants(std::istream& flux)
 {
+  // A last read that ran into the end of the input (a header without a line
+  // end) leaves nothing; tellg would fail there and the check be skipped.
+  if (flux.eof()) return 0;
   const std::streampos ici = flux.tellg();
   if (ici < 0) return -1;
   flux.seekg(0, std::ios::end);

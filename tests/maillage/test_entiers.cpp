@@ -179,6 +179,102 @@ TEST(TriRapideEntiers, LesEntiersSuiventLeursCles)
   EXPECT_EQ(e, (std::vector<int>{10, 20, 30}));
 }
 
+namespace {
+
+// The plain middle-pivot quicksort, kept as the oracle of the order in which
+// the carried ints come out.
+void triOracle(int premier, int dernier, int* cles, int* entiers)
+{
+  if (premier >= dernier) return;
+  const int pivot = cles[(premier + dernier) / 2];
+  int i = premier, j = dernier;
+  do {
+    while (cles[i] < pivot) ++i;
+    while (cles[j] > pivot) --j;
+    if (i < j) {
+      std::swap(cles[i], cles[j]);
+      std::swap(entiers[i], entiers[j]);
+    }
+    if (j >= i) {
+      ++i;
+      --j;
+    }
+  } while (i < j);
+  if (premier < j) triOracle(premier, j, cles, entiers);
+  if (i < dernier) triOracle(i, dernier, cles, entiers);
+}
+
+// A key that counts its comparisons.
+struct CleComptee
+{
+  int v;
+  static long long comparaisons;
+  bool operator<(const CleComptee& o) const { return ++comparaisons, v < o.v; }
+  bool operator>(const CleComptee& o) const { return ++comparaisons, v > o.v; }
+};
+long long CleComptee::comparaisons = 0;
+
+std::vector<int> formeDeTri(const std::string& forme, int n, std::mt19937& alea)
+{
+  std::vector<int> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    if (forme == "tuyaux d'orgue") v[i] = i < n / 2 ? i : n - 1 - i;
+    else if (forme == "dents de scie") v[i] = i % 97;
+    else if (forme == "deux blocs montants") v[i] = i < n / 2 ? 2 * i : 2 * (i - n / 2) + 1;
+    else if (forme == "montante") v[i] = i;
+    else if (forme == "constante") v[i] = 5;
+    else v[i] = int(alea() % 40); // many ties
+  }
+  return v;
+}
+
+} // namespace
+
+// Inputs that defeat the middle pivot stay n log n; ordinary inputs come out
+// exactly as the plain quicksort leaves them, carried ints included.
+TEST(TriRapide, ResteNLogNEtGardeLOrdreDuTriSimple)
+{
+  std::mt19937 alea(2024);
+  const int n = 20000;
+  long long log2n = 0;
+  while ((1 << log2n) < n) ++log2n;
+  for (const std::string forme :
+       {"tuyaux d'orgue", "dents de scie", "deux blocs montants", "montante", "constante", "aleatoire"}) {
+    const std::vector<int> v = formeDeTri(forme, n, alea);
+    std::vector<CleComptee> cles;
+    for (int x : v) cles.push_back({x});
+    std::vector<int> entiers(v.size());
+    for (int i = 0; i < n; ++i) entiers[i] = i;
+    CleComptee::comparaisons = 0;
+    triRapideAccompagne(0, n - 1, cles.data(), entiers.data());
+    EXPECT_LT(CleComptee::comparaisons, 16 * n * log2n) << forme;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(cles[i].v, v[entiers[i]]) << forme << " " << i;
+      if (i > 0) {
+        ASSERT_LE(cles[i - 1].v, cles[i].v) << forme << " " << i;
+      }
+    }
+
+    std::vector<int> plain = v;
+    triRapide(0, n - 1, plain.data());
+    EXPECT_TRUE(std::is_sorted(plain.begin(), plain.end())) << forme;
+  }
+  // Small and ordinary inputs: the very order of the plain quicksort.
+  for (int essai = 0; essai < 200; ++essai) {
+    const int taille = 1 + int(alea() % 300);
+    std::vector<int> cles(static_cast<std::size_t>(taille)), entiers(cles.size());
+    for (int i = 0; i < taille; ++i) {
+      cles[i] = int(alea() % 25);
+      entiers[i] = i;
+    }
+    std::vector<int> clesOracle = cles, entiersOracle = entiers;
+    triOracle(0, taille - 1, clesOracle.data(), entiersOracle.data());
+    triRapideEntiers(0, taille - 1, cles.data(), entiers.data());
+    ASSERT_EQ(cles, clesOracle) << essai;
+    ASSERT_EQ(entiers, entiersOracle) << essai;
+  }
+}
+
 TEST(Tableau, CroissanceParPasEtElementHorsBornes)
 {
   tableau<int> t(2, 5);

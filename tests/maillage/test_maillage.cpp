@@ -1,4 +1,5 @@
 #include "maillage/Maillage.h"
+#include "maillage/Simplex.h"
 #include "GenerateurBoite.h"
 #include "donnees/ManagerDeFichier.h"
 
@@ -6,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -235,6 +239,18 @@ TEST(MaillageDeathTest, FichiersRefuses)
     {"noeud_negatif", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 -2 3\n1 3 4\n", "ligne 0, numero de noeud -2 hors de 1..4"},
     {"zero_hors_derniere", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n0 2 3\n1 3 4\n", "ligne 0, numero de noeud 0 hors de 1..4"},
     {"element_apres_face", "4 2 3 3\n0 0\n1 0\n1 1\n0 1\n1 2 0\n1 2 3\n1 3 4\n", "ligne 1 est un element apres"},
+    {"noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 3\n", "ligne 1, le noeud 3 y figure deux fois"},
+    {"face_noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n2 2 0\n", "ligne 1, le noeud 2 y figure deux fois"},
+    // Dimension and row length that no element has.
+    {"dimension_1_sommets_3", "3 1 1 3\n0\n1\n2\n1 2 3\n", "3 sommets par ligne en dimension 1"},
+    {"dimension_1_sommets_4", "4 1 1 4\n0\n1\n2\n3\n1 2 3 4\n", "4 sommets par ligne en dimension 1"},
+    {"dimension_2_sommets_4", "4 2 1 4\n0 0\n1 0\n0 1\n1 1\n1 2 3 4\n", "4 sommets par ligne en dimension 2"},
+    {"dimension_3_sommets_2", "2 3 1 2\n0 0 0\n1 0 0\n1 2\n", "2 sommets par ligne en dimension 3"},
+    // A header that ends the input without a line end still meets the size
+    // check.
+    {"entete_sans_fin_de_ligne", "0 3 250000000 4", "tronque, 0 noeuds et 250000000 lignes"},
+    {"entete_sans_fin_de_ligne_noeuds", "474836474 2 23 3", "tronque, 474836474 noeuds"},
+    {"coordonnee_infinie", "3 2 1 3\n0 0\n1 1e999\n0 1\n1 2 3\n", "coordonnees du noeud 2"},
   };
   for (const Cas& c : cas) {
     const std::string chemin = fichierTemporaire("refuse_" + c.nom + ".t", c.texte);
@@ -246,6 +262,60 @@ TEST(MaillageDeathTest, FichiersRefuses)
       ::testing::ExitedWithCode(1), "Erreur : fichier de maillage .*refuse_" + c.nom + "\\.t : .*(" + c.motif + ")")
       << c.nom;
   }
+}
+
+// Every pair of dimension and row length that has an element geometry is
+// read, and each gives its element; so does a header alone without a line
+// end.
+TEST(Maillage, EnTetesAcceptes)
+{
+  struct Cas
+  {
+    std::string nom, texte;
+    int nbElements;
+  };
+  const std::vector<Cas> cas = {
+    {"segments", "3 1 2 2\n0\n1\n2\n1 2\n2 3\n", 2},
+    {"segments_plan", "3 2 2 2\n0 0\n1 0\n1 1\n1 2\n2 3\n", 2},
+    {"triangles", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 3\n", 1},
+    {"surface", "3 3 1 3\n0 0 0\n1 0 0\n0 1 0\n1 2 3\n", 1},
+    {"tetraedres", "4 3 1 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n+1 2 3 4", 1},
+    {"vide_sans_fin_de_ligne", "0 3 0 4", 0},
+  };
+  enregistreSimplex1D();
+  enregistreSimplex1D2d();
+  enregistreSimplex2D();
+  enregistreSimplex2D3d();
+  enregistreSimplex3D();
+  for (const Cas& c : cas) {
+    Maillage m(fichierTemporaire("accepte_" + c.nom + ".t", c.texte), 0);
+    EXPECT_EQ(m.donneNbElements(), c.nbElements) << c.nom;
+    if (c.nbElements == 0) continue;
+    const std::unique_ptr<Simplex> s(Simplex::creeSimplex(m.donneDimension(), m.donneNbSommets()));
+    ASSERT_NE(s, nullptr) << c.nom;
+    for (int i = 0; i < m.donneNbSommets(); ++i)
+      std::copy(m.donneX(m.donneT(0)[i]), m.donneX(m.donneT(0)[i]) + m.donneDimension(), s->donneNoeud(i));
+    EXPECT_GT(s->calculMesure(nullptr), 0.0) << c.nom;
+  }
+}
+
+// The reader parses from memory; formatted stream input, which it replaces,
+// is the oracle: every number form it accepts gives the same bits, blanks of
+// every kind separate tokens and a sign may lead.
+TEST(Maillage, NombresLusCommeParLaLectureFormatee)
+{
+  const std::string coordonnees = "0.1 -2.5E+2\t+0.125\r\n.5 3. 1e-310\n"
+                                  "123456789.123456789 -0\v7e22 0.30000000000000004\f-1.7976931348623157e308 2\n";
+  const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+4 5 1\n";
+  Maillage m(fichierTemporaire("formes_de_nombres.t", texte), 0);
+  std::istringstream oracle(coordonnees);
+  for (int n = 1; n <= 6; ++n)
+    for (int d = 0; d < 2; ++d) {
+      double attendu = 0;
+      ASSERT_TRUE(oracle >> attendu) << n << " " << d;
+      EXPECT_EQ(std::memcmp(&m.donneX(n)[d], &attendu, sizeof attendu), 0) << n << " " << d << " " << attendu;
+    }
+  EXPECT_EQ(ligne(m, 1), (std::vector<int>{4, 5, 1}));
 }
 
 TEST(MaillageDeathTest, FichierAbsent)

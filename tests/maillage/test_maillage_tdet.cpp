@@ -290,3 +290,73 @@ TEST(TdeTDeathTest, NbVoisinsElementsSansTdeT)
     },
     ::testing::ExitedWithCode(1), "il faut dans un premier temps appeller construireTdeT\\(\\)");
 }
+
+namespace {
+
+Maillage maillageDeLignes(int nbNoeuds, int dimension, int nbSommets, const std::vector<int>& lignes)
+{
+  std::vector<int> connectivite(static_cast<std::size_t>(nbSommets), 0); // row 0 is skipped
+  connectivite.insert(connectivite.end(), lignes.begin(), lignes.end());
+  std::vector<double> coordonnees(static_cast<std::size_t>(nbNoeuds) * dimension);
+  for (std::size_t i = 0; i < coordonnees.size(); ++i) coordonnees[i] = 0.25 * double(i % 7) + double(i / 7);
+  return Maillage(nbNoeuds, dimension, int(lignes.size()) / nbSommets, nbSommets, 0, connectivite.data(),
+                  coordonnees.data());
+}
+
+} // namespace
+
+// A face held by more than two rows has no neighbour to give: both builders
+// end the run and name it, rather than build a one-sided table.
+TEST(TdeTDeathTest, FacePorteeParPlusDeDeuxLignes)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Cas
+  {
+    std::string nom;
+    int nbNoeuds, dimension, nbSommets;
+    std::vector<int> lignes;
+    std::string face;
+  };
+  const std::vector<Cas> cas = {
+    {"trois tetraedres sur une face", 6, 3, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6}, "[123] [123] [123]"},
+    {"tetraedre repete", 5, 3, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 3, 2, 5}, "[123] [123] [123]"},
+    {"ligne de face sur une face interieure", 5, 3, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 0}, "[123] [123] [123]"},
+    {"trois triangles sur une arete", 5, 2, 3, {1, 2, 3, 2, 1, 4, 1, 2, 5}, "[12] [12]"},
+    {"trois segments en un noeud", 4, 1, 2, {1, 2, 1, 3, 4, 1}, "1"},
+  };
+  for (const Cas& c : cas)
+    for (int constructeur = 0; constructeur < 2; ++constructeur) {
+      EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          Maillage m = maillageDeLignes(c.nbNoeuds, c.dimension, c.nbSommets, c.lignes);
+          constructeur == 0 ? m.construireTdeT() : m.construireTdeTParNoeuds();
+        },
+        ::testing::ExitedWithCode(1), "Erreur : maillage .*la face \\(" + c.face + "\\) est portee par plus de deux lignes")
+        << c.nom << " " << constructeur;
+    }
+  // Through the boundary faces appended on them as well.
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      Maillage m = maillageDeLignes(6, 3, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6});
+      m.ajouteFacesFrontiere();
+    },
+    ::testing::ExitedWithCode(1), "la face .* est portee par plus de deux lignes");
+}
+
+// Two tetrahedra touching along an edge only: four boundary triangles share
+// that edge. Those sides of the face rows are not faces of the mesh; the
+// tables are built and every real face is matched.
+TEST(TdeT, AreteFrontierePartageeParQuatreFaces)
+{
+  Maillage m = maillageDeLignes(6, 3, 4, {1, 2, 3, 4, 1, 2, 6, 5});
+  m.ajouteFacesFrontiere();
+  ASSERT_EQ(m.donneNbFacesFrontiere(), 8);
+  for (int constructeur = 0; constructeur < 2; ++constructeur) {
+    constructeur == 0 ? m.construireTdeT() : m.construireTdeTParNoeuds();
+    for (int e = 0; e < 2; ++e)
+      for (int f = 0; f < 4; ++f) EXPECT_GE(m.donneTdeT(e)[f], 2) << constructeur << " " << e << " " << f;
+    for (int f = 0; f < 8; ++f) EXPECT_EQ(m.elementDeFace(f), f < 4 ? 0 : 1) << constructeur << " " << f;
+  }
+}

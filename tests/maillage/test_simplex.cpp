@@ -131,8 +131,11 @@ TEST(Simplex, GeometryOfFullDimensionalElements)
       {"segment 5 to 2", 1, 2, {5, 2}, 3, {-3}, {-1.0 / 3}, {-1, 1}, 1.0, true, {3.5}, 1.5},
       {"reference triangle", 2, 3, {0, 0, 1, 0, 0, 1}, 0.5, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, -1, 0, 0, -1},
        0.8915187817891342, true, {0.5, 0.5}, std::sqrt(0.5)},
+      // Clockwise: the circumcentre is still the reference triangle's.
       {"triangle with nodes 1 and 2 swapped", 2, 3, {0, 0, 0, 1, 1, 0}, 0.5, {0, 1, 1, 0}, {0, 1, 1, 0},
-       {-1, -1, 0, 1, 1, 0}, 0.8915187817891342, false, {}, 0},
+       {-1, -1, 0, 1, 1, 0}, 0.8915187817891342, false, {0.5, 0.5}, std::sqrt(0.5)},
+      {"clockwise right triangle", 2, 3, {0, 0, 0, 2, 4, 0}, 4, {}, {0, 0.5, 0.25, 0}, {}, 0.7581083963423462,
+       false, {2, 1}, std::sqrt(5.0)},
       {"equilateral triangle", 2, 3, {0, 0, 1, 0, 0.5, r3 / 2}, r3 / 4, {1, 0.5, 0, r3 / 2},
        {1, -1 / r3, 0, 2 / r3}, {r3 / 2, 0.5, -r3 / 2, 0.5, 0, -1}, 0.9999999667626835, true, {0.5, r3 / 6},
        1 / r3},
@@ -338,6 +341,8 @@ TEST(Simplex, SignedFaceDistance)
       {"triangle, on the line before node 0", 2, 3, triangle, {-1, 0}, 1, {0, 0}, 0},
       {"triangle, beyond node 1", 2, 3, triangle, {4, -4}, 5, {1, 0}, 0.8},
       {"triangle, on node 0", 2, 3, triangle, {0, 0}, 0, {0, 0}, 1},
+      // A face of zero length: the largest distance, as for a tetrahedron.
+      {"triangle, zero-length face", 2, 3, {0, 0, 0, 0, 0, 1}, {0.3, 0.3}, grand, {0, 0}, 1},
       {"tetrahedron, below the face", 3, 4, tetraedre, {0.2, 0.2, -1}, 1, {0.2, 0.2, 0}, 1},
       {"tetrahedron, inside", 3, 4, tetraedre, {0.2, 0.2, 0.5}, -0.5, {0.2, 0.2, 0}, 1},
       // In the face's plane but outside the face: sigma = 0 counts as inside.
@@ -509,33 +514,57 @@ struct MetriqueEssai {
   double determinant() const { return det; }
 };
 
+// Sizes and measures in a metric count with the element's own dimension: an
+// embedded segment or triangle measures as the same element would in its own
+// line or plane.
 TEST(Simplex, MetricSizeAndMeasure)
 {
   struct Cas {
     const char* nom;
+    int dimension, nbNoeuds;
+    std::vector<double> coordonnees;
     const MetriqueEssai* metrique;
     int estTenseur;
-    double taille, mesure;
+    double taille, mesure, mesureSansMetrique;
   };
+  const std::vector<double> triangle = {0, 0, 1, 0, 0, 1};
+  const std::vector<double> segment = {0, 0, 3, 4};
+  const std::vector<double> triangleEspace = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   const MetriqueEssai h2{{2.0}, 2.0};
   const MetriqueEssai tenseur{{4, 0, 0, 1}, 4.0};
   const MetriqueEssai application{{2, 0, 0, 1}, 2.0};
   const MetriqueEssai negative{{-2, 0, 0, 1}, -2.0};
+  const MetriqueEssai tenseur3{{4, 0, 0, 0, 1, 0, 0, 0, 100}, 400.0};
+  const MetriqueEssai application3{{2, 0, 0, 0, 1, 0, 0, 0, 7}, 14.0};
+  const MetriqueEssai tenseurPlein{{2, 1, 0, 1, 3, 0, 0, 0, 5}, 25.0};
   const Cas cas[] = {
-      {"no metric", nullptr, 0, std::sqrt(4.0 / 3), 0.5},
-      {"size 2", &h2, 0, std::sqrt(1.0 / 3), 0.125},
-      {"metric tensor", &tenseur, 1, std::sqrt(10.0 / 3), 1.0},
-      {"linear map", &application, 0, std::sqrt(10.0 / 3), 1.0},
-      {"linear map, negative determinant", &negative, 0, std::sqrt(10.0 / 3), 1.0},
+      {"no metric", 2, 3, triangle, nullptr, 0, std::sqrt(4.0 / 3), 0.5, 0.5},
+      {"size 2", 2, 3, triangle, &h2, 0, std::sqrt(1.0 / 3), 0.125, 0.5},
+      {"metric tensor", 2, 3, triangle, &tenseur, 1, std::sqrt(10.0 / 3), 1.0, 0.5},
+      {"linear map", 2, 3, triangle, &application, 0, std::sqrt(10.0 / 3), 1.0, 0.5},
+      {"linear map, negative determinant", 2, 3, triangle, &negative, 0, std::sqrt(10.0 / 3), 1.0, 0.5},
+      {"segment in the plane, no metric", 2, 2, segment, nullptr, 0, 5, 5, 5},
+      {"segment in the plane, size 2", 2, 2, segment, &h2, 0, 2.5, 2.5, 5},
+      {"segment in the plane, metric tensor", 2, 2, segment, &tenseur, 1, std::sqrt(52.0), std::sqrt(52.0), 5},
+      {"segment in the plane, linear map", 2, 2, segment, &application, 0, std::sqrt(52.0), std::sqrt(52.0), 5},
+      {"triangle in space, no metric", 3, 3, triangleEspace, nullptr, 0, std::sqrt(4.0 / 3), 0.5, 0.5},
+      {"triangle in space, size 2", 3, 3, triangleEspace, &h2, 0, std::sqrt(1.0 / 3), 0.125, 0.5},
+      // The metric across the triangle's plane does not change its area.
+      {"triangle in space, metric tensor", 3, 3, triangleEspace, &tenseur3, 1, std::sqrt(10.0 / 3), 1.0, 0.5},
+      {"triangle in space, linear map", 3, 3, triangleEspace, &application3, 0, std::sqrt(10.0 / 3), 1.0, 0.5},
+      // Edges (1,0,0), (0,1,0): Gram (2 1; 1 3), det 5; squared edges 2, 3, 3.
+      {"triangle in space, full tensor", 3, 3, triangleEspace, &tenseurPlein, 1, std::sqrt(8.0 / 3),
+       std::sqrt(5.0) / 2, 0.5},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    std::unique_ptr<Simplex> s = cree(2, 3, {0, 0, 1, 0, 0, 1});
+    std::unique_ptr<Simplex> s = cree(c.dimension, c.nbNoeuds, c.coordonnees);
+    ASSERT_NE(s, nullptr);
     s->calculTailleMetrique(c.metrique, c.estTenseur);
     s->calculMesureMetrique(c.metrique, c.estTenseur);
-    EXPECT_NEAR(s->tailleMetrique, c.taille, 1e-15);
-    EXPECT_NEAR(s->mesureMetrique, c.mesure, 1e-15);
-    EXPECT_EQ(s->mesure, 0.5);
+    EXPECT_NEAR(s->tailleMetrique, c.taille, 1e-14);
+    EXPECT_NEAR(s->mesureMetrique, c.mesure, 1e-14);
+    EXPECT_NEAR(s->mesure, c.mesureSansMetrique, 1e-15);
   }
   // Tetrahedron, no metric: sqrt(2 * (3 + 3 * 2) / 12).
   std::unique_ptr<Simplex> t = cree(3, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});

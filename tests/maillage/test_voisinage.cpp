@@ -221,3 +221,17 @@ TEST(Voisinage, BoitesContreForceBrute)
     }
   }
 }
+
+// The temporary lists of a mesh above 179 million tetrahedra hold more
+// entries than an int counts: the size is taken in 64 bits.
+TEST(Voisinage, EntreesAvecDoublonsAuDelaDesEntiers)
+{
+  struct Cas
+  {
+    int nbLignes, nbSommets;
+    std::size_t attendu;
+  };
+  for (const Cas c : {Cas{2, 3, 12}, Cas{200000000, 4, 2400000000ull}, Cas{2147483647, 4, 25769803764ull},
+                      Cas{5, 1, 0}, Cas{0, 4, 0}})
+    EXPECT_EQ(Voisinage::entreesAvecDoublons(c.nbLignes, c.nbSommets), c.attendu) << c.nbLignes;
+}

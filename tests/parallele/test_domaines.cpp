@@ -233,6 +233,7 @@ TEST(DomainesDeathTest, FichiersRefuses)
       {"dimension", "d.T", "0\n3 7 1 3\n", "Erreur : .*dimension 7"},
       {"sommets", "d.T", "0\n3 2 1 9\n", "Erreur : .*9 sommets"},
       {"tronque", "d.T", "0\n3 2 1000000 3\n0 0\n", "Erreur : .*tronque"},
+      {"en-tete sans fin de ligne", "d.T", "0\n0 3 250000000 4", "Erreur : .*tronque"},
       {"coordonnee", "d.T", "0\n3 2 1 3\n0 0\n1 x\n0 1\n1 0 2 0 3 0\n", "Erreur : .*coordonnees du noeud 2"},
       {"noeud propre trop grand", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 4 0\n", "Erreur : .*noeud <4 0>"},
       {"zero hors derniere colonne", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 0 0 3 0\n", "Erreur : .*noeud <0 0>"},

@@ -118,9 +118,6 @@ TEST(VoisinsElements, ConstructionComplete)
   const std::vector<Cas> cas = {
       {"un tetraedre", 4, 4, {1, 2, 3, 4}, {-1, -1, -1, -1}},
       {"deux tetraedres", 5, 4, {1, 2, 3, 4, 1, 3, 2, 5}, {-1, -1, -1, 1, -1, -1, -1, 0}},
-      // c0 < c1 < c2 around face (1 2 3): c0 gets c1, c1 and c2 get c0.
-      {"face a trois elements", 6, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6},
-       {-1, -1, -1, 1, -1, -1, -1, 0, -1, -1, -1, 0}},
       {"segments", 4, 2, {1, 2, 2, 3, 3, 4}, {1, -1, 2, 0, -1, 1}},
       {"triangles", 4, 3, {1, 2, 3, 1, 3, 4}, {-1, 1, -1, -1, -1, 0}},
   };
@@ -129,6 +126,49 @@ TEST(VoisinsElements, ConstructionComplete)
     construit(*m);
     EXPECT_EQ(table(*m), c.attendu) << c.nom;
   }
+}
+
+// A face held by more than two local rows has no single neighbour: the build
+// ends the run and names it.
+TEST(VoisinsElementsDeathTest, FacePorteeParPlusDeDeuxElements)
+{
+  struct Cas { std::string nom; int nbNoeuds; int V; std::vector<int> lignes; std::string face; };
+  const std::vector<Cas> cas = {
+      {"face a trois elements", 6, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6}, "<[123] 0> <[123] 0> <[123] 0>"},
+      {"element repete", 5, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 3, 2, 5}, "<[123] 0> <[123] 0> <[123] 0>"},
+      {"face frontiere sur une face interieure", 5, 4, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 0},
+       "<[123] 0> <[123] 0> <[123] 0>"},
+      {"trois triangles sur une arete", 5, 3, {1, 2, 3, 2, 1, 4, 1, 2, 5}, "<[12] 0> <[12] 0>"},
+      {"trois segments en un noeud", 4, 2, {1, 2, 1, 3, 4, 1}, "<1 0>"},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EXIT(
+        {
+          dup2(2, 1); // the message goes to standard output
+          auto m = maillage(c.nbNoeuds, c.V, c.lignes);
+          construit(*m);
+        },
+        testing::ExitedWithCode(1), "Erreur : maillage du processus 0 : la face \\(" + c.face +
+                                        "\\) est portee par plus de deux elements")
+        << c.nom;
+  }
+}
+
+// Two tetrahedra touching along an edge only: four appended boundary faces
+// share it through the fictitious node. The build after the append links
+// every real face to its face row.
+TEST(VoisinsElements, AreteFrontierePartageeParQuatreFaces)
+{
+  auto m = maillage(6, 4, {1, 2, 3, 4, 1, 2, 6, 5});
+  construit(*m);
+  m->listeFacesFrontiere();
+  m->ajouteFacesFrontiere();
+  ASSERT_EQ(m->donneNbEntites(ELEMENTS), 10);
+  m->prepareMigration(0, nullptr);
+  m->construireVoisinsElements(m->donneNbNoeuds(), 2, 2, 1);
+  for (int e = 0; e < 2; ++e)
+    for (int j = 0; j < 4; ++j) EXPECT_GE(m->donneVoisinsElement(e)[j], 2) << e << " " << j;
+  for (int r = 2; r < 10; ++r) EXPECT_EQ(m->donneVoisinsElement(r)[3], r < 6 ? 0 : 1) << r;
 }
 
 TEST(VoisinsElements, Accesseurs)

@@ -160,39 +160,22 @@ TEST(VoisinsFaces, FacePartageeParTroisProcessus)
   EXPECT_EQ(somme(m.donneNbFacesFrontiere()), facesFrontiereSequentielles(g));
 }
 
-// A face shared by three elements: locally the first two see each other and
-// the third sees the first; across processes nobody matches it.
+// A face shared by three elements on three processes: nobody matches it.
+// (Three holders on one process end the run: see the local build's tests.)
 TEST(VoisinsFaces, FaceNonManifold)
 {
   const int r = rangEssai(), P = nbProcsEssai();
   const MaillageGenere g = maillageDe(3, 4, 6, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6});
-  {
-    PartieEssai partie = partieDe(g, {r, r, r}, r);
-    MaillageT& m = *partie.maillage;
-    construitTopologieNoeuds(m);
-    m.construireVoisinsElements(1, 0, 0, 0);
-    m.recollerInterfaces();
-    EXPECT_EQ(m.donneVoisinsElement(0)[3], 1);
-    EXPECT_EQ(m.donneVoisinsElement(1)[3], 0);
-    EXPECT_EQ(m.donneVoisinsElement(2)[3], 0);
+  if (P < 3) GTEST_SKIP() << "needs three processes";
+  PartieEssai partie = partieDe(g, {0, 1, 2}, r);
+  MaillageT& m = *partie.maillage;
+  construitTopologieNoeuds(m);
+  m.construireVoisinsElements(1, 0, 0, 0);
+  m.recollerInterfaces();
+  if (r < 3) {
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(m.donneVoisinsElement(0)[j], -1) << "face " << j;
   }
-  if (P >= 3) {
-    PartieEssai partie = partieDe(g, {0, 1, 2}, r);
-    MaillageT& m = *partie.maillage;
-    construitTopologieNoeuds(m);
-    m.construireVoisinsElements(1, 0, 0, 0);
-    m.recollerInterfaces();
-    if (r < 3) {
-      for (int j = 0; j < 4; ++j) EXPECT_EQ(m.donneVoisinsElement(0)[j], -1) << "face " << j;
-    }
-    EXPECT_EQ(m.donneNbElementsExternes(), 0);
-  } else {
-    // Collective calls stay matched on every process count.
-    PartieEssai partie = partieDe(g, {0, 0, 0}, r);
-    construitTopologieNoeuds(*partie.maillage);
-    partie.maillage->construireVoisinsElements(1, 0, 0, 0);
-    partie.maillage->recollerInterfaces();
-  }
+  EXPECT_EQ(m.donneNbElementsExternes(), 0);
 }
 
 // Square and cube split over the processes: the boundary faces add up to the
