@@ -5,6 +5,9 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "champs/ItemChamp.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
 #include "champs/simplex/SimplexChampP0.h"
 #include "champs/simplex/SimplexChampP1.h"
 #include "enregistrement/Exemplaire.h"
@@ -52,4 +55,14 @@ void enregistreExemplaires()
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampP0();
   enregistreSimplexChampP1();
+
+  // Sequential fields, in their fixed order (P1_Scalaire first).
+  enregistreChampsSequentiels();
+
+  // Parallel fields, in their fixed order (P0_Scalaire_Par first,
+  // P0C_Scalaire_Par last).
+  enregistreChampsPar();
+
+  // Field entry views.
+  nuv::enregistreItemChamps();
 }
