@@ -5,6 +5,9 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "champs/ItemChamp.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
 #include "champs/simplex/OperationsSimplexChamp.h"
 #include "champs/simplex/SimplexChampEtenduP0.h"
 #include "champs/simplex/SimplexChampInconnueP0.h"
@@ -63,4 +66,14 @@ void enregistreExemplaires()
   enregistreSimplexChampP1();
   enregistreSimplexChampEtenduP0();
   enregistreSimplexChampPn();
+
+  // Sequential fields, in their fixed order (P1_Scalaire first).
+  enregistreChampsSequentiels();
+
+  // Parallel fields, in their fixed order (P0_Scalaire_Par first,
+  // P0C_Scalaire_Par last).
+  enregistreChampsPar();
+
+  // Field entry views.
+  nuv::enregistreItemChamps();
 }

@@ -8,6 +8,9 @@
 
 class ManagerDeFichier;
 class Maillage;
+class Champ_Par;
+class Champ;
+class ChampDefaut;
 
 // The partitioning of one mesh over the processes. Every process holds two
 // distributed meshes: the partitioned mesh (its part, handed to every field,
@@ -108,6 +111,19 @@ public:
   // Global entities f .. f + n - 1 of the master's source go to their owners;
   // own entities that no global entity names get 0. Ghost values are left.
   int distribue(const double* source, double* valeurs, int f, int n, int B, int type);
+
+  // Field forms (defined with the fields). `global` is a field on the master
+  // sized for every global entity (ignored elsewhere); global entity f + i
+  // is its entity f + i. A field too small, or of another shape, ends the job
+  // on every process.
+  int rassembleChampVersChamp(Champ_Par* champ, Champ_Par* global);
+  // On the master the sequential field of every value (a new one, the
+  // caller's, when `sequentiel` is null); elsewhere `sequentiel` as given.
+  ChampDefaut* rassembleChamp(Champ_Par* champ, ChampDefaut* sequentiel);
+  // The master's sequential field scattered into `champ`, or into a new zero
+  // field of the parallel type "<type>_Par" and the same name when null.
+  Champ_Par* distribueChamp(Champ* sequentiel, Champ_Par* champ);
+  int distribueChampVersChamp(Champ_Par* global, Champ_Par* champ);
 
   // On the master a new sequential mesh (the caller's) of every process's own
   // nodes and elements, in the global numbering, appended faces closed by 0;

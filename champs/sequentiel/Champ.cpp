@@ -1,0 +1,257 @@
+#include "champs/sequentiel/Champ.h"
+
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/Maillage.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+Champ::~Champ()
+{
+  if (externe == 0) delete[] valeurs;
+}
+
+void Champ::fixeNom(const std::string& n)
+{
+  nom = n;
+  nomMajuscule = n;
+  for (char& x : nomMajuscule) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
+}
+
+double Champ::getMin() const
+{
+  if (!valeurs || nbEntites <= 0) return 0.0;
+  const long long debut = static_cast<long long>(premierIndice) * nbComposantes;
+  return *std::min_element(valeurs + debut, valeurs + debut + getTailleValeurs());
+}
+
+double Champ::getMax() const
+{
+  if (!valeurs || nbEntites <= 0) return 0.0;
+  const long long debut = static_cast<long long>(premierIndice) * nbComposantes;
+  return *std::max_element(valeurs + debut, valeurs + debut + getTailleValeurs());
+}
+
+namespace {
+
+// Value of a scalar entity, or squared norm of the block.
+double mesure(const Champ& c, int k, bool scalaire)
+{
+  const double* b = c.getValeursEntite(k);
+  if (scalaire) return b[0];
+  double s = 0.0;
+  for (int j = 0; j < c.getNbComposantes(); ++j) s += b[j] * b[j];
+  return s;
+}
+
+double extreme(const Champ& c, int* indice, bool plusGrand)
+{
+  if (c.getNbEntitesMaillage() <= 0 || !c.getTableauValeurs()) return plusGrand ? -DBL_MAX : DBL_MAX;
+  const bool scalaire = std::string(c.getTypeChaine().getTexte()).find("Scalaire") != std::string::npos;
+  int meilleur = c.getPremierIndice();
+  double x = mesure(c, meilleur, scalaire);
+  for (int k = meilleur + 1; k < c.getPremierIndice() + c.getNbEntitesMaillage(); ++k) {
+    const double y = mesure(c, k, scalaire);
+    if (plusGrand ? y > x : y < x) {
+      x = y;
+      meilleur = k;
+    }
+  }
+  if (indice) *indice = meilleur;
+  return scalaire ? x : std::sqrt(x);
+}
+
+double ecart(const Champ& c, const Champ* autre, bool plusGrand)
+{
+  const double defaut = plusGrand ? -DBL_MAX : DBL_MAX;
+  if (c.getNbEntites() <= 0 || !autre || autre->getNbEntitesMaillage() != c.getNbEntitesMaillage()) return defaut;
+  const bool scalaire = std::string(c.getTypeChaine().getTexte()).find("Scalaire") != std::string::npos;
+  double r = defaut;
+  for (int k = c.getPremierIndice(); k < c.getPremierIndice() + c.getNbEntitesMaillage(); ++k) {
+    const double d = scalaire ? std::fabs(c.getValeursEntite(k)[0] - autre->getValeursEntite(k)[0])
+                              : std::fabs(std::sqrt(mesure(*autre, k, false)) - std::sqrt(mesure(c, k, false)));
+    r = plusGrand ? std::max(r, d) : std::min(r, d);
+  }
+  return r;
+}
+
+} // namespace
+
+double Champ::getMinAvecIndice(int* indice) const { return extreme(*this, indice, false); }
+double Champ::getMaxAvecIndice(int* indice) const { return extreme(*this, indice, true); }
+double Champ::ecartMax(const Champ* autre) const { return ecart(*this, autre, true); }
+double Champ::ecartMin(const Champ* autre) const { return ecart(*this, autre, false); }
+
+double Champ::multiplieScalaire(double x)
+{
+  double dernier = 0.0;
+  for (int k = 0; k < getNbValeurs(); ++k) dernier = (valeurs[k] *= x);
+  return dernier;
+}
+
+// ---------------------------------------------------------------------------
+
+TableauPrototypes<Champ>& registreChamp()
+{
+  static TableauPrototypes<Champ> table(10);
+  return table;
+}
+
+ChampDefaut::ChampDefaut(bool s) { sansStockage = s; }
+
+ChampDefaut::ChampDefaut(Exemplaire)
+{
+  registreChamp().ajoute(this);
+  if (modeVerbeux) std::printf("Champ :%d\n", registreChamp().nombre());
+}
+
+ChampDefaut::ChampDefaut(int n, int nm, int c, int f, const char* nomChamp, int e, const char* t)
+{
+  if (n < 0 || nm < 0 || c < 1 || f < 0)
+    ErreurFatale("Erreur : champ sequentiel %s : %d entites de %d composantes\n", nomChamp ? nomChamp : "", n, c);
+  nbEntites = n;
+  nbEntitesMaillage = nm;
+  nbComposantes = c;
+  premierIndice = f;
+  entite = e;
+  fixeNom(nomChamp ? nomChamp : "");
+  type = t ? std::string(t).substr(0, 255) : "";
+  valeurs = new double[(static_cast<std::size_t>(n) + 1) * c]();
+}
+
+int ChampDefaut::getNbValeurs() const { return static_cast<int>((static_cast<long long>(nbEntites) + premierIndice) * nbComposantes); }
+
+void ChampDefaut::alloue()
+{
+  if (externe == 0) delete[] valeurs;
+  externe = 0;
+  valeurs = new double[(static_cast<std::size_t>(nbEntites) + premierIndice) * nbComposantes + 1]();
+}
+
+void ChampDefaut::initialise(double x)
+{
+  if (valeurs)
+    std::fill(valeurs + static_cast<long long>(premierIndice) * nbComposantes,
+              valeurs + static_cast<long long>(premierIndice) * nbComposantes + getTailleValeurs(), x);
+}
+
+void ChampDefaut::ecrire(std::ostream& flux) const
+{
+  flux << nbEntites << " " << nbComposantes << "\n";
+  for (int i = 0; i < nbEntites; ++i) {
+    const double* b = getValeursEntite(premierIndice + i);
+    for (int j = 0; j < nbComposantes; ++j) flux << b[j] << " ";
+    if (i + 1 < nbEntites) flux << "\n";
+  }
+}
+
+void ChampDefaut::lire(std::istream& flux)
+{
+  long long n = -1, c = -1;
+  flux >> n >> c;
+  if (!flux || n < 0 || c < 1 || n > 2000000000LL || (n + premierIndice) * c > 2000000000LL)
+    ErreurFatale("Erreur : champ %s : %lld entites de %lld composantes\n", nom.c_str(), n, c);
+  nbEntites = static_cast<int>(n);
+  nbComposantes = static_cast<int>(c);
+  alloue();
+  for (long long k = 0; k < n * c; ++k) flux >> valeurs[premierIndice * c + k];
+  if (!flux) ErreurFatale("Erreur : champ %s : lecture des %lld valeurs\n", nom.c_str(), n * c);
+}
+
+Champ* ChampDefaut::creeVideSiType(Maillage*, const char*, const char*, bool) const
+{
+  std::printf("Cette fonction de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+Champ* ChampDefaut::creeSiType(Maillage*, const char*, ManagerDeFichier&, const char*) const
+{
+  std::printf("Cette fonction de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+Champ* creeChampVide(Maillage* m, const char* type, const char* nom, bool sansStockage)
+{
+  for (Champ* p : registreChamp())
+    if (Champ* c = p->creeVideSiType(m, type, nom, sansStockage)) return c;
+  return nullptr;
+}
+
+Champ* creeChamp(Maillage* m, const char* type, ManagerDeFichier& bloc, const char* cle)
+{
+  for (Champ* p : registreChamp())
+    if (Champ* c = p->creeSiType(m, type, bloc, cle)) return c;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The six classes: node or element support, and the component rule of the
+// kind (0 scalar, 1 vector, 2 tensor, 3 symmetric tensor).
+
+namespace {
+
+template <int P1, int Genre>
+class ChampSequentiel : public ChampDefaut
+{
+public:
+  explicit ChampSequentiel(Exemplaire e) : ChampDefaut(e) { type = nomType(); }
+  ChampSequentiel(Maillage* m, const char* n, bool s) : ChampDefaut(s)
+  {
+    maillage = m;
+    fixeNom(n ? n : "");
+    type = nomType();
+    premierIndice = P1 ? 1 : 0;
+    entite = P1 ? 0 : 1;
+    support = P1 ? 1 : 3;
+    const int d = m ? m->donneDimension() : 0;
+    nbComposantes = Genre == 0 ? 1 : Genre == 1 ? d : Genre == 2 ? d * d : d * (d + 1) / 2;
+    if (m) {
+      nbEntites = P1 ? m->donneNbNoeuds() : m->donneNbElements();
+      nbEntitesMaillage = P1 ? nbEntites : m->donneNbElementsVolumiques();
+    }
+    if (!s) alloue();
+  }
+  static const char* nomType()
+  {
+    static const char* const noms[2][4] = {{"P0_Scalaire", "P0_Vecteur", "P0_Tenseur", "P0_Tenseur_Sym"},
+                                           {"P1_Scalaire", "P1_Vecteur", "P1_Tenseur", "P1_Tenseur_Sym"}};
+    return noms[P1][Genre];
+  }
+  Champ* creeVideSiType(Maillage* m, const char* t, const char* n, bool s) const override
+  {
+    return t && std::strcmp(t, nomType()) == 0 ? new ChampSequentiel(m, n, s) : nullptr;
+  }
+  Champ* creeSiType(Maillage* m, const char* t, ManagerDeFichier& bloc, const char* cle) const override
+  {
+    if (!t || std::strcmp(t, nomType()) != 0) return nullptr;
+    if (!bloc.existeCle(std::string(cle))) {
+      std::printf("Probleme le champ %s: n'existe pas !!!", cle);
+      return nullptr;
+    }
+    auto* c = new ChampSequentiel(m, cle, true);
+    std::istream* flux = bloc.ouvreFluxCle(std::string(cle));
+    c->lire(*flux);
+    bloc.fermeFlux(cle, flux);
+    return c;
+  }
+};
+
+} // namespace
+
+void enregistreChampsSequentiels()
+{
+  static ChampSequentiel<1, 0> p1Scalaire(exemplaire);
+  static ChampSequentiel<0, 1> p0Vecteur(exemplaire);
+  static ChampSequentiel<1, 1> p1Vecteur(exemplaire);
+  static ChampSequentiel<0, 2> p0Tenseur(exemplaire);
+  static ChampSequentiel<0, 0> p0Scalaire(exemplaire);
+  static ChampSequentiel<0, 3> p0TenseurSym(exemplaire);
+}

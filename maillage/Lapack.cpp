@@ -1,0 +1,21 @@
+#include "maillage/Lapack.h"
+
+#include "utilitaires/Messages.h"
+
+#include <vector>
+
+extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+                       double* work, const int* lwork, int* info);
+
+int valeursPropresSymetriques(int n, double* a, double* valeurs, bool vecteurs)
+{
+  if (n < 1) return 0;
+  const char jobz = vecteurs ? 'V' : 'N';
+  const char uplo = 'U';
+  const int lwork = 3 * n - 1 > 1 ? 3 * n - 1 : 1;
+  std::vector<double> travail(static_cast<std::size_t>(lwork));
+  int info = 0;
+  dsyev_(&jobz, &uplo, &n, a, &n, valeurs, travail.data(), &lwork, &info);
+  if (info < 0) ErreurFatale("Erreur : DSYEV refuse son argument %d (ordre %d)\n", -info, n);
+  return info;
+}
