@@ -232,6 +232,15 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   // reading then goes on from its own stream position.
   if (lien) {
     const std::string nomLien = premierMot(relitOctets(flux, noeud->donneDebut(), noeud->donneFin()));
+    if (!nomLien.empty() && noeud->nombreEnfants() > 0) {
+      // Keys written inside a link's value lie in this file, whereas the link
+      // node reads from the linked one: they could never be read (nor saved)
+      // right.
+      const std::string fichier = chaineChargement().empty() ? std::string() : chaineChargement().back().second;
+      refuseLien("Erreur : le lien '" + noeud->donneNom() + "' du fichier '" + fichier +
+                 "' contient des cles : elles sont ignorees");
+      noeud->detruitEnfants();
+    }
     if (!nomLien.empty()) {
       if (suitLiensChargement())
         chargeFichier(noeud.get(), nomLien, typeLien);

@@ -104,14 +104,16 @@ ManagerDeFichier::Marche ManagerDeFichier::marche(const std::string& chemin, boo
     // donneNomFichier's part).
     if (!cree && n->estDansTemporaire()) fichier += ".tmp";
     // (The root of a file not parsed: a save refuses it or creates it whole.)
-    if (n->nature() == NoeudCle::Nature::LienExterne && m.lienExterneTraverse.empty() &&
-        !(proprietaire && n == noeud))
+    if (n->nature() == NoeudCle::Nature::LienExterne && !m.sousLienExterne && !(proprietaire && n == noeud)) {
+      m.sousLienExterne = true;
       m.lienExterneTraverse = n->donneNom();
+    }
     const std::string composante = reste.composanteSuivante();
     NoeudCle* enfant = n->chercheEnfant(composante);
     if (!enfant) {
       if (!cree) {
         Marche absent;
+        absent.sousLienExterne = m.sousLienExterne;
         absent.lienExterneTraverse = m.lienExterneTraverse;
         return absent;
       }

@@ -255,6 +255,7 @@ private:
     std::string cheminBalise;
     // The walk went through a link to a file no syntax parsed: what lies
     // below it cannot be saved.
+    bool sousLienExterne = false;
     std::string lienExterneTraverse;
   };
   Marche marche(const std::string& chemin, bool cree);

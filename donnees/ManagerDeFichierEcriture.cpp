@@ -41,7 +41,7 @@ std::ofstream* fluxSansEffet(bool ok)
 // dropped by the save, which never rewrites such a file: refused.
 bool ManagerDeFichier::refuseSousLienExterne(const Marche& existant, const std::string& chemin)
 {
-  if (existant.lienExterneTraverse.empty()) return true;
+  if (!existant.sousLienExterne) return true;
   signale("Erreur : la cle '" + chemin + "' serait sous le lien '" + existant.lienExterneTraverse +
           "' vers un fichier qui n'est pas lu comme donnees : elle ne peut pas etre ecrite");
   return false;

@@ -21,10 +21,11 @@ CC=clang CXX=clang++ cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=D
 cmake --build "$construction" -j3 -t "${cibles[@]}"
 
 mkdir -p build/fuzz-corpus build/fuzz-findings
+racine=$(pwd)  # the targets may change their working folder: absolute paths
 pids=()
 for cible in "${cibles[@]}"; do
-  corpus=build/fuzz-corpus/$cible
-  trouvailles=build/fuzz-findings/$cible
+  corpus=$racine/build/fuzz-corpus/$cible
+  trouvailles=$racine/build/fuzz-findings/$cible
   mkdir -p "$corpus" "$trouvailles"
   # Seeds: the small sample files of the tests.
   if [ -d "tests/fuzz/graines/$cible" ]; then cp -n tests/fuzz/graines/"$cible"/* "$corpus"/ 2>/dev/null || true; fi
@@ -37,8 +38,9 @@ for cible in "${cibles[@]}"; do
     fin=$(( $(date +%s) + duree ))
     while [ "$(date +%s)" -lt "$fin" ]; do
       reste=$(( fin - $(date +%s) ))
+      sleep 1  # never a busy loop, should a run stop at once
       ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
-        nice -n 10 "$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
+        nice -n 10 "$racine/$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
         -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
     done
   ) >"$trouvailles.log" 2>&1 &

@@ -168,6 +168,19 @@ TEST_F(ChargementTest, LinksThatAreNoRegularFileAreRefusedWithoutHanging)
             "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignoré\n");
   EXPECT_EQ(dossier.donneNoeudCle()->nombreEnfants(), 0);
 
+  // Keys inside a link's value lie in the enclosing file while the link reads
+  // from the linked one: they are dropped, with a message.
+  ecrit("m.t", "1 2");
+  ecrit("imbrique.kwd", "{ M: m.t { Z= 9 } } { A= 1 }");
+  ::testing::internal::CaptureStdout();
+  ManagerDeFichier imbrique("imbrique.kwd");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Erreur : le lien 'M' du fichier 'imbrique.kwd' contient des cles : elles sont ignorees\n");
+  EXPECT_FALSE(imbrique.existeCle("M.Z"));
+  EXPECT_STREQ(imbrique.donneFichierCle("M"), "m.t");
+  imbrique.lireCleFormatee(a, "A");
+  EXPECT_EQ(a, 1);
+
   // A stream that fails mid-way ends the reading too.
   std::istringstream flux("{ A= 1 } { B= 2 }");
   flux.setstate(std::ios::badbit);

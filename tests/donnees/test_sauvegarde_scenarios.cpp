@@ -91,6 +91,15 @@ TEST_F(ScenariosSauvegardeTest, SavesEndCompleteOrRefusedWithNothingChanged)
      {{"cas.kwd", "{ A= 1 }"}},
      [](ManagerDeFichier& m) { return m.ecritLienCle("a b.t", "L"); },
      false, "Erreur : le nom de fichier 'a b.t' ne peut pas etre ecrit comme lien de la cle 'L'\n", {}},
+    {"valeur sous un lien vers un maillage",
+     {{"mesh.t", maillage}, {"cas.kwd", "{ :mesh.t } { M: mesh.t }"}},
+     [](ManagerDeFichier& m) { return ecritValeur(m, "M.X", "1") || ecritValeur(m, ".X", "1"); },
+     false,
+     "Erreur : la cle 'M.X' serait sous le lien 'M' vers un fichier qui n'est pas lu comme donnees : elle ne peut "
+     "pas etre ecrite\n"
+     "Erreur : la cle '.X' serait sous le lien '' vers un fichier qui n'est pas lu comme donnees : elle ne peut "
+     "pas etre ecrite\n",
+     {}},
     {"copie de secours impossible : aucun fichier remplace, aucun reste",
      {{"d.kwd", "{ V= 3 }"}, {"cas.kwd", "{ P: d.kwd } { A= 1 }"}, {"cas.kwd~/x", ""}},
      [](ManagerDeFichier& m) { return ecritValeur(m, "P.V", "8") && m.sauve(); },
@@ -136,7 +145,8 @@ TEST_F(ScenariosSauvegardeTest, SavesEndCompleteOrRefusedWithNothingChanged)
       apres.erase("cas.kwd.tmp");
       apres.erase("d.kwd.tmp");
       EXPECT_EQ(apres, avant) << "no file changed and no \"F~\" is left";
-      if (s.message.find("sous-cles") != std::string::npos || s.message.find("lien de la cle") != std::string::npos)
+      if (s.message.find("sous-cles") != std::string::npos || s.message.find("lien de la cle") != std::string::npos ||
+          s.message.find("sous le lien") != std::string::npos)
         EXPECT_EQ(contenuArbre(m), arbreAvant) << "a refused write leaves the tree as it was";
       continue;
     }

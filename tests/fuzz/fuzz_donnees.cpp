@@ -10,6 +10,7 @@
 
 #include "donnees/Chargeur.h"
 #include "donnees/ManagerDeFichier.h"
+#include "utilitaires/Drapeaux.h"
 
 #include <algorithm>
 #include <iterator>
@@ -145,6 +146,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
   // Links are relative to the working folder: the private one.
   std::filesystem::current_path(fuzz::dossier());
+  modeVerbeux = false;
+  modeVerbeuxDonnees = 0;
   return 0;
 }
 
