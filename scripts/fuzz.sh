@@ -49,7 +49,7 @@ done
 statut=0
 for pid in "${pids[@]}"; do wait "$pid" || statut=1; done
 for cible in "${cibles[@]}"; do
-  executions=$(grep -E '^stat::number_of_executed_units' build/fuzz-findings/$cible.log | awk '{s+=$2} END {print s+0}')
+  executions=$(grep -aE '^stat::number_of_executed_units' build/fuzz-findings/$cible.log | awk '{s+=$2} END {print s+0}')
   echo "== $cible: $executions executions, findings:"
   ls build/fuzz-findings/$cible | sed 's/^/   /'
 done
