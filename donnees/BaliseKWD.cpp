@@ -31,7 +31,8 @@ void BaliseKWD::ouvreLien(std::ostream& flux, const std::string& n, const std::s
 
 // Offsets are read positions of the stream. "Reading again" a tag after a
 // skipped comment or an ignored "," is a loop here, so that no input can make
-// the reader recurse deeply.
+// the reader recurse deeply. Every loop also stops on a stream error (a read
+// that fails never reaches the end of the input: a folder, a broken file).
 int BaliseKWD::lit(std::istream& flux)
 {
   for (;;) {
@@ -47,7 +48,7 @@ int BaliseKWD::lit(std::istream& flux)
     }
 
     // Free text between tags is skipped.
-    while (!flux.eof() && c != '{' && c != '}' && c != ',') c = lireCaractere(flux);
+    while (flux && c != '{' && c != '}' && c != ',') c = lireCaractere(flux);
     if (flux.eof() || flux.fail()) return 0;
     const std::int32_t q = static_cast<std::int32_t>(flux.tellg());
 
@@ -73,9 +74,9 @@ int BaliseKWD::lit(std::istream& flux)
     char d = 0;
     do {
       d = lireCaractere(flux);
-    } while (!flux.eof() && d != ':' && d != '=' && d != '}');
+    } while (flux && d != ':' && d != '=' && d != '}');
+    if (!flux) return 0;
     if (d == '}') continue;  // braces without a key: a comment
-    if (flux.eof() || flux.fail()) return 0;
     const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
     lien = (d == ':');
     debut = q - 1;
@@ -84,6 +85,7 @@ int BaliseKWD::lit(std::istream& flux)
     flux.seekg(q);
     flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
     flux.seekg(r);
+    if (!flux) return 0;
     nom = premierMot(octets);
     return 1;
   }

@@ -2,6 +2,10 @@
 
 #include "donnees/BaliseKWD.h"
 #include "donnees/NoeudCle.h"
+#include "donnees/Collectif.h"
+#include "donnees/ManagerDeFichier.h"
+#include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/LectureFlux.h"
@@ -11,6 +15,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <unordered_map>
 #include <vector>
 
 int verbeuxDonnees()
@@ -73,26 +79,44 @@ namespace {
 
 // The files being loaded, from the data file down to the link being read. A
 // link to one of them would include itself forever; it is refused.
-std::vector<std::string>& chaineChargement()
+// (Canonical path, name as written) of each.
+std::vector<std::pair<std::string, std::string>>& chaineChargement()
 {
-  static std::vector<std::string> chaine;
+  static std::vector<std::pair<std::string, std::string>> chaine;
   return chaine;
 }
 
-// One name per file whatever the spelling of the path ("a.kwd", "./a.kwd").
-std::string identiteFichier(const std::string& nom)
+// Nesting depth of the keys being read, across included files.
+int& profondeurChargement()
 {
-  std::error_code erreur;
-  const std::filesystem::path chemin = std::filesystem::weakly_canonical(nom, erreur);
-  return erreur ? nom : chemin.string();
+  static int profondeur = 0;
+  return profondeur;
+}
+
+// Whether the loader follows links (reading a temporary file, it does not).
+bool& suitLiensChargement()
+{
+  static bool suit = true;
+  return suit;
 }
 
 class MaillonChargement {
 public:
-  explicit MaillonChargement(std::string identite) { chaineChargement().push_back(std::move(identite)); }
+  MaillonChargement(std::string identite, const std::string& nom)
+  {
+    chaineChargement().emplace_back(std::move(identite), nom);
+  }
   ~MaillonChargement() { chaineChargement().pop_back(); }
   MaillonChargement(const MaillonChargement&) = delete;
   MaillonChargement& operator=(const MaillonChargement&) = delete;
+};
+
+class NiveauChargement {
+public:
+  NiveauChargement() { ++profondeurChargement(); }
+  ~NiveauChargement() { --profondeurChargement(); }
+  NiveauChargement(const NiveauChargement&) = delete;
+  NiveauChargement& operator=(const NiveauChargement&) = delete;
 };
 
 // The bytes [debut, fin) of the stream; its position and state are restored.
@@ -112,12 +136,27 @@ std::string relitOctets(std::istream& flux, std::int32_t debut, std::int32_t fin
   return octets;
 }
 
+void refuseLien(const std::string& message)
+{
+  if (estProcesseurMaitre()) std::cout << message << std::endl;
+}
+
 }  // namespace
 
-std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std::string& type)
+std::string identiteFichier(const std::string& nom)
+{
+  std::error_code erreur;
+  const std::filesystem::path chemin = std::filesystem::weakly_canonical(nom, erreur);
+  return erreur ? nom : chemin.string();
+}
+
+std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std::string& type, bool suitLiens)
 {
   auto racine = std::make_unique<NoeudCle>();
+  const bool avant = suitLiensChargement();
+  suitLiensChargement() = suitLiens;
   chargeFichier(racine.get(), nomFichier, type);
+  suitLiensChargement() = avant;
   return racine;
 }
 
@@ -138,12 +177,23 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   }
   if (verbeuxDonnees() == 1) std::cout << "type " << typeEffectif << std::endl;
 
+  // A name holding a NUL byte would open only the part before it.
+  if (nomFichier.find('\0') != std::string::npos) {
+    refuseLien("Erreur : le nom de fichier '" + nomFichier.substr(0, nomFichier.find('\0')) +
+               "...' contient un octet nul : le lien est ignoré");
+    return;
+  }
+  std::error_code erreur;
+  const std::filesystem::file_status etat = std::filesystem::status(nomFichier, erreur);
+  if (std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat)) {
+    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignoré");
+    return;
+  }
+
   std::string identite = identiteFichier(nomFichier);
   const auto& chaine = chaineChargement();
-  if (std::find(chaine.begin(), chaine.end(), identite) != chaine.end()) {
-    if (estProcesseurMaitre())
-      std::cout << "Erreur : inclusion circulaire du fichier '" << nomFichier
-                << "' : le lien est ignoré" << std::endl;
+  if (std::any_of(chaine.begin(), chaine.end(), [&](const auto& maillon) { return maillon.first == identite; })) {
+    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignoré");
     return;
   }
 
@@ -152,7 +202,7 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
     if (verbeuxDonnees() == 1) std::cout << "fichier '" << nomFichier << "' introuvable" << std::endl;
     return;
   }
-  MaillonChargement maillon(std::move(identite));
+  MaillonChargement maillon(std::move(identite), nomFichier);
   lireEnfants(syntaxe, noeud, flux);
   noeud->setContenuLu(true);
 }
@@ -164,6 +214,14 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   } while (!syntaxe->estChamp());
   if (syntaxe->estFermante()) return nullptr;
 
+  NiveauChargement niveau;
+  if (profondeurChargement() > profondeurMaximaleDonnees) {
+    const std::string fichier = chaineChargement().empty() ? std::string() : chaineChargement().back().second;
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le fichier de donnees '%s' imbrique les cles sur plus de %d niveaux\n",
+                         fichier.c_str(), profondeurMaximaleDonnees);
+  }
+
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
@@ -174,7 +232,21 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   // reading then goes on from its own stream position.
   if (lien) {
     const std::string nomLien = premierMot(relitOctets(flux, noeud->donneDebut(), noeud->donneFin()));
-    if (!nomLien.empty()) chargeFichier(noeud.get(), nomLien, typeLien);
+    if (!nomLien.empty() && noeud->nombreEnfants() > 0) {
+      // Keys written inside a link's value lie in this file, whereas the link
+      // node reads from the linked one: they could never be read (nor saved)
+      // right.
+      const std::string fichier = chaineChargement().empty() ? std::string() : chaineChargement().back().second;
+      refuseLien("Erreur : le lien '" + noeud->donneNom() + "' du fichier '" + fichier +
+                 "' contient des cles : elles sont ignorees");
+      noeud->detruitEnfants();
+    }
+    if (!nomLien.empty()) {
+      if (suitLiensChargement())
+        chargeFichier(noeud.get(), nomLien, typeLien);
+      else
+        noeud->setFichier(nomLien);
+    }
   }
   return noeud;
 }
@@ -186,16 +258,19 @@ void lireEnfants(mdf::Balise* syntaxe, NoeudCle* noeud, std::istream& flux)
 
 // ---------------------------------------------------------------------------
 // Saving
+//
+// A save first builds its whole plan in memory, on every process: for each
+// file to write (keyed by its canonical path, so that "d.kwd" and "./d.kwd"
+// are one file) its new text, and for each node the offsets it takes in that
+// text. The plan is checked (a file reached twice must get one same text;
+// names must read back as written; every value must be readable) before any
+// file is touched. Then the master writes every file beside its target
+// ("F~"), flushes them all to disk, and renames them one by one; each file's
+// nodes take their new offsets exactly when its rename succeeded, on every
+// process.
 
 namespace {
 
-// One save, with the saves of the linked files it leads to, is one
-// transaction: every file is first written beside its target (name + "~"),
-// reading the values from the files as they were; only when all are written
-// do the renames replace the targets, and only then do the nodes take their
-// new offsets. A failed save thus leaves the files and the tree consistent,
-// and a file linked twice (two links to one include) is read from its old
-// text both times and replaced once.
 struct MiseAJour {
   NoeudCle* noeud;
   bool decalage;  // new offsets; else only the temporary mark is cleared
@@ -203,190 +278,267 @@ struct MiseAJour {
   std::int32_t fin;
 };
 
-struct Transaction {
-  std::vector<std::pair<std::string, std::string>> renommages;  // (from, to), in order
-  std::vector<std::string> temporaires;                          // deleted at the end
+struct FichierPlan {
+  std::string nom;
+  std::string identite;
+  std::string texte;
   std::vector<MiseAJour> misesAJour;
-  bool echec = false;
 };
 
-Transaction*& transactionEnCours()
+// A key name that the kwd reader gives back as written.
+bool nomCleRelisible(const std::string& nom)
 {
-  static Transaction* transaction = nullptr;
-  return transaction;
+  return nom.find_first_of(std::string(" \t\r\n=:}")) == std::string::npos;
 }
 
-class PorteeTransaction {
+class PlanSauvegarde {
 public:
-  PorteeTransaction()
-  {
-    if (!transactionEnCours()) {
-      transactionEnCours() = &locale_;
-      externe_ = true;
-    }
-  }
-  ~PorteeTransaction()
-  {
-    if (externe_) transactionEnCours() = nullptr;
-  }
-  PorteeTransaction(const PorteeTransaction&) = delete;
-  PorteeTransaction& operator=(const PorteeTransaction&) = delete;
-  bool externe() const { return externe_; }
-  Transaction& transaction() { return *transactionEnCours(); }
+  // Adds the file `cible` written from the children of `noeud`, whose values
+  // are read from `source`. `racine` marks the file the save was asked for.
+  void ajouteFichier(const std::string& cible, const std::string& source, NoeudCle* noeud, bool racine);
+
+  bool valide() const { return erreur.empty(); }
+  const std::string& donneErreur() const { return erreur; }
+  std::vector<FichierPlan>& donneFichiers() { return fichiers; }
 
 private:
-  Transaction locale_;
-  bool externe_ = false;
+  void echoue(const std::string& message)
+  {
+    if (erreur.empty()) erreur = message;
+  }
+  // The whole text of a file, or null when it cannot be read.
+  const std::string* contenu(const std::string& nom);
+  void ecrisEnfants(mdf::Balise* syntaxe, std::ostringstream& flux, const std::string& source, NoeudCle* noeud,
+                    const std::string& indentation, std::vector<MiseAJour>& misesAJour);
+  void ecrisNoeud(mdf::Balise* syntaxe, std::ostringstream& flux, const std::string& source, NoeudCle* noeud,
+                  const std::string& indentation, std::vector<MiseAJour>& misesAJour);
+  void enregistre(FichierPlan fichier, bool racine);
+
+  std::vector<FichierPlan> fichiers;
+  std::unordered_map<std::string, std::size_t> parIdentite;
+  std::string identiteRacine;
+  std::map<std::string, std::unique_ptr<std::string>> contenus;
+  std::string erreur;
 };
 
-// Every writer runs inside a transaction (PorteeTransaction).
-void noteMiseAJour(const MiseAJour& m)
+const std::string* PlanSauvegarde::contenu(const std::string& nom)
 {
-  transactionEnCours()->misesAJour.push_back(m);
-}
-
-void noteRenommage(const std::string& de, const std::string& vers)
-{
-  Transaction* t = transactionEnCours();
-  for (const auto& r : t->renommages)
-    if (r.second == vers) return;
-  t->renommages.emplace_back(de, vers);
-}
-
-void noteEchec(const std::string& message)
-{
-  if (estProcesseurMaitre()) std::cout << message << std::endl;
-  transactionEnCours()->echec = true;
-}
-
-// The bytes [debut, fin) of a file, or false when they cannot all be read.
-bool lisOctetsFichier(const std::string& nom, std::int32_t debut, std::int32_t fin, std::string& octets)
-{
-  octets.clear();
-  if (fin <= debut) return true;
-  std::ifstream flux(nom, std::ios::in | std::ios::binary);
-  if (!flux || debut < 0) return false;
-  octets.resize(static_cast<std::size_t>(fin - debut));
-  flux.seekg(debut);
-  flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
-  return flux.gcount() == static_cast<std::streamsize>(octets.size());
-}
-
-std::int32_t positionEcriture(std::ostream& flux)
-{
-  return static_cast<std::int32_t>(flux.tellp());
-}
-
-// Ends the outermost save: renames, then new offsets, then the temporary
-// files, whose values are now in the saved files.
-bool termineTransaction(Transaction& t)
-{
-  if (t.echec) return false;
-  for (const auto& [de, vers] : t.renommages) {
-    std::error_code erreur;
-    std::filesystem::rename(de, vers, erreur);
-    if (erreur) {
-      if (estProcesseurMaitre())
-        std::cout << "Erreur : le fichier '" << vers << "' n'a pas pu etre remplace" << std::endl;
-      return false;
+  auto trouve = contenus.find(nom);
+  if (trouve != contenus.end()) return trouve->second.get();
+  std::unique_ptr<std::string> texte;
+  std::error_code erreurFs;
+  if (std::filesystem::is_regular_file(nom, erreurFs)) {
+    std::ifstream flux(nom, std::ios::in | std::ios::binary);
+    if (flux) {
+      std::ostringstream tout;
+      tout << flux.rdbuf();
+      if (!flux.bad()) texte = std::make_unique<std::string>(tout.str());
     }
   }
-  for (const MiseAJour& m : t.misesAJour) {
-    m.noeud->setDansTemporaire(false);
-    if (m.decalage) {
-      m.noeud->setDebut(m.debut);
-      m.noeud->setFin(m.fin);
-    }
-  }
-  for (const std::string& temporaire : t.temporaires) {
-    std::error_code erreur;
-    std::filesystem::remove(temporaire, erreur);
-  }
-  return true;
+  return (contenus[nom] = std::move(texte)).get();
 }
 
-}  // namespace
-
-bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
+void PlanSauvegarde::enregistre(FichierPlan fichier, bool racine)
 {
-  PorteeTransaction portee;
-  const std::string source = noeud->donneFichier();
-  const std::string secours = nomFichier + "~";
-  mdf::Balise* syntaxe = syntaxePour(extension(nomFichier));
-  if (!syntaxe) syntaxe = syntaxePour("kwd");
-
-  std::ofstream flux(secours, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (flux) {
-    syntaxe->entete(flux);
-    ecrireEnfants(syntaxe, flux, source, noeud, std::string());
-    syntaxe->pied(flux);
-    flux.close();
+  auto [position, nouveau] = parIdentite.emplace(fichier.identite, fichiers.size());
+  if (nouveau) {
+    if (racine) identiteRacine = fichier.identite;
+    fichiers.push_back(std::move(fichier));
+    return;
   }
-  if (!flux) {
-    noteEchec("Erreur : le fichier '" + nomFichier + "' n'a pas pu etre sauve");
+  FichierPlan& deja = fichiers[position->second];
+  if (racine || deja.identite == identiteRacine) {
+    echoue("Erreur : le fichier '" + fichier.nom + "' est inclus par les donnees sauvees : il ne peut pas etre "
+           "aussi le fichier sauve");
+  } else if (deja.texte != fichier.texte) {
+    echoue("Erreur : le fichier '" + fichier.nom + "' est inclus plusieurs fois avec des contenus differents : "
+           "la sauvegarde est refusee");
   } else {
-    noteRenommage(secours, nomFichier);
-    portee.transaction().temporaires.push_back(nomFichier + ".tmp");
+    // The same text reached twice: written once, and the nodes of both
+    // subtrees follow it.
+    deja.misesAJour.insert(deja.misesAJour.end(), fichier.misesAJour.begin(), fichier.misesAJour.end());
   }
-  if (!portee.externe()) return static_cast<bool>(flux);
-  return termineTransaction(portee.transaction());
 }
 
-void ecrireEnfants(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source, NoeudCle* noeud,
-                   const std::string& indentation)
+void PlanSauvegarde::ajouteFichier(const std::string& cible, const std::string& source, NoeudCle* noeud,
+                                   bool racine)
 {
-  // Children go back in file order; the node is left unsorted and will be
-  // sorted again by its next lookup.
-  noeud->ordreParInsertion(true);
-  noeud->trie();
-  noeud->ordreParInsertion(false);
+  mdf::Balise* syntaxe = syntaxePour(extension(cible));
+  if (!syntaxe) syntaxe = syntaxePour("kwd");
+  FichierPlan fichier;
+  fichier.nom = cible;
+  fichier.identite = identiteFichier(cible);
+  std::ostringstream flux;
+  syntaxe->entete(flux);
+  ecrisEnfants(syntaxe, flux, source, noeud, std::string(), fichier.misesAJour);
+  syntaxe->pied(flux);
+  fichier.texte = flux.str();
+  enregistre(std::move(fichier), racine);
+}
+
+void PlanSauvegarde::ecrisEnfants(mdf::Balise* syntaxe, std::ostringstream& flux, const std::string& source,
+                                  NoeudCle* noeud, const std::string& indentation,
+                                  std::vector<MiseAJour>& misesAJour)
+{
+  // Children go back in file order (insertion ranks are 0 .. n-1); the
+  // node's own order is left as it is.
+  std::vector<NoeudCle*> parRang(static_cast<std::size_t>(noeud->nombreEnfants()), nullptr);
   for (int i = 0; i < noeud->nombreEnfants(); ++i) {
+    const int rang = noeud->donneRang(i);
+    if (rang >= 0 && rang < noeud->nombreEnfants()) parRang[static_cast<std::size_t>(rang)] = noeud->donneEnfant(i);
+  }
+  for (NoeudCle* enfant : parRang) {
+    if (!enfant || !valide()) continue;
     flux << indentation;
-    ecrireNoeud(syntaxe, flux, source, noeud->donneEnfant(i), indentation);
+    ecrisNoeud(syntaxe, flux, source, enfant, indentation, misesAJour);
     flux << '\n';
   }
 }
 
-void ecrireNoeud(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source, NoeudCle* noeud,
-                 const std::string& indentation)
+void PlanSauvegarde::ecrisNoeud(mdf::Balise* syntaxe, std::ostringstream& flux, const std::string& source,
+                                NoeudCle* noeud, const std::string& indentation,
+                                std::vector<MiseAJour>& misesAJour)
 {
-  PorteeTransaction portee;
-  const bool lien = !noeud->donneFichier().empty();
+  if (!nomCleRelisible(noeud->donneNom())) {
+    echoue("Erreur : le nom de cle '" + noeud->donneNom() + "' ne pourrait pas etre relu : la sauvegarde est "
+           "refusee");
+    return;
+  }
+  const NoeudCle::Nature nature = noeud->nature();
+  const bool lien = nature == NoeudCle::Nature::Inclusion || nature == NoeudCle::Nature::LienExterne;
+  if (lien && !nomLienRelisible(noeud->donneFichier())) {
+    echoue("Erreur : le nom de fichier '" + noeud->donneFichier() + "' du lien '" + noeud->donneNom() +
+           "' ne pourrait pas etre relu : la sauvegarde est refusee");
+    return;
+  }
   if (lien)
     syntaxe->ouvreLien(flux, noeud->donneNom(), "auto");
   else
     syntaxe->ouvre(flux, noeud->donneNom());
-  const std::int32_t debut = positionEcriture(flux);
+  const std::int32_t debut = static_cast<std::int32_t>(flux.tellp());
 
-  if (lien && !noeud->estDansTemporaire()) {
+  switch (nature) {
+  case NoeudCle::Nature::Inclusion:
     flux << ' ' << noeud->donneFichier() << ' ';
-    // Only a file that a syntax parsed is written back from its subtree: a
-    // mesh file, a missing file or a refused include has no subtree that
-    // could stand for its content.
-    if (noeud->estContenuLu()) sauveArbre(noeud->donneFichier(), noeud);
-  } else if (noeud->nombreEnfants() > 0) {
+    ajouteFichier(noeud->donneFichier(), noeud->donneFichier(), noeud, false);
+    break;
+  case NoeudCle::Nature::LienExterne:
+    flux << ' ' << noeud->donneFichier() << ' ';
+    if (noeud->estDansTemporaire()) {
+      // The linked file's whole new text waits in its temporary file. The
+      // node keeps its offsets, which point there until the file is replaced.
+      const std::string temporaire = noeud->donneFichier() + ".tmp";
+      const std::string* texte = contenu(temporaire);
+      if (!texte || noeud->donneDebut() < 0 || static_cast<std::size_t>(noeud->donneDebut()) > texte->size()) {
+        echoue("Erreur : le nouveau contenu de '" + noeud->donneFichier() + "' n'a pas pu etre relu dans '" +
+               temporaire + "'");
+        return;
+      }
+      FichierPlan fichier;
+      fichier.nom = noeud->donneFichier();
+      fichier.identite = identiteFichier(fichier.nom);
+      fichier.texte = texte->substr(static_cast<std::size_t>(noeud->donneDebut()));
+      fichier.misesAJour.push_back({noeud, false, 0, 0});
+      enregistre(std::move(fichier), false);
+      syntaxe->ferme(flux);
+      return;
+    }
+    // A file that no syntax parsed is never rewritten.
+    break;
+  case NoeudCle::Nature::Bloc:
     flux << '\n';
-    ecrireEnfants(syntaxe, flux, source, noeud, indentation + "   ");
-  } else if (lien) {
-    // The linked file's new text waits in its temporary file, which replaces
-    // the file when the save ends.
-    noteRenommage(noeud->donneFichier() + ".tmp", noeud->donneFichier());
-    noteMiseAJour({noeud, false, 0, 0});
-    flux << ' ' << noeud->donneFichier() << ' ';
-    syntaxe->ferme(flux);
-    if (portee.externe()) termineTransaction(portee.transaction());
-    return;
-  } else {
-    std::string octets;
+    ecrisEnfants(syntaxe, flux, source, noeud, indentation + "   ", misesAJour);
+    break;
+  case NoeudCle::Nature::Valeur: {
     const std::string origine = noeud->estDansTemporaire() ? source + ".tmp" : source;
-    if (!lisOctetsFichier(origine, noeud->donneDebut(), noeud->donneFin(), octets))
-      noteEchec("Erreur : la valeur de la cle '" + noeud->donneNom() + "' n'a pas pu etre relue dans '" + origine +
-                "'");
-    flux << ' ' << octets << ' ';
+    const std::string* texte = contenu(origine);
+    const std::int32_t d = noeud->donneDebut(), f = noeud->donneFin();
+    if (!texte || d < 0 || f < d || static_cast<std::size_t>(f) > texte->size()) {
+      echoue("Erreur : la valeur de la cle '" + noeud->donneNom() + "' n'a pas pu etre relue dans '" + origine +
+             "'");
+      return;
+    }
+    flux << ' ';
+    flux.write(texte->data() + d, f - d);
+    flux << ' ';
+    break;
+  }
   }
 
-  noteMiseAJour({noeud, true, debut, positionEcriture(flux)});
-  if (noeud->nombreEnfants() > 0) flux << indentation;
+  misesAJour.push_back({noeud, true, debut, static_cast<std::int32_t>(flux.tellp())});
+  if (nature == NoeudCle::Nature::Bloc) flux << indentation;
   syntaxe->ferme(flux);
-  if (portee.externe()) termineTransaction(portee.transaction());
+}
+
+}  // namespace
+
+bool nomLienRelisible(const std::string& nom)
+{
+  return !nom.empty() && nom.find_first_of(std::string(" \t\r\n{},\0", 8)) == std::string::npos;
+}
+
+bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
+{
+  PlanSauvegarde plan;
+  plan.ajouteFichier(nomFichier, noeud->donneFichier(), noeud, true);
+  // Every process has read what it needed before the master replaces files.
+  if (!donnees::accordCommun(plan.valide())) {
+    if (estProcesseurMaitre())
+      std::cout << (plan.valide() ? "Erreur : la sauvegarde de '" + nomFichier + "' est refusee sur un processus"
+                                  : plan.donneErreur())
+                << std::endl;
+    return false;
+  }
+
+  std::vector<FichierPlan>& fichiers = plan.donneFichiers();
+  std::vector<std::int64_t> remplaces(fichiers.size(), 0);
+  if (estProcesseurMaitre()) {
+    std::vector<std::unique_ptr<FichierAtomique>> ecritures;
+    bool prets = true;
+    for (const FichierPlan& f : fichiers) {
+      auto ecriture =
+          std::make_unique<FichierAtomique>(f.nom, FichierAtomique::fichierReel(f.nom) + "~");
+      if (ecriture->ouvert())
+        ecriture->flux().write(f.texte.data(), static_cast<std::streamsize>(f.texte.size()));
+      if (!ecriture->ouvert() || !ecriture->prepare()) {
+        std::cout << "Erreur : le fichier '" << f.nom << "' n'a pas pu etre sauve" << std::endl;
+        prets = false;
+        break;
+      }
+      ecritures.push_back(std::move(ecriture));
+    }
+    // Nothing is replaced unless every file is ready; the destructors remove
+    // whatever "F~" was written.
+    if (prets) {
+      for (std::size_t i = 0; i < fichiers.size(); ++i) {
+        remplaces[i] = ecritures[i]->remplace() ? 1 : 0;
+        if (!remplaces[i])
+          std::cout << "Erreur : le fichier '" << fichiers[i].nom << "' n'a pas pu etre remplace" << std::endl;
+      }
+    }
+  }
+  donnees::diffuseDuMaitre(remplaces);
+
+  bool tous = true;
+  auto& cache = donneFichiersEnMemoire();
+  for (std::size_t i = 0; i < fichiers.size(); ++i) {
+    if (!remplaces[i]) {
+      tous = false;
+      continue;
+    }
+    for (const MiseAJour& m : fichiers[i].misesAJour) {
+      m.noeud->setDansTemporaire(false);
+      if (m.decalage) {
+        m.noeud->setDebut(m.debut);
+        m.noeud->setFin(m.fin);
+      }
+    }
+    // The values of the temporary file are in the saved file now.
+    if (estProcesseurMaitre()) {
+      std::error_code erreur;
+      std::filesystem::remove(fichiers[i].nom + ".tmp", erreur);
+    }
+    cache.erase(fichiers[i].nom);
+  }
+  return tous;
 }

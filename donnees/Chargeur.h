@@ -22,11 +22,19 @@ mdf::Balise* syntaxePour(const std::string& type);
 // Deletes every syntax object and empties the cache.
 void videSyntaxes();
 
-// A new root node holding the file's top-level keys.
-std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std::string& type);
+// Deepest nesting of keys a data file may have, its included files counted:
+// a deeper file ends the run with an "Erreur :" message (no reader, writer or
+// destructor of the tree then needs a deep stack).
+constexpr int profondeurMaximaleDonnees = 200;
+
+// A new root node holding the file's top-level keys. Without `suitLiens` a
+// link node only records the name of its file (reading a temporary file).
+std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std::string& type,
+                                       bool suitLiens = true);
 // Loads the file's top-level keys as children of `noeud`, following links.
-// An empty type means the file's extension. An include cycle is refused with
-// an "Erreur :" message; the link node then stays without children.
+// An empty type means the file's extension. An include cycle, a name with a
+// NUL byte and a name that is not a regular file (a folder...) are refused
+// with an "Erreur :" message; the link node then stays without children.
 void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::string& type);
 // The next key read from the stream, with its subtree; null at a closing tag
 // or at the end of the input.
@@ -34,13 +42,14 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux);
 // Adds the keys that lireNoeud returns as children of `noeud`.
 void lireEnfants(mdf::Balise* syntaxe, NoeudCle* noeud, std::istream& flux);
 
-// Writes the children of `noeud` as the content of `nomFichier`, through the
-// backup file nomFichier + "~" renamed to nomFichier once complete. Returns
-// false (and leaves nomFichier as it was) when it could not be written.
+// One name per file whatever the spelling of the path ("a.kwd", "./a.kwd").
+std::string identiteFichier(const std::string& nom);
+// A linked file name that the kwd reader gives back as written: not empty,
+// without blanks, "{", "}", "," or NUL bytes.
+bool nomLienRelisible(const std::string& nom);
+
+// Writes the children of `noeud` as the content of `nomFichier`, with every
+// parsed include below it, as one transaction (see Chargeur.cpp). Collective
+// when the parallel context exists; only the master writes. Returns false
+// after an "Erreur :" message when anything was refused or not replaced.
 bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud);
-// Writers of the children of a node and of one node; `source` is the file the
-// values are read from.
-void ecrireEnfants(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source,
-                   NoeudCle* noeud, const std::string& indentation);
-void ecrireNoeud(mdf::Balise* syntaxe, std::ostream& flux, const std::string& source,
-                 NoeudCle* noeud, const std::string& indentation);

@@ -9,15 +9,16 @@
 #include <iostream>
 #include <sstream>
 
-std::string expanseChemin(const char* format, va_list arguments)
+std::string expanseChemin(const char* format, const int* arguments, std::size_t nombre)
 {
   std::string chemin;
   if (!format) return chemin;
+  std::size_t suivant = 0;
   for (const char* c = format; *c; ++c) {
     if (*c != '%') {
       chemin += *c;
-    } else if (c[1] == 'd') {
-      chemin += std::to_string(va_arg(arguments, int));
+    } else if (c[1] == 'd' && suivant < nombre) {
+      chemin += std::to_string(arguments[suivant++]);
       ++c;
     } else if (c[1] == '\0') {
       chemin += '%';
@@ -32,21 +33,27 @@ std::string expanseChemin(const char* format, va_list arguments)
 
 namespace {
 
-// Splits the walk text at its first ".": the component before it is
-// returned, the rest is left in `reste`.
-std::string composanteSuivante(std::string& reste)
-{
-  const std::size_t point = reste.find('.');
-  std::string composante = reste.substr(0, point);
-  reste = point == std::string::npos ? std::string() : reste.substr(point + 1);
-  return composante;
-}
+// The walk text read from left to right, one component at a time, without
+// copying what is left (a walk stays linear in the length of its path).
+class Reste {
+public:
+  explicit Reste(std::string texte) : texte_(std::move(texte)) {}
+  // The component before the next ".", after which the rest starts.
+  std::string composanteSuivante()
+  {
+    const std::size_t point = texte_.find('.', debut_);
+    std::string composante = texte_.substr(debut_, point == std::string::npos ? std::string::npos : point - debut_);
+    debut_ = point == std::string::npos ? texte_.size() : point + 1;
+    return composante;
+  }
+  // The walk goes on while the rest holds a "." that is not its first
+  // character.
+  bool continueMarche() const { return debut_ + 1 < texte_.size() && texte_.find('.', debut_ + 1) != std::string::npos; }
 
-// The walk goes on while the rest holds a "." that is not its first character.
-bool continueMarche(const std::string& reste)
-{
-  return reste.find('.', 1) != std::string::npos;
-}
+private:
+  std::string texte_;
+  std::size_t debut_ = 0;
+};
 
 }  // namespace
 
@@ -63,8 +70,8 @@ ManagerDeFichier::ManagerDeFichier(const std::string& nom) : proprietaire(true),
   if (verbeuxDonnees() == 1) afficheArbreCle(std::cout, noeud);
 }
 
-ManagerDeFichier::ManagerDeFichier(std::string fichier, NoeudCle* n)
-  : proprietaire(false), nomFichier(std::move(fichier)), noeud(n)
+ManagerDeFichier::ManagerDeFichier(std::string fichier, NoeudCle* n, std::string chemin)
+  : proprietaire(false), nomFichier(std::move(fichier)), cheminDansFichier(std::move(chemin)), noeud(n)
 {
 }
 
@@ -80,52 +87,68 @@ ManagerDeFichier::~ManagerDeFichier()
 // ---------------------------------------------------------------------------
 // Lookup
 
-ManagerDeFichier* ManagerDeFichier::trouveCle(const char* chemin)
+ManagerDeFichier::Marche ManagerDeFichier::marche(const std::string& chemin, bool cree)
 {
-  if (!noeud || !chemin) return nullptr;
-  std::string reste = std::string(chemin) + ".";
+  Marche m;
+  if (!noeud) return m;
+  Reste reste(chemin + ".");
   std::string fichier = nomFichier;
+  std::string cheminFichier = cheminDansFichier;
   NoeudCle* n = noeud;
   for (;;) {
-    if (!n->donneFichier().empty()) fichier = n->donneFichier();
-    if (n->estDansTemporaire()) fichier += ".tmp";
-    n = n->chercheEnfant(composanteSuivante(reste));
-    if (!n || !continueMarche(reste)) break;
-  }
-  if (!n) return nullptr;
-  if (!n->donneFichier().empty()) fichier = n->donneFichier();
-  return new ManagerDeFichier(fichier, n);
-}
-
-ManagerDeFichier* ManagerDeFichier::trouveOuCreeCle(const char* chemin)
-{
-  if (!noeud || !chemin) return nullptr;
-  std::string reste = std::string(chemin) + ".";
-  std::string fichier = nomFichier;
-  NoeudCle* n = noeud;
-  for (;;) {
-    if (!n->donneFichier().empty()) fichier = n->donneFichier();
-    const std::string composante = composanteSuivante(reste);
+    if (!n->donneFichier().empty()) {
+      fichier = n->donneFichier();
+      cheminFichier.clear();
+    }
+    // The ".tmp" of a node met on the way (never of the final node: that is
+    // donneNomFichier's part).
+    if (!cree && n->estDansTemporaire()) fichier += ".tmp";
+    // (The root of a file not parsed: a save refuses it or creates it whole.)
+    if (n->nature() == NoeudCle::Nature::LienExterne && !m.sousLienExterne && !(proprietaire && n == noeud)) {
+      m.sousLienExterne = true;
+      m.lienExterneTraverse = n->donneNom();
+    }
+    const std::string composante = reste.composanteSuivante();
     NoeudCle* enfant = n->chercheEnfant(composante);
     if (!enfant) {
+      if (!cree) {
+        Marche absent;
+        absent.sousLienExterne = m.sousLienExterne;
+        absent.lienExterneTraverse = m.lienExterneTraverse;
+        return absent;
+      }
       auto nouveau = std::make_unique<NoeudCle>(composante.substr(0, composante.find('[')));
       enfant = nouveau.get();
       n->ajouteEnfant(std::move(nouveau));
     }
     n = enfant;
-    if (!continueMarche(reste)) break;
+    cheminFichier += (cheminFichier.empty() ? "" : ".") + composante;
+    if (!reste.continueMarche()) break;
   }
-  if (!n->donneFichier().empty()) fichier = n->donneFichier();
-  return new ManagerDeFichier(fichier, n);
+  m.noeud = n;
+  m.fichierBalise = fichier;
+  m.cheminBalise = cheminFichier;
+  if (!n->donneFichier().empty()) {
+    fichier = n->donneFichier();
+    cheminFichier.clear();
+  }
+  m.fichier = fichier;
+  m.chemin = cheminFichier;
+  return m;
 }
 
-ManagerDeFichier* ManagerDeFichier::creeManagerCle(const char* format, ...)
+ManagerDeFichier* ManagerDeFichier::trouveCle(const char* chemin)
 {
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return creeManagerCle(chemin);
+  if (!chemin) return nullptr;
+  Marche m = marche(chemin, false);
+  return m.noeud ? new ManagerDeFichier(m.fichier, m.noeud, m.chemin) : nullptr;
+}
+
+ManagerDeFichier* ManagerDeFichier::trouveOuCreeCle(const char* chemin)
+{
+  if (!chemin || !noeud) return nullptr;
+  Marche m = marche(chemin, true);
+  return new ManagerDeFichier(m.fichier, m.noeud, m.chemin);
 }
 
 ManagerDeFichier* ManagerDeFichier::creeManagerCle(const std::string& chemin)
@@ -133,26 +156,13 @@ ManagerDeFichier* ManagerDeFichier::creeManagerCle(const std::string& chemin)
   return trouveCle(chemin.c_str());
 }
 
-ManagerDeFichier* ManagerDeFichier::donneManagerCle(const char* format, ...)
+ManagerDeFichier* ManagerDeFichier::donneManagerCle(const std::string& chemin)
 {
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
   std::cerr << std::endl
             << " *************    " << "Methode confuse : 'donneManagerCle(const char*,...)'" << std::endl
             << " * ATTENTION * -> " << "Utiliser plutot : 'creeManagerCle (const char*,...)'" << std::endl
             << " *************    " << "MERCI" << std::endl;
   return trouveCle(chemin.c_str());
-}
-
-bool ManagerDeFichier::existeCle(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return existeCle(chemin);
 }
 
 bool ManagerDeFichier::existeCle(const std::string& chemin)
@@ -161,49 +171,20 @@ bool ManagerDeFichier::existeCle(const std::string& chemin)
   return sonde != nullptr;
 }
 
-bool ManagerDeFichier::existeCleBis(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  // An expanded path holds no "%d" left to expand: the expanded form gives the
-  // same answer without reading arguments that do not exist.
-  return existeCle(chemin);
-}
-
-const char* ManagerDeFichier::donneFichierCle(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return donneFichierCle(chemin);
-}
-
 const char* ManagerDeFichier::donneFichierCle(const std::string& chemin)
 {
   const std::string* fichier = &nomFichier;
   NoeudCle* n = noeud;
-  std::string reste = chemin + ".";
+  Reste reste(chemin + ".");
   while (n) {
     if (!n->donneFichier().empty()) fichier = &n->donneFichier();
-    n = n->chercheEnfant(composanteSuivante(reste));
-    if (n && !continueMarche(reste)) {
+    n = n->chercheEnfant(reste.composanteSuivante());
+    if (n && !reste.continueMarche()) {
       if (!n->donneFichier().empty()) fichier = &n->donneFichier();
       break;
     }
   }
   return fichier->c_str();
-}
-
-int ManagerDeFichier::nombreCles(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return nombreCles(chemin);
 }
 
 int ManagerDeFichier::nombreCles(const std::string& chemin)
@@ -268,15 +249,6 @@ void ManagerDeFichier::lireCleFormatee(bool& cible, const std::string& chemin) {
 void ManagerDeFichier::lireCleFormatee(char& cible, const std::string& chemin) { lireValeur(cible, chemin); }
 void ManagerDeFichier::lireCleFormatee(std::string& cible, const std::string& chemin) { lireValeur(cible, chemin); }
 
-void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  lireCleFormatee(tampon, capacite, chemin);
-}
-
 void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const std::string& chemin)
 {
   if (!tampon || capacite == 0) return;
@@ -289,12 +261,8 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
   tampon[longueur] = '\0';
 }
 
-void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const char* format, ...)
+void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const std::string& chemin)
 {
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
   if (!tableau || !*tableau || n <= 0) return;
   std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
@@ -308,15 +276,6 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const ch
 
 // ---------------------------------------------------------------------------
 // Value streams
-
-std::istream* ManagerDeFichier::ouvreFluxCle(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return ouvreFluxCle(chemin);
-}
 
 std::istream* ManagerDeFichier::ouvreFluxCle(const std::string& chemin)
 {
@@ -335,15 +294,6 @@ std::istream* ManagerDeFichier::ouvreFluxCle(const std::string& chemin)
     flux = std::make_unique<std::ifstream>(fichier, std::ios::in | std::ios::binary);
   flux->seekg(sonde->debutValeur());
   return flux.release();
-}
-
-int ManagerDeFichier::fermeFluxCle(std::istream* flux, const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  return fermeFlux(chemin.c_str(), flux);
 }
 
 int ManagerDeFichier::fermeFlux(const char* chemin, std::istream* flux)

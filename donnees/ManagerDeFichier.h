@@ -2,7 +2,6 @@
 
 #include "donnees/NoeudCle.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -10,12 +9,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 // Key paths.
 //
-// Operations taking `const char* format, ...` take a printf-like format in
-// which only "%d" is expanded (from the next int argument); every other "%"
-// sequence stays in the path as written. The expanded path is a dotted list
+// Operations taking `const char* format` and arguments take a printf-like
+// format in which only "%d" is expanded (from the next argument); every other
+// "%" sequence stays in the path as written. The arguments are checked when
+// the call is compiled: only integers that an int holds are accepted (a
+// double or a size_t does not compile). A "%d" left without an argument stays
+// in the path. The expanded path is a dotted list
 // of components, each a key name optionally followed by an index in square
 // brackets: "Dependance.Modele[%d]" with 2 gives Dependance, Modele[2].
 //
@@ -25,8 +28,17 @@
 
 class Chaine;
 
-// Expands "%d" in `format` from `arguments`; see above.
-std::string expanseChemin(const char* format, va_list arguments);
+// Expands "%d" in `format` from the `nombre` values of `arguments`.
+std::string expanseChemin(const char* format, const int* arguments, std::size_t nombre);
+
+template <class... A>
+std::string cheminFormate(const char* format, const A&... arguments)
+{
+  static_assert(((std::is_integral_v<A> && sizeof(A) <= sizeof(int)) && ...),
+                "key paths expand \"%d\" from int arguments only");
+  const int valeurs[] = {0, static_cast<int>(arguments)...};
+  return expanseChemin(format, valeurs + 1, sizeof...(A));
+}
 
 // The keyword data-file manager. A root manager (built from a file name)
 // parses the file once and owns the whole key tree; a sub-manager (made by
@@ -58,26 +70,51 @@ public:
   ManagerDeFichier* trouveOuCreeCle(const char* chemin);
 
   // Sub-manager on the key, or null when the key is missing. Caller deletes.
-  ManagerDeFichier* creeManagerCle(const char* format, ...);
+  template <class... A>
+  ManagerDeFichier* creeManagerCle(const char* format, const A&... arguments)
+  {
+    return creeManagerCle(cheminFormate(format, arguments...));
+  }
   ManagerDeFichier* creeManagerCle(const std::string& chemin);
   // A `Chaine` path is taken as already expanded, like a std::string one.
   ManagerDeFichier* creeManagerCle(const Chaine& chemin);
   // Same as creeManagerCle, after a notice on stderr to use creeManagerCle.
-  ManagerDeFichier* donneManagerCle(const char* format, ...);
+  template <class... A>
+  ManagerDeFichier* donneManagerCle(const char* format, const A&... arguments)
+  {
+    return donneManagerCle(cheminFormate(format, arguments...));
+  }
+  ManagerDeFichier* donneManagerCle(const std::string& chemin);
 
-  bool existeCle(const char* format, ...);
+  template <class... A>
+  bool existeCle(const char* format, const A&... arguments)
+  {
+    return existeCle(cheminFormate(format, arguments...));
+  }
   bool existeCle(const std::string& chemin);
-  bool existeCleBis(const char* format, ...);
+  template <class... A>
+  bool existeCleBis(const char* format, const A&... arguments)
+  {
+    return existeCle(cheminFormate(format, arguments...));
+  }
 
   // The backing file of the key (the linked file for a link such as
   // { M: mesh.t }), or the file gathered so far when a component is missing.
   // The text belongs to the tree or to the manager.
-  const char* donneFichierCle(const char* format, ...);
+  template <class... A>
+  const char* donneFichierCle(const char* format, const A&... arguments)
+  {
+    return donneFichierCle(cheminFormate(format, arguments...));
+  }
   const char* donneFichierCle(const std::string& chemin);
 
   // Number of children of the key's node bearing that node's own name; 0 when
   // the key is missing.
-  int nombreCles(const char* format, ...);
+  template <class... A>
+  int nombreCles(const char* format, const A&... arguments)
+  {
+    return nombreCles(cheminFormate(format, arguments...));
+  }
   int nombreCles(const std::string& chemin);
 
   NoeudCle* donneNoeudCle() const { return noeud; }
@@ -96,8 +133,12 @@ public:
   // its end. Types: int, unsigned int (also std::uint32_t), double, bool (0 or
   // 1), char (one non-blank character), std::string (one word).
 
-  template <typename T>
-  void lireCleFormatee(T& cible, const char* format, ...);
+  template <typename T, class... A>
+  void lireCleFormatee(T& cible, const char* format, const A&... arguments)
+  {
+    // Only the types listed above have an overload: any other T fails to compile.
+    lireCleFormatee(cible, cheminFormate(format, arguments...));
+  }
 
   void lireCleFormatee(int& cible, const std::string& chemin);
   void lireCleFormatee(unsigned int& cible, const std::string& chemin);
@@ -108,54 +149,122 @@ public:
 
   // One word copied into the caller's buffer of `capacite` bytes: at most
   // capacite - 1 bytes are copied and the text is always terminated.
-  void lireCleFormatee(char* tampon, std::size_t capacite, const char* format, ...);
+  template <class... A>
+  void lireCleFormatee(char* tampon, std::size_t capacite, const char* format, const A&... arguments)
+  {
+    lireCleFormatee(tampon, capacite, cheminFormate(format, arguments...));
+  }
   void lireCleFormatee(char* tampon, std::size_t capacite, const std::string& chemin);
 
   // Reads n numbers into (*tableau)[0] .. (*tableau)[n-1] of the caller's
   // existing array; after a failed extraction the rest keep their values.
-  void lireTableauxCleFormatee(double** tableau, int n, const char* format, ...);
+  template <class... A>
+  void lireTableauxCleFormatee(double** tableau, int n, const char* format, const A&... arguments)
+  {
+    lireTableauxCleFormatee(tableau, n, cheminFormate(format, arguments...));
+  }
+  void lireTableauxCleFormatee(double** tableau, int n, const std::string& chemin);
 
   // --- Value streams --------------------------------------------------------
 
   // A new input stream, owned by the caller, positioned at the key's value
   // (read from the file cache when it holds the file). A missing key writes a
   // line on stderr and throws the C string "Cle introuvable".
-  std::istream* ouvreFluxCle(const char* format, ...);
+  template <class... A>
+  std::istream* ouvreFluxCle(const char* format, const A&... arguments)
+  {
+    return ouvreFluxCle(cheminFormate(format, arguments...));
+  }
   std::istream* ouvreFluxCle(const std::string& chemin);
   std::istream* ouvreFluxCle(const Chaine& chemin);
   // Releases the stream and returns how far the reader went past the value:
   // 0 inside it, n bytes past its end, -1 at the end of the input or when the
   // key is missing.
-  int fermeFluxCle(std::istream* flux, const char* format, ...);
+  template <class... A>
+  int fermeFluxCle(std::istream* flux, const char* format, const A&... arguments)
+  {
+    return fermeFlux(cheminFormate(format, arguments...).c_str(), flux);
+  }
   int fermeFlux(const char* chemin, std::istream* flux);
   int fermeFluxCle(std::istream* flux, const Chaine& chemin);
   int fermeFlux(const Chaine& chemin, std::istream* flux);
   int mesureDepassement(std::istream& flux) const;
 
   // --- Writes and saves -----------------------------------------------------
+  //
+  // Collective when the parallel context exists: every process calls them in
+  // the same order, only the master touches the files, and every process
+  // takes the master's outcome (and the same offsets). A refusal prints a
+  // line starting "Erreur :" and leaves the files and the tree as they were.
 
   // A new output stream, owned by the caller, on the temporary file (backing
   // file + ".tmp") where the key's new value is to be written; the key is
-  // created when missing. Give it back to fermeEcritureCle.
-  std::ofstream* ouvreEcritureCle(const char* format, ...);
-  void fermeEcritureCle(std::ofstream* flux, const char* format, ...);
-  void fermeEcritureCle(const char* chemin, std::ofstream* flux);
-  // Makes the key a link to `fichierLien` (the file is not loaded).
-  void ecritLienCle(const char* fichierLien, const char* format, ...);
-  // Writes the tree back to nomFichier (backup "F~" then rename), then deletes
-  // the temporary file.
-  void sauve();
-  // Saves to a new file, which becomes this manager's file.
-  void sauveSous(const char* nouveauNom);
+  // created when missing. Give it back to fermeEcritureCle. A key with
+  // children (a block, a parsed include) is refused: the stream is then in a
+  // failed state. On the other processes the stream writes nowhere.
+  template <class... A>
+  std::ofstream* ouvreEcritureCle(const char* format, const A&... arguments)
+  {
+    return ouvreEcriture(cheminFormate(format, arguments...));
+  }
+  std::ofstream* ouvreEcritureCle(const Chaine& chemin);
+  // Records the end of the value and releases the stream; false when the
+  // value could not be written.
+  template <class... A>
+  bool fermeEcritureCle(std::ofstream* flux, const char* format, const A&... arguments)
+  {
+    return fermeEcriture(cheminFormate(format, arguments...), flux);
+  }
+  bool fermeEcritureCle(const char* chemin, std::ofstream* flux);
+  bool fermeEcritureCle(std::ofstream* flux, const Chaine& chemin);
+  // Makes the key a link to `fichierLien` (the file is not loaded). Refused
+  // for a key with children and for a file name that the data file could not
+  // hold (empty, or with a blank, "{", "}" or ",").
+  template <class... A>
+  bool ecritLienCle(const char* fichierLien, const char* format, const A&... arguments)
+  {
+    return ecritLien(fichierLien ? fichierLien : "", cheminFormate(format, arguments...));
+  }
+  bool ecritLienCle(const Chaine& fichierLien, const Chaine& chemin);
+  // Writes the tree back to nomFichier and every parsed include it holds, as
+  // one transaction (each file through "F~" renamed over F), then deletes
+  // the temporary files whose values went in. Refused when this manager's
+  // file was never parsed, when one file would get two different texts, or
+  // when a name could not be read back. True when every file was replaced.
+  bool sauve();
+  // Saves to a new file, which becomes this manager's file; refused onto a
+  // file that the tree includes.
+  bool sauveSous(const char* nouveauNom);
   // Gives back to the tree the values that the temporary file holds.
   void relitTemporaire();
 
 private:
-  // A sub-manager on `n`, backed by `fichier`.
-  ManagerDeFichier(std::string fichier, NoeudCle* n);
+  // A sub-manager on `n`, backed by `fichier`; `chemin` is the path of `n`
+  // from the node that owns that file.
+  ManagerDeFichier(std::string fichier, NoeudCle* n, std::string chemin);
+
+  // The walk of trouveCle / trouveOuCreeCle (creating missing components when
+  // `cree` is set): the node, its backing file and its path from the node
+  // that owns that file; plus the file holding the node's own tag and its
+  // path there (they differ from the first two for a link).
+  struct Marche {
+    NoeudCle* noeud = nullptr;
+    std::string fichier;
+    std::string chemin;
+    std::string fichierBalise;
+    std::string cheminBalise;
+    // The walk went through a link to a file no syntax parsed: what lies
+    // below it cannot be saved.
+    bool sousLienExterne = false;
+    std::string lienExterneTraverse;
+  };
+  Marche marche(const std::string& chemin, bool cree);
+  bool refuseSousLienExterne(const Marche& existant, const std::string& chemin);
 
   std::ofstream* ouvreEcriture(const std::string& chemin);
-  void ecritLien(const std::string& fichierLien, const std::string& chemin);
+  bool fermeEcriture(const std::string& chemin, std::ofstream* flux);
+  bool ecritLien(const std::string& fichierLien, const std::string& chemin);
+  bool sauveVers(const std::string& cible, bool nouveauNom);
   // The key's file opened at the first byte of its value; null when the key
   // or its file is missing.
   std::unique_ptr<std::ifstream> ouvreValeur(const std::string& chemin);
@@ -164,20 +273,12 @@ private:
 
   bool proprietaire = false;
   std::string nomFichier;
+  // Path of `noeud` from the node that owns nomFichier ("" on that node):
+  // what a write through this manager records in the temporary file.
+  std::string cheminDansFichier;
   NoeudCle* noeud = nullptr;
   std::unique_ptr<NoeudCle> racine;  // the tree, for a root manager only
 };
-
-template <typename T>
-void ManagerDeFichier::lireCleFormatee(T& cible, const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
-  // Only the types listed above have an overload: any other T fails to compile.
-  lireCleFormatee(cible, chemin);
-}
 
 // The file cache: file name -> text of the file. While not empty, ouvreFluxCle
 // reads the files it holds from it instead of from the disk.

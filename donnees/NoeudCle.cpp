@@ -9,7 +9,26 @@ NoeudCle::NoeudCle(std::string n, std::string f, std::int32_t d, std::int32_t fi
 {
 }
 
-NoeudCle::~NoeudCle() = default;
+// The children are taken apart level by level through one work list, so that
+// freeing a tree of any depth uses no stack beyond this frame.
+NoeudCle::~NoeudCle()
+{
+  std::vector<std::unique_ptr<NoeudCle>> aLiberer;
+  for (EntreeEnfant& e : enfants) aLiberer.push_back(std::move(e.noeud));
+  enfants.clear();
+  while (!aLiberer.empty()) {
+    std::unique_ptr<NoeudCle> n = std::move(aLiberer.back());
+    aLiberer.pop_back();
+    for (EntreeEnfant& e : n->enfants) aLiberer.push_back(std::move(e.noeud));
+    n->enfants.clear();
+  }
+}
+
+NoeudCle::Nature NoeudCle::nature() const
+{
+  if (!fichier.empty()) return contenuLu ? Nature::Inclusion : Nature::LienExterne;
+  return enfants.empty() ? Nature::Valeur : Nature::Bloc;
+}
 
 void NoeudCle::ajouteEnfant(std::unique_ptr<NoeudCle> enfant)
 {
@@ -94,14 +113,15 @@ int NoeudCle::compteEnfantsNommes(const std::string& nomEnfant) const
 
 void NoeudCle::detruitEnfants()
 {
-  enfants.clear();
+  NoeudCle temporaire;
+  temporaire.enfants.swap(enfants);
   groupes.clear();
   estTrie = false;
 }
 
 void afficheNoeud(std::ostream& flux, const NoeudCle* noeud, int niveau)
 {
-  for (int i = 0; i < niveau; ++i) flux << '\t';
+  if (niveau > 0) flux << std::string(static_cast<std::size_t>(niveau), '\t');
   flux << noeud->donneNom();
   const bool lien = !noeud->donneFichier().empty();
   if (lien) flux << '(' << noeud->donneFichier() << ')';
@@ -112,15 +132,15 @@ void afficheNoeud(std::ostream& flux, const NoeudCle* noeud, int niveau)
   flux << '\n';
 }
 
-namespace {
-void afficheSousArbre(std::ostream& flux, const NoeudCle* noeud, int niveau)
-{
-  afficheNoeud(flux, noeud, niveau);
-  for (int i = 0; i < noeud->nombreEnfants(); ++i) afficheSousArbre(flux, noeud->donneEnfant(i), niveau + 1);
-}
-}  // namespace
-
+// Depth first through a work list (no recursion, whatever the depth).
 void afficheArbreCle(std::ostream& flux, const NoeudCle* noeud)
 {
-  if (noeud) afficheSousArbre(flux, noeud, 0);
+  if (!noeud) return;
+  std::vector<std::pair<const NoeudCle*, int>> pile{{noeud, 0}};
+  while (!pile.empty()) {
+    const auto [n, niveau] = pile.back();
+    pile.pop_back();
+    afficheNoeud(flux, n, niveau);
+    for (int i = n->nombreEnfants() - 1; i >= 0; --i) pile.emplace_back(n->donneEnfant(i), niveau + 1);
+  }
 }

@@ -35,6 +35,8 @@ public:
   // first sorted, name order (ties in file order) afterwards.
   NoeudCle* donneEnfant(int i) const;
   const std::string& donneNom() const { return nom; }
+  // Insertion rank of the i-th child (0 .. nombreEnfants() - 1).
+  int donneRang(int i) const { return enfants[static_cast<std::size_t>(i)].rang; }
 
   // The child named by one path component "Nom" or "Nom[i]" (the i-th child
   // of that name in file order), or null. Sorts the node first when needed.
@@ -67,6 +69,15 @@ public:
   // include, a link written by ecritLienCle) is never rewritten by a save.
   bool estContenuLu() const { return contenuLu; }
   void setContenuLu(bool lu) { contenuLu = lu; }
+
+  // What the node stands for, which decides how a save writes it.
+  enum class Nature {
+    Valeur,      // a value in its backing file
+    Bloc,        // children in the same file
+    Inclusion,   // a link to a file whose content the children are
+    LienExterne  // a link to a file no syntax parsed (a mesh file...)
+  };
+  Nature nature() const;
 
 private:
   std::string fichier;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,6 +47,22 @@ PetscErrorCode demarrePetsc(int* argc, char*** argv)
   PetscCall(PetscPushSignalHandler(gestionnaireSignalPetsc, nullptr));
   PetscCall(PetscPushErrorHandler(gestionnaireErreurPetsc, nullptr));
   return 0;
+}
+
+// A data file that does not exist or cannot be read stops the run here, on
+// every process, naming the file: the loader alone would give an empty tree
+// and the run would end on a missing key, far from the real fault.
+void verifieFichierDonnees(const std::string& nom, MPI_Comm communicateur)
+{
+  std::error_code erreur;
+  const bool lisible = std::filesystem::is_regular_file(nom, erreur) && std::ifstream(nom, std::ios::binary).good();
+  int local = lisible ? 1 : 0, global = 0;
+  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MIN, communicateur);
+  if (global) return;
+  if (!lisible)
+    ErreurFatalePartagee(true, "Erreur : le fichier de donnees '%s' est introuvable ou illisible\n", nom.c_str());
+  ErreurFatalePartagee(estProcesseurMaitre(),
+                       "Erreur : le fichier de donnees '%s' est illisible sur un autre processus\n", nom.c_str());
 }
 
 // Creation, linking, activation and the run of the launcher model.
@@ -111,6 +129,8 @@ int lanceProgramme(int argc, char** argv)
   if (estProcesseurMaitre()) std::printf("Lecture du ManagerDeFichier ... ");
   if (dernierArgument.find(".kwd") == std::string::npos)
     ErreurFatalePartagee(true, "Le dernier argument doit etre un fichier .kwd !!!\n");
+
+  verifieFichierDonnees(dernierArgument, contexte->donneCommunicateur());
 
   std::unique_ptr<ManagerDeFichier> donnees;
   // Nothing may leave a model uncaught: the text a model throws (for example

@@ -88,6 +88,15 @@ int Chaine::versEntier(int defaut) const
   return std::sscanf(texte_.c_str(), " %d ", &valeur) == 1 ? valeur : defaut;
 }
 
+Chaine::Chaine(const volatile char* format, ...)
+{
+  va_list arguments;
+  va_start(arguments, format);
+  // The text itself is never volatile: see the declaration.
+  formateListe(const_cast<const char*>(format), arguments);
+  va_end(arguments);
+}
+
 Chaine& Chaine::formate(const char* format, ...)
 {
   va_list arguments;

@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <string>
-#include <type_traits>
 
 class Chaine {
 public:
@@ -14,15 +13,11 @@ public:
   Chaine(const std::string& texte);
   explicit Chaine(char caractere);
   // The formatted text of a printf format and at least one argument (with no
-  // argument the text is copied as it is, never read as a format).
-  template <class Premier, class... Autres>
-  Chaine(const char* format, Premier premier, Autres... autres) {
-    // Only what printf can take: numbers, characters and pointers.
-    static_assert(((std::is_arithmetic_v<Premier> || std::is_pointer_v<Premier>) && ... &&
-                   (std::is_arithmetic_v<Autres> || std::is_pointer_v<Autres>)),
-                  "Chaine: printf arguments only");
-    formate(format, premier, autres...);
-  }
+  // argument the text is copied as it is, never read as a format). The
+  // arguments are checked against the format when the call is compiled. The
+  // format is taken as `const volatile char*` only so that a call with one
+  // text argument is a better match for the copying constructor above.
+  Chaine(const volatile char* format, ...) __attribute__((format(printf, 2, 3)));
 
   Chaine(const Chaine&) = default;
   Chaine& operator=(const Chaine&) = default;

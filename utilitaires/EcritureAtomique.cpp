@@ -10,9 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file that a write to `chemin` must replace: a symbolic link is followed
-// (to any depth) so that the link itself stays a link.
-std::string fichierReel(const std::string& chemin)
+std::string suitLiens(const std::string& chemin)
 {
   std::error_code erreur;
   fs::path p = chemin;
@@ -40,6 +38,11 @@ std::string dossierDe(const std::string& chemin)
 }
 
 }  // namespace
+
+std::string FichierAtomique::fichierReel(const std::string& chemin)
+{
+  return suitLiens(chemin);
+}
 
 FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::string& cheminTemporaire)
     : cible(fichierReel(cheminCible))

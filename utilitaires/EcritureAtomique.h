@@ -38,6 +38,10 @@ public:
   // Removes the temporary without touching the target.
   void abandonne();
 
+  // The file a write to `chemin` replaces: a symbolic link is followed (to
+  // any depth), so that the link itself stays a link.
+  static std::string fichierReel(const std::string& chemin);
+
   // The file actually replaced (the link's target for a symbolic link).
   const std::string& donneCible() const { return cible; }
   const std::string& donneTemporaire() const { return temporaire; }

@@ -23,6 +23,9 @@ bool mpiActif()
 [[noreturn]] void termine()
 {
   std::fflush(stdout);
+#ifdef NUV_FUZZ
+  if (!mpiActif()) throw ArretFatal{1};
+#endif
   if (mpiActif()) MPI_Abort(MPI_COMM_WORLD, 1);
   std::exit(1);
 }
@@ -48,14 +51,18 @@ void ErreurFatalePartagee(bool imprime, const char* format, ...)
   }
   std::fflush(stdout);
   if (mpiActif()) {
-    // A non-blocking barrier with a deadline: a process that never comes
-    // cannot keep the others waiting.
+    // A non-blocking barrier. The master waits a few seconds at most for the
+    // others (one that never comes cannot keep it waiting); the others wait
+    // for the master however late it is, since the error is one it meets too:
+    // were they to end the job first, the master's message would be lost.
     MPI_Comm communicateur = communicateurArret();
     MPI_Request requete;
     if (MPI_Ibarrier(communicateur, &requete) == MPI_SUCCESS) {
+      const bool maitre = estProcesseurMaitre();
       const double limite = MPI_Wtime() + 5.0;
       int fini = 0;
-      while (MPI_Test(&requete, &fini, MPI_STATUS_IGNORE) == MPI_SUCCESS && !fini && MPI_Wtime() < limite)
+      while (MPI_Test(&requete, &fini, MPI_STATUS_IGNORE) == MPI_SUCCESS && !fini &&
+             (!maitre || MPI_Wtime() < limite))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }

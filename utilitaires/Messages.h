@@ -9,11 +9,21 @@
 
 // For an error that every process meets at the same point of the run (one that
 // depends only on the data file or on values all processes share): writes the
-// formatted text when `imprime` is set, then waits a few seconds at most for
-// the other processes to arrive before the job ends with status 1, so that
-// the message is out before anyone is killed.
+// formatted text when `imprime` is set, then meets the other processes before
+// the job ends with status 1, so that the message is out before anyone is
+// killed: the master waits a few seconds at most for the others, the others
+// wait for the master.
 [[noreturn]] void ErreurFatalePartagee(bool imprime, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // Writes the formatted text to standard output and returns false.
 bool Avertissement(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#ifdef NUV_FUZZ
+// Fuzzing builds only: a fatal error throws this instead of ending the
+// process, so that one fuzzing process can go on to the next input. An
+// "Erreur :" refusal is a handled input there, not a crash.
+struct ArretFatal {
+  int statut;
+};
+#endif

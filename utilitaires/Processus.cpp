@@ -31,6 +31,11 @@ bool estProcesseurRacine()
   return !p.declare || p.rang == p.racine;
 }
 
+int rangProcessusMaitre()
+{
+  return processus().declare ? processus().maitre : 0;
+}
+
 MPI_Comm communicateurProcessus()
 {
   return processus().declare ? processus().communicateur : MPI_COMM_NULL;

@@ -13,6 +13,9 @@ bool estProcesseurMaitre();
 // context exists.
 bool estProcesseurRacine();
 
+// The master's rank in communicateurProcessus() (0 before the context exists).
+int rangProcessusMaitre();
+
 // The run's communicator, or MPI_COMM_NULL before the parallel context exists.
 MPI_Comm communicateurProcessus();
 // The communicator that carries nothing but the meeting of the processes

@@ -2,6 +2,10 @@
 #include "donnees/ManagerDeFichier.h"
 #include "OutilsDonnees.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -137,6 +141,114 @@ TEST_F(ChargementTest, SyntaxCacheKnowsKwdOnly)
   EXPECT_EQ(syntaxePour("KWD"), nullptr);
   EXPECT_EQ(syntaxePour("t"), nullptr);
   videSyntaxes();
+}
+
+// Names that do not lead to a regular file are refused at once: the reader
+// used to wait forever for the end of a folder's input.
+TEST_F(ChargementTest, LinksThatAreNoRegularFileAreRefusedWithoutHanging)
+{
+  std::filesystem::create_directory("dossier.kwd");
+  const char texte[] = "{ D: dossier.kwd } { N: ./\0x.kwd } { A= 1 }";
+  ecrit("cas.kwd", std::string(texte, sizeof texte - 1));
+  ::testing::internal::CaptureStdout();
+  ManagerDeFichier m("cas.kwd");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignoré\n"
+            "Erreur : le nom de fichier './...' contient un octet nul : le lien est ignoré\n");
+  int a = 0;
+  m.lireCleFormatee(a, "A");
+  EXPECT_EQ(a, 1) << "the reading goes on after a refused link";
+  std::unique_ptr<ManagerDeFichier> d(m.creeManagerCle("D"));
+  EXPECT_EQ(d->donneNoeudCle()->nombreEnfants(), 0);
+
+  // The data file itself a folder: an empty tree, never a hang.
+  ::testing::internal::CaptureStdout();
+  ManagerDeFichier dossier("dossier.kwd");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignoré\n");
+  EXPECT_EQ(dossier.donneNoeudCle()->nombreEnfants(), 0);
+
+  // Keys inside a link's value lie in the enclosing file while the link reads
+  // from the linked one: they are dropped, with a message.
+  ecrit("m.t", "1 2");
+  ecrit("imbrique.kwd", "{ M: m.t { Z= 9 } } { A= 1 }");
+  ::testing::internal::CaptureStdout();
+  ManagerDeFichier imbrique("imbrique.kwd");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Erreur : le lien 'M' du fichier 'imbrique.kwd' contient des cles : elles sont ignorees\n");
+  EXPECT_FALSE(imbrique.existeCle("M.Z"));
+  EXPECT_STREQ(imbrique.donneFichierCle("M"), "m.t");
+  imbrique.lireCleFormatee(a, "A");
+  EXPECT_EQ(a, 1);
+
+  // A stream that fails mid-way ends the reading too.
+  std::istringstream flux("{ A= 1 } { B= 2 }");
+  flux.setstate(std::ios::badbit);
+  NoeudCle racine;
+  lireEnfants(syntaxePour("kwd"), &racine, flux);
+  EXPECT_EQ(racine.nombreEnfants(), 0);
+}
+
+// Past the documented depth a data file is refused (the run ends with
+// status 1), whether the nesting is in one file or across includes.
+TEST_F(ChargementTest, NestingPastTheLimitIsRefused)
+{
+  const int n = 20000;
+  std::string profond;
+  for (int i = 0; i < n; ++i) profond += "{ A= ";
+  profond += "1";
+  for (int i = 0; i < n; ++i) profond += " }";
+  ecrit("profond.kwd", profond);
+  // The message goes to standard output; the check reads standard error.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        ManagerDeFichier m("profond.kwd");
+      },
+      ::testing::ExitedWithCode(1),
+              "Erreur : le fichier de donnees 'profond.kwd' imbrique les cles sur plus de 200 niveaux");
+
+  std::string juste;
+  for (int i = 0; i < profondeurMaximaleDonnees; ++i) juste += "{ A= ";
+  juste += "7";
+  for (int i = 0; i < profondeurMaximaleDonnees; ++i) juste += " }";
+  ecrit("juste.kwd", juste);
+  ManagerDeFichier m("juste.kwd");
+  std::string chemin = "A";
+  for (int i = 1; i < profondeurMaximaleDonnees; ++i) chemin += ".A";
+  int v = 0;
+  m.lireCleFormatee(v, chemin);
+  EXPECT_EQ(v, 7);
+
+  // Across includes: each file one level deeper than the one linking it.
+  for (int i = 0; i <= profondeurMaximaleDonnees; ++i)
+    ecrit("i" + std::to_string(i) + ".kwd", "{ L: i" + std::to_string(i + 1) + ".kwd }");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        ManagerDeFichier i("i0.kwd");
+      },
+      ::testing::ExitedWithCode(1), "plus de 200 niveaux");
+}
+
+// A tree built deep by code (no file limits it) is printed and freed without
+// recursion.
+TEST_F(ChargementTest, DeepTreesArePrintedAndFreedWithoutRecursion)
+{
+  ecrit("cas.kwd", "{ A= 1 }");
+  for (const int profondeur : {20000, 200000}) {
+    std::string chemin = "B";
+    for (int i = 1; i < profondeur; ++i) chemin += ".B";
+    ManagerDeFichier m("cas.kwd");
+    std::unique_ptr<ManagerDeFichier> feuille(m.trouveOuCreeCle(chemin.c_str()));
+    ASSERT_NE(feuille, nullptr);
+    if (profondeur > 20000) continue;  // the dump of a level holds one tab per level above it
+    std::ostringstream dump;
+    afficheArbreCle(dump, m.donneNoeudCle());
+    const std::string texte = dump.str();
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\n'), profondeur + 2);
+    EXPECT_EQ(texte.substr(0, 35), "(cas.kwd)\n\tA[4,7]\n\tB[0,0]\n\t\tB[0,0]\n");
+  }
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ TEST_F(SauvegardeTest, FailedSaveLeavesFilesAndTreeAsTheyWere)
             "Erreur : la cle 'B' n'est pas un fichier et ne peut pas etre sauvee seule\n");
   EXPECT_EQ(lit("s.kwd"), texte);
 
+  // A data file that no syntax parsed is never replaced by its empty tree.
+  ecrit("donnees.KWD", "{ A= 1 }");
+  ManagerDeFichier nonLu("donnees.KWD");
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(nonLu.sauve());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Erreur : le fichier 'donnees.KWD' n'a pas ete lu comme fichier de donnees : il n'est pas remplace\n");
+  EXPECT_EQ(lit("donnees.KWD"), "{ A= 1 }");
+
   std::filesystem::remove("s.kwd~");
   m.sauve();
   ManagerDeFichier relu("s.kwd");

@@ -1,0 +1,38 @@
+#include "donnees/Collectif.h"
+
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <mpi.h>
+
+namespace donnees {
+
+bool accordCommun(bool ok)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return ok;
+  int local = ok ? 1 : 0, global = 0;
+  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MIN, communicateur);
+  return global == 1;
+}
+
+void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return;
+  // The count first: what is received is sized from it, then checked against
+  // what this process expects.
+  std::int64_t nombre = static_cast<std::int64_t>(valeurs.size());
+  MPI_Bcast(&nombre, 1, MPI_INT64_T, rangProcessusMaitre(), communicateur);
+  std::vector<std::int64_t> recus(static_cast<std::size_t>(nombre > 0 ? nombre : 0));
+  if (estProcesseurMaitre()) recus = valeurs;
+  if (!recus.empty())
+    MPI_Bcast(recus.data(), static_cast<int>(recus.size()), MPI_INT64_T, rangProcessusMaitre(), communicateur);
+  if (recus.size() != valeurs.size())
+    ErreurFatale("Erreur : les processus ne voient pas les memes fichiers de donnees (%lld valeurs du maitre, "
+                 "%lld attendues)\n",
+                 static_cast<long long>(recus.size()), static_cast<long long>(valeurs.size()));
+  valeurs = recus;
+}
+
+}  // namespace donnees

@@ -1,0 +1,19 @@
+#pragma once
+
+// How the data-file writers share one outcome between the processes: every
+// process runs the same write or save, only the master touches the files, and
+// every process takes the master's result. Before the parallel context exists
+// each process acts alone (these calls then do nothing).
+
+#include <cstdint>
+#include <vector>
+
+namespace donnees {
+
+// True on every process when `ok` holds on every process.
+bool accordCommun(bool ok);
+// The master's values, on every process; `valeurs` keeps its size, which every
+// process must agree on (a different count on the master is an error).
+void diffuseDuMaitre(std::vector<std::int64_t>& valeurs);
+
+}  // namespace donnees

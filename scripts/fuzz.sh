@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, sanitizers on) and runs each for a given
+# time, all at once under nice.
+#   scripts/fuzz.sh [seconds per target, default 600] [target ...]
+# Corpora go to build/fuzz-corpus/<target>, crashes and hangs to
+# build/fuzz-findings/<target>, logs to build/fuzz-findings/<target>.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+duree=${1:-600}
+shift || true
+cibles=("$@")
+if [ ${#cibles[@]} -eq 0 ]; then cibles=(fuzz_donnees fuzz_maillage fuzz_domaine fuzz_kwdobj); fi
+
+command -v clang++ >/dev/null || { sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo;
+  $sudo apt-get install -y --no-install-recommends clang; }
+
+construction=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=OFF -DNUV_FUZZ=ON >/dev/null
+cmake --build "$construction" -j3 -t "${cibles[@]}"
+
+mkdir -p build/fuzz-corpus build/fuzz-findings
+racine=$(pwd)  # the targets may change their working folder: absolute paths
+pids=()
+for cible in "${cibles[@]}"; do
+  corpus=$racine/build/fuzz-corpus/$cible
+  trouvailles=$racine/build/fuzz-findings/$cible
+  mkdir -p "$corpus" "$trouvailles"
+  # Seeds: the small sample files of the tests.
+  if [ -d "tests/fuzz/graines/$cible" ]; then cp -n tests/fuzz/graines/"$cible"/* "$corpus"/ 2>/dev/null || true; fi
+  # libFuzzer stops at its first finding (kept in the findings folder): it
+  # is started again on the same corpus until the time is used up. An input
+  # that runs longer than 10 s is a hang. Leaks are not hunted here: a fatal
+  # error ends the real process where the fuzz build throws, so what it held
+  # would show as leaked; the test suite checks leaks.
+  (
+    fin=$(( $(date +%s) + duree ))
+    while [ "$(date +%s)" -lt "$fin" ]; do
+      reste=$(( fin - $(date +%s) ))
+      sleep 1  # never a busy loop, should a run stop at once
+      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+        nice -n 10 "$racine/$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
+        -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
+    done
+  ) >"$trouvailles.log" 2>&1 &
+  pids+=($!)
+done
+statut=0
+for pid in "${pids[@]}"; do wait "$pid" || statut=1; done
+for cible in "${cibles[@]}"; do
+  executions=$(grep -aE '^stat::number_of_executed_units' build/fuzz-findings/$cible.log | awk '{s+=$2} END {print s+0}')
+  echo "== $cible: $executions executions, findings:"
+  ls build/fuzz-findings/$cible | sed 's/^/   /'
+done
+exit $statut

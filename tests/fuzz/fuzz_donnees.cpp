@@ -1,0 +1,175 @@
+// Data files with links, writes and saves.
+//
+// The input is up to four files separated by the byte sequence "@@@": the
+// data file "cas.kwd" and the files "i.kwd", "j.kwd" and "m.t" that its links
+// may name. The tree is loaded, walked, read through every kind of lookup and
+// printed; then values and a link are written, the tree is saved, and a fresh
+// load of the saved files must read what the tree says (else the target
+// aborts: a save that loses or corrupts data is a finding).
+#include "OutilsFuzz.h"
+
+#include "donnees/Chargeur.h"
+#include "donnees/ManagerDeFichier.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string lit(const std::string& nom)
+{
+  std::ifstream flux(nom, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>());
+}
+
+// What the tree says, read through its offsets (see the data-file tests).
+std::string contenuArbre(const ManagerDeFichier& m)
+{
+  struct Etape {
+    const NoeudCle* noeud;
+    std::string chemin;
+    std::string fichier;
+  };
+  std::vector<std::string> lignes;
+  std::vector<Etape> pile{{m.donneNoeudCle(), "", m.getNomFichier()}};
+  while (!pile.empty()) {
+    Etape e = pile.back();
+    pile.pop_back();
+    const NoeudCle* n = e.noeud;
+    if (!n->donneFichier().empty()) e.fichier = n->donneFichier();
+    if (n->nombreEnfants() == 0 && !n->donneFichier().empty() && !n->estDansTemporaire()) {
+      lignes.push_back(e.chemin + ":" + n->donneFichier());
+    } else if (n->nombreEnfants() == 0) {
+      const std::string texte = lit(e.fichier + (n->estDansTemporaire() ? ".tmp" : ""));
+      const std::size_t d = static_cast<std::size_t>(n->donneDebut());
+      const std::size_t f = static_cast<std::size_t>(n->donneFin());
+      std::string valeur = d <= f && f <= texte.size() ? texte.substr(d, f - d) : "<hors du fichier>";
+      valeur.erase(0, valeur.find_first_not_of(" \t\r\n"));
+      valeur.erase(valeur.find_last_not_of(" \t\r\n") + 1);
+      lignes.push_back(e.chemin + "=" + valeur);
+    }
+    for (int i = 0; i < n->nombreEnfants(); ++i) {
+      const NoeudCle* enfant = n->donneEnfant(i);
+      int indice = 0;
+      for (int j = 0; j < i; ++j) indice += n->donneEnfant(j)->donneNom() == enfant->donneNom();
+      pile.push_back({enfant, e.chemin + "/" + enfant->donneNom() + "[" + std::to_string(indice) + "]", e.fichier});
+    }
+  }
+  std::sort(lignes.begin(), lignes.end());
+  std::string texte;
+  for (const auto& l : lignes) texte += l + "\n";
+  return texte;
+}
+
+// Saving may only touch files of the private folder: every link must name a
+// plain file name there.
+bool liensLocaux(const NoeudCle* racine)
+{
+  std::vector<const NoeudCle*> pile{racine};
+  while (!pile.empty()) {
+    const NoeudCle* n = pile.back();
+    pile.pop_back();
+    if (n->donneFichier().find('/') != std::string::npos) return false;
+    for (int i = 0; i < n->nombreEnfants(); ++i) pile.push_back(n->donneEnfant(i));
+  }
+  return true;
+}
+
+void lectures(ManagerDeFichier& m)
+{
+  NoeudCle* racine = m.donneNoeudCle();
+  std::ostringstream dump;
+  afficheArbreCle(dump, racine);
+  for (int i = 0; i < racine->nombreEnfants() && i < 8; ++i) {
+    const std::string nom = racine->donneEnfant(i)->donneNom();
+    int entier = 0;
+    std::string mot;
+    char tampon[8];
+    double valeurs[3] = {0, 0, 0};
+    double* tableau = valeurs;
+    m.lireCleFormatee(entier, nom);
+    m.lireCleFormatee(mot, nom + "[1]");
+    m.lireCleFormatee(tampon, sizeof tampon, nom);
+    m.lireTableauxCleFormatee(&tableau, 3, nom);
+    m.nombreCles(nom);
+    m.donneFichierCle(nom + ".x");
+    if (m.existeCle(nom)) {
+      std::istream* flux = m.ouvreFluxCle(nom);
+      *flux >> mot >> mot;
+      m.fermeFlux(nom.c_str(), flux);
+      std::unique_ptr<ManagerDeFichier> sous(m.creeManagerCle(nom));
+      if (sous && sous->donneNoeudCle()->nombreEnfants() > 0) {
+        const std::string enfant = sous->donneNoeudCle()->donneEnfant(0)->donneNom();
+        sous->lireCleFormatee(entier, enfant);
+      }
+    }
+  }
+}
+
+void ecrituresEtSauvegarde(ManagerDeFichier& m)
+{
+  NoeudCle* racine = m.donneNoeudCle();
+  if (!liensLocaux(racine)) return;
+  // One value under the first key (or a new one), a new key, a link.
+  const std::string premier = racine->nombreEnfants() > 0 ? racine->donneEnfant(0)->donneNom() : "Z";
+  if (std::ofstream* flux = m.ouvreEcritureCle((premier + ".Nouveau").c_str())) {
+    *flux << "42";
+    m.fermeEcritureCle(flux, (premier + ".Nouveau").c_str());
+  }
+  if (std::ofstream* flux = m.ouvreEcritureCle("Ecrit")) {
+    *flux << "7 8";
+    m.fermeEcritureCle(flux, "Ecrit");
+  }
+  m.ecritLienCle("m.t", "Lien");
+  {
+    ManagerDeFichier autre("cas.kwd");
+    autre.relitTemporaire();
+  }
+  if (!m.sauve()) return;
+  const std::string arbre = contenuArbre(m);
+  ManagerDeFichier relu("cas.kwd");
+  if (contenuArbre(relu) != arbre) {
+    std::fprintf(stderr, "save lost or changed data:\n--- tree\n%s--- reloaded\n%s", arbre.c_str(),
+                 contenuArbre(relu).c_str());
+    std::abort();
+  }
+  m.sauve();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+  // Links are relative to the working folder: the private one.
+  std::filesystem::current_path(fuzz::dossier());
+  modeVerbeux = false;
+  modeVerbeuxDonnees = 0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille)
+{
+  fuzz::vide();
+  videSyntaxes();
+  const std::string texte(reinterpret_cast<const char*>(octets), taille);
+  const char* noms[] = {"cas.kwd", "i.kwd", "j.kwd", "m.t"};
+  std::size_t debut = 0;
+  for (const char* nom : noms) {
+    if (debut > texte.size()) break;
+    const std::size_t fin = std::min(texte.find("@@@", debut), texte.size());
+    const std::string partie = texte.substr(debut, fin - debut);
+    fuzz::ecrit(nom, reinterpret_cast<const std::uint8_t*>(partie.data()), partie.size());
+    debut = fin + 3;
+  }
+  fuzz::executeProtege([] {
+    ManagerDeFichier m("cas.kwd");
+    lectures(m);
+    ecrituresEtSauvegarde(m);
+  });
+  videSyntaxes();
+  return 0;
+}
