@@ -327,13 +327,10 @@ void MaillageT::echangeCoordonneesExternes()
 void MaillageT::construitListesNoeudsExternes()
 {
   const char* operation = "construitListesNoeudsExternes";
-  verifieVoisNoeuds(operation);
+  verifieTopologieNoeuds(operation, true);
   const Vois& proprietaires = *voisinsEnvoi;
   const Vois& partageurs = *voisinsReception;
   const int nbP = proprietaires.donneNbVois(), nbS = partageurs.donneNbVois();
-  if (procsNoeuds.empty() && nbS > 0)
-    ErreurFatale("Erreur : %s : les listes de partage des noeuds n'existent pas (reconstruitProcsNoeuds)\n",
-                 operation);
   const int f = premierIndice;
 
   // 1. Sizes, in pairs: per shared node, its list and the closing (-1, -1).
