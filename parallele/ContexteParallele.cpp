@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,26 +15,22 @@ ContexteParallele* contexteParallele = nullptr;
 
 namespace {
 
-// The two tag tables and the process count they were built for.
-std::vector<int> tagsPaires;  // nbProcesseurs x nbProcesseurs, pair s + d*N
-std::vector<int> tagsTypes;   // nbProcesseurs x 50, entry s*50 + t
+// The tag rule and the process count it was set for. Tags are computed, not
+// read from tables: nothing grows with the square of the process count.
 int nbProcesseursTags = 0;
+bool tagsParPaire = true;
 
 // Every ordered pair owns 50 consecutive tags above this base.
 constexpr int baseTags = 2000;
 
-// The run needs tags up to plusGrandTag(N): refuse to start when the MPI
-// library cannot carry them, rather than mix messages later.
-void verifieBorneTags(MPI_Comm communicateur, int nbProcesseurs, bool maitre)
+// Largest tag the MPI library accepts on the communicator (at least 32767 by
+// the MPI standard).
+long long borneTagsMpi(MPI_Comm communicateur)
 {
   int* borne = nullptr;
   int present = 0;
   MPI_Comm_get_attr(communicateur, MPI_TAG_UB, &borne, &present);
-  const long long besoin = plusGrandTag(nbProcesseurs);
-  if (!present || borne == nullptr || static_cast<long long>(*borne) < besoin)
-    ErreurFatalePartagee(maitre,
-                         "Erreur : les etiquettes MPI s'arretent a %d, il en faut jusqu'a %lld pour %d processus\n",
-                         (present && borne) ? *borne : 0, besoin, nbProcesseurs);
+  return (present && borne) ? static_cast<long long>(*borne) : 32767LL;
 }
 
 }  // namespace
@@ -42,8 +39,11 @@ ContexteParallele::ContexteParallele(int typeArchitecture, MPI_Comm comm) : comm
 {
   MPI_Comm_rank(communicateur, &rang);
   MPI_Comm_size(communicateur, &nbProcesseurs);
-  verifieBorneTags(communicateur, nbProcesseurs, rang == maitre);
-  construitTablesTags(nbProcesseurs);
+  const long long borne = borneTagsMpi(communicateur);
+  if (!construitTablesTags(nbProcesseurs, borne) && rang == maitre)
+    std::printf("Les etiquettes MPI s'arretent a %lld, il en faudrait jusqu'a %lld pour %d processus : chaque "
+                "message prend l'etiquette 2000 + son genre (MPI distingue deja les expediteurs)\n",
+                borne, plusGrandTag(nbProcesseurs), nbProcesseurs);
   MPI_Comm_dup(communicateur, &communicateurArret);
   declareProcessus(rang, maitre, racine, communicateur, communicateurArret);
   if (typeArchitecture == 1)
@@ -82,28 +82,28 @@ int ContexteParallele::initialiseArchitecture(ManagerDeFichier* bloc)
   return 0;
 }
 
-void construitTablesTags(int nbProcesseurs)
+bool construitTablesTags(int nbProcesseurs, long long borneTags)
 {
   nbProcesseursTags = nbProcesseurs;
-  tagsPaires.assign(static_cast<std::size_t>(nbProcesseurs) * nbProcesseurs, 0);
-  for (std::size_t k = 0; k < tagsPaires.size(); ++k) tagsPaires[k] = baseTags + nbTypesMessages * static_cast<int>(k);
-  tagsTypes.assign(static_cast<std::size_t>(nbProcesseurs) * nbTypesMessages, 0);
-  for (std::size_t k = 0; k < tagsTypes.size(); ++k) tagsTypes[k] = static_cast<int>(k % nbTypesMessages);
+  tagsParPaire = plusGrandTag(nbProcesseurs) <= borneTags;
+  return tagsParPaire;
 }
 
 void libereTablesTags()
 {
-  std::vector<int>().swap(tagsPaires);
-  std::vector<int>().swap(tagsTypes);
   nbProcesseursTags = 0;
+  tagsParPaire = true;
 }
+
+bool etiquettesParPaire() { return tagsParPaire; }
 
 int donneTag(int source, int destination, int /*nbElements*/, int type)
 {
   assert(source >= 0 && source < nbProcesseursTags && destination >= 0 && destination < nbProcesseursTags);
   assert(type >= 0 && type < nbTypesMessages);
-  return tagsPaires[static_cast<std::size_t>(source) + static_cast<std::size_t>(destination) * nbProcesseursTags] +
-         tagsTypes[static_cast<std::size_t>(source) * nbTypesMessages + type];
+  if (!tagsParPaire) return baseTags + type;
+  // Fits in an int: plusGrandTag was checked against the bound.
+  return baseTags + nbTypesMessages * (source + destination * nbProcesseursTags) + type;
 }
 
 long long plusGrandTag(int nbProcesseurs)

@@ -16,8 +16,8 @@ class ContexteParallele;
 extern ContexteParallele* contexteParallele;
 
 // The one description of the run: own rank, process count, communicator, the
-// master and root ranks, and the machine architecture. Building it also builds
-// the message-tag tables, which live exactly as long as the context.
+// master and root ranks, and the machine architecture. Building it also sets
+// the message-tag rule, which lives exactly as long as the context.
 class ContexteParallele {
 public:
   // Collective. Kind 0 builds the homogeneous architecture, kind 1 the
@@ -58,16 +58,21 @@ private:
 // Number of message kinds per ordered pair of processes.
 constexpr int nbTypesMessages = 50;
 
-// Builds the two process-wide tag tables for `nbProcesseurs` processes:
-// tagsPaires[k] = 2000 + 50 k (k over the ordered pairs), tagsTypes[p*50+t] = t.
-void construitTablesTags(int nbProcesseurs);
+// Sets the process-wide tag rule for `nbProcesseurs` processes whose MPI
+// library accepts tags up to `borneTags`: the pair rule below when its largest
+// tag fits, else 2000 + kind for every message (MPI already matches messages
+// on their sender and communicator). Returns true for the pair rule.
+bool construitTablesTags(int nbProcesseurs, long long borneTags = 2147483647LL);
 void libereTablesTags();
+// True while the pair rule is in force.
+bool etiquettesParPaire();
 
 // Tag of a message of kind `type` (0 to 49) from `source` to `destination`:
-// 2000 + 50 (source + destination * nbProcesseurs) + type. The sender passes
-// (own rank, neighbour), the receiver (neighbour, own rank), so both compute
-// the same tag. The element count is not used.
+// 2000 + 50 (source + destination * nbProcesseurs) + type under the pair rule,
+// else 2000 + type. The sender passes (own rank, neighbour), the receiver
+// (neighbour, own rank), so both compute the same tag. The element count is
+// not used.
 int donneTag(int source, int destination, int nbElements, int type);
 
-// Largest tag that `nbProcesseurs` processes use.
+// Largest tag of the pair rule for `nbProcesseurs` processes.
 long long plusGrandTag(int nbProcesseurs);

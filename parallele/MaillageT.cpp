@@ -172,6 +172,12 @@ MaillageT::~MaillageT()
   nbListesNoeudsExternes = 0;
 }
 
+long long MaillageT::nouvelleGeneration()
+{
+  static long long derniere = 0;
+  return ++derniere;
+}
+
 void MaillageT::libereListes(std::vector<NoeudListe*>& listes)
 {
   for (NoeudListe*& tete : listes) libereListe(tete);

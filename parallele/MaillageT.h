@@ -233,6 +233,26 @@ public:
   void ExporteVersMaillage(double* valeurs, int a, MPI_Datatype type, double* sortie = nullptr);
   void ExporteVersMaillage(int* valeurs, int a, MPI_Datatype type, int* sortie = nullptr);
 
+  // Send order of the exchanges between owners and holders, read once from
+  // the sharing lists and reused until they are rebuilt. A buffer on
+  // voisReception holds one block per holder, the holder's own nodes of this
+  // process ascending: entity i is node row lignes[i] (row n + premierIndice
+  // - 1 of node n). The k-th process of the sharing list of row r is entity
+  // entites[debutsLignes[r] + k].
+  struct OrdreEnvoi
+  {
+    std::vector<int> lignes;
+    std::vector<int> debutsLignes; // premierIndice + nbNoeuds + 1 entries
+    std::vector<int> entites;
+  };
+  // Builds it when needed; ends the job (status 1) when the node sets or the
+  // sharing lists are missing, stale, or do not fill the blocks of
+  // voisReception exactly.
+  const OrdreEnvoi& ordreEnvoi(const char* operation) const;
+  // Ends the job when the node sets (and, with `listes`, the sharing lists)
+  // were not built from the current ghost list.
+  void verifieTopologieNoeuds(const char* operation, bool listes) const;
+
   // Takes ownership of the ghost coordinates (dimension per ghost node).
   void remplaceCoordonneesExternes(double* coordonnees);
   bool aInverse() const { return Tn != nullptr; }
@@ -545,6 +565,9 @@ public:
 protected:
   int nbLignesVoisinsElements = 0; // rows allocated in voisinsElements
 
+  // A new topology generation, never given before in this process.
+  static long long nouvelleGeneration();
+
   // Sentinel rows, then every coordinate set to the largest finite double.
   void alloueCoordonnees();
   void alloueConnectivite();
@@ -583,13 +606,19 @@ protected:
   // them their entry counts for it. Heads owned here.
   std::vector<NoeudListe*> procsNoeuds;
   std::vector<NoeudListe*> correspondances;
-  // Send order of the halo update, read once from procsNoeuds: the own node
-  // numbers sent to neighbour j of voisReception are
-  // indicesEnvoi[debutsEnvoi[j] .. debutsEnvoi[j + 1] - 1], ascending. Cleared
-  // whenever the node sets or procsNoeuds are rebuilt; code that edits the
-  // procsNoeuds lists in place clears it too (libereIndicesEnvoi).
-  std::vector<int> indicesEnvoi;
-  std::vector<int> debutsEnvoi;
+  // Topology generations. Every build of the ghost list, of the node sets and
+  // of the sharing lists takes a new number (nouvelleGeneration); the node
+  // sets also keep the number of the ghost list they were built from, the
+  // sharing lists that of the node sets, and the send order that of the
+  // sharing lists. The exchanges compare them, so sets or lists left over from
+  // an earlier build are refused even when their totals happen to match.
+  long long generationRecouvrement = 0;
+  long long generationVoisNoeuds = -1;
+  long long recouvrementDesVoisNoeuds = -1;
+  long long generationProcsNoeuds = -1;
+  long long voisNoeudsDesProcsNoeuds = -1;
+  mutable long long generationOrdreEnvoi = -1;
+  mutable OrdreEnvoi ordreEnvoiCache;
   int nbNoeudsExternes = 0;                   // ghost nodes
   std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
   std::unique_ptr<int[]> TnLocNext;
@@ -623,10 +652,13 @@ private:
   // Ends the run for face j of element e, held by the three (or more) rows
   // given, unless it holds the fictitious node 0 (then returns).
   void faceTropPortee(int e, int j, const int* lignes) const;
-  // Replaces the ghost list Equi by the nodes of the per-owner lists (list p
-  // holds owner p's nodes: number -> (entry count, highest entry)), with each
-  // ghost's chain head and count; the chain tails are left empty.
-  void remplitExternes(const ListeAssociative* listes, int nbListes);
+  // Rebuilds the ghost list Equi from the entries debut .. fin - 1 of the
+  // connectivity that name nodes of other processes, with each ghost's chain
+  // (head at its highest entry, tail at its lowest, Tn and TnR links) and
+  // count; without `queues`, the tails and the backward links stay unset. One
+  // sort of (owner, number, entry) triples: linear in the entries up to the
+  // sort.
+  void construitExternes(std::ptrdiff_t debut, std::ptrdiff_t fin, bool queues);
   // Sets the numbering, rank and sizes (tables sized to the counts), then
   // checks them with verifieTailles.
   void fixeTailles(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
@@ -636,17 +668,9 @@ private:
   void litDomaine(std::istream& flux, const std::string& nom, bool numeros);
   template <class T>
   void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
-  // Ends the job when the node sets or the sharing lists an exchange needs
-  // were never built.
+  // Ends the job when the node sets an exchange needs were never built or
+  // were built from another ghost list.
   void verifieVoisNoeuds(const char* operation) const;
-  // Builds the send order; false when procsNoeuds does not fill the blocks of
-  // voisReception exactly.
-  bool construitIndicesEnvoi();
-  void libereIndicesEnvoi()
-  {
-    indicesEnvoi.clear();
-    debutsEnvoi.clear();
-  }
   static void libereListes(std::vector<NoeudListe*>& listes);
   // Fills the send side of a coordinate exchange (block size dimension): each
   // own node that other processes hold, once per holder, in node order.

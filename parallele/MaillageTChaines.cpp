@@ -13,24 +13,11 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace KvPartitionnement {
 
 namespace {
-
-// One sorted list per owner process: node number -> (entries so far, last
-// entry). Sized for the processes of the communicator, and for every owner the
-// connectivity names (a mesh built without a parallel context).
-std::unique_ptr<ListeAssociative[]> creeListesParProcessus(const PairOO<int, int>* t, std::ptrdiff_t nbEntrees,
-                                                           int& nbListes)
-{
-  nbListes = contexteParallele ? contexteParallele->donneNbProcesseurs() : 1;
-  for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
-    if (t[k].proc < 0) ErreurFatale("Erreur : sommet %td du maillage : processus %d negatif\n", k, t[k].proc);
-    nbListes = std::max(nbListes, t[k].proc + 1);
-  }
-  return std::unique_ptr<ListeAssociative[]>(new ListeAssociative[nbListes]);
-}
 
 void ecritTableau(std::ostream& flux, int rang, const char* etiquette, const int* tableau, std::ptrdiff_t n)
 {
@@ -41,29 +28,60 @@ void ecritTableau(std::ostream& flux, int rang, const char* etiquette, const int
 
 } // namespace
 
-void MaillageT::remplitExternes(const ListeAssociative* listes, int nbListes)
+void MaillageT::construitExternes(std::ptrdiff_t debut, std::ptrdiff_t fin, bool queues)
 {
+  const int vide = -premierIndice;
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+  // (owner, number, entry) of every entry naming another process's node,
+  // sorted: owners ascending, numbers ascending within an owner (the pair
+  // order of Equi), entries ascending within a node.
+  struct Entree
+  {
+    int proc, numero, entree;
+  };
+  std::vector<Entree> entrees;
+  for (std::ptrdiff_t k = debut; k < fin; ++k)
+    if (t[k].proc != rang) {
+      if (t[k].proc < 0) ErreurFatale("Erreur : sommet %td du maillage : processus %d negatif\n", k, t[k].proc);
+      entrees.push_back({t[k].proc, t[k].numero, static_cast<int>(k)});
+    }
+  std::sort(entrees.begin(), entrees.end(), [](const Entree& a, const Entree& b) {
+    return a.proc != b.proc ? a.proc < b.proc : a.numero != b.numero ? a.numero < b.numero : a.entree < b.entree;
+  });
+
   nbNoeudsExternes = 0;
   Equi.reset();
   TnLocNext.reset();
   TnLocNextR.reset();
   NbTnNext.reset();
-  // Owners ascending, numbers ascending within an owner, which is the pair
-  // order.
-  for (int p = 0; p < nbListes; ++p) nbNoeudsExternes += listes[p].nombre;
+  generationRecouvrement = nouvelleGeneration();
+  const std::size_t n = entrees.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (i == 0 || entrees[i].proc != entrees[i - 1].proc || entrees[i].numero != entrees[i - 1].numero)
+      ++nbNoeudsExternes;
   if (nbNoeudsExternes == 0) return;
   Equi.reset(new PairOO<int, int>[nbNoeudsExternes]);
   TnLocNext.reset(new int[nbNoeudsExternes]);
   TnLocNextR.reset(new int[nbNoeudsExternes]);
   NbTnNext.reset(new int[nbNoeudsExternes]);
-  std::fill(TnLocNextR.get(), TnLocNextR.get() + nbNoeudsExternes, -premierIndice);
-  int i = 0;
-  for (int p = 0; p < nbListes; ++p)
-    for (const NoeudListeAssociative* n = listes[p].tete; n; n = n->suivant, ++i) {
-      Equi[i].fixe(n->cle, p);
-      TnLocNext[i] = n->valeur.proc;
-      NbTnNext[i] = n->valeur.numero;
+  // Each run of one node is its chain: it starts at the highest entry and
+  // goes down.
+  int g = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entree& x = entrees[i];
+    const bool premier = i == 0 || x.proc != entrees[i - 1].proc || x.numero != entrees[i - 1].numero;
+    const bool dernier = i + 1 == n || x.proc != entrees[i + 1].proc || x.numero != entrees[i + 1].numero;
+    if (premier) {
+      ++g;
+      Equi[g].fixe(x.numero, x.proc);
+      TnLocNextR[g] = queues ? x.entree : vide;
+      NbTnNext[g] = 0;
     }
+    ++NbTnNext[g];
+    Tn[x.entree] = premier ? vide : entrees[i - 1].entree;
+    if (queues) TnR[x.entree] = dernier ? vide : entrees[i + 1].entree;
+    if (dernier) TnLocNext[g] = x.entree;
+  }
 }
 
 int MaillageT::prepareMigration(int, void*)
@@ -86,43 +104,25 @@ int MaillageT::prepareMigration(int, void*)
   nbEntreesChaines = nbEntreesTable;
   nbLignesChaines = nbLignes;
 
+  // Own nodes by direct indexing: every entry is pushed at the head of its
+  // node's chain, so a chain runs from the highest entry down.
   const PairOO<int, int>* t = SimpletB::connectivite.get();
-  int nbListes = 0;
-  std::unique_ptr<ListeAssociative[]> listes = creeListesParProcessus(t, nbEntrees, nbListes);
-
-  // Every entry is pushed at the head of its node's chain, so a chain runs
-  // from the highest entry down.
   for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
-    const int m = t[k].numero, p = t[k].proc;
-    const int entree = static_cast<int>(k);
-    if (p == rang) {
-      const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m) + premierIndice - 1;
-      assert(r >= 0 && r < nbLignes);
-      Tn[k] = BufTnLoc[r];
-      BufTnLoc[r] = entree;
-      ++BufNbTn[r];
-    } else {
-      if (const PairOO<int, int>* connu = listes[p].cherche(m)) Tn[k] = connu->proc;
-      listes[p].insere(m, PairOO<int, int>(1, entree));
-    }
+    if (t[k].proc != rang) continue;
+    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(t[k].numero) + premierIndice - 1;
+    if (r < 0 || r >= nbLignes)
+      ErreurFatale("Erreur : prepareMigration : element %td, noeud propre %d hors de %d..%d\n", k / nbSommets,
+                   t[k].numero, 1 - premierIndice, nbNoeudsTable);
+    if (BufTnLoc[r] >= 0)
+      TnR[BufTnLoc[r]] = static_cast<int>(k);
+    else
+      BufTnLocR[r] = static_cast<int>(k);
+    Tn[k] = BufTnLoc[r];
+    BufTnLoc[r] = static_cast<int>(k);
+    ++BufNbTn[r];
   }
-
-  remplitExternes(listes.get(), nbListes);
-  listes.reset();
-
-  // Backward links, and the tail of every chain.
-  for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
-    const int entree = static_cast<int>(k);
-    if (Tn[k] >= 0) {
-      TnR[Tn[k]] = entree;
-    } else if (t[k].proc == rang) {
-      BufTnLocR[static_cast<std::ptrdiff_t>(t[k].numero) + premierIndice - 1] = entree;
-    } else {
-      const int j = rechercheDichotomiquePaire(t[k], nbNoeudsExternes, Equi.get());
-      assert(j >= 0);
-      TnLocNextR[j] = entree;
-    }
-  }
+  // The other processes' nodes, grouped by a sort.
+  construitExternes(0, nbEntrees, true);
   return static_cast<int>(nbEntrees);
 }
 
@@ -144,6 +144,7 @@ void MaillageT::ajouteNoeudsExternes(int n, const PairOO<int, int>* paires)
   // A new ghost is named by no entry yet: its count is 0.
   etend(NbTnNext, 0);
   nbNoeudsExternes = total;
+  generationRecouvrement = nouvelleGeneration();
 }
 
 void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int garderLigneZero)
@@ -208,27 +209,24 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
 
 
   const PairOO<int, int>* t = SimpletB::connectivite.get();
-  int nbListes = 0;
-  std::unique_ptr<ListeAssociative[]> listes = creeListesParProcessus(t, nbEntrees, nbListes);
   for (std::ptrdiff_t k = limite; k < nbEntrees; ++k) {
-    const int m = t[k].numero, p = t[k].proc;
+    if (t[k].proc != rang) continue;
     const int entree = static_cast<int>(k);
-    if (p == rang) {
-      const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(m) + premierIndice - 1;
-      assert(r >= 0 && r < nbLignes);
-      if (BufTnLoc[r] >= 0)
-        TnR[BufTnLoc[r]] = entree;
-      else
-        BufTnLocR[r] = entree;
-      Tn[k] = BufTnLoc[r];
-      BufTnLoc[r] = entree;
-      ++BufNbTn[r];
-    } else {
-      if (const PairOO<int, int>* connu = listes[p].cherche(m)) Tn[k] = connu->proc;
-      listes[p].insere(m, PairOO<int, int>(1, entree));
-    }
+    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(t[k].numero) + premierIndice - 1;
+    if (r < 0 || r >= nbLignes)
+      ErreurFatale("Erreur : ecrireMiseAJour : element %td, noeud propre %d hors de %d..%d\n", k / nbSommets,
+                   t[k].numero, 1 - premierIndice, nbNoeudsTable);
+    if (BufTnLoc[r] >= 0)
+      TnR[BufTnLoc[r]] = entree;
+    else
+      BufTnLocR[r] = entree;
+    Tn[k] = BufTnLoc[r];
+    BufTnLoc[r] = entree;
+    ++BufNbTn[r];
   }
-  remplitExternes(listes.get(), nbListes);
+  // The ghost list then holds the ghosts of the appended elements only, their
+  // chain tails and backward links left unset as before.
+  construitExternes(limite, nbEntrees, false);
 }
 
 void MaillageT::afficheTampons(std::ostream& flux) const

@@ -17,29 +17,44 @@ namespace KvPartitionnement {
 
 namespace {
 
-// The exchanges that read the sharing lists need them once some process holds
-// own nodes of this one.
-void verifieListesPartage(bool absentes, const Vois& reception, const char* operation)
+// Position of rank p in a set whose ranks ascend (the reverse sets), by
+// binary search; -1 when absent.
+int positionRang(const Vois& vois, int p)
 {
-  if (absentes && reception.donneNbVois() > 0)
-    ErreurFatale("Erreur : %s : les listes de partage des noeuds n'existent pas (reconstruitProcsNoeuds)\n",
-                 operation);
+  int bas = 0, haut = vois.donneNbVois() - 1;
+  while (bas <= haut) {
+    const int milieu = bas + (haut - bas) / 2;
+    const int v = vois.donneVoisin(milieu);
+    if (v == p) return milieu;
+    if (v < p)
+      bas = milieu + 1;
+    else
+      haut = milieu - 1;
+  }
+  return -1;
 }
 
 } // namespace
 
-void MaillageT::verifieVoisNoeuds(const char* operation) const
+void MaillageT::verifieVoisNoeuds(const char* operation) const { verifieTopologieNoeuds(operation, false); }
+
+void MaillageT::verifieTopologieNoeuds(const char* operation, bool listes) const
 {
   if (!voisinsEnvoi || !voisinsReception)
     ErreurFatale("Erreur : %s : les ensembles de voisins des noeuds n'existent pas (construitVoisNoeuds)\n",
                  operation);
-  // The owner set counts the ghost list it was built from; a ghost list
-  // rebuilt since would not fit the buffers.
-  long long total = 0;
-  for (int i = 0; i < voisinsEnvoi->donneNbVois(); ++i) total += voisinsEnvoi->donneNombre(i);
-  if (total != nbNoeudsExternes)
-    ErreurFatale("Erreur : %s : %lld noeuds fantomes dans les ensembles de voisins, %d dans la liste\n", operation,
-                 total, nbNoeudsExternes);
+  // Sets built from an earlier ghost list would size the buffers wrongly,
+  // whatever their totals.
+  if (recouvrementDesVoisNoeuds != generationRecouvrement)
+    ErreurFatale("Erreur : %s : les ensembles de voisins des noeuds datent d'une liste de noeuds fantomes "
+                 "remplacee depuis (construitVoisNoeuds)\n", operation);
+  if (!listes) return;
+  if (procsNoeuds.empty() && voisinsReception->donneNbVois() > 0)
+    ErreurFatale("Erreur : %s : les listes de partage des noeuds n'existent pas (reconstruitProcsNoeuds)\n",
+                 operation);
+  if (!procsNoeuds.empty() && voisNoeudsDesProcsNoeuds != generationVoisNoeuds)
+    ErreurFatale("Erreur : %s : les listes de partage des noeuds datent d'ensembles de voisins remplaces depuis "
+                 "(reconstruitProcsNoeuds)\n", operation);
 }
 
 // --- Neighbour sets ---------------------------------------------------------
@@ -47,17 +62,18 @@ void MaillageT::verifieVoisNoeuds(const char* operation) const
 MaillageT& MaillageT::construitVoisNoeuds()
 {
   detruitVoisNoeuds();
-  libereIndicesEnvoi();
   voisinsEnvoi = std::make_unique<Vois>(*this);
   voisinsReception = std::make_unique<Vois>(voisinsEnvoi.get());
+  generationVoisNoeuds = nouvelleGeneration();
+  recouvrementDesVoisNoeuds = generationRecouvrement;
   return *this;
 }
 
 void MaillageT::detruitVoisNoeuds()
 {
-  libereIndicesEnvoi();
   voisinsEnvoi.reset();
   voisinsReception.reset();
+  generationVoisNoeuds = recouvrementDesVoisNoeuds = -1;
 }
 
 MaillageT& MaillageT::construitVoisFaces()
@@ -92,52 +108,78 @@ void MaillageT::reconstruitProcsNoeuds()
   RequetesEchange requetesEnvoyees = aEnvoyer.envoyer();
   recus.attendre(requetesRecues);
 
+  // The numbers come from other processes: each must be an own node, and each
+  // block ascending without repeat, the order every later exchange relies on.
+  for (int i = 0; i < recus.donneNbVoisins(); ++i)
+    for (int k = 0; k < recus.nbEntites(i); ++k) {
+      const int n = *recus.entite(i, k);
+      if (n < 1 || n > nbNoeuds)
+        ErreurFatale("Erreur : reconstruitProcsNoeuds : le processus %d tient le noeud %d, hors de 1..%d\n",
+                     reception.donneVoisin(i), n, nbNoeuds);
+      if (k > 0 && n <= *recus.entite(i, k - 1))
+        ErreurFatale("Erreur : reconstruitProcsNoeuds : le processus %d envoie ses noeuds dans le desordre (%d "
+                     "apres %d)\n", reception.donneVoisin(i), n, *recus.entite(i, k - 1));
+    }
+
   libereListes(procsNoeuds);
   procsNoeuds.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
   // Neighbours in ascending rank, each pushed at the head: every list ends in
   // descending rank.
   for (int i = 0; i < recus.donneNbVoisins(); ++i) {
     const int p = reception.donneVoisin(i);
-    for (int k = 0; k < recus.nbEntites(i); ++k) {
-      const int n = *recus.entite(i, k);
-      assert(n >= 1 && n <= nbNoeuds && "a neighbour sent a node number this process does not own");
-      ajouteEnTete(procsNoeuds[static_cast<std::size_t>(n) + premierIndice - 1], p);
-    }
+    for (int k = 0; k < recus.nbEntites(i); ++k)
+      ajouteEnTete(procsNoeuds[static_cast<std::size_t>(*recus.entite(i, k)) + premierIndice - 1], p);
   }
-  libereIndicesEnvoi();
+  generationProcsNoeuds = nouvelleGeneration();
+  voisNoeudsDesProcsNoeuds = generationVoisNoeuds;
   aEnvoyer.attendre(requetesEnvoyees);
 }
 
-bool MaillageT::construitIndicesEnvoi()
+const MaillageT::OrdreEnvoi& MaillageT::ordreEnvoi(const char* operation) const
 {
-  libereIndicesEnvoi();
-  if (!voisinsReception) return false;
-  const Vois& envoi = *voisinsReception;
-  const int nbVois = envoi.donneNbVois();
-  std::vector<int> debuts(static_cast<std::size_t>(nbVois) + 1, 0);
-  for (int j = 0; j < nbVois; ++j) debuts[j + 1] = debuts[j] + envoi.donneNombre(j);
-  std::vector<int> indices(static_cast<std::size_t>(debuts[nbVois]));
-  std::vector<int> curseurs(debuts.begin(), debuts.end() - 1);
-  if (!procsNoeuds.empty())
-    // k is the row of node n = k - premierIndice + 1 in both the value array
-    // and the sharing lists.
-    for (int k = premierIndice; k < premierIndice + nbNoeuds; ++k)
-      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k)]; q; q = q->suivant) {
-        const int j = positionVoisin(envoi, q->valeur);
-        if (curseurs[j] == debuts[j + 1]) return false;
-        indices[curseurs[j]++] = k;
-      }
+  verifieTopologieNoeuds(operation, true);
+  // No sharing list: no holder either (checked above), nothing to send.
+  static const OrdreEnvoi vide;
+  if (procsNoeuds.empty()) return vide;
+  if (generationOrdreEnvoi == generationProcsNoeuds) return ordreEnvoiCache;
+  const Vois& partageurs = *voisinsReception;
+  const int nbVois = partageurs.donneNbVois();
+  const std::size_t nbLignes = static_cast<std::size_t>(premierIndice) + nbNoeuds;
+  OrdreEnvoi ordre;
+  std::vector<int> curseurs(static_cast<std::size_t>(nbVois) + 1, 0), fins(static_cast<std::size_t>(nbVois), 0);
+  for (int j = 0; j < nbVois; ++j) {
+    fins[j] = curseurs[j] + partageurs.donneNombre(j);
+    curseurs[j + 1] = fins[j];
+  }
+  ordre.lignes.assign(static_cast<std::size_t>(curseurs[nbVois]), 0);
+  ordre.debutsLignes.assign(nbLignes + 1, 0);
+  ordre.entites.reserve(ordre.lignes.size());
+  auto incoherent = [&](int p) {
+    ErreurFatale("Erreur : %s : les listes de partage des noeuds ne correspondent pas aux ensembles de voisins "
+                 "(processus %d)\n", operation, p);
+  };
+  for (std::size_t r = 0; r < nbLignes; ++r) {
+    const NoeudListe* q = procsNoeuds[r];
+    // Rows below the first node number hold no node.
+    if (q && static_cast<int>(r) < premierIndice) incoherent(q->valeur);
+    for (; q; q = q->suivant) {
+      const int j = positionRang(partageurs, q->valeur);
+      if (j < 0 || curseurs[j] == fins[j]) incoherent(q->valeur);
+      ordre.lignes[curseurs[j]] = static_cast<int>(r);
+      ordre.entites.push_back(curseurs[j]++);
+    }
+    ordre.debutsLignes[r + 1] = static_cast<int>(ordre.entites.size());
+  }
   for (int j = 0; j < nbVois; ++j)
-    if (curseurs[j] != debuts[j + 1]) return false;
-  indicesEnvoi = std::move(indices);
-  debutsEnvoi = std::move(debuts);
-  return true;
+    if (curseurs[j] != fins[j]) incoherent(partageurs.donneVoisin(j));
+  ordreEnvoiCache = std::move(ordre);
+  generationOrdreEnvoi = generationProcsNoeuds;
+  return ordreEnvoiCache;
 }
 
 void MaillageT::calculeNbElementsParNoeud()
 {
-  verifieVoisNoeuds("calculeNbElementsParNoeud");
-  verifieListesPartage(procsNoeuds.empty(), *voisinsReception, "calculeNbElementsParNoeud");
+  const OrdreEnvoi& ordre = ordreEnvoi("calculeNbElementsParNoeud");
   const std::size_t nbLignes = static_cast<std::size_t>(premierIndice) + nbNoeudsTable;
   nbElementsNoeudsTotal.reset(new int[nbLignes]());
   nbElementsVolumeNoeudsTotal.reset(new int[nbLignes]());
@@ -165,15 +207,10 @@ void MaillageT::calculeNbElementsParNoeud()
   }
   if (recus.donneNbVoisins() > 0) {
     recus.attendre(requetesRecues);
-    std::vector<int> curseurs(recus.donneNbVoisins(), 0);
-    for (int n = 1; n <= nbNoeuds; ++n) {
-      const int r = n + premierIndice - 1;
-      for (const NoeudListe* q = procsNoeuds[r]; q; q = q->suivant) {
-        const int j = positionVoisin(*voisinsReception, q->valeur);
-        const int* bloc = recus.entite(j, curseurs[j]++);
-        nbElementsVolumeNoeudsTotal[r] += bloc[0];
-        nbElementsNoeudsTotal[r] += bloc[1];
-      }
+    for (std::size_t i = 0; i < ordre.lignes.size(); ++i) {
+      const int* bloc = recus.entite(static_cast<int>(i));
+      nbElementsVolumeNoeudsTotal[ordre.lignes[i]] += bloc[0];
+      nbElementsNoeudsTotal[ordre.lignes[i]] += bloc[1];
     }
   }
   aEnvoyer.attendre(requetesEnvoyees);
@@ -183,8 +220,7 @@ void MaillageT::libereCorrespondances() { libereListes(correspondances); }
 
 void MaillageT::calculeCorrespondances()
 {
-  verifieVoisNoeuds("calculeCorrespondances");
-  verifieListesPartage(procsNoeuds.empty(), *voisinsReception, "calculeCorrespondances");
+  const OrdreEnvoi& ordre = ordreEnvoi("calculeCorrespondances");
   TamponEchange<int> aEnvoyer(1, *voisinsEnvoi);
   TamponEchange<int> recus(1, *voisinsReception);
   RequetesEchange requetesRecues = recus.recevoir();
@@ -195,36 +231,30 @@ void MaillageT::calculeCorrespondances()
 
   libereCorrespondances();
   if (nbNoeudsTable != 0) correspondances.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
-  if (recus.donneNbVoisins() > 0) {
-    std::vector<int> curseurs(recus.donneNbVoisins(), 0);
-    for (int r = 0; r < nbNoeuds + premierIndice; ++r)
-      for (const NoeudListe* q = procsNoeuds[r]; q; q = q->suivant) {
-        const int j = positionVoisin(*voisinsReception, q->valeur);
-        ajouteEnQueue(correspondances[r], *recus.entite(j, curseurs[j]++));
-      }
-  }
+  // Each row's values in the order of its sharing list.
+  if (recus.donneNbVoisins() > 0)
+    for (std::size_t r = 0; r + 1 < ordre.debutsLignes.size(); ++r)
+      for (int k = ordre.debutsLignes[r]; k < ordre.debutsLignes[r + 1]; ++k)
+        ajouteEnQueue(correspondances[r], *recus.entite(ordre.entites[k]));
   aEnvoyer.attendre(requetesEnvoyees);
 }
 
 void MaillageT::echangePoidsNoeudsExternes()
 {
-  verifieVoisNoeuds("echangePoidsNoeudsExternes");
-  verifieListesPartage(procsNoeuds.empty(), *voisinsReception, "echangePoidsNoeudsExternes");
+  const OrdreEnvoi& ordre = ordreEnvoi("echangePoidsNoeudsExternes");
   // Owners send, holders receive: the reverse direction of the two above.
   TamponEchange<int> aEnvoyer(2, *voisinsReception);
   TamponEchange<int> recus(2, *voisinsEnvoi);
   RequetesEchange requetesRecues = recus.recevoir();
   RequetesEchange requetesEnvoyees;
   if (aEnvoyer.donneNbVoisins() > 0) {
-    std::vector<int> curseurs(aEnvoyer.donneNbVoisins(), 0);
-    for (int r = 0; r < nbNoeuds + premierIndice; ++r)
-      for (const NoeudListe* q = procsNoeuds[r]; q; q = q->suivant) {
-        const int j = positionVoisin(*voisinsReception, q->valeur);
-        int* bloc = aEnvoyer.entite(j, curseurs[j]++);
-        // A mesh built without weights weighs 1 everywhere.
-        bloc[0] = PoidN ? PoidN[r] : 1;
-        bloc[1] = QualiteN ? QualiteN[r] : 1;
-      }
+    for (std::size_t i = 0; i < ordre.lignes.size(); ++i) {
+      const int r = ordre.lignes[i];
+      int* bloc = aEnvoyer.entite(static_cast<int>(i));
+      // A mesh built without weights weighs 1 everywhere.
+      bloc[0] = PoidN ? PoidN[r] : 1;
+      bloc[1] = QualiteN ? QualiteN[r] : 1;
+    }
     requetesEnvoyees = aEnvoyer.envoyer();
   }
   if (recus.donneNbVoisins() > 0) {
@@ -252,7 +282,6 @@ void MaillageT::libereListesNoeudsExternes()
 template <class T>
 void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
 {
-  verifieVoisNoeuds("ExporteVersMaillage");
   int taille = 0;
   MPI_Type_size(type, &taille);
   if (a < 1 || taille != static_cast<int>(sizeof(T)))
@@ -260,7 +289,7 @@ void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
                  "%zu octets\n", a, taille, sizeof(T));
   const Vois& envoi = *voisinsReception; // owners send to the holders
   const Vois& reception = *voisinsEnvoi; // holders receive from the owners
-  verifieListesPartage(procsNoeuds.empty(), envoi, "ExporteVersMaillage");
+  const OrdreEnvoi& ordre = ordreEnvoi("ExporteVersMaillage");
 
   // Ghosts follow the own nodes in Equi order, which is the order of the
   // owners' blocks (ascending rank, ascending number): the messages land
@@ -273,17 +302,14 @@ void MaillageT::exporte(T* valeurs, int a, MPI_Datatype type, T* sortie)
 
   RequetesEchange requetesEnvoyees;
   if (aEnvoyer.donneNbVoisins() > 0) {
-    // The send order is read from the sharing lists once, then reused.
-    if (debutsEnvoi.empty() && !construitIndicesEnvoi())
-      ErreurFatale("Erreur : ExporteVersMaillage : les listes de partage des noeuds ne correspondent pas aux "
-                   "ensembles de voisins\n");
-    assert(static_cast<int>(indicesEnvoi.size()) == aEnvoyer.debutBloc(aEnvoyer.donneNbVoisins()));
+    const std::vector<int>& lignes = ordre.lignes;
+    assert(static_cast<int>(lignes.size()) == aEnvoyer.debutBloc(aEnvoyer.donneNbVoisins()));
     T* bloc = aEnvoyer.donneValeurs();
     if (c == 1) {
-      for (std::size_t i = 0; i < indicesEnvoi.size(); ++i) bloc[i] = valeurs[indicesEnvoi[i]];
+      for (std::size_t i = 0; i < lignes.size(); ++i) bloc[i] = valeurs[lignes[i]];
     } else {
-      for (std::size_t i = 0; i < indicesEnvoi.size(); ++i)
-        std::memcpy(bloc + i * c, valeurs + indicesEnvoi[i] * c, c * sizeof(T));
+      for (std::size_t i = 0; i < lignes.size(); ++i)
+        std::memcpy(bloc + i * c, valeurs + lignes[i] * c, c * sizeof(T));
     }
     requetesEnvoyees = aEnvoyer.envoyerType();
   }

@@ -261,7 +261,10 @@ void MaillageT::supprimeMarques(const double* drapeauxElements, const double* dr
   nbNoeuds = N - retires;
   nbNoeudsTable = N;
 
-  // Vertices renumbered; a number outside the tables is a broken caller.
+  // Vertices renumbered; a number outside the tables is a broken caller. The
+  // ghost list, node sets and sharing lists name the old numbers: the
+  // exchanges refuse them until the topology is built again.
+  generationRecouvrement = nouvelleGeneration();
   Paire* c = SimpletB::connectivite.get();
   for (std::ptrdiff_t k = 0; k < static_cast<std::ptrdiff_t>(nbElements) * V; ++k) {
     Paire& p = c[k];

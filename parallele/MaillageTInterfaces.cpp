@@ -54,10 +54,7 @@ const int* debutBloc(TamponEchange<int>& tampon, int i) { return tampon.donneVal
 void MaillageT::recollerInterfaces()
 {
   const char* operation = "recollerInterfaces";
-  verifieVoisNoeuds(operation);
-  if (procsNoeuds.empty() && voisinsReception->donneNbVois() > 0)
-    ErreurFatale("Erreur : %s : les listes de partage des noeuds n'existent pas (reconstruitProcsNoeuds)\n",
-                 operation);
+  const OrdreEnvoi& ordre = ordreEnvoi(operation);
   if (!voisinsElements) ErreurFatale("Erreur : %s : la table des voisins par face n'existe pas\n", operation);
   if (!tableFaces) construireTableFaces();
   const int f = premierIndice, V = nbSommets, N = nbNoeuds, G = nbNoeudsExternes;
@@ -86,13 +83,11 @@ void MaillageT::recollerInterfaces()
   auto procs = [&](int n) -> const NoeudListe* {
     return (procsNoeuds.empty() || n < 0 || n >= N + f) ? nullptr : procsNoeuds[static_cast<std::size_t>(n) + f - 1];
   };
+  // The send order holds them block by block, and checked the blocks
+  // against the set.
   std::vector<std::vector<int>> partages(static_cast<std::size_t>(nbS));
-  for (int n = 1; n < N + f; ++n)
-    for (const NoeudListe* q = procs(n); q; q = q->suivant) partages[positionVoisin(partageurs, q->valeur)].push_back(n);
-  for (int i = 0; i < nbS; ++i)
-    if (static_cast<int>(partages[i].size()) != partageurs.donneNombre(i))
-      ErreurFatale("Erreur : %s : %zu noeuds partages avec le processus %d, %d dans l'ensemble de voisins\n",
-                   operation, partages[i].size(), partageurs.donneVoisin(i), partageurs.donneNombre(i));
+  for (int i = 0, e = 0; i < nbS; ++i)
+    for (int k = 0; k < partageurs.donneNombre(i); ++k, ++e) partages[i].push_back(ordre.lignes[e] - f + 1);
 
   // 3. Count buffers.
   TamponEchange<int> comptesVersProprietaires(1, proprietaires);
@@ -332,13 +327,10 @@ void MaillageT::echangeCoordonneesExternes()
 void MaillageT::construitListesNoeudsExternes()
 {
   const char* operation = "construitListesNoeudsExternes";
-  verifieVoisNoeuds(operation);
+  verifieTopologieNoeuds(operation, true);
   const Vois& proprietaires = *voisinsEnvoi;
   const Vois& partageurs = *voisinsReception;
   const int nbP = proprietaires.donneNbVois(), nbS = partageurs.donneNbVois();
-  if (procsNoeuds.empty() && nbS > 0)
-    ErreurFatale("Erreur : %s : les listes de partage des noeuds n'existent pas (reconstruitProcsNoeuds)\n",
-                 operation);
   const int f = premierIndice;
 
   // 1. Sizes, in pairs: per shared node, its list and the closing (-1, -1).

@@ -39,10 +39,7 @@ MaillageRemailleur* MaillageT::exporteVersRemailleur(const int* drapeaux, const 
   if (premierIndice != 1 || !coordonnees || (nbElements > 0 && !SimpletB::connectivite))
     ErreurFatale("Erreur : exporteVersRemailleur : le maillage du processus %d n'a pas de noeuds numerotes "
                  "depuis 1 avec coordonnees et connectivite\n", rang);
-  verifieVoisNoeuds("exporteVersRemailleur");
-  if (procsNoeuds.empty() && voisinsReception->donneNbVois() > 0)
-    ErreurFatale("Erreur : exporteVersRemailleur : les listes de partage des noeuds n'existent pas "
-                 "(reconstruitProcsNoeuds)\n");
+  const OrdreEnvoi& ordre = ordreEnvoi("exporteVersRemailleur");
   if (!voisinsElements)
     ErreurFatale("Erreur : exporteVersRemailleur : la table des voisins des elements n'existe pas "
                  "(construireVoisinsElements)\n");
@@ -58,23 +55,13 @@ MaillageRemailleur* MaillageT::exporteVersRemailleur(const int* drapeaux, const 
   TamponEchange<double> envoi(d + 1, *voisinsReception);
   TamponEchange<double> recus(d + 1, *voisinsEnvoi);
   RequetesEchange requetesRecues = recus.recevoir();
-  std::vector<int> remplis(static_cast<std::size_t>(envoi.donneNbVoisins()), 0);
-  if (!procsNoeuds.empty())
-    for (int k = 0; k <= nbNoeuds; ++k)
-      for (const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k)]; q; q = q->suivant) {
-        const int j = positionVoisin(*voisinsReception, q->valeur);
-        if (remplis[j] == envoi.nbEntites(j))
-          ErreurFatale("Erreur : exporteVersRemailleur : les listes de partage ne correspondent pas aux "
-                       "ensembles de voisins (processus %d)\n", q->valeur);
-        double* bloc = envoi.entite(j, remplis[j]++);
-        const double* x = donneCoordonneesNoeud(k);
-        std::copy(x, x + d, bloc);
-        bloc[d] = valeurs ? valeurs[k] : 0.0;
-      }
-  for (int j = 0; j < envoi.donneNbVoisins(); ++j)
-    if (remplis[j] != envoi.nbEntites(j))
-      ErreurFatale("Erreur : exporteVersRemailleur : les listes de partage ne correspondent pas aux ensembles "
-                   "de voisins (processus %d)\n", voisinsReception->donneVoisin(j));
+  for (std::size_t i = 0; i < ordre.lignes.size(); ++i) {
+    const int k = ordre.lignes[i]; // node k: premierIndice is 1
+    double* bloc = envoi.entite(static_cast<int>(i));
+    const double* x = donneCoordonneesNoeud(k);
+    std::copy(x, x + d, bloc);
+    bloc[d] = valeurs ? valeurs[k] : 0.0;
+  }
   RequetesEchange requetesEnvoyees = envoi.envoyer();
 
   // 3. Face rows: every appended boundary face that bounds a volume element,
@@ -180,10 +167,7 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   if (!resultat) ErreurFatale("Erreur : importeDepuisRemailleur : pas de maillage remaille\n");
   if (premierIndice != 1)
     ErreurFatale("Erreur : importeDepuisRemailleur : premier indice %d, 1 attendu\n", premierIndice);
-  verifieVoisNoeuds("importeDepuisRemailleur");
-  if (procsNoeuds.empty() && voisinsReception->donneNbVois() > 0)
-    ErreurFatale("Erreur : importeDepuisRemailleur : les listes de partage des noeuds n'existent pas "
-                 "(reconstruitProcsNoeuds)\n");
+  const OrdreEnvoi& ordre = ordreEnvoi("importeDepuisRemailleur");
   const MaillageRemailleur& m = *resultat;
   const int n = m.nbn;
   if (m.d < 2 || m.d > 5 || m.dim < 1 || m.dim > 3 || n < 0 || n == INT_MAX || m.nbt < 0 ||
@@ -232,7 +216,6 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   TamponEchange<int> envoi(1, *voisinsReception);
   TamponEchange<int> recus(1, *voisinsEnvoi);
   RequetesEchange requetesRecues = recus.recevoir();
-  const int ancienNbNoeuds = nbNoeuds;
 
   // 2. What depends on the old numbering.
   SimpletB::connectivite.reset();
@@ -270,23 +253,14 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
 
   // 5. The s-th shared own node (code -s) sends its new number to every
   // process in its list, in the order of the export.
-  std::vector<int> remplis(static_cast<std::size_t>(envoi.donneNbVoisins()), 0);
   int s = 0;
-  if (!procsNoeuds.empty())
-    for (int k = 0; k <= ancienNbNoeuds; ++k) {
-      const NoeudListe* q = procsNoeuds[static_cast<std::size_t>(k)];
-      if (!q) continue;
-      const int numero = k >= 1 ? interface[static_cast<std::size_t>(++s)] : 0;
-      for (; q; q = q->suivant) {
-        const int j = positionVoisin(*voisinsReception, q->valeur);
-        if (remplis[j] == envoi.nbEntites(j))
-          ErreurFatale("Erreur : importeDepuisRemailleur : les listes de partage ne correspondent pas aux "
-                       "ensembles de voisins (processus %d)\n", q->valeur);
-        *envoi.entite(j, remplis[j]++) = numero;
-      }
-    }
-  libereIndicesEnvoi();
+  for (std::size_t k = 0; k + 1 < ordre.debutsLignes.size(); ++k) {
+    if (ordre.debutsLignes[k + 1] == ordre.debutsLignes[k]) continue;
+    const int numero = interface[static_cast<std::size_t>(++s)];
+    for (int i = ordre.debutsLignes[k]; i < ordre.debutsLignes[k + 1]; ++i) *envoi.entite(ordre.entites[i]) = numero;
+  }
   libereListes(procsNoeuds);
+  generationProcsNoeuds = voisNoeudsDesProcsNoeuds = -1;
   RequetesEchange requetesEnvoyees = envoi.envoyer();
   recus.attendre(requetesRecues);
 
@@ -337,6 +311,7 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   // connectivity before anything reads them.
   Equi.reset();
   nbNoeudsExternes = 0;
+  generationRecouvrement = nouvelleGeneration();
   coordonneesExternes.reset();
   detruitVoisNoeuds();
 

@@ -62,14 +62,64 @@ struct ValeurEchangee<PairOO<int, int>>
 };
 
 // Requests of the messages posted by one call; every slot starts as
-// MPI_REQUEST_NULL, so a message that was not posted is simply complete.
-using RequetesEchange = std::vector<MPI_Request>;
+// MPI_REQUEST_NULL, so a message that was not posted is simply complete. A
+// receive may carry the element count it was posted with (attendReception):
+// its wait then checks that exactly that many arrived.
+class RequetesEchange
+{
+public:
+  RequetesEchange() = default;
+  RequetesEchange(std::size_t n, MPI_Request valeur) : requetes(n, valeur), attendus(n, -1), sources(n, -1) {}
 
-// Waits for every request of one post (statuses ignored), or for the one of a
-// single message (the migration records), and empties the array.
+  MPI_Request& operator[](std::size_t i) { return requetes[i]; }
+  MPI_Request* data() { return requetes.data(); }
+  std::size_t size() const { return requetes.size(); }
+  bool empty() const { return requetes.empty(); }
+  void clear()
+  {
+    requetes.clear();
+    attendus.clear();
+    sources.clear();
+  }
+  // Request i is a receive of `compte` elements of `type` from `source`.
+  void attendReception(std::size_t i, int compte, MPI_Datatype type, int source)
+  {
+    attendus[i] = compte;
+    sources[i] = source;
+    typeRecu = type;
+  }
+  int attendu(std::size_t i) const { return attendus[i]; }
+  int source(std::size_t i) const { return sources[i]; }
+  MPI_Datatype type() const { return typeRecu; }
+
+private:
+  std::vector<MPI_Request> requetes;
+  std::vector<int> attendus; // posted count of each receive, -1 for a send
+  std::vector<int> sources;
+  MPI_Datatype typeRecu = MPI_DATATYPE_NULL;
+};
+
+// Waits for every request of one post, or for the one of a single message
+// (the migration records), and empties the array. A receive whose message did
+// not hold exactly the posted count ends the job: both sides sized it from
+// tables that no longer agree. (A longer message is also a truncation error,
+// which the MPI error handler reports; it may already have written past the
+// block, which is why the sizes must agree before anything is posted.)
 inline void attendreMessage(RequetesEchange& requetes)
 {
-  if (!requetes.empty()) MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
+  if (requetes.empty()) return;
+  const std::size_t n = requetes.size();
+  std::vector<MPI_Status> statuts(n);
+  MPI_Waitall(static_cast<int>(n), requetes.data(), statuts.data());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (requetes.attendu(i) < 0) continue;
+    int recu = -1;
+    MPI_Get_count(&statuts[i], requetes.type(), &recu);
+    if (recu != requetes.attendu(i))
+      ErreurFatale("Erreur : echange entre processus : %d valeurs recues du processus %d, %d attendues (tables de "
+                   "voisinage perimees ou differentes d'un processus a l'autre)\n",
+                   recu, requetes.source(i), requetes.attendu(i));
+  }
   requetes.clear();
 }
 
@@ -150,8 +200,8 @@ public:
   RequetesEchange recevoirType() { return poste(false); }
   RequetesEchange envoyerType() { return poste(true); }
 
-  // Waits for every request of one post (statuses ignored) and empties the
-  // array; nothing to do without neighbours.
+  // Waits for every request of one post and empties the array; nothing to do
+  // without neighbours. Each received block must hold exactly its posted size.
   void attendre(RequetesEchange& requetes) const { attendreMessage(requetes); }
 
 private:
@@ -203,8 +253,10 @@ private:
       T* bloc = donnees + static_cast<std::ptrdiff_t>(tailleBloc) * debuts[i];
       if (envoi)
         MPI_Isend(bloc, compte, typeMpi, p, donneTag(moi, p, compte, genre), communicateur, &requetes[i]);
-      else
+      else {
         MPI_Irecv(bloc, compte, typeMpi, p, donneTag(p, moi, compte, genre), communicateur, &requetes[i]);
+        requetes.attendReception(static_cast<std::size_t>(i), compte, typeMpi, p);
+      }
     }
     return requetes;
   }

@@ -7,12 +7,22 @@
 
 #include <petscsys.h>
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace KvPartitionnement {
 
 namespace {
+
+// Tags of the messages of the reverse-set consensus: below every tag of the
+// exchanges, the same from every sender, so that a receive from any process
+// can take exactly these. Consecutive constructions alternate between the
+// two: a process may start the next one while a neighbour still probes in
+// the previous one, but never the one after (its barrier waits for all).
+constexpr int etiquettesVoisinsReciproques[2] = {1998, 1999};
+int nbConstructionsReciproques = 0;
 
 const ContexteParallele& contexte(const char* operation)
 {
@@ -108,21 +118,79 @@ Vois::Vois(const MaillageT& maillage, int /*type*/)
 
 Vois::Vois(const Vois* direct)
 {
+  // Nonblocking consensus: each process sends its count to each process of
+  // its set with a synchronous send, and receives whatever arrives until a
+  // nonblocking barrier, entered once its own sends were all received,
+  // completes on every process. Only neighbours talk; nothing is sized by the
+  // process count.
   const ContexteParallele& ctx = contexte("l'ensemble de voisins reciproque");
   const int nbProcesseurs = ctx.donneNbProcesseurs();
-  std::vector<int> envoyes(nbProcesseurs, 0), recus(nbProcesseurs, 0);
+  const MPI_Comm comm = ctx.donneCommunicateur();
+  const int etiquetteVoisinsReciproques = etiquettesVoisinsReciproques[nbConstructionsReciproques++ % 2];
+
+  // One count per process (the last one given for a rank repeated in the
+  // set); a zero count is no neighbour.
+  std::vector<std::pair<int, int>> envois;
   if (direct)
     for (int i = 0; i < direct->nbVois; ++i) {
       const int r = direct->voisins[i];
       if (r < 0 || r >= nbProcesseurs)
         ErreurFatale("Erreur : ensemble de voisins : rang %d hors de 0..%d\n", r, nbProcesseurs - 1);
-      envoyes[r] = direct->nombres[i];
+      envois.emplace_back(r, direct->nombres[i]);
     }
-  MPI_Alltoall(envoyes.data(), 1, MPI_INT, recus.data(), 1, MPI_INT, ctx.donneCommunicateur());
-  // Counts from other processes size the exchange buffers built on this set.
-  for (int p = 0; p < nbProcesseurs; ++p)
-    if (recus[p] < 0) ErreurFatale("Erreur : ensemble de voisins : le processus %d annonce %d entites\n", p, recus[p]);
-  remplitDepuisComptes(nbProcesseurs, recus.data());
+  std::stable_sort(envois.begin(), envois.end(),
+                   [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+  std::vector<std::pair<int, int>> uniques;
+  for (std::size_t i = 0; i < envois.size(); ++i)
+    if ((i + 1 == envois.size() || envois[i + 1].first != envois[i].first) && envois[i].second != 0)
+      uniques.push_back(envois[i]);
+
+  std::vector<MPI_Request> requetes(uniques.size(), MPI_REQUEST_NULL);
+  for (std::size_t i = 0; i < uniques.size(); ++i)
+    MPI_Issend(&uniques[i].second, 1, MPI_INT, uniques[i].first, etiquetteVoisinsReciproques, comm, &requetes[i]);
+
+  std::vector<std::pair<int, int>> recus;
+  MPI_Request barriere = MPI_REQUEST_NULL;
+  bool dansBarriere = false;
+  for (;;) {
+    int arrive = 0;
+    MPI_Status statut;
+    MPI_Iprobe(MPI_ANY_SOURCE, etiquetteVoisinsReciproques, comm, &arrive, &statut);
+    if (arrive) {
+      int compte = 0, valeur = 0;
+      MPI_Get_count(&statut, MPI_INT, &compte);
+      if (compte != 1)
+        ErreurFatale("Erreur : ensemble de voisins : %d valeurs recues du processus %d, 1 attendue\n", compte,
+                     statut.MPI_SOURCE);
+      MPI_Recv(&valeur, 1, MPI_INT, statut.MPI_SOURCE, etiquetteVoisinsReciproques, comm, MPI_STATUS_IGNORE);
+      // Counts from other processes size the exchange buffers built on this set.
+      if (valeur < 0)
+        ErreurFatale("Erreur : ensemble de voisins : le processus %d annonce %d entites\n", statut.MPI_SOURCE,
+                     valeur);
+      recus.emplace_back(statut.MPI_SOURCE, valeur);
+    }
+    int fini = 0;
+    if (!dansBarriere) {
+      MPI_Testall(static_cast<int>(requetes.size()), requetes.data(), &fini, MPI_STATUSES_IGNORE);
+      if (fini) {
+        MPI_Ibarrier(comm, &barriere);
+        dansBarriere = true;
+      }
+    } else {
+      MPI_Test(&barriere, &fini, MPI_STATUS_IGNORE);
+      if (fini) break;
+    }
+  }
+
+  std::sort(recus.begin(), recus.end());
+  for (std::size_t i = 1; i < recus.size(); ++i)
+    if (recus[i].first == recus[i - 1].first)
+      ErreurFatale("Erreur : ensemble de voisins : le processus %d s'annonce deux fois\n", recus[i].first);
+  alloue(static_cast<int>(recus.size()));
+  for (int i = 0; i < nbVois; ++i) {
+    voisins[i] = recus[i].first;
+    nombres[i] = recus[i].second;
+  }
 }
 
 Vois::~Vois() { nbVois = 0; }

@@ -103,9 +103,9 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
   if (nv < 2) ErreurFatale("Erreur : VoisinagePar::Calcul : %d sommets par element\n", nv);
   if (!maillage.aInverse() || (G > 0 && !maillage.donneTeteInverseExterne()))
     ErreurFatale("Erreur : VoisinagePar::Calcul : les chaines noeuds-elements n'existent pas (prepareMigration)\n");
-  if (!maillage.voisEnvoi() || !maillage.voisReception())
-    ErreurFatale("Erreur : VoisinagePar::Calcul : les ensembles de voisins des noeuds n'existent pas "
-                 "(construitVoisNoeuds)\n");
+  // The node sets and sharing lists must come from the current ghost list;
+  // the send order gives, per holder, the own nodes it holds, ascending.
+  const MaillageT::OrdreEnvoi& ordre = maillage.ordreEnvoi("VoisinagePar::Calcul");
   const Vois& reception = *maillage.voisReception();
   const Vois& envoi = *maillage.voisEnvoi();
   const int* tete = maillage.donneTeteInverse();
@@ -113,11 +113,6 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
   const int* teteExterne = maillage.donneTeteInverseExterne();
   const Paire* t = maillage.connectivite();
   const Paire* equi = maillage.noeudsRecouvrement();
-  NoeudListe* const* procs = maillage.donneProcsNoeuds();
-  NoeudListe* const* correspondances = maillage.donneCorrespondances();
-  if (reception.donneNbVois() > 0 && (!procs || !correspondances))
-    ErreurFatale("Erreur : VoisinagePar::Calcul : les listes de partage des noeuds et leurs nombres d'elements "
-                 "n'existent pas (reconstruitProcsNoeuds, calculeCorrespondances)\n");
 
   // Elements around a node, from its chain; an entry beyond the connectivity
   // means the chains are older than the elements.
@@ -135,54 +130,60 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
     return n;
   };
 
-  // 2. Position of each neighbour process in the two sets.
-  int nbProcs = std::max(contexteParallele ? contexteParallele->donneNbProcesseurs() : 1, r + 1);
-  for (int k = 0; k < reception.donneNbVois(); ++k) nbProcs = std::max(nbProcs, reception.donneVoisin(k) + 1);
-  for (int k = 0; k < envoi.donneNbVois(); ++k) nbProcs = std::max(nbProcs, envoi.donneVoisin(k) + 1);
-  std::vector<int> posRec(static_cast<std::size_t>(nbProcs), -1), posEnv(static_cast<std::size_t>(nbProcs), -1);
-  for (int k = 0; k < reception.donneNbVois(); ++k) posRec[reception.donneVoisin(k)] = k;
-  for (int k = 0; k < envoi.donneNbVois(); ++k) posEnv[envoi.donneVoisin(k)] = k;
-
-  // 3-6. Row sizes, counted in elements then in entries. The rows below the
-  // first node number hold no node: they stay empty (row 0 gathers the
-  // markers that close appended boundary faces).
-  std::vector<int> nbRec(static_cast<std::size_t>(reception.donneNbVois()), 0);
+  // 2-5. Per ghost, the elements around it here, in ghost order: the blocks
+  // of the owners in turn (Equi is sorted by owner, the set ascending).
   std::vector<int> nbEnv(static_cast<std::size_t>(envoi.donneNbVois()), 0);
+  TamponEchange<int> comptesEnvoyes(1, envoi);
+  TamponEchange<int> comptesRecus(1, reception);
+  RequetesEchange requetesComptes = comptesRecus.recevoir();
+  for (int k = 0, g = 0; k < envoi.donneNbVois(); ++k)
+    for (int i = 0; i < envoi.donneNombre(k); ++i, ++g) {
+      if (equi[g].proc != envoi.donneVoisin(k))
+        ErreurFatale("Erreur : VoisinagePar::Calcul : le noeud fantome %d appartient au processus %d, absent de "
+                     "sa place dans les voisins\n", g, equi[g].proc);
+      const long long n = longueurChaine(teteExterne[g]);
+      if (n > INT_MAX / nv - nbEnv[k])
+        ErreurFatale("Erreur : VoisinagePar::Calcul : trop d'elements autour des noeuds fantomes\n");
+      *comptesEnvoyes.entite(g) = static_cast<int>(n);
+      nbEnv[k] += static_cast<int>(n);
+    }
+  // The holders of this process's nodes say how many elements they hold
+  // around each, now: the blocks below are sized from these counts, never
+  // from a table built earlier.
+  RequetesEchange envoisComptes = comptesEnvoyes.envoyer();
+  comptesRecus.attendre(requetesComptes);
+  comptesEnvoyes.attendre(envoisComptes);
+  const std::size_t nbEntites = ordre.lignes.size();
+  std::vector<int> nbRec(static_cast<std::size_t>(reception.donneNbVois()), 0);
+  std::vector<long long> debutRecu(nbEntites + 1, 0); // in elements, over all blocks
+  for (int k = 0, i = 0; k < reception.donneNbVois(); ++k)
+    for (int j = 0; j < comptesRecus.nbEntites(k); ++j, ++i) {
+      const int c = *comptesRecus.entite(i);
+      if (c < 0 || c > INT_MAX / nv - nbRec[k])
+        ErreurFatale("Erreur : VoisinagePar::Calcul : %d elements annonces par le processus %d\n", c,
+                     reception.donneVoisin(k));
+      nbRec[k] += c;
+      debutRecu[i + 1] = debutRecu[i] + c;
+    }
+
+  // Row sizes, counted in elements then in entries. The rows below the first
+  // node number hold no node: they stay empty (row 0 gathers the markers
+  // that close appended boundary faces).
   std::vector<long long> debut(static_cast<std::size_t>(N) + 1, 0), milieu(static_cast<std::size_t>(N), 0);
   for (int s = 0; s < N; ++s) {
     long long n = s >= f ? longueurChaine(tete[s]) : 0;
     milieu[s] = debut[s] + n;
-    if (s >= f && procs) {
-      const NoeudListe* c = correspondances ? correspondances[s] : nullptr;
-      for (const NoeudListe* p = procs[s]; p; p = p->suivant, c = c->suivant) {
-        if (!c)
-          ErreurFatale("Erreur : VoisinagePar::Calcul : noeud %d : les nombres d'elements ne suivent pas la liste "
-                       "de partage (calculeCorrespondances)\n", s);
-        // Both values came from other processes.
-        const int q = p->valeur;
-        if (q < 0 || q >= nbProcs || posRec[q] < 0)
-          ErreurFatale("Erreur : VoisinagePar::Calcul : noeud %d partage avec le processus %d, absent des "
-                       "voisins\n", s, q);
-        if (c->valeur < 0 || static_cast<long long>(nbRec[posRec[q]]) + c->valeur > INT_MAX / nv)
-          ErreurFatale("Erreur : VoisinagePar::Calcul : noeud %d : %d elements annonces par le processus %d\n", s,
-                       c->valeur, q);
-        n += c->valeur;
-        nbRec[posRec[q]] += c->valeur;
+    if (s + 1 < static_cast<int>(ordre.debutsLignes.size()))
+      for (int k = ordre.debutsLignes[s]; k < ordre.debutsLignes[s + 1]; ++k) {
+        const int i = ordre.entites[k];
+        n += debutRecu[i + 1] - debutRecu[i];
       }
-    }
     debut[s + 1] = debut[s] + n;
-  }
-  for (int g = 0; g < G; ++g) {
-    const int q = equi[g].proc;
-    if (q < 0 || q >= nbProcs || posEnv[q] < 0)
-      ErreurFatale("Erreur : VoisinagePar::Calcul : le proprietaire %d du noeud fantome %d est absent des "
-                   "voisins\n", q, g);
-    nbEnv[posEnv[q]] += static_cast<int>(longueurChaine(teteExterne[g]));
   }
   for (auto& d : debut) d *= b;
   for (auto& m : milieu) m *= b;
 
-  // 7. Working array, the neighbours of every row with repeats.
+  // Working array, the neighbours of every row with repeats.
   const long long total = debut[N];
   if (total > PTRDIFF_MAX / static_cast<long long>(sizeof(Paire)) - 1)
     ErreurFatale("Erreur : VoisinagePar::Calcul : %lld entrees, trop pour la memoire\n", total);
@@ -206,20 +207,17 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
     for (; w < b; ++w) sortie[w] = Paire(0, r);
   };
 
-  // 8-9. The holders of this process's ghosts get, per ghost (in ghost order,
+  // The holders of this process's ghosts get, per ghost (in ghost order,
   // ascending number within an owner) and per element around it, the element's
   // other vertices.
   TamponEchange<Paire> recus(b, nbRec.data(), reception);
   TamponEchange<Paire> aEnvoyer(b, nbEnv.data(), envoi);
   RequetesEchange requetesRecues = recus.recevoir();
-  std::vector<int> curseurs(nbEnv.size(), 0);
-  for (int g = 0; g < G; ++g) {
-    const int k = posEnv[equi[g].proc];
-    pourChaque(teteExterne[g], [&](int el) { autresSommets(el, equi[g], aEnvoyer.entite(k, curseurs[k]++)); });
-  }
+  for (int g = 0, k = 0; g < G; ++g)
+    pourChaque(teteExterne[g], [&](int el) { autresSommets(el, equi[g], aEnvoyer.entite(k++)); });
   RequetesEchange requetesEnvoyees = aEnvoyer.envoyer();
 
-  // 10. Own part of each row.
+  // Own part of each row.
   for (int s = f; s < N; ++s) {
     Paire* w = travail.get() + debut[s];
     pourChaque(tete[s], [&](int el) {
@@ -228,23 +226,21 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
     });
   }
 
-  // 11-12. The other processes' part, after the own part of each row.
+  // The other processes' part, after the own part of each row: entity i of
+  // the send order is a node of row ordre.lignes[i], and its elements sit at
+  // debutRecu[i] in the received blocks.
   recus.attendre(requetesRecues);
-  std::vector<int> lus(nbRec.size(), 0);
-  if (procs)
-    for (int s = f; s < N; ++s) {
-      Paire* w = travail.get() + milieu[s];
-      const NoeudListe* c = correspondances[s];
-      for (const NoeudListe* p = procs[s]; p; p = p->suivant, c = c->suivant) {
-        const int k = posRec[p->valeur];
-        for (int i = 0; i < c->valeur; ++i, w += b) {
-          const Paire* bloc = recus.entite(k, lus[k]++);
-          std::copy(bloc, bloc + b, w);
-        }
-      }
-    }
+  std::vector<long long> remplis(milieu);
+  for (std::size_t i = 0; i < nbEntites; ++i) {
+    const int s = ordre.lignes[i];
+    const long long n = (debutRecu[i + 1] - debutRecu[i]) * b;
+    if (n == 0) continue;
+    const Paire* bloc = recus.entite(static_cast<int>(debutRecu[i]));
+    std::copy(bloc, bloc + n, travail.get() + remplis[s]);
+    remplis[s] += n;
+  }
 
-  // 13-14. Each row sorted, its repeats and the entries that name no node
+  // Each row sorted, its repeats and the entries that name no node
   // dropped; the distinct entries are packed at the front, row after row.
   VoisinsLoc.reset(new int[static_cast<std::size_t>(N) + 1]);
   VoisinsExt.reset(new int[static_cast<std::size_t>(N) + 1]);
@@ -270,7 +266,7 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
     }
   }
 
-  // 15. Split into the local numbers and the external pairs.
+  // Split into the local numbers and the external pairs.
   nbTotalLoc = VoisinsLoc[N];
   nbTotalExt = VoisinsExt[N];
   VoisinsDataLoc.reset(new int[static_cast<std::size_t>(nbTotalLoc) + 1]);
@@ -283,7 +279,6 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
       VoisinsDataExt[x++] = travail[i];
   }
 
-  // 16.
   travail.reset();
   aEnvoyer.attendre(requetesEnvoyees);
   return 0;

@@ -6,8 +6,11 @@
 //
 // - Elements go to the process the map gives; local elements keep the global
 //   order.
-// - A node is owned by the lowest process among the processes of its elements;
-//   the own nodes of a process are numbered 1.. in global order.
+// - A node is owned by the lowest process among the processes of its elements
+//   or, under the mixed rule, even global nodes by the lowest and odd ones by
+//   the highest, so that a process both owns nodes its neighbour holds and
+//   holds nodes its neighbour owns; the own nodes of a process are numbered
+//   1.. in global order.
 // - Every vertex is (number on the owner, owner); the ghost nodes of a process
 //   are the nodes of its elements that another process owns, sorted by the
 //   pair order without duplicate.
@@ -98,6 +101,7 @@ public:
   void fixeRecouvrement(const std::vector<Paire>& paires, const std::vector<double>& coordonnees)
   {
     nbNoeudsExternes = static_cast<int>(paires.size());
+    generationRecouvrement = nouvelleGeneration();
     Equi.reset(new Paire[paires.size() + 1]);
     std::copy(paires.begin(), paires.end(), Equi.get());
     coordonneesExternes.reset(new double[coordonnees.size() + 1]);
@@ -140,6 +144,13 @@ struct PartieEssai
   void installeRecouvrement() { maillage->fixeRecouvrement(recouvrement, coordonneesRecouvrement); }
 };
 
+// Owner of a node among the processes of its elements.
+enum class Proprietaires
+{
+  plusPetitRang, // the lowest
+  mixtes         // even global nodes the lowest, odd ones the highest
+};
+
 // A global mesh and the process of each of its elements: one case of the
 // parallel tests.
 struct CasMaillage
@@ -147,6 +158,7 @@ struct CasMaillage
   std::string nom;
   MaillageGenere global;
   std::vector<int> procs;
+  Proprietaires regle = Proprietaires::plusPetitRang;
 };
 
 // Part of `global` (its volume rows only) held by process `rang` when element
@@ -154,7 +166,8 @@ struct CasMaillage
 // With `inverse`, every process numbers its own nodes in decreasing global
 // order instead.
 inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>& procElement, int rang,
-                            int premier = 1, bool inverse = false)
+                            int premier = 1, bool inverse = false,
+                            Proprietaires regle = Proprietaires::plusPetitRang)
 {
   const int d = global.dimension;
   const int s = global.nbSommets;
@@ -164,8 +177,10 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
   std::vector<int> proprietaire(global.nbNoeuds + 1, -1);
   for (int e = 0; e < nbVolumes; ++e)
     for (int v = 0; v < s; ++v) {
-      int& p = proprietaire[global.lignes[e * s + v]];
-      if (p < 0 || procElement[e] < p) p = procElement[e];
+      const int g = global.lignes[e * s + v];
+      const bool plusGrand = regle == Proprietaires::mixtes && g % 2 == 1;
+      int& p = proprietaire[g];
+      if (p < 0 || (plusGrand ? procElement[e] > p : procElement[e] < p)) p = procElement[e];
     }
   partie.numerotation.assign(global.nbNoeuds + 1, Paire(0, -1));
   std::vector<int> ordre(global.nbNoeuds);
@@ -215,6 +230,12 @@ inline PartieEssai partieDe(const MaillageGenere& global, const std::vector<int>
   partie.maillage = std::make_unique<MaillageTEssai>(premier, rang, nbNoeuds, d, nbElements, s, 0, x.data(), t.data(),
                                                      nullptr, nullptr);
   return partie;
+}
+
+// The part of process `rang` in a case of the parallel tests.
+inline PartieEssai partieDe(const CasMaillage& cas, int rang, int premier = 1)
+{
+  return partieDe(cas.global, cas.procs, rang, premier, false, cas.regle);
 }
 
 // Element e to process e * nbProcesseurs / nbElements: contiguous slices.

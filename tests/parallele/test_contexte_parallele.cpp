@@ -78,6 +78,28 @@ TEST(ContexteParallele, MessageTags)
   EXPECT_EQ(plusGrand, plusGrandTag(n));
   EXPECT_EQ(plusGrandTag(1), 2049);
   EXPECT_EQ(plusGrandTag(4), 2799);
+  EXPECT_TRUE(etiquettesParPaire());
+}
+
+// Under an MPI tag bound too low for the pair rule, every message takes
+// 2000 + its kind; the rule holds up to the exact bound. Nothing is sized by
+// the square of the process count, so a large count costs nothing.
+TEST(ContexteParallele, MessageTagsUnderALowBound)
+{
+  struct Cas { int nbProcesseurs; long long borne; bool parPaire; int source; int destination; int type; int attendu; };
+  const Cas cas[] = {
+      {4, 2799, true, 1, 3, 2, 2652},   {4, 2798, false, 1, 3, 2, 2002}, {4, 2798, false, 3, 1, 49, 2049},
+      {1, 2049, true, 0, 0, 5, 2005},   {1, 2048, false, 0, 0, 5, 2005}, // 2^23 - 1, a bound of common InfiniBand transports: 409 processes fit,
+      // 410 do not.
+      {409, 8388607, true, 408, 408, 49, 8366049}, {410, 8388607, false, 409, 0, 9, 2009}, {100000, 2147483647LL, false, 99999, 12345, 7, 2007},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::to_string(c.nbProcesseurs) + " processus, borne " + std::to_string(c.borne));
+    EXPECT_EQ(construitTablesTags(c.nbProcesseurs, c.borne), c.parPaire);
+    EXPECT_EQ(etiquettesParPaire(), c.parPaire);
+    EXPECT_EQ(donneTag(c.source, c.destination, 0, c.type), c.attendu);
+  }
+  libereTablesTags();
 }
 
 TEST(ContexteParallele, HomogeneousArchitecture)

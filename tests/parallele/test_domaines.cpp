@@ -51,6 +51,11 @@ public:
     voisinsReception = std::make_unique<Vois>(1, un, un);
     procsNoeuds.assign(4, nullptr);
     ajouteEnTete(procsNoeuds[1], 1);
+    // Sets and lists of the current ghost list, as the builders mark them.
+    generationVoisNoeuds = nouvelleGeneration();
+    recouvrementDesVoisNoeuds = generationRecouvrement;
+    generationProcsNoeuds = nouvelleGeneration();
+    voisNoeudsDesProcsNoeuds = generationVoisNoeuds;
   }
 
   static const double coordonnees0[];

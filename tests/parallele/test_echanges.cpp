@@ -47,16 +47,17 @@ Vois ensembleEnvoi(int r, int P) { return ensembleAutres(r, P, true); }
 Vois ensembleReception(int r, int P) { return ensembleAutres(r, P, false); }
 
 // Receives, with a plain probe, the messages that the buffer sent to this
-// process and checks their tags against the rule written out, and their
-// lengths. Probing on any tag never hangs on a wrong one.
-void verifieMessagesRecus(int genre, MPI_Datatype type, int intsParEntite)
+// process and checks their tags against the rule in force written out, and
+// their lengths. Probing on any tag never hangs on a wrong one.
+void verifieMessagesRecus(int genre, MPI_Datatype type, int intsParEntite, bool parPaire)
 {
   const int r = rangEssai(), P = nbProcsEssai();
   for (int n = 0; n < P - 1; ++n) {
     MPI_Status statut;
     MPI_Probe(MPI_ANY_SOURCE, MPI_ANY_TAG, communicateur(), &statut);
     const int s = statut.MPI_SOURCE;
-    EXPECT_EQ(statut.MPI_TAG, 2000 + 50 * (s + r * P) + genre) << "from " << s << " kind " << genre;
+    EXPECT_EQ(statut.MPI_TAG, parPaire ? 2000 + 50 * (s + r * P) + genre : 2000 + genre)
+        << "from " << s << " kind " << genre;
     int compte = -1;
     MPI_Get_count(&statut, type, &compte);
     EXPECT_EQ(compte, nbEntitesVers(s, r) * intsParEntite) << "from " << s;
@@ -67,41 +68,59 @@ void verifieMessagesRecus(int genre, MPI_Datatype type, int intsParEntite)
 }
 
 template <class T>
-void envoieEtVerifieTags(TamponEchange<T>& tampon, int genre, MPI_Datatype type, int intsParEntite)
+void envoieEtVerifieTags(TamponEchange<T>& tampon, int genre, MPI_Datatype type, int intsParEntite, bool parPaire)
 {
   RequetesEchange envois = tampon.envoyer();
-  verifieMessagesRecus(genre, type, intsParEntite);
+  verifieMessagesRecus(genre, type, intsParEntite, parPaire);
   tampon.attendre(envois);
   EXPECT_TRUE(envois.empty());
 }
 
+// The tag rule for the bound of a case, and back to the run's rule at the
+// end of the scope.
+struct RegleTags
+{
+  explicit RegleTags(long long borne) { parPaire = construitTablesTags(nbProcsEssai(), borne); }
+  ~RegleTags() { construitTablesTags(nbProcsEssai()); }
+  bool parPaire = true;
+};
+
+// Both rules: the pair rule, and 2000 + kind under a bound too low for it.
+const long long bornesTags[] = {2147483647LL, 2048LL};
+
 } // namespace
 
-// Tags follow 2000 + 50 (source + destination * P) + kind, one message per
-// neighbour, empty blocks included.
+// Tags follow 2000 + 50 (source + destination * P) + kind, or 2000 + kind
+// when the MPI bound is too low for that; one message per neighbour, empty
+// blocks included.
 TEST(TamponEchange, TagsEtLongueurs)
 {
   const int r = rangEssai(), P = nbProcsEssai();
   Vois envoi = ensembleEnvoi(r, P);
-  {
-    SCOPED_TRACE("entiers");
-    TamponEchange<int> t(3, envoi);
-    envoieEtVerifieTags(t, 2, MPI_INT, 3);
-  }
-  {
-    SCOPED_TRACE("reels");
-    TamponEchange<double> t(2, envoi);
-    envoieEtVerifieTags(t, 5, MPI_DOUBLE, 2);
-  }
-  {
-    SCOPED_TRACE("paires");
-    TamponEchange<Paire> t(1, envoi);
-    envoieEtVerifieTags(t, 2, MPI_INT, 2);
-  }
-  {
-    SCOPED_TRACE("type explicite");
-    TamponEchange<double> t(1, envoi, MPI_DOUBLE);
-    envoieEtVerifieTags(t, 6, MPI_DOUBLE, 1);
+  for (const long long borne : bornesTags) {
+    RegleTags regle(borne);
+    SCOPED_TRACE(regle.parPaire ? "etiquettes par paire" : "etiquettes par genre");
+    EXPECT_EQ(regle.parPaire, borne >= plusGrandTag(P));
+    {
+      SCOPED_TRACE("entiers");
+      TamponEchange<int> t(3, envoi);
+      envoieEtVerifieTags(t, 2, MPI_INT, 3, regle.parPaire);
+    }
+    {
+      SCOPED_TRACE("reels");
+      TamponEchange<double> t(2, envoi);
+      envoieEtVerifieTags(t, 5, MPI_DOUBLE, 2, regle.parPaire);
+    }
+    {
+      SCOPED_TRACE("paires");
+      TamponEchange<Paire> t(1, envoi);
+      envoieEtVerifieTags(t, 2, MPI_INT, 2, regle.parPaire);
+    }
+    {
+      SCOPED_TRACE("type explicite");
+      TamponEchange<double> t(1, envoi, MPI_DOUBLE);
+      envoieEtVerifieTags(t, 6, MPI_DOUBLE, 1, regle.parPaire);
+    }
   }
   if (P == 2) {
     // The figures of a two-process run, written out.
@@ -112,8 +131,9 @@ TEST(TamponEchange, TagsEtLongueurs)
   }
 }
 
-// A full exchange between buffers: every block arrives whole in the right
-// place, for each value type.
+// A full exchange between buffers, under each tag rule: every block arrives
+// whole in the right place, for each value type, two exchanges of one kind
+// one after the other.
 TEST(TamponEchange, EchangeComplet)
 {
   const int r = rangEssai(), P = nbProcsEssai();
@@ -121,30 +141,34 @@ TEST(TamponEchange, EchangeComplet)
   Vois reception = ensembleReception(r, P);
   auto valeur = [](int s, int d, int k, int t) { return 1000 * s + 100 * d + 10 * k + t; };
 
-  TamponEchange<int> entiersRecus(2, reception), entiersEnvoyes(2, envoi);
-  TamponEchange<Paire> pairesRecues(1, reception), pairesEnvoyees(1, envoi);
-  // Both kind 2 between the same processes: one after the other.
-  RequetesEchange recues = entiersRecus.recevoir();
-  for (int i = 0; i < envoi.donneNbVois(); ++i)
-    for (int k = 0; k < entiersEnvoyes.nbEntites(i); ++k)
-      for (int t = 0; t < 2; ++t) entiersEnvoyes.entite(i, k)[t] = valeur(r, envoi.donneVoisin(i), k, t);
-  RequetesEchange envoyees = entiersEnvoyes.envoyer();
-  entiersRecus.attendre(recues);
-  for (int i = 0; i < reception.donneNbVois(); ++i)
-    for (int k = 0; k < entiersRecus.nbEntites(i); ++k)
-      for (int t = 0; t < 2; ++t)
-        EXPECT_EQ(entiersRecus.entite(i, k)[t], valeur(reception.donneVoisin(i), r, k, t));
-  entiersEnvoyes.attendre(envoyees);
+  for (const long long borne : bornesTags) {
+    RegleTags regle(borne);
+    SCOPED_TRACE(regle.parPaire ? "etiquettes par paire" : "etiquettes par genre");
+    TamponEchange<int> entiersRecus(2, reception), entiersEnvoyes(2, envoi);
+    TamponEchange<Paire> pairesRecues(1, reception), pairesEnvoyees(1, envoi);
+    // Both kind 2 between the same processes: one after the other.
+    RequetesEchange recues = entiersRecus.recevoir();
+    for (int i = 0; i < envoi.donneNbVois(); ++i)
+      for (int k = 0; k < entiersEnvoyes.nbEntites(i); ++k)
+        for (int t = 0; t < 2; ++t) entiersEnvoyes.entite(i, k)[t] = valeur(r, envoi.donneVoisin(i), k, t);
+    RequetesEchange envoyees = entiersEnvoyes.envoyer();
+    entiersRecus.attendre(recues);
+    for (int i = 0; i < reception.donneNbVois(); ++i)
+      for (int k = 0; k < entiersRecus.nbEntites(i); ++k)
+        for (int t = 0; t < 2; ++t)
+          EXPECT_EQ(entiersRecus.entite(i, k)[t], valeur(reception.donneVoisin(i), r, k, t));
+    entiersEnvoyes.attendre(envoyees);
 
-  recues = pairesRecues.recevoir();
-  for (int i = 0; i < envoi.donneNbVois(); ++i)
-    for (int k = 0; k < pairesEnvoyees.nbEntites(i); ++k) pairesEnvoyees.entite(i, k)->fixe(k + 7, r);
-  envoyees = pairesEnvoyees.envoyer();
-  pairesRecues.attendre(recues);
-  for (int i = 0; i < reception.donneNbVois(); ++i)
-    for (int k = 0; k < pairesRecues.nbEntites(i); ++k)
-      EXPECT_EQ(*pairesRecues.entite(i, k), Paire(k + 7, reception.donneVoisin(i)));
-  pairesEnvoyees.attendre(envoyees);
+    recues = pairesRecues.recevoir();
+    for (int i = 0; i < envoi.donneNbVois(); ++i)
+      for (int k = 0; k < pairesEnvoyees.nbEntites(i); ++k) pairesEnvoyees.entite(i, k)->fixe(k + 7, r);
+    envoyees = pairesEnvoyees.envoyer();
+    pairesRecues.attendre(recues);
+    for (int i = 0; i < reception.donneNbVois(); ++i)
+      for (int k = 0; k < pairesRecues.nbEntites(i); ++k)
+        EXPECT_EQ(*pairesRecues.entite(i, k), Paire(k + 7, reception.donneVoisin(i)));
+    pairesEnvoyees.attendre(envoyees);
+  }
 }
 
 // A single message to the next process and its wait.
@@ -205,6 +229,11 @@ std::vector<CasMaillage> casMaillages()
   cas.push_back({"grille 2D en tourniquet", grille, tourniquet(grille.nbLignes(), P)});
   cas.push_back({"cube 3D en secteurs", cube, secteurs(cube, P)});
   cas.push_back({"cube 3D en tranches", cube, tranches(cube.nbLignes(), P)});
+  // Each process owns some nodes of an interface and holds the others as
+  // ghosts: ghosts of higher ranks too.
+  cas.push_back({"grille 2D en secteurs, proprietaires mixtes", grille, secteurs(grille, P), Proprietaires::mixtes});
+  cas.push_back({"cube 3D en tranches, proprietaires mixtes", cube, tranches(cube.nbLignes(), P),
+                 Proprietaires::mixtes});
   return cas;
 }
 
@@ -212,7 +241,7 @@ std::vector<CasMaillage> casMaillages()
 std::vector<PartieEssai> toutesLesParties(const CasMaillage& c)
 {
   std::vector<PartieEssai> parties;
-  for (int q = 0; q < nbProcsEssai(); ++q) parties.push_back(partieDe(c.global, c.procs, q));
+  for (int q = 0; q < nbProcsEssai(); ++q) parties.push_back(partieDe(c, q));
   return parties;
 }
 
@@ -239,7 +268,7 @@ TEST(TopologieParallele, EquiEnsemblesEtListesDePartage)
   for (const CasMaillage& c : casMaillages()) {
     SCOPED_TRACE(c.nom);
     const std::vector<PartieEssai> parties = toutesLesParties(c);
-    PartieEssai partie = partieDe(c.global, c.procs, r);
+    PartieEssai partie = partieDe(c, r);
     MaillageT& m = *partie.maillage;
     essai::construitTopologieNoeuds(m);
 
@@ -282,7 +311,7 @@ TEST(TopologieParallele, ExporteVersMaillage)
   const double inconnu = std::numeric_limits<double>::quiet_NaN();
   for (const CasMaillage& c : casMaillages()) {
     SCOPED_TRACE(c.nom);
-    PartieEssai partie = partieDe(c.global, c.procs, r);
+    PartieEssai partie = partieDe(c, r);
     MaillageT& m = *partie.maillage;
     essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
@@ -332,7 +361,7 @@ TEST(TopologieParallele, ExporteVersMaillageAvecPremierIndice)
   const int premier = 3;
   for (const CasMaillage& c : casMaillages()) {
     SCOPED_TRACE(c.nom);
-    PartieEssai partie = partieDe(c.global, c.procs, r, premier);
+    PartieEssai partie = partieDe(c, r, premier);
     MaillageT& m = *partie.maillage;
     essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();
@@ -352,7 +381,7 @@ TEST(TopologieParallele, ValencesCorrespondancesEtPoids)
   for (const CasMaillage& c : casMaillages()) {
     SCOPED_TRACE(c.nom);
     const std::vector<PartieEssai> parties = toutesLesParties(c);
-    PartieEssai partie = partieDe(c.global, c.procs, r);
+    PartieEssai partie = partieDe(c, r);
     MaillageT& m = *partie.maillage;
     essai::construitTopologieNoeuds(m);
     const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement();

@@ -118,6 +118,17 @@ TEST(Vois, ReciproqueDeComptesQuelconques)
   Vois retour(&inverse);
   EXPECT_EQ(contenu(retour), contenu(direct));
 
+  // A set given in any order, with a zero count (no neighbour) and a rank
+  // given twice (the last count holds): the next process gets 5, the one
+  // after it nothing.
+  {
+    const int suivant = (r + 1) % P, apres = (r + 2) % P;
+    const int rangs[] = {apres, suivant, suivant}, nombres[] = {0, 9, 5};
+    Vois desordre(P > 2 ? 3 : 2, P > 2 ? rangs : rangs + 1, P > 2 ? nombres : nombres + 1);
+    const int precedent = (r + P - 1) % P;
+    EXPECT_EQ(contenu(Vois(&desordre)), (Ensemble{{precedent, 5}}));
+  }
+
   // Nobody lists anybody: empty everywhere.
   Vois vide(0, nullptr, nullptr);
   EXPECT_EQ(Vois(&vide).donneNbVois(), 0);

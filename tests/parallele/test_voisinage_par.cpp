@@ -39,7 +39,8 @@ std::vector<CasMaillage> casMaillages()
   return {{"carre en tranches", carre, tranches(carre.nbLignes(), P)},
           {"carre en tourniquet", carre, tourniquetCarre},
           {"cube en tranches", cube, tranches(cube.nbLignes(), P)},
-          {"cube en tourniquet", cube, tourniquet}};
+          {"cube en tourniquet", cube, tourniquet},
+          {"cube en tourniquet, proprietaires mixtes", cube, tourniquet, Proprietaires::mixtes}};
 }
 
 // Sequential adjacency of the whole mesh, per global node.
@@ -103,7 +104,7 @@ TEST(VoisinagePar, EgalAuVoisinageSequentielRestreint)
     const std::vector<std::vector<int>> seq = adjacenceSequentielle(c.global);
     for (bool faces : {false, true}) {
       SCOPED_TRACE(c.nom + (faces ? ", faces frontiere ajoutees" : ", volumes"));
-      PartieEssai partie = partieDe(c.global, c.procs, r);
+      PartieEssai partie = partieDe(c, r);
       MaillageT& m = *partie.maillage;
       if (faces)
         essai::construitTopologieComplete(m, true);
@@ -137,13 +138,31 @@ TEST(VoisinagePar, EgalAuVoisinageSequentielRestreint)
   }
 }
 
+// Per-holder element counts taken before the boundary faces were appended,
+// and the topology rebuilt since without them: the holders send the elements
+// their chains hold now, and the lists must still come out whole.
+TEST(VoisinagePar, ComptesAnterieursAuxFacesFrontiere)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c, r);
+    MaillageT& m = *partie.maillage;
+    essai::construitTopologieNoeuds(m, true);
+    m.reconstruitTopologie();
+    essai::construitTopologieNoeuds(m);
+    m.calculeVoisinagePar(1);
+    EXPECT_EQ(compare(*m.donneVoisinagePar(), partie, adjacenceSequentielle(c.global)), "");
+  }
+}
+
 // Lists updated onto another mesh equal lists built on that mesh.
 TEST(VoisinagePar, MiseAJourEgaleReconstruction)
 {
   const int r = rangEssai();
   const std::vector<CasMaillage> cas = casMaillages();
-  PartieEssai carre = partieDe(cas[0].global, cas[0].procs, r);
-  PartieEssai cube = partieDe(cas[3].global, cas[3].procs, r);
+  PartieEssai carre = partieDe(cas[0], r);
+  PartieEssai cube = partieDe(cas[3], r);
   essai::construitTopologieNoeuds(*carre.maillage, true);
   essai::construitTopologieNoeuds(*cube.maillage, true);
   VoisinagePar v(*carre.maillage);
@@ -190,7 +209,7 @@ TEST(NumerotationPar, PoidsMarquesEtGeometrie)
   const int r = rangEssai();
   for (const CasMaillage& c : casMaillages()) {
     SCOPED_TRACE(c.nom);
-    PartieEssai partie = partieDe(c.global, c.procs, r);
+    PartieEssai partie = partieDe(c, r);
     MaillageTEssai& m = *partie.maillage;
     essai::construitTopologieNoeuds(m, true);
     m.echangeCoordonneesExternes();
