@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace essai;
@@ -316,6 +317,60 @@ TEST(StrategiesGains, bandeSurLaLigne)
       EXPECT_EQ(E, std::vector<int>(nE, -1)) << s;
     }
   }
+}
+
+TEST(StrategiesGains, strategie4PartenaireVideGrainePuisFront)
+{
+  EXIGE_PROCESSUS(2);
+  const MaillageGenere g = maillage(1, 2, 9, {1, 2, 2, 3, 3, 4, 4, 5, 6, 7, 7, 8, 8, 9});
+  PartieEssai partie = prepare(g, {0, 0, 0, 0, 1, 1, 1});
+  MaillageT& m = *partie.maillage;
+  if (rangLocal() != 0) return;
+  // The partner holds nothing: the far element (0) is the seed, at key
+  // 2 b - a. The front then takes node 1, node 2 and element 1 (levels 1 and
+  // 2), node 3 goes and comes back once the node balance has turned.
+  std::vector<int> oE(4, 0), oN(6, 0);
+  EXPECT_EQ(decide(m, 4, 3.0, 1.0, 1, 0, 0, oE, oN), 4);
+  EXPECT_EQ(oE, (std::vector<int>{1, 1, 0, 0}));
+  EXPECT_EQ(oN, (std::vector<int>{0, 1, 1, 0, 0, 0}));
+}
+
+// Every strategy on a split rectangle with uneven qualities, each process
+// paired with its neighbour in rank: marks and owners name only the two sides,
+// the counts match the marks.
+TEST(StrategiesGains, rectangleAvecQualites)
+{
+  const MaillageGenere g = generateur::rectangleTriangles(6, 4, false);
+  PartieEssai partie = partieDe(g, tranches(g.nbLignes(), nbProcessus()), rangLocal());
+  MaillageT& m = *partie.maillage;
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k) m.donneQualiteN()[k] = 1 + partie.noeudsGlobaux[k] % 3;
+  construitTopologieNoeuds(m, true);
+  m.echangePoidsNoeudsExternes();
+  m.construitListesNoeudsExternes();
+  const int moi = rangLocal(), p = moi ^ 1;
+  if (p >= nbProcessus()) return;
+  const int nE = m.nbElementsLocaux(), nN = m.donneNbNoeuds();
+  for (int s : {1, 2, 3}) {
+    int mE = -1, mN = -1;
+    std::vector<int> E(nE, -1), N(nN + 1, -1);
+    if (s == 1) m.bandeGains1(p, mE, mN, E.data(), N.data());
+    if (s == 2) m.bandeGains2(p, mE, mN, E.data(), N.data());
+    if (s == 3) m.bandeGains3(p, mE, mN, E.data(), N.data());
+    EXPECT_EQ(mE, static_cast<int>(std::count(E.begin(), E.end(), p))) << s;
+    EXPECT_EQ(mE + static_cast<int>(std::count(E.begin(), E.end(), -1)), nE) << s;
+    EXPECT_EQ(mN, static_cast<int>(std::count(N.begin() + 1, N.end(), p))) << s;
+    EXPECT_EQ(mN + static_cast<int>(std::count(N.begin() + 1, N.end(), -1)), nN) << s;
+  }
+  for (int s : {1, 2, 3, 4, 5, 18})
+    for (double a : {0.0, 1.0}) {
+      std::vector<int> oE(nE, moi), oN(nN + 1, moi);
+      // the last quarter of the elements as if received from the partner
+      for (int e = nE - nE / 4; e < nE; ++e) oE[e] = p;
+      const int resultat = decide(m, s, a, 1.0, p, nE / 2, nN / 2, oE, oN, 1);
+      EXPECT_GE(resultat, 0) << s;
+      for (int e = 0; e < nE; ++e) EXPECT_TRUE(oE[e] == moi || oE[e] == p) << s;
+      for (int n = 1; n <= nN; ++n) EXPECT_TRUE(oN[n] == moi || oN[n] == p) << s;
+    }
 }
 
 } // namespace
