@@ -810,6 +810,69 @@ public:
   // k. Returns the new own node count.
   int retireNoeud(int k, PairOO<int, int> paire);
 
+  // ===== Migration strategies: gains and sweep labellings ===================
+  //
+  // Local: no message. The migrating mesh numbers its own nodes from 1; node
+  // arrays are indexed by node number (entry 0 unused), ghost arrays by ghost
+  // position. Needs the chains, the ghost list and its chains, the sharing
+  // lists with their per-holder counts (calculeCorrespondances) and, for the
+  // qualities, echangePoidsNoeudsExternes; the common-sharer zones also need
+  // construitListesNoeudsExternes.
+
+  // Hand-over band towards partner p: marks (-1 or p) start all -1; the
+  // cheapest toggle is taken while its cost is not positive. Weights: 1 (1),
+  // node qualities (2), qualities on the partner's side (3).
+  void bandeGains1(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds);
+  void bandeGains2(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds);
+  void bandeGains3(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds);
+  // Decision stage with partner p (Ep, Np: the partner's own counts without
+  // the band): owners (rang or p) are rewritten by moving the cheapest entity
+  // while the move pays, cost b x cut change + a x balance coefficient.
+  // Returns the number of moves kept.
+  int reaffectationGains1(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds);
+  int reaffectationGains2(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds);
+  int reaffectationGains3(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds);
+  int reaffectationGains18(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                           int* proprietairesNoeuds);
+  // The same, the side of an own vertex judged by its depth from the
+  // interface with p; strategy 5 seeds from a far element when the partner is
+  // empty or `graine` is nonzero.
+  int reaffectationGains4(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds);
+  int reaffectationGains5(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds, int graine);
+
+  // Labellings; element tables nE entries, node tables nbNoeuds + 1, ghost
+  // tables one per ghost; targets are ranks or -1.
+  // An element far from element 0 (two sweeps of distances); -1 for a mesh
+  // without own node or element.
+  int elementEloigne() const;
+  // Pieces connected through vertices (ghosts included), numbered from 1;
+  // returns their count (0 for an empty mesh).
+  int numeroteComposantes(int* elements, int* noeuds, int* externes) const;
+  // Elements and nodes much closer to the interface than to the middle of the
+  // local part get the neighbour they face. Return 1.
+  int zonesInterfaces(int* elements, int* noeuds, int* externes) const;
+  int zonesInterfacesProfondeur(int* elements, int* noeuds, int* externes, int profondeur) const;
+  int zoneInterfacePartenaire(int p, int* elements, int* noeuds, int* externes) const;
+  int zoneInterfacePartenaireProfondeur(int p, int* elements, int* noeuds, int* externes, int profondeur) const;
+  // Elements whose every vertex is shared with a common process get the
+  // smallest such process (or the partner). Return 1.
+  int zonesSommetsPartages(int* elements, int* noeuds, int* externes) const;
+  int zoneSommetsPartagesPartenaire(int p, int* elements, int* noeuds, int* externes) const;
+
+private:
+  int bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
+                 int* marquesNoeuds);
+  int reaffectationGains(int strategie, double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                         int* proprietairesNoeuds);
+  int reaffectationProfondeur(int strategie, double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                              int* proprietairesNoeuds, int graine);
+  int bandesInterface(int p, int* elements, int* noeuds, int* externes, int profondeur) const;
+
 protected:
   // Working state of a pass (released at its end).
   std::vector<int> marquesNoeuds;   // own node number -> destination of a sent element using it, or -1

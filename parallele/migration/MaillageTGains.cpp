@@ -1,0 +1,540 @@
+// Gain-driven choice strategies of a migration step: the hand-over band and
+// the decision-stage re-assignment, both driven by two sorted gain tables.
+
+#include "parallele/MaillageT.h"
+#include "parallele/migration/GainsCommun.h"
+#include "parallele/migration/TableGains.h"
+#include "utilitaires/Messages.h"
+
+#include <vector>
+
+namespace KvPartitionnement {
+
+using Paire = PairOO<int, int>;
+
+namespace {
+
+// Adjacency weight of each strategy.
+enum class Poids {
+  Un,                   // every adjacency 1
+  Qualite,              // the quality of the node involved
+  QualiteCoteLocal,     // quality when the neighbour is on this process's side
+  QualiteCotePartenaire // quality when the neighbour is on the partner's side
+};
+
+class MoteurGains : public DonneesGains
+{
+public:
+  MoteurGains(const MaillageT& m, int partenaire, Poids poids, bool sigma, const int* coteE, const int* coteN)
+      : DonneesGains(m, partenaire), poids(poids), sigma(sigma), coteE(coteE), coteN(coteN)
+  {
+  }
+
+  // Quality weighting a vertex: sigma (strategy 18) keeps the quality of the
+  // nodes the partner shares only.
+  double qualiteSommet(Paire s) const
+  {
+    if (s.proc == me) return (sigma && !partageParP[s.numero]) ? 1.0 : qualiteNoeud(s.numero);
+    return qualiteExterne(s);
+  }
+  double qualitePropre(int n) const { return (sigma && !partageParP[n]) ? 1.0 : qualiteNoeud(n); }
+
+  double poidsAdjacence(double q, int coteVoisin) const
+  {
+    switch (poids) {
+    case Poids::Un: return 1.0;
+    case Poids::Qualite: return q;
+    case Poids::QualiteCoteLocal: return coteVoisin != p ? q : 1.0;
+    case Poids::QualiteCotePartenaire: return coteVoisin == p ? q : 1.0;
+    }
+    return 1.0;
+  }
+  double poidsElementsPartenaire(int n) const
+  {
+    switch (poids) {
+    case Poids::Un: return 1.0;
+    case Poids::QualiteCoteLocal: return 1.0;
+    default: return qualitePropre(n);
+    }
+  }
+
+  // cut(x) for element e on side s: + w for a neighbour on the same side,
+  // - w for one on the other side. autreCote: a neighbour on the other side.
+  double coupeElement(int e, int s, bool* autreCote = nullptr) const
+  {
+    double somme = 0.0;
+    bool autre = false;
+    for (int j = 0; j < V; ++j) {
+      const Paire sommet = t[e * V + j];
+      int cote;
+      if (sommet.proc == me)
+        cote = coteN[sommet.numero];
+      else if (sommet.proc == p)
+        cote = p;
+      else
+        continue;
+      const double w = poidsAdjacence(qualiteSommet(sommet), cote);
+      const bool meme = (cote == p) == (s == p);
+      somme += meme ? w : -w;
+      autre = autre || !meme;
+    }
+    if (autreCote) *autreCote = autre;
+    return somme;
+  }
+
+  double coupeNoeud(int n, int s, bool* autreCote = nullptr) const
+  {
+    double somme = 0.0;
+    bool autre = false;
+    const double q = qualitePropre(n);
+    for (int x = tete[n]; x >= 0; x = suivant[x]) {
+      const int k = x / V;
+      if (k >= nE) continue;
+      const int cote = coteE[k];
+      const double w = poidsAdjacence(q, cote);
+      const bool meme = (cote == p) == (s == p);
+      somme += meme ? w : -w;
+      autre = autre || !meme;
+    }
+    if (cp[n] > 0) somme += cp[n] * poidsElementsPartenaire(n) * (s == p ? 1.0 : -1.0);
+    if (cp[n] > 0 && s != p) autre = true;
+    return somme;
+  }
+
+  // Weight of a node in the key shifts of strategies 1 and 2.
+  double poidsDecalage(int n) const { return poids == Poids::Un ? 1.0 : qualiteNoeud(n); }
+
+  Poids poids;
+  bool sigma;
+  const int* coteE;
+  const int* coteN;
+};
+
+Poids poidsBande(int strategie)
+{
+  return strategie == 1 ? Poids::Un : strategie == 2 ? Poids::Qualite : Poids::QualiteCotePartenaire;
+}
+
+// Balance state of a table from d = own count - partner count, and its cost
+// signs (this process's entity, the partner's).
+int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
+constexpr double KAPPA_LOCAL[6] = {0, -1, 0, 1, 1, 1};
+constexpr double KAPPA_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
+
+} // namespace
+
+int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
+                          int* marquesNoeuds)
+{
+  const char* nom = strategie == 1 ? "bandeGains1" : strategie == 2 ? "bandeGains2" : "bandeGains3";
+  MoteurGains g(*this, p, poidsBande(strategie), false, marquesElements, marquesNoeuds);
+  const int nE = g.nE, nN = g.nN;
+  nbElementsMarques = nbNoeudsMarques = 0;
+  TableGains TE, TN;
+  TE.initialise(nE, CLE_ABSENTE);
+  TN.initialise(nN + 1, CLE_ABSENTE);
+  for (int e = 0; e < nE; ++e) {
+    bool partenaire = false;
+    for (int j = 0; j < g.V; ++j) partenaire = partenaire || g.t[e * g.V + j].proc == p;
+    if (partenaire) TE.changeCle(e, g.coupeElement(e, -1));
+  }
+  for (int n = 1; n <= nN; ++n)
+    if (g.partageParP[n]) TN.changeCle(n, g.coupeNoeud(n, -1));
+
+  const long long limite = 20LL * (nE + nN + 1);
+  int precedent = 0;
+  for (long long choix = 0;; ++choix) {
+    if (choix >= limite) {
+      Avertissement("Attention : %s : arret apres %lld choix\n", nom, choix);
+      break;
+    }
+    const double noeudMin = nN >= 1 ? TN.donneClePremier() : CLE_ABSENTE;
+    const double elemMin = nE >= 1 ? TE.donneClePremier() : CLE_ABSENTE;
+    const bool noeud = elemMin > noeudMin;
+    const double kmin = noeud ? noeudMin : elemMin;
+    if (!(kmin <= 0.0)) break;
+    int identite;
+    if (noeud) {
+      const int n = TN.donnePremier();
+      if (marquesNoeuds[n] == p) {
+        marquesNoeuds[n] = -1;
+        --nbNoeudsMarques;
+      } else {
+        marquesNoeuds[n] = p;
+        ++nbNoeudsMarques;
+      }
+      TN.changeCle(n, strategie == 3 ? g.coupeNoeud(n, marquesNoeuds[n]) : -kmin);
+      for (int x = g.tete[n]; x >= 0; x = g.suivant[x]) {
+        const int k = x / g.V;
+        if (k < nE) TE.changeCle(k, g.coupeElement(k, marquesElements[k]));
+      }
+      identite = -n;
+    } else {
+      const int e = TE.donnePremier();
+      if (marquesElements[e] == p) {
+        marquesElements[e] = -1;
+        --nbElementsMarques;
+      } else {
+        marquesElements[e] = p;
+        ++nbElementsMarques;
+      }
+      TE.changeCle(e, strategie == 3 ? g.coupeElement(e, marquesElements[e]) : -kmin);
+      for (int j = 0; j < g.V; ++j) {
+        const Paire s = g.t[e * g.V + j];
+        if (s.proc != rang) continue;
+        const int n = s.numero;
+        if (strategie != 3 && TN.donneCle(n) != CLE_ABSENTE) {
+          const double w = g.poidsDecalage(n);
+          TN.ajouteACle(n, marquesNoeuds[n] == marquesElements[e] ? w : -w);
+        } else {
+          TN.changeCle(n, g.coupeNoeud(n, marquesNoeuds[n]));
+        }
+      }
+      identite = e + 1;
+    }
+    if (identite == precedent) break;
+    precedent = identite;
+  }
+  return 0;
+}
+
+void MaillageT::bandeGains1(int p, int& nE, int& nN, int* mE, int* mN) { bandeGains(1, p, nE, nN, mE, mN); }
+void MaillageT::bandeGains2(int p, int& nE, int& nN, int* mE, int* mN) { bandeGains(2, p, nE, nN, mE, mN); }
+void MaillageT::bandeGains3(int p, int& nE, int& nN, int* mE, int* mN) { bandeGains(3, p, nE, nN, mE, mN); }
+
+int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                                  int* proprietairesNoeuds)
+{
+  const char* nom = strategie == 1   ? "reaffectationGains1"
+                    : strategie == 2 ? "reaffectationGains2"
+                    : strategie == 3 ? "reaffectationGains3"
+                                     : "reaffectationGains18";
+  const Poids poids = strategie == 1   ? Poids::Un
+                      : strategie == 2 ? Poids::Qualite
+                      : strategie == 3 ? Poids::QualiteCoteLocal
+                                       : Poids::QualiteCotePartenaire;
+  int* const oE = proprietairesElements;
+  int* const oN = proprietairesNoeuds;
+  MoteurGains g(*this, p, poids, strategie == 18, oE, oN);
+  const int nE = g.nE, nN = g.nN, me = rang;
+
+  // counts[0]: elements (own, partner), counts[1]: nodes
+  long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
+  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
+  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
+  int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
+  auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
+  auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
+  auto cleNoeud = [&](int n, bool* autre = nullptr) { return b * g.coupeNoeud(n, oN[n], autre) + a * kappa(1, oN[n]); };
+
+  TableGains T[2];
+  T[0].initialise(nE, CLE_ABSENTE);
+  T[1].initialise(nN + 1, CLE_ABSENTE);
+  for (int e = 0; e < nE; ++e) {
+    bool autre = false;
+    const double k = cleElement(e, &autre);
+    if (autre) T[0].changeCle(e, k);
+  }
+  for (int n = 1; n <= nN; ++n) {
+    bool entre = oN[n] != p && g.partageParP[n];
+    const bool local = oN[n] != p;
+    for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
+      const int k = x / g.V;
+      if (k < nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
+    }
+    if (entre) T[1].changeCle(n, cleNoeud(n));
+  }
+
+  const long long limite = 20LL * (nE + nN + 1);
+  int compteur = 0, precedent = 0;
+  for (long long choix = 0;; ++choix) {
+    if (choix >= limite) {
+      Avertissement("Attention : %s : arret apres %lld choix\n", nom, choix);
+      break;
+    }
+    const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
+    const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
+    const int table = elemMin > noeudMin ? 1 : 0;
+    const double kmin = table == 1 ? noeudMin : elemMin;
+    if (strategie == 1 ? !(kmin < 0.0) : !(kmin <= 0.0)) break;
+    ++compteur;
+    TableGains& tab = T[table];
+    const int x = tab.donnePremier();
+    int* const cote = table == 0 ? &oE[x] : &oN[x];
+    if (*cote == p) {
+      *cote = me;
+      ++propres[table];
+      --partenaire[table];
+    } else {
+      *cote = p;
+      --propres[table];
+      ++partenaire[table];
+    }
+    const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
+    if (strategie == 1 || strategie == 2)
+      tab.changeCle(x, -kmin);
+    else
+      tab.changeCle(x, table == 0 ? cleElement(x) : cleNoeud(x));
+
+    if (table == 1) {
+      for (int c = g.tete[x]; c >= 0; c = g.suivant[c]) {
+        const int k = c / g.V;
+        if (k < nE) T[0].changeCle(k, cleElement(k));
+      }
+    } else {
+      for (int j = 0; j < g.V; ++j) {
+        const Paire s = g.t[x * g.V + j];
+        if (s.proc != me) continue;
+        const int n = s.numero;
+        if ((strategie == 1 || strategie == 2) && T[1].donneCle(n) != CLE_ABSENTE) {
+          const double w = 2.0 * b * g.poidsDecalage(n);
+          T[1].ajouteACle(n, (oN[n] == p) == (oE[x] == p) ? w : -w);
+        } else {
+          T[1].changeCle(n, cleNoeud(n));
+        }
+      }
+    }
+
+    if (nouvelEtat != etat[table]) {
+      const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat[table]]);
+      const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat[table]]);
+      const int* cotes = table == 0 ? oE : oN;
+      const int n = table == 0 ? nE : nN + 1;
+      for (int i = table; i < n; ++i) {
+        if (tab.donneCle(i) == CLE_ABSENTE) continue;
+        const double d = cotes[i] == p ? dPartenaire : dLocal;
+        if (d != 0.0) tab.ajouteACle(i, d);
+      }
+      etat[table] = nouvelEtat;
+    }
+
+    const int identite = table == 1 ? -x : x + 1;
+    if (identite == precedent) {
+      compteur -= 2;
+      break;
+    }
+    precedent = identite;
+  }
+  return compteur;
+}
+
+int MaillageT::reaffectationGains1(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
+{
+  return reaffectationGains(1, a, b, p, Ep, Np, oE, oN);
+}
+int MaillageT::reaffectationGains2(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
+{
+  return reaffectationGains(2, a, b, p, Ep, Np, oE, oN);
+}
+int MaillageT::reaffectationGains3(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
+{
+  return reaffectationGains(3, a, b, p, Ep, Np, oE, oN);
+}
+int MaillageT::reaffectationGains18(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
+{
+  return reaffectationGains(18, a, b, p, Ep, Np, oE, oN);
+}
+
+// Strategies 4 and 5: the frame of the re-assignment above, an own vertex
+// judged by its depth level from the interface with p rather than by its
+// owner mark, the moving region followed as a front.
+int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p, int Ep, int Np,
+                                       int* proprietairesElements, int* proprietairesNoeuds, int graine)
+{
+  const char* nom = strategie == 4 ? "reaffectationGains4" : "reaffectationGains5";
+  const bool qualites = strategie == 4;
+  int* const oE = proprietairesElements;
+  int* const oN = proprietairesNoeuds;
+  MoteurGains g(*this, p, qualites ? Poids::Qualite : Poids::Un, false, oE, oN);
+  const int nE = g.nE, nN = g.nN, me = rang, V = g.V;
+  auto w = [&](Paire s) { return qualites ? g.qualiteSommet(s) : 1.0; };
+  auto wN = [&](int n) { return qualites ? g.qualiteNoeud(n) : 1.0; };
+  const bool termeProfondeur = strategie == 4 || dimension > 1;
+
+  std::vector<int> lambdaN(static_cast<std::size_t>(nN) + 1, 0), lambdaE(nE, 0), lambdaG(g.nG, 0);
+
+  long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
+  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
+  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
+  int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
+  auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
+  auto cleNoeud = [&](int n) { return b * g.coupeNoeud(n, oN[n]) + a * kappa(1, oN[n]); };
+  const bool partenaireVide = partenaire[0] == 0 && partenaire[1] == 0;
+
+  TableGains T[2];
+  T[0].initialise(nE, CLE_ABSENTE);
+  T[1].initialise(nN + 1, CLE_ABSENTE);
+  const double ecart = qualites ? 0.0001 : 0.0;
+  for (int e = 0; e < nE; ++e) {
+    const bool local = oE[e] != p;
+    double s = 0.0;
+    bool entre = false;
+    for (int j = 0; j < V; ++j) {
+      const Paire v = g.t[e * V + j];
+      if (v.proc == p) {
+        s += local ? -w(v) : w(v);
+        if (local) {
+          lambdaE[e] = 1;
+          entre = true;
+        }
+      } else if (v.proc == me) {
+        const int n = v.numero;
+        if (g.partageParP[n]) {
+          if (qualites)
+            s += local ? -(w(v) - ecart) : (w(v) + ecart);
+          else
+            s += local ? -0.9999 : 1.0001;
+          lambdaN[n] = 1;
+          entre = true;
+        } else {
+          s += local ? w(v) : -w(v);
+        }
+      } else if (!qualites) {
+        const int k = g.positionExterne(v);
+        if (k >= 0) lambdaG[k] = 1;
+      }
+    }
+    if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
+  }
+  if (!(qualites && partenaireVide))
+    for (int n = 1; n <= nN; ++n) {
+      bool entre = oN[n] != p && g.partageParP[n];
+      const bool local = oN[n] != p;
+      for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
+        const int k = x / V;
+        if (k < nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
+      }
+      if (entre) T[1].changeCle(n, cleNoeud(n));
+    }
+  // Seed of an empty partner (and of strategy 5 on request): a far element.
+  if (partenaireVide || (!qualites && graine != 0)) {
+    const int e0 = elementEloigne();
+    if (e0 >= 0) T[0].changeCle(e0, V * b + a * KAPPA_LOCAL[etat[0]]);
+  }
+
+  // Key of element k from the levels of its own vertices.
+  auto recalculeElement = [&](int k) {
+    const bool local = oE[k] != p;
+    double s = 0.0;
+    bool bord = false;
+    for (int j = 0; j < V; ++j) {
+      const Paire v = g.t[k * V + j];
+      if (v.proc == p) {
+        s += local ? -w(v) : w(v);
+        bord = true;
+      } else if (v.proc == me) {
+        const int n = v.numero;
+        if (lambdaN[n] != 0) {
+          if (local) {
+            s += -w(v) + (termeProfondeur ? 0.0001 * lambdaN[n] : 0.0);
+            bord = true;
+          } else {
+            s += w(v);
+          }
+        } else if (local) {
+          s += w(v);
+        } else {
+          bord = true;
+        }
+      }
+    }
+    if (bord) T[0].changeCle(k, b * s + a * kappa(0, oE[k]));
+  };
+
+  int compteur = 0, precedent = 0;
+  if (!qualites && propres[0] == 0 && propres[1] == 0) return 0;
+  const long long limite = 20LL * (nE + nN + 1);
+  for (long long choix = 0;; ++choix) {
+    if (choix >= limite) {
+      Avertissement("Attention : %s : arret apres %lld choix\n", nom, choix);
+      break;
+    }
+    const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
+    const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
+    const int table = elemMin > noeudMin ? 1 : 0;
+    const double kmin = table == 1 ? noeudMin : elemMin;
+    if (qualites ? !(kmin <= 0.0) : !(kmin < 0.0)) break;
+    ++compteur;
+    TableGains& tab = T[table];
+    const int x = tab.donnePremier();
+    int* const cote = table == 0 ? &oE[x] : &oN[x];
+    if (*cote == p) {
+      *cote = me;
+      ++propres[table];
+      --partenaire[table];
+    } else {
+      *cote = p;
+      --propres[table];
+      ++partenaire[table];
+    }
+    const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
+    tab.changeCle(x, -kmin);
+
+    if (table == 0) {
+      for (int j = 0; j < V; ++j) {
+        const Paire v = g.t[x * V + j];
+        int niveau, teteMarche;
+        if (v.proc == me) {
+          const int n = v.numero;
+          if (lambdaN[n] == 0) lambdaN[n] = lambdaE[x] + 1;
+          niveau = lambdaN[n];
+          teteMarche = g.tete[n];
+          if (T[1].donneCle(n) != CLE_ABSENTE) {
+            const double d = 2.0 * b * wN(n);
+            T[1].ajouteACle(n, oN[n] == oE[x] ? d : -d);
+          } else {
+            T[1].changeCle(n, cleNoeud(n));
+          }
+        } else {
+          const int k = g.positionExterne(v);
+          if (k < 0) continue;
+          teteMarche = g.teteExterne ? g.teteExterne[k] : -1;
+          if (qualites) {
+            niveau = lambdaE[x] + 1;
+          } else {
+            if (lambdaG[k] == 0) lambdaG[k] = lambdaE[x] + 1;
+            niveau = lambdaG[k];
+          }
+        }
+        for (int c = teteMarche; c >= 0; c = g.suivant[c]) {
+          const int k = c / V;
+          if (k >= nE) continue;
+          if (lambdaE[k] == 0) lambdaE[k] = niveau;
+          recalculeElement(k);
+        }
+      }
+    }
+
+    if (nouvelEtat != etat[table]) {
+      const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat[table]]);
+      const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat[table]]);
+      const int* cotes = table == 0 ? oE : oN;
+      const int n = table == 0 ? nE : nN + 1;
+      for (int i = table; i < n; ++i) {
+        if (tab.donneCle(i) == CLE_ABSENTE) continue;
+        const double d = cotes[i] == p ? dPartenaire : dLocal;
+        if (d != 0.0) tab.ajouteACle(i, d);
+      }
+      etat[table] = nouvelEtat;
+    }
+
+    const int identite = table == 1 ? -x : x + 1;
+    if (identite == precedent) {
+      compteur -= 2;
+      break;
+    }
+    precedent = identite;
+  }
+  return compteur;
+}
+
+int MaillageT::reaffectationGains4(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
+{
+  return reaffectationProfondeur(4, a, b, p, Ep, Np, oE, oN, 0);
+}
+int MaillageT::reaffectationGains5(double a, double b, int p, int Ep, int Np, int* oE, int* oN, int graine)
+{
+  return reaffectationProfondeur(5, a, b, p, Ep, Np, oE, oN, graine);
+}
+
+} // namespace KvPartitionnement
