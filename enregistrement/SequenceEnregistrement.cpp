@@ -15,6 +15,7 @@
 #include "champs/simplex/SimplexChampP0.h"
 #include "champs/simplex/SimplexChampP1.h"
 #include "champs/simplex/SimplexChampPn.h"
+#include "conditions/CLDefault.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -58,6 +59,8 @@ void enregistreExemplaires()
   enregistreIntegSimplex1DP3();
   enregistreIntegSimplex1DP5();
   enregistreOperationsSimplexChampP1P0();
+  // The free condition comes last of the condition classes.
+  enregistreCLDefault();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampInconnueP0();

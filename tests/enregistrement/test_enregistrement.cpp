@@ -1,6 +1,10 @@
+#include "conditions/ConditionLimite.h"
 #include "enregistrement/Enregistrement.h"
 #include "enregistrement/Exemplaire.h"
 #include "modeles/Modele.h"
+#include "solveurs/SolveurFrontiereLocal.h"
+#include "solveurs/SolveurLocal.h"
+#include "solveurs/SolveurMatriciel.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <petscsys.h>
@@ -103,6 +107,34 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   }
   std::sort(listes.begin(), listes.end());
   EXPECT_EQ(listes, enregistres);
+
+  // Condition lines carry the position of their class in the prototype array.
+  std::vector<std::string> conditionsListees, conditionsEnregistrees;
+  for (const std::string& ligne : lignes(listage))
+    if (ligne.rfind("ConditionLimite[", 0) == 0) conditionsListees.push_back(ligne);
+  for (int i = 0; i < prototypesConditions().nombre(); ++i) {
+    conditionsEnregistrees.push_back("ConditionLimite[" + std::to_string(i) + "] : " +
+                                     prototypesConditions()[i]->getType());
+    EXPECT_EQ(prototypesConditions()[i]->getIndiceType(), i);
+  }
+  EXPECT_EQ(conditionsListees, conditionsEnregistrees);
+
+  // Solver lines name the registered solvers of their family.
+  const auto nomsListes = [&](const std::string& famille) {
+    std::vector<std::string> noms;
+    for (const std::string& ligne : lignes(listage))
+      if (ligne.rfind(famille, 0) == 0) noms.push_back(ligne.substr(famille.size()));
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  };
+  const auto nomsEnregistres = [](const auto& registre) {
+    std::vector<std::string> noms;
+    for (const auto& entree : registre) noms.push_back(entree.first);
+    return noms;
+  };
+  EXPECT_EQ(nomsListes("SolveurLocal : "), nomsEnregistres(registreSolveursLocaux()));
+  EXPECT_EQ(nomsListes("SolveurFrontiereLocal : "), nomsEnregistres(registreSolveursFrontiereLocaux()));
+  EXPECT_EQ(nomsListes("SolveurMatriciel : "), nomsEnregistres(registreSolveursMatriciels()));
 
   int statut = -1;
   const std::string sortie = executeProgramme({NUVLIB_CHEMIN, "--version"}, statut);

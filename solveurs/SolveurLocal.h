@@ -1,0 +1,119 @@
+#pragma once
+
+// Base of every element-level solver: the element system of one element (the
+// element matrix a_loc and right-hand side b_loc), its layout, and the
+// registry of local-solver classes by name.
+//
+// Layout: a_loc holds nbBlocs = lignes x colonnes blocks of bs x bs doubles,
+// block (i, j) at block number i * colonnes + j, row by row inside a block;
+// b_loc holds lignes x bs doubles, node by node. The boundary conditions and
+// the assemblers read this layout.
+
+#include "enregistrement/Exemplaire.h"
+#include "enregistrement/Registres.h"
+
+#include <iosfwd>
+#include <string>
+
+class ManagerDeFichier;
+class Simplex;
+class SimplexChamp;
+class TabCL;
+
+class SolveurLocal {
+public:
+  // Prototype constructor: registers this object under `nom` (the first
+  // registration of a name stays) and prints "SolveurLocal : " when verbose;
+  // the registering class then prints its name and a line end.
+  SolveurLocal(Exemplaire, const std::string& nom);
+  explicit SolveurLocal(ManagerDeFichier* bloc);
+  SolveurLocal();
+  // Sizes given: method and preconditioner codes, block size, rows and
+  // columns; the element system is allocated (not zeroed).
+  SolveurLocal(int methode, int preconditionneur, int blockSize, int lignes, int colonnes);
+  SolveurLocal(const SolveurLocal&) = delete;
+  SolveurLocal& operator=(const SolveurLocal&) = delete;
+
+  // Text dump of the element system: "ggg", block size, rows, b_loc on one
+  // line, block count, then one line per block.
+  virtual void affiche(std::ostream& flux);
+  // Reads back what affiche writes after its "ggg" line. The counts must
+  // match this solver's rows and columns; a short or bad stream ends the run.
+  virtual void lire(std::istream& flux);
+  virtual int lireParametres(int dimension, int nbSommets, ManagerDeFichier* bloc);
+  virtual ~SolveurLocal();
+  virtual int set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* conditions) = 0;
+  virtual void calcul_a_loc() = 0;
+  virtual void calcul_b_loc() = 0;
+  virtual int calcul_b_loc_neumann();
+  virtual int miseAJourLocale(SimplexChamp** valeurs, int nbChamps, Simplex* element);
+  // The laws are opaque here; the rheology family gives them their type.
+  virtual void setLoisRheologiques(void** lois, int nbLois);
+  virtual int donneNbComposantes();
+  virtual double vitesseReaction(double, double);
+  virtual double* donneParametresCinetique();
+  virtual const std::string& donneNom() const;
+  virtual void alloue_a_b_loc();
+  virtual void initialise_a_b_loc();
+  virtual SolveurLocal* CloneMDF(ManagerDeFichier* bloc);
+  virtual SolveurLocal* Clone();
+
+  // A solver from a block's "Type"; null when the block has none. An
+  // unregistered name ends the run on every process.
+  static SolveurLocal* creeSolveurLocal(ManagerDeFichier* bloc);
+  static SolveurLocal* creeSolveurLocalParNom(const std::string& nom);
+
+  void setBlockSize(int bs) { blockSize = bs; }
+  void setTaille(int lignes, int colonnes);
+  int setOptionsChamps(int n, const int* options);
+  int setResolution(int methode, int preconditionneur);
+  void setSymetrique(int s) { symetrique = s; }
+  void setEntite(int e) { entite = e; }
+
+  int nbInconnuesLocales() const { return blockSize; }
+  int getEntite() const { return entite; }
+  int getResolution() const { return methode; }
+  int getPreconditionneur() const { return preconditionneur; }
+  int getOptionChamp(int i) const;
+  int getNbOptionsChamps() const { return nbOptions; }
+  int estSymetrique() const { return symetrique; }
+  int donneNbNoeudsColonnes() const { return nbColonnes; }
+  int donneNbNoeudsLignes() const { return nbLignesB; }
+  int donneNbBlocsMatrice() const { return nbBlocsA; }
+  double* donneA_loc() { return a_loc; }
+  double* donneB_loc() { return b_loc; }
+  // The block list of a coupling solver (read by the composite solvers).
+  double* donneBlocMatrice(int j) { return blocsMatrices[j]; }
+  double* donneBlocSecondMembre(int s) { return blocsSecondsMembres[s]; }
+  int donneNbBlocs() const { return nbBlocsListe; }
+  int* donneIndicesBlocs() { return indicesBlocs; }
+
+  // Entries of b_loc and of a_loc for the current sizes.
+  long tailleB() const;
+  long tailleA() const;
+
+protected:
+  int nbOptions = 0;
+  int* options = nullptr;
+  int methode = -1;
+  int preconditionneur = -1;
+  int entite = 0;
+  int symetrique = 1;
+  int blockSize = 0;
+  int nbColonnes = 0;
+  int nbLignes = 0;
+  int nbBlocsA = 0;
+  int nbLignesB = 0;
+  double* a_loc = nullptr;
+  double* b_loc = nullptr;
+  double** blocsMatrices = nullptr;
+  double** blocsSecondsMembres = nullptr;
+  int nbBlocsListe = 0;
+  int* indicesBlocs = nullptr;
+  ManagerDeFichier* bloc = nullptr;
+
+private:
+  void alloueSysteme();
+};
+
+RegistreParNom<SolveurLocal>& registreSolveursLocaux();
