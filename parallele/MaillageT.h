@@ -619,6 +619,12 @@ protected:
   long long voisNoeudsDesProcsNoeuds = -1;
   mutable long long generationOrdreEnvoi = -1;
   mutable OrdreEnvoi ordreEnvoiCache;
+  // Drops the cached send order (the next exchange reads the lists again).
+  void libereOrdreEnvoi()
+  {
+    ordreEnvoiCache = OrdreEnvoi();
+    generationOrdreEnvoi = -1;
+  }
   int nbNoeudsExternes = 0;                   // ghost nodes
   std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
   std::unique_ptr<int[]> TnLocNext;

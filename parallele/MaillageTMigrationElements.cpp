@@ -98,7 +98,7 @@ void MaillageT::libereDeriveesMigration()
   nbElementsVolumeNoeudsTotal.reset();
   libereCorrespondances();
   libereListesNoeudsExternes();
-  libereIndicesEnvoi();
+  libereOrdreEnvoi();
 }
 
 // --- Element transfer -----------------------------------------------------------

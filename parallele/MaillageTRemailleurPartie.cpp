@@ -338,7 +338,7 @@ void MaillageT::importePartieDepuisRemailleur(int a, int b, const MaillageRemail
                        "(processus %d)\n", operation, q->valeur);
         *envoi.entite(j, remplis[j]++) = k >= 1 ? nouveauNumero(k) : 0;
       }
-  libereIndicesEnvoi();
+  libereOrdreEnvoi();
   libereListes(procsNoeuds);
   RequetesEchange requetesEnvoyees = envoi.envoyer();
 

@@ -713,12 +713,8 @@ std::istream& operator>>(std::istream& flux, Champ_Par& champ)
 // ---------------------------------------------------------------------------
 // Reading a field from a key
 
-void lireChampCleFormatee(ManagerDeFichier& manager, Champ_Par** champ, const char* format, ...)
+void lireChampCle(ManagerDeFichier& manager, Champ_Par** champ, const std::string& chemin)
 {
-  va_list arguments;
-  va_start(arguments, format);
-  const std::string chemin = expanseChemin(format, arguments);
-  va_end(arguments);
   if (!champ || !*champ || !manager.existeCle(chemin)) return;
   // Through the key's stream: it reads the value wherever it lives (file,
   // temporary file or the file cache).

@@ -21,6 +21,7 @@
 // Tenseur_Sym) and "_Par"; the class name is the type name by which the
 // factories create a field.
 
+#include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Exemplaire.h"
 #include "enregistrement/Registres.h"
 #include "utilitaires/Chaine.h"
@@ -291,7 +292,12 @@ void enregistreChampsPar();
 
 // Reads the field from the value of the key (format with "%d" expanded from
 // the ints) when the key exists; nothing otherwise.
-void lireChampCleFormatee(ManagerDeFichier& manager, Champ_Par** champ, const char* format, ...);
+void lireChampCle(ManagerDeFichier& manager, Champ_Par** champ, const std::string& chemin);
+template <class... A>
+void lireChampCleFormatee(ManagerDeFichier& manager, Champ_Par** champ, const char* format, const A&... arguments)
+{
+  lireChampCle(manager, champ, cheminFormate(format, arguments...));
+}
 
 // The external-field registry: arrays that the embedding program lends under
 // a name (upper-cased, cut at the first blank).
