@@ -79,9 +79,6 @@ public:
   const int* donneTdeT(int e) const { return TdeT.get() + static_cast<std::ptrdiff_t>(e) * nbSommets; }
   bool aTdeT() const { return TdeT != nullptr; }
   void libereTdeT() { TdeT.reset(); }
-  // Axis-aligned box of nodes 1..nbNoeuds (dimension values each); nothing is
-  // written for a mesh without nodes.
-  void boiteEnglobante(double* min, double* max) const;
   // Per row: 1 + its neighbours within the view (the nonzeros of an
   // element-to-element matrix row). Caller owns the array.
   std::unique_ptr<int[]> nbVoisinsElements() const;
