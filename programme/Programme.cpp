@@ -83,11 +83,15 @@ void executeModeles(ManagerDeFichier& donnees)
 
 }  // namespace
 
-PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code, PetscErrorType,
-                                       const char*, void*)
+PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code,
+                                       PetscErrorType genre, const char*, void*)
 {
-  std::printf("une erreur est survenue\n");
-  std::fflush(stdout);
+  // An error climbing back through its callers comes again as a repeat: one
+  // line per error, not per level.
+  if (genre != PETSC_ERROR_REPEAT) {
+    std::printf("une erreur est survenue\n");
+    std::fflush(stdout);
+  }
   return code;
 }
 

@@ -9,7 +9,8 @@
 int lanceProgramme(int argc, char** argv);
 
 // PETSc error handler: writes "une erreur est survenue" and returns the error
-// code it was given, so that an error is never taken for a success.
+// code it was given, so that an error is never taken for a success; a repeat
+// of an error already reported prints nothing.
 PetscErrorCode gestionnaireErreurPetsc(MPI_Comm communicateur, int ligne, const char* fonction, const char* fichier,
                                        PetscErrorCode code, PetscErrorType genre, const char* message, void* contexte);
 // PETSc signal handler: writes the same line and ends the whole job with

@@ -13,3 +13,7 @@ extern bool traceCompactage;
 // modeVerbeux each time a data-file syntax is created, and by the embedding
 // interface.
 extern int modeVerbeuxDonnees;
+// Language of the linear-system reports: "ENGLISH" from start-up; the PETSc
+// systems write English when it equals "ENGLISH", the in-house one French
+// when it equals "FRANCAIS". Nothing changes it in a run.
+extern const char* langueMessages;

@@ -20,6 +20,11 @@ TEST(Programme, PetscErrorHandlerReturnsTheErrorCode)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "une erreur est survenue\n");
     EXPECT_EQ(resultat, code);
   }
+  // The same error passed on by a caller prints nothing more.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(PetscError(PETSC_COMM_SELF, __LINE__, PETSC_FUNCTION_NAME, __FILE__, PETSC_ERR_MEM, PETSC_ERROR_REPEAT, " "),
+            PETSC_ERR_MEM);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(PetscPopErrorHandler(), 0);
 }
 

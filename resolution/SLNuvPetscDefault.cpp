@@ -1,0 +1,676 @@
+#include "resolution/SLNuvPetscDefault.h"
+
+#include "resolution/ContextePetsc.h"
+#include "resolution/SLNuvPetscPreCondUser.h"
+#include "resolution/TestsConvergence.h"
+#include "resolution/VerificationPetsc.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Processus.h"
+
+#include <petscao.h>
+#include <petscksp.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace NuvSystemeLineaire {
+
+namespace {
+
+const char* const fichierSourcePetsc = "resolution/SLNuvPetscDefault.cpp";
+
+bool enAnglais() { return std::strcmp(langueMessages, "ENGLISH") == 0; }
+
+bool rapporte() { return modeVerbeux && estProcesseurRacine(); }
+
+int pasImplemente()
+{
+  std::printf("Pas Implemente\n");
+  std::fflush(stdout);
+  return -1;
+}
+
+// Processes of the run (of PETSc's world before the parallel context exists).
+int nombreProcessus()
+{
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) communicateur = PETSC_COMM_WORLD;
+  int taille = 1;
+  MPI_Comm_size(communicateur, &taille);
+  return taille;
+}
+
+// Krylov types by method code; null: the KSP keeps its type.
+const char* typeMethode(int code)
+{
+  static const char* const types[] = {KSPRICHARDSON, KSPCHEBYSHEV, KSPCG,      KSPBICG,  KSPGMRES, KSPBCGS,
+                                      KSPCGS,        KSPTFQMR,     KSPTCQMR,   KSPCR,    KSPLSQR,  KSPPREONLY,
+                                      KSPBCGSL,      KSPMINRES,    KSPFGMRES,  KSPLGMRES, KSPSYMMLQ};
+  return code >= 0 && code <= 16 ? types[code] : nullptr;
+}
+
+// Preconditioner codes 0 to 15: the type, and whether on several processes
+// it becomes the sub-preconditioner of block Jacobi.
+struct FormePrecond {
+  const char* type;
+  bool parBlocsSurPlusieurs;
+};
+
+const FormePrecond formesPrecond[16] = {
+  {PCJACOBI, false},    {PCBJACOBI, false}, {PCSOR, true},  {PCEISENSTAT, true},
+  {PCICC, true},        {PCILU, true},      {PCASM, false}, {PCKSP, false},
+  {PCCOMPOSITE, false}, {PCLU, true},       {PCCHOLESKY, true}, {PCNONE, false},
+  {PCSHELL, false},     {"prometheus", false}, {PCHYPRE, false}, {"spai", true},
+};
+
+// Codes reserved for packages this PETSc build does not have.
+bool precondAbsent(int code) { return code == 13 || code == 15; }
+
+// The "PCILUFill" fill, when set: its value over "PCILUFillRatio" (1 when
+// absent), in double precision.
+bool remplissage(const DictionnaireOptions& options, double& fill)
+{
+  const int i = options.cherche("PCILUFill");
+  if (i < 0) return false;
+  const int j = options.cherche("PCILUFillRatio");
+  const int ratio = j < 0 ? 1 : options.valeur(j);
+  fill = static_cast<double>(options.valeur(i)) / static_cast<double>(ratio);
+  return true;
+}
+
+void ligneRapport(const char* libelle, const std::string& valeur)
+{
+  std::printf("%-36s : %s\n", libelle, valeur.c_str());
+}
+
+} // namespace
+
+SLNuvPetscDefault::~SLNuvPetscDefault()
+{
+  precondUser.reset();
+  objetsPetsc.reset();
+}
+
+int SLNuvPetscDefault::initialiseEtAlloue(int, Maillage*, MaillageT*, MaillageT*, int, int) { return pasImplemente(); }
+int SLNuvPetscDefault::initialiseReserveA(int, MaillageT*, int) { return pasImplemente(); }
+int SLNuvPetscDefault::initialiseEtAlloueSurMaillage(int, Maillage*, int) { return pasImplemente(); }
+int SLNuvPetscDefault::initialiseMaitre(int, Maillage*, MaillageT*, MaillageT*, int, int, int*, int*)
+{
+  return pasImplemente();
+}
+int SLNuvPetscDefault::initialiseDepuisFlux(int, MaillageT*, int, std::istream&) { return pasImplemente(); }
+int SLNuvPetscDefault::init_systeme(int, MaillageT*, int, int, Maillage*, int*, int*) { return pasImplemente(); }
+int SLNuvPetscDefault::initialiseSurMaillage(int, Maillage*, int, int*, int*) { return pasImplemente(); }
+
+int SLNuvPetscDefault::operationReservee(int, int, int)
+{
+  std::printf("Pas Implemente\n");
+  std::fflush(stdout);
+  return -1;
+}
+
+int SLNuvPetscDefault::setMethode(int code) { objetsPetsc->methode = code; return 0; }
+int SLNuvPetscDefault::setPreconditionneur(int code) { objetsPetsc->preconditionneur = code; return 0; }
+int SLNuvPetscDefault::setTestConvergence(int choix) { objetsPetsc->testConvergence = choix; return 0; }
+int SLNuvPetscDefault::setResiduPreconditionne(int drapeau) { objetsPetsc->residuPreconditionne = drapeau; return 0; }
+void SLNuvPetscDefault::setOption(int valeur, Chaine nom) { objetsPetsc->options.ajoute(nom, valeur); }
+int SLNuvPetscDefault::activeMoniteur() { objetsPetsc->moniteur = true; return 0; }
+
+// A method that cannot measure the requested norm runs with one it supports.
+// PETSc checks the pair when asked for the norm type: asked quietly first.
+PetscErrorCode SLNuvPetscDefault::ajusteNorme()
+{
+  KSP ksp = objetsPetsc->ksp;
+  KSPNormType retenue;
+  NUV_PETSC(PetscPushErrorHandler(PetscReturnErrorHandler, nullptr));
+  const PetscErrorCode essai = KSPGetNormType(ksp, &retenue);
+  NUV_PETSC(PetscPopErrorHandler());
+  if (essai == 0) return 0;
+  NUV_PETSC(KSPSetNormType(ksp, KSP_NORM_DEFAULT));
+  NUV_PETSC(KSPGetNormType(ksp, &retenue));
+  KSPType type;
+  NUV_PETSC(KSPGetType(ksp, &type));
+  if (estProcesseurRacine())
+    std::printf("Attention : la methode %s ne mesure pas la norme demandee : elle utilise la norme %s\n", type,
+                KSPNormTypes[retenue]);
+  return 0;
+}
+
+// Solves and residuals need the objects of an allocated system.
+PetscErrorCode SLNuvPetscDefault::verifieObjets()
+{
+  if (objetsPetsc && objetsPetsc->A && objetsPetsc->b && objetsPetsc->x && objetsPetsc->ksp) return 0;
+  std::printf("Erreur : le systeme lineaire n'a pas ses objets PETSc (systeme non alloue ou libere)\n");
+  std::fflush(stdout);
+  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_ORDER,
+                    PETSC_ERROR_INITIAL, " ");
+}
+
+int SLNuvPetscDefault::configureSolveur()
+{
+  ContextePetsc& c = *objetsPetsc;
+  KSP ksp = c.ksp;
+
+  // 1. Method. The restart length is set once the type is in place, so that it
+  // applies from this solve on.
+  if (const char* type = typeMethode(c.methode)) {
+    NUV_PETSC(KSPSetType(ksp, type));
+    if (c.methode == 4 || c.methode == 14 || c.methode == 15) NUV_PETSC(KSPGMRESSetRestart(ksp, redemarrage));
+  }
+  NUV_PETSC(ajusteNorme());
+
+  // 2.
+  PC pc;
+  NUV_PETSC(KSPGetPC(ksp, &pc));
+
+  PC subPc = nullptr;
+  int niveau = -1;
+  const int code = c.preconditionneur;
+  const bool plusieurs = nombreProcessus() > 1;
+
+  // Block Jacobi and its first local block's preconditioner.
+  auto blocsJacobi = [&]() -> PetscErrorCode {
+    PetscInt nLocal, premier;
+    KSP* subKsp;
+    NUV_PETSC(PCSetType(pc, PCBJACOBI));
+    // A KSP set up before keeps its stage: the new preconditioner is set up
+    // explicitly so that its blocks exist.
+    NUV_PETSC(KSPSetUp(ksp));
+    NUV_PETSC(PCSetUp(pc));
+    NUV_PETSC(PCBJacobiGetSubKSP(pc, &nLocal, &premier, &subKsp));
+    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    return 0;
+  };
+
+  // 3. Codes 0 to 15.
+  if (code >= 0 && code <= 15) {
+    const FormePrecond& forme = formesPrecond[code];
+    if (precondAbsent(code)) {
+      if (estProcesseurRacine())
+        std::printf("Attention : le preconditionneur de code %d n'existe pas dans cette installation de PETSc : "
+                    "le preconditionneur reste inchange\n",
+                    code);
+    } else if (plusieurs && forme.parBlocsSurPlusieurs) {
+      NUV_PETSC(blocsJacobi());
+      NUV_PETSC(PCSetType(subPc, forme.type));
+      if (code == 4 || code == 5) {
+        const int i = c.options.cherche("PCFactorSetLevels");
+        if (i >= 0) NUV_PETSC(PCFactorSetLevels(subPc, c.options.valeur(i)));
+        double fill;
+        if (remplissage(c.options, fill)) NUV_PETSC(PCFactorSetFill(subPc, fill));
+      }
+    } else {
+      NUV_PETSC(PCSetType(pc, forme.type));
+      if (code == 5) NUV_PETSC(PCFactorSetLevels(pc, 1));
+    }
+  }
+
+  // 4. Code ranges.
+  const int L = code % 10;
+  if ((code >= 20 && code <= 29) || (code >= 40 && code <= 49)) {
+    NUV_PETSC(blocsJacobi());
+    NUV_PETSC(PCSetType(subPc, code < 30 ? PCILU : PCICC));
+    NUV_PETSC(PCFactorSetLevels(subPc, L));
+    double fill;
+    if (remplissage(c.options, fill)) NUV_PETSC(PCFactorSetFill(subPc, fill));
+    niveau = L;
+  } else if (code >= 30 && code <= 39) {
+    NUV_PETSC(PCSetType(pc, PCASM));
+    NUV_PETSC(PCASMSetType(pc, PC_ASM_BASIC));
+    const int recouvrement = c.options.cherche("ASM_OVERLAP");
+    if (recouvrement >= 0) {
+      NUV_PETSC(PCASMSetOverlap(pc, c.options.valeur(recouvrement)));
+      std::printf(" ASM overlap extend to %d \n", c.options.valeur(recouvrement));
+    }
+    NUV_PETSC(KSPSetUp(ksp));
+    NUV_PETSC(PCSetUp(pc));
+    PetscInt nLocal, premier;
+    KSP* subKsp;
+    NUV_PETSC(PCASMGetSubKSP(pc, &nLocal, &premier, &subKsp));
+    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    if (code <= 34) {
+      const int i = c.options.cherche("ILU_FILLIN");
+      niveau = i >= 0 ? c.options.valeur(i) : L;
+      NUV_PETSC(PCSetType(subPc, PCILU));
+      NUV_PETSC(PCFactorSetLevels(subPc, niveau));
+    } else if (code <= 38) {
+      static const char* const types[] = {PCSOR, PCEISENSTAT, PCICC, PCLU};
+      NUV_PETSC(PCSetType(subPc, types[code - 35]));
+    }
+  }
+
+  // 5. Report.
+  if (rapporte()) {
+    const bool anglais = enAnglais();
+    KSPType methode;
+    PCType precond;
+    NUV_PETSC(KSPGetType(ksp, &methode));
+    NUV_PETSC(PCGetType(pc, &precond));
+    std::string nomMethode = methode ? methode : "";
+    if (nomMethode == "CR" || nomMethode == "cr")
+      nomMethode = anglais ? "Preconditionned Conjugate Residual" : "Residu Conjugue Preconditionne";
+    std::string ligne = std::string(precond ? precond : "") + (anglais ? " with " : " avec ");
+    if (subPc) {
+      PCType sousType;
+      NUV_PETSC(PCGetType(subPc, &sousType));
+      for (const char* p = sousType ? sousType : ""; *p; ++p) ligne += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+      if (niveau >= 0) ligne += (anglais ? ", Blocks of " : ", Blocs de ") + std::to_string(niveau);
+    }
+    ligneRapport(anglais ? "*     Resolution method " : "*     Methode de resolution ", nomMethode);
+    ligneRapport(anglais ? "*     Preconditionner " : "*     Preconditionneur ", ligne);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+double SLNuvPetscDefault::getNormeSecondMembre()
+{
+  PetscReal norme;
+  NUV_PETSC_NORME(VecNorm(objetsPetsc->b, NORM_2, &norme));
+  return norme;
+}
+
+int SLNuvPetscDefault::multiplie(int secondMembreSeul, double* facteur)
+{
+  NUV_PETSC(VecScale(objetsPetsc->b, *facteur));
+  if (!secondMembreSeul) NUV_PETSC(MatScale(objetsPetsc->A, *facteur));
+  return 0;
+}
+
+int SLNuvPetscDefault::annule(int secondMembreSeul)
+{
+  NUV_PETSC(VecSet(objetsPetsc->b, 0.0));
+  NUV_PETSC(VecSet(objetsPetsc->x, 0.0));
+  if (!secondMembreSeul) NUV_PETSC(MatZeroEntries(objetsPetsc->A));
+  return 0;
+}
+
+int SLNuvPetscDefault::annuleMatrice()
+{
+  NUV_PETSC(MatZeroEntries(objetsPetsc->A));
+  return 0;
+}
+
+int SLNuvPetscDefault::annuleSecondMembre()
+{
+  NUV_PETSC(VecSet(objetsPetsc->b, 0.0));
+  return 0;
+}
+
+double SLNuvPetscDefault::produitParVecteurBloc(int selection, int premier, int dernier, int, double* bloc,
+                                                double* resultat)
+{
+  ContextePetsc& c = *objetsPetsc;
+  Vec q = nullptr, r = nullptr;
+  // The work vectors go whatever happens.
+  struct Liberation {
+    Vec& q;
+    Vec& r;
+    ~Liberation()
+    {
+      if (q) (void)VecDestroy(&q);
+      if (r) (void)VecDestroy(&r);
+    }
+  } liberation{q, r};
+  NUV_PETSC_NORME(VecDuplicate(c.b, &q));
+  NUV_PETSC_NORME(VecDuplicate(c.b, &r));
+  if (selection == -1) {
+    NUV_PETSC_NORME(VecSet(q, 1.0));
+  } else {
+    NUV_PETSC_NORME(VecSet(q, 0.0));
+    const bool plusieurs = nombreProcessus() > 1;
+    for (int i = premier; i < dernier; ++i) {
+      PetscInt numero = i;
+      if (c.ordre) NUV_PETSC_NORME(AOApplicationToPetsc(c.ordre, 1, &numero));
+      if (plusieurs)
+        NUV_PETSC_NORME(VecSetValuesBlockedLocal(q, 1, &numero, bloc, INSERT_VALUES));
+      else
+        NUV_PETSC_NORME(VecSetValuesBlocked(q, 1, &numero, bloc, INSERT_VALUES));
+    }
+  }
+  NUV_PETSC_NORME(VecAssemblyBegin(q));
+  NUV_PETSC_NORME(VecAssemblyEnd(q));
+  NUV_PETSC_NORME(MatMult(c.A, q, r));
+  PetscReal norme;
+  NUV_PETSC_NORME(VecNorm(r, NORM_2, &norme));
+  const PetscScalar* valeurs;
+  NUV_PETSC_NORME(VecGetArrayRead(r, &valeurs));
+  std::copy(valeurs, valeurs + c.tailleLocale, resultat);
+  NUV_PETSC_NORME(VecRestoreArrayRead(r, &valeurs));
+  return norme;
+}
+
+int SLNuvPetscDefault::assemble(int secondMembreSeul)
+{
+  ContextePetsc& c = *objetsPetsc;
+  if (!secondMembreSeul) NUV_PETSC(MatAssemblyBegin(c.A, MAT_FINAL_ASSEMBLY));
+  NUV_PETSC(VecAssemblyBegin(c.b));
+  NUV_PETSC(VecAssemblyEnd(c.b));
+  if (!secondMembreSeul) {
+    NUV_PETSC(MatAssemblyEnd(c.A, MAT_FINAL_ASSEMBLY));
+    NUV_PETSC(MatSetOption(c.A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
+  }
+  return 0;
+}
+
+int SLNuvPetscDefault::assembleMatrice()
+{
+  NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
+  NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
+  NUV_PETSC(MatSetOption(objetsPetsc->A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
+  return 0;
+}
+
+int SLNuvPetscDefault::assembleSecondMembre()
+{
+  NUV_PETSC(VecAssemblyBegin(objetsPetsc->b));
+  NUV_PETSC(VecAssemblyEnd(objetsPetsc->b));
+  return 0;
+}
+
+int SLNuvPetscDefault::assembleIntermediaireMatrice(int secondMembreSeul)
+{
+  if (secondMembreSeul) return 0;
+  return assembleIntermediaireMatriceSeule();
+}
+
+int SLNuvPetscDefault::assembleIntermediaire(int secondMembreSeul)
+{
+  ContextePetsc& c = *objetsPetsc;
+  if (!secondMembreSeul) NUV_PETSC(MatAssemblyBegin(c.A, MAT_FLUSH_ASSEMBLY));
+  NUV_PETSC(VecAssemblyBegin(c.b));
+  NUV_PETSC(VecAssemblyEnd(c.b));
+  if (!secondMembreSeul) NUV_PETSC(MatAssemblyEnd(c.A, MAT_FLUSH_ASSEMBLY));
+  return 0;
+}
+
+int SLNuvPetscDefault::assembleIntermediaireMatriceSeule()
+{
+  NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FLUSH_ASSEMBLY));
+  NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FLUSH_ASSEMBLY));
+  return 0;
+}
+
+int SLNuvPetscDefault::assembleIntermediaireSecondMembre() { return assembleSecondMembre(); }
+
+int SLNuvPetscDefault::libere()
+{
+  precondUser.reset();
+  objetsPetsc.reset();
+  return 0;
+}
+
+int SLNuvPetscDefault::libereSysteme()
+{
+  if (objetsPetsc) NUV_PETSC(objetsPetsc->detruitObjets());
+  return 0;
+}
+
+int SLNuvPetscDefault::sauvegarde(const std::string& prefixe, const std::string& format)
+{
+  MPI_Comm communicateur = PetscObjectComm(reinterpret_cast<PetscObject>(objetsPetsc->A));
+  const bool ascii = format == "ascii";
+  auto ouvre = [&](const std::string& nom, PetscViewer* vue) {
+    return ascii ? PetscViewerASCIIOpen(communicateur, nom.c_str(), vue)
+                 : PetscViewerBinaryOpen(communicateur, nom.c_str(), FILE_MODE_WRITE, vue);
+  };
+  const std::string nomVecteur = prefixe + "_" + format + ".vb";
+  if (estProcesseurRacine()) {
+    std::printf("Sauvegarde du vecteur second membre dans le fichier : %s ... ", nomVecteur.c_str());
+    std::fflush(stdout);
+  }
+  PetscViewer vue;
+  NUV_PETSC(ouvre(nomVecteur, &vue));
+  NUV_PETSC(VecView(objetsPetsc->b, vue));
+  NUV_PETSC(PetscViewerDestroy(&vue));
+  if (estProcesseurRacine()) std::printf("\n");
+
+  const std::string nomMatrice = prefixe + "_" + format + ".ma";
+  if (estProcesseurRacine()) {
+    std::printf("Sauvegarde de la matrice globale dans le fichier : %s ... ", nomMatrice.c_str());
+    std::fflush(stdout);
+  }
+  NUV_PETSC(ouvre(nomMatrice, &vue));
+  NUV_PETSC(MatView(objetsPetsc->A, vue));
+  NUV_PETSC(PetscViewerDestroy(&vue));
+  if (estProcesseurRacine()) {
+    std::printf("terminee\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+PetscErrorCode SLNuvPetscDefault::fixeSolutionInitiale(const double* x)
+{
+  ContextePetsc& c = *objetsPetsc;
+  if (assemblageBloc == 1) {
+    NUV_PETSC(c.fixeSolutionBloc(x));
+    return 0;
+  }
+  // Point path: global scalar indices through the block mapping that the
+  // set-up gives the solution vector; a vector without one cannot take it.
+  ISLocalToGlobalMapping correspondance = nullptr;
+  NUV_PETSC(VecGetLocalToGlobalMapping(c.x, &correspondance));
+  if (correspondance == nullptr)
+    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_ARG_WRONGSTATE,
+                      PETSC_ERROR_INITIAL, "Erreur : le vecteur solution n'a pas de numerotation globale");
+  std::vector<PetscInt> blocs(static_cast<std::size_t>(c.nbBlocs));
+  std::iota(blocs.begin(), blocs.end(), PetscInt{0});
+  NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, c.nbBlocs, blocs.data(), blocs.data()));
+  std::vector<PetscInt> indices(static_cast<std::size_t>(c.tailleLocale));
+  for (int i = 0; i < c.nbBlocs; ++i)
+    for (int k = 0; k < c.tailleBloc; ++k) indices[static_cast<std::size_t>(i * c.tailleBloc + k)] = blocs[i] * c.tailleBloc + k;
+  NUV_PETSC(VecSetValues(c.x, c.tailleLocale, indices.data(), x, INSERT_VALUES));
+  NUV_PETSC(VecAssemblyBegin(c.x));
+  NUV_PETSC(VecAssemblyEnd(c.x));
+  return 0;
+}
+
+// Residual b - A*solution, through the preconditioner left in place (none
+// when true residuals are asked for), and its 2-norm.
+PetscErrorCode SLNuvPetscDefault::residuInitial(Vec solution, double& norme)
+{
+  ContextePetsc& c = *objetsPetsc;
+  Vec w[3] = {nullptr, nullptr, nullptr};
+  struct Liberation {
+    Vec* w;
+    ~Liberation()
+    {
+      for (int i = 0; i < 3; ++i)
+        if (w[i]) (void)VecDestroy(&w[i]);
+    }
+  } liberation{w};
+  for (Vec& v : w) NUV_PETSC(VecDuplicate(c.b, &v));
+  if (c.residuPreconditionne == 0) {
+    PC pc;
+    NUV_PETSC(KSPGetPC(c.ksp, &pc));
+    NUV_PETSC(PCSetType(pc, PCNONE));
+  }
+  NUV_PETSC(KSPSetInitialGuessNonzero(c.ksp, PETSC_TRUE));
+  NUV_PETSC(KSPInitialResidual(c.ksp, solution, w[0], w[1], w[2], c.b));
+  PetscReal r;
+  NUV_PETSC(VecNorm(w[2], NORM_2, &r));
+  norme = r;
+  return 0;
+}
+
+double SLNuvPetscDefault::GetResidu(double* x)
+{
+  NUV_PETSC_NORME(verifieObjets());
+  ContextePetsc& c = *objetsPetsc;
+  NUV_PETSC_NORME(fixeSolutionInitiale(x));
+  PetscBool utilisateur = PETSC_FALSE;
+  NUV_PETSC_NORME(PetscOptionsHasName(nullptr, nullptr, "-user_defined_pc", &utilisateur));
+  NUV_PETSC_NORME(KSPSetOperators(c.ksp, c.A, c.A));
+  if (utilisateur && precondUser) NUV_PETSC_NORME(preparePrecondUser(precondUser.get(), &c, nullptr));
+  NUV_PETSC_NORME(KSPSetNormType(c.ksp, KSP_NORM_UNPRECONDITIONED));
+  NUV_PETSC_NORME(configureSolveur());
+  double r0;
+  NUV_PETSC_NORME(residuInitial(c.x, r0));
+  normeResiduInitial = r0;
+  return r0;
+}
+
+namespace {
+
+// Best iterate of a solve: starts as the initial guess, so that a solve that
+// stops at iteration 0 returns it.
+struct MeilleureSolution {
+  double meilleure = 1e60;
+  Vec w = nullptr;
+  int tailleLocale = 0;
+};
+
+PetscErrorCode moniteurMeilleureSolution(KSP ksp, PetscInt iteration, PetscReal norme, void* contexte)
+{
+  auto* m = static_cast<MeilleureSolution*>(contexte);
+  if (iteration == 0) {
+    m->meilleure = 1e60;
+  } else if (norme < m->meilleure) {
+    m->meilleure = norme;
+    NUV_PETSC(KSPBuildSolution(ksp, m->w, nullptr));
+  }
+  return 0;
+}
+
+} // namespace
+
+int SLNuvPetscDefault::Resoudre(double* x)
+{
+  const PetscErrorCode erreur = resout(x);
+  if (erreur != 0) {
+    // The results say failure, whatever state the solve stopped in.
+    codeConvergence = codeEchecResolution;
+    normeResiduFinal = std::numeric_limits<double>::quiet_NaN();
+  }
+  return erreur;
+}
+
+PetscErrorCode SLNuvPetscDefault::resout(double* x)
+{
+  NUV_PETSC(verifieObjets());
+  ContextePetsc& c = *objetsPetsc;
+  KSP ksp = c.ksp;
+  NUV_PETSC(fixeSolutionInitiale(x));
+  const int maxits = nbIterMax;
+  const double rtol = toleranceRelative, atol = toleranceAbsolue, dtol = facteurDivergence;
+
+  PetscBool utilisateur = PETSC_FALSE;
+  NUV_PETSC(PetscOptionsHasName(nullptr, nullptr, "-user_defined_pc", &utilisateur));
+  NUV_PETSC(KSPSetOperators(ksp, c.A, c.A));
+  if (utilisateur && precondUser) NUV_PETSC(preparePrecondUser(precondUser.get(), &c, nullptr));
+  NUV_PETSC(KSPSetNormType(ksp, c.residuPreconditionne ? KSP_NORM_PRECONDITIONED : KSP_NORM_UNPRECONDITIONED));
+  PetscLogDouble t0, t1;
+  NUV_PETSC(PetscTime(&t0));
+  NUV_PETSC(configureSolveur());
+
+  double r0;
+  NUV_PETSC(residuInitial(c.x, r0));
+  normeResiduInitial = r0;
+  const bool anglais = enAnglais();
+  if (rapporte()) {
+    std::printf("*\n");
+    std::printf("%-36s : %.14e\n", anglais ? "*     Initial Residual " : "*     Residu Initial ", r0);
+  }
+
+  MeilleureSolution meilleure;
+  struct Liberation {
+    Vec& w;
+    ~Liberation()
+    {
+      if (w) (void)VecDestroy(&w);
+    }
+  } liberation{meilleure.w};
+  if (c.moniteur) {
+    NUV_PETSC(VecDuplicate(c.x, &meilleure.w));
+    NUV_PETSC(VecCopy(c.x, meilleure.w));
+    meilleure.tailleLocale = c.tailleLocale;
+  }
+
+  int total = 0;
+  KSPConvergedReason raison = KSP_CONVERGED_ITERATING;
+  double recalcule = 0.0, rapporteNorme = 0.0;
+  // Read by the convergence test during the solve.
+  int periode = periodeAffichage;
+  for (;;) {
+    NUV_PETSC(KSPSetTolerances(ksp, rtol, atol, dtol, maxits));
+    NUV_PETSC(KSPSetConvergenceTest(ksp, c.testConvergence == 0 ? testConvergenceAbsolu : testConvergenceProgressif,
+                                    &periode, nullptr));
+    if (c.moniteur) {
+      NUV_PETSC(KSPMonitorCancel(ksp));
+      NUV_PETSC(KSPMonitorSet(ksp, moniteurMeilleureSolution, &meilleure, nullptr));
+    }
+    NUV_PETSC(KSPSetInitialGuessNonzero(ksp, PETSC_TRUE));
+    // A failing solve is judged by its reason below.
+    (void)KSPSolve(ksp, c.b, c.x);
+    PetscInt its = 0;
+    NUV_PETSC(KSPGetConvergedReason(ksp, &raison));
+    NUV_PETSC(KSPGetIterationNumber(ksp, &its));
+    total += static_cast<int>(its);
+
+    if (c.moniteur) {
+      rapporteNorme = meilleure.meilleure < 1e60 ? meilleure.meilleure : r0;
+      NUV_PETSC(residuInitial(meilleure.w, recalcule));
+    } else {
+      PetscReal norme;
+      NUV_PETSC(KSPGetResidualNorm(ksp, &norme));
+      rapporteNorme = norme;
+      NUV_PETSC(residuInitial(c.x, recalcule));
+    }
+    if (rapporte() && recalcule / rapporteNorme > 1.01 && recalcule > atol)
+      std::printf("ATTENTION !!!!! convergence à  %e au lieu de %e\n", recalcule, atol);
+
+    // No reason from PETSc: the solve failed before the method ran; never
+    // repeated, never taken for a success.
+    if (raison == KSP_CONVERGED_ITERATING) {
+      raison = static_cast<KSPConvergedReason>(codeEchecResolution);
+      if (rapporte()) std::printf("non convergence !!! %d\n", static_cast<int>(raison));
+      break;
+    }
+    if (raison == KSP_DIVERGED_ITS && rapporte())
+      std::printf("*     %-24s : %le \n", "Norme du residu =  ", rapporteNorme);
+    if (raison == KSP_DIVERGED_DTOL) {
+      if (rapporte()) std::printf("restart interne\n");
+      break;
+    }
+    if (raison < 0) {
+      if (rapporte()) std::printf("non convergence !!! %d\n", static_cast<int>(raison));
+      break;
+    }
+    if (raison > 0 || total >= maxits) break;
+  }
+  NUV_PETSC(PetscTime(&t1));
+
+  if (rapporte()) {
+    std::printf("*\n");
+    std::printf("%-36s : %d\n", anglais ? "*     Number of iterations  " : "*     Nombre d'iterations ", total);
+    std::printf("%-36s : %d\n", anglais ? "*     Convergency code      " : "*     Code de convergence ",
+                static_cast<int>(raison));
+    std::printf("%-36s : %.14e\n", anglais ? "*     Final Residual Norm   " : "*     Norme du residu Final ",
+                recalcule);
+    std::printf("%-36s : %f seconds\n", anglais ? "*     PETSC : Resolution time " : "*     PETSC : Temps de resolution ",
+                static_cast<double>(t1 - t0));
+    std::printf("*\n");
+    std::fflush(stdout);
+  }
+
+  nbIterations = total;
+  normeResiduFinal = recalcule;
+  codeConvergence = raison;
+  if (codeConvergence > 0 && std::fabs(recalcule / rapporteNorme) > 1.001) codeConvergence = codeResiduRecalculeTropGrand;
+
+  const PetscScalar* valeurs;
+  Vec source = c.moniteur ? meilleure.w : c.x;
+  NUV_PETSC(VecGetArrayRead(source, &valeurs));
+  std::copy(valeurs, valeurs + c.tailleLocale, x);
+  NUV_PETSC(VecRestoreArrayRead(source, &valeurs));
+  return 0;
+}
+
+} // namespace NuvSystemeLineaire

@@ -1,0 +1,21 @@
+#pragma once
+
+// Convergence tests installed in the Krylov solvers of the PETSc-bound
+// systems (KSPSetConvergenceTest). Absolute thresholds only; divergence is
+// measured against the smallest residual of the solve, and a long run of
+// similar residuals counts as stagnation. The context is the address of an
+// int: the number of iterations between two progress lines (none when <= 0).
+
+#include <petscksp.h>
+
+namespace NuvSystemeLineaire {
+
+// Threshold abstol * it / 200, growing with the iteration; progress lines
+// only when verbose, in the language of langueMessages.
+PetscErrorCode testConvergenceProgressif(KSP ksp, PetscInt it, PetscReal r, KSPConvergedReason* raison,
+                                         void* contexte);
+// Fixed threshold abstol; progress lines always, in French.
+PetscErrorCode testConvergenceAbsolu(KSP ksp, PetscInt it, PetscReal r, KSPConvergedReason* raison,
+                                     void* contexte);
+
+} // namespace NuvSystemeLineaire
