@@ -47,7 +47,7 @@ TEST_F(RegistreDonneesTest, RegistrationLookupGrowthAndDestruction)
 TEST_F(RegistreDonneesTest, TypedReads)
 {
   ecrit("d.kwd", "{ entier= 7 } { reel= 2.5e-3 } { vrai= 1 } { bas= 256 } { vide= } { mot= abc def } { colle=abc}"
-                 " { long= abcdefghij } { tab= 1 2 3.5 } { bloc= { sous= 4 } }");
+                 " { long= abcdefghij } { tab= 1 2 3.5 } { bloc= { sous= 4 } } { fin=xyz}");
   ManagerDeFichier source("d.kwd");
   ::testing::internal::CaptureStdout();
   donnees d(source);
@@ -85,6 +85,8 @@ TEST_F(RegistreDonneesTest, TypedReads)
   EXPECT_EQ(c.donnePosition(), 0);
   EXPECT_EQ(d.lireChaine("colle", c), 1);
   EXPECT_STREQ(c.getTexte(), "abc") << "the closing mark is not part of the word";
+  EXPECT_EQ(d.lireChaine("fin", c), 1);
+  EXPECT_STREQ(c.getTexte(), "xyz") << "also at the end of the file";
   EXPECT_EQ(d.lireChaine("vide", c), 1);
   EXPECT_STREQ(c.getTexte(), "");
 
