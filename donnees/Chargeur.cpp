@@ -1,6 +1,8 @@
 #include "donnees/Chargeur.h"
 
 #include "donnees/BaliseKWD.h"
+#include "donnees/BaliseKWDC.h"
+#include "donnees/BaliseXML.h"
 #include "donnees/NoeudCle.h"
 #include "donnees/Collectif.h"
 #include "donnees/ManagerDeFichier.h"
@@ -34,6 +36,8 @@ using FabriqueSyntaxe = std::unique_ptr<mdf::Balise> (*)();
 // The syntaxes known by type name (exact, case-sensitive comparison).
 const std::pair<const char*, FabriqueSyntaxe> syntaxesConnues[] = {
   {"kwd", +[]() -> std::unique_ptr<mdf::Balise> { return std::make_unique<mdf::BaliseKWD>(); }},
+  {"kwdc", +[]() -> std::unique_ptr<mdf::Balise> { return std::make_unique<mdf::BaliseKWDC>(); }},
+  {"xml", +[]() -> std::unique_ptr<mdf::Balise> { return std::make_unique<mdf::BaliseXML>(); }},
 };
 
 std::map<std::string, std::unique_ptr<mdf::Balise>>& cacheSyntaxes()

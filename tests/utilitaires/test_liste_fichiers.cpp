@@ -1,0 +1,77 @@
+#include "utilitaires/LigneFormatee.h"
+#include "utilitaires/ListeFichiers.h"
+#include "commun/DossierTemporaire.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> liste(const std::string& motif)
+{
+  ListeFichiers l;
+  std::vector<std::string> noms;
+  for (Chaine n = l.premierFichier(motif.c_str()); !n.estVide(); n = l.fichierSuivant()) noms.push_back(n.getTexte());
+  l.fermer();
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+TEST(ListeFichiers, MatchesWildcardsAndGivesNamesOnly)
+{
+  DossierTemporaire d;
+  for (const char* nom : {"cas_1.sav", "cas_12.sav", "cas_2.txt", "autre.sav", "cas_$(x).sav", ".cas_3.sav"})
+    std::ofstream(d / nom) << "x";
+  struct Cas {
+    std::string motif;
+    std::vector<std::string> noms;
+  };
+  const Cas cas[] = {
+    {d / "cas_*.sav", {"cas_$(x).sav", "cas_1.sav", "cas_12.sav"}},
+    {d / "cas_?.sav", {"cas_1.sav"}},
+    {d / "*.txt", {"cas_2.txt"}},
+    {d / "cas_1.sav", {"cas_1.sav"}},
+    {d / "*.rien", {}},
+    {d / "absent/*.sav", {}},
+    {"", {}},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(liste(c.motif), c.noms) << c.motif;
+
+  ListeFichiers l;
+  EXPECT_TRUE(l.fermer()) << "closing without a search";
+  EXPECT_TRUE(l.fichierSuivant().estVide());
+  EXPECT_TRUE(l.premierFichier(nullptr).estVide());
+}
+
+std::string ligne(int largeur, const char* texte)
+{
+  ::testing::internal::CaptureStdout();
+  afficheLigneFormatee(largeur, Chaine(texte));
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(LigneFormatee, FramedLines)
+{
+  EXPECT_EQ(ligne(75, ligneComplete), "| " + std::string(71, '-') + " |\n");
+  EXPECT_EQ(ligne(75, ligneSeparatrice),
+            "| " + std::string(9, ' ') + std::string(53, '-') + std::string(9, ' ') + " |\n");
+  EXPECT_EQ(ligne(75, " "), "|" + std::string(73, ' ') + "|\n");
+  EXPECT_EQ(ligne(10, "abc"), "| abc    |\n");
+  EXPECT_EQ(ligne(10, "abcdefghijkl"), "| abcdef |\n") << "cut to largeur - 4";
+  EXPECT_EQ(ligne(10, ligneSeparatrice), "| " + std::string(1, ' ') + std::string(4, '-') + " " + " |\n");
+  for (int largeur : {5, 6, 30, 75, 76}) {
+    for (const char* texte : {"", "x", ligneComplete, ligneSeparatrice, "une ligne bien plus longue que la largeur"}) {
+      const std::string l = ligne(largeur, texte);
+      EXPECT_EQ(l.size(), static_cast<std::size_t>(largeur) + 1) << largeur << ' ' << texte;
+      EXPECT_EQ(l.substr(l.size() - 3), " |\n") << largeur << ' ' << texte;
+    }
+  }
+  EXPECT_EQ(ligne(0, "abc"), "| |\n") << "too narrow: the frame only";
+}
+
+}  // namespace
