@@ -556,6 +556,7 @@ public:
   void libereOrigines();    // node and element origins
   void libereConnectivite();
   void libereCoordonnees();
+  void libereRenumerotation(); // the new-ghost list and chains the node transfer keeps
   // Leaves nothing but the given counts (capacities alike) and origin tables:
   // every array sized by the old counts is freed, so that no table can be read
   // past its end. Origins: node slots 0..nbNoeuds, element rows 0..nbElements-1.

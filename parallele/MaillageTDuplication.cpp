@@ -141,6 +141,15 @@ void MaillageT::libereConnectivite() { SimpletB::connectivite.reset(); }
 
 void MaillageT::libereCoordonnees() { coordonnees.reset(); }
 
+void MaillageT::libereRenumerotation()
+{
+  nbNouveauxExternes = 0;
+  std::vector<PairOO<int, int>>().swap(nouveauxExternes);
+  std::vector<int>().swap(teteNouveaux);
+  std::vector<int>().swap(queueNouveaux);
+  std::vector<int>().swap(nbTnNouveaux);
+}
+
 void MaillageT::reduitAuxOrigines(int noeuds, int elements, int faces, std::unique_ptr<Paire[]> originesNoeuds,
                                   std::unique_ptr<Paire[]> originesElements)
 {
