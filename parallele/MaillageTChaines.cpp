@@ -1,6 +1,7 @@
 // Node-to-element chains and the ghost-node list of the distributed mesh.
 #include "parallele/MaillageT.h"
 
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
@@ -161,7 +162,9 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
                  b, nbLignes, nbElements, Tn ? "" : " (chaines absentes)");
 
   const int rangFichier = contexteParallele ? contexteParallele->donneRang() : rang;
-  std::ofstream trace("update_" + std::to_string(rangFichier) + ".txt");
+  // A diagnostic trace of this process's chains, replaced as a whole.
+  FichierAtomique fichierTrace("update_" + std::to_string(rangFichier) + ".txt");
+  std::ostream& trace = fichierTrace.flux();
   trace << garderLigneZero << "\n";
   afficheTampons(trace);
   trace << a << " " << nbNoeuds << "\n"
@@ -182,6 +185,8 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
     trace << "\n";
   }
   trace << "zzzzzz\n";
+  if (!fichierTrace.valide())
+    Avertissement("Attention : ecrireMiseAJour : impossible d'ecrire le fichier %s\n", fichierTrace.donneCible().c_str());
 
   // Old entries keep their links; the appended ones start unlinked.
   auto nouvelleTable = [&](std::unique_ptr<int[]>& table) {

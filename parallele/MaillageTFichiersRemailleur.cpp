@@ -34,16 +34,8 @@ void ecritOuPrevient(const std::string& fichier, const std::string& contenu, con
 // Appends the text to the file (created when absent) in one atomic write.
 void ajouteOuPrevient(const std::string& fichier, const std::string& texte, const char* operation)
 {
-  std::string ancien;
-  {
-    std::ifstream f(fichier, std::ios::binary);
-    if (f) {
-      std::ostringstream lu;
-      lu << f.rdbuf();
-      ancien = lu.str();
-    }
-  }
-  ecritOuPrevient(fichier, ancien + texte, operation);
+  if (!ajouteFichierAtomique(fichier, texte))
+    Avertissement("Attention : %s : impossible d'ecrire le fichier %s\n", operation, fichier.c_str());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "parallele/MaillageT.h"
 
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -484,10 +486,8 @@ bool MaillageT::ecrireInterfaces(const char* fichier)
   std::vector<int> noeuds(static_cast<std::size_t>(total) + 1);
   listeNoeudsInterfaces(comptes.data(), noeuds.data());
 
-  std::ofstream flux;
-  if (fichier) flux.open(fichier, std::ios::app);
-  if (!flux)
-    return Avertissement("Erreur : ecrireInterfaces : impossible d'ouvrir le fichier %s\n", fichier ? fichier : "");
+  if (!fichier) return Avertissement("Erreur : ecrireInterfaces : impossible d'ouvrir le fichier %s\n", "");
+  std::ostringstream flux;
   flux << "{ Interfaces=\n" << nbVoisins << "\n";
   for (int p = 0; p < P; ++p)
     if (comptes[p] != 0) flux << p << " ";
@@ -497,8 +497,7 @@ bool MaillageT::ecrireInterfaces(const char* fichier)
   flux << "\n";
   for (int k = 0; k < total; ++k) flux << noeuds[k] << "\n";
   flux << "}\n";
-  flux.close();
-  if (!flux)
+  if (!ajouteFichierAtomique(fichier, flux.str()))
     return Avertissement("Erreur : ecrireInterfaces : ecriture du fichier %s impossible\n", fichier ? fichier : "");
   return true;
 }

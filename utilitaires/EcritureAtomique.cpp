@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -99,4 +100,18 @@ bool ecritFichierAtomique(const std::string& cible, const std::string& contenu)
   if (!fichier.ouvert()) return false;
   fichier.flux().write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
   return fichier.valide();
+}
+
+bool ajouteFichierAtomique(const std::string& cible, const std::string& texte)
+{
+  std::string ancien;
+  {
+    std::ifstream f(FichierAtomique::fichierReel(cible), std::ios::binary);
+    if (f) {
+      std::ostringstream lu;
+      lu << f.rdbuf();
+      ancien = lu.str();
+    }
+  }
+  return ecritFichierAtomique(cible, ancien + texte);
 }

@@ -58,3 +58,8 @@ private:
 // Writes `contenu` to `cible` as one step. False (and `cible` unchanged) on
 // failure.
 bool ecritFichierAtomique(const std::string& cible, const std::string& contenu);
+
+// Appends `texte` to `cible` (created when absent) as one step: the old text
+// and the new go to a temporary that replaces the file. False (and `cible`
+// unchanged) on failure.
+bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);

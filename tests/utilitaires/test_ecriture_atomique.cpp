@@ -81,3 +81,12 @@ TEST(EcritureAtomique, PreparerPuisRemplacerPlusieursFichiers)
   EXPECT_EQ(contenu(d / "a"), "A");
   EXPECT_EQ(contenu(d / "b"), "B");
 }
+
+TEST(EcritureAtomique, AjouterGardeLAncienTexteEtCreeUnFichierAbsent)
+{
+  DossierTemporaire d;
+  ASSERT_TRUE(ajouteFichierAtomique(d / "a.txt", "un\n"));
+  ASSERT_TRUE(ajouteFichierAtomique(d / "a.txt", "deux\n"));
+  EXPECT_EQ(contenu(d / "a.txt"), "un\ndeux\n");
+  EXPECT_FALSE(ajouteFichierAtomique(d / "absent/a.txt", "x"));
+}
