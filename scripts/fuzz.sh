@@ -13,7 +13,7 @@ cibles=("$@")
 if [ ${#cibles[@]} -eq 0 ]; then cibles=(fuzz_donnees fuzz_maillage fuzz_domaine fuzz_kwdobj); fi
 
 command -v clang++ >/dev/null || { sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo;
-  $sudo apt-get install -y --no-install-recommends clang; }
+  $sudo apt-get update && $sudo apt-get install -y --no-install-recommends clang; }
 
 construction=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
