@@ -220,15 +220,7 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   // 2. What depends on the old numbering.
   SimpletB::connectivite.reset();
   coordonnees.reset();
-  BufTnLoc.reset();
-  BufTnLocR.reset();
-  BufNbTn.reset();
-  Tn.reset();
-  TnR.reset();
-  nbEntreesChaines = 0;
-  nbLignesChaines = 0;
-  TnLocNext.reset();
-  TnLocNextR.reset();
+  libereInverse();
   NbTnNext.reset();
   poidsNoeudsExternes.reset();
   qualiteNoeudsExternes.reset();

@@ -313,15 +313,7 @@ void MaillageT::importePartieDepuisRemailleur(int a, int b, const MaillageRemail
   nbFacesFrontiere = 0;
   libereCorrespondances();
   // The chains describe the old connectivity: the caller rebuilds them.
-  BufTnLoc.reset();
-  BufTnLocR.reset();
-  BufNbTn.reset();
-  Tn.reset();
-  TnR.reset();
-  nbEntreesChaines = 0;
-  nbLignesChaines = 0;
-  TnLocNext.reset();
-  TnLocNextR.reset();
+  libereInverse();
   NbTnNext.reset();
   poidsNoeudsExternes.reset();
   qualiteNoeudsExternes.reset();

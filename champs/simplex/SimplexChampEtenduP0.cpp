@@ -1,5 +1,7 @@
 #include "champs/simplex/SimplexChampEtenduP0.h"
 
+#include "champs/simplex/EtalementP0.h"
+
 #include <istream>
 #include <ostream>
 
@@ -20,17 +22,7 @@ double* SimplexChampEtenduP0<N, M>::copieValeursPlusUn(double* destination) cons
 template <int N, int M>
 SimplexChampDefaut* SimplexChampEtenduP0<N, M>::versP1(int n, int m) const
 {
-  if (N > 1 && n > N) {
-    messageNonImplemente();
-    return nullptr;
-  }
-  SimplexChampDefaut* r = creeSimplexChamp(1, n, m);
-  if (r == nullptr) return nullptr;
-  for (int j = 0; j < m; ++j) {
-    double* noeud = r->getValeursNoeud(j);
-    for (int i = 0; i < n; ++i) noeud[i] = valeurs[N == 1 ? 0 : i];
-  }
-  return r;
+  return etaleP0SurSommets(valeurs.get(), N, n, m, [&] { return creeSimplexChamp(1, n, m); });
 }
 
 template <int N, int M>

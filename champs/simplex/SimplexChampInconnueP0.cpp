@@ -1,5 +1,7 @@
 #include "champs/simplex/SimplexChampInconnueP0.h"
 
+#include "champs/simplex/EtalementP0.h"
+
 #include "maillage/Simplex.h"
 
 #include <istream>
@@ -35,17 +37,7 @@ double* SimplexChampInconnueP0<N, 1>::copieValeursPlusUn(double* destination) co
 template <int N>
 SimplexChampDefaut* SimplexChampInconnueP0<N, 1>::versP1(int n, int m) const
 {
-  if (N > 1 && n > N) {
-    messageNonImplemente();
-    return nullptr;
-  }
-  SimplexChampDefaut* r = creeSimplexChampInconnue(n, m);
-  if (r == nullptr) return nullptr;
-  for (int j = 0; j < m; ++j) {
-    double* noeud = r->getValeursNoeud(j);
-    for (int i = 0; i < n; ++i) noeud[i] = valeurs[N == 1 ? 0 : i];
-  }
-  return r;
+  return etaleP0SurSommets(valeurs.get(), N, n, m, [&] { return creeSimplexChampInconnue(n, m); });
 }
 
 template <int N>

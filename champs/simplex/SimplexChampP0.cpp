@@ -1,5 +1,7 @@
 #include "champs/simplex/SimplexChampP0.h"
 
+#include "champs/simplex/EtalementP0.h"
+
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 
@@ -26,17 +28,7 @@ double* SimplexChampP0<N, 1>::copieValeursPlusUn(double* destination) const
 template <int N>
 SimplexChampDefaut* SimplexChampP0<N, 1>::versP1(int n, int m) const
 {
-  if (N > 1 && n > N) {
-    messageNonImplemente();
-    return nullptr;
-  }
-  SimplexChampDefaut* r = creeSimplexChamp(1, n, m);
-  if (r == nullptr) return nullptr;
-  for (int j = 0; j < m; ++j) {
-    double* noeud = r->getValeursNoeud(j);
-    for (int i = 0; i < n; ++i) noeud[i] = valeurs[N == 1 ? 0 : i];
-  }
-  return r;
+  return etaleP0SurSommets(valeurs.get(), N, n, m, [&] { return creeSimplexChamp(1, n, m); });
 }
 
 template <int N>

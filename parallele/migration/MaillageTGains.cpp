@@ -121,6 +121,82 @@ int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d
 constexpr double KAPPA_LOCAL[6] = {0, -1, 0, 1, 1, 1};
 constexpr double KAPPA_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
 
+// Own and partner counts of the element (0) and node (1) tables.
+void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long propres[2], long long partenaire[2])
+{
+  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
+  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
+}
+
+// A node enters the table when the partner shares it (own side) or when one of
+// its elements lies on the other side.
+template <class Cle>
+void entreNoeuds(const MoteurGains& g, TableGains& tab, const int* oE, const int* oN, int p, Cle cleNoeud)
+{
+  for (int n = 1; n <= g.nN; ++n) {
+    bool entre = oN[n] != p && g.partageParP[n];
+    const bool local = oN[n] != p;
+    for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
+      const int k = x / g.V;
+      if (k < g.nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
+    }
+    if (entre) tab.changeCle(n, cleNoeud(n));
+  }
+}
+
+// The table holding the lowest key (elements on a tie) and that key.
+int choisitTable(const TableGains T[2], int nE, int nN, double& kmin)
+{
+  const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
+  const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
+  const int table = elemMin > noeudMin ? 1 : 0;
+  kmin = table == 1 ? noeudMin : elemMin;
+  return table;
+}
+
+// Moves one entity to the other side and updates its table's counts.
+void bascule(int* cote, int p, int me, long long& propres, long long& partenaire)
+{
+  if (*cote == p) {
+    *cote = me;
+    ++propres;
+    --partenaire;
+  } else {
+    *cote = p;
+    --propres;
+    ++partenaire;
+  }
+}
+
+// A changed balance state shifts every key of the table by its cost change.
+void changeEtat(TableGains& tab, int table, int& etat, int nouvelEtat, double a, int p, int nE, int nN,
+                const int* oE, const int* oN)
+{
+  if (nouvelEtat == etat) return;
+  const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat]);
+  const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat]);
+  const int* cotes = table == 0 ? oE : oN;
+  const int n = table == 0 ? nE : nN + 1;
+  for (int i = table; i < n; ++i) {
+    if (tab.donneCle(i) == CLE_ABSENTE) continue;
+    const double d = cotes[i] == p ? dPartenaire : dLocal;
+    if (d != 0.0) tab.ajouteACle(i, d);
+  }
+  etat = nouvelEtat;
+}
+
+// The same entity chosen twice in a row undoes itself: both choices are dropped.
+bool repete(int table, int x, int& precedent, int& compteur)
+{
+  const int identite = table == 1 ? -x : x + 1;
+  if (identite == precedent) {
+    compteur -= 2;
+    return true;
+  }
+  precedent = identite;
+  return false;
+}
+
 } // namespace
 
 int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
@@ -220,8 +296,7 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
 
   // counts[0]: elements (own, partner), counts[1]: nodes
   long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
-  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
-  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
+  compteCotes(nE, nN, oE, oN, p, propres, partenaire);
   int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
   auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
   auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
@@ -235,15 +310,7 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
     const double k = cleElement(e, &autre);
     if (autre) T[0].changeCle(e, k);
   }
-  for (int n = 1; n <= nN; ++n) {
-    bool entre = oN[n] != p && g.partageParP[n];
-    const bool local = oN[n] != p;
-    for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
-      const int k = x / g.V;
-      if (k < nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
-    }
-    if (entre) T[1].changeCle(n, cleNoeud(n));
-  }
+  entreNoeuds(g, T[1], oE, oN, p, cleNoeud);
 
   const long long limite = 20LL * (nE + nN + 1);
   int compteur = 0, precedent = 0;
@@ -252,24 +319,13 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
       Avertissement("Attention : %s : arret apres %lld choix\n", nom, choix);
       break;
     }
-    const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
-    const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
-    const int table = elemMin > noeudMin ? 1 : 0;
-    const double kmin = table == 1 ? noeudMin : elemMin;
+    double kmin;
+    const int table = choisitTable(T, nE, nN, kmin);
     if (strategie == 1 ? !(kmin < 0.0) : !(kmin <= 0.0)) break;
     ++compteur;
     TableGains& tab = T[table];
     const int x = tab.donnePremier();
-    int* const cote = table == 0 ? &oE[x] : &oN[x];
-    if (*cote == p) {
-      *cote = me;
-      ++propres[table];
-      --partenaire[table];
-    } else {
-      *cote = p;
-      --propres[table];
-      ++partenaire[table];
-    }
+    bascule(table == 0 ? &oE[x] : &oN[x], p, me, propres[table], partenaire[table]);
     const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
     if (strategie == 1 || strategie == 2)
       tab.changeCle(x, -kmin);
@@ -295,25 +351,8 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
       }
     }
 
-    if (nouvelEtat != etat[table]) {
-      const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat[table]]);
-      const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat[table]]);
-      const int* cotes = table == 0 ? oE : oN;
-      const int n = table == 0 ? nE : nN + 1;
-      for (int i = table; i < n; ++i) {
-        if (tab.donneCle(i) == CLE_ABSENTE) continue;
-        const double d = cotes[i] == p ? dPartenaire : dLocal;
-        if (d != 0.0) tab.ajouteACle(i, d);
-      }
-      etat[table] = nouvelEtat;
-    }
-
-    const int identite = table == 1 ? -x : x + 1;
-    if (identite == precedent) {
-      compteur -= 2;
-      break;
-    }
-    precedent = identite;
+    changeEtat(tab, table, etat[table], nouvelEtat, a, p, nE, nN, oE, oN);
+    if (repete(table, x, precedent, compteur)) break;
   }
   return compteur;
 }
@@ -354,8 +393,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   std::vector<int> lambdaN(static_cast<std::size_t>(nN) + 1, 0), lambdaE(nE, 0), lambdaG(g.nG, 0);
 
   long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
-  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
-  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
+  compteCotes(nE, nN, oE, oN, p, propres, partenaire);
   int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
   auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
   auto cleNoeud = [&](int n) { return b * g.coupeNoeud(n, oN[n]) + a * kappa(1, oN[n]); };
@@ -397,15 +435,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
   }
   if (!(qualites && partenaireVide))
-    for (int n = 1; n <= nN; ++n) {
-      bool entre = oN[n] != p && g.partageParP[n];
-      const bool local = oN[n] != p;
-      for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
-        const int k = x / V;
-        if (k < nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
-      }
-      if (entre) T[1].changeCle(n, cleNoeud(n));
-    }
+    entreNoeuds(g, T[1], oE, oN, p, cleNoeud);
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
     const int e0 = elementEloigne();
@@ -449,24 +479,13 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
       Avertissement("Attention : %s : arret apres %lld choix\n", nom, choix);
       break;
     }
-    const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
-    const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
-    const int table = elemMin > noeudMin ? 1 : 0;
-    const double kmin = table == 1 ? noeudMin : elemMin;
+    double kmin;
+    const int table = choisitTable(T, nE, nN, kmin);
     if (qualites ? !(kmin <= 0.0) : !(kmin < 0.0)) break;
     ++compteur;
     TableGains& tab = T[table];
     const int x = tab.donnePremier();
-    int* const cote = table == 0 ? &oE[x] : &oN[x];
-    if (*cote == p) {
-      *cote = me;
-      ++propres[table];
-      --partenaire[table];
-    } else {
-      *cote = p;
-      --propres[table];
-      ++partenaire[table];
-    }
+    bascule(table == 0 ? &oE[x] : &oN[x], p, me, propres[table], partenaire[table]);
     const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
     tab.changeCle(x, -kmin);
 
@@ -505,25 +524,8 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
       }
     }
 
-    if (nouvelEtat != etat[table]) {
-      const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat[table]]);
-      const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat[table]]);
-      const int* cotes = table == 0 ? oE : oN;
-      const int n = table == 0 ? nE : nN + 1;
-      for (int i = table; i < n; ++i) {
-        if (tab.donneCle(i) == CLE_ABSENTE) continue;
-        const double d = cotes[i] == p ? dPartenaire : dLocal;
-        if (d != 0.0) tab.ajouteACle(i, d);
-      }
-      etat[table] = nouvelEtat;
-    }
-
-    const int identite = table == 1 ? -x : x + 1;
-    if (identite == precedent) {
-      compteur -= 2;
-      break;
-    }
-    precedent = identite;
+    changeEtat(tab, table, etat[table], nouvelEtat, a, p, nE, nN, oE, oN);
+    if (repete(table, x, precedent, compteur)) break;
   }
   return compteur;
 }
