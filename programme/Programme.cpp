@@ -49,22 +49,6 @@ PetscErrorCode demarrePetsc(int* argc, char*** argv)
   return 0;
 }
 
-// A data file that does not exist or cannot be read stops the run here, on
-// every process, naming the file: the loader alone would give an empty tree
-// and the run would end on a missing key, far from the real fault.
-void verifieFichierDonnees(const std::string& nom, MPI_Comm communicateur)
-{
-  std::error_code erreur;
-  const bool lisible = std::filesystem::is_regular_file(nom, erreur) && std::ifstream(nom, std::ios::binary).good();
-  int local = lisible ? 1 : 0, global = 0;
-  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MIN, communicateur);
-  if (global) return;
-  if (!lisible)
-    ErreurFatalePartagee(true, "Erreur : le fichier de donnees '%s' est introuvable ou illisible\n", nom.c_str());
-  ErreurFatalePartagee(estProcesseurMaitre(),
-                       "Erreur : le fichier de donnees '%s' est illisible sur un autre processus\n", nom.c_str());
-}
-
 // Creation, linking, activation and the run of the launcher model.
 void executeModeles(ManagerDeFichier& donnees)
 {
@@ -82,6 +66,22 @@ void executeModeles(ManagerDeFichier& donnees)
 }
 
 }  // namespace
+
+// A data file that does not exist or cannot be read stops the run here, on
+// every process, naming the file: the loader alone would give an empty tree
+// and the run would end on a missing key, far from the real fault.
+void verifieFichierDonnees(const std::string& nom, MPI_Comm communicateur)
+{
+  std::error_code erreur;
+  const bool lisible = std::filesystem::is_regular_file(nom, erreur) && std::ifstream(nom, std::ios::binary).good();
+  int local = lisible ? 1 : 0, global = 0;
+  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MIN, communicateur);
+  if (global) return;
+  if (!lisible)
+    ErreurFatalePartagee(true, "Erreur : le fichier de donnees '%s' est introuvable ou illisible\n", nom.c_str());
+  ErreurFatalePartagee(estProcesseurMaitre(),
+                       "Erreur : le fichier de donnees '%s' est illisible sur un autre processus\n", nom.c_str());
+}
 
 PetscErrorCode gestionnaireErreurPetsc(MPI_Comm, int, const char*, const char*, PetscErrorCode code,
                                        PetscErrorType genre, const char*, void*)

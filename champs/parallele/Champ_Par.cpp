@@ -19,6 +19,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -51,17 +52,35 @@ bool partageDecisionMaitre(bool ok)
   return v != 0;
 }
 
-std::map<std::string, double*>& champsExternes()
+// An entry remembers whether the array was handed over (malloc'ed, freed by
+// libereChampExterne) or only lent (never freed here).
+struct EntreeExterne {
+  double* valeurs = nullptr;
+  bool confie = false;
+};
+
+std::map<std::string, EntreeExterne>& champsExternes()
 {
-  static std::map<std::string, double*> table;
+  static std::map<std::string, EntreeExterne> table;
   return table;
 }
 
 std::string cleExterne(const std::string& nom)
 {
-  std::string cle = nom.substr(0, nom.find(' '));
+  // Cut before the first blank, unless the name starts with one.
+  const std::size_t blanc = nom.find(' ');
+  std::string cle = (blanc != std::string::npos && blanc > 0) ? nom.substr(0, blanc) : nom;
   for (char& x : cle) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
   return cle;
+}
+
+int enregistre(const std::string& nom, double* valeurs, bool confie)
+{
+  auto& table = champsExternes();
+  const std::string cle = cleExterne(nom);
+  table.erase(cle);
+  table.emplace(cle, EntreeExterne{valeurs, confie && valeurs != nullptr});
+  return static_cast<int>(table.size());
 }
 
 } // namespace
@@ -69,16 +88,49 @@ std::string cleExterne(const std::string& nom)
 // ---------------------------------------------------------------------------
 // External fields
 
-void enregistreChampExterne(const std::string& nom, double* valeurs) { champsExternes()[cleExterne(nom)] = valeurs; }
+int enregistreChampExterne(const std::string& nom, double* valeurs) { return enregistre(nom, valeurs, false); }
+int confieChampExterne(const std::string& nom, double* valeurs) { return enregistre(nom, valeurs, true); }
 void retireChampExterne(const std::string& nom) { champsExternes().erase(cleExterne(nom)); }
 
 double* donneChampExterne(const std::string& nom)
 {
-  const auto it = champsExternes().find(cleExterne(nom));
-  if (it != champsExternes().end()) return it->second;
+  const std::string cle = cleExterne(nom);
+  const auto it = champsExternes().find(cle);
+  if (it != champsExternes().end()) return it->second.valeurs;
   if (modeVerbeux && estProcesseurMaitre())
-    std::printf("Le champ externe %s n'est pas enregistre dans l'interface externe\n", nom.c_str());
+    std::printf("Le champ externe %s n'est pas enregistre dans l'interface externe\n", cle.c_str());
   return nullptr;
+}
+
+void copieChampExterne(const std::string& nom, double* destination, long n)
+{
+  const double* source = donneChampExterne(nom);
+  if (source == nullptr || destination == nullptr) return;
+  for (long i = 0; i < n; ++i) destination[i] = source[i];
+}
+
+void copieChampExterneIntervalle(const std::string& nom, double* destination, const long* premier, const long* dernier)
+{
+  const double* source = donneChampExterne(nom);
+  if (source == nullptr || destination == nullptr || premier == nullptr || dernier == nullptr) return;
+  for (long i = *premier; i < *dernier; ++i) destination[i] = source[i];
+}
+
+int libereChampExterne(const std::string& nom)
+{
+  const std::string cle = cleExterne(nom);
+  auto& table = champsExternes();
+  const auto it = table.find(cle);
+  if (it != table.end() && it->second.confie) std::free(it->second.valeurs);
+  return enregistre(cle, nullptr, false);
+}
+
+void videChampsExternes()
+{
+  // Handed-over arrays would be lost with their entries: free them here.
+  for (auto& [cle, entree] : champsExternes())
+    if (entree.confie) std::free(entree.valeurs);
+  champsExternes().clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -299,9 +299,27 @@ void lireChampCleFormatee(ManagerDeFichier& manager, Champ_Par** champ, const ch
   lireChampCle(manager, champ, cheminFormate(format, arguments...));
 }
 
-// The external-field registry: arrays that the embedding program lends under
-// a name (upper-cased, cut at the first blank).
-void enregistreChampExterne(const std::string& nom, double* valeurs);
+// The external-field registry `champsExternes`: arrays of doubles that the
+// embedding program shares with the system under a name (cut before its first
+// blank unless it starts with one, then upper-cased). Registering a name again
+// replaces its entry; the registering calls return the number of entries.
+//
+// enregistreChampExterne lends an array: the caller keeps it and frees it.
+// confieChampExterne hands over an array obtained with malloc: the registry
+// frees it on libereChampExterne or when the registry is emptied.
+int enregistreChampExterne(const std::string& nom, double* valeurs);
+int confieChampExterne(const std::string& nom, double* valeurs);
 void retireChampExterne(const std::string& nom);
-// Null when no array is registered under the name.
+// Null when no array is registered under the name (with a message on the
+// verbose master when the name is not registered at all).
 double* donneChampExterne(const std::string& nom);
+// Copies entries 0 .. n-1, or *premier .. *dernier-1 at the same positions,
+// of the registered array into `destination`; nothing when none is registered.
+void copieChampExterne(const std::string& nom, double* destination, long n);
+void copieChampExterneIntervalle(const std::string& nom, double* destination, const long* premier,
+                                 const long* dernier);
+// Frees the array when it was handed over (never a lent one), then leaves the
+// name registered with no array; returns the number of entries.
+int libereChampExterne(const std::string& nom);
+// Empties the registry, freeing the handed-over arrays.
+void videChampsExternes();
