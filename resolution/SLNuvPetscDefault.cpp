@@ -10,6 +10,7 @@
 #include <petscao.h>
 #include <petscksp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -670,6 +671,160 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   NUV_PETSC(VecGetArrayRead(source, &valeurs));
   std::copy(valeurs, valeurs + c.tailleLocale, x);
   NUV_PETSC(VecRestoreArrayRead(source, &valeurs));
+  return 0;
+}
+
+int SLNuvPetscDefault::sortie_PetscMaint(const std::string& nomFichier)
+{
+  NUV_PETSC(verifieObjets());
+  ContextePetsc& c = *objetsPetsc;
+  MPI_Comm communicateur = PetscObjectComm(reinterpret_cast<PetscObject>(c.A));
+  if (estProcesseurRacine()) {
+    std::printf("sortie_PetscMaint  Sauvegarde de la matrice globale dans le fichier : %s ... ", nomFichier.c_str());
+    std::fflush(stdout);
+  }
+  PetscViewer vue = nullptr;
+  // Only the root opens the file: every process learns whether it could,
+  // so that none waits in the views for a root that gave up.
+  const PetscErrorCode ouverture = PetscViewerBinaryOpen(communicateur, nomFichier.c_str(), FILE_MODE_WRITE, &vue);
+  int echec = ouverture != 0;
+  MPI_Allreduce(MPI_IN_PLACE, &echec, 1, MPI_INT, MPI_MAX, communicateur);
+  if (echec) {
+    if (ouverture == 0) (void)PetscViewerDestroy(&vue);
+    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_FILE_OPEN,
+                      ouverture != 0 ? PETSC_ERROR_REPEAT : PETSC_ERROR_INITIAL, " ");
+  }
+  // The viewer is released on every path; a failed view still fails.
+  PetscErrorCode erreur = MatView(c.A, vue);
+  if (erreur == 0) {
+    if (estProcesseurRacine()) {
+      std::printf("sortie_PetscMaint Sauvegarde du vecteur second membre dans le fichier : %s ... ",
+                  nomFichier.c_str());
+      std::fflush(stdout);
+    }
+    erreur = VecView(c.b, vue);
+  }
+  const PetscErrorCode fermeture = PetscViewerDestroy(&vue);
+  NUV_PETSC(erreur);
+  NUV_PETSC(fermeture);
+  if (estProcesseurRacine()) {
+    std::printf("terminee\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int SLNuvPetscDefault::afficheInfosMatrice()
+{
+  NUV_PETSC(verifieObjets());
+  MatInfo info;
+  NUV_PETSC(MatGetInfo(objetsPetsc->A, MAT_LOCAL, &info));
+  int r = 0;
+  MPI_Comm_rank(PetscObjectComm(reinterpret_cast<PetscObject>(objetsPetsc->A)), &r);
+  // An empty local part has no ratio: 0 rather than a division by zero.
+  const double rapport = info.nz_used > 0 ? info.nz_unneeded / info.nz_used : 0.0;
+  std::printf("\n\n *************  MAT INFO  *************************\n");
+  std::printf("%d  block size                                    %lf\n", r, info.block_size);
+  std::printf("%d  number of nonzeros: allocated/used/unneeded:  %lf   : %lf    %lf\n", r, info.nz_allocated,
+              info.nz_used, info.nz_unneeded);
+  std::printf("%d  memory allocated                              %lf             \n", r, info.memory);
+  std::printf("%d  number of matrix assemblies called            %lf       \n", r, info.assemblies);
+  std::printf("%d  number of mallocs during MatSetValues()       %lf       \n", r, info.mallocs);
+  std::printf("%d  fill ratio for LU/ILU                         %lf  %lf  \n", r, info.fill_ratio_given,
+              info.fill_ratio_needed);
+  std::printf("%d  number of mallocs during factorization        %lf       \n", r, info.factor_mallocs);
+  std::printf("%d  non Zero Ratio unneeded/used                  %lf       \n", r, rapport);
+  std::fflush(stdout);
+  return 0;
+}
+
+namespace {
+
+// The two work vectors of the unit-vector products, released on every path.
+struct PaireVecteurs {
+  Vec e = nullptr, produit = nullptr;
+  ~PaireVecteurs()
+  {
+    if (e) (void)VecDestroy(&e);
+    if (produit) (void)VecDestroy(&produit);
+  }
+};
+
+} // namespace
+
+double SLNuvPetscDefault::testProduitVecteursUnites()
+{
+  NUV_PETSC_NORME(verifieObjets());
+  ContextePetsc& c = *objetsPetsc;
+  int r = 0;
+  MPI_Comm_rank(PetscObjectComm(reinterpret_cast<PetscObject>(c.b)), &r);
+  PaireVecteurs v;
+  NUV_PETSC_NORME(VecDuplicate(c.b, &v.e));
+  NUV_PETSC_NORME(VecDuplicate(c.b, &v.produit));
+  PetscInt taille = 0, debut = 0, fin = 0;
+  NUV_PETSC_NORME(VecGetSize(v.e, &taille));
+  NUV_PETSC_NORME(VecGetOwnershipRange(v.e, &debut, &fin));
+  PetscReal norme = 0.0;
+  // The first 121 unit vectors, or all of them on a smaller system.
+  const PetscInt nombre = std::min<PetscInt>(121, taille);
+  for (PetscInt j = 0; j < nombre; ++j) {
+    NUV_PETSC_NORME(VecSet(v.e, 0.0));
+    if (j >= debut && j < fin) NUV_PETSC_NORME(VecSetValue(v.e, j, 1.0, INSERT_VALUES));
+    NUV_PETSC_NORME(VecAssemblyBegin(v.e));
+    NUV_PETSC_NORME(VecAssemblyEnd(v.e));
+    NUV_PETSC_NORME(MatMult(c.A, v.e, v.produit));
+    NUV_PETSC_NORME(VecNorm(v.produit, NORM_2, &norme));
+    if (r == 0) {
+      std::printf(" lgn %d  Norme %le \n", static_cast<int>(j), static_cast<double>(norme));
+      if (j % 4 == 3) std::printf("\n");
+    }
+  }
+  NUV_PETSC_NORME(VecSet(v.e, 1.0));
+  NUV_PETSC_NORME(MatMult(c.A, v.e, v.produit));
+  NUV_PETSC_NORME(VecNorm(v.produit, NORM_2, &norme));
+  if (r == 0) std::printf(" PRODUIT AVEC VECTEUR UNITE  Norme %le \n", static_cast<double>(norme));
+  std::fflush(stdout);
+  return norme;
+}
+
+int SLNuvPetscDefault::resoudreSimple(double* x)
+{
+  NUV_PETSC(verifieObjets());
+  ContextePetsc& c = *objetsPetsc;
+  KSP ksp = c.ksp;
+  MPI_Comm communicateur = PetscObjectComm(reinterpret_cast<PetscObject>(ksp));
+  NUV_PETSC(KSPSetOperators(ksp, c.A, c.A));
+  PetscLogDouble t0, t1;
+  NUV_PETSC(PetscTime(&t0));
+  NUV_PETSC(KSPSolve(ksp, c.b, c.x));
+  KSPConvergedReason raison;
+  PetscInt its = 0;
+  PetscReal norme = 0.0;
+  NUV_PETSC(KSPGetConvergedReason(ksp, &raison));
+  NUV_PETSC(KSPGetIterationNumber(ksp, &its));
+  NUV_PETSC(KSPGetResidualNorm(ksp, &norme));
+  const bool anglais = enAnglais();
+  if (modeVerbeux) {
+    NUV_PETSC(PetscPrintf(communicateur, "* \n"));
+    NUV_PETSC(PetscPrintf(communicateur,
+                          anglais ? "*     Number of iterations= %d , convergence code= %d\n"
+                                  : "*     Nombre d'iterations= %d , code de convergence= %d\n",
+                          static_cast<int>(its), static_cast<int>(raison)));
+    NUV_PETSC(PetscPrintf(communicateur, anglais ? "*     Final residual norm= %e\n" : "*     Norme du residu Final= %e\n",
+                          static_cast<double>(norme)));
+  }
+  NUV_PETSC(PetscTime(&t1));
+  if (modeVerbeux) {
+    NUV_PETSC(PetscPrintf(communicateur,
+                          anglais ? "*     PETSC : Resolution time = %5.2f seconds\n"
+                                  : "*     PETSC : Temps de resolution = %5.2f secondes\n",
+                          static_cast<double>(t1 - t0)));
+    NUV_PETSC(PetscPrintf(communicateur, "* \n"));
+  }
+  const PetscScalar* valeurs;
+  NUV_PETSC(VecGetArrayRead(c.x, &valeurs));
+  std::copy(valeurs, valeurs + c.tailleLocale, x);
+  NUV_PETSC(VecRestoreArrayRead(c.x, &valeurs));
   return 0;
 }
 

@@ -92,6 +92,18 @@ public:
   // KSP, then writes the report lines when verbose.
   int configureSolveur();
 
+  // Diagnostics that no operation of the system calls.
+  // The matrix then the right-hand side into one PETSc binary file.
+  int sortie_PetscMaint(const std::string& nomFichier);
+  // PETSc's statistics of the local part of the matrix, from every process.
+  int afficheInfosMatrice();
+  // Norms of the products of the matrix by the first unit vectors (at most
+  // 121) and by the vector of ones; returns the last norm (NaN on failure).
+  double testProduitVecteursUnites();
+  // A bare PETSc solve from x = 0 with the KSP as it stands; x receives the
+  // solution. Keeps no result in the system.
+  int resoudreSimple(double* x);
+
 protected:
   explicit SLNuvPetscDefault(Exemplaire e) : SystemeLineaire(e) {}
   SLNuvPetscDefault() { valeursParDefaut(); }

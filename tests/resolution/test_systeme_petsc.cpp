@@ -6,6 +6,7 @@
 #include "resolution/SLNuvPetscPreCondUser.h"
 #include "resolution/TestsConvergence.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/Processus.h"
 
 #include <petscksp.h>
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -630,4 +632,208 @@ TEST(PrecondUser, SetUpBuildsTheOwnDiagonalBlocks)
   PCDestroy(&pc);
   ASSERT_EQ(detruitPrecondUser(contexte), 0);
   EXPECT_EQ(contexte->P, nullptr);
+}
+
+TEST(ContextePetsc, PreallocationPredicates)
+{
+  struct Cas {
+    const char* nom;
+    std::function<std::unique_ptr<ContextePetsc>()> cree;
+    bool sans, uniforme, parLigne;
+  };
+  auto compteurs = [] {
+    std::unique_ptr<int[]> c(new int[3]{3, 2, 3});
+    return c;
+  };
+  const Cas cas[] = {
+      {"sizes only", [] { return std::make_unique<ContextePetsc>(2, 3); }, true, false, false},
+      {"uniform count", [] { return std::make_unique<ContextePetsc>(2, 3, 5); }, false, true, false},
+      {"uniform count 0", [] { return std::make_unique<ContextePetsc>(2, 3, 0); }, true, false, false},
+      {"per-row counts", [&] { return std::make_unique<ContextePetsc>(2, 3, compteurs()); }, false, false, true},
+      {"null per-row counts", [] { return std::make_unique<ContextePetsc>(2, 3, std::unique_ptr<int[]>()); }, true,
+       false, false},
+  };
+  for (const Cas& c : cas) {
+    auto contexte = c.cree();
+    EXPECT_EQ(contexte->sansPreallocation(), c.sans) << c.nom;
+    EXPECT_EQ(contexte->preallocationUniforme(), c.uniforme) << c.nom;
+    EXPECT_EQ(contexte->preallocationParLigne(), c.parLigne) << c.nom;
+    EXPECT_EQ(contexte->tailleLocale, 6) << c.nom;
+    EXPECT_EQ(contexte->methode, 4) << c.nom;
+    EXPECT_EQ(contexte->preconditionneur, -1) << c.nom;
+  }
+  // The per-row counts are taken over as given, and freed on request.
+  ContextePetsc contexte(2, 3, compteurs());
+  EXPECT_EQ(contexte.nnzDiagonal[1], 2);
+  contexte.libereCompteursParLigne();
+  EXPECT_TRUE(contexte.sansPreallocation());
+}
+
+TEST(Diagnostics, MatrixInformationFromEveryProcess)
+{
+  for (int bs : {1, 3}) {
+    essai::SystemePetsc s(bs, 4);
+    const std::string sortie = sortieDe([&] { ASSERT_EQ(s.afficheInfosMatrice(), 0); });
+    const auto l = lignes(sortie);
+    ASSERT_EQ(l.size(), 11u) << sortie;
+    EXPECT_EQ(l[0], "");
+    EXPECT_EQ(l[1], "");
+    EXPECT_EQ(l[2], " *************  MAT INFO  *************************");
+    const std::string r = std::to_string(rang());
+    for (std::size_t i = 3; i < l.size(); ++i) EXPECT_EQ(l[i].rfind(r + "  ", 0), 0u) << l[i];
+    char attendu[160];
+    // PETSc gives the values per block.
+    std::snprintf(attendu, sizeof attendu, "%d  block size                                    %lf", rang(),
+                  static_cast<double>(bs * bs));
+    EXPECT_EQ(l[3], attendu);
+    // Own block rows: a diagonal block and one or two neighbours.
+    const int total = 4 * nbProcessus();
+    int blocs = 0;
+    for (PetscInt I = s.premierBloc; I < s.premierBloc + 4; ++I) blocs += 1 + (I > 0) + (I < total - 1);
+    const double utilises = blocs * bs * bs;
+    double alloues = 0, utilisesLus = -1, inutiles = 0;
+    ASSERT_EQ(std::sscanf(l[4].c_str() + r.size(), "  number of nonzeros: allocated/used/unneeded:  %lf   : %lf    %lf",
+                          &alloues, &utilisesLus, &inutiles),
+              3)
+        << l[4];
+    EXPECT_EQ(utilisesLus, utilises) << l[4];
+    EXPECT_EQ(inutiles, alloues - utilises) << l[4];
+    double rapport = -1;
+    ASSERT_EQ(std::sscanf(l[10].c_str() + r.size(), "  non Zero Ratio unneeded/used                  %lf", &rapport), 1);
+    EXPECT_NEAR(rapport, inutiles / utilises, 1e-6) << l[10];
+  }
+}
+
+TEST(Diagnostics, UnitVectorProducts)
+{
+  // Columns of the fixture: the diagonal block column (6 and bs-1 times 0.5)
+  // and -1 per neighbour block; at most the first 121 unknowns.
+  struct Cas { int bs, nbBlocs; };
+  for (Cas cas : {Cas{2, 3}, Cas{1, 130}}) {
+    essai::SystemePetsc s(cas.bs, cas.nbBlocs);
+    double retour = 0;
+    const std::string sortie = sortieDe([&] { retour = s.testProduitVecteursUnites(); });
+    const int total = cas.nbBlocs * nbProcessus();
+    double somme2 = 0.0;
+    for (int I = 0; I < total; ++I) {
+      const double ligne = 6.0 + 0.5 * (cas.bs - 1) - (I > 0) - (I < total - 1);
+      somme2 += cas.bs * ligne * ligne;
+    }
+    EXPECT_NEAR(retour, std::sqrt(somme2), 1e-10) << cas.bs;
+    if (rang() != 0) {
+      EXPECT_EQ(sortie, "");
+      continue;
+    }
+    const int nombre = std::min(121, total * cas.bs);
+    std::string attendu;
+    char ligne[128];
+    for (int j = 0; j < nombre; ++j) {
+      const int I = j / cas.bs;
+      const double norme = std::sqrt(36.0 + 0.25 * (cas.bs - 1) + (I > 0) + (I < total - 1));
+      std::snprintf(ligne, sizeof ligne, " lgn %d  Norme %le \n", j, norme);
+      attendu += ligne;
+      if (j % 4 == 3) attendu += "\n";
+    }
+    std::snprintf(ligne, sizeof ligne, " PRODUIT AVEC VECTEUR UNITE  Norme %le \n", std::sqrt(somme2));
+    attendu += ligne;
+    EXPECT_EQ(sortie, attendu) << cas.bs;
+  }
+}
+
+TEST(Diagnostics, MatrixAndRightHandSideInOneFile)
+{
+  std::unique_ptr<DossierTemporaire> dossier;
+  std::string chemin;
+  if (rang() == 0) {
+    dossier = std::make_unique<DossierTemporaire>();
+    chemin = dossier->chemin.string();
+  }
+  int taille = static_cast<int>(chemin.size());
+  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
+  chemin.resize(static_cast<std::size_t>(taille));
+  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+
+  essai::SystemePetsc s(2, 3);
+  auto& c = s.contexte();
+  const std::string nom = chemin + "/maintenance.bin";
+  const std::string sortie = sortieDe([&] { ASSERT_EQ(s.sortie_PetscMaint(nom), 0); });
+  if (estProcesseurRacine())
+    EXPECT_EQ(sortie, "sortie_PetscMaint  Sauvegarde de la matrice globale dans le fichier : " + nom +
+                          " ... sortie_PetscMaint Sauvegarde du vecteur second membre dans le fichier : " + nom +
+                          " ... terminee\n");
+  else
+    EXPECT_EQ(sortie, "");
+
+  PetscViewer vue;
+  Mat lue;
+  Vec lu;
+  ASSERT_EQ(PetscViewerBinaryOpen(PETSC_COMM_WORLD, nom.c_str(), FILE_MODE_READ, &vue), 0);
+  ASSERT_EQ(MatCreate(PETSC_COMM_WORLD, &lue), 0);
+  ASSERT_EQ(MatSetType(lue, MATAIJ), 0);
+  ASSERT_EQ(MatSetSizes(lue, c.tailleLocale, c.tailleLocale, PETSC_DETERMINE, PETSC_DETERMINE), 0);
+  ASSERT_EQ(MatLoad(lue, vue), 0);
+  ASSERT_EQ(VecDuplicate(c.b, &lu), 0);
+  ASSERT_EQ(VecLoad(lu, vue), 0);
+  ASSERT_EQ(PetscViewerDestroy(&vue), 0);
+  PetscBool egaux = PETSC_FALSE;
+  ASSERT_EQ(VecEqual(lu, c.b, &egaux), 0);
+  EXPECT_TRUE(egaux);
+  ASSERT_EQ(MatMultEqual(c.A, lue, 5, &egaux), 0);
+  EXPECT_TRUE(egaux);
+  MatDestroy(&lue);
+  VecDestroy(&lu);
+
+  MPI_Barrier(PETSC_COMM_WORLD);
+}
+
+TEST(Diagnostics, BareSolveReportsAndKeepsNoResult)
+{
+  struct Cas { const char* langue; const char* iterations; const char* residu; const char* temps; };
+  const Cas cas[] = {
+      {"ENGLISH", "*     Number of iterations= %d , convergence code= %d", "*     Final residual norm= %e",
+       "*     PETSC : Resolution time = "},
+      {"FRANCAIS", "*     Nombre d'iterations= %d , code de convergence= %d", "*     Norme du residu Final= %e",
+       "*     PETSC : Temps de resolution = "},
+  };
+  for (const Cas& k : cas) {
+    essai::SystemePetsc s(2, 4);
+    auto& c = s.contexte();
+    ASSERT_EQ(KSPSetTolerances(c.ksp, 1e-12, 1e-50, PETSC_DEFAULT, 500), 0);
+    std::vector<double> x(s.exacte.size(), 7.0);
+    const char* langue = langueMessages;
+    langueMessages = k.langue;
+    modeVerbeux = true;
+    const std::string sortie = sortieDe([&] { ASSERT_EQ(s.resoudreSimple(x.data()), 0); });
+    langueMessages = langue;
+    EXPECT_LT(s.ecart(x), 1e-8) << k.langue;
+    EXPECT_EQ(s.getNombreIterations(), 0);
+    EXPECT_EQ(s.getCodeDeConvergence(), 0);
+    if (rang() != 0) {
+      EXPECT_EQ(sortie, "");
+      continue;
+    }
+    PetscInt its;
+    KSPConvergedReason raison;
+    PetscReal norme;
+    ASSERT_EQ(KSPGetIterationNumber(c.ksp, &its), 0);
+    ASSERT_EQ(KSPGetConvergedReason(c.ksp, &raison), 0);
+    ASSERT_EQ(KSPGetResidualNorm(c.ksp, &norme), 0);
+    EXPECT_GT(raison, 0);
+    const auto l = lignes(sortie);
+    ASSERT_EQ(l.size(), 5u) << sortie;
+    char attendu[160];
+    EXPECT_EQ(l[0], "* ");
+    std::snprintf(attendu, sizeof attendu, k.iterations, static_cast<int>(its), static_cast<int>(raison));
+    EXPECT_EQ(l[1], attendu);
+    std::snprintf(attendu, sizeof attendu, k.residu, static_cast<double>(norme));
+    EXPECT_EQ(l[2], attendu);
+    EXPECT_EQ(l[3].rfind(k.temps, 0), 0u) << l[3];
+    EXPECT_EQ(l[4], "* ");
+  }
+  // Quiet when not verbose.
+  essai::SystemePetsc s(1, 3);
+  std::vector<double> x(s.exacte.size(), 0.0);
+  modeVerbeux = false;
+  EXPECT_EQ(sortieDe([&] { ASSERT_EQ(s.resoudreSimple(x.data()), 0); }), "");
+  modeVerbeux = true;
 }
