@@ -1,6 +1,6 @@
 #include "champs/ItemChamp.h"
 
-#include "maillage/Lapack.h"
+#include "utilitaires/Lapack.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 
