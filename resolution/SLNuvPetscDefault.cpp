@@ -4,6 +4,7 @@
 #include "resolution/SLNuvPetscPreCondUser.h"
 #include "resolution/TestsConvergence.h"
 #include "resolution/VerificationPetsc.h"
+#include "resolution/VueFichierPetsc.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
 
@@ -415,21 +416,22 @@ int SLNuvPetscDefault::libereSysteme()
 
 int SLNuvPetscDefault::sauvegarde(const std::string& prefixe, const std::string& format)
 {
+  NUV_PETSC(verifieObjets());
   MPI_Comm communicateur = PetscObjectComm(reinterpret_cast<PetscObject>(objetsPetsc->A));
-  const bool ascii = format == "ascii";
-  auto ouvre = [&](const std::string& nom, PetscViewer* vue) {
-    return ascii ? PetscViewerASCIIOpen(communicateur, nom.c_str(), vue)
-                 : PetscViewerBinaryOpen(communicateur, nom.c_str(), FILE_MODE_WRITE, vue);
-  };
+  const auto type = format == "ascii" ? VueFichierPetsc::Format::ascii : VueFichierPetsc::Format::binaire;
+
   const std::string nomVecteur = prefixe + "_" + format + ".vb";
   if (estProcesseurRacine()) {
     std::printf("Sauvegarde du vecteur second membre dans le fichier : %s ... ", nomVecteur.c_str());
     std::fflush(stdout);
   }
-  PetscViewer vue;
-  NUV_PETSC(ouvre(nomVecteur, &vue));
-  NUV_PETSC(VecView(objetsPetsc->b, vue));
-  NUV_PETSC(PetscViewerDestroy(&vue));
+  {
+    VueFichierPetsc fichier;
+    NUV_PETSC(fichier.ouvre(communicateur, nomVecteur, type));
+    const PetscErrorCode erreur = VecView(objetsPetsc->b, fichier.vue());
+    NUV_PETSC(fichier.ferme(erreur == 0));
+    NUV_PETSC(erreur);
+  }
   if (estProcesseurRacine()) std::printf("\n");
 
   const std::string nomMatrice = prefixe + "_" + format + ".ma";
@@ -437,9 +439,13 @@ int SLNuvPetscDefault::sauvegarde(const std::string& prefixe, const std::string&
     std::printf("Sauvegarde de la matrice globale dans le fichier : %s ... ", nomMatrice.c_str());
     std::fflush(stdout);
   }
-  NUV_PETSC(ouvre(nomMatrice, &vue));
-  NUV_PETSC(MatView(objetsPetsc->A, vue));
-  NUV_PETSC(PetscViewerDestroy(&vue));
+  {
+    VueFichierPetsc fichier;
+    NUV_PETSC(fichier.ouvre(communicateur, nomMatrice, type));
+    const PetscErrorCode erreur = MatView(objetsPetsc->A, fichier.vue());
+    NUV_PETSC(fichier.ferme(erreur == 0));
+    NUV_PETSC(erreur);
+  }
   if (estProcesseurRacine()) {
     std::printf("terminee\n");
     std::fflush(stdout);
@@ -683,30 +689,19 @@ int SLNuvPetscDefault::sortie_PetscMaint(const std::string& nomFichier)
     std::printf("sortie_PetscMaint  Sauvegarde de la matrice globale dans le fichier : %s ... ", nomFichier.c_str());
     std::fflush(stdout);
   }
-  PetscViewer vue = nullptr;
-  // Only the root opens the file: every process learns whether it could,
-  // so that none waits in the views for a root that gave up.
-  const PetscErrorCode ouverture = PetscViewerBinaryOpen(communicateur, nomFichier.c_str(), FILE_MODE_WRITE, &vue);
-  int echec = ouverture != 0;
-  MPI_Allreduce(MPI_IN_PLACE, &echec, 1, MPI_INT, MPI_MAX, communicateur);
-  if (echec) {
-    if (ouverture == 0) (void)PetscViewerDestroy(&vue);
-    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_FILE_OPEN,
-                      ouverture != 0 ? PETSC_ERROR_REPEAT : PETSC_ERROR_INITIAL, " ");
-  }
-  // The viewer is released on every path; a failed view still fails.
-  PetscErrorCode erreur = MatView(c.A, vue);
+  VueFichierPetsc fichier;
+  NUV_PETSC(fichier.ouvre(communicateur, nomFichier, VueFichierPetsc::Format::binaire));
+  PetscErrorCode erreur = MatView(c.A, fichier.vue());
   if (erreur == 0) {
     if (estProcesseurRacine()) {
       std::printf("sortie_PetscMaint Sauvegarde du vecteur second membre dans le fichier : %s ... ",
                   nomFichier.c_str());
       std::fflush(stdout);
     }
-    erreur = VecView(c.b, vue);
+    erreur = VecView(c.b, fichier.vue());
   }
-  const PetscErrorCode fermeture = PetscViewerDestroy(&vue);
+  NUV_PETSC(fichier.ferme(erreur == 0));
   NUV_PETSC(erreur);
-  NUV_PETSC(fermeture);
   if (estProcesseurRacine()) {
     std::printf("terminee\n");
     std::fflush(stdout);

@@ -115,3 +115,26 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte)
   }
   return ecritFichierAtomique(cible, ancien + texte);
 }
+
+std::string temporaireAtomique(const std::string& cible)
+{
+  return FichierAtomique::fichierReel(cible) + ".tmp~";
+}
+
+bool installeTemporaire(const std::string& cheminCible)
+{
+  const std::string cible = FichierAtomique::fichierReel(cheminCible);
+  const std::string temporaire = temporaireAtomique(cheminCible);
+  if (!synchronise(temporaire, O_RDONLY)) return false;
+  std::error_code erreur;
+  fs::rename(temporaire, cible, erreur);
+  if (erreur) return false;
+  synchronise(dossierDe(cible), O_RDONLY | O_DIRECTORY);
+  return true;
+}
+
+void abandonneTemporaire(const std::string& cible)
+{
+  std::error_code erreur;
+  fs::remove(temporaireAtomique(cible), erreur);
+}

@@ -63,3 +63,11 @@ bool ecritFichierAtomique(const std::string& cible, const std::string& contenu);
 // and the new go to a temporary that replaces the file. False (and `cible`
 // unchanged) on failure.
 bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
+
+// Files written by another library (a PETSc viewer, say), which opens them by
+// name: it writes to `temporaireAtomique(cible)`; `installeTemporaire` then
+// flushes that file to disk and renames it over `cible` (false, `cible`
+// unchanged, on failure); `abandonneTemporaire` removes it.
+std::string temporaireAtomique(const std::string& cible);
+bool installeTemporaire(const std::string& cible);
+void abandonneTemporaire(const std::string& cible);

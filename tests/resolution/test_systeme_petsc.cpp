@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -784,6 +785,58 @@ TEST(Diagnostics, MatrixAndRightHandSideInOneFile)
   VecDestroy(&lu);
 
   MPI_Barrier(PETSC_COMM_WORLD);
+}
+
+// Dumps are collective: a root that cannot open the file must not leave the
+// other processes waiting in a view, and a dump never leaves a partial file
+// or a temporary behind.
+TEST(Diagnostics, DumpsIntoAMissingFolderFailOnEveryProcess)
+{
+  modeVerbeux = false;
+  ErreursPetscSilencieuses silence;
+  std::unique_ptr<DossierTemporaire> dossier;
+  std::string chemin;
+  if (rang() == 0) {
+    dossier = std::make_unique<DossierTemporaire>();
+    chemin = dossier->chemin.string();
+  }
+  int taille = static_cast<int>(chemin.size());
+  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
+  chemin.resize(static_cast<std::size_t>(taille));
+  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+
+  essai::SystemePetsc s(2, 3);
+  const std::string absent = chemin + "/absent/systeme";
+  const std::vector<std::pair<std::string, std::function<int()>>> cas = {
+      {"sortie_PetscMaint", [&] { return s.sortie_PetscMaint(absent + ".bin"); }},
+      {"sauvegarde binaire", [&] { return s.sauvegarde(absent, "binaire"); }},
+      {"sauvegarde ascii", [&] { return s.sauvegarde(absent, "ascii"); }},
+  };
+  for (const auto& [nom, action] : cas) {
+    int code = 0;
+    sortieDe([&] { code = action(); });
+    EXPECT_NE(code, 0) << nom;
+  }
+
+  // A successful dump replaces an older file and leaves only its files.
+  const std::string cible = chemin + "/maintenance.bin";
+  if (rang() == 0) {
+    std::ofstream ancien(cible);
+    ancien << "ancien";
+  }
+  int code = -1;
+  sortieDe([&] { code = s.sortie_PetscMaint(cible); });
+  EXPECT_EQ(code, 0);
+  if (rang() == 0) {
+    std::vector<std::string> presents;
+    for (const auto& entree : std::filesystem::directory_iterator(chemin))
+      presents.push_back(entree.path().filename().string());
+    std::sort(presents.begin(), presents.end());
+    EXPECT_EQ(presents, (std::vector<std::string>{"maintenance.bin", "maintenance.bin.info"}));
+    EXPECT_GT(std::filesystem::file_size(cible), 6u);
+  }
+  MPI_Barrier(PETSC_COMM_WORLD);
+  modeVerbeux = true;
 }
 
 TEST(Diagnostics, BareSolveReportsAndKeepsNoResult)
