@@ -375,6 +375,16 @@ public:
   // The same with drapeau 1, coordinates as "%14.8e" and node numbers each
   // followed by a blank.
   void ecrireMaillageRemailleurC(const std::string& nom);
+  // Reads a part back from one container of that form (block "M" naming the
+  // mesh file, block "S" the codes, optional block "QualiteN": a count, then
+  // the marks of entries 0..): the same renumbering and exchange as
+  // importeDepuisRemailleur; PoidN and PoidE 1. Collective over the node
+  // neighbours; the caller rebuilds the topology.
+  void lireFichiersRemailleur(KwdObj& conteneur);
+  // Reads a part back without any exchange: the ghosts (Equi) from the block
+  // "B" of the first container (the pairs after this process's own), the
+  // mesh and codes from the second; own nodes keep their file numbers.
+  void lireFichiersRemailleur(const std::string& fichierInterfaces, const std::string& fichierMaillage);
   // Appends to the file "{ S= " with the codes of ecrireFichiersRemailleur
   // (own nodes, then the ghosts' when avecFantomes is not 0), "}" and an
   // empty block "Qualite".
@@ -689,6 +699,9 @@ private:
   // The mesher's text mesh file of the part (collective: the ghosts'
   // coordinates come from their owners); formatC: numbers as C's "%14.8e".
   std::string texteMaillageRemailleur(bool formatC, const char* operation);
+  // QualiteN from a container's block "QualiteN" (1 where absent), PoidN and
+  // PoidE 1.
+  void litQualitesRemailleur(KwdObj& conteneur, const char* operation);
   // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
   // vertex or the ghost coordinates are missing.
   const double* coordonneesSommet(PairOO<int, int> sommet) const;

@@ -157,6 +157,15 @@ std::string nomMaillageRemailleur(const std::string& nom, int drapeau, const cha
   return maillage;
 }
 
+// How a container names its mesh file: by the name alone, since a container's
+// references are read relative to its own folder (and the two files always
+// share one).
+std::string referenceMaillage(const std::string& nomMaillage)
+{
+  const std::size_t barre = nomMaillage.find_last_of('/');
+  return barre == std::string::npos ? nomMaillage : nomMaillage.substr(barre + 1);
+}
+
 } // namespace
 
 std::string MaillageT::texteMaillageRemailleur(bool formatC, const char* operation)
@@ -240,7 +249,7 @@ void MaillageT::ecrireFichiersRemailleur(const std::string& nom)
   std::vector<int> codes;
   const int S = codesRemailleur(codes);
   std::ostringstream conteneur;
-  conteneur << "s={ }\n{ M: " << nomMaillage << " }\n{ S= " << N + G << '\n';
+  conteneur << "s={ }\n{ M: " << referenceMaillage(nomMaillage) << " }\n{ S= " << N + G << '\n';
   for (int k = 1; k <= N + G; ++k) conteneur << codes[static_cast<std::size_t>(k)] << '\n';
   conteneur << "}\n{ B= " << S + G << '\n';
   for (int k = 1; k <= N; ++k)
@@ -258,7 +267,7 @@ void MaillageT::ecrireMaillageRemailleur(const std::string& nom, int drapeau)
   const char* operation = "ecrireMaillageRemailleur";
   const std::string nomMaillage = nomMaillageRemailleur(nom, drapeau, operation);
   ecritOuPrevient(nomMaillage, texteMaillageRemailleur(false, operation), operation);
-  ecritOuPrevient(nom, "{ M: " + nomMaillage + " }\n", operation);
+  ecritOuPrevient(nom, "{ M: " + referenceMaillage(nomMaillage) + " }\n", operation);
 }
 
 void MaillageT::ecrireMaillageRemailleurC(const std::string& nom)
@@ -266,7 +275,7 @@ void MaillageT::ecrireMaillageRemailleurC(const std::string& nom)
   const char* operation = "ecrireMaillageRemailleurC";
   const std::string nomMaillage = nomMaillageRemailleur(nom, 1, operation);
   ecritOuPrevient(nomMaillage, texteMaillageRemailleur(true, operation), operation);
-  ecritOuPrevient(nom, "{ M: " + nomMaillage + " }\n", operation);
+  ecritOuPrevient(nom, "{ M: " + referenceMaillage(nomMaillage) + " }\n", operation);
 }
 
 int MaillageT::ecrireDomainesGlobaux(const std::string& base)

@@ -105,7 +105,7 @@ TEST(FichiersRemailleur, PaireDeFichiers)
     // The container: codes, then the locked nodes in code order.
     const std::set<int> ailleurs = partagesAilleurs(c, r);
     std::ostringstream attendu;
-    attendu << "s={ }\n{ M: " << dossier / ("MFictif_" + std::to_string(r) + ".t") << " }\n{ S= " << n + G << "\n";
+    attendu << "s={ }\n{ M: MFictif_" << r << ".t }\n{ S= " << n + G << "\n";
     std::ostringstream bloc;
     int S = 0;
     for (int k = 1; k <= n; ++k) {
@@ -123,10 +123,10 @@ TEST(FichiersRemailleur, PaireDeFichiers)
     const std::string seul = dossier / "seul.t.kwd";
     m.ecrireMaillageRemailleur(seul, 1);
     EXPECT_EQ(contenu(dossier / "seul.t.r"), contenu(dossier / ("MFictif_" + std::to_string(r) + ".t")));
-    EXPECT_EQ(contenu(seul), "{ M: " + dossier / "seul.t.r" + " }\n");
+    EXPECT_EQ(contenu(seul), "{ M: seul.t.r }\n");
     const std::string autre = dossier / "autre.t.r";
     m.ecrireMaillageRemailleur(autre, 0);
-    EXPECT_EQ(contenu(autre), "{ M: " + dossier / "autre.t" + " }\n");
+    EXPECT_EQ(contenu(autre), "{ M: autre.t }\n");
     EXPECT_EQ(contenu(dossier / "autre.t"), contenu(dossier / "seul.t.r"));
     // In C formatting.
     const std::string formatC = dossier / "c.t.kwd";
@@ -295,5 +295,59 @@ TEST(FichiersRemailleur, BlocsAjoutes)
     m.ajouter_H(halo.data(), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Attention fonction obsolette : ajouter_H", 0), 0u);
     for (int g = 0; g < G; ++g) EXPECT_EQ(halo[n + 1 + g], valeur(p.recouvrementGlobaux[g])) << g;
+  }
+}
+
+// The pair read back: without exchange it gives the part as it was written;
+// through the hand-back renumbering (the files as an identity mesher) the
+// same nodes and rows, with the marks of a "QualiteN" block. Coordinates
+// keep the six digits of the file form.
+TEST(FichiersRemailleur, RelectureDesFichiers)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : cas()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai p = partieDe(c.global, c.procs, r);
+    MaillageTEssai& m = *p.maillage;
+    essai::construitTopologieNoeuds(m);
+    const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), v = c.global.nbSommets;
+    const int d = c.global.dimension, L = m.donneNbEntites(ELEMENTS);
+    DossierTemporaire dossier;
+    const std::string nom = dossier / ("MFictif_" + std::to_string(r) + ".t.r");
+    m.ecrireFichiersRemailleur(nom);
+
+    auto memePartie = [&](MaillageTEssai& lu, bool fantomesGardes) {
+      ASSERT_EQ(lu.donneNbNoeuds(), n);
+      ASSERT_EQ(lu.donneNbEntites(ELEMENTS), L);
+      if (fantomesGardes) {
+        ASSERT_EQ(lu.nbNoeudsRecouvrement(), G);
+        for (int g = 0; g < G; ++g) EXPECT_EQ(lu.noeudsRecouvrement()[g], m.noeudsRecouvrement()[g]) << g;
+      }
+      for (int i = 0; i < L * v; ++i) EXPECT_EQ(lu.connectivite()[i], m.connectivite()[i]) << i;
+      for (int k = 1; k <= n; ++k)
+        for (int j = 0; j < d; ++j)
+          EXPECT_NEAR(lu.donneCoordonneesNoeud(k)[j], m.donneCoordonneesNoeud(k)[j], 1e-5) << k;
+    };
+
+    PartieEssai sansEchange = partieDe(c.global, c.procs, r);
+    sansEchange.maillage->lireFichiersRemailleur(nom, nom);
+    memePartie(*sansEchange.maillage, true);
+
+    // Marks for every node slot, appended as a block of the container.
+    {
+      std::ofstream f(nom, std::ios::app);
+      f << "{ QualiteN= " << n + 1 << "\n";
+      for (int k = 0; k <= n; ++k) f << 2 + k % 3 << "\n";
+      f << "}\n";
+    }
+    PartieEssai parEchange = partieDe(c.global, c.procs, r);
+    essai::construitTopologieNoeuds(*parEchange.maillage);
+    KwdObj conteneur("KWD:", nom);
+    parEchange.maillage->lireFichiersRemailleur(conteneur);
+    memePartie(*parEchange.maillage, false);
+    for (int k = 1; k <= n; ++k) {
+      EXPECT_EQ(parEchange.maillage->donneQualiteN()[k], 2 + k % 3) << k;
+      EXPECT_EQ(parEchange.maillage->donnePoidN()[k], 1) << k;
+    }
   }
 }
