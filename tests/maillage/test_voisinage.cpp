@@ -97,7 +97,7 @@ TEST(Voisinage, ListesParVue)
     // The lists lie end to end in one array.
     for (int i = 0; i < v.donneNbNoeuds(); ++i)
       EXPECT_EQ(v.donneVoisins(i + 1), v.donneVoisins(i) + v.donneNbVoisins(i)) << nom << " noeud " << i;
-    if (c.etat == 0) EXPECT_EQ(v.donneNbVoisins(0), m.donneNbNoeudsFrontiere()) << nom;
+    if (c.etat == 0) { EXPECT_EQ(v.donneNbVoisins(0), m.donneNbNoeudsFrontiere()) << nom; }
     m.detruitVoisinage();
     EXPECT_FALSE(m.aVoisinage()) << nom;
     EXPECT_EQ(m.donneVoisinage(), nullptr) << nom;

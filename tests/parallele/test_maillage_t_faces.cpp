@@ -71,8 +71,8 @@ TEST(MaillageTFaces, TableParNombreDeSommets)
         EXPECT_NE(s, j) << "face " << j << " contient son sommet oppose";
         // Triangle edges run against the cyclic order; the five-vertex faces
         // list the others cyclically from j + 1.
-        if (v == 3 && k == 0) EXPECT_EQ(s, (m.donneTableFaces()[j * 2 + 1] + 1) % 3) << "face " << j;
-        if (v == 5) EXPECT_EQ(s, (j + 1 + k) % 5) << "face " << j;
+        if (v == 3 && k == 0) { EXPECT_EQ(s, (m.donneTableFaces()[j * 2 + 1] + 1) % 3) << "face " << j; }
+        if (v == 5) { EXPECT_EQ(s, (j + 1 + k) % 5) << "face " << j; }
       }
     // A second build replaces the table with the same contents; release
     // leaves none.
