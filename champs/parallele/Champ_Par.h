@@ -206,8 +206,11 @@ public:
   virtual void depuisChampSequentiel(Champ* sequentiel);
 
   // --- Derived quantities (the classes that compute them override) ---------
+  // A null target makes a new field (the caller's) under the operation's
+  // fixed name; a target given stays the caller's. Targets given must fit
+  // the entities and components written, or the job ends ("Erreur :").
   virtual Champ_Par* derivee(int axe);
-  virtual Champ_Par* grad();
+  virtual Champ_Par* grad(Champ_Par* cible = nullptr);
   virtual Champ_Par* div();
   virtual Champ_Par* rot();
   virtual Champ_Par* EpsilonBarre();
@@ -217,8 +220,11 @@ public:
   virtual Champ_Par* setTenseurSymetrique(Champ_Par* cible);
   virtual Champ_Par* setTenseurNonSymetrique(Champ_Par* cible);
   virtual Champ_Par* trace(Champ_Par* cible);
-  virtual void calculDirectionPrincipal(Champ_Par* vecteurs, Champ_Par* directions);
-  virtual void normalise();
+  // Eigenvectors (rows of `vecteurs`) and ascending eigenvalues
+  // (`directions`) per true element; 1 with an "Erreur :" line and nothing
+  // written when a target is missing or does not fit, else 0.
+  virtual int calculDirectionPrincipal(Champ_Par* vecteurs, Champ_Par* directions);
+  virtual int normalise();
   virtual Champ_Par* depuisChamp(Champ_Par* source, void* inutilise);
 
   // --- Exchanges ------------------------------------------------------------
