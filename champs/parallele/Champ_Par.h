@@ -165,8 +165,14 @@ public:
   // --- Element-local values -------------------------------------------------
   virtual SimplexChampDefaut* creeSimplexChampVide() const;
   virtual SimplexChampDefaut* extraitSimplexChamp(int e, SimplexChampDefaut* v) const;
+  // Entity i's values added to the first m components of every node of v
+  // (element and constant fields; the vector and tensor ones print a
+  // warning line first).
   virtual SimplexChampDefaut* add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const;
   virtual SimplexChampDefaut* creeSimplexChampEtendu() const;
+  // Element e and its face neighbours. Without v, the class makes its own
+  // set; a vector or tensor field for which no set of that shape exists
+  // returns null with an "Attention :" line and writes nothing.
   virtual SimplexChampDefaut* extraitSimplexChampEtendu(int e, SimplexChampDefaut* v) const;
   // Element e's values (extraitSimplexChamp) copied into `sortie`.
   void copieValeursEntite(int e, double* sortie) const;
