@@ -424,6 +424,22 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
 
 SimplexChampDefaut* Champ_Par::add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const
 {
+  if (getSupport() != SupportP1 && getGenre() != GenreScalaire) {
+    std::printf("add_SimplexChamp dans %s à verifier\n", getType());
+    if (!v) return nullptr;
+    if (!estConstant() && (i < 0 || i >= nbAvecRecouvrement))
+      ErreurFatale("Erreur : add_SimplexChamp : l'entite %d n'est pas dans le champ %s\n", i, nom.c_str());
+    // Component j of the entity's block onto component j of every node.
+    const double* b = donneValeurs(i);
+    const int n = std::min({m, nbComposantes, v->getNbComposantes()});
+    for (int k = 0; k < v->getNbNoeuds(); ++k)
+      for (int j = 0; j < n; ++j) v->getValeursNoeud(k)[j] += b[j];
+    return v;
+  }
+  if (getSupport() == SupportP1 && getGenre() == GenreTenseur) {
+    std::printf("add_SimplexChamp %s pas implemente\n", getType());
+    return nullptr;
+  }
   if (getSupport() == SupportP1 || getGenre() != GenreScalaire || !v) {
     std::printf("Pas implemente\n");
     return nullptr;
@@ -453,12 +469,29 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChampEtendu(int e, SimplexChampDefa
     std::printf("Pas implemente\n");
     return nullptr;
   }
+  const MaillageT& m = *partitionnement->donneMaillage();
+  const int s = m.donneNbSommets();
+  if (!v && getGenre() != GenreScalaire && !(getSupport() == SupportP0 && getGenre() == GenreTenseur)) {
+    // The vector and symmetric-tensor classes and the constant tensor make
+    // a degree-one set with one node per position. The registry may hold
+    // no such shape (no five-node set in three dimensions): nothing is
+    // written then.
+    v = creeSimplexChamp(1, nbComposantes, s + 1);
+    if (!v) {
+      Avertissement("Attention : extraitSimplexChampEtendu : pas de jeu de valeurs de %d composantes a %d noeuds "
+                    "pour le champ %s\n", nbComposantes, s + 1, nom.c_str());
+      return nullptr;
+    }
+  }
   if (!v) v = creeSimplexChampEtendu();
+  if (!v && getGenre() != GenreScalaire) {
+    Avertissement("Attention : extraitSimplexChampEtendu : pas de jeu de valeurs etendu de %d composantes pour le "
+                  "champ %s\n", nbComposantes, nom.c_str());
+    return nullptr;
+  }
   if (!v)
     ErreurFatale("Erreur : extraitSimplexChampEtendu : pas de jeu de valeurs etendu de %d composantes pour le "
                  "champ %s\n", nbComposantes, nom.c_str());
-  const MaillageT& m = *partitionnement->donneMaillage();
-  const int s = m.donneNbSommets();
   const std::size_t c = static_cast<std::size_t>(nbComposantes);
   std::copy(donneValeurs(e), donneValeurs(e) + c, v->getValeursNoeud(0));
   // A constant vector or tensor gives its values to every position; a
@@ -497,7 +530,7 @@ void Champ_Par::copieValeursEntite(int e, double* sortie) const
 // Derived quantities: provided by the classes that compute them.
 
 Champ_Par* Champ_Par::derivee(int) { return nullptr; }
-Champ_Par* Champ_Par::grad() { return nullptr; }
+Champ_Par* Champ_Par::grad(Champ_Par*) { return nullptr; }
 Champ_Par* Champ_Par::div() { return nullptr; }
 Champ_Par* Champ_Par::rot() { return nullptr; }
 
@@ -539,8 +572,17 @@ Champ_Par* Champ_Par::trace(Champ_Par*)
   return nullptr;
 }
 
-void Champ_Par::calculDirectionPrincipal(Champ_Par*, Champ_Par*) { pasImplementeVChamp(); }
-void Champ_Par::normalise() { pasImplementeVChamp(); }
+int Champ_Par::calculDirectionPrincipal(Champ_Par*, Champ_Par*)
+{
+  pasImplementeVChamp();
+  return 0;
+}
+
+int Champ_Par::normalise()
+{
+  pasImplementeVChamp();
+  return 0;
+}
 
 Champ_Par* Champ_Par::depuisChamp(Champ_Par*, void*)
 {

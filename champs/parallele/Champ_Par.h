@@ -165,8 +165,14 @@ public:
   // --- Element-local values -------------------------------------------------
   virtual SimplexChampDefaut* creeSimplexChampVide() const;
   virtual SimplexChampDefaut* extraitSimplexChamp(int e, SimplexChampDefaut* v) const;
+  // Entity i's values added to the first m components of every node of v
+  // (element and constant fields; the vector and tensor ones print a
+  // warning line first).
   virtual SimplexChampDefaut* add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const;
   virtual SimplexChampDefaut* creeSimplexChampEtendu() const;
+  // Element e and its face neighbours. Without v, the class makes its own
+  // set; a vector or tensor field for which no set of that shape exists
+  // returns null with an "Attention :" line and writes nothing.
   virtual SimplexChampDefaut* extraitSimplexChampEtendu(int e, SimplexChampDefaut* v) const;
   // Element e's values (extraitSimplexChamp) copied into `sortie`.
   void copieValeursEntite(int e, double* sortie) const;
@@ -206,8 +212,11 @@ public:
   virtual void depuisChampSequentiel(Champ* sequentiel);
 
   // --- Derived quantities (the classes that compute them override) ---------
+  // A null target makes a new field (the caller's) under the operation's
+  // fixed name; a target given stays the caller's. Targets given must fit
+  // the entities and components written, or the job ends ("Erreur :").
   virtual Champ_Par* derivee(int axe);
-  virtual Champ_Par* grad();
+  virtual Champ_Par* grad(Champ_Par* cible = nullptr);
   virtual Champ_Par* div();
   virtual Champ_Par* rot();
   virtual Champ_Par* EpsilonBarre();
@@ -217,8 +226,11 @@ public:
   virtual Champ_Par* setTenseurSymetrique(Champ_Par* cible);
   virtual Champ_Par* setTenseurNonSymetrique(Champ_Par* cible);
   virtual Champ_Par* trace(Champ_Par* cible);
-  virtual void calculDirectionPrincipal(Champ_Par* vecteurs, Champ_Par* directions);
-  virtual void normalise();
+  // Eigenvectors (rows of `vecteurs`) and ascending eigenvalues
+  // (`directions`) per true element; 1 with an "Erreur :" line and nothing
+  // written when a target is missing or does not fit, else 0.
+  virtual int calculDirectionPrincipal(Champ_Par* vecteurs, Champ_Par* directions);
+  virtual int normalise();
   virtual Champ_Par* depuisChamp(Champ_Par* source, void* inutilise);
 
   // --- Exchanges ------------------------------------------------------------
