@@ -18,8 +18,8 @@ void afficheListeNoms(ManagerDeFichier* donnees, const std::string& cle, int n, 
   for (int i = 0; i < n; ++i) {
     std::string nom;
     if (!(*flux >> nom))
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : SolveurMultiModele : la cle %s donne %d noms, %d attendus\n",
-                           cle.c_str(), i, n);
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : SolveurMultiModele : la cle %s donne %d noms, %d attendus\n", cle.c_str(), i, n);
     std::printf("| --->%s[%d] = %s |\n", etiquette, i, nom.c_str());
   }
   std::printf("\n");
@@ -97,7 +97,8 @@ SolveurMultiModele::SolveurMultiModele(ManagerDeFichier* donnees) : SolveurLocal
   // so the walk stops at the first that does not.
   const long total = static_cast<long>(nbSousSolveurs) + nbSolveursCouplage;
   if (total > INT_MAX)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : SolveurMultiModele : NbSolveurParametre + NbSolveurCouplage trop grand\n");
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : SolveurMultiModele : NbSolveurParametre + NbSolveurCouplage trop grand\n");
   std::vector<bool> couplage;
   int nbSous = 0, nbCouplage = 0;
   for (int b = 0; b < total; ++b) {
@@ -125,9 +126,11 @@ SolveurMultiModele::SolveurMultiModele(ManagerDeFichier* donnees) : SolveurLocal
     std::unique_ptr<SolveurLocal> enfant(SolveurLocal::creeSolveurLocal(bloc_.get()));
     if (!enfant)
       ErreurFatalePartagee(estProcesseurMaitre(),
-                           "Erreur : SolveurMultiModele : le solveur du bloc SolveurLocal[%d] n'a pas pu etre cree\n", b);
+                           "Erreur : SolveurMultiModele : le solveur du bloc SolveurLocal[%d] n'a pas pu etre cree\n",
+                           b);
     (couplage[b] ? solveursCouplage : sousSolveurs).push_back(std::move(enfant));
-    if (bloc_->existeCle("NbChampParametre")) nbChampsParametre[nbComptes++] = litCompte(bloc_.get(), "NbChampParametre");
+    if (bloc_->existeCle("NbChampParametre"))
+      nbChampsParametre[nbComptes++] = litCompte(bloc_.get(), "NbChampParametre");
     blocsEnfants.push_back(std::move(bloc_));
   }
 }
@@ -323,6 +326,7 @@ void SolveurMultiModele::afficheBLocModele(int s)
     return;
   }
   for (int i = 0; i < nbLignesB; ++i)
-    for (int k = 0; k < inconnues[s]; ++k) std::printf("%e ", b_loc[static_cast<long>(i) * blockSize + decalages[s] + k]);
+    for (int k = 0; k < inconnues[s]; ++k)
+      std::printf("%e ", b_loc[static_cast<long>(i) * blockSize + decalages[s] + k]);
   std::printf("\n _Bloc\n");
 }
