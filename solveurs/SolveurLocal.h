@@ -84,7 +84,8 @@ public:
   double* donneB_loc() { return b_loc; }
   // The block list of a coupling solver (read by the composite solvers).
   double* donneBlocMatrice(int j) { return blocsMatrices[j]; }
-  double* donneBlocSecondMembre(int s) { return blocsSecondsMembres[s]; }
+  // Null when the coupling solver has no right-hand-side list.
+  double* donneBlocSecondMembre(int s) { return blocsSecondsMembres ? blocsSecondsMembres[s] : nullptr; }
   int donneNbBlocs() const { return nbBlocsListe; }
   int* donneIndicesBlocs() { return indicesBlocs; }
 
