@@ -141,6 +141,18 @@ Montage montageProfondeur()
   return f;
 }
 
+// Rectangle of 2 x 2 squares over three ranks, uneven qualities, odd nodes to
+// the highest rank: rank 1's elements touch rank 2 through vertices of rank 2
+// and nodes it shares with rank 2.
+Montage montageTroisieme()
+{
+  Montage f{generateur::rectangleTriangles(2, 2, false), {1, 0, 1, 2, 1, 1, 0, 1}};
+  f.regle = Proprietaires::mixtes;
+  f.Q = {{1, 3}, {2, 3}, {3, 3}, {4, 1}, {5, 2}, {6, 2}, {7, 3}, {8, 1}, {9, 3}};
+  f.nbProcs = 3;
+  return f;
+}
+
 struct Resultat
 {
   V E, N; // destinations; N without slot 0
@@ -301,6 +313,10 @@ TEST(ChoixGains, strategie10)
           // 2, taken with the limit 3
           {"profondeur 2", montageProfondeur, 1, 0, 2, {0, 0, -1}, {0, 0, -1}, {2, 2, 8, 24}, "E0 N1 E1 N2"},
           {"profondeur 3", montageProfondeur, 1, 0, 3, {0, 0, 0}, {0, 0, 0}, {3, 3, 15, 41}, "E0 N1 E1 N2 E2 N3"},
+          // Limit 0: a vertex of rank 2 blocks an element re-keyed from a node
+          // turn, not one re-keyed in its own element turn.
+          {"sommet d'un troisieme", montageTroisieme, 1, 0, 0, {-1, 0, -1, -1, -1}, {0, -1, 0, -1, -1, 0},
+           {1, 3, 1, 3}, "N1 N6 E1 N3 E2 E2"},
       });
 }
 
