@@ -472,6 +472,10 @@ void MaillageT::choixParGainsProfondeur(int p, int& nbElementsChoisis, int& nbNo
                                         int* destinationsNoeuds, int& poidsElements, int& poidsNoeuds,
                                         int profondeur) const
 {
+  // Lists left from an earlier ghost list would be read past their end.
+  if (nbNoeudsExternes > 0 && nbListesNoeudsExternes != nbNoeudsExternes)
+    ErreurFatale("Erreur : choixParGainsProfondeur : les listes des processus tenant les noeuds fantomes manquent "
+                 "(construitListesNoeudsExternes)\n");
   choixParGainsProfondeurObserve(*this, p, nbElementsChoisis, nbNoeudsChoisis, destinationsElements,
                                  destinationsNoeuds, poidsElements, poidsNoeuds, profondeur, ObservateurChoix());
 }
