@@ -884,6 +884,38 @@ public:
   int zonesSommetsPartages(int* elements, int* noeuds, int* externes) const;
   int zoneSommetsPartagesPartenaire(int p, int* elements, int* noeuds, int* externes) const;
 
+  // ===== Migration strategies: choices by weighted gains, layered re-split ====
+  //
+  // Local: no message. Destinations (one per element, one per node slot
+  // 0..nbNoeuds, all -1 on entry) end -1 (stays) or p (goes); counts and sums
+  // are set from 0. A key is the change of the interface cost, in QualiteN
+  // units, if that entity alone changed side; CLE_ABSENTE when it is no
+  // candidate. Needs the chains, the sharing lists with their counts
+  // (calculeCorrespondances) and the ghosts' qualities.
+  double gainElementInitial(int p, int e) const;
+  double gainElement(int p, int e, const int* destinationsElements, const int* destinationsNoeuds) const;
+  double gainNoeudInitial(int p, int k) const;
+  double gainNoeud(int p, int k, const int* destinationsElements, const int* destinationsNoeuds) const;
+  // Code 8: the lowest negative key changes side, until none is left or one
+  // entity comes up twice running.
+  void choixParGains(int p, int& nbElementsChoisis, int& nbNoeudsChoisis, int* destinationsElements,
+                     int* destinationsNoeuds) const;
+  // Code 10: own-side costs one unit per incidence, keys of 0 taken, and an
+  // entity touching a third process is no candidate deeper than `profondeur`
+  // from the interface. Needs construitListesNoeudsExternes.
+  void choixParGainsProfondeur(int p, int& nbElementsChoisis, int& nbNoeudsChoisis, int* destinationsElements,
+                               int* destinationsNoeuds, int& poidsElements, int& poidsNoeuds, int profondeur) const;
+  // Codes 11 and 12: every key times the communication weight w.
+  void choixParGainsPonderes(int p, double w, int& nbElementsChoisis, int& nbNoeudsChoisis, int* destinationsElements,
+                             int* destinationsNoeuds, int& poidsElements, int& poidsNoeuds) const;
+  // Code 12, receiving side: owners (rang or p) all back to this side, then
+  // the partner's share grows layer by layer from the interface while the
+  // squared load imbalance falls by more than 1e-4. Returns the assignments
+  // to p.
+  int redecoupeParCouches(int p, int* proprietairesElements, int* proprietairesNoeuds, double moyennePoidE,
+                          double moyennePoidN, double moyenneCapacite, int poidEPartenaire, int poidNPartenaire,
+                          double capacitePropre, double capacitePartenaire) const;
+
 private:
   int bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
                  int* marquesNoeuds);

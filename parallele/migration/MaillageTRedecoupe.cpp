@@ -1,0 +1,188 @@
+// Iteration strategy 12 of a migration step: the receiving side of a pair
+// forgets every side, takes everything, then hands its partner one layer of
+// nodes and elements at a time from their interface, while the squared load
+// imbalance of the two keeps falling.
+
+#include "parallele/MaillageT.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace KvPartitionnement {
+
+namespace {
+
+// A layer's frontier: the flagged entities, listed once each, walked in
+// increasing order.
+class Frontiere
+{
+public:
+  explicit Frontiere(int n) : drapeaux(static_cast<std::size_t>(n), 0) {}
+  void marque(int i)
+  {
+    if (drapeaux[i]) return;
+    drapeaux[i] = 1;
+    liste.push_back(i);
+  }
+  // The marked entities in increasing order; the flags are cleared, so that
+  // the next layer can mark them again.
+  std::vector<int> prend()
+  {
+    std::vector<int> v;
+    v.swap(liste);
+    std::sort(v.begin(), v.end());
+    for (int i : v) drapeaux[i] = 0;
+    return v;
+  }
+
+private:
+  std::vector<char> drapeaux;
+  std::vector<int> liste;
+};
+
+} // namespace
+
+int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* proprietairesNoeuds, double moyennePoidE,
+                                   double moyennePoidN, double moyenneCapacite, int poidEPartenaire,
+                                   int poidNPartenaire, double capacitePropre, double capacitePartenaire) const
+{
+  const char* nom = "redecoupeParCouches";
+  const int r = rang, V = nbSommets, nE = nbElementsLocaux(), nN = nbNoeuds, nG = nbNoeudsExternes;
+  const int* tete = donneTeteInverse();
+  const int* teteExterne = donneTeteInverseExterne();
+  const int* suivant = donneSuivantInverse();
+  if ((nN > 0 && !tete) || (nE > 0 && !suivant) || (nG > 0 && !teteExterne))
+    ErreurFatale("Erreur : %s : les chaines noeud-elements manquent (prepareMigration)\n", nom);
+  if (nN > 0 && !aProcsNoeuds())
+    ErreurFatale("Erreur : %s : les listes de partage des noeuds manquent (reconstruitProcsNoeuds)\n", nom);
+  NoeudListe* const* procs = donneProcsNoeuds();
+  const PairOO<int, int>* t = connectivite();
+  const PairOO<int, int>* equi = noeudsRecouvrement();
+  const int* pE = PoidE.get();
+  const int* pN = decale(PoidN.get());
+  auto poidsElement = [&](int e) -> long long { return pE ? pE[e] : 1; };
+  auto poidsNoeud = [&](int k) -> long long { return pN ? pN[k] : 1; };
+  int* const oE = proprietairesElements;
+  int* const oN = proprietairesNoeuds;
+
+  // Local elements around a chain, in chain order.
+  auto autour = [&](int debut, auto f) {
+    for (int x = debut; x >= 0; x = suivant[x]) {
+      const int e = x / V;
+      if (e < nE) f(e);
+    }
+  };
+  auto unAutourChezMoi = [&](int debut) {
+    bool oui = false;
+    autour(debut, [&](int e) { oui = oui || oE[e] == r; });
+    return oui;
+  };
+
+  // 1. Everything to this side.
+  long long propreN = 0, propreE = 0, partenaireN = poidNPartenaire, partenaireE = poidEPartenaire;
+  for (int k = 1; k <= nN; ++k) {
+    oN[k] = r;
+    propreN += poidsNoeud(k);
+  }
+  for (int e = 0; e < nE; ++e) {
+    oE[e] = r;
+    propreE += poidsElement(e);
+  }
+
+  // 2. A partner without any weight grows from a seed as well.
+  int graine = -1;
+  if ((propreN != 0 || propreE != 0) && poidEPartenaire == 0 && poidNPartenaire == 0) {
+    graine = elementEloigne();
+    if (graine != -1) {
+      oE[graine] = p;
+      propreE -= poidsElement(graine);
+      partenaireE += poidsElement(graine);
+    }
+  }
+
+  // 3. First node frontier: nodes shared with p, and the seed's vertices,
+  // that still touch an element of this side.
+  Frontiere noeuds(nN + 1), fantomes(nG);
+  std::vector<char> candidat(static_cast<std::size_t>(nN) + 1, 0);
+  for (int k = 1; k <= nN; ++k) candidat[k] = positionDansListe(procs[k], p) > 0;
+  for (int j = 0; graine >= 0 && j < V; ++j) {
+    const PairOO<int, int> s = t[static_cast<std::size_t>(graine) * V + j];
+    if (s.proc == r && s.numero >= 1 && s.numero <= nN) candidat[s.numero] = 1;
+  }
+  for (int k = 1; k <= nN; ++k)
+    if (candidat[k] && unAutourChezMoi(tete[k])) noeuds.marque(k);
+
+  // 4. Ghost sides, fixed for the whole call, and the first ghost frontier.
+  std::vector<int> cote(static_cast<std::size_t>(nG), r);
+  for (int g = 0; g < nG; ++g) {
+    if (equi[g].proc == p) {
+      if (unAutourChezMoi(teteExterne[g]))
+        fantomes.marque(g);
+      else
+        cote[g] = p;
+      continue;
+    }
+    int premier = -1;
+    bool melange = false;
+    autour(teteExterne[g], [&](int e) {
+      if (premier < 0)
+        premier = oE[e];
+      else if (oE[e] != premier)
+        melange = true;
+    });
+    if (premier >= 0) cote[g] = premier;
+    if (melange) fantomes.marque(g);
+  }
+
+  // 5. and 6. Layers while the imbalance falls by more than 1e-4; the layer
+  // that fails to lower it stays applied, and the first one is always grown.
+  const double D = (moyennePoidN + moyennePoidE) / moyenneCapacite;
+  auto desequilibre = [&]() {
+    const double a = static_cast<double>(propreN + propreE) / capacitePropre - D;
+    const double b = static_cast<double>(partenaireN + partenaireE) / capacitePartenaire - D;
+    return a * a + b * b;
+  };
+  int compteur = 0;
+  auto donneElement = [&](int e) {
+    for (int j = 0; j < V; ++j) {
+      const PairOO<int, int> s = t[static_cast<std::size_t>(e) * V + j];
+      if (s.proc == r) {
+        if (s.numero >= 1 && s.numero <= nN && oN[s.numero] == r) noeuds.marque(s.numero);
+      } else {
+        const int g = rechercheDichotomiquePaire(s, nG, equi);
+        if (g >= 0 && cote[g] == r) fantomes.marque(g);
+      }
+    }
+    oE[e] = p;
+    ++compteur;
+    propreE -= poidsElement(e);
+    partenaireE += poidsElement(e);
+  };
+  double phi = desequilibre();
+  double precedent = phi + 1.0;
+  for (bool premiere = true; premiere || phi < precedent - 1e-4; premiere = false) {
+    precedent = phi;
+    const std::vector<int> couche = noeuds.prend();
+    const std::vector<int> coucheFantomes = fantomes.prend();
+    for (int k : couche) {
+      if (oN[k] != p) {
+        oN[k] = p;
+        ++compteur;
+        propreN -= poidsNoeud(k);
+        partenaireN += poidsNoeud(k);
+      }
+      autour(tete[k], [&](int e) {
+        if (oE[e] == r) donneElement(e);
+      });
+    }
+    for (int g : coucheFantomes)
+      autour(teteExterne[g], [&](int e) {
+        if (oE[e] == r) donneElement(e);
+      });
+    phi = desequilibre();
+  }
+  return compteur;
+}
+
+} // namespace KvPartitionnement
