@@ -38,7 +38,7 @@ const int* sommets(const Maillage& m, int e, const Champ& c)
 void deriveNoeuds(const Champ& c, const Maillage& m, int axe, Champ& resultat)
 {
   const int M = m.donneNbSommets();
-  const int nc = c.getNbComposantes();
+  const int nc = std::min(c.getNbComposantes(), resultat.getNbComposantes());
   SimplexCourant simplex(m);
   for (int e = 0; e < m.donneNbElementsVolumiques(); ++e) {
     Simplex& s = simplex.element(e);
@@ -100,7 +100,7 @@ void convectionAmont(const Champ& phi, Maillage& m, const Champ& vitesse, int li
 {
   const int d = m.donneDimension();
   const int M = m.donneNbSommets();
-  const int nc = phi.getNbComposantes();
+  const int nc = std::min(phi.getNbComposantes(), resultat.getNbComposantes());
   SimplexCourant simplex(m);
   std::vector<int> noeuds(static_cast<std::size_t>(std::max(M - 1, 1)));
   std::vector<double> g(static_cast<std::size_t>(nc)), u(static_cast<std::size_t>(d));
@@ -272,7 +272,7 @@ Champ* P0_Scalaire::grad(Champ* resultat, Champ* poids)
   std::vector<double> g(static_cast<std::size_t>(d));
   for (int e = 0; e < volumes; ++e) {
     const double w = poids->getValeursEntite(e)[0];
-    const double phi = valeurs[e];
+    const double phi = getValeursEntite(e)[0];
     Simplex& s = simplex.element(e);
     s.calculNormales(nullptr);
     const int* v = voisinsElement(m, e);
@@ -282,7 +282,7 @@ Champ* P0_Scalaire::grad(Champ* resultat, Champ* poids)
       const int r = v ? v[j] : -1;
       const bool voisin = r >= 0 && r < lignes;
       const double wj = voisin ? poids->getValeursEntite(r)[0] : 0.0;
-      const double phij = voisin ? valeurs[r] : 0.0;
+      const double phij = voisin ? getValeursEntite(r)[0] : 0.0;
       const double* n = s.getNormaleFace(j);
       for (int k = 0; k < d; ++k) g[static_cast<std::size_t>(k)] += w / (w + wj) * (phi - phij) * n[k];
     }

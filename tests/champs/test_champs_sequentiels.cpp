@@ -730,7 +730,6 @@ TEST(ChampsSequentiels, LectureDesCles)
 // Counts that do not match the mesh end the run, naming the key.
 TEST(ChampsSequentiels, LectureRefusee)
 {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Cas
   {
     const char* texte;
@@ -760,7 +759,6 @@ TEST(ChampsSequentiels, LectureRefusee)
 // Operations refuse fields of the wrong shape instead of overrunning them.
 TEST(ChampsSequentiels, ChampsArgumentsRefuses)
 {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::unique_ptr<Maillage> m = carre(1, true);
   std::unique_ptr<Maillage> grand = carre(2, true);
   P1_Scalaire s(m.get(), "S", false);
