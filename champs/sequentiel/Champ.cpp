@@ -166,15 +166,129 @@ void ChampDefaut::lire(std::istream& flux)
   if (!flux) ErreurFatale("Erreur : champ %s : lecture des %lld valeurs\n", nom.c_str(), n * c);
 }
 
+
+// ---------------------------------------------------------------------------
+// Default bodies: the operation is not provided by the class.
+
+namespace {
+
+void nonImplemente() { std::printf("Cette fonction de champ n'est pas implemente\n"); }
+
+} // namespace
+
+double* ChampDefaut::valeurAuPoint(const double*, double*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+void ChampDefaut::setValeurs(const double*) { nonImplemente(); }
+
+SimplexChampDefaut* ChampDefaut::extraitSimplexChamp(int, SimplexChampDefaut*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+SimplexChampDefaut* ChampDefaut::extraitSimplexChampEtendu(int, SimplexChampDefaut*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+SimplexChampDefaut* ChampDefaut::ajouteAuSimplexChamp(int, int, SimplexChampDefaut*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::derivee(int)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::convection(Champ*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::grad(Champ*, Champ*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::div(Champ*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::rot()
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::trace(Champ*)
+{
+  std::printf("La fonction trace de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+Champ* ChampDefaut::determinant()
+{
+  std::printf("La fonction determinant de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+Champ* ChampDefaut::changeSupport(Champ*)
+{
+  nonImplemente();
+  return nullptr;
+}
+
+SimplexChampDefaut* ChampDefaut::nouveauSimplexChamp()
+{
+  nonImplemente();
+  return nullptr;
+}
+
+Champ* ChampDefaut::setTenseurNonSymetrique(Champ*)
+{
+  std::printf("La fonction setTenseur NonSym de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+Champ* ChampDefaut::setTenseurSymetrique(Champ*)
+{
+  std::printf("La fonction setTenseur Sym de champ n'est pas implemente\n");
+  return nullptr;
+}
+
+int ChampDefaut::calculDirectionPrincipal(Champ*, Champ*)
+{
+  std::printf("La fonction calculDirectionPrincipal de champ n'est pas implemente\n");
+  return 0;
+}
+
+int ChampDefaut::normalise()
+{
+  std::printf("La fonction normalise de champ n'est pas implemente\n");
+  return 0;
+}
+
 Champ* ChampDefaut::creeVideSiType(Maillage*, const char*, const char*, bool) const
 {
-  std::printf("Cette fonction de champ n'est pas implemente\n");
+  nonImplemente();
   return nullptr;
 }
 
 Champ* ChampDefaut::creeSiType(Maillage*, const char*, ManagerDeFichier&, const char*) const
 {
-  std::printf("Cette fonction de champ n'est pas implemente\n");
+  nonImplemente();
   return nullptr;
 }
 
@@ -192,66 +306,3 @@ Champ* creeChamp(Maillage* m, const char* type, ManagerDeFichier& bloc, const ch
   return nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// The six classes: node or element support, and the component rule of the
-// kind (0 scalar, 1 vector, 2 tensor, 3 symmetric tensor).
-
-namespace {
-
-template <int P1, int Genre>
-class ChampSequentiel : public ChampDefaut
-{
-public:
-  explicit ChampSequentiel(Exemplaire e) : ChampDefaut(e) { type = nomType(); }
-  ChampSequentiel(Maillage* m, const char* n, bool s) : ChampDefaut(s)
-  {
-    maillage = m;
-    fixeNom(n ? n : "");
-    type = nomType();
-    premierIndice = P1 ? 1 : 0;
-    entite = P1 ? 0 : 1;
-    support = P1 ? 1 : 3;
-    const int d = m ? m->donneDimension() : 0;
-    nbComposantes = Genre == 0 ? 1 : Genre == 1 ? d : Genre == 2 ? d * d : d * (d + 1) / 2;
-    if (m) {
-      nbEntites = P1 ? m->donneNbNoeuds() : m->donneNbElements();
-      nbEntitesMaillage = P1 ? nbEntites : m->donneNbElementsVolumiques();
-    }
-    if (!s) alloue();
-  }
-  static const char* nomType()
-  {
-    static const char* const noms[2][4] = {{"P0_Scalaire", "P0_Vecteur", "P0_Tenseur", "P0_Tenseur_Sym"},
-                                           {"P1_Scalaire", "P1_Vecteur", "P1_Tenseur", "P1_Tenseur_Sym"}};
-    return noms[P1][Genre];
-  }
-  Champ* creeVideSiType(Maillage* m, const char* t, const char* n, bool s) const override
-  {
-    return t && std::strcmp(t, nomType()) == 0 ? new ChampSequentiel(m, n, s) : nullptr;
-  }
-  Champ* creeSiType(Maillage* m, const char* t, ManagerDeFichier& bloc, const char* cle) const override
-  {
-    if (!t || std::strcmp(t, nomType()) != 0) return nullptr;
-    if (!bloc.existeCle(std::string(cle))) {
-      std::printf("Probleme le champ %s: n'existe pas !!!", cle);
-      return nullptr;
-    }
-    auto* c = new ChampSequentiel(m, cle, true);
-    std::istream* flux = bloc.ouvreFluxCle(std::string(cle));
-    c->lire(*flux);
-    bloc.fermeFlux(cle, flux);
-    return c;
-  }
-};
-
-} // namespace
-
-void enregistreChampsSequentiels()
-{
-  static ChampSequentiel<1, 0> p1Scalaire(exemplaire);
-  static ChampSequentiel<0, 1> p0Vecteur(exemplaire);
-  static ChampSequentiel<1, 1> p1Vecteur(exemplaire);
-  static ChampSequentiel<0, 2> p0Tenseur(exemplaire);
-  static ChampSequentiel<0, 0> p0Scalaire(exemplaire);
-  static ChampSequentiel<0, 3> p0TenseurSym(exemplaire);
-}

@@ -18,6 +18,7 @@
 
 class Maillage;
 class ManagerDeFichier;
+class SimplexChampDefaut;
 
 class Champ
 {
@@ -27,8 +28,36 @@ public:
   Champ(const Champ&) = delete;
   Champ& operator=(const Champ&) = delete;
 
+  // The virtual operations, in their fixed order. Results returned new belong
+  // to the caller; a result field passed in is filled and returned.
   virtual const char* getType() const { return type.c_str(); }
+  // The field's value at a point of the mesh written into `sortie`, which is
+  // returned; null (nothing written) for a point in no element or a null
+  // output.
+  virtual double* valeurAuPoint(const double* point, double* sortie) = 0;
+  virtual void setValeurs(const double* source) = 0;
   virtual int getNbValeurs() const = 0;
+  // Element e's values into the given value set, or into a new one.
+  virtual SimplexChampDefaut* extraitSimplexChamp(int e, SimplexChampDefaut* valeurs) = 0;
+  // Element e's block and its face neighbours' (zeros across a missing one).
+  virtual SimplexChampDefaut* extraitSimplexChampEtendu(int e, SimplexChampDefaut* valeurs) = 0;
+  // Adds element e's values to the first n entries of the set's positions.
+  virtual SimplexChampDefaut* ajouteAuSimplexChamp(int e, int n, SimplexChampDefaut* valeurs) = 0;
+  virtual Champ* derivee(int axe) = 0;
+  virtual Champ* convection(Champ* vitesse) = 0;
+  virtual Champ* grad(Champ* resultat, Champ* poids) = 0;
+  virtual Champ* div(Champ* resultat) = 0;
+  virtual Champ* rot() = 0;
+  virtual Champ* trace(Champ* resultat) = 0;
+  virtual Champ* determinant() = 0;
+  virtual Champ* changeSupport(Champ* resultat) = 0;
+  virtual SimplexChampDefaut* nouveauSimplexChamp() = 0;
+  virtual Champ* setTenseurNonSymetrique(Champ* resultat) = 0;
+  virtual Champ* setTenseurSymetrique(Champ* resultat) = 0;
+  // Eigenvectors (row k of each block: the k-th) and ascending eigenvalues of
+  // each volume element's block, into the two fields the caller passes.
+  virtual int calculDirectionPrincipal(Champ* vecteurs, Champ* valeurs) = 0;
+  virtual int normalise() = 0;
   virtual Chaine getTypeChaine() const = 0;
   virtual double getMin() const;
   virtual double getMax() const;
@@ -99,7 +128,28 @@ public:
   ChampDefaut(int nbEntites, int nbEntitesMaillage, int nbComposantes, int premierIndice, const char* nom,
               int entite, const char* type);
 
+  // Defaults: the operations a class does not give print their message and
+  // return null or 0.
+  double* valeurAuPoint(const double* point, double* sortie) override;
+  void setValeurs(const double* source) override;
+  // (count + first index) x components: every double of the array.
   int getNbValeurs() const override;
+  SimplexChampDefaut* extraitSimplexChamp(int e, SimplexChampDefaut* valeurs) override;
+  SimplexChampDefaut* extraitSimplexChampEtendu(int e, SimplexChampDefaut* valeurs) override;
+  SimplexChampDefaut* ajouteAuSimplexChamp(int e, int n, SimplexChampDefaut* valeurs) override;
+  Champ* derivee(int axe) override;
+  Champ* convection(Champ* vitesse) override;
+  Champ* grad(Champ* resultat, Champ* poids) override;
+  Champ* div(Champ* resultat) override;
+  Champ* rot() override;
+  Champ* trace(Champ* resultat) override;
+  Champ* determinant() override;
+  Champ* changeSupport(Champ* resultat) override;
+  SimplexChampDefaut* nouveauSimplexChamp() override;
+  Champ* setTenseurNonSymetrique(Champ* resultat) override;
+  Champ* setTenseurSymetrique(Champ* resultat) override;
+  int calculDirectionPrincipal(Champ* vecteurs, Champ* valeurs) override;
+  int normalise() override;
   Chaine getTypeChaine() const override { return Chaine(type); }
   void ecrire(std::ostream& flux) const override;
   void lire(std::istream& flux) override;
@@ -110,6 +160,37 @@ public:
 protected:
   // (count + first index) x components zero values, the old array freed.
   void alloue();
+
+  // Shared by the concrete classes (ChampsSequentiels.cpp).
+  // A field of the type on the mesh: node support (blocks 1..node count) or
+  // element support (rows 0..row count - 1); zero values unless sansStockage.
+  void placeSurMaillage(Maillage* m, const char* nomChamp, const char* typeChamp, bool noeuds, int composantes,
+                        bool sansStockage);
+  // The values of the block's key: the count must be the mesh's (nodes; for
+  // element fields the rows, or the volume elements, the face rows then
+  // zero) and the component count the class's, else the run ends naming the
+  // key. The array always holds every entity of the mesh.
+  void litSurMaillage(ManagerDeFichier& bloc, const char* cle);
+  // The mesh of an operation that needs it, in a view that numbers rows from
+  // the start of the table; the values must exist. Ends the run otherwise.
+  Maillage& maillagePour(const char* operation) const;
+  // The run ends unless the field `c` (passed to an operation of this one)
+  // has values, the support entity given (0 nodes, 1 elements), blocks up to
+  // at least nbBlocs - 1 and between composantesMin and composantesMax
+  // components.
+  void verifieChamp(const Champ* c, const char* role, const char* operation, int support, int nbBlocs,
+                    int composantesMin, int composantesMax) const;
+
+  // Element-local value sets of the element classes: block e alone, with its
+  // face neighbours, and its addition to a set (at every position, or at the
+  // first only).
+  SimplexChampDefaut* extraitBlocElement(int e, SimplexChampDefaut* valeurs);
+  SimplexChampDefaut* extraitBlocEtendu(int e, SimplexChampDefaut* valeurs);
+  // Node classes: the blocks of element e's M vertices into the set's M nodes.
+  SimplexChampDefaut* extraitBlocsNoeuds(int e, SimplexChampDefaut* valeurs);
+  // Entry j of position i += component j / b of the block of that position
+  // (b = max(1, n / components)); blocs[i] is the block number of position i.
+  SimplexChampDefaut* ajouteBlocs(const int* blocs, int nbPositions, int n, SimplexChampDefaut* valeurs) const;
 };
 
 TableauPrototypes<Champ>& registreChamp();
