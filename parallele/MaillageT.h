@@ -145,7 +145,8 @@ public:
 
   int* donnePoidE() const { return PoidE.get(); }
   int* donnePoidN() const { return PoidN.get(); }
-  int* donneQualiteN() const { return QualiteN.get(); }
+  // Node qualities indexed by node number: entry k belongs to own node k.
+  int* donneQualiteN() const { return decale(QualiteN.get()); }
   PairOO<int, int>* donneOrigineNoeuds() const { return origineNoeuds.get(); }
   PairOO<int, int>* donneOrigineElements() const { return origineElements.get(); }
 

@@ -217,11 +217,11 @@ void MaillageT::contraintInterfaces()
   if (procsNoeuds.empty() && voisinsReception && voisinsReception->donneNbVois() > 0)
     ErreurFatale("Erreur : contraintInterfaces : les listes de partage des noeuds n'existent pas "
                  "(reconstruitProcsNoeuds)\n");
-  NoeudListe** procs = donneProcsNoeuds();
-  int* marques = donneQualiteN();
+  // Every node slot, the sentinel rows included.
+  int* marques = QualiteN.get();
   if (!marques) return;
-  for (int k = 0; k < premierIndice + nbNoeuds; ++k)
-    if (!procs || !procs[k]) marques[k] = 1;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(premierIndice) + nbNoeuds; ++k)
+    if (procsNoeuds.empty() || !procsNoeuds[k]) marques[k] = 1;
 }
 
 void MaillageT::detruitLocalisation() { localisation.reset(); }

@@ -21,8 +21,7 @@ struct DonneesGains
         qG(m.donneQualiteNoeudsExternes()), cp(static_cast<std::size_t>(nN) + 1, 0),
         partageParP(static_cast<std::size_t>(nN) + 1, 0)
   {
-    const int* brut = m.donneQualiteN();
-    q = brut ? brut + (m.donnePremierIndice() - 1) : nullptr;
+    q = m.donneQualiteN();
     NoeudListe** procs = m.donneProcsNoeuds();
     NoeudListe** comptes = m.donneCorrespondances();
     for (int n = 1; procs && n <= nN; ++n) {

@@ -334,7 +334,7 @@ inline EtatGlobal etatGlobal(const MaillageT& m)
   const int b = m.donnePremierIndice();
   for (int n = 1; n <= m.donneNbNoeuds(); ++n) {
     const PaireV o = m.donneOrigine(KvPartitionnement::NOEUDS)[n];
-    noeuds.insert(noeuds.end(), {o.numero, o.proc, m.donnePoidN()[n + b - 1], m.donneQualiteN()[n + b - 1]});
+    noeuds.insert(noeuds.end(), {o.numero, o.proc, m.donnePoidN()[n + b - 1], m.donneQualiteN()[n]});
   }
   EtatGlobal etat;
   std::ostringstream doublons;

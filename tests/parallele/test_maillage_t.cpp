@@ -92,7 +92,9 @@ void verifie(const MaillageTEssai& m, const Attendu& a)
     EXPECT_EQ(std::vector<int>(t, t + attendu.size()), attendu) << nom;
   };
   tableau(m.donnePoidN(), a.PoidN, "PoidN");
-  tableau(m.donneQualiteN(), a.QualiteN, "QualiteN");
+  // Qualities are handed out by node number: back to the first slot.
+  const int* qualites = m.donneQualiteN();
+  tableau(qualites ? qualites - (m.donnePremierIndice() - 1) : nullptr, a.QualiteN, "QualiteN");
   if (a.nbElements > 0 || !a.PoidE.empty()) tableau(m.donnePoidE(), a.PoidE, "PoidE");
 }
 
