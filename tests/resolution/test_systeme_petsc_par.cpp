@@ -438,18 +438,21 @@ double mallocs(SLNuvPetscPar& systeme)
 // allocation of the set-up itself.
 TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
 {
+  enum MiseEnPlace { locale, liste, maitre, alloueeAuMaitre };
   struct Chemin {
     const char* nom;
     int assemblageBloc;
-    bool maitre;
-    bool multi;
-    bool alloueAMiseEnPlace;
+    MiseEnPlace miseEnPlace;
+    // Assembler installed before a set-up that keeps it; null: the system's.
+    const char* assembleur;
+    bool numerosEntiers; // whole-mesh numbers on the master
   };
-  const Chemin chemins[] = {{"local par blocs", 1, false, false, false},
-                            {"local par points", 0, false, false, false},
-                            {"liste de maillages", 1, false, true, false},
-                            {"maillage entier du maitre", 1, true, false, false},
-                            {"maillage entier, allocation a la mise en place", 1, true, false, true}};
+  const Chemin chemins[] = {{"local par blocs", 1, locale, nullptr, false},
+                            {"local par points", 0, locale, nullptr, false},
+                            {"liste de maillages", 1, liste, nullptr, false},
+                            {"maillage entier du maitre", 1, maitre, nullptr, true},
+                            {"maillage entier, allocation a la mise en place", 1, alloueeAuMaitre, nullptr, true},
+                            {"ordre de l'assembleur sequentiel", 1, locale, "ALPetscSeq", true}};
   // Every third element drops its last vertex (-1): those rows and columns
   // are left out, the others added in full.
   const bool retire = true;
@@ -457,32 +460,30 @@ TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
     PartieSysteme s = essai::prepareSysteme(cas);
     essai::MaillageEntier entier = essai::maillageEntier(s);
     const Oracle attendu = oracle(s, retire);
-    const bool maitre = rangEssai() == 0;
+    const bool racine = rangEssai() == 0;
+    Maillage* M = racine ? entier.M.get() : nullptr;
+    KvPartitionnement::MaillageT* P = racine ? entier.P.get() : nullptr;
     for (const Chemin& chemin : chemins) {
-        SCOPED_TRACE(cas.nom + ", " + chemin.nom);
-        SLNuvPetscPar systeme;
-        systeme.setAssemblageBloc(chemin.assemblageBloc);
-        if (chemin.alloueAMiseEnPlace) {
-          ASSERT_EQ(systeme.initialiseEtAlloue(bsEssai, maitre ? entier.M.get() : nullptr,
-                                               maitre ? entier.P.get() : nullptr, &s.T(), 0, 5),
-                    0);
-        } else {
-          if (chemin.maitre)
-            systeme.initialiseMaitre(bsEssai, maitre ? entier.M.get() : nullptr, maitre ? entier.P.get() : nullptr,
-                                     &s.T(), 0, 5, nullptr, nullptr);
-          else if (chemin.multi)
-            systeme.initialiseMultiMaillages(bsEssai, {&s.T()}, 0);
-          else
-            systeme.init_systeme(bsEssai, &s.T(), 0, 0, nullptr, nullptr, nullptr);
-          ASSERT_EQ(systeme.allocate_systeme(0), 0);
-        }
-        ASSERT_EQ(systeme.annule(0), 0);
-        if (chemin.maitre)
-          assembleMaitre(systeme, s, retire);
-        else
-          assembleLocal(systeme, s, retire);
-        EXPECT_LT(ecart(systeme, attendu), 1e-12);
-        EXPECT_EQ(mallocs(systeme), 0.0);
+      SCOPED_TRACE(cas.nom + ", " + chemin.nom);
+      SLNuvPetscPar systeme;
+      systeme.setAssemblageBloc(chemin.assemblageBloc);
+      if (chemin.assembleur) systeme.changeAssembleur(chemin.assembleur);
+      switch (chemin.miseEnPlace) {
+      case locale: systeme.init_systeme(bsEssai, &s.T(), 0, 0, nullptr, nullptr, nullptr); break;
+      case liste: systeme.initialiseMultiMaillages(bsEssai, {&s.T()}, 0); break;
+      case maitre: systeme.initialiseMaitre(bsEssai, M, P, &s.T(), 0, 5, nullptr, nullptr); break;
+      case alloueeAuMaitre: ASSERT_EQ(systeme.initialiseEtAlloue(bsEssai, M, P, &s.T(), 0, 5), 0); break;
+      }
+      if (chemin.miseEnPlace != alloueeAuMaitre) {
+        ASSERT_EQ(systeme.allocate_systeme(0), 0);
+      }
+      ASSERT_EQ(systeme.annule(0), 0);
+      if (chemin.numerosEntiers)
+        assembleMaitre(systeme, s, retire);
+      else
+        assembleLocal(systeme, s, retire);
+      EXPECT_LT(ecart(systeme, attendu), 1e-12);
+      EXPECT_EQ(mallocs(systeme), 0.0);
     }
   }
 }
