@@ -488,6 +488,76 @@ TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
   }
 }
 
+namespace {
+
+// The dense point matrix of a block-major element matrix, row by row.
+std::vector<double> pointsParLignes(const std::vector<double>& a, int n)
+{
+  const int bs = bsEssai, largeur = n * bs;
+  std::vector<double> p(static_cast<std::size_t>(largeur * largeur));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int r = 0; r < bs; ++r)
+        for (int c = 0; c < bs; ++c) p[(i * bs + r) * largeur + j * bs + c] = a[bs * bs * (n * i + j) + r * bs + c];
+  return p;
+}
+
+} // namespace
+
+// Square element matrices given as dense point matrices, one blocked call:
+// in local numbers and in whole-mesh numbers through the ordering.
+TEST(SLNuvPetscPar, PointRowMajorElementMatrices)
+{
+  for (const CasMaillage& cas : {essai::casSystemePar()[1], essai::casSystemePar()[3]}) {
+    PartieSysteme s = essai::prepareSysteme(cas);
+    essai::MaillageEntier entier = essai::maillageEntier(s);
+    const Oracle attendu = oracle(s, true);
+    const bool racine = rangEssai() == 0;
+    for (bool entiers : {false, true}) {
+      SCOPED_TRACE(cas.nom + (entiers ? ", ALPetscParME" : ", ALPetscPar"));
+      SLNuvPetscPar systeme;
+      if (entiers)
+        systeme.initialiseMaitre(bsEssai, racine ? entier.M.get() : nullptr, racine ? entier.P.get() : nullptr, &s.T(),
+                                 0, 5, nullptr, nullptr);
+      else
+        systeme.init_systeme(bsEssai, &s.T(), 0, 0, nullptr, nullptr, nullptr);
+      ASSERT_EQ(systeme.allocate_systeme(0), 0);
+      systeme.annule(0);
+      std::unique_ptr<AssembleurLocal> assembleur(creeAssembleurLocal(entiers ? "ALPetscParME" : "ALPetscPar"));
+      assembleur->associe(systeme);
+      std::vector<double> a, b;
+      const int nv = s.T().donneNbSommets();
+      const auto ajoute = [&](int ge, std::vector<int> numeros) {
+        const std::vector<int> v = sommets(s, ge, true);
+        systemeElementaire(v, a, b);
+        std::vector<double> p = pointsParLignes(a, nv);
+        EXPECT_EQ(assembleur->ajoute_a_loc_bloc(nv, numeros.data(), numeros.data(), p.data()), 0);
+        EXPECT_EQ(assembleur->ajoute_b_loc(nv, numeros.data(), b.data()), 0);
+      };
+      if (entiers && racine) {
+        for (int e = 0; e < s.NE; ++e) {
+          std::vector<int> numeros;
+          for (int g : sommets(s, e, true)) numeros.push_back(g < 0 ? -1 : g - 1);
+          ajoute(e, numeros);
+        }
+      } else if (!entiers) {
+        for (int e = 0; e < s.T().nbElementsLocaux(); ++e) {
+          const std::vector<int> v = sommets(s, s.partie.elementsGlobaux[e], true);
+          std::vector<int> numeros(nv);
+          for (int i = 0; i < nv; ++i) {
+            const Paire p = s.T().connectivite()[e * nv + i];
+            numeros[i] = v[i] < 0 ? -1 : s.T().numeroLocalNoeud(p.numero, p.proc) - 1;
+          }
+          ajoute(s.partie.elementsGlobaux[e], numeros);
+        }
+      }
+      EXPECT_EQ(systeme.assemble(0), 0);
+      EXPECT_LT(ecart(systeme, attendu), 1e-12);
+      EXPECT_EQ(mallocs(systeme), 0.0);
+    }
+  }
+}
+
 TEST(SLNuvPetscPar, AllocationChoosesMatrixKindAndPreallocation)
 {
   const CasMaillage cas = essai::casSystemePar()[0];
