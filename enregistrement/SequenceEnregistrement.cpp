@@ -19,6 +19,8 @@
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "resolution/AssembleurLocalPetsc.h"
+#include "resolution/SLNuvPetscPar.h"
 
 Exemplaire exemplaire;
 
@@ -29,6 +31,9 @@ void enregistreExemplaires()
   fait = true;
 
   // Families are appended here in registration order as they are built.
+
+  // Assembler factories come first; the in-house ones precede the PETSc ones.
+  NuvSystemeLineaire::enregistreAssembleursPetsc();
 
   enregistreSimplex1D();
   enregistreSimplex1D2d();
@@ -61,6 +66,9 @@ void enregistreExemplaires()
   enregistreOperationsSimplexChampP1P0();
   // The free condition comes last of the condition classes.
   enregistreCLDefault();
+
+  // Linear-system libraries: the distributed PETSc system first.
+  NuvSystemeLineaire::enregistreSLNuvPetscPar();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampInconnueP0();

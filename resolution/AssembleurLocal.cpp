@@ -20,7 +20,7 @@ int pasImplemente(const char* message)
 
 } // namespace
 
-int AssembleurLocal::ajoute_a_loc_flux(int&, int*&, std::istream&) { return pasImplemente("Pas implemente"); }
+int AssembleurLocal::ajoute_a_loc_flux(int&, int*&, int, std::istream&) { return pasImplemente("Pas implemente"); }
 int AssembleurLocal::ajoute_a_loc_reserve() { return pasImplemente("Pas implementee"); }
 int AssembleurLocal::ajoute_a_loc(int, int*, int, int*, double*) { return pasImplemente("Pas implementee"); }
 int AssembleurLocal::ajoute_b_loc_flux(int, int*, std::istream&) { return pasImplemente("Pas implemente"); }

@@ -39,7 +39,10 @@ public:
   virtual ~AssembleurLocal() = default;
   // Takes the references it needs to the storage the system's set-up created.
   virtual int associe(SystemeLineaire& systeme) = 0;
-  virtual int ajoute_a_loc_flux(int& nbNoeuds, int*& noeuds, std::istream& flux);
+  // One matrix record of a stream of element systems; `noeuds` holds
+  // `capacite` entries and receives the record's nodes, their count in
+  // nbNoeuds.
+  virtual int ajoute_a_loc_flux(int& nbNoeuds, int*& noeuds, int capacite, std::istream& flux);
   virtual int ajoute_a_loc_reserve();
   // Block-major element matrix coupling the rows with the columns.
   virtual int ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs);

@@ -57,6 +57,9 @@ public:
   KSP ksp = nullptr;
   int nbBlocs;
   int tailleBloc;
+  // Entity of the unknowns: 0 nodes, 1 elements. The whole-mesh assemblers
+  // read node numbers from 0 and find node g - 1's application number g.
+  int entite = 0;
   int tailleLocale;
   int methode = 4;
   int preconditionneur = -1;

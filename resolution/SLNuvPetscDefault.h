@@ -87,6 +87,8 @@ public:
   virtual int operationReservee(int, int, int);
   // The numbering of the distributed system; none here.
   virtual NumerotationPar* donneNumerotation() { return nullptr; }
+  // The PETSc objects of the current set-up (null before one).
+  ContextePetsc* donneContextePetsc() { return objetsPetsc.get(); }
 
   // Applies the method and preconditioner codes and the named options to the
   // KSP, then writes the report lines when verbose.

@@ -107,6 +107,7 @@ public:
   int setToleranceAbsolue(double tolerance);
   int setFacteurDivergence(double facteur);
   int setAssemblageBloc(int parBloc);
+  int donneAssemblageBloc() const { return assemblageBloc; }
   int setRedemarrage(int longueur);
   void setPeriodeAffichage(int periode);
 

@@ -285,7 +285,7 @@ TEST(AssembleurLocal, SlotsNotProvidedPrintTheirMessageAndReturnZero)
   std::istringstream flux;
   struct Cas { const char* message; std::function<int()> appel; };
   const Cas cas[] = {
-    {"Pas implemente\n", [&] { return a.ajoute_a_loc_flux(n, liste, flux); }},
+    {"Pas implemente\n", [&] { return a.ajoute_a_loc_flux(n, liste, 1, flux); }},
     {"Pas implementee\n", [&] { return a.ajoute_a_loc_reserve(); }},
     {"Pas implementee\n", [&] { return a.AssembleurLocal::ajoute_a_loc(1, noeuds, 1, noeuds, valeurs); }},
     {"Pas implemente\n", [&] { return a.ajoute_b_loc_flux(1, noeuds, flux); }},

@@ -1,0 +1,469 @@
+#include <petscsys.h>
+
+#include "resolution/AssembleurLocalPetsc.h"
+
+#include "resolution/ContextePetsc.h"
+#include "resolution/NumerotationPar.h"
+#include "resolution/SLNuvPetscDefault.h"
+#include "resolution/VerificationPetsc.h"
+#include "utilitaires/Messages.h"
+
+#include <petscao.h>
+#include <petscmat.h>
+
+#include <algorithm>
+#include <istream>
+
+namespace NuvSystemeLineaire {
+
+namespace {
+
+const char* const fichierSourcePetsc = "resolution/AssembleurLocalPetsc";
+
+// Velocity and velocity-pressure blocks: three velocities then the pressure.
+constexpr int blocVitesse = 4;
+
+void verifieNombre(int n, const char* operation)
+{
+  if (n < 0) ErreurFatale("Erreur : %s : %d noeuds\n", operation, n);
+}
+
+} // namespace
+
+// --- Common base --------------------------------------------------------------------
+
+int AssembleurLocalPetsc::associe(SystemeLineaire& systeme)
+{
+  auto* petsc = dynamic_cast<SLNuvPetscDefault*>(&systeme);
+  if (petsc == nullptr) ErreurFatale("Erreur : un assembleur PETSc ne s'associe qu'a un systeme lineaire PETSc\n");
+  assemblageBloc = systeme.donneAssemblageBloc();
+  contexte = petsc->donneContextePetsc();
+  numerotation = petsc->donneNumerotation();
+  return 0;
+}
+
+ContextePetsc& AssembleurLocalPetsc::objets(const char* operation) const
+{
+  if (contexte == nullptr)
+    ErreurFatale("Erreur : %s : l'assembleur n'est associe a aucun systeme lineaire mis en place\n", operation);
+  return *contexte;
+}
+
+const double* AssembleurLocalPetsc::enLignes(int nLignes, int nColonnes, const double* valeurs)
+{
+  const int bs = contexte->tailleBloc;
+  if (bs == 1) return valeurs;
+  const std::size_t largeur = static_cast<std::size_t>(nColonnes) * bs;
+  valeursLignes.resize(static_cast<std::size_t>(nLignes) * bs * largeur);
+  for (int i = 0; i < nLignes; ++i)
+    for (int j = 0; j < nColonnes; ++j) {
+      const double* bloc = valeurs + static_cast<std::size_t>(bs) * bs * (static_cast<std::size_t>(nColonnes) * i + j);
+      for (int r = 0; r < bs; ++r)
+        std::copy(bloc + r * bs, bloc + r * bs + bs,
+                  valeursLignes.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(i) * bs + r) * largeur +
+                                                                      static_cast<std::size_t>(j) * bs));
+    }
+  return valeursLignes.data();
+}
+
+PetscErrorCode AssembleurLocalPetsc::versPetsc(int n, const int* numeros, std::vector<PetscInt>& cible) const
+{
+  // Node numbers reach the assemblers from 0; the ordering knows nodes by
+  // their whole-mesh number, from 1.
+  const int decalage = contexte->entite == 0 ? 1 : 0;
+  cible.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) cible[i] = numeros[i] < 0 ? -1 : numeros[i] + decalage;
+  if (n > 0) NUV_PETSC(AOApplicationToPetsc(contexte->ordre, n, cible.data()));
+  return 0;
+}
+
+PetscErrorCode AssembleurLocalPetsc::versPetscLocal(int n, const int* numeros, std::vector<PetscInt>& cible) const
+{
+  if (numerotation == nullptr || numerotation->correspondance == nullptr)
+    ErreurFatale("Erreur : assemblage par points : le systeme lineaire n'a pas de numerotation locale\n");
+  cible.assign(numeros, numeros + n);
+  if (n > 0) NUV_PETSC(ISLocalToGlobalMappingApplyBlock(numerotation->correspondance, n, cible.data(), cible.data()));
+  return 0;
+}
+
+void AssembleurLocalPetsc::versPoints(const std::vector<PetscInt>& blocs, std::vector<PetscInt>& points) const
+{
+  const int bs = contexte->tailleBloc;
+  points.resize(blocs.size() * static_cast<std::size_t>(bs));
+  for (std::size_t i = 0; i < blocs.size(); ++i)
+    for (int k = 0; k < bs; ++k) points[i * bs + k] = blocs[i] < 0 ? -1 : blocs[i] * bs + k;
+}
+
+int AssembleurLocalPetsc::ajouteMatriceOrdre(int nLignes, int* lignes, int nColonnes, int* colonnes, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_a_loc");
+  verifieNombre(nLignes, "ajoute_a_loc");
+  verifieNombre(nColonnes, "ajoute_a_loc");
+  if (nLignes == 0 || nColonnes == 0) return 0;
+  NUV_PETSC(versPetsc(nLignes, lignes, lignesPetsc));
+  NUV_PETSC(versPetsc(nColonnes, colonnes, colonnesPetsc));
+  NUV_PETSC(MatSetValuesBlocked(c.A, nLignes, lignesPetsc.data(), nColonnes, colonnesPetsc.data(),
+                                enLignes(nLignes, nColonnes, valeurs), ADD_VALUES));
+  return 0;
+}
+
+int AssembleurLocalPetsc::ajouteMatriceBlocOrdre(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_a_loc_bloc");
+  verifieNombre(n, "ajoute_a_loc_bloc");
+  if (n == 0) return 0;
+  NUV_PETSC(versPetsc(n, lignes, lignesPetsc));
+  NUV_PETSC(versPetsc(n, colonnes, colonnesPetsc));
+  NUV_PETSC(MatSetValuesBlocked(c.A, n, lignesPetsc.data(), n, colonnesPetsc.data(), valeurs, ADD_VALUES));
+  return 0;
+}
+
+int AssembleurLocalPetsc::ajouteVecteurOrdre(int n, int* noeuds, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_b_loc");
+  verifieNombre(n, "ajoute_b_loc");
+  if (n == 0) return 0;
+  // A copy is mapped: the caller's list goes on to the matrix unchanged.
+  NUV_PETSC(versPetsc(n, noeuds, lignesPetsc));
+  NUV_PETSC(VecSetValuesBlocked(c.b, n, lignesPetsc.data(), valeurs, ADD_VALUES));
+  return 0;
+}
+
+// --- Velocity and velocity-pressure layouts --------------------------------------------
+
+namespace {
+
+void verifieVitesse(const ContextePetsc& c, bool pression, int n, const char* operation)
+{
+  if (c.tailleBloc != blocVitesse)
+    ErreurFatale("Erreur : %s : les assembleurs vitesse%s demandent des blocs de %d valeurs, pas de %d\n", operation,
+                 pression ? "-pression" : "", blocVitesse, c.tailleBloc);
+  // The velocity layout is that of a three-node element.
+  if (!pression && n != 3)
+    ErreurFatale("Erreur : %s : l'assembleur vitesse attend un element de 3 noeuds, pas de %d\n", operation, n);
+  verifieNombre(n, operation);
+}
+
+} // namespace
+
+int AssembleurLocalPetsc::ajouteMatriceVitesse(bool pression, bool parOrdre, int n, int* lignes, int* colonnes,
+                                               double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_a_loc_bloc");
+  verifieVitesse(c, pression, n, "ajoute_a_loc_bloc");
+  // Dense matrix stored column by column: velocity c of node i at 3i + c,
+  // pressure of node i at 3n + i.
+  const std::size_t ordre = pression ? static_cast<std::size_t>(4 * n) : 9;
+  const auto indice = [&](int i, int r) { return r < 3 ? static_cast<std::size_t>(3 * i + r) : 3u * n + i; };
+  double bloc[blocVitesse * blocVitesse];
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      std::fill(bloc, bloc + blocVitesse * blocVitesse, 0.0);
+      const int composantes = pression ? 4 : 3;
+      for (int r = 0; r < composantes; ++r)
+        for (int s = 0; s < composantes; ++s) bloc[r * blocVitesse + s] = valeurs[indice(i, r) + ordre * indice(j, s)];
+      PetscInt ligne = lignes[i], colonne = colonnes[j];
+      if (parOrdre) {
+        NUV_PETSC(versPetsc(1, &lignes[i], lignesPetsc));
+        NUV_PETSC(versPetsc(1, &colonnes[j], colonnesPetsc));
+        ligne = lignesPetsc[0];
+        colonne = colonnesPetsc[0];
+        NUV_PETSC(MatSetValuesBlocked(c.A, 1, &ligne, 1, &colonne, bloc, ADD_VALUES));
+      } else {
+        NUV_PETSC(MatSetValuesBlockedLocal(c.A, 1, &ligne, 1, &colonne, bloc, ADD_VALUES));
+      }
+    }
+  return 0;
+}
+
+int AssembleurLocalPetsc::ajouteVecteurVitesse(bool pression, bool parOrdre, int n, int* noeuds, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_b_loc");
+  verifieVitesse(c, pression, n, "ajoute_b_loc");
+  if (n == 0) return 0;
+  vecteurBlocs.resize(static_cast<std::size_t>(blocVitesse) * n);
+  for (int i = 0; i < n; ++i) {
+    for (int r = 0; r < 3; ++r) vecteurBlocs[blocVitesse * i + r] = valeurs[3 * i + r];
+    vecteurBlocs[blocVitesse * i + 3] = pression ? valeurs[3 * n + i] : 0.0;
+  }
+  if (parOrdre) {
+    NUV_PETSC(versPetsc(n, noeuds, lignesPetsc));
+    NUV_PETSC(VecSetValuesBlocked(c.b, n, lignesPetsc.data(), vecteurBlocs.data(), ADD_VALUES));
+  } else {
+    NUV_PETSC(VecSetValuesBlockedLocal(c.b, n, noeuds, vecteurBlocs.data(), ADD_VALUES));
+  }
+  return 0;
+}
+
+int AssembleurLocalPetsc::fixeDiagonaleVitesse(bool parOrdre, int nbNoeuds, int* noeuds, int nbComposantes,
+                                               int* composantes, double* valeurs)
+{
+  ContextePetsc& c = objets("set_matrice_diagonal_values");
+  verifieVitesse(c, true, nbNoeuds, "set_matrice_diagonal_values");
+  if (nbComposantes < 0) ErreurFatale("Erreur : set_matrice_diagonal_values : %d composantes\n", nbComposantes);
+  // Value k goes on the diagonal entry of its component; the rest of the
+  // node's diagonal block becomes 0.
+  double bloc[blocVitesse * blocVitesse] = {};
+  for (int k = 0; k < nbComposantes; ++k) {
+    if (composantes[k] < 0 || composantes[k] >= blocVitesse)
+      ErreurFatale("Erreur : set_matrice_diagonal_values : composante %d hors de 0..%d\n", composantes[k],
+                   blocVitesse - 1);
+    bloc[composantes[k] * (blocVitesse + 1)] = valeurs[k];
+  }
+  for (int i = 0; i < nbNoeuds; ++i) {
+    PetscInt noeud = noeuds[i];
+    if (parOrdre) {
+      NUV_PETSC(versPetsc(1, &noeuds[i], lignesPetsc));
+      noeud = lignesPetsc[0];
+      NUV_PETSC(MatSetValuesBlocked(c.A, 1, &noeud, 1, &noeud, bloc, INSERT_VALUES));
+    } else {
+      NUV_PETSC(MatSetValuesBlockedLocal(c.A, 1, &noeud, 1, &noeud, bloc, INSERT_VALUES));
+    }
+  }
+  return 0;
+}
+
+int AssembleurLocalPetsc::fixeSecondMembreVitesse(bool parOrdre, double valeur, int n, int* noeuds)
+{
+  ContextePetsc& c = objets("set_second_membre_value");
+  verifieVitesse(c, true, n, "set_second_membre_value");
+  if (n == 0) return 0;
+  std::vector<double> valeurs(static_cast<std::size_t>(blocVitesse) * n, valeur);
+  if (parOrdre) {
+    NUV_PETSC(versPetsc(n, noeuds, lignesPetsc));
+    NUV_PETSC(VecSetValuesBlocked(c.b, n, lignesPetsc.data(), valeurs.data(), INSERT_VALUES));
+  } else {
+    NUV_PETSC(VecSetValuesBlockedLocal(c.b, n, noeuds, valeurs.data(), INSERT_VALUES));
+  }
+  return 0;
+}
+
+// --- ALPetscPar ----------------------------------------------------------------------------
+
+int ALPetscPar::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_a_loc");
+  verifieNombre(nbLignes, "ajoute_a_loc");
+  verifieNombre(nbColonnes, "ajoute_a_loc");
+  if (nbLignes == 0 || nbColonnes == 0) return 0;
+  const double* parLignes = enLignes(nbLignes, nbColonnes, valeurs);
+  if (assemblageBloc == 1) {
+    NUV_PETSC(MatSetValuesBlockedLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
+    return 0;
+  }
+  NUV_PETSC(versPetscLocal(nbLignes, lignes, blocsLignes));
+  NUV_PETSC(versPetscLocal(nbColonnes, colonnes, blocsColonnes));
+  versPoints(blocsLignes, lignesPoints);
+  versPoints(blocsColonnes, colonnesPoints);
+  NUV_PETSC(MatSetValues(c.A, static_cast<PetscInt>(lignesPoints.size()), lignesPoints.data(),
+                         static_cast<PetscInt>(colonnesPoints.size()), colonnesPoints.data(), parLignes, ADD_VALUES));
+  return 0;
+}
+
+int ALPetscPar::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_a_loc_bloc");
+  verifieNombre(n, "ajoute_a_loc_bloc");
+  if (n == 0) return 0;
+  NUV_PETSC(MatSetValuesBlockedLocal(c.A, n, lignes, n, colonnes, valeurs, ADD_VALUES));
+  return 0;
+}
+
+int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
+{
+  ContextePetsc& c = objets("ajoute_b_loc");
+  verifieNombre(n, "ajoute_b_loc");
+  if (n == 0) return 0;
+  if (assemblageBloc == 1) {
+    NUV_PETSC(VecSetValuesBlockedLocal(c.b, n, noeuds, valeurs, ADD_VALUES));
+    return 0;
+  }
+  NUV_PETSC(versPetscLocal(n, noeuds, blocsLignes));
+  versPoints(blocsLignes, lignesPoints);
+  NUV_PETSC(VecSetValues(c.b, static_cast<PetscInt>(lignesPoints.size()), lignesPoints.data(), valeurs, ADD_VALUES));
+  return 0;
+}
+
+// --- ALPetscParME and ALPetscSeq ----------------------------------------------------------
+
+int ALPetscParME::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceOrdre(nbLignes, lignes, nbColonnes, colonnes, valeurs);
+}
+
+int ALPetscParME::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceBlocOrdre(n, lignes, colonnes, valeurs);
+}
+
+int ALPetscParME::ajoute_b_loc(int n, int* noeuds, double* valeurs) { return ajouteVecteurOrdre(n, noeuds, valeurs); }
+
+int ALPetscParME::ajoute_a_loc_flux(int& nbNoeuds, int*& noeuds, int capacite, std::istream& flux)
+{
+  ContextePetsc& c = objets("ajoute_a_loc_flux");
+  int n = -1, ignore = 0;
+  flux >> n >> ignore;
+  if (!flux) ErreurFatale("Erreur : ajoute_a_loc_flux : flux de systemes elementaires illisible\n");
+  if (n < 0 || n > capacite)
+    ErreurFatale("Erreur : ajoute_a_loc_flux : %d noeuds dans le flux pour un tableau de %d\n", n, capacite);
+  nbNoeuds = n;
+  for (int i = 0; i < n; ++i) {
+    flux >> noeuds[i];
+    --noeuds[i];
+  }
+  for (int i = 0; i < n; ++i) flux >> ignore;
+  const std::size_t ordre = static_cast<std::size_t>(n) * c.tailleBloc;
+  valeursFlux.resize(ordre * ordre);
+  for (double& v : valeursFlux) flux >> v;
+  if (!flux) ErreurFatale("Erreur : ajoute_a_loc_flux : flux de systemes elementaires illisible\n");
+  if (n == 0) return 0;
+  std::vector<PetscInt> blocs(noeuds, noeuds + n);
+  NUV_PETSC(MatSetValuesBlocked(c.A, n, blocs.data(), n, blocs.data(), valeursFlux.data(), ADD_VALUES));
+  return 0;
+}
+
+int ALPetscParME::ajoute_b_loc_flux(int n, int* noeuds, std::istream& flux)
+{
+  ContextePetsc& c = objets("ajoute_b_loc_flux");
+  verifieNombre(n, "ajoute_b_loc_flux");
+  valeursFlux.resize(static_cast<std::size_t>(n) * c.tailleBloc);
+  for (double& v : valeursFlux) flux >> v;
+  if (!flux) ErreurFatale("Erreur : ajoute_b_loc_flux : flux de systemes elementaires illisible\n");
+  if (n == 0) return 0;
+  std::vector<PetscInt> blocs(noeuds, noeuds + n);
+  NUV_PETSC(VecSetValuesBlocked(c.b, n, blocs.data(), valeursFlux.data(), ADD_VALUES));
+  return 0;
+}
+
+int ALPetscSeq::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceOrdre(nbLignes, lignes, nbColonnes, colonnes, valeurs);
+}
+
+int ALPetscSeq::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceBlocOrdre(n, lignes, colonnes, valeurs);
+}
+
+int ALPetscSeq::ajoute_b_loc(int n, int* noeuds, double* valeurs) { return ajouteVecteurOrdre(n, noeuds, valeurs); }
+
+// --- V and VP ----------------------------------------------------------------------------
+
+int ALPetscParV::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceVitesse(false, false, n, lignes, colonnes, valeurs);
+}
+
+int ALPetscParV::ajoute_b_loc(int n, int* noeuds, double* valeurs)
+{
+  return ajouteVecteurVitesse(false, false, n, noeuds, valeurs);
+}
+
+int ALPetscParVP::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceVitesse(true, false, n, lignes, colonnes, valeurs);
+}
+
+int ALPetscParVP::ajoute_b_loc(int n, int* noeuds, double* valeurs)
+{
+  return ajouteVecteurVitesse(true, false, n, noeuds, valeurs);
+}
+
+int ALPetscParVP::set_matrice_diagonal_values(int nbNoeuds, int* noeuds, int nbComposantes, int* composantes,
+                                              double* valeurs)
+{
+  return fixeDiagonaleVitesse(false, nbNoeuds, noeuds, nbComposantes, composantes, valeurs);
+}
+
+int ALPetscParVP::set_second_membre_value(double valeur, int n, int* noeuds)
+{
+  return fixeSecondMembreVitesse(false, valeur, n, noeuds);
+}
+
+int ALPetscSeqV::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceVitesse(false, true, n, lignes, colonnes, valeurs);
+}
+
+int ALPetscSeqV::ajoute_b_loc(int n, int* noeuds, double* valeurs)
+{
+  return ajouteVecteurVitesse(false, true, n, noeuds, valeurs);
+}
+
+int ALPetscSeqVP::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs)
+{
+  return ajouteMatriceVitesse(true, true, n, lignes, colonnes, valeurs);
+}
+
+int ALPetscSeqVP::ajoute_b_loc(int n, int* noeuds, double* valeurs)
+{
+  return ajouteVecteurVitesse(true, true, n, noeuds, valeurs);
+}
+
+int ALPetscSeqVP::set_matrice_diagonal_values(int nbNoeuds, int* noeuds, int nbComposantes, int* composantes,
+                                              double* valeurs)
+{
+  return fixeDiagonaleVitesse(true, nbNoeuds, noeuds, nbComposantes, composantes, valeurs);
+}
+
+int ALPetscSeqVP::set_second_membre_value(double valeur, int n, int* noeuds)
+{
+  return fixeSecondMembreVitesse(true, valeur, n, noeuds);
+}
+
+int ALPetscSeqVP::get_matrice_diagonal_values(int nbNoeuds, int* noeuds, int nbComposantes, int* composantes,
+                                              double* valeurs, int*)
+{
+  ContextePetsc& c = objets("get_matrice_diagonal_values");
+  verifieNombre(nbNoeuds, "get_matrice_diagonal_values");
+  const int bs = c.tailleBloc;
+  // Every read stays inside this process's own entries.
+  for (int i = 0; i < nbNoeuds; ++i)
+    if (noeuds[i] < 0 || noeuds[i] >= c.nbBlocs)
+      ErreurFatale("Erreur : get_matrice_diagonal_values : noeud %d hors de 0..%d\n", noeuds[i], c.nbBlocs - 1);
+  for (int k = 0; k < nbComposantes; ++k)
+    if (composantes[k] < 1 || composantes[k] > bs)
+      ErreurFatale("Erreur : get_matrice_diagonal_values : composante %d hors de 1..%d\n", composantes[k], bs);
+  Vec d = nullptr;
+  struct Liberation {
+    Vec& d;
+    ~Liberation()
+    {
+      if (d) (void)VecDestroy(&d);
+    }
+  } liberation{d};
+  NUV_PETSC(VecDuplicate(c.b, &d));
+  NUV_PETSC(MatGetDiagonal(c.A, d));
+  const PetscScalar* a;
+  NUV_PETSC(VecGetArrayRead(d, &a));
+  int suivant = 0;
+  for (int i = 0; i < nbNoeuds; ++i)
+    for (int k = 0; k < nbComposantes; ++k) valeurs[suivant++] = a[bs * noeuds[i] + composantes[k] - 1];
+  NUV_PETSC(VecRestoreArrayRead(d, &a));
+  return 0;
+}
+
+// --- Factories ----------------------------------------------------------------------------
+
+namespace {
+
+template <class Classe>
+AssembleurLocal* fabrique()
+{
+  return new Classe();
+}
+
+} // namespace
+
+void enregistreAssembleursPetsc()
+{
+  enregistreAssembleurLocal("ALPetscSeqVP", fabrique<ALPetscSeqVP>);
+  enregistreAssembleurLocal("ALPetscSeqV", fabrique<ALPetscSeqV>);
+  enregistreAssembleurLocal("ALPetscSeq", fabrique<ALPetscSeq>);
+  enregistreAssembleurLocal("ALPetscParVP", fabrique<ALPetscParVP>);
+  enregistreAssembleurLocal("ALPetscParV", fabrique<ALPetscParV>);
+  enregistreAssembleurLocal("ALPetscParME", fabrique<ALPetscParME>);
+  enregistreAssembleurLocal("ALPetscPar", fabrique<ALPetscPar>);
+}
+
+} // namespace NuvSystemeLineaire
