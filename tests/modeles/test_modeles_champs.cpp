@@ -226,6 +226,68 @@ TEST(ModelesBoucle, FichierArretVuParLeMaitreSeul)
   fs::current_path(precedent);
 }
 
+// ModeleFinSurChamp ends the loop once its flag reaches 1 in magnitude: a
+// flag advanced by 0.4 per increment (a time model on other names) stops the
+// loop after 3 increments.
+TEST(ModelesBoucle, FinSurDrapeau)
+{
+  DossierPartage dossier;
+  Bavard bavard(false);
+  const std::string texte =
+      blocMaillage(dossier) +
+      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+      "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= Drapeau } { Data= 1 1 0.0 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= Increment } { Data= 1 1 0.4 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= N } { Data= 1 1 0 } } } }\n"
+      "{ Calcul= { Type= ModeleIncremental } { Data= { NomCompteur= N } }\n"
+      "  { Dependance= { Maillage= Maillage } { ModeleIncrement= Avance } { ModeleTerminaison= Fin } }\n"
+      "  { DependanceModifiable= { Champ= N } } }\n"
+      "{ Avance= { Type= ModeleTemporel } { Data= { NomTemps= Drapeau } { NomPasDeTemps= Increment } }\n"
+      "  { Dependance= { Maillage= Maillage } { Champ= Increment } } { DependanceModifiable= { Champ= Drapeau } } }\n"
+      "{ Fin= { Type= ModeleFinSurChamp } { Data= { Booleen= Drapeau } }\n"
+      "  { Dependance= { Maillage= Maillage } { Champ= Drapeau } } }\n";
+  lanceCas(dossier, texte, [] {
+    trouveModele("Calcul")->ResoudreSiActif();
+    EXPECT_EQ(valeur("N"), 3.0);
+    EXPECT_NEAR(valeur("Drapeau"), 1.2, 1e-12);
+  });
+}
+
+// A sequence hands its own fields down to the models it runs (here linked
+// before them, its name sorting first), and a model listed twice runs twice
+// per pass: two steps of 0.1 per increment, five increments.
+TEST(ModelesBoucle, SequenceHeritageEtDoublon)
+{
+  DossierPartage dossier;
+  Bavard bavard(false);
+  const std::string texte =
+      blocMaillage(dossier) +
+      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+      "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= TempsFin } { Data= 1 1 1.0 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= Compteur } { Data= 1 1 0 } } } }\n"
+      "{ Aa= { Type= ModeleDeModeles } { Dependance= { Maillage= Maillage } { Modele= Avance , Avance } }\n"
+      "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= Temps } { Data= 1 1 0.0 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= PasDeTemps } { Data= 1 1 0.1 } } } }\n"
+      "{ Calcul= { Type= ModeleIncremental }\n"
+      "  { Dependance= { Maillage= Maillage } { ModeleIncrement= Aa } { ModeleTerminaison= Fin } }\n"
+      "  { DependanceModifiable= { Champ= Compteur } } }\n"
+      "{ Avance= { Type= ModeleTemporel } { Dependance= { Maillage= Maillage } } }\n"
+      "{ Fin= { Type= ModeleFinSurTemps } { Dependance= { Maillage= Maillage } { Champ= Temps } { Champ= TempsFin } } }\n";
+  ::testing::internal::CaptureStdout();
+  lanceCas(dossier, texte, [] {
+    trouveModele("Calcul")->ResoudreSiActif();
+    EXPECT_EQ(valeur("Compteur"), 5.0);
+    EXPECT_NEAR(valeur("Temps"), 1.0, 1e-12);
+    auto* avance = dynamic_cast<ModeleDeChamps*>(trouveModele("Avance"));
+    EXPECT_EQ(avance->nbChampsHerites(), 2);
+    EXPECT_EQ(avance->nbChampsParametres(), 0);
+  });
+  const std::string sortie = ::testing::internal::GetCapturedStdout();
+  const int attendu = rangEssai() == 0 ? 1 : 0;
+  EXPECT_EQ(compte(sortie, "Attention : le modele parametre Avance existe deja!!!Saperlipopete\n"), attendu);
+  EXPECT_EQ(compte(sortie, "Attention : le champ herite Temps existe deja!!!\n"), attendu);
+}
+
 // The activity gate: 0.0 and -0.0 skip the model, any other value runs it.
 TEST(ModelesBoucle, PorteEstActif)
 {
