@@ -522,3 +522,29 @@ TEST(ModelesTerminaison, ValeurDuDrapeau)
              {1e300, INT_MAX}, {-1e300, INT_MIN}};
   for (const auto& c : cas) EXPECT_EQ(ModeleFinSurChamp::valeurDrapeau(c.valeur), c.attendu) << c.valeur;
 }
+
+// The model types of this family register in catalogue order (other families'
+// types come between them), each under the name its class reports.
+TEST(ModelesEnregistrement, OrdreDuCatalogue)
+{
+  const std::vector<std::string> catalogue = {"ModeleTemporel",    "ModeleDeModeles",   "ModeleMaillage",
+                                              "ModeleTemporelAdaptatif", "ModeleFinSurTemps", "ModeleFinSurChamp",
+                                              "ModeleIncremental", "ModeleConstant"};
+  std::vector<std::string> listes;
+  std::size_t debut = 0;
+  while (debut < listingEnregistrement.size()) {
+    std::size_t fin = listingEnregistrement.find('\n', debut);
+    if (fin == std::string::npos) fin = listingEnregistrement.size();
+    const std::string ligne = listingEnregistrement.substr(debut, fin - debut);
+    if (ligne.rfind("Modele : ", 0) == 0) listes.push_back(ligne.substr(9));
+    debut = fin + 1;
+  }
+  std::size_t position = 0;
+  for (const std::string& type : catalogue) {
+    while (position < listes.size() && listes[position] != type) ++position;
+    EXPECT_LT(position, listes.size()) << type << " missing or out of order";
+    Modele* prototype = registreTypesModeles().trouve(type);
+    ASSERT_NE(prototype, nullptr) << type;
+    EXPECT_EQ(prototype->getType(), type);
+  }
+}
