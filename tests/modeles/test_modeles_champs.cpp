@@ -221,7 +221,9 @@ TEST(ModelesBoucle, FichierArretVuParLeMaitreSeul)
     EXPECT_EQ(valeur("Compteur"), 3.0);
     EXPECT_NEAR(valeur("Temps"), 0.3, 1e-12);
     EXPECT_EQ(fs::exists("stop_run"), rangEssai() == 0);
-    if (rangEssai() == 0) EXPECT_EQ(compte(sortie, "Nom= Bilan"), 1);
+    if (rangEssai() == 0) {
+      EXPECT_EQ(compte(sortie, "Nom= Bilan"), 1);
+    }
   });
   fs::current_path(precedent);
 }
