@@ -19,6 +19,11 @@
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "modeles/ModeleDeModeles.h"
+#include "modeles/ModeleMaillage.h"
+#include "modeles/ModeleTemporelAdaptatif.h"
+#include "modeles/ModeleTerminaison.h"
+#include "modeles/ModelesBoucle.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 
@@ -59,6 +64,16 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
   enregistreOperationsSimplexChampP1P1();
+
+  // Model types, in catalogue order.
+  enregistreModeleTemporel();
+  enregistreModeleDeModeles();
+  enregistreModeleMaillage();
+  enregistreModeleTemporelAdaptatif();
+  enregistreModeleFinSurTemps();
+  enregistreModeleFinSurChamp();
+  enregistreModeleIncremental();
+  enregistreModeleConstant();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();

@@ -1,0 +1,270 @@
+#include "modeles/ModeleDeChamps.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <string>
+
+namespace {
+
+bool memeNom(const Champ_Par* champ, const char* nom)
+{
+  return champ != nullptr && nom != nullptr && std::strcmp(champ->donneNom(), nom) == 0;
+}
+
+// The name of a "Data.Champ[%d]" block: its "Nom", else its key name.
+std::string nomBlocChamp(ManagerDeFichier& sousBloc)
+{
+  std::string nom = sousBloc.donneNomCle() ? sousBloc.donneNomCle() : "";
+  if (sousBloc.existeCle(std::string("Nom"))) sousBloc.lireCleFormatee(nom, std::string("Nom"));
+  return nom;
+}
+
+}  // namespace
+
+ModeleDeChamps::ModeleDeChamps(ManagerDeFichier* bloc_) : Modele(bloc_)
+{
+  for (int k = 0; bloc->existeCle("Data.Champ[%d]", k); ++k) {
+    std::unique_ptr<ManagerDeFichier> sousBloc(bloc->creeManagerCle("Data.Champ[%d]", k));
+    const std::string nomChamp = nomBlocChamp(*sousBloc);
+    int taille = 0;
+    if (sousBloc->existeCle(std::string("Taille"))) sousBloc->lireCleFormatee(taille, std::string("Taille"));
+    if (taille < 0)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la Taille %d du champ %s du modele %s est negative\n",
+                           taille, nomChamp.c_str(), nom.c_str());
+    // A block with "Taille" T gives the copies N_0 .. N_{T-1} and no field N.
+    const int nbCopies = taille == 0 ? 1 : taille;
+    for (int i = 0; i < nbCopies; ++i) {
+      const std::string nomCopie = taille == 0 ? nomChamp : nomChamp + "_" + std::to_string(i);
+      if (ModeleDeChamps::donneChamp(nomCopie.c_str()) != nullptr || existeChamp(nomCopie.c_str()))
+        ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s existe deja!!!\n", nomCopie.c_str());
+      Champ_Par* champ = creeChamp_ParSeul(*sousBloc);
+      // The factory has said which type it does not know; no empty entry
+      // may reach the own list.
+      if (champ == nullptr)
+        ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s du modele %s n'a pas pu etre cree!!!\n",
+                             nomCopie.c_str(), nom.c_str());
+      champ->setNom(nomCopie.c_str());
+      ajouteChampVariable(champ);
+    }
+  }
+}
+
+ModeleDeChamps::~ModeleDeChamps()
+{
+  for (Champ_Par* champ : champsPropres) delete champ;
+}
+
+void ModeleDeChamps::probleme(const std::string& texte) const
+{
+  ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : %s dans le modele %s!!!\n", texte.c_str(), nom.c_str());
+}
+
+std::vector<Champ_Par**> ModeleDeChamps::resoutFamille(const std::string& nomChamp) const
+{
+  std::vector<Champ_Par**> trouves;
+  if (Champ_Par** champ = trouveChamp(nomChamp.c_str())) {
+    trouves.push_back(champ);
+    return trouves;
+  }
+  for (int i = 0;; ++i) {
+    Champ_Par** copie = trouveChamp((nomChamp + "_" + std::to_string(i)).c_str());
+    if (copie == nullptr) break;
+    trouves.push_back(copie);
+  }
+  if (trouves.empty())
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s n'existe pas!!!\n", nomChamp.c_str());
+  return trouves;
+}
+
+void ModeleDeChamps::MiseEnRelation()
+{
+  if (bloc->existeCle("Dependance.Maillage")) {
+    std::string nomMaillage;
+    bloc->lireCleFormatee(nomMaillage, "Dependance.Maillage");
+    maillage = trouveMaillage(nomMaillage.c_str(), this);
+    if (maillage == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le maillage %s n'existe pas!!!\n", nomMaillage.c_str());
+  } else if (std::strcmp(getType(), "ModeleDeModeles") != 0 && estProcesseurMaitre()) {
+    std::printf("Attention : il n'y a pas de dependance vers un maillage!!!\n");
+  }
+
+  if (bloc->existeCle("Dependance.EstActif")) {
+    std::string nomActif;
+    bloc->lireCleFormatee(nomActif, "Dependance.EstActif");
+    estActif = trouveChamp(nomActif.c_str());
+    if (estActif == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s n'existe pas!!!\n", nomActif.c_str());
+  }
+
+  for (int k = 0; bloc->existeCle("Dependance.Champ[%d]", k); ++k) {
+    std::string nomChamp;
+    bloc->lireCleFormatee(nomChamp, "Dependance.Champ[%d]", k);
+    for (Champ_Par** champ : resoutFamille(nomChamp)) ajouteChampParametre(champ);
+  }
+  for (int k = 0; bloc->existeCle("DependanceModifiable.Champ[%d]", k); ++k) {
+    std::string nomChamp;
+    bloc->lireCleFormatee(nomChamp, "DependanceModifiable.Champ[%d]", k);
+    for (Champ_Par** champ : resoutFamille(nomChamp)) {
+      ajouteChampParametre(champ);
+      ajouteChampModifiable(champ);
+    }
+  }
+}
+
+void ModeleDeChamps::Activation()
+{
+  if (champsPropres.empty()) return;
+  Partitionnement* partitionnement = donnePartitionnement();
+  if (partitionnement == nullptr)
+    probleme("les champs propres n'ont pas de maillage (cle Dependance.Maillage)");
+
+  // The own list starts with the fields of the blocks, in block order.
+  auto champ = champsPropres.begin();
+  for (int k = 0; bloc->existeCle("Data.Champ[%d]", k) && champ != champsPropres.end(); ++k) {
+    std::unique_ptr<ManagerDeFichier> sousBloc(bloc->creeManagerCle("Data.Champ[%d]", k));
+    int taille = 0;
+    if (sousBloc->existeCle(std::string("Taille"))) sousBloc->lireCleFormatee(taille, std::string("Taille"));
+    for (int i = 0; i < std::max(taille, 1) && champ != champsPropres.end(); ++i, ++champ) {
+      (*champ)->setPartitionnement(partitionnement);
+      (*champ)->dimensionne();
+      // Every copy of a "Taille" block reads the same "Data"; without it the
+      // field keeps the zeros of its allocation.
+      lireChampCle(*sousBloc, &*champ, "Data");
+    }
+  }
+}
+
+void ModeleDeChamps::ResoudreSiActif()
+{
+  if (estActif != nullptr) {
+    const Champ_Par* actif = *estActif;
+    if (actif == nullptr || actif->getValeurs() == nullptr)
+      probleme("le champ d'activite (cle Dependance.EstActif) n'a pas de valeurs");
+    // -0.0 compares equal to 0.0; a value that is not a number runs.
+    if (actif->getValeur(0, 0) == 0.0) {
+      if (estProcesseurMaitre() && modeVerbeux && affichage == 1)
+        std::printf("\nAttention ce modele EST NON ACTIF : \n               Nom= %s\n               Type= %s\n",
+                    nom.c_str(), getType());
+      return;
+    }
+  }
+  std::printf("EstActif=1, %s\n", nom.c_str());
+  Resoudre();
+}
+
+Champ_Par** ModeleDeChamps::donneChamp(const char* nomChamp)
+{
+  for (Champ_Par*& champ : champsPropres)
+    if (memeNom(champ, nomChamp)) return &champ;
+  for (Champ_Par** champ : champsHerites)
+    if (memeNom(*champ, nomChamp)) return champ;
+  for (Champ_Par** champ : champsModifiables)
+    if (memeNom(*champ, nomChamp)) return champ;
+  return nullptr;
+}
+
+Champ_Par* ModeleDeChamps::donneChampParametre(const char* nomChamp) const
+{
+  for (Champ_Par** champ : champsParametres)
+    if (memeNom(*champ, nomChamp)) return *champ;
+  return nullptr;
+}
+
+Champ_Par* ModeleDeChamps::donneChampLocal(const char* nomChamp) const
+{
+  for (Champ_Par* champ : champsPropres)
+    if (memeNom(champ, nomChamp)) return champ;
+  for (Champ_Par** champ : champsModifiables)
+    if (memeNom(*champ, nomChamp)) return *champ;
+  for (Champ_Par** champ : champsHerites)
+    if (memeNom(*champ, nomChamp)) return *champ;
+  return nullptr;
+}
+
+void ModeleDeChamps::ajouteChampVariable(Champ_Par* champ)
+{
+  if (std::find(champsPropres.begin(), champsPropres.end(), champ) != champsPropres.end()) {
+    if (estProcesseurMaitre())
+      std::printf("Attention : le champ variable %s existe deja!!!\n", champ ? champ->donneNom() : "");
+    return;
+  }
+  champsPropres.push_back(champ);
+}
+
+namespace {
+
+// Appends the slot unless it is listed; the master names a duplicate.
+void ajouteSlot(std::vector<Champ_Par**>& liste, Champ_Par** champ, const char* genre)
+{
+  if (std::find(liste.begin(), liste.end(), champ) != liste.end()) {
+    if (estProcesseurMaitre())
+      std::printf("Attention : le champ %s %s existe deja!!!\n", genre, champ && *champ ? (*champ)->donneNom() : "");
+    return;
+  }
+  liste.push_back(champ);
+}
+
+}  // namespace
+
+void ModeleDeChamps::ajouteChampParametre(Champ_Par** champ) { ajouteSlot(champsParametres, champ, "parametre"); }
+void ModeleDeChamps::ajouteChampHerite(Champ_Par** champ) { ajouteSlot(champsHerites, champ, "herite"); }
+void ModeleDeChamps::ajouteChampModifiable(Champ_Par** champ) { ajouteSlot(champsModifiables, champ, "modifiable"); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> lireMots(ManagerDeFichier& bloc, const char* cle, int nombre, const char* nomModele)
+{
+  std::vector<std::string> mots;
+  std::istream* flux = bloc.ouvreFluxCle(std::string(cle));
+  for (int i = 0; i < nombre && *flux; ++i) {
+    std::string mot;
+    if (*flux >> mot) mots.push_back(mot);
+  }
+  // Reads are not bounded by the value: words taken past its end belong to
+  // other keys.
+  const bool lu = static_cast<bool>(*flux);
+  const int depassement = bloc.fermeFlux(cle, flux);
+  if (!lu || depassement > 0 || static_cast<int>(mots.size()) != nombre)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s ne contient pas les %d noms annonces\n",
+                         cle, nomModele, nombre);
+  return mots;
+}
+
+}  // namespace
+
+ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux)
+{
+  ListesNomsChamps listes;
+  const bool avertit = estProcesseurMaitre() && (!siVerbeux || modeVerbeux);
+  auto lireNombre = [&](const char* cle, const char* nomCle, int& nombre) {
+    if (!bloc.existeCle(std::string(cle))) {
+      if (avertit) std::printf("Attention : la cle %s n'existe pas!!!\n", nomCle);
+      return;
+    }
+    bloc.lireCleFormatee(nombre, std::string(cle));
+    if (nombre < 0)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s vaut %d\n", cle, nomModele, nombre);
+  };
+  lireNombre("Data.NbChampParametre", "NbChampParametre", listes.nbParametres);
+  lireNombre("Data.NbChampSolution", "NbChampSolution", listes.nbSolutions);
+  if (bloc.existeCle(std::string("Data.ChampParametre")))
+    listes.parametres = lireMots(bloc, "Data.ChampParametre", listes.nbParametres, nomModele);
+  else if (avertit)
+    std::printf("Attention : la cle ChampParametre n'existe pas!!!\n");
+  if (bloc.existeCle(std::string("Data.ChampSolution")))
+    listes.solutions = lireMots(bloc, "Data.ChampSolution", listes.nbSolutions, nomModele);
+  else if (avertit)
+    std::printf("Attention : la cle ChampSolution n'existe pas!!!\n");
+  return listes;
+}

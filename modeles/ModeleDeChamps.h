@@ -1,0 +1,102 @@
+#pragma once
+
+// The base of every model that owns or uses fields.
+//
+// Own fields come from the block's "Data.Champ[%d]" sub-blocks (a "Taille" T
+// makes the T copies N_0 .. N_{T-1} of a field N) and live on the partitioning
+// of the mesh model named by "Dependance.Maillage". Fields of other models are
+// held as slots: the address of the owner's list element that holds the field
+// pointer, so that a field replaced by its owner is seen at once by its users.
+// A reference to a name X that no model holds resolves to the family X_0,
+// X_1 ... found in a row from 0.
+
+#include "modeles/Modele.h"
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace KvPartitionnement {
+class MaillageT;
+}
+
+class ModeleDeChamps : public Modele {
+public:
+  // Prototype constructor of a derived class: hands the tag and the class's
+  // type name on, printing nothing.
+  ModeleDeChamps(Exemplaire e, const char* type) : Modele(e, type) {}
+  // The block constructor of Modele, then the own fields (not yet attached
+  // to a mesh). A duplicate field name or a field type the factory does not
+  // know ends the run.
+  explicit ModeleDeChamps(ManagerDeFichier* bloc);
+  ModeleDeChamps() = default;
+  // Deletes the own fields; referenced fields and the mesh are not touched.
+  ~ModeleDeChamps() override;
+
+  // Mesh, activity, parameter and modifiable references, by name.
+  void MiseEnRelation() override;
+  // Attaches the own fields to the mesh, sizes them and reads their "Data".
+  void Activation() override;
+  // Skips the model when its activity field holds 0 at entity 0.
+  void ResoudreSiActif() override;
+  // Own, then inherited, then modifiable fields.
+  Champ_Par** donneChamp(const char* nom) override;
+
+  // Called by the mesh model on its dependents after it remeshed or
+  // repartitioned, with the mesh before and the mesh after.
+  virtual void ApresRemaillage(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres) {}
+  virtual void ApresRepartitionnement(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres) {}
+
+  // The first parameter field of that name, or null.
+  Champ_Par* donneChampParametre(const char* nom) const;
+  // Own, then modifiable, then inherited fields; null when absent.
+  Champ_Par* donneChampLocal(const char* nom) const;
+
+  // Appends a field to the own fields unless that very field is there (then
+  // the master warns and nothing changes).
+  void ajouteChampVariable(Champ_Par* champ);
+  // Append a slot unless that slot is already in the list (warning).
+  void ajouteChampParametre(Champ_Par** champ);
+  void ajouteChampHerite(Champ_Par** champ);
+  void ajouteChampModifiable(Champ_Par** champ);
+
+  // The partitioning the own fields live on, null without mesh reference.
+  Partitionnement* donnePartitionnement() const { return maillage ? *maillage : nullptr; }
+  int nbChampsPropres() const { return static_cast<int>(champsPropres.size()); }
+  int nbChampsParametres() const { return static_cast<int>(champsParametres.size()); }
+  int nbChampsHerites() const { return static_cast<int>(champsHerites.size()); }
+  int nbChampsModifiables() const { return static_cast<int>(champsModifiables.size()); }
+  Champ_Par* donneChampParametre(int i) const { return *champsParametres[i]; }
+
+protected:
+  // The "Dependance.Champ[%d]" (and modifiable) name X: X itself, else its
+  // copies X_0, X_1 ...; none of them ends the run.
+  std::vector<Champ_Par**> resoutFamille(const std::string& nomChamp) const;
+  // Ends the run with "Probleme : <texte> dans le modele <nom>!!!".
+  [[noreturn]] void probleme(const std::string& texte) const;
+
+  // Address of the mesh model's partitioning member, null when none.
+  Partitionnement** maillage = nullptr;
+  Champ_Par** estActif = nullptr;
+  // Owned; a list so that the element addresses handed out stay valid.
+  std::list<Champ_Par*> champsPropres;
+  std::vector<Champ_Par**> champsParametres;
+  std::vector<Champ_Par**> champsHerites;
+  std::vector<Champ_Par**> champsModifiables;
+
+  friend class ModeleDeModeles;
+};
+
+// The field-name lists that some models keep beside their fields:
+// "Data.NbChampParametre" and "Data.NbChampSolution" (counts, default 0), then
+// as many blank-separated words from "Data.ChampParametre" and
+// "Data.ChampSolution". Each missing key draws "Attention : la cle <name>
+// n'existe pas!!!" on the master (only when verbose, with `siVerbeux`). A
+// negative count or a value holding fewer words than announced ends the run.
+struct ListesNomsChamps {
+  int nbParametres = 0;
+  int nbSolutions = 0;
+  std::vector<std::string> parametres;
+  std::vector<std::string> solutions;
+};
+ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux);

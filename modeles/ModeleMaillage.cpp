@@ -1,0 +1,362 @@
+#include "modeles/ModeleMaillage.h"
+
+#include <petscsys.h>
+
+#include "champs/OperateurAffecteur.h"
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "parallele/PairOO.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <string>
+
+using KvPartitionnement::ELEMENTS;
+using KvPartitionnement::MaillageT;
+using KvPartitionnement::PairOO;
+
+namespace {
+
+// Typed reads of optional keys: the member keeps its value when the key is
+// missing.
+template <class T>
+bool lireOptionnel(ManagerDeFichier& bloc, const char* cle, T& cible)
+{
+  if (!bloc.existeCle(std::string(cle))) return false;
+  bloc.lireCleFormatee(cible, std::string(cle));
+  return true;
+}
+
+// A required key of a fictitious or damaged elements block.
+void lireObligatoire(ManagerDeFichier& bloc, const char* cle, std::string& cible, const char* message,
+                     const std::string& nomModele)
+{
+  if (!lireOptionnel(bloc, cle, cible))
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s%s\n", message, nomModele.c_str());
+}
+
+// Gives the partitioned mesh its parallel topology, its count tables and its
+// numbering when no element has to change process: each process already
+// holds its part (the domain files of "Mpar", or a run on one process).
+// Spreading one mesh over several processes takes a migration, which this
+// program does not make yet: such a mesh is refused. Collective.
+void preparePartitionnement(Partitionnement& p, const std::string& nomModele)
+{
+  const int nbProcesseurs = contexteParallele->donneNbProcesseurs();
+  if (p.donneAPartitionner() && nbProcesseurs > 1)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le maillage du modele %s doit etre reparti sur les %d processus, ce que ce "
+                         "programme ne sait pas encore faire : donner un fichier de domaine par processus (cle "
+                         "Mpar)\n",
+                         nomModele.c_str(), nbProcesseurs);
+  MaillageT* maillage = p.donneMaillage();
+  MaillageT* initial = p.donneMaillageInitial();
+  if (maillage == nullptr || initial == nullptr)
+    ErreurFatalePartagee(true, "Erreur : le modele %s n'a pas de maillage a partitionner\n", nomModele.c_str());
+
+  // Both meshes get their boundary faces appended: the pairing of the faces
+  // below asks the initial mesh for every face of the partitioned one, and
+  // domain files do not list them.
+  initial->reconstruitTopologie();
+  maillage->reconstruitTopologie();
+  initial->libereConnectivite();
+  initial->libereCoordonnees();
+
+  maillage->prepareMigration(0, nullptr);
+  maillage->construitVoisNoeuds();
+  maillage->reconstruitProcsNoeuds();
+  maillage->construireVoisinsElements(maillage->donneNbNoeuds(), maillage->nbElementsLocaux(),
+                                      maillage->nbElementsLocaux(), 1);
+  maillage->recollerInterfaces();
+  maillage->construitVoisFaces();
+
+  maillage->calculeAncienNouveauFaces(*initial);
+  maillage->echangeCoordonneesExternes();
+  maillage->calculeCorrespondances();
+  if (!maillage->aVoisinagePar()) maillage->calculeVoisinagePar(1);
+
+  p.metAJourTables();
+  maillage->calculeNbElementsParNoeud();
+}
+
+}  // namespace
+
+ModeleMaillage::ModeleMaillage(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleMaillage::ModeleMaillage() = default;
+
+ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
+{
+  ManagerDeFichier& b = *bloc;
+
+  // 1. The partitioning. A "Partition_Externe" of 0 names no partitioning:
+  // the block's own mesh keys are used then.
+  int externe = 0;
+  lireOptionnel(b, "Partition_Externe", externe);
+  if (externe != 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le modele %s demande la partition externe %d (cle Partition_Externe) : la table "
+                         "des partitionnements n'existe pas encore dans ce programme\n",
+                         nom.c_str(), externe);
+  if (b.existeCle(std::string("M")) || b.existeCle(std::string("Mpar"))) {
+    int sequentiel = 0;
+    lireOptionnel(b, "Sequentiel", sequentiel);
+    partitionnement = sequentiel != 0 ? new Partitionnement(b, sequentiel) : new Partitionnement(b);
+  } else {
+    ErreurFatalePartagee(estProcesseurMaitre(), "Attention : la cle M ou Mpar n'existe pas!!!\n");
+  }
+
+  // 2-4.
+  lireOptionnel(b, "Data.Dilatation", dilatation);
+  if (b.existeCle(std::string("Data.RAdaptation"))) {
+    rAdaptation = 1;
+    lireOptionnel(b, "Data.RAdaptation.Old", champAnciennesPositions);
+    lireOptionnel(b, "Data.RAdaptation.New", champNouvellesPositions);
+    lireOptionnel(b, "Data.RAdaptation.Effectue", champRAdaptationEffectue);
+  }
+  if (b.existeCle(std::string("Data.HOAdaptation"))) {
+    adaptation = 1;
+    remaillagePermute = 1;
+    lireOptionnel(b, "Data.HOAdaptation.PermutationNoeuds", champPermutationNoeuds);
+    lireOptionnel(b, "Data.HOAdaptation.PermutationElements", champPermutationElements);
+    lireOptionnel(b, "Data.HOAdaptation.Effectue", champHOEffectue);
+  }
+
+  // 5-6.
+  if (b.existeCle(std::string("Data.HAdaptation"))) {
+    adaptation = 1;
+    std::unique_ptr<ManagerDeFichier> h(b.creeManagerCle(std::string("Data.HAdaptation")));
+    litAdaptationH(*h);
+  }
+  if (b.existeCle(std::string("Data.Partitionnement"))) {
+    std::unique_ptr<ManagerDeFichier> p(b.creeManagerCle(std::string("Data.Partitionnement")));
+    litPartitionnement(*p);
+  } else if (estProcesseurMaitre() && modeVerbeux) {
+    std::printf("Attention : la cle Partitionnement n'existe pas!!!\n");
+  }
+
+  // 7. Name lists kept for the adaptation operations.
+  listesNoms = lireListesNomsChamps(b, nom.c_str(), true);
+
+  // 8-10.
+  if (b.existeCle(std::string("Data.ElementsFictifs"))) {
+    elementsFictifs = 1;
+    std::unique_ptr<ManagerDeFichier> f(b.creeManagerCle(std::string("Data.ElementsFictifs")));
+    lireOptionnel(*f, "Effectue", champFictifsEffectue);
+    lireObligatoire(*f, "ModeleElementsFictifs", nomModeleElementsFictifs,
+                    "Problème : la clef ModeleElementsFictifs de ElementsFictifs n'existe pas dans ", nom);
+    lireObligatoire(*f, "FlagElementsFictifs", champDrapeauFictifs,
+                    "Problème : la clef NomChampFlagElementsFictifs de ElementsFictifs n'existe pas dans ", nom);
+  }
+  if (b.existeCle(std::string("Data.KillElts"))) {
+    elementsEndommages = 1;
+    std::unique_ptr<ManagerDeFichier> k(b.creeManagerCle(std::string("Data.KillElts")));
+    lireObligatoire(*k, "DamagedElts", champElementsEndommages,
+                    "Problème : la clef DamagedElts de KillElts n'existe pas dans ", nom);
+    lireObligatoire(*k, "DamagedNodes", champNoeudsEndommages,
+                    "Problème : la clef DamagedNodes de KillNodes n'existe pas dans ", nom);
+    lireOptionnel(*k, "Effectue", champEndommagesEffectue);
+  }
+  if (b.existeCle(std::string("Data.Extrusion"))) {
+    extrusion = 1;
+    nbCouches = 1;
+    epaisseurExtrusion = 1.0;
+    lireOptionnel(b, "Data.Extrusion.Maillage3D", nomMaillage3D);
+    lireOptionnel(b, "Data.Extrusion.Effectue", champExtrusionEffectue);
+    lireOptionnel(b, "Data.Extrusion.NbrLayers", nbCouches);
+    lireOptionnel(b, "Data.Extrusion.EpaisseurExtrusion", epaisseurExtrusion);
+  }
+}
+
+void ModeleMaillage::litAdaptationH(ManagerDeFichier& h)
+{
+  lireOptionnel(h, "Taille", champTaille);
+  lireOptionnel(h, "ExecuteModele", nomModeleAExecuter);
+  lireOptionnel(h, "Metrique", metrique);
+  lireOptionnel(h, "NiveauAffichage", champNiveauAffichage);
+  lireOptionnel(h, "Effectue", champAdaptationEffectue);
+  lireOptionnel(h, "Marge", champMarge);
+  lireOptionnel(h, "Qualite", champQualite);
+  lireOptionnel(h, "ABloquer", champABloquer);
+  lireOptionnel(h, "QualiteMin", champQualiteMin);
+  if (lireOptionnel(h, "PrecisionFrontiere", precisionFrontiere)) avecPrecisionFrontiere = 1;
+  lireOptionnel(h, "CreationNoeuds", champCreationNoeuds);
+  lireOptionnel(h, "Compactage", compactage);
+  lireOptionnel(h, "Transport.Methode", transportMethode);
+  lireOptionnel(h, "Transport.Brique", transportBrique);
+  lireOptionnel(h, "Transport.TailleMax", transportTailleMax);
+  lireOptionnel(h, "Transport.Epsilon", transportEpsilon);
+  lireOptionnel(h, "Transport.OptionInOut", transportOptionInOut);
+  lireOptionnel(h, "FrontiereBloquee", frontiereBloquee);
+}
+
+void ModeleMaillage::litPartitionnement(ManagerDeFichier& p)
+{
+  if (lireOptionnel(p, "Type", nomArchitecture) && contexteParallele)
+    contexteParallele->setArchitecture(nomArchitecture.c_str());
+  if (p.existeCle(std::string("Heterogene"))) {
+    poidsHeterogenes = 1;
+    // Both weight fields are needed by the weighted repartitioning.
+    if (!lireOptionnel(p, "Heterogene.PoidsN", champPoidsNoeuds) ||
+        !lireOptionnel(p, "Heterogene.PoidsE", champPoidsElements))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele %s demande des poids heterogenes sans les deux cles Heterogene.PoidsN "
+                           "et Heterogene.PoidsE\n",
+                           nom.c_str());
+  }
+  lireOptionnel(p, "Sauvegarde", sauvegarde);
+  if (p.existeCle(std::string("Scripts"))) {
+    if (lireOptionnel(p, "Scripts.Remaillage", fichierRemaillage)) scriptRemaillage = 1;
+    if (lireOptionnel(p, "Scripts.RemaillageKWD", fichierRemaillage)) {
+      scriptRemaillage = 1;
+      remaillageDepuisFichier = 1;
+    }
+    if (lireOptionnel(p, "Scripts.Decale", fichierDecale)) scriptDecale = 1;
+    int nbScripts = 1;
+    lireOptionnel(p, "Scripts.RepartitionneNbScripts", nbScripts);
+    if (p.existeCle(std::string("Scripts.Repartitionne"))) {
+      if (nbScripts < 0)
+        ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle Scripts.RepartitionneNbScripts du modele %s vaut %d\n",
+                             nom.c_str(), nbScripts);
+      scriptsRepartition = 1;
+      std::istream* flux = p.ouvreFluxCle(std::string("Scripts.Repartitionne"));
+      for (int i = 0; i < nbScripts && *flux; ++i) {
+        std::string mot;
+        if (*flux >> mot) fichiersRepartition.push_back(mot);
+      }
+      const bool lu = static_cast<bool>(*flux);
+      if (p.fermeFlux("Scripts.Repartitionne", flux) > 0 || !lu ||
+          static_cast<int>(fichiersRepartition.size()) != nbScripts)
+        ErreurFatalePartagee(estProcesseurMaitre(),
+                             "Erreur : la cle Scripts.Repartitionne du modele %s ne contient pas les %d noms annonces\n",
+                             nom.c_str(), nbScripts);
+    }
+    lireOptionnel(p, "Scripts.RepartitionneScriptActif", champScriptRepartitionActif);
+  }
+  if (p.existeCle(std::string("Architecture")) && contexteParallele) {
+    std::unique_ptr<ManagerDeFichier> a(p.creeManagerCle(std::string("Architecture")));
+    contexteParallele->initialiseArchitecture(a.get());
+  }
+}
+
+ModeleMaillage::~ModeleMaillage()
+{
+  if (originePartitionnement == 0) delete partitionnement;
+}
+
+void ModeleMaillage::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+  if (!nomModeleAExecuter.empty()) modeleAExecuter = trouveModele(nomModeleAExecuter.c_str());
+  if (!nomModeleElementsFictifs.empty()) modeleElementsFictifs = trouveModele(nomModeleElementsFictifs.c_str());
+}
+
+Partitionnement** ModeleMaillage::donneMaillage(const char* nomMaillage, ModeleDeChamps* demandeur)
+{
+  const bool moi = nomMaillage != nullptr && nom == nomMaillage;
+  if (demandeur != nullptr && moi) dependants.push_back(demandeur);
+  return moi ? &partitionnement : nullptr;
+}
+
+void ModeleMaillage::Activation()
+{
+  if (partitionnement == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s n'a pas de partitionnement\n", nom.c_str());
+  preparePartitionnement(*partitionnement, nom);
+  // The own fields live on this model's mesh unless the block names another.
+  if (maillage == nullptr) maillage = &partitionnement;
+  ModeleDeChamps::Activation();
+  if (dilatation != 0.0) appliqueDilatation();
+  creeChampsMaillage();
+}
+
+void ModeleMaillage::appliqueDilatation()
+{
+  if (partitionnement && partitionnement->donneMaillage()) partitionnement->donneMaillage()->multiplieCoordonnees(dilatation);
+  dilatation = 0.0;
+}
+
+void ModeleMaillage::creeChampsMaillage()
+{
+  const MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;
+  if (m == nullptr) return;
+  // The first own field of the type, by name.
+  auto premierDuType = [this](const char* type) {
+    Champ_Par* choisi = nullptr;
+    for (Champ_Par* champ : champsPropres)
+      if (champ && std::strcmp(champ->getType(), type) == 0 &&
+          (choisi == nullptr || std::strcmp(champ->donneNom(), choisi->donneNom()) < 0))
+        choisi = champ;
+    return choisi;
+  };
+  auto verifieTaille = [this](const Champ_Par* champ, long long necessaire) {
+    if (champ->getValeurs() == nullptr || static_cast<long long>(champ->getNbTotal()) < necessaire)
+      ErreurFatale("Erreur : le champ %s du modele %s ne couvre pas le maillage (%d entites pour %lld)\n",
+                   champ->donneNom(), nom.c_str(), champ->getNbTotal(), necessaire);
+  };
+
+  const int nbElements = m->donneNbEntites(ELEMENTS), nbVolumes = m->nbElementsLocaux();
+  const int premier = m->donnePremierIndice(), nbNoeuds = m->donneNbNoeuds();
+  const int nbFantomes = m->nbNoeudsRecouvrement(), nbSommets = m->donneNbSommets();
+
+  // Boundary-face flag: 0 on the elements, 1 on the appended faces.
+  if (Champ_Par* faces = premierDuType("P0_Scalaire_Par")) {
+    verifieTaille(faces, nbElements);
+    for (int e = 0; e < nbElements; ++e) *faces->getAdresseValeur(e, 0) = e < nbVolumes ? 0.0 : 1.0;
+  }
+
+  // Boundary-node flag: 1 on the vertices of the appended faces, then the
+  // largest value of every copy of a node, so that a node flagged anywhere is
+  // flagged everywhere.
+  if (Champ_Par* noeuds = premierDuType("P1_Scalaire_Par")) {
+    verifieTaille(noeuds, static_cast<long long>(premier) + nbNoeuds + nbFantomes);
+    std::fill(noeuds->getValeurs(), noeuds->getValeurs() + noeuds->getNbTotal(), 0.0);
+    const PairOO<int, int>* t = m->connectivite();
+    const PairOO<int, int>* fantomes = m->noeudsRecouvrement();
+    const int rang = m->donneRang();
+    for (int e = nbVolumes; e < nbElements; ++e)
+      for (int v = 0; v < nbSommets - 1; ++v) {
+        const PairOO<int, int>& sommet = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
+        int entree = sommet.numero;
+        if (sommet.proc != rang) {
+          const int position = rechercheDichotomiquePaire(sommet, nbFantomes, fantomes);
+          if (position < 0)
+            ErreurFatale("Erreur : modele %s : le noeud <%d %d> d'une face frontiere n'est pas un noeud fantome\n",
+                         nom.c_str(), sommet.numero, sommet.proc);
+          entree = premier + nbNoeuds + position;
+        }
+        *noeuds->getAdresseValeur(entree, 0) = 1.0;
+      }
+    noeuds->combineRecouvrement(nuv::Maximise<double>());
+    noeuds->miseAJourRecouvrement();
+  }
+
+  // Node coordinates: own nodes, then ghost nodes; entry 0 holds zeros.
+  if (Champ_Par* coordonnees = premierDuType("P1_Vecteur_Par")) {
+    verifieTaille(coordonnees, static_cast<long long>(premier) + nbNoeuds + nbFantomes);
+    const int d = std::min(m->donneDimension(), coordonnees->getNbComposantes());
+    for (int j = 0; j < coordonnees->getNbComposantes(); ++j) *coordonnees->getAdresseValeur(0, j) = 0.0;
+    for (int k = premier; k <= nbNoeuds; ++k) {
+      const double* x = m->donneCoordonneesNoeud(k);
+      for (int j = 0; j < d; ++j) *coordonnees->getAdresseValeur(k, j) = x[j];
+    }
+    const double* externes = m->donneCoordonneesExternes();
+    for (int g = 0; g < nbFantomes && externes; ++g)
+      for (int j = 0; j < d; ++j)
+        *coordonnees->getAdresseValeur(nbNoeuds + premier + g, j) = externes[static_cast<std::ptrdiff_t>(g) * m->donneDimension() + j];
+  }
+}
+
+void enregistreModeleMaillage() { new ModeleMaillage(exemplaire); }

@@ -1,0 +1,122 @@
+#include "modeles/ModeleTerminaison.h"
+
+#include <petscsys.h>
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The value at entity 0, component 0 of a field that must have values by now.
+double valeurEntite0(const Champ_Par* champ, const char* nomModele)
+{
+  if (champ->getValeurs() == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s n'a pas de valeurs dans le modele %s!!!\n",
+                         champ->donneNom(), nomModele);
+  return champ->getValeur(0, 0);
+}
+
+}  // namespace
+
+int ModeleTerminaison::estTermine()
+{
+  Resoudre();
+  return termine;
+}
+
+void ModeleTerminaison::testeFichierArret()
+{
+  if (std::FILE* fichier = std::fopen("stop_run", "r")) {
+    std::fclose(fichier);
+    termine = 1;
+  }
+  // One process may see the file before another, or alone (a working folder
+  // of its own): the loop must end everywhere at the same test.
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return;
+  int arret = termine != 0 ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &arret, 1, MPI_INT, MPI_MAX, communicateur);
+  if (arret && !termine) termine = 1;
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleFinSurTemps::ModeleFinSurTemps(Exemplaire e) : ModeleTerminaison(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleFinSurTemps::ModeleFinSurTemps(ManagerDeFichier* bloc_) : ModeleTerminaison(bloc_)
+{
+  if (bloc->existeCle("Data.NomTemps")) bloc->lireCleFormatee(nomTemps, "Data.NomTemps");
+  if (bloc->existeCle("Data.NomTempsFin")) bloc->lireCleFormatee(nomTempsFin, "Data.NomTempsFin");
+}
+
+void ModeleFinSurTemps::Activation()
+{
+  ModeleDeChamps::Activation();
+  if (donneChampParametre(nomTemps.c_str()) == nullptr)
+    probleme("le champ " + nomTemps + " n'est pas un champ parametre (cle Dependance.Champ)");
+}
+
+void ModeleFinSurTemps::Resoudre()
+{
+  Modele::Resoudre();
+  double tempsFin = 0.0;
+  const Champ_Par* champFin = donneChampLocal(nomTempsFin.c_str());
+  if (champFin == nullptr) champFin = donneChampParametre(nomTempsFin.c_str());
+  if (champFin != nullptr) tempsFin = valeurEntite0(champFin, nom.c_str());
+  const Champ_Par* champTemps = donneChampParametre(nomTemps.c_str());
+  if (champTemps == nullptr) probleme("le champ " + nomTemps + " n'est pas un champ parametre (cle Dependance.Champ)");
+  const double temps = valeurEntite0(champTemps, nom.c_str());
+  // A time that is not a number compares false: not finished.
+  termine = temps >= tempsFin - 1e-10 ? 1 : 0;
+  testeFichierArret();
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleFinSurChamp::ModeleFinSurChamp(Exemplaire e) : ModeleTerminaison(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleFinSurChamp::ModeleFinSurChamp(ManagerDeFichier* bloc_) : ModeleTerminaison(bloc_)
+{
+  if (bloc->existeCle("Data.Booleen")) bloc->lireCleFormatee(nomBooleen, "Data.Booleen");
+}
+
+int ModeleFinSurChamp::valeurDrapeau(double valeur)
+{
+  if (!std::isfinite(valeur)) return 0;
+  if (valeur >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (valeur <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(valeur);
+}
+
+void ModeleFinSurChamp::Activation()
+{
+  ModeleDeChamps::Activation();
+  if (donneChampParametre(nomBooleen.c_str()) == nullptr)
+    probleme("le champ '" + nomBooleen + "' (cle Data.Booleen) n'est pas un champ parametre (cle Dependance.Champ)");
+}
+
+void ModeleFinSurChamp::Resoudre()
+{
+  Modele::Resoudre();
+  const Champ_Par* drapeau = donneChampParametre(nomBooleen.c_str());
+  if (drapeau == nullptr)
+    probleme("le champ '" + nomBooleen + "' (cle Data.Booleen) n'est pas un champ parametre (cle Dependance.Champ)");
+  termine = valeurDrapeau(valeurEntite0(drapeau, nom.c_str()));
+  testeFichierArret();
+}
+
+void enregistreModeleFinSurTemps() { new ModeleFinSurTemps(exemplaire); }
+void enregistreModeleFinSurChamp() { new ModeleFinSurChamp(exemplaire); }

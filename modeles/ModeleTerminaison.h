@@ -1,0 +1,78 @@
+#pragma once
+
+// The tests that end an increment loop. Each test recomputes its finished
+// flag when asked; a file named "stop_run" in the working folder also ends the
+// loop (it is left in place). The flag is combined over every process, so that
+// all take the same decision even when only some of them see the file.
+
+#include "modeles/ModeleDeChamps.h"
+
+#include <string>
+
+class ModeleTerminaison : public ModeleDeChamps {
+public:
+  ModeleTerminaison(Exemplaire e, const char* type) : ModeleDeChamps(e, type) {}
+  explicit ModeleTerminaison(ManagerDeFichier* bloc) : ModeleDeChamps(bloc) {}
+  ModeleTerminaison() = default;
+
+  // Runs the test itself (Resoudre, without the activity gate), then gives
+  // the finished flag: 0 not finished.
+  virtual int estTermine();
+
+protected:
+  // Sets the flag when "stop_run" can be read here, then combines the flag
+  // over every process (collective).
+  void testeFichierArret();
+
+  int termine = 0;
+};
+
+// Finished when the time has reached the end time (1e-10 below it is enough).
+class ModeleFinSurTemps : public ModeleTerminaison {
+public:
+  static constexpr const char* nomType = "ModeleFinSurTemps";
+
+  explicit ModeleFinSurTemps(Exemplaire e);
+  // Field names from "Data.NomTemps" and "Data.NomTempsFin".
+  explicit ModeleFinSurTemps(ManagerDeFichier* bloc);
+  ModeleFinSurTemps() = default;
+
+  const char* getType() const override { return nomType; }
+  // The time must be a parameter field.
+  void Activation() override;
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleFinSurTemps(b); }
+  Modele* Clone() const override { return new ModeleFinSurTemps(); }
+
+private:
+  std::string nomTemps = "Temps";
+  std::string nomTempsFin = "TempsFin";
+};
+
+// Finished when the flag field's value, truncated toward zero, is not 0.
+class ModeleFinSurChamp : public ModeleTerminaison {
+public:
+  static constexpr const char* nomType = "ModeleFinSurChamp";
+
+  explicit ModeleFinSurChamp(Exemplaire e);
+  // Flag field name from "Data.Booleen".
+  explicit ModeleFinSurChamp(ManagerDeFichier* bloc);
+  ModeleFinSurChamp() = default;
+
+  const char* getType() const override { return nomType; }
+  // The flag must be a parameter field.
+  void Activation() override;
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleFinSurChamp(b); }
+  Modele* Clone() const override { return new ModeleFinSurChamp(); }
+
+  // The flag value as the test reads it: truncated toward zero, clamped to
+  // the int range; a value that is not a number gives 0.
+  static int valeurDrapeau(double valeur);
+
+private:
+  std::string nomBooleen;
+};
+
+void enregistreModeleFinSurTemps();
+void enregistreModeleFinSurChamp();

@@ -1,0 +1,133 @@
+#include "modeles/ModelesBoucle.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "modeles/ModeleTerminaison.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The model named by the key, or null when the key is missing or no model
+// bears the name.
+Modele* modeleDeCle(ManagerDeFichier& bloc, const char* cle)
+{
+  if (!bloc.existeCle(cle)) return nullptr;
+  std::string nomModele;
+  bloc.lireCleFormatee(nomModele, cle);
+  return trouveModele(nomModele.c_str());
+}
+
+// The counter as printed: truncated, held inside the int range.
+int entierTronque(double valeur)
+{
+  if (std::isnan(valeur)) return 0;
+  if (valeur >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (valeur <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(valeur);
+}
+
+const char* const ligneDieses = "########################################";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ModeleIncremental::ModeleIncremental(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleIncremental::ModeleIncremental(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
+{
+  if (bloc->existeCle("Data.NomCompteur")) bloc->lireCleFormatee(nomCompteur, "Data.NomCompteur");
+}
+
+void ModeleIncremental::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+  avant = modeleDeCle(*bloc, "Dependance.ModeleAvantDebut");
+  increment = modeleDeCle(*bloc, "Dependance.ModeleIncrement");
+  Modele* test = modeleDeCle(*bloc, "Dependance.ModeleTerminaison");
+  terminaison = dynamic_cast<ModeleTerminaison*>(test);
+  apres = modeleDeCle(*bloc, "Dependance.ModeleApresFin");
+
+  // The loop cannot run without these two; the before and after models are
+  // optional.
+  if (increment == nullptr) probleme("il n'y a pas de modele d'increment (cle Dependance.ModeleIncrement)");
+  if (terminaison == nullptr)
+    probleme(test == nullptr ? "il n'y a pas de modele de terminaison (cle Dependance.ModeleTerminaison)"
+                             : std::string("le modele ") + test->donneNom() +
+                                   " n'est pas un modele de terminaison (cle Dependance.ModeleTerminaison)");
+}
+
+void ModeleIncremental::Activation()
+{
+  ModeleDeChamps::Activation();
+  compteur = donneChampLocal(nomCompteur.c_str());
+  if (compteur == nullptr)
+    probleme("le champ " + nomCompteur +
+             " (compteur) n'est ni un champ propre, ni modifiable, ni herite (cle DependanceModifiable.Champ)");
+}
+
+void ModeleIncremental::Resoudre()
+{
+  Modele::Resoudre();
+  if (avant != nullptr) avant->ResoudreSiActif();
+  while (!terminaison->estTermine()) {
+    double* valeur = compteur->getValeurs() ? compteur->getAdresseValeur(0, 0) : nullptr;
+    if (valeur == nullptr) probleme("le champ " + nomCompteur + " (compteur) n'a pas de valeurs");
+    *valeur += 1.0;
+    if (estProcesseurMaitre())
+      std::printf("\n\n%s\n   Increment de %s : %d\n%s\n", ligneDieses, compteur->donneNom(), entierTronque(*valeur),
+                  ligneDieses);
+    increment->ResoudreSiActif();
+  }
+  if (apres != nullptr) apres->ResoudreSiActif();
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleTemporel::ModeleTemporel(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+void ModeleTemporel::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+  std::string nomTemps = "Temps", nomPas = "PasDeTemps";
+  if (bloc->existeCle("Data.NomTemps")) bloc->lireCleFormatee(nomTemps, "Data.NomTemps");
+  if (bloc->existeCle("Data.NomPasDeTemps")) bloc->lireCleFormatee(nomPas, "Data.NomPasDeTemps");
+  temps = donneChampLocal(nomTemps.c_str());
+  if (temps == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ Temps n'existe pas!!!\n");
+  pasDeTemps = donneChampLocal(nomPas.c_str());
+  if (pasDeTemps == nullptr) pasDeTemps = donneChampParametre(nomPas.c_str());
+  if (pasDeTemps == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ PasDeTemps n'existe pas!!!\n");
+}
+
+void ModeleTemporel::Resoudre()
+{
+  Modele::Resoudre();
+  if (temps->getValeurs() == nullptr || pasDeTemps->getValeurs() == nullptr)
+    probleme("le temps ou le pas de temps n'a pas de valeurs");
+  temps->ajoute(pasDeTemps);
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleConstant::ModeleConstant(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+void enregistreModeleTemporel() { new ModeleTemporel(exemplaire); }
+void enregistreModeleIncremental() { new ModeleIncremental(exemplaire); }
+void enregistreModeleConstant() { new ModeleConstant(exemplaire); }
