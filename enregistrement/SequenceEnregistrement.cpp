@@ -19,6 +19,7 @@
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
 
@@ -54,6 +55,8 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
   enregistreOperationsSimplexChampP1P1();
+  // Global solvers: the linear solver first.
+  enregistreSolveurLineaire();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
