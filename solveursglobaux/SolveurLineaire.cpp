@@ -41,6 +41,8 @@ struct SolveurLineaire::VuesModele
 
 namespace {
 
+// Every process holds the same local solver: all of them stop together and
+// the master says why.
 const char* const messageEntite = "assemblage soit par NOEUDS soit par ELEMENTS\n";
 
 int rangProcessus()
@@ -304,7 +306,7 @@ int SolveurLineaire::assembleSysteme()
   else if (entite == ELEMENTS)
     assembleSystemeElements();
   else
-    ErreurFatale("%s", messageEntite);
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s", messageEntite);
   if (!nomFichier.empty()) systeme->sauvegarde(nomFichier, format);
   return 0;
 }
@@ -318,7 +320,7 @@ int SolveurLineaire::assembleSecondMembre()
   else if (entite == ELEMENTS)
     assembleSecondMembreElements();
   else
-    ErreurFatale("%s", messageEntite);
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s", messageEntite);
   return 0;
 }
 
