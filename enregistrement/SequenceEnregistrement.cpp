@@ -26,6 +26,7 @@
 #include "modeles/ModelesBoucle.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
+#include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
 
@@ -64,6 +65,8 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
   enregistreOperationsSimplexChampP1P1();
+  // Global solvers: the linear solver first.
+  enregistreSolveurLineaire();
 
   // Model types, in catalogue order.
   enregistreModeleTemporel();

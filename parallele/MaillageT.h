@@ -129,6 +129,13 @@ public:
   // NOEUDS: own nodes; ELEMENTS: element rows, boundary faces included; any
   // other kind prints "soit NOEUDS soit ELEMENTS" and gives -1.
   int donneNbEntites(int type) const;
+  // Own range of a kind: NOEUDS premierIndice .. premierIndice + nbNoeuds,
+  // ELEMENTS 0 .. element rows (end exclusive). Any other kind prints
+  // "soit NOEUDS soit ELEMENTS" and gives -1.
+  int donnePremierIndice(int type) const;
+  int donneIndiceFin(int type) const;
+  // Elements appended from another mesh, numbered from the element rows on.
+  int donneNbElementsAjoutes() const { return nbElementsAjoutes; }
 
   PairOO<int, int>* connectivite() const { return SimpletB::connectivite.get(); }
   // Coordinate j of node k at entry k * dimension + j.

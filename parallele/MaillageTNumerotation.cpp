@@ -188,6 +188,22 @@ PairOO<int, int>* MaillageT::donneOrigine(int type) const
   return nullptr;
 }
 
+int MaillageT::donnePremierIndice(int type) const
+{
+  if (type == NOEUDS) return premierIndice;
+  if (type == ELEMENTS) return 0;
+  typeInconnu();
+  return -1;
+}
+
+int MaillageT::donneIndiceFin(int type) const
+{
+  if (type == NOEUDS) return premierIndice + nbNoeuds;
+  if (type == ELEMENTS) return nbElements;
+  typeInconnu();
+  return -1;
+}
+
 int MaillageT::donneNbExternes(int type) const
 {
   if (type == NOEUDS) return nbNoeudsExternes;

@@ -52,6 +52,15 @@ struct ValeurEchangee<double>
   static constexpr int genre = genreReels;
 };
 
+// Packed bytes (boundary conditions).
+template <>
+struct ValeurEchangee<char>
+{
+  static MPI_Datatype type() { return MPI_CHAR; }
+  static constexpr int nbParValeur = 1;
+  static constexpr int genre = genreOctets;
+};
+
 // A pair travels as its two ints (number on the owner, owner).
 template <>
 struct ValeurEchangee<PairOO<int, int>>

@@ -14,13 +14,17 @@
 class ManagerDeFichier;
 class Champ_Par;
 class ChampCL_Par;
+namespace KvPartitionnement {
 class MaillageT;
+}
 class Modele;
 class SolveurLocal;
 class SolveurFrontiereLocal;
 
 class SolveurMatriciel {
 public:
+  using MaillageT = KvPartitionnement::MaillageT;
+
   // Prototype constructor: registers this object under `nom` (the first
   // registration stays) and prints "SolveurMatriciel : " when verbose.
   SolveurMatriciel(Exemplaire, const std::string& nom);

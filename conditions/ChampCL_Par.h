@@ -1,0 +1,84 @@
+#pragma once
+
+// The boundary condition of every node, or of every element, of the part of
+// a distributed mesh that this process holds: one condition object per own
+// and ghost entity, owned by the field. The element loops read an element's
+// conditions through a TabCL that points into the table.
+//
+// Table layout (support 0, nodes): entry 0 stands for no node (the closing 0
+// of an appended boundary face) and holds a default; own node k is entry k;
+// ghost g (position in the mesh's ghost list, sorted by owner then number on
+// the owner) is entry indiceFin + g. Support 1, elements: own element e is
+// entry e, external element x is entry indiceFin + x (kept at the default).
+//
+// Conditions travel between processes as the index of their class in the
+// condition prototype array (the same on every process) and their packed
+// bytes; an owner's condition is final and its ghost copies follow it.
+//
+// The keyword-block form (the constructor from a partitioning and a
+// "support"/"set" block, with its value distribution) comes with the
+// condition classes it builds: it fills a master array indexed by global
+// entity and hands it to the same scatter machinery as distribue.
+
+#include <iosfwd>
+#include <vector>
+
+class ConditionLimite;
+class Partitionnement;
+class TabCL;
+
+class ChampCL_Par {
+public:
+  // No partitioning, no table.
+  explicit ChampCL_Par(int support);
+  // The partitioning set, then alloue().
+  ChampCL_Par(Partitionnement* partitionnement, int support);
+  ChampCL_Par(const ChampCL_Par&) = delete;
+  ChampCL_Par& operator=(const ChampCL_Par&) = delete;
+  // Deletes every condition of the table.
+  virtual ~ChampCL_Par();
+
+  void setPartitionnement(Partitionnement* p) { partitionnement = p; }
+  Partitionnement* getPartitionnement() const { return partitionnement; }
+  int getSupport() const { return support; }
+  int getIndiceDebut() const { return indiceDebut; }
+  int getIndiceFin() const { return indiceFin; }
+  int getNbTotal() const { return static_cast<int>(table.size()); }
+
+  // (Re)builds the table from the partitioning's mesh with a new CLDefault in
+  // every entry; returns the entry count.
+  int alloue();
+  // Address of entry i. A condition model deletes the object found there and
+  // stores a new one, which the field then owns.
+  ConditionLimite** adresseCL(int i);
+  // A new TabCL sized for one element of the support (the caller's); an
+  // unknown support prints " e ou n \n" and gives null.
+  TabCL* creeValeurCL() const;
+  // The conditions of element a in `tab` (a new one when null), returned.
+  // Allocates nothing when a table is given.
+  TabCL* donneValeurCL(int a, TabCL* tab) const;
+  // Collective: the master's array, indexed by global entity of the
+  // partitioning's whole mesh (nodes from 1, elements from 0), reaches the
+  // owners: each own entity gets a copy of its condition (same class, same
+  // packed content). With no array on the master every condition stays as it
+  // is, on every process. Ghosts are left for synchronise. Returns 0.
+  int distribue(ConditionLimite** tableau);
+  // Collective among neighbours, node support only: every ghost node takes a
+  // copy of its owner's condition. Returns 0.
+  int synchronise();
+  // Every entry from the first index on: the condition's text and a blank.
+  void affiche(std::ostream& flux) const;
+  // Not provided: a message, 0.
+  int rassembler(ConditionLimite** tableau);
+  int rassembler(ChampCL_Par* cible);
+
+private:
+  void libere();
+
+  int support;
+  int indiceDebut = 0;
+  int indiceFin = 0;
+  // Own entities, then ghosts; every entry owned.
+  std::vector<ConditionLimite*> table;
+  Partitionnement* partitionnement = nullptr;
+};

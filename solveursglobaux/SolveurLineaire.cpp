@@ -1,0 +1,751 @@
+#include "solveursglobaux/SolveurLineaire.h"
+
+#include "champs/ItemChamp.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "conditions/CLDefault.h"
+#include "conditions/ChampCL_Par.h"
+#include "conditions/ConditionLimite.h"
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/ListeIndices.h"
+#include "maillage/Maillage.h"
+#include "maillage/Simplex.h"
+#include "modeles/Modele.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "resolution/SystemeLineaire.h"
+#include "solveurs/SolveurFrontiereLocal.h"
+#include "solveurs/SolveurLocal.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <list>
+#include <memory>
+
+using KvPartitionnement::ELEMENTS;
+using KvPartitionnement::NOEUDS;
+using NuvSystemeLineaire::SystemeLineaire;
+
+const std::string SolveurLineaire::nomType = "SolveurLineaire";
+
+struct SolveurLineaire::VuesModele
+{
+  std::vector<std::unique_ptr<nuv::ItemChamp>> parametres;
+  std::vector<std::unique_ptr<nuv::ItemChamp>> solutions;
+};
+
+namespace {
+
+// Every process holds the same local solver: all of them stop together and
+// the master says why.
+const char* const messageEntite = "assemblage soit par NOEUDS soit par ELEMENTS\n";
+
+int rangProcessus()
+{
+  return contexteParallele ? contexteParallele->donneRang() : 0;
+}
+
+// The working objects of one loop: made once, refilled at every entry.
+struct Travail
+{
+  std::unique_ptr<Simplex> element;
+  std::unique_ptr<Simplex> face;
+  std::unique_ptr<ListeIndices> lignes;
+  std::unique_ptr<ListeIndices> colonnes;
+  std::vector<std::unique_ptr<SimplexChampDefaut>> porteurs;
+  std::vector<SimplexChamp*> vues; // the holders as set_parametres takes them
+  std::vector<char> etendu;        // holder j gets the field's neighbours too
+  std::unique_ptr<TabCL> conditions;
+};
+
+// Subtracts 1 from every entry: meshes number nodes from 1, systems from 0.
+void decale(ListeIndices& liste)
+{
+  for (int i = 0; i < liste.donneNombre(); ++i) --liste[i];
+}
+
+// An element system must fit the lists it is added with: more rows or
+// columns than the entry has would read past the lists.
+void verifieTailles(const char* solveur, int lignes, int colonnes, const ListeIndices& l, const ListeIndices& c,
+                    bool avecMatrice, const double* a, const double* b)
+{
+  if (lignes > l.donneNombre() || (avecMatrice && colonnes > c.donneNombre()) || (lignes > 0 && !b) ||
+      (avecMatrice && lignes > 0 && colonnes > 0 && !a))
+    ErreurFatale("Erreur : SolveurLineaire : le systeme elementaire de %s (%d lignes, %d colonnes) ne correspond "
+                 "pas a l'entree (%d lignes, %d colonnes)\n",
+                 solveur, lignes, colonnes, l.donneNombre(), c.donneNombre());
+}
+
+} // namespace
+
+SolveurLineaire::SolveurLineaire(Exemplaire e) : SolveurMatriciel(e, nomType)
+{
+  nom = nomType;
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+SolveurLineaire::SolveurLineaire(Exemplaire e, const std::string& nomClasse) : SolveurMatriciel(e, nomClasse)
+{
+  nom = nomClasse;
+}
+
+SolveurLineaire::SolveurLineaire(ManagerDeFichier* bloc_) : SolveurMatriciel(bloc_)
+{
+  nom = nomType;
+  lireCles();
+}
+
+SolveurLineaire::SolveurLineaire()
+{
+  nom = nomType;
+}
+
+SolveurLineaire::~SolveurLineaire() = default;
+
+void SolveurLineaire::lireCles()
+{
+  if (!bloc) return;
+  if (bloc->existeCle("NbIterMaxLineaire")) bloc->lireCleFormatee(nbIterMaxLineaire, "NbIterMaxLineaire");
+  if (bloc->existeCle("NbIterAvantReinit")) bloc->lireCleFormatee(nbIterAvantReinit, "NbIterAvantReinit");
+  if (bloc->existeCle("Verbosite")) bloc->lireCleFormatee(periodeAffichage, "Verbosite");
+  if (bloc->existeCle("FacteurDeDivergenceLineaire"))
+    bloc->lireCleFormatee(facteurDivergence, "FacteurDeDivergenceLineaire");
+  if (bloc->existeCle("AssemblageBloc")) bloc->lireCleFormatee(assemblageBloc, "AssemblageBloc");
+  if (bloc->existeCle("NomFichier")) bloc->lireCleFormatee(nomFichier, "NomFichier");
+  if (bloc->existeCle("Format")) bloc->lireCleFormatee(format, "Format");
+}
+
+const std::string& SolveurLineaire::donneNom()
+{
+  return nom;
+}
+
+int SolveurLineaire::setChampCL(ChampCL_Par* c)
+{
+  champCL = c;
+  return 0;
+}
+
+int SolveurLineaire::setChampsParametres(int nbChamps, Champ_Par** champs)
+{
+  champsParametres.clear();
+  curseurChampsParSolveur = nbChampsParSolveur;
+  if (champs && nbChamps > 0) champsParametres.assign(champs, champs + nbChamps);
+  return 0;
+}
+
+int SolveurLineaire::charge_ChampsFictifs(std::vector<Champ_Par*> champs)
+{
+  champsFictifs = std::move(champs);
+  return 0;
+}
+
+int SolveurLineaire::setMaillageT(MaillageT* m)
+{
+  maillageT = m;
+  return 0;
+}
+
+int SolveurLineaire::setMaillageFictif(MaillageT* m)
+{
+  maillageFictif = m;
+  return 0;
+}
+
+int SolveurLineaire::setSolveurLocal(SolveurLocal* s)
+{
+  solveurLocal = s;
+  ++nbSolveurs;
+  modeNumerotation = 1;
+  return 0;
+}
+
+void SolveurLineaire::setSolveursFrontiereLocaux(SolveurFrontiereLocal** solveurs, int nombre)
+{
+  solveursFrontiere = solveurs;
+  nbSolveursFrontiere = solveurs && nombre > 0 ? nombre : 0;
+  nbSolveurs += nombre;
+}
+
+void SolveurLineaire::setNbChampsParSolveur(int* nombres)
+{
+  nbChampsParSolveur = nombres;
+}
+
+int SolveurLineaire::getNombreIterations() { return iterations; }
+double SolveurLineaire::getNormeDuResiduInitial() { return normeResiduInitial; }
+double SolveurLineaire::getNormeDuResidu() { return normeResidu; }
+int SolveurLineaire::getCodeDeConvergence() { return codeConvergence; }
+double SolveurLineaire::getNormeSecondMembre() { return normeSecondMembre; }
+
+void SolveurLineaire::setChampsParametresModeleLocal(Champ_Par** champs) { champsParametresModele = champs; }
+void SolveurLineaire::setChampsSolutionModeleLocal(Champ_Par** champs) { champsSolutionModele = champs; }
+
+void SolveurLineaire::setNbChampsModeleLocal(int transmis, int recuperes)
+{
+  nbChampsTransmis = transmis;
+  nbChampsRecuperes = recuperes;
+}
+
+void SolveurLineaire::setModeleLocal(Modele* m) { modeleLocal = m; }
+
+SolveurMatriciel* SolveurLineaire::CloneMDF(ManagerDeFichier* b) { return new SolveurLineaire(b); }
+SolveurMatriciel* SolveurLineaire::Clone() { return new SolveurLineaire(); }
+
+int SolveurLineaire::setMaillage(Maillage* m)
+{
+  maillageSequentiel = m;
+  modeNumerotation = 0;
+  return 0;
+}
+
+int SolveurLineaire::setSystemeLineaire(SystemeLineaire* s)
+{
+  systeme = s;
+  systemePossede = 0;
+  return 0;
+}
+
+int SolveurLineaire::setTestConvergence(int choix)
+{
+  if (!systeme) ErreurFatale("Erreur : SolveurLineaire::setTestConvergence : pas de systeme lineaire\n");
+  return systeme->setTestConvergence(choix);
+}
+
+// --- Linear system ---------------------------------------------------------
+
+namespace {
+
+SystemeLineaire* creeSystemeParDefaut()
+{
+  // Every process registers the same libraries: all meet this together.
+  SystemeLineaire* s = SystemeLineaire::creeSystemeLineaire("SLNuvPetscPar");
+  if (!s)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : SolveurLineaire : aucune librairie de systeme lineaire ne repond au nom "
+                         "SLNuvPetscPar\n");
+  return s;
+}
+
+} // namespace
+
+int SolveurLineaire::initialiseSystemeLineaire()
+{
+  if (systeme) return 0;
+  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : pas de solveur local pour creer le systeme lineaire\n");
+  systeme = creeSystemeParDefaut();
+  systemePossede = 1;
+  systeme->setNbIterMax(nbIterMaxLineaire);
+  systeme->setFacteurDivergence(facteurDivergence);
+  systeme->setAssemblageBloc(static_cast<int>(assemblageBloc));
+  systeme->setRedemarrage(nbIterAvantReinit);
+  systeme->setPeriodeAffichage(periodeAffichage);
+  std::list<MaillageT*> maillages{maillageT};
+  if (maillageFictif) maillages.push_back(maillageFictif);
+  systeme->initialiseMultiMaillages(solveurLocal->nbInconnuesLocales(), maillages, solveurLocal->getEntite());
+  if (modeNumerotation == 1)
+    systeme->activeNumerotationLocale();
+  else if (modeNumerotation == 0)
+    systeme->activeNumerotationMaitre();
+  systeme->allocate_systeme(0);
+  systeme->annule(0);
+  systeme->setMethode(solveurLocal->getResolution());
+  systeme->setPreconditionneur(solveurLocal->getPreconditionneur());
+  return 0;
+}
+
+int SolveurLineaire::libereSystemeLineaire()
+{
+  if (systemePossede) delete systeme;
+  systeme = nullptr;
+  return 0;
+}
+
+int SolveurLineaire::reinitialiseSystemeLineaire()
+{
+  if (!systeme) return 0;
+  systeme->allocate_systeme(0);
+  systeme->annule(0);
+  if (solveurLocal) {
+    systeme->setMethode(solveurLocal->getResolution());
+    systeme->setPreconditionneur(solveurLocal->getPreconditionneur());
+  }
+  return 0;
+}
+
+int SolveurLineaire::initialiseSystemeLineaireFictif()
+{
+  if (systeme) return 0;
+  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : pas de solveur local pour creer le systeme lineaire\n");
+  systeme = creeSystemeParDefaut();
+  systemePossede = 1;
+  std::list<MaillageT*> maillages{maillageT};
+  std::cout << "_Mfictif" << std::endl;
+  if (maillageFictif) maillages.push_back(maillageFictif);
+  systeme->initialiseMultiMaillages(solveurLocal->nbInconnuesLocales(), maillages, solveurLocal->getEntite());
+  if (modeNumerotation == 1)
+    systeme->activeNumerotationLocale();
+  else if (modeNumerotation == 0)
+    systeme->activeNumerotationMaitre();
+  return 0;
+}
+
+// --- Dispatch ----------------------------------------------------------------
+
+int SolveurLineaire::assembleSysteme()
+{
+  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : assemblage sans solveur local\n");
+  const int entite = solveurLocal->getEntite();
+  if (entite == NOEUDS)
+    assembleSystemeNoeuds();
+  else if (entite == ELEMENTS)
+    assembleSystemeElements();
+  else
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s", messageEntite);
+  if (!nomFichier.empty()) systeme->sauvegarde(nomFichier, format);
+  return 0;
+}
+
+int SolveurLineaire::assembleSecondMembre()
+{
+  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : assemblage sans solveur local\n");
+  const int entite = solveurLocal->getEntite();
+  if (entite == NOEUDS)
+    assembleSecondMembreNoeuds();
+  else if (entite == ELEMENTS)
+    assembleSecondMembreElements();
+  else
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s", messageEntite);
+  return 0;
+}
+
+int SolveurLineaire::assembleSystemeNoeuds() { return boucleNoeuds(Assemblage::systeme); }
+int SolveurLineaire::assembleSecondMembreNoeuds() { return boucleNoeuds(Assemblage::secondMembre); }
+int SolveurLineaire::assembleSecondMembreVolumique() { return boucleNoeuds(Assemblage::volumique); }
+int SolveurLineaire::assembleSystemeElements() { return boucleElements(true); }
+int SolveurLineaire::assembleSecondMembreElements() { return boucleElements(false); }
+
+// --- Per-element model copies ------------------------------------------------
+
+void SolveurLineaire::copieChampsModeleLocalAvant(int n)
+{
+  for (int i = 0; i < nbChampsTransmis; ++i) {
+    nuv::ItemChamp* source = vuesModele->parametres[i].get();
+    nuv::ItemChamp* cible = vuesModele->solutions[i].get();
+    champsParametresModele[i]->pointeItemChamp(n, source);
+    champsSolutionModele[i]->pointeItemChampResultat(n, cible);
+    std::copy(source->getValeurs(), source->getValeurs() + source->getNbComposantes(), cible->getValeurs());
+  }
+}
+
+void SolveurLineaire::copieChampsModeleLocalApres(int n)
+{
+  for (int i = nbChampsTransmis; i < nbChampsTransmis + nbChampsRecuperes; ++i) {
+    nuv::ItemChamp* source = vuesModele->parametres[i].get();
+    nuv::ItemChamp* cible = vuesModele->solutions[i].get();
+    champsParametresModele[i]->pointeItemChamp(n, source);
+    champsSolutionModele[i]->pointeItemChampResultat(n, cible);
+    std::copy(source->getValeurs(), source->getValeurs() + source->getNbComposantes(), cible->getValeurs());
+  }
+}
+
+// --- Nodal loops ---------------------------------------------------------------
+
+int SolveurLineaire::boucleNoeuds(Assemblage quoi)
+{
+  if (!solveurLocal || !systeme || !champCL || !maillageT)
+    ErreurFatale("Erreur : SolveurLineaire : assemblage sans %s\n",
+                 !solveurLocal ? "solveur local"
+                 : !systeme    ? "systeme lineaire"
+                 : !champCL    ? "champ de conditions aux limites"
+                               : "maillage distribue");
+  const bool avecMatrice = quoi == Assemblage::systeme;
+  const bool avecConditions = quoi != Assemblage::volumique;
+  const bool sequentiel = modeNumerotation == 0;
+  if (sequentiel && rangProcessus() == 0 && !maillageSequentiel)
+    ErreurFatale("Erreur : SolveurLineaire : numerotation du maitre sans maillage sequentiel\n");
+  const int entite = solveurLocal->getEntite();
+  const int nbChamps = static_cast<int>(champsParametres.size());
+
+  // Fields per solver: a loop's own array when none was given, every field
+  // the local solver's and none a face solver's.
+  const int nbEntrees = 1 + nbSolveursFrontiere;
+  int* parSolveur = nbChampsParSolveur;
+  if (!parSolveur) {
+    nbChampsParSolveurTemporaire.assign(static_cast<std::size_t>(nbEntrees), 0);
+    nbChampsParSolveurTemporaire[0] = nbChamps;
+    parSolveur = nbChampsParSolveurTemporaire.data();
+  }
+  {
+    long long somme = 0;
+    for (int s = 0; s < nbEntrees; ++s) somme += parSolveur[s] < 0 ? nbChamps + 1LL : parSolveur[s];
+    if (somme > nbChamps)
+      ErreurFatale("Erreur : SolveurLineaire : les solveurs demandent %lld champs parametres, %d sont donnes\n",
+                   somme, nbChamps);
+  }
+  curseurChampsParSolveur = parSolveur;
+  const int nbLocaux = parSolveur[0];
+
+  // Entity ranges.
+  int V = 0, E = 0;
+  if (!sequentiel) {
+    V = maillageT->nbElementsLocaux();
+    E = maillageT->donneNbEntites(ELEMENTS);
+  } else if (rangProcessus() == 0) {
+    V = maillageSequentiel->donneNbElementsVolumiques();
+    E = maillageSequentiel->donneNbElements();
+  }
+  const int A = maillageT->donneNbElementsAjoutes();
+
+  // Working objects, condition synchronisation and ghost updates. Every
+  // process runs the exchanges, whatever it holds.
+  Travail t;
+  t.porteurs.resize(static_cast<std::size_t>(nbChamps));
+  t.vues.assign(static_cast<std::size_t>(nbChamps), nullptr);
+  t.etendu.assign(static_cast<std::size_t>(nbChamps), 0);
+  for (int j = 0; j < nbLocaux; ++j) t.etendu[j] = solveurLocal->getOptionChamp(j) != 0;
+  const bool objets = !sequentiel || V > 0;
+  if (objets) {
+    if (!sequentiel) {
+      t.element.reset(maillageT->creeSimplex());
+      t.lignes.reset(maillageT->creeNumerosLocaux(entite));
+      t.colonnes.reset(maillageT->creeNumerosLocaux(entite));
+    } else {
+      t.element.reset(maillageSequentiel->creeSimplex());
+      t.lignes.reset(maillageSequentiel->creeConnectivite(entite));
+      t.colonnes.reset(maillageSequentiel->creeConnectivite(entite));
+    }
+    t.face.reset(maillageT->creeSimplexFace());
+    t.conditions.reset(champCL->creeValeurCL());
+    if (!t.element || !t.lignes || !t.colonnes || !t.conditions)
+      ErreurFatale("Erreur : SolveurLineaire : objets de la boucle d'assemblage impossibles a creer\n");
+  }
+  if (!sequentiel && avecConditions) champCL->synchronise();
+  for (int j = 0; j < nbChamps; ++j) {
+    Champ_Par* champ = champsParametres[j];
+    // In the master's numbering only the extended holders read ghosts, but
+    // every process updates them so that the exchange is met on both sides.
+    if (!sequentiel || t.etendu[j]) champ->miseAJourRecouvrement();
+    if (!objets) continue;
+    t.porteurs[j].reset(t.etendu[j] ? champ->creeSimplexChampEtendu() : champ->creeSimplexChampVide());
+    if (!t.porteurs[j])
+      ErreurFatale("Erreur : SolveurLineaire : le champ %s ne donne pas de valeurs %s par element\n",
+                   champ->donneNom(), t.etendu[j] ? "etendues" : "");
+    t.vues[j] = t.porteurs[j].get();
+  }
+  auto extrait = [&](int j, int n) {
+    if (t.etendu[j])
+      champsParametres[j]->extraitSimplexChampEtendu(n, t.porteurs[j].get());
+    else
+      champsParametres[j]->extraitSimplexChamp(n, t.porteurs[j].get());
+  };
+  auto listes = [&](int n) {
+    if (!sequentiel) {
+      maillageT->numerosLocaux(entite, n, t.lignes.get());
+      maillageT->numerosLocaux(entite, n, t.colonnes.get());
+    } else {
+      maillageSequentiel->donneConnectivite(entite, n, t.lignes.get());
+      maillageSequentiel->donneConnectivite(entite, n, t.colonnes.get());
+    }
+    decale(*t.lignes);
+    decale(*t.colonnes);
+  };
+  auto remplitElement = [&](int n) {
+    if (!sequentiel)
+      maillageT->remplitSimplex(n, t.element.get());
+    else
+      maillageSequentiel->donneSimplex(n, t.element.get());
+  };
+
+  // The per-element model's views, made once for the loop.
+  VuesModele vues;
+  const bool avecModele = avecMatrice && modeleLocal && objets;
+  if (avecModele) {
+    const int total = nbChampsTransmis + nbChampsRecuperes;
+    for (int i = 0; i < total; ++i) {
+      Champ_Par* p = champsParametresModele[i];
+      Champ_Par* s = champsSolutionModele[i];
+      // The element number indexes the fields whatever their support: a
+      // field shorter than the element range, or a target with fewer
+      // components than its source, would be read or written past its end.
+      if ((!p->estConstant() && p->getNbTotal() < V) || (!s->estConstant() && s->getNbTotal() < V) ||
+          s->getNbComposantes() < p->getNbComposantes())
+        ErreurFatale("Erreur : SolveurLineaire : les champs %s et %s du modele local ne couvrent pas les %d "
+                     "elements\n", p->donneNom(), s->donneNom(), V);
+      vues.parametres.emplace_back(p->creeItemChamp());
+      vues.solutions.emplace_back(s->creeItemChamp());
+    }
+    vuesModele = &vues;
+  }
+
+  // Volume elements.
+  double* a = nullptr;
+  double* b = nullptr;
+  const int pas = sequentiel ? systeme->donnePasAssemblage() : 0;
+  for (int n = 0; n < V; ++n) {
+    remplitElement(n);
+    listes(n);
+    champCL->donneValeurCL(n, t.conditions.get());
+    if (avecModele) {
+      copieChampsModeleLocalAvant(n);
+      modeleLocal->ResoudreSiActif();
+      copieChampsModeleLocalApres(n);
+    }
+    for (int j = 0; j < nbLocaux; ++j) extrait(j, n);
+    solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
+    if (avecMatrice) solveurLocal->calcul_a_loc();
+    solveurLocal->calcul_b_loc();
+    if (avecConditions) t.conditions->applique(solveurLocal);
+    a = solveurLocal->donneA_loc();
+    b = solveurLocal->donneB_loc();
+    const int nl = solveurLocal->donneNbNoeudsLignes();
+    const int nc = solveurLocal->donneNbNoeudsColonnes();
+    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
+    if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+    systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
+    if (sequentiel && n > 0 && pas > 0 && n % pas == 0) {
+      if (avecMatrice)
+        systeme->assembleIntermediaireMatrice(0);
+      else
+        systeme->assembleIntermediaireSecondMembre();
+    }
+  }
+  vuesModele = nullptr;
+
+  if (quoi == Assemblage::volumique) {
+    systeme->assembleSecondMembre();
+    curseurChampsParSolveur = parSolveur;
+    if (parSolveur == nbChampsParSolveurTemporaire.data()) curseurChampsParSolveur = nullptr;
+    nbChampsParSolveurTemporaire.clear();
+    return 0;
+  }
+
+  nbChampsSolveurLocal = nbLocaux;
+  int* const curseurApresVolume = parSolveur + 1;
+  curseurChampsParSolveur = curseurApresVolume;
+
+  // Boundary faces and added elements.
+  if (objets && V != E + A) {
+    if (nbSolveurs < 2) {
+      for (int n = V; n < E; ++n) {
+        remplitElement(n);
+        listes(n);
+        champCL->donneValeurCL(n, t.conditions.get());
+        for (int j = 0; j < nbChamps; ++j) extrait(j, n);
+        solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
+        solveurLocal->calcul_b_loc_neumann();
+        a = solveurLocal->donneA_loc();
+        b = solveurLocal->donneB_loc();
+        const int nl = solveurLocal->donneNbNoeudsLignes();
+        const int nc = solveurLocal->donneNbNoeudsColonnes();
+        verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
+        if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+        systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
+      }
+    } else {
+      const int s1 = sequentiel ? maillageSequentiel->donneNbSommets() : maillageT->donneNbSommets();
+      for (int n = V; n < E + A; ++n) {
+        const bool faceFrontiere = n < E;
+        if (!sequentiel)
+          maillageT->remplitSimplexFace(n, s1 - 1, t.face.get());
+        else
+          maillageSequentiel->donneSimplexFace(n, s1 - 1, t.face.get());
+        // A boundary face keeps the last element filled: only the
+        // multi-body face solvers read it.
+        if (!faceFrontiere) maillageT->remplitSimplex(n, t.element.get());
+        listes(n);
+        champCL->donneValeurCL(n, t.conditions.get());
+        int decalage = nbLocaux;
+        for (int s = 0; s < nbSolveursFrontiere; ++s, ++curseurChampsParSolveur) {
+          SolveurFrontiereLocal* fs = solveursFrontiere[s];
+          const int k = *curseurChampsParSolveur;
+          for (int j = decalage; j < decalage + k; ++j)
+            champsParametres[j]->extraitSimplexChamp(n, t.porteurs[j].get());
+          const int genre = fs->donneType();
+          if ((faceFrontiere && genre == 0) || (!faceFrontiere && genre != 0)) {
+            fs->setSimplexVolumique(t.element.get());
+            fs->set_parametres(t.face.get(), k, t.vues.data() + decalage, t.conditions.get());
+            fs->calcul_b_loc();
+            if (avecMatrice) fs->calcul_a_loc();
+            const int nl = fs->donneNbNoeudsLignes();
+            const int nc = fs->donneNbNoeudsColonnes();
+            verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
+                           fs->donneB_loc());
+            systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
+            if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
+          }
+          decalage += k;
+        }
+        curseurChampsParSolveur = curseurApresVolume;
+      }
+    }
+  }
+
+  // Faces of the fictitious mesh, for the multi-body face solvers.
+  bool multiCorps = false;
+  for (int s = 0; s < nbSolveursFrontiere; ++s) multiCorps = multiCorps || solveursFrontiere[s]->donneType() == 1;
+  if (maillageFictif && multiCorps) {
+    const int F = maillageFictif->nbElementsLocaux();
+    for (Champ_Par* champ : champsFictifs) champ->miseAJourRecouvrement();
+    // Source of each parameter field: the first fictitious field whose name
+    // begins with the field's name, else the field itself.
+    std::vector<Champ_Par*> sources(champsParametres);
+    for (int j = 0; j < nbChamps; ++j) {
+      const char* nomChamp = champsParametres[j]->donneNom();
+      for (Champ_Par* fictif : champsFictifs)
+        if (std::strncmp(fictif->donneNom(), nomChamp, std::strlen(nomChamp)) == 0) {
+          sources[j] = fictif;
+          break;
+        }
+    }
+    // No condition lives on the fictitious elements: every row gets the
+    // free condition.
+    CLDefault libre;
+    std::unique_ptr<TabCL> conditionsLibres;
+    if (objets && F > 0) {
+      conditionsLibres = std::make_unique<TabCL>(t.lignes->donneNombre());
+      for (int i = 0; i < conditionsLibres->donneNombre(); ++i) *conditionsLibres->donneCL(i) = &libre;
+    }
+    for (int n = 0; n < F && objets; ++n) {
+      if (sequentiel) ErreurFatale("gtokgotgktogk\n");
+      maillageFictif->remplitSimplexFace(n, maillageFictif->donneNbSommets() - 1, t.face.get());
+      maillageFictif->remplitSimplex(n, t.element.get());
+      maillageT->numerosLocauxFrontiere(entite, n, t.lignes.get(), maillageFictif);
+      maillageT->numerosLocauxFrontiere(entite, n, t.colonnes.get(), maillageFictif);
+      decale(*t.lignes);
+      decale(*t.colonnes);
+      int decalage = nbLocaux;
+      for (int s = 0; s < nbSolveursFrontiere; ++s, ++curseurChampsParSolveur) {
+        SolveurFrontiereLocal* fs = solveursFrontiere[s];
+        const int k = *curseurChampsParSolveur;
+        if (fs->donneType() != 0) {
+          for (int j = decalage; j < decalage + k; ++j) sources[j]->extraitSimplexChamp(n, t.porteurs[j].get());
+          fs->setSimplexVolumique(t.element.get());
+          fs->set_parametres(t.face.get(), k, t.vues.data() + decalage, conditionsLibres.get());
+          fs->calcul_b_loc();
+          if (avecMatrice) fs->calcul_a_loc();
+          const int nl = fs->donneNbNoeudsLignes();
+          const int nc = fs->donneNbNoeudsColonnes();
+          verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
+                         fs->donneB_loc());
+          systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
+          if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
+        }
+        decalage += k;
+      }
+      curseurChampsParSolveur = curseurApresVolume;
+    }
+  }
+
+  // Final assembly, on every process.
+  if (avecMatrice)
+    systeme->assemble(0);
+  else
+    systeme->assembleSecondMembre();
+
+  if (parSolveur == nbChampsParSolveurTemporaire.data()) curseurChampsParSolveur = nullptr;
+  nbChampsParSolveurTemporaire.clear();
+  return 0;
+}
+
+// --- Element loops -------------------------------------------------------------
+
+int SolveurLineaire::boucleElements(bool avecMatrice)
+{
+  if (!solveurLocal || !systeme || !champCL || !maillageT)
+    ErreurFatale("Erreur : SolveurLineaire : assemblage sans %s\n",
+                 !solveurLocal ? "solveur local"
+                 : !systeme    ? "systeme lineaire"
+                 : !champCL    ? "champ de conditions aux limites"
+                               : "maillage distribue");
+  const bool sequentiel = modeNumerotation == 0;
+  if (sequentiel && rangProcessus() == 0 && !maillageSequentiel)
+    ErreurFatale("Erreur : SolveurLineaire : numerotation du maitre sans maillage sequentiel\n");
+  const int nbChamps = static_cast<int>(champsParametres.size());
+  int nbLocaux = nbChampsParSolveur ? nbChampsParSolveur[0] : nbChamps;
+  if (nbLocaux > nbChamps) nbLocaux = nbChamps;
+
+  int E = 0;
+  if (!sequentiel)
+    E = maillageT->donneNbEntites(ELEMENTS);
+  else if (rangProcessus() == 0)
+    E = maillageSequentiel->donneNbElements();
+  premierElement = 0;
+  finElement = E;
+
+  Travail t;
+  t.porteurs.resize(static_cast<std::size_t>(nbChamps));
+  t.vues.assign(static_cast<std::size_t>(nbChamps), nullptr);
+  t.etendu.assign(static_cast<std::size_t>(nbChamps), 0);
+  for (int j = 0; j < nbLocaux; ++j) t.etendu[j] = solveurLocal->getOptionChamp(j) != 0;
+  const bool objets = !sequentiel || E > 0;
+  if (objets) {
+    if (!sequentiel) {
+      t.element.reset(maillageT->creeSimplex());
+      t.colonnes.reset(maillageT->creeNumerosLocaux(ELEMENTS));
+    } else {
+      t.element.reset(maillageSequentiel->creeSimplex());
+      t.colonnes.reset(maillageSequentiel->creeConnectivite(ELEMENTS));
+    }
+    t.lignes = std::make_unique<ListeIndices>(1);
+    t.conditions.reset(champCL->creeValeurCL());
+    if (!t.element || !t.colonnes || !t.conditions)
+      ErreurFatale("Erreur : SolveurLineaire : objets de la boucle d'assemblage impossibles a creer\n");
+  }
+  for (int j = 0; j < nbChamps; ++j) {
+    Champ_Par* champ = champsParametres[j];
+    // Only the neighbours' values are read across processes.
+    if (t.etendu[j]) champ->miseAJourRecouvrement();
+    if (!objets) continue;
+    t.porteurs[j].reset(t.etendu[j] ? champ->creeSimplexChampEtendu() : champ->creeSimplexChampVide());
+    if (!t.porteurs[j])
+      ErreurFatale("Erreur : SolveurLineaire : le champ %s ne donne pas de valeurs %s par element\n",
+                   champ->donneNom(), t.etendu[j] ? "etendues" : "");
+    t.vues[j] = t.porteurs[j].get();
+  }
+
+  const int pas = sequentiel ? systeme->donnePasAssemblage() : 0;
+  for (int n = 0; n < E; ++n) {
+    if (!sequentiel) {
+      maillageT->remplitSimplex(n, t.element.get());
+      maillageT->numerosLocaux(ELEMENTS, n, t.colonnes.get());
+    } else {
+      maillageSequentiel->donneSimplex(n, t.element.get());
+      maillageSequentiel->donneConnectivite(ELEMENTS, n, t.colonnes.get());
+    }
+    (*t.lignes)[0] = n;
+    champCL->donneValeurCL(n, t.conditions.get());
+    for (int j = 0; j < nbChamps; ++j) {
+      if (t.etendu[j])
+        champsParametres[j]->extraitSimplexChampEtendu(n, t.porteurs[j].get());
+      else
+        champsParametres[j]->extraitSimplexChamp(n, t.porteurs[j].get());
+    }
+    // The conditions reach the element system only through applique.
+    solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), nullptr);
+    solveurLocal->calcul_a_loc();
+    solveurLocal->calcul_b_loc();
+    t.conditions->applique(solveurLocal);
+    double* a = solveurLocal->donneA_loc();
+    double* b = solveurLocal->donneB_loc();
+    const int nl = solveurLocal->donneNbNoeudsLignes();
+    const int nc = solveurLocal->donneNbNoeudsColonnes();
+    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
+    if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+    systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
+    if (sequentiel && n > 0 && pas > 0 && n % pas == 0) systeme->assembleIntermediaireMatrice(0);
+  }
+  systeme->assemble(0);
+  return 0;
+}
+
+void enregistreSolveurLineaire()
+{
+  static SolveurLineaire* prototype = new SolveurLineaire(exemplaire);
+  (void)prototype;
+}

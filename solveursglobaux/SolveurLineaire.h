@@ -1,0 +1,188 @@
+#pragma once
+
+// The global solver of a linear finite-element problem and the base of the
+// non-linear ones: it keeps what the finite-element model hands it (local and
+// face solvers, parameter and fictitious fields, meshes, boundary
+// conditions, the per-element model), reads its linear-solver settings from
+// the block "Data.Solveur", creates and releases a linear system, and runs the
+// element loops that add every element, face and fictitious-face system to
+// that system.
+//
+// Numbering in the loops: the meshes give node numbers from 1; the nodal
+// loops subtract 1 so that the system sees numbers from 0, and -1 (the
+// missing last vertex of a boundary face stored as an element) marks a row
+// and column the system leaves out. Element loops use element numbers from 0
+// as they come, -1 for a missing face neighbour.
+//
+// Fields per solver: entry 0 of the array counts the leading parameter fields
+// that belong to the local solver, entry 1 + s those of face solver s, the
+// fields lying consecutively in that order.
+//
+// Every loop is collective: the condition synchronisation, the ghost updates
+// of the fields and the final assembly are reached by every process, also one
+// that holds no element.
+
+#include "solveurs/SolveurMatriciel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Maillage;
+class TabCL;
+namespace NuvSystemeLineaire {
+class SystemeLineaire;
+}
+
+class SolveurLineaire : public SolveurMatriciel {
+public:
+  static const std::string nomType;
+
+  // Prototype: registers under "SolveurLineaire" and prints the name when
+  // verbose. The two-argument form serves the derived solvers, each
+  // registering under its own name, and prints nothing.
+  explicit SolveurLineaire(Exemplaire e);
+  SolveurLineaire(Exemplaire e, const std::string& nom);
+  // Defaults, then the keys of the block "Data.Solveur" that are present.
+  explicit SolveurLineaire(ManagerDeFichier* bloc);
+  SolveurLineaire();
+  // Frees the two field arrays; the linear system is not deleted here.
+  ~SolveurLineaire() override;
+
+  const std::string& donneNom() override;
+  int setChampCL(ChampCL_Par* champCL) override;
+  // Copies the pointers (the fields are not owned); a null array or a zero
+  // count empties the list. Puts the fields-per-solver cursor on its first
+  // entry.
+  int setChampsParametres(int nbChamps, Champ_Par** champs) override;
+  int charge_ChampsFictifs(std::vector<Champ_Par*> champs) override;
+  int setMaillageT(MaillageT* maillage) override;
+  int setMaillageFictif(MaillageT* maillage) override;
+  // Counts one more solver and selects the distributed (local) numbering.
+  int setSolveurLocal(SolveurLocal* solveur) override;
+  // The array is kept, not copied; its count adds to the solver count.
+  void setSolveursFrontiereLocaux(SolveurFrontiereLocal** solveurs, int nombre) override;
+  // Kept, not copied: 1 + face-solver count entries.
+  void setNbChampsParSolveur(int* nombres) override;
+  int getNombreIterations() override;
+  double getNormeDuResiduInitial() override;
+  double getNormeDuResidu() override;
+  int getCodeDeConvergence() override;
+  void setChampsParametresModeleLocal(Champ_Par** champs) override;
+  void setChampsSolutionModeleLocal(Champ_Par** champs) override;
+  void setNbChampsModeleLocal(int transmis, int recuperes) override;
+  void setModeleLocal(Modele* modele) override;
+  SolveurMatriciel* CloneMDF(ManagerDeFichier* bloc) override;
+  SolveurMatriciel* Clone() override;
+
+  // The whole mesh held on the master, assembled there alone in the master's
+  // numbering (numbering mode 0). The distributed mesh must be set too.
+  virtual int setMaillage(Maillage* maillage);
+  // A system given by the caller: used as it is, never allocated, zeroed or
+  // deleted by this solver.
+  virtual int setSystemeLineaire(NuvSystemeLineaire::SystemeLineaire* systeme);
+  virtual double getNormeSecondMembre();
+  // Forwards to the linear system, which must exist.
+  virtual int setTestConvergence(int choix);
+
+  // --- Linear system -------------------------------------------------------
+  // Creates "SLNuvPetscPar" when no system is set, applies the settings,
+  // sets it up on the distributed mesh (and the fictitious one), allocates
+  // and zeroes it and gives it the local solver's method and preconditioner.
+  // Collective.
+  int initialiseSystemeLineaire();
+  // Deletes the system when this solver created it; forgets it in any case.
+  int libereSystemeLineaire();
+  // Allocation, zeroing and solver codes again, on the system that is set.
+  int reinitialiseSystemeLineaire();
+  // Creation and set-up only (no settings, allocation or zeroing).
+  int initialiseSystemeLineaireFictif();
+
+  // --- Element loops (all collective; each returns 0) ----------------------
+  // By the entity of the local solver's unknowns (0 nodes, 1 elements);
+  // another entity stops the job. The full assembly then saves the system
+  // when a dump file is named.
+  int assembleSysteme();
+  int assembleSecondMembre();
+  int assembleSystemeNoeuds();
+  int assembleSecondMembreNoeuds();
+  int assembleSystemeElements();
+  int assembleSecondMembreElements();
+  // Volume elements only, right-hand side without boundary conditions.
+  int assembleSecondMembreVolumique();
+
+  // --- Settings and state, as read by the derived solvers ------------------
+  int donneNbIterAvantReinit() const { return nbIterAvantReinit; }
+  int donnePeriodeAffichage() const { return periodeAffichage; }
+  double donneFacteurDivergence() const { return facteurDivergence; }
+  double donneAssemblageBloc() const { return assemblageBloc; }
+  const std::string& donneNomFichier() const { return nomFichier; }
+  const std::string& donneFormat() const { return format; }
+  NuvSystemeLineaire::SystemeLineaire* donneSystemeLineaire() const { return systeme; }
+  int donneModeNumerotation() const { return modeNumerotation; }
+  int donneNbSolveurs() const { return nbSolveurs; }
+  // Leading parameter fields of the local solver, recorded by the nodal loops.
+  int donneNbChampsSolveurLocal() const { return nbChampsSolveurLocal; }
+  // Entry of the fields-per-solver array the cursor stands on (null when it
+  // stood on a loop's own array).
+  const int* donneCurseurChampsParSolveur() const { return curseurChampsParSolveur; }
+  int donnePremierElement() const { return premierElement; }
+  int donneFinElement() const { return finElement; }
+
+protected:
+  // What a nodal loop does besides the common walk.
+  enum class Assemblage { systeme, secondMembre, volumique };
+  int boucleNoeuds(Assemblage quoi);
+  int boucleElements(bool avecMatrice);
+  // The per-element model's field copies before and after its run.
+  void copieChampsModeleLocalAvant(int n);
+  void copieChampsModeleLocalApres(int n);
+
+  Maillage* maillageSequentiel = nullptr;
+  MaillageT* maillageT = nullptr;
+  MaillageT* maillageFictif = nullptr;
+  std::vector<Champ_Par*> champsParametres;
+  std::vector<Champ_Par*> champsFictifs;
+  SolveurLocal* solveurLocal = nullptr;
+  ChampCL_Par* champCL = nullptr;
+  SolveurFrontiereLocal** solveursFrontiere = nullptr;
+  int nbSolveursFrontiere = 0;
+  int nbSolveurs = 0;
+  int* nbChampsParSolveur = nullptr;
+  int* curseurChampsParSolveur = nullptr;
+  int nbChampsSolveurLocal = 0;
+  NuvSystemeLineaire::SystemeLineaire* systeme = nullptr;
+  // 1: distributed assembly in local numbering; 0: the sequential mesh in
+  // the master's numbering.
+  int modeNumerotation = 1;
+  int premierElement = 0;
+  int finElement = 0;
+  int systemePossede = 1;
+  int iterations = 0;
+  int nbIterAvantReinit = 30;
+  int periodeAffichage = 50;
+  double facteurDivergence = 1e6;
+  double assemblageBloc = 1.0;
+  double normeResiduInitial = 0.0;
+  double normeResidu = 0.0;
+  int codeConvergence = 0;
+  double normeSecondMembre = 0.0;
+  std::string nomFichier;
+  std::string format = "ascii";
+  int nbChampsTransmis = 0;
+  int nbChampsRecuperes = 0;
+  Champ_Par** champsParametresModele = nullptr;
+  Champ_Par** champsSolutionModele = nullptr;
+  Modele* modeleLocal = nullptr;
+
+private:
+  void lireCles();
+  // The working views of the per-element model copies, made once per loop.
+  struct VuesModele;
+  VuesModele* vuesModele = nullptr;
+  // The loop's own fields-per-solver array when none was given.
+  std::vector<int> nbChampsParSolveurTemporaire;
+};
+
+// Builds the prototype (once, on the heap, never deleted).
+void enregistreSolveurLineaire();

@@ -1,0 +1,276 @@
+// The parallel boundary-condition field at every process count: its table
+// layout, the per-element tables, the master's conditions reaching the owners
+// (distribue) and the owners' conditions reaching the ghosts (synchronise).
+// Every check goes by global number against what the master's array holds,
+// so the answer is the same at 1, 2, 3 and 4 processes.
+#include <petscsys.h>
+
+#include "ConditionsEssai.h"
+
+#include "commun/ContexteEssai.h"
+#include "conditions/CLDefault.h"
+#include "conditions/ChampCL_Par.h"
+#include "enregistrement/Enregistrement.h"
+#include "utilitaires/Drapeaux.h"
+#include "parallele/MaillageDistribueTest.h"
+#include "parallele/partitionnement/Partitionnement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+using namespace essai;
+
+namespace {
+
+void enregistre()
+{
+  modeVerbeux = false;
+  enregistreExemplaires();
+  enregistreConditionsEssai();
+}
+
+// One test mesh: the partitioning (concatenated numbering, tables built) and
+// the global number of every own and ghost node.
+struct Partie
+{
+  std::unique_ptr<Partitionnement> partitionnement;
+  std::vector<int> globalNoeud;     // own node k (1..n) -> global node
+  std::vector<int> globalFantome;   // ghost g -> global node
+  int nbNoeudsGlobal = 0;
+  int nbElementsGlobal = 0;
+  MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
+};
+
+std::unique_ptr<Partie> partie(const MaillageGenere& global, const std::vector<int>& procs)
+{
+  auto r = std::make_unique<Partie>();
+  PartieEssai p = partieDe(global, procs, rangEssai());
+  MaillageT* m = p.maillage.release();
+  construitTopologieComplete(*m);
+  r->partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  r->partitionnement->setNumerotationConcatenee(1);
+  EXPECT_EQ(r->partitionnement->metAJourTables(), 0);
+  // Concatenated numbering: the own nodes of process 0 first, then 1...
+  const int P = nbProcsEssai();
+  std::vector<int> nombres(P);
+  const int n = m->donneNbNoeuds();
+  MPI_Allgather(&n, 1, MPI_INT, nombres.data(), 1, MPI_INT, communicateur());
+  std::vector<int> avant(P + 1, 0);
+  for (int q = 0; q < P; ++q) avant[q + 1] = avant[q] + nombres[q];
+  r->nbNoeudsGlobal = avant[P];
+  r->globalNoeud.assign(n + 1, 0);
+  for (int k = 1; k <= n; ++k) r->globalNoeud[k] = m->donneOrigineNoeuds()[k].numero;
+  for (int g = 0; g < m->nbNoeudsRecouvrement(); ++g) {
+    const Paire x = m->noeudsRecouvrement()[g];
+    r->globalFantome.push_back(avant[x.proc] + x.numero);
+  }
+  r->nbElementsGlobal = somme(m->donneNbEntites(ELEMENTS));
+  return r;
+}
+
+struct Cas
+{
+  std::string nom;
+  MaillageGenere global;
+  std::vector<int> procs;
+};
+
+std::vector<Cas> cas()
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere carre = generateur::rectangleTriangles(4, 3, false);
+  const MaillageGenere cube = generateur::boiteTetraedres(2, 2, 2, false);
+  std::vector<int> tourniquet(cube.nbLignes());
+  for (int e = 0; e < cube.nbLignes(); ++e) tourniquet[e] = (e / 4) % P;
+  // Every element on the last process: the others hold nothing.
+  std::vector<int> dernier(carre.nbLignes(), P - 1);
+  return {{"carre en tranches", carre, tranches(carre.nbLignes(), P)},
+          {"cube en tourniquet", cube, tourniquet},
+          {"carre sur le dernier processus", carre, dernier}};
+}
+
+// The master's condition of global entity g: three classes by g mod 3, the
+// values telling the entity, a different packed size per class (and per g
+// for CLEssai), a null entry standing for the free condition.
+ConditionLimite* conditionGlobale(int g)
+{
+  switch (g % 3) {
+  case 0: return new CLEssai(std::vector<double>(1 + g % 4, 10.0 * g + 0.5));
+  case 1: return new CLEssaiCode(1000 + g);
+  default: return nullptr;
+  }
+}
+
+// What entity g must hold, as text.
+std::string attendu(int g)
+{
+  std::unique_ptr<ConditionLimite> c(conditionGlobale(g));
+  if (!c) c = std::make_unique<CLDefault>();
+  std::ostringstream s;
+  s << c->getType() << ' ';
+  c->affiche(s);
+  return s.str();
+}
+
+std::string texte(ConditionLimite* c)
+{
+  std::ostringstream s;
+  s << c->getType() << ' ';
+  c->affiche(s);
+  return s.str();
+}
+
+// The master's array over global entities first .. first + n - 1.
+std::vector<ConditionLimite*> tableauMaitre(int premier, int n)
+{
+  std::vector<ConditionLimite*> t(static_cast<std::size_t>(premier + n), nullptr);
+  if (rangEssai() == contexteParallele->donneMaitre())
+    for (int g = premier; g < premier + n; ++g) t[g] = conditionGlobale(g);
+  return t;
+}
+
+void libere(std::vector<ConditionLimite*>& t)
+{
+  for (ConditionLimite* c : t) delete c;
+}
+
+} // namespace
+
+TEST(ChampCL_Par, LayoutAndElementTables)
+{
+  enregistre();
+  for (const Cas& c : cas()) {
+    auto p = partie(c.global, c.procs);
+    const MaillageT& m = p->maillage();
+    ChampCL_Par noeuds(p->partitionnement.get(), 0);
+    const int n = m.donneNbNoeuds(), g = m.nbNoeudsRecouvrement();
+    EXPECT_EQ(noeuds.getNbTotal(), 1 + n + g) << c.nom;
+    EXPECT_EQ(noeuds.getIndiceFin(), 1 + n) << c.nom;
+    for (int i = 0; i < noeuds.getNbTotal(); ++i)
+      EXPECT_STREQ((*noeuds.adresseCL(i))->getType(), "CLDefault") << c.nom << " entree " << i;
+
+    // Each vertex's entry: its own number, or 1 + n + its ghost position.
+    std::unique_ptr<TabCL> tab(noeuds.creeValeurCL());
+    EXPECT_EQ(tab->donneNombre(), m.donneNbSommets());
+    const int s = m.donneNbSommets();
+    for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e) {
+      EXPECT_EQ(noeuds.donneValeurCL(e, tab.get()), tab.get());
+      for (int v = 0; v < s; ++v) {
+        const Paire x = m.connectivite()[e * s + v];
+        const int entree = x.proc == m.donneRang() ? x.numero : m.numeroLocalNoeud(x.numero, x.proc);
+        EXPECT_EQ(*tab->donneCL(v), *noeuds.adresseCL(entree)) << c.nom << " element " << e << " sommet " << v;
+      }
+    }
+
+    ChampCL_Par elements(p->partitionnement.get(), 1);
+    EXPECT_EQ(elements.getNbTotal(), m.donneNbEntites(ELEMENTS) + m.donneNbElementsExternes()) << c.nom;
+    std::unique_ptr<TabCL> un(elements.creeValeurCL());
+    EXPECT_EQ(un->donneNombre(), 1);
+    for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e) {
+      elements.donneValeurCL(e, un.get());
+      EXPECT_EQ(*un->donneCL(0), *elements.adresseCL(e)) << c.nom << " element " << e;
+    }
+    EXPECT_EQ(elements.synchronise(), 0);
+
+    // A second alloue releases the old objects and starts again from the
+    // free condition.
+    delete *noeuds.adresseCL(1 < noeuds.getNbTotal() ? 1 : 0);
+    *noeuds.adresseCL(1 < noeuds.getNbTotal() ? 1 : 0) = new CLEssaiCode(3);
+    EXPECT_EQ(noeuds.alloue(), 1 + n + g);
+    for (int i = 0; i < noeuds.getNbTotal(); ++i) EXPECT_STREQ((*noeuds.adresseCL(i))->getType(), "CLDefault");
+
+    ChampCL_Par inconnu(p->partitionnement.get(), 5);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(inconnu.creeValeurCL(), nullptr);
+    EXPECT_EQ(inconnu.donneValeurCL(0, tab.get()), tab.get());
+    EXPECT_EQ(inconnu.rassembler(static_cast<ConditionLimite**>(nullptr)), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              " e ou n \n e ou n \n a faire (fonction rassembler dans ChampCL_Par)\n");
+  }
+}
+
+TEST(ChampCL_Par, NodeConditionsReachOwnersThenGhosts)
+{
+  enregistre();
+  for (const Cas& c : cas()) {
+    auto p = partie(c.global, c.procs);
+    const MaillageT& m = p->maillage();
+    ChampCL_Par champ(p->partitionnement.get(), 0);
+    // Ghosts start with conditions of their own, which synchronise replaces.
+    for (int g = 0; g < m.nbNoeudsRecouvrement(); ++g) {
+      ConditionLimite** x = champ.adresseCL(champ.getIndiceFin() + g);
+      delete *x;
+      *x = new CLEssai({-1.0, -2.0, -3.0});
+    }
+    std::vector<ConditionLimite*> maitre = tableauMaitre(1, p->nbNoeudsGlobal);
+    std::vector<std::string> avant;
+    for (ConditionLimite* x : maitre)
+      if (x) avant.push_back(texte(x));
+    EXPECT_EQ(champ.distribue(maitre.data()), 0);
+    std::vector<std::string> apres;
+    for (ConditionLimite* x : maitre)
+      if (x) apres.push_back(texte(x));
+    EXPECT_EQ(avant, apres) << "the master's array is left as it was";
+    EXPECT_EQ(champ.getIndiceDebut(), 1);
+
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+      ConditionLimite* x = *champ.adresseCL(k);
+      EXPECT_EQ(texte(x), attendu(p->globalNoeud[k])) << c.nom << " noeud " << k;
+      for (ConditionLimite* y : maitre) EXPECT_NE(x, y) << "a copy, not the master's object";
+    }
+    EXPECT_EQ(champ.synchronise(), 0);
+    for (int g = 0; g < m.nbNoeudsRecouvrement(); ++g)
+      EXPECT_EQ(texte(*champ.adresseCL(champ.getIndiceFin() + g)), attendu(p->globalFantome[g]))
+          << c.nom << " fantome " << g;
+    // A second synchronisation changes nothing.
+    EXPECT_EQ(champ.synchronise(), 0);
+    for (int g = 0; g < m.nbNoeudsRecouvrement(); ++g)
+      EXPECT_EQ(texte(*champ.adresseCL(champ.getIndiceFin() + g)), attendu(p->globalFantome[g]));
+    libere(maitre);
+  }
+}
+
+TEST(ChampCL_Par, ElementConditionsReachTheirOwners)
+{
+  enregistre();
+  for (const Cas& c : cas()) {
+    auto p = partie(c.global, c.procs);
+    const MaillageT& m = p->maillage();
+    ChampCL_Par champ(p->partitionnement.get(), 1);
+    std::vector<ConditionLimite*> maitre = tableauMaitre(0, p->nbElementsGlobal);
+    EXPECT_EQ(champ.distribue(maitre.data()), 0);
+    for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e)
+      EXPECT_EQ(texte(*champ.adresseCL(e)), attendu(m.donneOrigineElements()[e].numero)) << c.nom << " " << e;
+    // External elements keep the free condition.
+    for (int x = champ.getIndiceFin(); x < champ.getNbTotal(); ++x)
+      EXPECT_STREQ((*champ.adresseCL(x))->getType(), "CLDefault");
+    libere(maitre);
+  }
+}
+
+// No array on the master: every process keeps its conditions, the objects
+// themselves included.
+TEST(ChampCL_Par, NoMasterArrayKeepsEveryCondition)
+{
+  enregistre();
+  const Cas c = cas()[0];
+  auto p = partie(c.global, c.procs);
+  ChampCL_Par champ(p->partitionnement.get(), 0);
+  std::vector<ConditionLimite*> avant;
+  for (int i = 0; i < champ.getNbTotal(); ++i) {
+    ConditionLimite** x = champ.adresseCL(i);
+    delete *x;
+    *x = new CLEssaiCode(i);
+    avant.push_back(*x);
+  }
+  // Other processes pass an array of their own: only the master's counts.
+  std::vector<ConditionLimite*> local = tableauMaitre(1, 3);
+  EXPECT_EQ(champ.distribue(rangEssai() == contexteParallele->donneMaitre() ? nullptr : local.data()), 0);
+  for (int i = 0; i < champ.getNbTotal(); ++i) EXPECT_EQ(*champ.adresseCL(i), avant[i]) << i;
+  libere(local);
+}
