@@ -41,7 +41,6 @@ void pasImplementeVChamp() { std::printf("Pas implemente dans VChamp\n"); }
 
 MPI_Comm communicateur() { return contexteParallele ? contexteParallele->donneCommunicateur() : MPI_COMM_NULL; }
 int maitre() { return contexteParallele ? contexteParallele->donneMaitre() : 0; }
-bool plusieursProcessus() { return contexteParallele && contexteParallele->donneNbProcesseurs() > 1; }
 
 // A decision taken on the master alone (a count or a read checked there) is
 // shared before anyone acts on it.

@@ -450,7 +450,9 @@ TEST(SolveurLineaire, EveryProcessReachesTheExchangesAndTheFinalAssembly)
       for (const std::string& l : journal) vu = vu || l.find("," + std::to_string(autre)) != std::string::npos;
       EXPECT_TRUE(vu) << "the neighbour's value " << autre << " reached the extended holder";
     }
-    if (P > 2 && rangEssai() == P - 1) EXPECT_EQ(journal, std::vector<std::string>{"assemble 0"});
+    if (P > 2 && rangEssai() == P - 1) {
+      EXPECT_EQ(journal, std::vector<std::string>{"assemble 0"});
+    }
   }
 }
 
