@@ -26,6 +26,7 @@
 #include "modeles/ModelesBoucle.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
+#include "resolution/SLNuvPetscSeq.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
@@ -87,6 +88,7 @@ void enregistreExemplaires()
 
   // Linear-system libraries: the distributed PETSc system first.
   NuvSystemeLineaire::enregistreSLNuvPetscPar();
+  NuvSystemeLineaire::enregistreSLNuvPetscSeq();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampInconnueP0();

@@ -64,6 +64,9 @@ public:
   void setSolveursFrontiereLocaux(SolveurFrontiereLocal** solveurs, int nombre) override;
   // Kept, not copied: 1 + face-solver count entries.
   void setNbChampsParSolveur(int* nombres) override;
+  // Runs ResoudreSysteme; returns 0.
+  int Resoudre(double* temps, int nbChamps, Champ_Par** solutions, double tolerance, int testConvergence,
+               int normeResidu) override;
   int getNombreIterations() override;
   double getNormeDuResiduInitial() override;
   double getNormeDuResidu() override;
@@ -110,6 +113,32 @@ public:
   int assembleSecondMembreElements();
   // Volume elements only, right-hand side without boundary conditions.
   int assembleSecondMembreVolumique();
+
+  // --- Solve and evaluations (all collective) -------------------------------
+  // The fields' own values are the initial guess or the evaluation point,
+  // moved through one array: for entity l of the range, the components of
+  // field 0, then of field 1, ... (their sum is the local solver's block
+  // size). temps[0]: assembly time, temps[1]: solve time, each measured
+  // between barriers. Without a system set, each call creates, zeroes, uses
+  // and releases its own.
+  virtual int ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
+                              int testConvergence, int normeResidu);
+  // Solves the system as it stands (it must exist): no set-up, no assembly,
+  // assembly time 0; the system is kept.
+  virtual int ResoudreSystemeAssemble(double* temps, int nbChamps, Champ_Par** champs, double tolerance);
+  // Residual norm of the fully assembled system at the fields' values.
+  virtual double calculeResiduNonLineaire(int nbChamps, Champ_Par** champs, double* temps, int testConvergence,
+                                          int normeResidu);
+  // The same after assembling the right-hand side alone into the matrix the
+  // system already holds.
+  virtual double calculeResiduSecondMembre(int nbChamps, Champ_Par** champs, double* temps);
+  virtual double calculeNormeSecondMembre(int nbChamps, Champ_Par** champs, double* temps);
+  // The volume right-hand side (no condition, no face) in the fields' layout;
+  // the caller frees it with delete[].
+  virtual double* calculeSecondMembreVolumique(int nbChamps, Champ_Par** champs, double* temps);
+  // One-field conveniences: a full solve of `champ` in place.
+  Champ_Par* resoudreChamp(Champ_Par* champ);
+  Champ_Par* resoudreChampTolerance(SolveurMatriciel* solveur, double* temps, Champ_Par* champ);
 
   // --- Settings and state, as read by the derived solvers ------------------
   int donneNbIterAvantReinit() const { return nbIterAvantReinit; }
@@ -175,7 +204,14 @@ protected:
   Champ_Par** champsSolutionModele = nullptr;
   Modele* modeleLocal = nullptr;
 
+  // The fields' values, entity after entity, and back.
+  std::unique_ptr<double[]> valeursChamps(int nbChamps, Champ_Par** champs) const;
+  void copieDansChamps(const double* valeurs, int nbChamps, Champ_Par** champs) const;
+
 private:
+  // Creates the system when none is set (true then: the caller releases it).
+  bool miseEnPlaceSysteme(int testConvergence, int normeResidu);
+  void barriere() const;
   void lireCles();
   // The working views of the per-element model copies, made once per loop.
   struct VuesModele;

@@ -1,0 +1,249 @@
+// The solve operations of the linear global solver: full solve, solve of an
+// assembled system, residual and right-hand-side evaluations, and the move of
+// values between the unknown fields and the linear system.
+
+#include "solveursglobaux/SolveurLineaire.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "parallele/ContexteParallele.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/SLNuvPetscDefault.h"
+#include "resolution/SystemeLineaire.h"
+#include "solveurs/SolveurLocal.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using NuvSystemeLineaire::SystemeLineaire;
+
+namespace {
+
+// Entities of the fields' range and values per entity; every field must
+// cover the same range.
+void dimensions(int nbChamps, Champ_Par** champs, long long& nbEntites, int& parEntite)
+{
+  if (nbChamps < 1 || champs == nullptr) ErreurFatale("Erreur : SolveurLineaire : aucun champ solution\n");
+  nbEntites = 0;
+  parEntite = 0;
+  for (int i = 0; i < nbChamps; ++i) {
+    const Champ_Par* f = champs[i];
+    if (f == nullptr) ErreurFatale("Erreur : SolveurLineaire : champ solution %d absent\n", i);
+    const long long n = static_cast<long long>(f->getIndiceFin()) - f->getIndiceDebut();
+    if (i == 0) nbEntites = n;
+    if (n != nbEntites || n < 0)
+      ErreurFatale("Erreur : SolveurLineaire : les champs solution ne couvrent pas les memes entites (%lld et %lld)\n",
+                   nbEntites, n);
+    parEntite += f->getNbComposantes();
+  }
+}
+
+} // namespace
+
+std::unique_ptr<double[]> SolveurLineaire::valeursChamps(int nbChamps, Champ_Par** champs) const
+{
+  long long n = 0;
+  int bs = 0;
+  dimensions(nbChamps, champs, n, bs);
+  // The system reads and writes its block size per entity: the fields must
+  // give exactly that, or the array would be overrun.
+  if (solveurLocal && solveurLocal->nbInconnuesLocales() != bs)
+    ErreurFatale("Erreur : SolveurLineaire : les champs solution ont %d composantes pour %d inconnues par entite\n",
+                 bs, solveurLocal->nbInconnuesLocales());
+  if (modeNumerotation == 1)
+    if (auto* petsc = dynamic_cast<NuvSystemeLineaire::SLNuvPetscDefault*>(systeme))
+      if (const auto* c = petsc->donneContextePetsc(); c && static_cast<long long>(c->tailleLocale) != n * bs)
+        ErreurFatale("Erreur : SolveurLineaire : %lld valeurs de champs pour un systeme de %d valeurs\n", n * bs,
+                     c->tailleLocale);
+  std::unique_ptr<double[]> valeurs(new double[static_cast<std::size_t>(std::max(n * bs, 1LL))]);
+  int decalage = 0;
+  for (int i = 0; i < nbChamps; ++i) {
+    const Champ_Par* f = champs[i];
+    const int c = f->getNbComposantes(), debut = f->getIndiceDebut();
+    for (long long l = 0; l < n; ++l) {
+      const double* v = f->donneValeurs(debut + static_cast<int>(l));
+      std::copy(v, v + c, valeurs.get() + l * bs + decalage);
+    }
+    decalage += c;
+  }
+  return valeurs;
+}
+
+void SolveurLineaire::copieDansChamps(const double* valeurs, int nbChamps, Champ_Par** champs) const
+{
+  long long n = 0;
+  int bs = 0;
+  dimensions(nbChamps, champs, n, bs);
+  int decalage = 0;
+  for (int i = 0; i < nbChamps; ++i) {
+    const Champ_Par* f = champs[i];
+    const int c = f->getNbComposantes(), debut = f->getIndiceDebut();
+    for (long long l = 0; l < n; ++l)
+      std::copy(valeurs + l * bs + decalage, valeurs + l * bs + decalage + c, f->donneValeurs(debut + static_cast<int>(l)));
+    decalage += c;
+  }
+}
+
+void SolveurLineaire::barriere() const
+{
+  MPI_Comm c = contexteParallele ? contexteParallele->donneCommunicateur() : communicateurProcessus();
+  if (c == MPI_COMM_NULL) c = MPI_COMM_WORLD;
+  MPI_Barrier(c);
+}
+
+bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme)
+{
+  if (systeme) return false;
+  initialiseSystemeLineaire();
+  systeme->setTestConvergence(testConvergence);
+  systeme->setResiduPreconditionne(choixNorme);
+  return true;
+}
+
+int SolveurLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** solutions, double tolerance,
+                              int testConvergence, int choixNorme)
+{
+  ResoudreSysteme(temps, nbChamps, solutions, tolerance, testConvergence, choixNorme);
+  return 0;
+}
+
+int SolveurLineaire::ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
+                                     int testConvergence, int choixNorme)
+{
+  const bool cree = miseEnPlaceSysteme(testConvergence, choixNorme);
+  systeme->setToleranceAbsolue(tolerance);
+  barriere();
+  temps[0] = -MPI_Wtime();
+  assembleSysteme();
+  barriere();
+  temps[0] += MPI_Wtime();
+  temps[1] = -MPI_Wtime();
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  systeme->Resoudre(x.get());
+  normeSecondMembre = systeme->getNormeSecondMembre();
+  normeResiduInitial = systeme->getNormeDuResiduInitial();
+  normeResidu = systeme->getNormeDuResidu();
+  iterations = systeme->getNombreIterations();
+  codeConvergence = systeme->getCodeDeConvergence();
+  barriere();
+  temps[1] += MPI_Wtime();
+  copieDansChamps(x.get(), nbChamps, champs);
+  if (cree) libereSystemeLineaire();
+  return 0;
+}
+
+int SolveurLineaire::ResoudreSystemeAssemble(double* temps, int nbChamps, Champ_Par** champs, double tolerance)
+{
+  // Every process holds a system or none alike: the set-up is collective.
+  if (!systeme)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : SolveurLineaire::ResoudreSystemeAssemble : aucun systeme lineaire assemble\n");
+  systeme->setToleranceAbsolue(tolerance);
+  barriere();
+  temps[0] = 0.0;
+  temps[1] = -MPI_Wtime();
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  systeme->Resoudre(x.get());
+  normeResiduInitial = systeme->getNormeDuResiduInitial();
+  normeResidu = systeme->getNormeDuResidu();
+  iterations = systeme->getNombreIterations();
+  codeConvergence = systeme->getCodeDeConvergence();
+  barriere();
+  temps[1] += MPI_Wtime();
+  copieDansChamps(x.get(), nbChamps, champs);
+  return 0;
+}
+
+double SolveurLineaire::calculeResiduNonLineaire(int nbChamps, Champ_Par** champs, double* temps, int testConvergence,
+                                                 int choixNorme)
+{
+  const bool cree = miseEnPlaceSysteme(testConvergence, choixNorme);
+  barriere();
+  *temps = -MPI_Wtime();
+  assembleSysteme();
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  const double residu = systeme->GetResidu(x.get());
+  barriere();
+  *temps += MPI_Wtime();
+  if (cree) libereSystemeLineaire();
+  return residu;
+}
+
+double SolveurLineaire::calculeResiduSecondMembre(int nbChamps, Champ_Par** champs, double* temps)
+{
+  const bool cree = miseEnPlaceSysteme(1, 0);
+  barriere();
+  *temps = -MPI_Wtime();
+  assembleSecondMembre();
+  // A system made for this call holds no matrix entry yet: its matrix is
+  // assembled empty, so the residual is taken against zero, not refused.
+  if (cree) systeme->assembleMatrice();
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  const double residu = systeme->GetResidu(x.get());
+  barriere();
+  *temps += MPI_Wtime();
+  if (cree) libereSystemeLineaire();
+  return residu;
+}
+
+double SolveurLineaire::calculeNormeSecondMembre(int nbChamps, Champ_Par** champs, double* temps)
+{
+  const bool cree = miseEnPlaceSysteme(1, 0);
+  barriere();
+  *temps = -MPI_Wtime();
+  assembleSecondMembre();
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  const double norme = systeme->getNormeSecondMembre();
+  barriere();
+  *temps += MPI_Wtime();
+  if (cree) libereSystemeLineaire();
+  return norme;
+}
+
+double* SolveurLineaire::calculeSecondMembreVolumique(int nbChamps, Champ_Par** champs, double* temps)
+{
+  const bool cree = miseEnPlaceSysteme(1, 0);
+  barriere();
+  *temps = -MPI_Wtime();
+  assembleSecondMembreVolumique();
+  // Sized and checked like the solution array; the system fills it.
+  std::unique_ptr<double[]> b = valeursChamps(nbChamps, champs);
+  long long n = 0;
+  int bs = 0;
+  dimensions(nbChamps, champs, n, bs);
+  systeme->get_second_membre(b.get(), static_cast<int>(std::min<long long>(n * bs, 2147483647LL)));
+  barriere();
+  *temps += MPI_Wtime();
+  if (cree) libereSystemeLineaire();
+  return b.release();
+}
+
+Champ_Par* SolveurLineaire::resoudreChamp(Champ_Par* champ)
+{
+  if (champ == nullptr) {
+    std::printf(" à implementer dans SolveurLineaire  !!!!! \n");
+    return nullptr;
+  }
+  initialiseSystemeLineaire();
+  systeme->setTestConvergence(1);
+  systeme->setResiduPreconditionne(0);
+  assembleSysteme();
+  std::unique_ptr<double[]> x = valeursChamps(1, &champ);
+  systeme->Resoudre(x.get());
+  copieDansChamps(x.get(), 1, &champ);
+  libereSystemeLineaire();
+  return champ;
+}
+
+Champ_Par* SolveurLineaire::resoudreChampTolerance(SolveurMatriciel* solveur, double* temps, Champ_Par* champ)
+{
+  if (champ == nullptr || solveur == nullptr) {
+    std::printf(" à implementer dans SolveurLineaire  !!!!! \n");
+    return nullptr;
+  }
+  solveur->Resoudre(temps, 1, &champ, 1e-8, 1, 0);
+  return champ;
+}

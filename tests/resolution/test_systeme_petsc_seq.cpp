@@ -1,0 +1,190 @@
+// The sequential PETSc system: its tables (ordering, preallocation counts with
+// and without coupling groups), its two allocations, the right-hand-side
+// read-out and a solve, on node and element systems. Every process builds a
+// system of its own on PETSC_COMM_SELF, so the results are the same at every
+// process count.
+#include <petscsys.h>
+
+#include "MaillageSeqEssai.h"
+
+#include "commun/ContexteEssai.h"
+#include "enregistrement/Enregistrement.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/SLNuvPetscSeq.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace NuvSystemeLineaire;
+using namespace essai;
+
+namespace {
+
+void enregistre()
+{
+  static bool fait = false;
+  if (fait) return;
+  fait = true;
+  modeVerbeux = false;
+  enregistreExemplaires();
+}
+
+std::unique_ptr<SLNuvPetscSeq> nouveau()
+{
+  enregistre();
+  std::unique_ptr<SystemeLineaire> s(SystemeLineaire::creeSystemeLineaire("SLNuvPetscSeq"));
+  auto* seq = dynamic_cast<SLNuvPetscSeq*>(s.get());
+  EXPECT_NE(seq, nullptr);
+  s.release();
+  return std::unique_ptr<SLNuvPetscSeq>(seq);
+}
+
+std::vector<int> compteurs(SLNuvPetscSeq& s)
+{
+  ContextePetsc& c = *s.donneContextePetsc();
+  if (!c.nnzDiagonal) return {};
+  return std::vector<int>(c.nnzDiagonal.get(), c.nnzDiagonal.get() + c.nbBlocs);
+}
+
+TEST(SLNuvPetscSeq, IdentiteDeLaLibrairie)
+{
+  auto s = nouveau();
+  EXPECT_EQ(s->donneTypeLibrairie(), 1);
+  EXPECT_EQ(s->donnePasAssemblage(), INT_MAX);
+  EXPECT_EQ(s->donneQuotientAssemblage(), 0);
+  EXPECT_EQ(s->donneNumerotation(), nullptr);
+  std::unique_ptr<SystemeLineaire> suffixe(s->creeSiNom("SLNuvPetscSeqAutre"));
+  EXPECT_NE(suffixe, nullptr);
+  EXPECT_EQ(s->creeSiNom("SLNuvPetscPar"), nullptr);
+}
+
+TEST(SLNuvPetscSeq, OrdreEtComptesDesNoeuds)
+{
+  auto s = nouveau();
+  auto m = triangleQuatre();
+  ASSERT_EQ(s->init_systeme(1, nullptr, 0, 0, m.get(), nullptr, nullptr), 0);
+  ContextePetsc& c = *s->donneContextePetsc();
+  EXPECT_EQ(c.nbBlocs, 6);
+  EXPECT_EQ(c.entite, 0);
+  std::vector<PetscInt> numeros = {1, 2, 3, 4, 5, 6, 0};
+  ASSERT_EQ(AOApplicationToPetsc(c.ordre, 7, numeros.data()), 0);
+  EXPECT_EQ(numeros, (std::vector<PetscInt>{0, 1, 2, 3, 4, 5, 6}));
+  // The node and its neighbours.
+  EXPECT_EQ(compteurs(*s), (std::vector<int>{3, 3, 3, 5, 5, 5}));
+
+  // Group {1, 2, 4}: 1 and 2 are not neighbours and gain one each; 4 already
+  // touches both.
+  int groupes[] = {1, 1, 2, 4};
+  int debuts[] = {1, 4};
+  s->init_systeme(2, nullptr, 0, 0, m.get(), groupes, debuts);
+  EXPECT_EQ(compteurs(*s), (std::vector<int>{4, 4, 3, 5, 5, 5}));
+  EXPECT_EQ(s->donneContextePetsc()->tailleLocale, 12);
+}
+
+TEST(SLNuvPetscSeq, OrdreEtComptesDesElements)
+{
+  auto s = nouveau();
+  auto m = triangleQuatre();
+  s->init_systeme(2, nullptr, 1, 0, m.get(), nullptr, nullptr);
+  ContextePetsc& c = *s->donneContextePetsc();
+  EXPECT_EQ(c.entite, 1);
+  EXPECT_EQ(c.nbBlocs, 4);
+  std::vector<PetscInt> numeros = {0, 1, 2, 3};
+  AOApplicationToPetsc(c.ordre, 4, numeros.data());
+  EXPECT_EQ(numeros, (std::vector<PetscInt>{0, 1, 2, 3}));
+  EXPECT_EQ(compteurs(*s), (std::vector<int>{4, 2, 2, 2}));
+
+  // Element numbers reach the rows as they are, without the node shift.
+  ASSERT_EQ(s->allocate_systeme(0), 0);
+  s->annule(0);
+  int elements[] = {2, 0};
+  double valeurs[] = {1, 2, 3, 4};
+  s->ajoute_b_loc(2, elements, valeurs);
+  s->assemble(0);
+  std::vector<double> b(8, -1.0);
+  s->get_second_membre(b.data(), 0);
+  EXPECT_EQ(b, (std::vector<double>{3, 4, 0, 0, 1, 2, 0, 0}));
+}
+
+TEST(SLNuvPetscSeq, AllocationRapideOuLente)
+{
+  auto s = nouveau();
+  auto m = triangleQuatre();
+  s->init_systeme(1, nullptr, 0, 0, m.get(), nullptr, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(s->allocate_systeme(0), 0);
+  std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find(" RAPIDE \n"), std::string::npos) << sortie;
+
+  // The set-up with allocation frees the counts: a later allocation has none.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(s->initialiseEtAlloueSurMaillage(1, m.get(), 0), 0);
+  EXPECT_EQ(s->allocate_systeme(1), 0);
+  sortie = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(compteurs(*s).empty());
+  EXPECT_NE(sortie.find("ATTENTION : ASSEMBLAGE LENT \n"), std::string::npos) << sortie;
+  EXPECT_NE(sortie.find("peu importe le parametre iCasse"), std::string::npos) << sortie;
+  EXPECT_NE(s->donneContextePetsc()->A, nullptr);
+}
+
+// Mass-like element matrices [[2 1 1] [1 2 1] [1 1 2]] times a known x give
+// the right-hand side; the solve must find x again, and the read-out copies
+// what it is asked for and never more than the vector holds.
+TEST(SLNuvPetscSeq, ResolutionEtSecondMembre)
+{
+  auto s = nouveau();
+  auto m = triangleQuatre();
+  ASSERT_EQ(s->initialiseEtAlloueSurMaillage(1, m.get(), 0), 0);
+  s->annule(0);
+  const std::vector<double> xe = {1.0, -2.0, 0.5, 3.0, 4.0, -1.0};
+  for (int e = 0; e < 4; ++e) {
+    int noeuds[3];
+    double a[9], b[3];
+    for (int i = 0; i < 3; ++i) noeuds[i] = m->donneT(e)[i] - 1;
+    for (int i = 0; i < 3; ++i) {
+      b[i] = 0.0;
+      for (int j = 0; j < 3; ++j) {
+        a[3 * i + j] = i == j ? 2.0 : 1.0;
+        b[i] += a[3 * i + j] * xe[noeuds[j]];
+      }
+    }
+    s->ajoute_a_loc(3, noeuds, 3, noeuds, a);
+    s->ajoute_b_loc(3, noeuds, b);
+  }
+  // Row -1 is dropped.
+  int absent[] = {-1};
+  double ignore[] = {1e9};
+  s->ajoute_b_loc(1, absent, ignore);
+  s->assemble(0);
+
+  std::vector<double> tout(6), trois(6, 7.0), trop(8, 7.0);
+  s->get_second_membre(tout.data(), 0);
+  s->get_second_membre(trois.data(), 3);
+  EXPECT_EQ(std::vector<double>(trois.begin(), trois.begin() + 3), std::vector<double>(tout.begin(), tout.begin() + 3));
+  EXPECT_EQ(trois[3], 7.0);
+  testing::internal::CaptureStdout();
+  s->get_second_membre(trop.data(), 8);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("SLNuvPetscSeq::get_second_membre isize too large 8"), std::string::npos) << sortie;
+  EXPECT_EQ(std::vector<double>(trop.begin(), trop.begin() + 6), tout);
+  EXPECT_EQ(trop[6], 7.0);
+  EXPECT_EQ(trop[7], 7.0);
+  // Node 1 (row 0) gets 2 x1 + x4 + x6 from its one element.
+  EXPECT_DOUBLE_EQ(tout[0], 2.0 * xe[0] + xe[3] + xe[5]);
+
+  s->setMethode(2);
+  s->setPreconditionneur(0);
+  s->setToleranceAbsolue(1e-14);
+  std::vector<double> x(6, 0.0);
+  s->Resoudre(x.data());
+  EXPECT_GT(s->getCodeDeConvergence(), 0);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], xe[i], 1e-10) << i;
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// Complete finite-element solves through SolveurLineaire::Resoudre at every
+// process count: a P1 Poisson problem and a non-symmetric convection variant
+// whose exact solution is linear (so P1 reproduces it at every node), on
+// triangles and tetrahedra cut into contiguous slices per process; the
+// solution layout over several fields; the solve of an already assembled
+// system and the evaluations.
+#include <petscsys.h>
+
+#include "SolveurP1Essai.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "commun/ContexteEssai.h"
+#include "conditions/ChampCL_Par.h"
+#include "enregistrement/Enregistrement.h"
+#include "maillage/GenerateurBoite.h"
+#include "parallele/MaillageDistribueTest.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "solveursglobaux/SolveurLineaire.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+using namespace essai;
+
+namespace {
+
+void enregistre()
+{
+  static bool fait = false;
+  if (fait) return;
+  fait = true;
+  modeVerbeux = false;
+  enregistreExemplaires();
+}
+
+int nbProcessus()
+{
+  int p = 1;
+  MPI_Comm_size(communicateur(), &p);
+  return p;
+}
+
+// u = 1 + 2x - 3y + 0.5z: harmonic, grad u = (2, -3, 0.5).
+double exacte(const double* x, int d) { return 1.0 + 2.0 * x[0] - 3.0 * x[1] + (d == 3 ? 0.5 * x[2] : 0.0); }
+
+struct Probleme
+{
+  int d = 2;
+  std::unique_ptr<Partitionnement> partitionnement;
+  std::unique_ptr<Champ_Par> drapeau, valeur;
+  std::unique_ptr<ChampCL_Par> conditions;
+  MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
+  double* x(int k) const { return maillage().donneCoordonneesNoeud(k); }
+
+  // A P1 field of the given type on this mesh, zero.
+  std::unique_ptr<Champ_Par> champ(const char* type, const char* nom) const
+  {
+    std::unique_ptr<Champ_Par> c(creeChamp_ParVide(partitionnement.get(), type, nom, 0, 0));
+    for (int k = c->getIndiceDebut(); k < c->getIndiceFin(); ++k)
+      for (int m = 0; m < c->getNbComposantes(); ++m) *c->getAdresseValeur(k, m) = 0.0;
+    return c;
+  }
+};
+
+bool surBord(const double* x, int d)
+{
+  for (int k = 0; k < d; ++k)
+    if (std::fabs(x[k]) < 1e-12 || std::fabs(x[k] - 1.0) < 1e-12) return true;
+  return false;
+}
+
+// The unit square (n x n squares, two triangles each) or cube (n^3 cubes, six
+// tetrahedra each) in contiguous slices; boundary nodes flagged with the exact
+// value, or every node when `partout`.
+std::unique_ptr<Probleme> monte(int d, int n, bool partout = false)
+{
+  auto r = std::make_unique<Probleme>();
+  r->d = d;
+  MaillageGenere g = d == 2 ? generateur::rectangleTriangles(n, n, false) : generateur::boiteTetraedres(n, n, n, false);
+  // The generator spans [0, n]: scaled to the unit box.
+  for (double& c : g.coordonnees) c /= n;
+  PartieEssai p = partieDe(g, tranches(g.nbLignes(), nbProcessus()), rangEssai());
+  MaillageT* m = p.maillage.release();
+  construitTopologieComplete(*m);
+  m->calculeVoisinagePar(1);
+  m->echangeCoordonneesExternes();
+  // Origins: the whole-mesh numbers, as a partitioning leaves them.
+  for (int k = 1; k <= m->donneNbNoeuds(); ++k) m->donneOrigineNoeuds()[k] = Paire(p.noeudsGlobaux[k], rangEssai());
+  for (int e = 0; e < m->nbElementsLocaux(); ++e)
+    m->donneOrigineElements()[e] = Paire(p.elementsGlobaux[e], rangEssai());
+  r->partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  r->partitionnement->setNumerotationConcatenee(1);
+  EXPECT_EQ(r->partitionnement->metAJourTables(), 0);
+  r->drapeau = r->champ("P1_Scalaire_Par", "Drapeau");
+  r->valeur = r->champ("P1_Scalaire_Par", "Valeur");
+  for (int k = r->drapeau->getIndiceDebut(); k < r->drapeau->getIndiceFin(); ++k) {
+    const bool bord = partout || surBord(r->x(k), d);
+    *r->drapeau->getAdresseValeur(k, 0) = bord ? 1.0 : 0.0;
+    *r->valeur->getAdresseValeur(k, 0) = bord ? exacte(r->x(k), d) : 0.0;
+  }
+  r->conditions = std::make_unique<ChampCL_Par>(r->partitionnement.get(), 0);
+  return r;
+}
+
+// The solver wired as the finite-element model wires it.
+struct Montage
+{
+  SolveurLineaire solveur;
+  std::vector<Champ_Par*> parametres;
+  Montage(Probleme& p, SolveurLocal& local)
+  {
+    solveur.setMaillageT(&p.maillage());
+    solveur.setChampCL(p.conditions.get());
+    solveur.setSolveurLocal(&local);
+    parametres = {p.drapeau.get(), p.valeur.get()};
+    solveur.setChampsParametres(2, parametres.data());
+  }
+};
+
+// Largest |u - exact| over every process's own nodes.
+double ecart(const Probleme& p, const Champ_Par& u, int composante = 0, double decalage = 0.0)
+{
+  double e = 0.0;
+  for (int k = u.getIndiceDebut(); k < u.getIndiceFin(); ++k)
+    e = std::max(e, std::fabs(*u.getAdresseValeur(k, composante) - exacte(p.x(k), p.d) - decalage));
+  MPI_Allreduce(MPI_IN_PLACE, &e, 1, MPI_DOUBLE, MPI_MAX, communicateur());
+  return e;
+}
+
+struct CasSolve
+{
+  const char* nom;
+  int d, n;
+  std::array<double, 3> beta;
+};
+
+class ResolutionP1 : public ::testing::TestWithParam<CasSolve> {
+protected:
+  void SetUp() override { enregistre(); }
+};
+
+TEST_P(ResolutionP1, DonneLaSolutionExacteATousLesNoeuds)
+{
+  const CasSolve& cas = GetParam();
+  auto p = monte(cas.d, cas.n);
+  // f = beta . grad u for the linear exact solution.
+  const double f = 2.0 * cas.beta[0] - 3.0 * cas.beta[1] + 0.5 * cas.beta[2];
+  SolveurP1Essai local(cas.d, 1, cas.beta, f);
+  Montage m(*p, local);
+  auto u = p->champ("P1_Scalaire_Par", "U");
+  Champ_Par* solutions[] = {u.get()};
+  double temps[2] = {-1.0, -1.0};
+  EXPECT_EQ(m.solveur.Resoudre(temps, 1, solutions, 1e-13, 1, 0), 0);
+
+  EXPECT_LT(ecart(*p, *u), 1e-8);
+  EXPECT_GT(m.solveur.getCodeDeConvergence(), 0);
+  EXPECT_GT(m.solveur.getNombreIterations(), 0);
+  EXPECT_GT(m.solveur.getNormeDuResiduInitial(), m.solveur.getNormeDuResidu());
+  EXPECT_GT(m.solveur.getNormeSecondMembre(), 0.0);
+  EXPECT_GE(temps[0], 0.0);
+  EXPECT_GE(temps[1], 0.0);
+  // No system stays behind; a second solve builds a fresh, zeroed one: its
+  // right-hand side is the same, not twice the first.
+  EXPECT_EQ(m.solveur.donneSystemeLineaire(), nullptr);
+  const double normeB = m.solveur.getNormeSecondMembre();
+  m.solveur.Resoudre(temps, 1, solutions, 1e-13, 1, 0);
+  EXPECT_NEAR(m.solveur.getNormeSecondMembre(), normeB, 1e-12 * normeB);
+  EXPECT_LT(ecart(*p, *u), 1e-8);
+  EXPECT_EQ(m.solveur.donneSystemeLineaire(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ResolutionP1,
+                         ::testing::Values(CasSolve{"poisson_triangles", 2, 8, {0, 0, 0}},
+                                           CasSolve{"convection_triangles", 2, 8, {3.0, -1.5, 0}},
+                                           CasSolve{"poisson_tetraedres", 3, 4, {0, 0, 0}},
+                                           CasSolve{"convection_tetraedres", 3, 4, {2.0, 1.0, -2.5}}),
+                         [](const ::testing::TestParamInfo<CasSolve>& i) { return std::string(i.param.nom); });
+
+TEST(ResolutionGlobale, LeMaitreSeulEcritLeRapport)
+{
+  enregistre();
+  auto p = monte(2, 4);
+  SolveurP1Essai local(2, 1, {1.0, 0, 0}, 2.0);
+  Montage m(*p, local);
+  auto u = p->champ("P1_Scalaire_Par", "U");
+  Champ_Par* solutions[] = {u.get()};
+  double temps[2];
+  modeVerbeux = true;
+  testing::internal::CaptureStdout();
+  m.solveur.Resoudre(temps, 1, solutions, 1e-13, 1, 0);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  modeVerbeux = false;
+  int rapports = 0;
+  for (std::size_t i = sortie.find("Final Residual Norm"); i != std::string::npos;
+       i = sortie.find("Final Residual Norm", i + 1))
+    ++rapports;
+  EXPECT_EQ(rapports, rangEssai() == 0 ? 1 : 0) << sortie;
+  EXPECT_LT(ecart(*p, *u), 1e-8);
+}
+
+// Velocity (3 components) and pressure: every node imposed, component c at
+// exact + c, so the solution shows where each value of the bs-4 array went.
+TEST(ResolutionGlobale, VitessePressionParBlocsDeQuatre)
+{
+  enregistre();
+  auto p = monte(3, 2, true);
+  SolveurP1Essai local(3, 4, {0, 0, 0}, 0.0);
+  Montage m(*p, local);
+  auto vitesse = p->champ("P1_Vecteur_Par", "V");
+  auto pression = p->champ("P1_Scalaire_Par", "P");
+  ASSERT_EQ(vitesse->getNbComposantes(), 3);
+  Champ_Par* solutions[] = {vitesse.get(), pression.get()};
+  double temps[2];
+  m.solveur.Resoudre(temps, 2, solutions, 1e-13, 1, 0);
+  for (int c = 0; c < 3; ++c) EXPECT_LT(ecart(*p, *vitesse, c, c), 1e-9) << "composante " << c;
+  EXPECT_LT(ecart(*p, *pression, 0, 3.0), 1e-9);
+}
+
+// The layout itself, over several field sets: entry bs * l + offset + m is
+// component m of the field at entity first + l, and the way back restores it.
+class SolveurDisposition : public SolveurLineaire {
+public:
+  using SolveurLineaire::copieDansChamps;
+  using SolveurLineaire::valeursChamps;
+};
+
+TEST(ResolutionGlobale, DispositionDesChamps)
+{
+  enregistre();
+  auto p = monte(3, 2);
+  const std::vector<std::vector<const char*>> ensembles = {
+      {"P1_Scalaire_Par"}, {"P1_Vecteur_Par", "P1_Scalaire_Par"}, {"P1_Scalaire_Par", "P1_Vecteur_Par", "P1_Scalaire_Par"}};
+  for (const auto& types : ensembles) {
+    std::vector<std::unique_ptr<Champ_Par>> champs;
+    std::vector<Champ_Par*> pointeurs;
+    for (const char* t : types) {
+      champs.push_back(p->champ(t, "C"));
+      pointeurs.push_back(champs.back().get());
+    }
+    auto valeur = [](int i, int k, int m) { return 1000.0 * i + 10.0 * k + m; };
+    int bs = 0;
+    for (std::size_t i = 0; i < champs.size(); ++i) {
+      Champ_Par& c = *champs[i];
+      for (int k = c.getIndiceDebut(); k < c.getIndiceFin(); ++k)
+        for (int m = 0; m < c.getNbComposantes(); ++m) *c.getAdresseValeur(k, m) = valeur(int(i), k, m);
+      bs += c.getNbComposantes();
+    }
+    SolveurDisposition s;
+    const int n = champs[0]->getIndiceFin() - champs[0]->getIndiceDebut();
+    std::unique_ptr<double[]> a = s.valeursChamps(int(pointeurs.size()), pointeurs.data());
+    int decalage = 0;
+    for (std::size_t i = 0; i < champs.size(); ++i) {
+      const Champ_Par& c = *champs[i];
+      for (int l = 0; l < n; ++l)
+        for (int m = 0; m < c.getNbComposantes(); ++m)
+          ASSERT_EQ(a[bs * l + decalage + m], valeur(int(i), c.getIndiceDebut() + l, m)) << types.size();
+      decalage += c.getNbComposantes();
+    }
+    for (int k = 0; k < n * bs; ++k) a[k] = -a[k];
+    s.copieDansChamps(a.get(), int(pointeurs.size()), pointeurs.data());
+    for (std::size_t i = 0; i < champs.size(); ++i) {
+      const Champ_Par& c = *champs[i];
+      for (int k = c.getIndiceDebut(); k < c.getIndiceFin(); ++k)
+        for (int m = 0; m < c.getNbComposantes(); ++m) ASSERT_EQ(*c.getAdresseValeur(k, m), -valeur(int(i), k, m));
+    }
+  }
+}
+
+TEST(ResolutionGlobale, SystemeDejaAssembleEtEvaluations)
+{
+  enregistre();
+  auto p = monte(2, 6);
+  SolveurP1Essai local(2, 1, {1.0, 2.0, 0}, 2.0 - 6.0);
+  Montage m(*p, local);
+  auto u = p->champ("P1_Scalaire_Par", "U");
+  Champ_Par* solutions[] = {u.get()};
+
+  // On a system the caller created and assembled: no assembly time, the
+  // system kept.
+  m.solveur.initialiseSystemeLineaire();
+  m.solveur.assembleSysteme();
+  double temps[2] = {-1.0, -1.0};
+  m.solveur.ResoudreSystemeAssemble(temps, 1, solutions, 1e-13);
+  EXPECT_EQ(temps[0], 0.0);
+  EXPECT_GE(temps[1], 0.0);
+  EXPECT_NE(m.solveur.donneSystemeLineaire(), nullptr);
+  EXPECT_LT(ecart(*p, *u), 1e-8);
+  EXPECT_GT(m.solveur.getCodeDeConvergence(), 0);
+  m.solveur.libereSystemeLineaire();
+
+  // At the exact solution the full residual vanishes; the right-hand side
+  // alone is assembled against the zero matrix of a fresh system, so its
+  // residual is the norm of b.
+  double t = -1.0;
+  const double residu = m.solveur.calculeResiduNonLineaire(1, solutions, &t, 1, 0);
+  EXPECT_GE(t, 0.0);
+  const double normeB = m.solveur.calculeNormeSecondMembre(1, solutions, &t);
+  EXPECT_GT(normeB, 0.0);
+  EXPECT_LT(residu, 1e-8 * normeB);
+  EXPECT_NEAR(m.solveur.calculeResiduSecondMembre(1, solutions, &t), normeB, 1e-12 * normeB);
+
+  // The volume right-hand side in the fields' layout; without faces and with
+  // free conditions it is the whole right-hand side.
+  double* b = m.solveur.calculeSecondMembreVolumique(1, solutions, &t);
+  double somme = 0.0;
+  for (int l = 0; l < u->getIndiceFin() - u->getIndiceDebut(); ++l) somme += b[l] * b[l];
+  delete[] b;
+  MPI_Allreduce(MPI_IN_PLACE, &somme, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+  EXPECT_NEAR(std::sqrt(somme), normeB, 1e-12 * normeB);
+  EXPECT_EQ(m.solveur.donneSystemeLineaire(), nullptr);
+
+  // The one-field wrappers.
+  for (int k = u->getIndiceDebut(); k < u->getIndiceFin(); ++k) *u->getAdresseValeur(k, 0) = 0.0;
+  EXPECT_EQ(m.solveur.resoudreChampTolerance(&m.solveur, temps, u.get()), u.get());
+  EXPECT_LT(ecart(*p, *u), 1e-6);
+  EXPECT_EQ(m.solveur.resoudreChamp(nullptr), nullptr);
+}
+
+} // namespace
