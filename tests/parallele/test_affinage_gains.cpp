@@ -202,6 +202,25 @@ TEST(AffinageGains, moteur)
   }
 }
 
+TEST(AffinageGains, egaliteDeClesAuDernierCreneau)
+{
+  // Rank 0 against rank 2, which shares nothing: every key is absent. Node 3
+  // weighs 2, the others 1: with b = 0 both classes pay (own load 6, none on
+  // the partner, target 3) on equal keys, and code 8 takes the later slot,
+  // node 3, then node 1 (loads 3 and 3). Elements: no target, no term.
+  if (nbProcessus() < 3) GTEST_SKIP() << "needs 3 processes";
+  PartieEssai partie = ligne();
+  if (rangLocal() != 0) return;
+  const MaillageT& m = *partie.maillage;
+  m.donnePoidN()[3] = 2;
+  V E{0, 0, 0, 0}, N{0, 0, 0, 0, 0, 0};
+  const int coups = m.affineParGains(1.0, 0.0, 2, 1, 0, E.data(), N.data(), 0.0, 3.0);
+  m.donnePoidN()[3] = 1;
+  EXPECT_EQ(coups, 2);
+  EXPECT_EQ(E, (V{0, 0, 0, 0}));
+  EXPECT_EQ(N, (V{0, 2, 0, 2, 0, 0}));
+}
+
 TEST(RecroitDepuisGraine, graineEtTrace)
 {
   EXIGE_DEUX_PROCESSUS();
