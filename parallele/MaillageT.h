@@ -970,6 +970,12 @@ public:
                               double capaciteMoyenne, int PE0, int PN0, double capacitePropre,
                               double capacitePartenaire) const;
 
+  // Node classes from element weights (one per volume element), mean rule:
+  // each node's mean weight m over the elements around it on every process
+  // gives QualiteN = trunc(1 + a trunc(b (m - 1))); 1 for a node of no
+  // element. Neighbour-collective; needs the node sets and sharing lists.
+  void equilibreParPoidsElements(const double* poids, double a, double b);
+
 private:
   int bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
                  int* marquesNoeuds);

@@ -262,4 +262,35 @@ TEST(RecroitDepuisGraine, graineEtTrace)
   }
 }
 
+TEST(EquilibreParPoidsElements, moyenneAutourDesNoeuds)
+{
+  // Weights by global element 1 1 1 3 | 5 1 1 1. Node 5 (rank 0's) averages
+  // its (4,5) and rank 1's (5,6): 8 / 2 = 4; node 4: 2; global node 6 (rank
+  // 1's first): 3. Class trunc(1 + a trunc(b (m - 1))).
+  EXIGE_DEUX_PROCESSUS();
+  const double poidsGlobaux[] = {1, 1, 1, 3, 5, 1, 1, 1};
+  struct Cas
+  {
+    double a, b;
+    V rang0, rang1; // QualiteN of the own nodes 1.., by local number
+  };
+  const Cas cas[] = {
+      {1.0, 1.0, {1, 1, 1, 2, 4}, {3, 1, 1, 1}},
+      {2.0, 0.5, {1, 1, 1, 1, 3}, {3, 1, 1, 1}},
+  };
+  for (const Cas& c : cas) {
+    PartieEssai partie = ligne();
+    MaillageT& m = *partie.maillage;
+    std::vector<double> w;
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) w.push_back(poidsGlobaux[partie.elementsGlobaux[e]]);
+    m.equilibreParPoidsElements(w.data(), c.a, c.b);
+    const V obtenu(m.donneQualiteN() + 1, m.donneQualiteN() + 1 + m.donneNbNoeuds());
+    if (rangLocal() == 0) {
+      EXPECT_EQ(obtenu, c.rang0) << c.a;
+    } else if (rangLocal() == 1) {
+      EXPECT_EQ(obtenu, c.rang1) << c.a;
+    }
+  }
+}
+
 } // namespace
