@@ -2,11 +2,16 @@
 // a node shared between processes averages the elements of all of them, the
 // ghosts' sums and counts travelling to the owner.
 
+#include "parallele/KwdObj.h"
 #include "parallele/MaillageT.h"
+#include "parallele/migration/PoidsQualite.h"
+#include "utilitaires/Processus.h"
 #include "utilitaires/Messages.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <istream>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -81,6 +86,42 @@ void MaillageT::equilibreParPoidsElements(const double* poids, double a, double 
   for (int n = 1; n <= nN; ++n)
     Q[n] = C[n] > 0 ? tronque(1.0 + a * tronque(b * (S[n] / static_cast<double>(C[n]) - 1.0))) : 1;
   aEnvoyer.attendre(requetesEnvoyees);
+}
+
+void poidsElementsParQualiteE(MaillageT& m, KwdObj& objet, double a, double b)
+{
+  const char* nom = "poidsElementsParQualiteE";
+  const int nE = m.nbElementsLocaux();
+  std::vector<double> w(static_cast<std::size_t>(nE), 1.0);
+  if (std::istream* flux = objet.ouvreLecture("QualiteE")) {
+    int n = -1;
+    *flux >> n;
+    if (!*flux || n != nE)
+      ErreurFatale("Erreur : %s : la cle \"QualiteE\" annonce %d valeurs pour %d elements\n", nom, n, nE);
+    for (int e = 0; e < nE; ++e) {
+      float q = 0.0f;
+      *flux >> q;
+      if (!*flux)
+        ErreurFatale("Erreur : %s : la cle \"QualiteE\" s'arrete apres %d valeurs sur %d\n", nom, e, nE);
+      w[e] = q == 0.0f ? 1000.0 : 1.0 / q;
+    }
+    objet.fermeLecture("QualiteE", flux);
+  }
+  int* pE = m.donnePoidE();
+  if (nE > 0 && !pE) ErreurFatale("Erreur : %s : le maillage n'a pas de PoidE\n", nom);
+  for (int e = 0; e < nE; ++e) pE[e] = tronque(a * tronque(b * (w[e] - 1.0)));
+  m.equilibreParPoidsElements(w.data(), a, b);
+  if (int* pN = m.donnePoidN()) {
+    pN += m.donnePremierIndice() - 1;
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+      if (pN[k] > 0) pN[k] = 0;
+  }
+  for (int e = 0; e < nE; ++e)
+    if (pE[e] > 0) pE[e] = 1;
+  if (estProcesseurMaitre()) {
+    std::printf(" fin ");
+    std::fflush(stdout);
+  }
 }
 
 } // namespace KvPartitionnement

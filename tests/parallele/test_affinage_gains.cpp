@@ -7,12 +7,16 @@
 
 #include "MaillageDistribueTest.h"
 #include "commun/ContexteEssai.h"
+#include "commun/DossierTemporaire.h"
+#include "parallele/KwdObj.h"
+#include "parallele/migration/PoidsQualite.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/migration/TableGains.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <string>
@@ -290,6 +294,40 @@ TEST(EquilibreParPoidsElements, moyenneAutourDesNoeuds)
     } else if (rangLocal() == 1) {
       EXPECT_EQ(obtenu, c.rang1) << c.a;
     }
+  }
+}
+
+TEST(EquilibreParPoidsElements, poidsParQualiteE)
+{
+  // Qualities 1 1 1 0.5 | 0.25 1 1 1: weights 1 1 1 2 | 4 1 1 1. PoidE
+  // trunc(w - 1), then 1 where positive; node 5: (2 + 4) / 2 = 3, node 4:
+  // 1.5 gives 1, global node 6: 2.5 gives 2; every PoidN 0.
+  EXIGE_DEUX_PROCESSUS();
+  PartieEssai partie = ligne();
+  MaillageT& m = *partie.maillage;
+  const double qualites[] = {1, 1, 1, 0.5, 0.25, 1, 1, 1};
+  DossierTemporaire dossier;
+  {
+    std::ofstream f(dossier / "q.kwd");
+    f << "{ QualiteE= " << m.nbElementsLocaux();
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) f << " " << qualites[partie.elementsGlobaux[e]];
+    f << " }\n";
+  }
+  KvPartitionnement::KwdObj objet("KWD:", dossier / "q.kwd");
+  ::testing::internal::CaptureStdout();
+  KvPartitionnement::poidsElementsParQualiteE(m, objet, 1.0, 1.0);
+  const std::string sortie = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sortie, rangLocal() == 0 ? " fin " : "");
+  const V Q(m.donneQualiteN() + 1, m.donneQualiteN() + 1 + m.donneNbNoeuds());
+  const V PE(m.donnePoidE(), m.donnePoidE() + m.nbElementsLocaux());
+  const int* pN = m.donnePoidN() + m.donnePremierIndice() - 1;
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k) EXPECT_EQ(pN[k], 0) << k;
+  if (rangLocal() == 0) {
+    EXPECT_EQ(Q, (V{1, 1, 1, 1, 3}));
+    EXPECT_EQ(PE, (V{0, 0, 0, 1}));
+  } else if (rangLocal() == 1) {
+    EXPECT_EQ(Q, (V{2, 1, 1, 1}));
+    EXPECT_EQ(PE, (V{1, 0, 0, 0}));
   }
 }
 

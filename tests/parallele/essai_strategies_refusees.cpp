@@ -1,12 +1,20 @@
-// Capacities that would divide by zero: the capacity-weighted refinement
-// (argument "affinage") and the capacity affinity variant ("amitie") must
-// stop with "Erreur :" and status 1. CTest checks the message.
+// Inputs the migration strategies refuse with "Erreur :" and status 1: a
+// capacity of 0 in the capacity-weighted refinement (argument "affinage") and
+// in the capacity affinity variant ("amitie"), a "QualiteE" entry shorter than
+// its count ("qualitee"). CTest checks the message.
 #include <petscsys.h>
 
 #include "MaillageDistribueTest.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
+#include "parallele/KwdObj.h"
 #include "parallele/migration/Affinites.h"
+#include "parallele/migration/PoidsQualite.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +40,20 @@ int main(int argc, char** argv)
     std::vector<int> E(static_cast<std::size_t>(m.nbElementsLocaux()), r);
     std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, r);
     m.affineParGainsCapacites(1.0, 1.0, p, 0, 0, E.data(), N.data(), 4.0, 4.0, 1.0, 1, 1, 0.0, 1.0);
+  } else if (argc > 1 && std::strcmp(argv[1], "qualitee") == 0) {
+    // One value less than announced, in a folder of this process's own (left
+    // behind when the job stops, as it should).
+    std::string modele = (std::filesystem::temp_directory_path() / "nuv_XXXXXX").string();
+    const std::filesystem::path dossier = mkdtemp(modele.data());
+    {
+      std::ofstream f(dossier / "q.kwd");
+      f << "{ QualiteE= " << m.nbElementsLocaux();
+      for (int e = 1; e < m.nbElementsLocaux(); ++e) f << " 1";
+      f << " }\n";
+    }
+    KwdObj objet("KWD:", (dossier / "q.kwd").string());
+    poidsElementsParQualiteE(m, objet, 1.0, 1.0);
+    std::filesystem::remove_all(dossier);
   } else {
     std::vector<int> candidats;
     if (P > 1) candidats.push_back(p);
