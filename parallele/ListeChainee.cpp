@@ -1,5 +1,7 @@
 #include "parallele/ListeChainee.h"
 
+#include "utilitaires/Messages.h"
+
 #include <ostream>
 
 namespace KvPartitionnement {
@@ -40,6 +42,24 @@ int longueurListe(const NoeudListe* tete)
   int longueur = 0;
   for (const NoeudListe* n = tete; n; n = n->suivant) ++longueur;
   return longueur;
+}
+
+int valeurEnPosition(const NoeudListe* tete, int position)
+{
+  const NoeudListe* n = tete;
+  for (int i = 2; n && i <= position; ++i) n = n->suivant;
+  if (!n)
+    ErreurFatale("Erreur : valeurEnPosition : position %d hors d'une liste de %d valeurs\n", position,
+                 longueurListe(tete));
+  return n->valeur;
+}
+
+void retireTete(NoeudListe*& tete)
+{
+  if (!tete) return;
+  NoeudListe* suivant = tete->suivant;
+  delete tete;
+  tete = suivant;
 }
 
 void libereListe(NoeudListe*& tete)

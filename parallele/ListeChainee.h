@@ -28,6 +28,11 @@ void retireDeListe(NoeudListe*& tete, int valeur);
 // Position from 1 of the first node holding valeur; 0 when there is none.
 int positionDansListe(const NoeudListe* tete, int valeur);
 int longueurListe(const NoeudListe* tete);
+// Value at a position from 1 (positions below 2 give the head); ends the job
+// for an empty list or a position past its end.
+int valeurEnPosition(const NoeudListe* tete, int position);
+// Unlinks and frees the head node (nothing for an empty list).
+void retireTete(NoeudListe*& tete);
 // Deletes every node; the head is null after.
 void libereListe(NoeudListe*& tete);
 // "( ", each value followed by " ", then ")".

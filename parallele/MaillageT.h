@@ -924,6 +924,58 @@ public:
                           double moyennePoidN, double moyenneCapacite, int poidEPartenaire, int poidNPartenaire,
                           double capacitePropre, double capacitePartenaire) const;
 
+  // ===== Migration strategies: iteration strategies 8, 10 and 11 =============
+  //
+  // Receiving side of a pair with partner p, after the first exchange: the
+  // owner arrays (one per element, one per node slot 0..nbNoeuds, each rang or
+  // p) are rewritten one move at a time, a move taken while a x (change of
+  // the squared load deviations) + b x (its key) pays. PE0, PN0: the
+  // partner's loads; TE, TN: the mean loads (a target <= 0 gives no balance
+  // term). Return the moves made, less 2 when they stop on an entity moved
+  // back at once. Local: no message. Needs the chains, the sharing lists and
+  // their counts, and the ghosts' qualities.
+  // Keys of code 8: the change of the cut cost in QualiteN units plus 1e-4 x
+  // the distance (in element layers) from the interface; distances use
+  // INT_MAX for unreached entities, which have no key (CLE_ABSENTE).
+  double gainNoeudDistance(int p, int k, const int* proprietairesElements, const int* proprietairesNoeuds,
+                           const int* distancesNoeuds) const;
+  double gainElementDistance(int p, int e, const int* proprietairesElements, const int* proprietairesNoeuds,
+                             const int* distancesNoeuds, const int* distancesExternes) const;
+  // Change of (giving - T)^2 + (receiving - T)^2 when w moves, over sqrt(2) T.
+  static double variationEquilibre(long long w, long long donneur, long long receveur, double cible);
+  // The same on loads relative to capacities, over 2 K; capacities <= 0 end
+  // the job.
+  static double variationEquilibreCapacites(long long w, long long donneur, long long receveur,
+                                            double capaciteDonneur, double capaciteReceveur, double cible);
+  // Code 8: refines the split it is given.
+  int affineParGains(double a, double b, int p, int PE0, int PN0, int* proprietairesElements, int* proprietairesNoeuds,
+                     double TE, double TN) const;
+  // Code 10: keys of the regrowth, +-1000 for a node (against its nearest
+  // element's side), the nearest vertices' qualities over qsomme for an
+  // element.
+  double gainNoeudCroissance(int p, int k, const int* proprietairesElements, const int* proprietairesNoeuds,
+                             const int* distancesNoeuds, const int* distancesElements) const;
+  double gainElementCroissance(int p, int e, const int* proprietairesElements, const int* proprietairesNoeuds,
+                               const int* distancesNoeuds, const int* distancesExternes, long long qsomme) const;
+  // Code 10: everything back to this side, the partner regrown from the seed
+  // node of best QualiteN among those touching a received element. Prints
+  // its set-up trace on every process.
+  int recroitDepuisGraine(double a, double b, int p, int nbElementsPartenaire, int nbNoeudsPartenaire,
+                          int* proprietairesElements, int* proprietairesNoeuds, double TE, double TN, int PE0,
+                          int PN0) const;
+  // Code 11: code 8 on the whole boundary between the sides, loads relative
+  // to capacities (all > 0), strictly paying moves only.
+  int affineParGainsCapacites(double a, double b, int p, int nbElementsPartenaire, int nbNoeudsPartenaire,
+                              int* proprietairesElements, int* proprietairesNoeuds, double TE, double TN,
+                              double capaciteMoyenne, int PE0, int PN0, double capacitePropre,
+                              double capacitePartenaire) const;
+
+  // Node classes from element weights (one per volume element), mean rule:
+  // each node's mean weight m over the elements around it on every process
+  // gives QualiteN = trunc(1 + a trunc(b (m - 1))); 1 for a node of no
+  // element. Neighbour-collective; needs the node sets and sharing lists.
+  void equilibreParPoidsElements(const double* poids, double a, double b);
+
 private:
   int bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
                  int* marquesNoeuds);

@@ -33,6 +33,7 @@ using Paire = PairOO<int, int>;
 
 constexpr int etiquetteAmities = 25;
 constexpr int etiquetteOrphelins = 39;
+constexpr int etiquetteCorrections = 35;
 
 // One term of an affinity: computed in double, rounded, then added.
 inline void ajoute(float& somme, double terme) { somme += static_cast<float>(terme); }
@@ -842,6 +843,185 @@ float* amitieNoeudsOrphelins(int* drapeaux, int n, const int* candidats, int*& e
     ajoute(amities[k], enSigne(somme[k]));
     ajoute(amities[k], cadre.recu(k)[3]);
   }
+  return amities.release();
+}
+
+// ----- Variants no affinity code selects --------------------------------------
+
+float* amitieChargeQualite(double a, double b, int n, const int* candidats, int*& elements, int*& noeuds,
+                           const MaillageT& m)
+{
+  const char* nom = "amitieChargeQualite";
+  sortiesVides(elements, noeuds);
+  if (n == 0) return nullptr;
+  const Donnees d(m, nom);
+  d.exigeQualitesExternes();
+  const IndexCandidats index(n, candidats);
+  Cadre cadre(nom, n, candidats, 2, etiquetteAmities);
+  cadre.recevoir();
+  remplitEnregistrements(cadre, n, d, nullptr);
+  cadre.envoyer();
+  cadre.attendreReceptions();
+  cadre.effectifs(elements, noeuds);
+  std::unique_ptr<float[]> amities(termesCharge(cadre, n, d, a));
+  d.pourEntrees(index, [&](int k, Paire s) { ajoute(amities[k], b * d.qualiteExterne(s)); });
+  d.pourPartages(index, [&](int k, int i, int c) { ajoute(amities[k], b * d.qualite(i) * c); });
+  cadre.attendreEnvois();
+  return amities.release();
+}
+
+int* ecartElements(int n, const int* candidats, int*& elements, const MaillageT& m)
+{
+  const char* nom = "ecartElements";
+  elements = nullptr;
+  if (n == 0) return nullptr;
+  const Donnees d(m, nom);
+  Cadre cadre(nom, n, candidats, 1, etiquetteAmities);
+  elements = new int[static_cast<std::size_t>(n)];
+  cadre.recevoir();
+  for (int k = 0; k < n; ++k) cadre.envoi(k)[0] = d.E;
+  cadre.envoyer();
+  cadre.attendreReceptions();
+  int* ecarts = new int[static_cast<std::size_t>(n)];
+  for (int k = 0; k < n; ++k) {
+    elements[k] = cadre.recu(k)[0];
+    ecarts[k] = static_cast<int>(std::min<long long>(ecart(d.E, elements[k]), 2147483647LL));
+  }
+  cadre.attendreEnvois();
+  return ecarts;
+}
+
+float* amitieCapacites(double capacite, const double* capacites, double b, double c, int n, const int* candidats,
+                       int*& elements, int*& noeuds, double*& capacitesCandidats, double*& tablesCandidats,
+                       const MaillageT& m)
+{
+  const char* nom = "amitieCapacites";
+  sortiesVides(elements, noeuds);
+  capacitesCandidats = nullptr;
+  tablesCandidats = nullptr;
+  if (n == 0) return nullptr;
+  const MPI_Comm comm = communicateur(nom);
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int me = m.donneRang();
+  // Capacities travel in hundredths and divide every key: each must keep at
+  // least one hundredth.
+  auto centiemes = [&](double x, int q) {
+    if (!(x >= 0.01 && x * 100.0 < 2147483648.0))
+      ErreurFatale("Erreur : %s : capacite %g du processus %d hors de [0.01, 21474836]\n", nom, x, q);
+    return static_cast<int>(100.0 * x);
+  };
+  if (!capacites) ErreurFatale("Erreur : %s : la table des capacites manque\n", nom);
+  const int propre = centiemes(capacite, me);
+  std::vector<double> Gamma(static_cast<std::size_t>(P));
+  std::vector<int> envoiTable(static_cast<std::size_t>(P));
+  for (int q = 0; q < P; ++q) envoiTable[q] = centiemes(capacites[q], q);
+  for (int q = 0; q < P; ++q) Gamma[q] = envoiTable[q] / 100.0;
+
+  const Donnees d(m, nom);
+  const IndexCandidats index(n, candidats);
+  Cadre cadre(nom, n, candidats, P + 3, etiquetteAmities);
+  cadre.recevoir();
+  for (int k = 0; k < n; ++k) {
+    int* x = cadre.envoi(k);
+    x[0] = d.E;
+    x[1] = d.N;
+    x[2] = propre;
+    std::copy(envoiTable.begin(), envoiTable.end(), x + 3);
+  }
+  cadre.envoyer();
+  cadre.attendreReceptions();
+  cadre.effectifs(elements, noeuds);
+  capacitesCandidats = new double[static_cast<std::size_t>(n)];
+  tablesCandidats = new double[static_cast<std::size_t>(n) * P];
+  for (int k = 0; k < n; ++k) {
+    const int* x = cadre.recu(k);
+    for (int j = 2; j < P + 3; ++j)
+      if (x[j] < 1)
+        ErreurFatale("Erreur : %s : le processus %d annonce une capacite de %d centiemes\n", nom, candidats[k],
+                     x[j]);
+    capacitesCandidats[k] = x[2] / 100.0;
+    for (int q = 0; q < P; ++q) tablesCandidats[static_cast<std::size_t>(k) * P + q] = x[3 + q] / 100.0;
+  }
+  auto GammaK = [&](int k, int q) { return tablesCandidats[static_cast<std::size_t>(k) * P + q]; };
+
+  // Second round: the partners' corrections, received before the own ones
+  // are computed.
+  std::vector<float> recues(2 * static_cast<std::size_t>(n), 0.0f), envoyees(static_cast<std::size_t>(n), 0.0f);
+  std::vector<MPI_Request> receptions(static_cast<std::size_t>(n)), envois(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    MPI_Irecv(&recues[2 * static_cast<std::size_t>(k)], 2, MPI_FLOAT, candidats[k], etiquetteCorrections, comm,
+              &receptions[k]);
+
+  std::unique_ptr<float[]> amities(new float[static_cast<std::size_t>(n)]);
+  const double H = static_cast<double>(d.E) + d.N, G = propre / 100.0;
+  for (int k = 0; k < n; ++k) {
+    const double F = static_cast<double>(elements[k]) + noeuds[k], I = capacitesCandidats[k];
+    const double J = (F * G - H * I) / (G + I);
+    amities[k] = 0.0f;
+    ajoute(amities[k], J < 0.0 ? b * (-J / G) : J > 0.0 ? b * (J / I) : 0.0);
+    float& o = envoyees[k];
+    if (F == 0.0 && H != 0.0) ajoute(o, c * H * GammaK(k, me));
+    if (H == 0.0 && F != 0.0) ajoute(o, c * F * Gamma[candidats[k]]);
+  }
+  auto arrondi = [](double x) { return std::fabs(x) < 1e-10 ? 0.0 : x; };
+  // Element keys toward each candidate rank M among the owners of an
+  // element's vertices (no key toward any other).
+  for (int j = 0; j < d.E; ++j) {
+    const Paire* s = d.t + static_cast<std::size_t>(j) * d.V;
+    for (int v = 0; v < d.V; ++v) {
+      const int M = s[v].proc;
+      if (M == me || std::find_if(s, s + v, [&](const Paire& x) { return x.proc == M; }) != s + v) continue;
+      index.pourChaque(M, [&](int k) {
+        double cle = 0.0;
+        for (int w = 0; w < d.V; ++w) {
+          const int o = s[w].proc;
+          if (o == M) cle -= 1.0 / Gamma[M];
+          else if (o == me) cle += 1.0 / Gamma[M];
+          else cle += 1.0 / GammaK(k, o) - 1.0 / Gamma[o];
+        }
+        cle = arrondi(cle);
+        if (cle < 0.0) ajoute(envoyees[k], -c * cle);
+      });
+    }
+  }
+  // Node keys toward each rank M of an own node's sharing list.
+  if (d.procs) {
+    d.exigeEffectifs(false);
+    for (int i = 1; i <= d.N; ++i) {
+      for (const NoeudListe* l = d.procs[i]; l; l = l->suivant) {
+        const int M = l->valeur;
+        index.pourChaque(M, [&](int k) {
+          double cle = 0.0;
+          const NoeudListe* e = d.comptes ? d.comptes[i] : nullptr;
+          for (const NoeudListe* q = d.procs[i]; q; q = q->suivant, e = e ? e->suivant : nullptr) {
+            if (!e)
+              ErreurFatale("Erreur : %s : le noeud %d a moins d'effectifs que de processus partageurs "
+                           "(calculeCorrespondances)\n", nom, i);
+            const double x = e->valeur;
+            if (q->valeur == M) cle -= x / Gamma[M];
+            else cle += x / GammaK(k, q->valeur) - x / Gamma[q->valeur];
+          }
+          cle = arrondi(cle + d.e[i] / Gamma[M]);
+          if (cle < 0.0) ajoute(envoyees[k], -c * cle);
+        });
+      }
+    }
+  }
+  for (int k = 0; k < n; ++k)
+    MPI_Isend(&envoyees[k], 1, MPI_FLOAT, candidats[k], etiquetteCorrections, comm, &envois[k]);
+  std::vector<MPI_Status> statuts(static_cast<std::size_t>(n));
+  MPI_Waitall(n, receptions.data(), statuts.data());
+  for (int k = 0; k < n; ++k) {
+    int compte = -1;
+    MPI_Get_count(&statuts[k], MPI_FLOAT, &compte);
+    if (compte != 1)
+      ErreurFatale("Erreur : %s : correction de %d reels recue du processus %d, 1 attendu\n", nom, compte,
+                   candidats[k]);
+    ajoute(amities[k], envoyees[k]);
+    ajoute(amities[k], recues[2 * static_cast<std::size_t>(k)]);
+  }
+  MPI_Waitall(n, envois.data(), MPI_STATUSES_IGNORE);
+  cadre.attendreEnvois();
   return amities.release();
 }
 

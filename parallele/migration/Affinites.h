@@ -105,4 +105,20 @@ float* amitieQualiteUneSeuleFois(double a, double b, const ParametresAction* par
                                  const int* candidats, int*& elements, int*& noeuds, int*& comptesPropres,
                                  int*& comptesCandidats, const MaillageT& m);
 
+// Variants no code selects.
+// a|E - Ek|, a|N - Nk|, b Qg per vertex entry, b Q c per sharing.
+float* amitieChargeQualite(double a, double b, int n, const int* candidats, int*& elements, int*& noeuds,
+                           const MaillageT& m);
+// |E - Ek| per candidate (a new int array); elements gets each Ek.
+int* ecartElements(int n, const int* candidats, int*& elements, const MaillageT& m);
+// Loads E + N against the capacities (capacite this process's, capacites
+// this process's table of all P processes, each at least 0.01): the load
+// transfer J between the pair, b J over the receiver's capacity, plus the
+// corrections of both sides (c times the capacity-weighted keys that pay,
+// exchanged on tag 35). Outputs the candidates' counts, capacities and
+// tables (n rows of P).
+float* amitieCapacites(double capacite, const double* capacites, double b, double c, int n, const int* candidats,
+                       int*& elements, int*& noeuds, double*& capacitesCandidats, double*& tablesCandidats,
+                       const MaillageT& m);
+
 } // namespace KvPartitionnement
