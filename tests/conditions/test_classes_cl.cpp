@@ -375,15 +375,16 @@ TEST_F(ClassesCL, DirichletLuDansUnBloc)
                             "{ Valeurs= 2.0 0.0 -1.0 } { Facteur= 3.5 } } }\n"
                             "{ Autre= { Type= CLDirichlet } }\n";
   ManagerDeFichier donnees(fichier);
-  ManagerDeFichier* bloc = donnees.donneManagerCle("CL");
-  std::unique_ptr<ConditionLimite> c(ConditionLimite::creeConditionLimite(bloc));
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("CL"));
+  std::unique_ptr<ConditionLimite> c(ConditionLimite::creeConditionLimite(bloc.get()));
   ASSERT_STREQ(c->getType(), "CLDirichlet");
   EXPECT_EQ(static_cast<CLDirichlet*>(c.get())->donneFacteur(), 3.5);
   SystemeEssai s(3, 1, false);
   s.remplit(spd(3), {1, 1, 1});
   c->applique(&s, 0);
   EXPECT_EQ(s.rhs(), (std::vector<double>{2.0, 1.0, -1.0}));
-  std::unique_ptr<ConditionLimite> vide(ConditionLimite::creeConditionLimite(donnees.donneManagerCle("Autre")));
+  std::unique_ptr<ManagerDeFichier> autre(donnees.creeManagerCle("Autre"));
+  std::unique_ptr<ConditionLimite> vide(ConditionLimite::creeConditionLimite(autre.get()));
   EXPECT_EQ(vide->nbComp(), 0);
 }
 
@@ -446,10 +447,11 @@ TEST(Plan, LuDansUnBloc)
   std::ofstream(fichier) << "{ P= { dimension= 2 } { point= 1 2 } { normale= 0 1 } } { Q= { point= 1 2 } }\n";
   ManagerDeFichier donnees(fichier);
   Plan p;
-  p.Lire_MDF(donnees.donneManagerCle("P"));
+  std::unique_ptr<ManagerDeFichier> bp(donnees.creeManagerCle("P")), bq(donnees.creeManagerCle("Q"));
+  p.Lire_MDF(bp.get());
   EXPECT_TRUE(p.Sur_le_plan(vec({5, 2})));
   testing::internal::CaptureStderr();
-  p.Lire_MDF(donnees.donneManagerCle("Q"));
+  p.Lire_MDF(bq.get());
   const std::string e = testing::internal::GetCapturedStderr();
   EXPECT_NE(e.find("la cle dimension du plan n'a pas ete detectee"), std::string::npos);
   EXPECT_NE(e.find("la cle normale du plan n'a pas ete detectee"), std::string::npos);
