@@ -5,6 +5,7 @@
 
 #include "conditions/CLDefault.h"
 #include "conditions/ConditionLimite.h"
+#include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/TamponEchange.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <istream>
+#include <memory>
 #include <cstdarg>
 #include <cstdio>
 #include <ostream>
@@ -101,6 +104,105 @@ ChampCL_Par::ChampCL_Par(int support_) : support(support_) {}
 ChampCL_Par::ChampCL_Par(Partitionnement* p, int support_) : support(support_), partitionnement(p)
 {
   alloue();
+}
+
+namespace {
+
+// Master: the conditions of the "set" sub-block in `tableau` (global entity
+// - premier); returns an error text or "".
+std::string litEnsemble(ManagerDeFichier* bloc, std::vector<ConditionLimite*>& tableau, int premier)
+{
+  std::unique_ptr<ManagerDeFichier> ensemble(bloc->creeManagerCle("set"));
+  if (!ensemble) return "Erreur : ChampCL_Par : le bloc set est absent\n";
+  std::unique_ptr<ConditionLimite> prototype(ConditionLimite::creeParCode(ensemble.get()));
+  if (!prototype) return "Erreur : ChampCL_Par : aucune classe de condition ne repond aux cles type et cl du bloc set\n";
+  if (!ensemble->existeCle("position") || !ensemble->existeCle("donnees"))
+    return "Erreur : ChampCL_Par : cle position ou donnees absente du bloc set\n";
+  std::istream* position = ensemble->ouvreFluxCle("position");
+  std::istream* donnees = ensemble->ouvreFluxCle("donnees");
+  std::string erreur;
+  const long long nbGlobal = static_cast<long long>(tableau.size());
+  auto place = [&](long long e) {
+    if (e < premier || e - premier >= nbGlobal) {
+      erreur = texte("Erreur : ChampCL_Par : entite %lld hors de %d .. %lld\n", e, premier, premier + nbGlobal - 1);
+      return;
+    }
+    ConditionLimite*& cible = tableau[static_cast<std::size_t>(e - premier)];
+    delete cible;
+    cible = prototype->Clone();
+    cible->lire(*donnees);
+  };
+  long long n = 0;
+  std::string mot;
+  if (!(*position >> n >> mot) || n < 0)
+    erreur = "Erreur : ChampCL_Par : cle position illisible\n";
+  else if (const std::size_t tiret = mot.find('-'); tiret != std::string::npos && tiret > 0) {
+    long long a = 0, b = 0;
+    try {
+      a = std::stoll(mot.substr(0, tiret));
+      b = std::stoll(mot.substr(tiret + 1));
+    } catch (...) {
+      erreur = "Erreur : ChampCL_Par : intervalle de position illisible\n";
+    }
+    if (erreur.empty() && (b < a || b - a >= nbGlobal)) erreur = "Erreur : ChampCL_Par : intervalle de position invalide\n";
+    for (long long e = a; erreur.empty() && e <= b; ++e) place(e);
+  } else {
+    long long e = 0;
+    try {
+      e = std::stoll(mot);
+    } catch (...) {
+      erreur = "Erreur : ChampCL_Par : position illisible\n";
+    }
+    if (erreur.empty() && n > nbGlobal) erreur = "Erreur : ChampCL_Par : trop de positions\n";
+    for (long long k = 0; erreur.empty() && k < n; ++k) {
+      if (k > 0 && !(*position >> e)) {
+        erreur = "Erreur : ChampCL_Par : position illisible\n";
+        break;
+      }
+      place(e);
+    }
+  }
+  ensemble->fermeFluxCle(position, "position");
+  ensemble->fermeFluxCle(donnees, "donnees");
+  return erreur;
+}
+
+} // namespace
+
+ChampCL_Par::ChampCL_Par(Partitionnement* p, ManagerDeFichier* bloc) : support(0), partitionnement(p)
+{
+  const ContexteParallele& c = contexte();
+  const bool estMaitre = c.donneRang() == c.donneMaitre();
+  std::string erreur;
+  std::vector<ConditionLimite*> tableau;
+  if (estMaitre) {
+    std::string mot;
+    if (bloc && bloc->existeCle("support")) bloc->lireCleFormatee(mot, "support");
+    if (!mot.empty() && mot[0] == 'e')
+      support = 1;
+    else if (!mot.empty() && mot[0] == 'n')
+      support = 0;
+    else
+      erreur = "Erreur : ChampCL_Par : cle support absente ou ni NOEUDS ni ELEMENTS\n";
+    const MaillageT* initial = p ? p->donneMaillageInitial() : nullptr;
+    if (erreur.empty() && !initial) erreur = "Erreur : ChampCL_Par : pas de maillage initial\n";
+    if (erreur.empty()) {
+      const int premier = initial->donnePremierIndice(support);
+      tableau.assign(static_cast<std::size_t>(std::max(0, initial->donneIndiceFin(support) - premier)), nullptr);
+      // "set[0]" names the first "set" here: a block without one imposes
+      // nothing.
+      if (bloc->existeCle("set")) erreur = litEnsemble(bloc, tableau, premier);
+      for (ConditionLimite*& x : tableau)
+        if (!x) x = new CLDefault();
+    }
+  }
+  MPI_Bcast(&support, 1, MPI_INT, c.donneMaitre(), c.donneCommunicateur());
+  if (!erreur.empty())
+    for (ConditionLimite* x : tableau) delete x;
+  arretSiErreur(erreur);
+  alloue();
+  distribue(estMaitre ? tableau.data() : nullptr);
+  for (ConditionLimite* x : tableau) delete x;
 }
 
 ChampCL_Par::~ChampCL_Par()

@@ -15,15 +15,14 @@
 // condition prototype array (the same on every process) and their packed
 // bytes; an owner's condition is final and its ghost copies follow it.
 //
-// The keyword-block form (the constructor from a partitioning and a
-// "support"/"set" block, with its value distribution) comes with the
-// condition classes it builds: it fills a master array indexed by global
-// entity and hands it to the same scatter machinery as distribue.
+// The keyword-block form (a partitioning and a "support"/"set" block) fills
+// a master array indexed by global entity and hands it to distribue.
 
 #include <iosfwd>
 #include <vector>
 
 class ConditionLimite;
+class ManagerDeFichier;
 class Partitionnement;
 class TabCL;
 
@@ -33,6 +32,12 @@ public:
   explicit ChampCL_Par(int support);
   // The partitioning set, then alloue().
   ChampCL_Par(Partitionnement* partitionnement, int support);
+  // Collective; the master alone reads the block: "support" ('e' elements,
+  // 'n' nodes); when present, the sub-block "set" gives a
+  // condition class by code ("type", "cl") and the entities of "position"
+  // ("N a-b", or N numbers) take clones read from "donnees". A class that no
+  // prototype answers, a bad support or a bad entity ends every process.
+  ChampCL_Par(Partitionnement* partitionnement, ManagerDeFichier* bloc);
   ChampCL_Par(const ChampCL_Par&) = delete;
   ChampCL_Par& operator=(const ChampCL_Par&) = delete;
   // Deletes every condition of the table.

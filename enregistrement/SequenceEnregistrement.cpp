@@ -16,6 +16,10 @@
 #include "champs/simplex/SimplexChampP1.h"
 #include "champs/simplex/SimplexChampPn.h"
 #include "conditions/CLDefault.h"
+#include "conditions/CLDirichlet.h"
+#include "conditions/CLThermique.h"
+#include "conditions/CLVecteurDirichlet.h"
+#include "conditions/CLvitesse.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -83,7 +87,15 @@ void enregistreExemplaires()
   enregistreIntegSimplex1DP3();
   enregistreIntegSimplex1DP5();
   enregistreOperationsSimplexChampP1P0();
-  // The free condition comes last of the condition classes.
+  // Condition classes: the position is the class index that travels
+  // between processes.
+  enregistreCLDirichlet();
+  enregistreCLVecteurDirichlet();
+  enregistreCLThermiqueDirichlet();
+  enregistreCLThermiqueNeummann();
+  enregistreCLvitesseImposee();
+  enregistreCLvitesseDDL();
+  enregistreCLStokesMini();
   enregistreCLDefault();
 
   // Linear-system libraries: the distributed PETSc system first.

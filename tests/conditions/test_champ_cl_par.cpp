@@ -10,6 +10,8 @@
 #include "commun/ContexteEssai.h"
 #include "conditions/CLDefault.h"
 #include "conditions/ChampCL_Par.h"
+#include "commun/DossierTemporaire.h"
+#include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "utilitaires/Drapeaux.h"
 #include "parallele/MaillageDistribueTest.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -273,4 +276,26 @@ TEST(ChampCL_Par, NoMasterArrayKeepsEveryCondition)
   EXPECT_EQ(champ.distribue(rangEssai() == contexteParallele->donneMaitre() ? nullptr : local.data()), 0);
   for (int i = 0; i < champ.getNbTotal(); ++i) EXPECT_EQ(*champ.adresseCL(i), avant[i]) << i;
   libere(local);
+}
+
+// The keyword-block form: the support from its first letter; without "set"
+// every entity holds the free condition.
+TEST(ChampCL_Par, KeywordBlockWithoutSetGivesFreeConditions)
+{
+  enregistre();
+  const Cas c = cas()[0];
+  auto p = partie(c.global, c.procs);
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "cl.kwd";
+  if (rangEssai() == contexteParallele->donneMaitre())
+    std::ofstream(fichier) << "{ CL= { support= elements } }\n";
+  std::unique_ptr<ManagerDeFichier> donnees, bloc;
+  if (rangEssai() == contexteParallele->donneMaitre()) {
+    donnees = std::make_unique<ManagerDeFichier>(fichier);
+    bloc.reset(donnees->creeManagerCle("CL"));
+  }
+  ChampCL_Par champ(p->partitionnement.get(), bloc.get());
+  EXPECT_EQ(champ.getSupport(), 1);
+  EXPECT_EQ(champ.getIndiceFin(), p->maillage().donneIndiceFin(1));
+  for (int i = 0; i < champ.getNbTotal(); ++i) EXPECT_STREQ((*champ.adresseCL(i))->getType(), "CLDefault") << i;
 }
