@@ -234,7 +234,9 @@ TEST_F(ClassesCL, ComposantesImposeesParClasse)
           EXPECT_DOUBLE_EQ(s.A(0, r, 0, r), 1.0);
           EXPECT_DOUBLE_EQ(s.A(1, 0, 0, r), 0.0);
         }
-      if (!imposee) EXPECT_DOUBLE_EQ(s.A(0, r, 0, r), a[r * N + r]);
+      if (!imposee) {
+        EXPECT_DOUBLE_EQ(s.A(0, r, 0, r), a[r * N + r]);
+      }
     }
   }
   Vecteur<double> w(2);
@@ -311,7 +313,9 @@ TEST_F(ClassesCL, EmballageAllerRetour)
     std::unique_ptr<ConditionLimite> copie(c->Copie());
     std::ostringstream y;
     copie->affiche(y);
-    if (std::string(c->getType()) != "CLThermiqueDirichlet") EXPECT_EQ(a.str(), y.str());
+    if (std::string(c->getType()) != "CLThermiqueDirichlet") {
+      EXPECT_EQ(a.str(), y.str());
+    }
   }
 }
 
