@@ -45,6 +45,21 @@ int nbProcessus()
   return n;
 }
 
+// One folder for every process: the master's, removed with `dossier`.
+std::string dossierDuMaitre(std::unique_ptr<DossierTemporaire>& dossier)
+{
+  std::string chemin;
+  if (rang() == 0) {
+    dossier = std::make_unique<DossierTemporaire>();
+    chemin = dossier->chemin.string();
+  }
+  int taille = static_cast<int>(chemin.size());
+  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
+  chemin.resize(static_cast<std::size_t>(taille));
+  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+  return chemin;
+}
+
 std::vector<std::string> lignes(const std::string& texte)
 {
   std::vector<std::string> resultat;
@@ -310,17 +325,8 @@ TEST(SystemePetsc, ZeroingScalingProductAndNorm)
 TEST(SystemePetsc, SavedFilesReadBackEqualTheSystem)
 {
   modeVerbeux = false;
-  // One folder for every process: the master's.
   std::unique_ptr<DossierTemporaire> dossier;
-  std::string chemin;
-  if (rang() == 0) {
-    dossier = std::make_unique<DossierTemporaire>();
-    chemin = dossier->chemin.string();
-  }
-  int taille = static_cast<int>(chemin.size());
-  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
-  chemin.resize(static_cast<std::size_t>(taille));
-  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+  const std::string chemin = dossierDuMaitre(dossier);
 
   essai::SystemePetsc s(4, 3);
   auto& c = s.contexte();
@@ -744,15 +750,7 @@ TEST(Diagnostics, UnitVectorProducts)
 TEST(Diagnostics, MatrixAndRightHandSideInOneFile)
 {
   std::unique_ptr<DossierTemporaire> dossier;
-  std::string chemin;
-  if (rang() == 0) {
-    dossier = std::make_unique<DossierTemporaire>();
-    chemin = dossier->chemin.string();
-  }
-  int taille = static_cast<int>(chemin.size());
-  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
-  chemin.resize(static_cast<std::size_t>(taille));
-  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+  const std::string chemin = dossierDuMaitre(dossier);
 
   essai::SystemePetsc s(2, 3);
   auto& c = s.contexte();
@@ -795,15 +793,7 @@ TEST(Diagnostics, DumpsIntoAMissingFolderFailOnEveryProcess)
   modeVerbeux = false;
   ErreursPetscSilencieuses silence;
   std::unique_ptr<DossierTemporaire> dossier;
-  std::string chemin;
-  if (rang() == 0) {
-    dossier = std::make_unique<DossierTemporaire>();
-    chemin = dossier->chemin.string();
-  }
-  int taille = static_cast<int>(chemin.size());
-  MPI_Bcast(&taille, 1, MPI_INT, 0, PETSC_COMM_WORLD);
-  chemin.resize(static_cast<std::size_t>(taille));
-  MPI_Bcast(chemin.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
+  const std::string chemin = dossierDuMaitre(dossier);
 
   essai::SystemePetsc s(2, 3);
   const std::string absent = chemin + "/absent/systeme";
