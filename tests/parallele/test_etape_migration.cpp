@@ -243,3 +243,210 @@ INSTANTIATE_TEST_SUITE_P(EtapeMigration, PaireEtape, testing::Range<std::size_t>
                                   std::to_string(c.amitie) + "_choix" + std::to_string(c.choix) + "_" +
                                   std::to_string(info.param);
                          });
+
+// ----- Edge cases ---------------------------------------------------------------
+
+namespace {
+
+// A graph of segments (1-based global nodes) along x.
+MaillageGenere segments(int nbNoeuds, const std::vector<int>& lignes)
+{
+  MaillageGenere g;
+  g.dimension = 1;
+  g.nbSommets = 2;
+  g.nbNoeuds = nbNoeuds;
+  g.lignes = lignes;
+  for (int n = 1; n <= nbNoeuds; ++n) g.coordonnees.push_back(n);
+  return g;
+}
+
+// Connectivity and counts, to compare a mesh before and after a step.
+std::vector<int> etatBrut(const MaillageT& m)
+{
+  std::vector<int> v = {m.donneNbEntites(ELEMENTS), m.donneNbNoeuds(), m.nbNoeudsRecouvrement()};
+  for (int k = 0; k < m.donneNbEntites(ELEMENTS) * m.donneNbSommets(); ++k)
+    v.insert(v.end(), {m.connectivite()[k].numero, m.connectivite()[k].proc});
+  return v;
+}
+
+int etape(MaillageT& m, int amitie, int choix, int& precedent, ParametresAction* parametres = nullptr,
+          double a = 1.0, double b = 0.001)
+{
+  return etapeMigration(m, a, b, amitie, choix, precedent, 0, 0.2, parametres);
+}
+
+} // namespace
+
+// One process: no neighbour, no partner, nothing moves, the result is 0.
+TEST(EtapeMigrationBords, UnSeulProcessus)
+{
+  if (nbProcsEssai() != 1) GTEST_SKIP() << "one process";
+  const MaillageGenere g = generateur::rectangleTriangles(4, 3, false);
+  PartieEssai partie = prepare(g, toutSurZero(g.nbLignes(), 1));
+  MaillageTEssai& m = *partie.maillage;
+  const std::vector<int> avant = etatBrut(m);
+  for (auto [amitie, choix] : std::vector<std::pair<int, int>>{{0, 5}, {1, 2}, {12, 12}, {17, 17}}) {
+    int precedent = -1;
+    EXPECT_EQ(etape(m, amitie, choix, precedent), 0);
+    EXPECT_EQ(precedent, -2) << "no partner";
+    EXPECT_EQ(etatBrut(m), avant);
+  }
+}
+
+// An empty process is everyone's neighbour through VoisF: a (0, 5) step
+// pairs it and fills it.
+TEST(EtapeMigrationBords, ProcessusVideRempli)
+{
+  const int P = nbProcsEssai();
+  if (P < 2) GTEST_SKIP() << "needs an empty process beside a full one";
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  std::vector<int> procs = desequilibre(g.nbLignes(), P - 1); // the last process holds nothing
+  PartieEssai partie = prepare(g, procs);
+  MaillageTEssai& m = *partie.maillage;
+  const verification::EtatGlobal reference = verification::etatGlobal(m);
+  if (rangEssai() == P - 1) {
+    ASSERT_EQ(charge(m), 0.0);
+  }
+  for (int i = 0; i < P; ++i) {
+    int precedent = -1;
+    etape(m, 0, 5, precedent);
+    ASSERT_EQ(verification::verifiePasse(m, reference), "");
+  }
+  if (rangEssai() == P - 1) {
+    EXPECT_GT(m.donneNbEntites(ELEMENTS), 0);
+  }
+}
+
+// Equal loads: the higher rank decides. With the ring rule the deciding side
+// gives exactly one entity (then the loads cross), so only rank 1 moves one.
+//   rank 0: (1,2) (2,3), owns 1 2 3: load 5; rank 1: (3,4) (4,5) (3,5), owns 4 5:
+//   load 5.
+TEST(EtapeMigrationBords, ChargesEgalesLeRangLePlusHautDecide)
+{
+  if (nbProcsEssai() != 2) GTEST_SKIP() << "two processes";
+  const MaillageGenere g = segments(5, {1, 2, 2, 3, 3, 4, 4, 5, 3, 5});
+  PartieEssai partie = prepare(g, {0, 0, 1, 1, 1});
+  MaillageTEssai& m = *partie.maillage;
+  ASSERT_EQ(charge(m), 5.0);
+  int precedent = -1;
+  const int deplaces = etape(m, 14, 14, precedent);
+  EXPECT_EQ(precedent, 1 - rangEssai());
+  EXPECT_EQ(deplaces, rangEssai() == 1 ? 1 : 0);
+  EXPECT_EQ(charge(m), rangEssai() == 1 ? 4.0 : 6.0);
+}
+
+// Choice 13: the lighter process decides. Rank 0 (load 3) has its one element
+// in the zone whose vertices rank 1 all shares; deciding, it gives it away.
+// Under the usual side rule it would hand it over and get it back.
+//   rank 0: (1,2), owns 1 2; rank 1: (1,3) (2,3) (3,4), owns 3 4.
+TEST(EtapeMigrationBords, Choix13InverseLesCotes)
+{
+  if (nbProcsEssai() != 2) GTEST_SKIP() << "two processes";
+  const MaillageGenere g = segments(4, {1, 2, 1, 3, 2, 3, 3, 4});
+  PartieEssai partie = prepare(g, {0, 1, 1, 1});
+  MaillageTEssai& m = *partie.maillage;
+  const verification::EtatGlobal reference = verification::etatGlobal(m);
+  int precedent = -1;
+  const int deplaces = etape(m, 13, 13, precedent, nullptr, 1.0, 1.0);
+  EXPECT_EQ(verification::verifiePasse(m, reference), "");
+  EXPECT_EQ(deplaces, rangEssai() == 0 ? 1 : 0);
+  EXPECT_EQ(m.donneNbEntites(ELEMENTS), rangEssai() == 0 ? 0 : 4);
+}
+
+// Choice 16 moves nothing, yet both transfers run on every process.
+TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
+{
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), nbProcsEssai()));
+  MaillageTEssai& m = *partie.maillage;
+  const std::vector<int> avant = etatBrut(m);
+  int precedent = -1;
+  EXPECT_EQ(etape(m, 0, 16, precedent), 0);
+  EXPECT_EQ(etatBrut(m), avant);
+  EXPECT_EQ(verification::verifiePasse(m, verification::etatGlobal(m)), "");
+}
+
+// Strategy 18 once per partner: with every flag cleared nothing moves; after
+// a step with fresh flags, each process has cleared its partner's flag only.
+TEST(EtapeMigrationBords, Choix18UneSeuleFois)
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  {
+    PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), P));
+    MaillageTEssai& m = *partie.maillage;
+    ParametresAction18 interdits(18, P);
+    for (int q = 0; q < P; ++q) interdits.interdit(q);
+    const std::vector<int> avant = etatBrut(m);
+    int precedent = -1;
+    EXPECT_EQ(etape(m, 18, 18, precedent, &interdits, 1.0, 0.5), 0);
+    EXPECT_EQ(etatBrut(m), avant);
+  }
+  PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), P));
+  MaillageTEssai& m = *partie.maillage;
+  ParametresAction18 drapeaux(18, P);
+  int precedent = -1;
+  etape(m, 18, 18, precedent, &drapeaux, 1.0, 0.5);
+  EXPECT_EQ(verification::verifiePasse(m, verification::etatGlobal(m)), "");
+  for (int q = 0; q < P; ++q) EXPECT_EQ(drapeaux.autorise(q), q == precedent ? 0 : 1) << "process " << q;
+  if (P == 2) {
+    EXPECT_EQ(precedent, 1 - rangEssai()) << "two processes with a common interface pair";
+  }
+}
+
+// The same partner twice running with the memory kept: the pair sits out,
+// both return 0, nothing moves, and the memory keeps the partner.
+TEST(EtapeMigrationBords, MemePartenaireDeuxFois)
+{
+  if (nbProcsEssai() != 2) GTEST_SKIP() << "two processes";
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), 2));
+  MaillageTEssai& m = *partie.maillage;
+  int precedent = -1;
+  etape(m, 0, 5, precedent);
+  ASSERT_EQ(precedent, 1 - rangEssai());
+  const std::vector<int> avant = etatBrut(m);
+  EXPECT_EQ(etape(m, 0, 5, precedent), 0);
+  EXPECT_EQ(precedent, 1 - rangEssai());
+  EXPECT_EQ(etatBrut(m), avant);
+}
+
+// A negative affinity is reported by the process that computes it, and the
+// step goes on (an affinity below -1 is never chosen: nothing moves).
+TEST(EtapeMigrationBords, AmitieNegative)
+{
+  const int P = nbProcsEssai(), r = rangEssai();
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), P));
+  MaillageTEssai& m = *partie.maillage;
+  // Every process's counts, to know each affinity: -(|dE| + |dN|).
+  std::vector<int> E(P), N(P);
+  const int e = m.donneNbEntites(ELEMENTS), n = m.donneNbNoeuds();
+  MPI_Allgather(&e, 1, MPI_INT, E.data(), 1, MPI_INT, communicateur());
+  MPI_Allgather(&n, 1, MPI_INT, N.data(), 1, MPI_INT, communicateur());
+  const std::vector<int> avant = etatBrut(m);
+  testing::internal::CaptureStdout();
+  int precedent = -1;
+  EXPECT_EQ(etape(m, 0, 16, precedent, nullptr, -1.0, 0.0), 0);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(etatBrut(m), avant);
+  // Neighbours: the processes sharing a node with this one.
+  std::vector<int> voisins;
+  for (const Vois* v : {m.voisEnvoi(), m.voisReception()})
+    for (int i = 0; i < v->donneNbVois(); ++i) voisins.push_back(v->donneVoisin(i));
+  for (int q : voisins) {
+    const int amitie = -(std::abs(E[r] - E[q]) + std::abs(N[r] - N[q]));
+    char ligne[128];
+    std::snprintf(ligne, sizeof ligne, "BIG BIG DANGER : amitiee negative : moi= %dtoi= %damitiee= %g\n", r, q,
+                  static_cast<double>(amitie));
+    if (amitie < 0) {
+      EXPECT_NE(sortie.find(ligne), std::string::npos) << "missing: " << ligne << "in:\n" << sortie;
+    } else {
+      EXPECT_EQ(sortie.find("moi= " + std::to_string(r) + "toi= " + std::to_string(q) + "amitiee"),
+                std::string::npos);
+    }
+  }
+  if (P == 1) {
+    EXPECT_EQ(sortie.find("BIG BIG DANGER"), std::string::npos);
+  }
+}
