@@ -970,6 +970,67 @@ public:
                               double capaciteMoyenne, int PE0, int PN0, double capacitePropre,
                               double capacitePartenaire) const;
 
+  // ===== Migration strategies: factor-weighted variants ======================
+  //
+  // No choice or iteration code selects them. An incidence concerning process
+  // q costs 1/R1[q] on this side and 1/R2[q] on the partner's (R1 this
+  // process's table, R2 the partner's, one entry per process, each > 0, else
+  // the job ends): the partner's factor for partner and own vertices, the
+  // owner's for a vertex of a third process, which therefore counts in every
+  // key. A key below 1e-10 in size is 0; CLE_ABSENTE marks no candidate. The
+  // entity arrays are destinations (-1 or p) or owners (rang or p); "on p's
+  // side" means equal to p. Local: no message; needs the chains, the sharing
+  // lists and their counts.
+  // Element: -1/R1[p] per partner vertex, +1/R1[p] per own vertex, -1/R1[o] +
+  // 1/R2[o] per vertex of a third process o; no key without a partner vertex.
+  double gainElementInitialFacteurs(int p, int e, const double* R1, const double* R2) const;
+  // The gain of sending e (of taking it back when on p's side); no key
+  // unless a partner vertex (sending) or an own vertex on the other side
+  // than e marks it.
+  double gainElementFacteurs(int p, int e, const int* elements, const int* noeuds, const double* R1,
+                             const double* R2) const;
+  // The same plus 1e-4 / V x the distance of each vertex; no key unless a
+  // partner or own vertex is reached.
+  double gainElementFacteursDistance(int p, int e, const int* elements, const int* noeuds, const int* distancesNoeuds,
+                                     const int* distancesExternes, const double* R1, const double* R2) const;
+  // Node k: over its sharing list -c/R1[p] for p's entry, -c/R1[o] + c/R2[o]
+  // for another process o (c the entry's element count), plus m(k)/R1[p];
+  // no key unless p shares k.
+  double gainNoeudInitialFacteurs(int p, int k, const double* R1, const double* R2) const;
+  // The list terms, then -1/R1[p] per local element on p's side and +1/R1[p]
+  // per other; negated when k is on p's side; no key unless p shares k or an
+  // element around it is on p's side.
+  double gainNoeudFacteurs(int p, int k, const int* elements, const int* noeuds, const double* R1,
+                           const double* R2) const;
+  // The same sum plus 1e-4 x k's distance (1e-4 x distance - sum on p's
+  // side); no key while k is unreached.
+  double gainNoeudFacteursDistance(int p, int k, const int* elements, const int* noeuds, const int* distancesNoeuds,
+                                   const double* R1, const double* R2) const;
+  // Distances in element layers from the interface with p (INT_MAX: none
+  // yet): own nodes shared with p and ghosts owned by p at 0, then every
+  // element propagated once in order. Propagating e: its distance becomes one
+  // more than its nearest vertex's when that is smaller, then each vertex
+  // takes e's when smaller. Elements nE entries, nodes nbNoeuds + 1, ghosts
+  // one per ghost.
+  void initialiseDistances(int p, int* distancesElements, int* distancesNoeuds, int* distancesExternes) const;
+  void propageDistance(int e, int* distancesElements, int* distancesNoeuds, int* distancesExternes) const;
+  // Code 8's selection loop on the factor keys.
+  void choixParGainsFacteurs(int p, int& nbElementsChoisis, int& nbNoeudsChoisis, int* destinationsElements,
+                             int* destinationsNoeuds, const double* R1, const double* R2) const;
+  // Receiving side: moves, one at a time, the better of the first entity of
+  // each side in each table, scored a x (change of the larger of the loads
+  // M / C1 and P / C2, in entity counts) + b x its key, while that score is
+  // negative or until an entity is moved twice running. Capacities must be
+  // > 0. Returns the moves made.
+  int raffinementFacteurs(double a, double b, int p, int nbElementsPartenaire, int nbNoeudsPartenaire, double C1,
+                          const double* R1, double C2, const double* R2, int* proprietairesElements,
+                          int* proprietairesNoeuds) const;
+  // redecoupeParCouches with the larger capacity-relative load as criterion,
+  // grown while it strictly falls (capacities > 0). Returns the assignments
+  // to p.
+  int redecoupeParCouchesMax(int p, int* proprietairesElements, int* proprietairesNoeuds, int poidEPartenaire,
+                             int poidNPartenaire, double capacitePropre, double capacitePartenaire) const;
+
   // Node classes from element weights (one per volume element), mean rule:
   // each node's mean weight m over the elements around it on every process
   // gives QualiteN = trunc(1 + a trunc(b (m - 1))); 1 for a node of no

@@ -31,4 +31,8 @@ void choixParGainsPonderesObserve(const MaillageT& m, int p, double w, int& nbEl
                                   int* destinationsElements, int* destinationsNoeuds, int& poidsElements,
                                   int& poidsNoeuds, const ObservateurChoix& observateur);
 
+void choixParGainsFacteursObserve(const MaillageT& m, int p, int& nbElementsChoisis, int& nbNoeudsChoisis,
+                                  int* destinationsElements, int* destinationsNoeuds, const double* R1,
+                                  const double* R2, const ObservateurChoix& observateur);
+
 } // namespace KvPartitionnement

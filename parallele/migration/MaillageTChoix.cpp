@@ -4,6 +4,7 @@
 // re-keys only the neighbours of what it took.
 
 #include "parallele/MaillageT.h"
+#include "parallele/migration/BoucleChoix.h"
 #include "parallele/migration/ChoixGains.h"
 #include "parallele/migration/TableGains.h"
 #include "utilitaires/Messages.h"
@@ -20,43 +21,11 @@ using Paire = PairOO<int, int>;
 
 constexpr int LOIN = INT_MAX; // distance of an entity not reached yet
 
-bool choisi(int destination) { return destination != -1; }
-
-// Toggles one entity between staying (-1) and going to p, with its count and
-// weight sum.
-void bascule(int& destination, int p, int& compte, int& somme, int poids)
-{
-  if (choisi(destination)) {
-    destination = -1;
-    --compte;
-    somme -= poids;
-  } else {
-    destination = p;
-    ++compte;
-    somme += poids;
-  }
-}
-
-// Every gain loop stops after 20 x (elements + nodes + 1) turns, saying so.
-class Plafond
-{
-public:
-  Plafond(const char* nom, int nE, int nN) : nom(nom), limite(20LL * (static_cast<long long>(nE) + nN + 1)) {}
-  bool atteint()
-  {
-    if (tours < limite) {
-      ++tours;
-      return false;
-    }
-    Avertissement("Attention : %s : arret apres %lld choix\n", nom, tours);
-    return true;
-  }
-
-private:
-  const char* nom;
-  long long limite;
-  long long tours = 0;
-};
+using choix::bascule;
+using choix::choisi;
+using choix::Plafond;
+using choix::plusPetite;
+using choix::verifieEntrees;
 
 // What the keys read of the mesh, relative to partner p. Asked for one key,
 // it walks the node's sharing list; a whole selection reads the per-node facts
@@ -235,19 +204,25 @@ private:
   }
 };
 
-// A selection reads the chains, the sharing lists and their counts: without
-// them every key would be silently wrong.
-void verifieEntrees(const MaillageT& m, const char* nom)
+// The keys of strategy 8 as the shared loop asks for them.
+struct ClesQualite
 {
-  if ((m.donneNbNoeuds() > 0 && !m.donneTeteInverse()) || (m.nbElementsLocaux() > 0 && !m.aInverse()))
-    ErreurFatale("Erreur : %s : les chaines noeud-elements manquent (prepareMigration)\n", nom);
-  if (m.donneNbNoeuds() > 0 && (!m.aProcsNoeuds() || !m.donneCorrespondances()))
-    ErreurFatale("Erreur : %s : les listes de partage des noeuds ou leurs effectifs manquent "
-                 "(reconstruitProcsNoeuds, calculeCorrespondances)\n",
-                 nom);
-}
-
-double plusPetite(const TableGains& table, int n) { return n >= 1 ? table.donneClePremier() : CLE_ABSENTE; }
+  const Lectures& L;
+  double elementInitial(int e) const { return L.gainElementInitial(e); }
+  double noeudInitial(int k) const { return L.gainNoeudInitial(k); }
+  double element(int e, const int* dE, const int* dN) const
+  {
+    bool marque;
+    const double G = L.gainElementBrut(e, dE, dN, marque);
+    return marque ? G : CLE_ABSENTE;
+  }
+  double noeud(int k, const int* dE, const int* dN) const
+  {
+    bool marque;
+    const double G = L.gainNoeudBrut(k, dE, dN, marque);
+    return marque ? G : CLE_ABSENTE;
+  }
+};
 
 } // namespace
 
@@ -280,60 +255,8 @@ void choixParGainsObserve(const MaillageT& m, int p, int& nbElementsChoisis, int
   verifieEntrees(m, nom);
   Lectures L(m, p);
   L.prepare();
-  const int nE = L.nE, nN = L.nN, V = L.V, me = L.me;
-  int* const dE = destinationsElements;
-  int* const dN = destinationsNoeuds;
-  nbElementsChoisis = nbNoeudsChoisis = 0;
-  int sansPoids = 0;
-
-  TableGains TE, TN;
-  TE.initialise(nE, CLE_ABSENTE);
-  TN.initialise(nN + 1, CLE_ABSENTE);
-  for (int e = 0; e < nE; ++e) TE.changeCle(e, L.gainElementInitial(e));
-  for (int k = 1; k <= nN; ++k) {
-    const double g = L.gainNoeudInitial(k);
-    if (g != CLE_ABSENTE) TN.changeCle(k, g);
-  }
-  auto cleElement = [&](int e) {
-    bool marque;
-    const double G = L.gainElementBrut(e, dE, dN, marque);
-    return marque ? G : CLE_ABSENTE;
-  };
-  auto cleNoeud = [&](int k) {
-    bool marque;
-    const double G = L.gainNoeudBrut(k, dE, dN, marque);
-    return marque ? G : CLE_ABSENTE;
-  };
-
-  // One memory per kind: a node turn between two turns on one element does
-  // not prevent the stop.
-  int dernierElement = -1, dernierNoeud = -1;
-  for (Plafond plafond(nom, nE, nN); !plafond.atteint();) {
-    const double tN = plusPetite(TN, nN);
-    const double tE = plusPetite(TE, nE);
-    if (tE <= tN) {
-      if (tE >= 0.0) break;
-      const int e = TE.donnePremier();
-      bascule(dE[e], p, nbElementsChoisis, sansPoids, 0);
-      TE.changeCle(e, cleElement(e));
-      for (int j = 0; j < V; ++j) {
-        const Paire s = L.t[static_cast<std::size_t>(e) * V + j];
-        if (s.proc == me) TN.changeCle(s.numero, cleNoeud(s.numero));
-      }
-      if (observateur.tour) observateur.tour('E', e);
-      if (e == dernierElement) break;
-      dernierElement = e;
-    } else {
-      if (tN >= 0.0) break;
-      const int k = TN.donnePremier();
-      bascule(dN[k], p, nbNoeudsChoisis, sansPoids, 0);
-      TN.changeCle(k, -tN);
-      L.autour(k, [&](int e) { TE.changeCle(e, cleElement(e)); });
-      if (observateur.tour) observateur.tour('N', k);
-      if (k == dernierNoeud) break;
-      dernierNoeud = k;
-    }
-  }
+  choix::boucleGains(m, p, nom, ClesQualite{L}, nbElementsChoisis, nbNoeudsChoisis, destinationsElements,
+                     destinationsNoeuds, observateur);
 }
 
 void MaillageT::choixParGains(int p, int& nbElementsChoisis, int& nbNoeudsChoisis, int* destinationsElements,

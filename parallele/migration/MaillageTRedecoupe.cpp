@@ -41,26 +41,27 @@ private:
   std::vector<int> liste;
 };
 
-} // namespace
-
-int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* proprietairesNoeuds, double moyennePoidE,
-                                   double moyennePoidN, double moyenneCapacite, int poidEPartenaire,
-                                   int poidNPartenaire, double capacitePropre, double capacitePartenaire) const
+// Steps shared by both re-splits: everything back to this side, a seed for
+// a partner without weight, then layers from the interface while
+// critere(own load, partner load) falls by more than `tolerance`.
+template <class Critere>
+int croitParCouches(const MaillageT& m, const char* nom, int p, int* proprietairesElements, int* proprietairesNoeuds,
+                    int poidEPartenaire, int poidNPartenaire, double tolerance, Critere critere)
 {
-  const char* nom = "redecoupeParCouches";
-  const int r = rang, V = nbSommets, nE = nbElementsLocaux(), nN = nbNoeuds, nG = nbNoeudsExternes;
-  const int* tete = donneTeteInverse();
-  const int* teteExterne = donneTeteInverseExterne();
-  const int* suivant = donneSuivantInverse();
+  const int r = m.donneRang(), V = m.donneNbSommets(), nE = m.nbElementsLocaux(), nN = m.donneNbNoeuds(),
+            nG = m.nbNoeudsRecouvrement();
+  const int* tete = m.donneTeteInverse();
+  const int* teteExterne = m.donneTeteInverseExterne();
+  const int* suivant = m.donneSuivantInverse();
   if ((nN > 0 && !tete) || (nE > 0 && !suivant) || (nG > 0 && !teteExterne))
     ErreurFatale("Erreur : %s : les chaines noeud-elements manquent (prepareMigration)\n", nom);
-  if (nN > 0 && !aProcsNoeuds())
+  if (nN > 0 && !m.aProcsNoeuds())
     ErreurFatale("Erreur : %s : les listes de partage des noeuds manquent (reconstruitProcsNoeuds)\n", nom);
-  NoeudListe* const* procs = donneProcsNoeuds();
-  const PairOO<int, int>* t = connectivite();
-  const PairOO<int, int>* equi = noeudsRecouvrement();
-  const int* pE = PoidE.get();
-  const int* pN = decale(PoidN.get());
+  NoeudListe* const* procs = m.donneProcsNoeuds();
+  const PairOO<int, int>* t = m.connectivite();
+  const PairOO<int, int>* equi = m.noeudsRecouvrement();
+  const int* pE = m.donnePoidE();
+  const int* pN = m.donnePoidN() ? m.donnePoidN() + (m.donnePremierIndice() - 1) : nullptr;
   auto poidsElement = [&](int e) -> long long { return pE ? pE[e] : 1; };
   auto poidsNoeud = [&](int k) -> long long { return pN ? pN[k] : 1; };
   int* const oE = proprietairesElements;
@@ -93,7 +94,7 @@ int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* propr
   // 2. A partner without any weight grows from a seed as well.
   int graine = -1;
   if ((propreN != 0 || propreE != 0) && poidEPartenaire == 0 && poidNPartenaire == 0) {
-    graine = elementEloigne();
+    graine = m.elementEloigne();
     if (graine != -1) {
       oE[graine] = p;
       propreE -= poidsElement(graine);
@@ -135,14 +136,10 @@ int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* propr
     if (melange) fantomes.marque(g);
   }
 
-  // 5. and 6. Layers while the imbalance falls by more than 1e-4; the layer
-  // that fails to lower it stays applied, and the first one is always grown.
-  const double D = (moyennePoidN + moyennePoidE) / moyenneCapacite;
-  auto desequilibre = [&]() {
-    const double a = static_cast<double>(propreN + propreE) / capacitePropre - D;
-    const double b = static_cast<double>(partenaireN + partenaireE) / capacitePartenaire - D;
-    return a * a + b * b;
-  };
+  // 5. and 6. Layers while the criterion falls by more than the tolerance;
+  // the layer that fails to lower it stays applied, and the first one is
+  // always grown.
+  auto mesure = [&]() { return critere(propreN + propreE, partenaireN + partenaireE); };
   int compteur = 0;
   auto donneElement = [&](int e) {
     for (int j = 0; j < V; ++j) {
@@ -159,9 +156,9 @@ int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* propr
     propreE -= poidsElement(e);
     partenaireE += poidsElement(e);
   };
-  double phi = desequilibre();
-  double precedent = phi + 1.0;
-  for (bool premiere = true; premiere || phi < precedent - 1e-4; premiere = false) {
+  double phi = mesure();
+  double precedent = phi;
+  for (bool premiere = true; premiere || phi < precedent - tolerance; premiere = false) {
     precedent = phi;
     const std::vector<int> couche = noeuds.prend();
     const std::vector<int> coucheFantomes = fantomes.prend();
@@ -180,9 +177,42 @@ int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* propr
       autour(teteExterne[g], [&](int e) {
         if (oE[e] == r) donneElement(e);
       });
-    phi = desequilibre();
+    phi = mesure();
   }
   return compteur;
+}
+
+} // namespace
+
+int MaillageT::redecoupeParCouches(int p, int* proprietairesElements, int* proprietairesNoeuds, double moyennePoidE,
+                                   double moyennePoidN, double moyenneCapacite, int poidEPartenaire,
+                                   int poidNPartenaire, double capacitePropre, double capacitePartenaire) const
+{
+  const double D = (moyennePoidN + moyennePoidE) / moyenneCapacite;
+  auto desequilibre = [&](long long propre, long long partenaire) {
+    const double a = static_cast<double>(propre) / capacitePropre - D;
+    const double b = static_cast<double>(partenaire) / capacitePartenaire - D;
+    return a * a + b * b;
+  };
+  return croitParCouches(*this, "redecoupeParCouches", p, proprietairesElements, proprietairesNoeuds,
+                         poidEPartenaire, poidNPartenaire, 1e-4, desequilibre);
+}
+
+int MaillageT::redecoupeParCouchesMax(int p, int* proprietairesElements, int* proprietairesNoeuds,
+                                      int poidEPartenaire, int poidNPartenaire, double capacitePropre,
+                                      double capacitePartenaire) const
+{
+  const char* nom = "redecoupeParCouchesMax";
+  if (!(capacitePropre > 0.0) || !(capacitePartenaire > 0.0))
+    ErreurFatale("Erreur : %s : capacites %g (propre) et %g (partenaire), toutes deux doivent etre positives\n", nom,
+                 capacitePropre, capacitePartenaire);
+  // The larger of the two capacity-relative loads, strictly falling.
+  auto plusChargee = [&](long long propre, long long partenaire) {
+    return std::max(static_cast<double>(propre) / capacitePropre,
+                    static_cast<double>(partenaire) / capacitePartenaire);
+  };
+  return croitParCouches(*this, nom, p, proprietairesElements, proprietairesNoeuds, poidEPartenaire,
+                         poidNPartenaire, 0.0, plusChargee);
 }
 
 } // namespace KvPartitionnement

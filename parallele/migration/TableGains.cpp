@@ -1,6 +1,7 @@
 #include "parallele/migration/TableGains.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace KvPartitionnement {
@@ -137,6 +138,24 @@ void TableGains::changeCle(int i, double x)
     echange(positionEntree[i], cible);
   }
   ajusteNiveaux(c, x, descend);
+}
+
+void meilleursParCote(const TableGains& table, int debut, const int* proprietaires, int rang, int& propre,
+                      int& autre, long long nbPropres, long long nbAutres)
+{
+  propre = autre = INT_MAX;
+  bool chercheIci = nbPropres != 0, chercheLa = nbAutres != 0;
+  for (int k = 0; k < table.donneNbEntrees() && (chercheIci || chercheLa); ++k) {
+    const int i = table.donneEntree(k);
+    if (i < debut) continue;
+    if (proprietaires[i] == rang) {
+      if (chercheIci) propre = i;
+      chercheIci = false;
+    } else {
+      if (chercheLa) autre = i;
+      chercheLa = false;
+    }
+  }
 }
 
 } // namespace KvPartitionnement

@@ -61,4 +61,12 @@ private:
   std::vector<int> traverses;       // scratch: crossed levels of one change
 };
 
+// Walking the table from its smallest key: the first entry i >= debut whose
+// owner is `rang` (propre) and the first whose owner is another process
+// (autre); INT_MAX for a side without any. A side whose entry count is known
+// to be 0 is not looked for, so that the walk never crosses the whole table
+// for nothing.
+void meilleursParCote(const TableGains& table, int debut, const int* proprietaires, int rang, int& propre,
+                      int& autre, long long nbPropres = -1, long long nbAutres = -1);
+
 } // namespace KvPartitionnement

@@ -1,7 +1,10 @@
 // Inputs the migration strategies refuse with "Erreur :" and status 1: a
 // capacity of 0 in the capacity-weighted refinement (argument "affinage") and
 // in the capacity affinity variant ("amitie"), a "QualiteE" entry shorter than
-// its count ("qualitee"). CTest checks the message.
+// its count ("qualitee"), a factor of 0 in the factor-weighted choice
+// ("facteurs"), a capacity of 0 in the factor-weighted refinement
+// ("raffinement") and a negative one in the max-load re-split ("couchesmax").
+// CTest checks the message.
 #include <petscsys.h>
 
 #include "MaillageDistribueTest.h"
@@ -40,6 +43,22 @@ int main(int argc, char** argv)
     std::vector<int> E(static_cast<std::size_t>(m.nbElementsLocaux()), r);
     std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, r);
     m.affineParGainsCapacites(1.0, 1.0, p, 0, 0, E.data(), N.data(), 4.0, 4.0, 1.0, 1, 1, 0.0, 1.0);
+  } else if (argc > 1 && std::strcmp(argv[1], "facteurs") == 0) {
+    std::vector<int> E(static_cast<std::size_t>(m.nbElementsLocaux()), -1);
+    std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, -1);
+    std::vector<double> R1(static_cast<std::size_t>(P), 1.0), R2(static_cast<std::size_t>(P), 1.0);
+    R2[0] = 0.0;
+    int nbE = 0, nbN = 0;
+    m.choixParGainsFacteurs(p, nbE, nbN, E.data(), N.data(), R1.data(), R2.data());
+  } else if (argc > 1 && std::strcmp(argv[1], "raffinement") == 0) {
+    std::vector<int> E(static_cast<std::size_t>(m.nbElementsLocaux()), r);
+    std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, r);
+    std::vector<double> R(static_cast<std::size_t>(P), 1.0);
+    m.raffinementFacteurs(1.0, 1.0, p, 1, 1, 0.0, R.data(), 1.0, R.data(), E.data(), N.data());
+  } else if (argc > 1 && std::strcmp(argv[1], "couchesmax") == 0) {
+    std::vector<int> E(static_cast<std::size_t>(m.nbElementsLocaux()), r);
+    std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, r);
+    m.redecoupeParCouchesMax(p, E.data(), N.data(), 1, 1, 1.0, -1.0);
   } else if (argc > 1 && std::strcmp(argv[1], "qualitee") == 0) {
     // One value less than announced, in a folder of this process's own (left
     // behind when the job stops, as it should).

@@ -225,6 +225,72 @@ TEST(AffinageGains, egaliteDeClesAuDernierCreneau)
   EXPECT_EQ(N, (V{0, 2, 0, 2, 0, 0}));
 }
 
+TEST(AffinageGains, creneauxEtRepetition)
+{
+  // Rank 0's line with uneven node weights 1 1 2 3 4 (classes of nodes 1 and
+  // 2, 3, 4, 5), elements (2,3) and (4,5) on the partner's side, b = 0 and
+  // no element target: only node moves pay, by balance alone (a move pays
+  // when its giving side outweighs the other by more than its weight).
+  EXIGE_DEUX_PROCESSUS();
+  struct Cas
+  {
+    const char* nom;
+    Code code;
+    double a, b;
+    V E, N;
+    V PN, PE; // by node 1..5 and element
+    int PE0, PN0;
+    double TE, TN;
+    int coups;
+    V Efin, Nfin;
+  };
+  const V PN{1, 1, 2, 3, 4}, unN{1, 1, 1, 1, 1}, unE{1, 1, 1, 1};
+  const V alterne{0, 1, 0, 1}, ici6{0, 0, 0, 0, 0, 0};
+  const Cas cas[] = {
+      // Loads 11 | 8: classes 1 and 2 pay equally, and the slots of both hold
+      // nodes without a key (code 8 keys only node 5 at set-up): the later
+      // slot, node 3, wins.
+      {"egalite, 8", Code::huit, 1, 0, alterne, ici6, PN, unE, 4, 8, 0, 9.5, 1, alterne, {0, 0, 0, 1, 0, 0}},
+      // Code 11 keys nodes 2, 3, 4 at 0 (their elements lie on both sides):
+      // the first slot, node 2, keeps the tie.
+      {"egalite, 11", Code::onze, 1, 0, alterne, ici6, PN, unE, 4, 8, 0, 9.5, 1, alterne, {0, 0, 1, 0, 0, 0}},
+      // Code 10: seed node 2 with (1,2) (2,3); nodes 1 and 3 are both at
+      // -1000 and, loads 10 | 7, both pay: the first slot, node 1, keeps it.
+      {"egalite, 10", Code::dix, 1, 0, alterne, ici6, PN, unE, 4, 6, 0, 9.5, 1, {1, 1, 0, 0}, {0, 1, 1, 0, 0, 0}},
+      // Loads 11 | 7: node 2 goes; its slot would next take node 1, which has
+      // no key and would pay (10 | 8), but code 11 leaves the slot empty.
+      {"creneau sans cle, 11", Code::onze, 1, 0, alterne, ici6, PN, unE, 4, 7, 0, 9.5, 1, alterne,
+       {0, 0, 1, 0, 0, 0}},
+      // Code 8 fills its slots whatever the key: classes 1, 2, 3 pay on equal
+      // keys and the last of them, node 4, goes.
+      {"creneau sans cle, 8", Code::huit, 1, 0, alterne, ici6, PN, unE, 4, 7, 0, 9.5, 1, alterne,
+       {0, 0, 0, 0, 1, 0}},
+      // An empty partner and a seed element of no weight: the seed goes, the
+      // partner is still empty, the seed comes straight back: 2 moves - 2.
+      {"repetition, graine sans poids, 8", Code::huit, 0, 0, {0, 0, 0, 0}, ici6, unN, {}, 0, 0, 2, 2.5, 0,
+       {0, 0, 0, 0}, ici6},
+      // b < 0 prefers positive keys: (3,4) comes back here at key 5e-5, its
+      // key after the move is the same, and it goes again: 2 moves - 2.
+      {"repetition, b negatif, 11", Code::onze, 0, -1, {0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}, unN, unE, 4, 4, 4, 4.5, 0,
+       {0, 0, 1, 1}, {0, 0, 0, 0, 1, 1}},
+  };
+  for (const Cas& c : cas) {
+    PartieEssai partie = ligne();
+    if (rangLocal() != 0) continue;
+    const MaillageT& m = *partie.maillage;
+    for (int k = 1; k <= 5; ++k) m.donnePoidN()[k] = c.PN[k - 1];
+    for (int e = 0; e < 4; ++e) m.donnePoidE()[e] = c.PE.empty() ? 1 : c.PE[e];
+    if (c.PE.empty()) m.donnePoidE()[m.elementEloigne()] = 0; // the seed weighs nothing
+    V E = c.E, N = c.N;
+    ::testing::internal::CaptureStdout();
+    const int coups = lance(m, c.code, c.a, c.b, E, N, c.PE0, c.PN0, c.TE, c.TN);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(coups, c.coups) << c.nom;
+    EXPECT_EQ(E, c.Efin) << c.nom;
+    EXPECT_EQ(N, c.Nfin) << c.nom;
+  }
+}
+
 TEST(RecroitDepuisGraine, graineEtTrace)
 {
   EXIGE_DEUX_PROCESSUS();
