@@ -20,6 +20,7 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/ModeleCLSurChamps.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -82,6 +83,8 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  enregistreModeleCLSurChamps();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
