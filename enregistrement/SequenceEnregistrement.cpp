@@ -20,6 +20,7 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
@@ -84,6 +85,7 @@ void enregistreExemplaires()
   enregistreModeleIncremental();
   enregistreModeleConstant();
   // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
 
   enregistreIntegSimplex1DP1();
