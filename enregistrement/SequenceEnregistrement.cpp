@@ -20,6 +20,8 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/ModeleCLSurBorder.h"
+#include "conditions/ModeleCLSurChamps.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -82,6 +84,9 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  enregistreModeleCLSurBorder();
+  enregistreModeleCLSurChamps();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
