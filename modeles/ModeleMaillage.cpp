@@ -44,50 +44,6 @@ void lireObligatoire(ManagerDeFichier& bloc, const char* cle, std::string& cible
     ErreurFatalePartagee(estProcesseurMaitre(), "%s%s\n", message, nomModele.c_str());
 }
 
-// Gives the partitioned mesh its parallel topology, its count tables and its
-// numbering when no element has to change process: each process already
-// holds its part (the domain files of "Mpar", or a run on one process).
-// Spreading one mesh over several processes takes a migration, which this
-// program does not make yet: such a mesh is refused. Collective.
-void preparePartitionnement(Partitionnement& p, const std::string& nomModele)
-{
-  const int nbProcesseurs = contexteParallele->donneNbProcesseurs();
-  if (p.donneAPartitionner() && nbProcesseurs > 1)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : le maillage du modele %s doit etre reparti sur les %d processus, ce que ce "
-                         "programme ne sait pas encore faire : donner un fichier de domaine par processus (cle "
-                         "Mpar)\n",
-                         nomModele.c_str(), nbProcesseurs);
-  MaillageT* maillage = p.donneMaillage();
-  MaillageT* initial = p.donneMaillageInitial();
-  if (maillage == nullptr || initial == nullptr)
-    ErreurFatalePartagee(true, "Erreur : le modele %s n'a pas de maillage a partitionner\n", nomModele.c_str());
-
-  // Both meshes get their boundary faces appended: the pairing of the faces
-  // below asks the initial mesh for every face of the partitioned one, and
-  // domain files do not list them.
-  initial->reconstruitTopologie();
-  maillage->reconstruitTopologie();
-  initial->libereConnectivite();
-  initial->libereCoordonnees();
-
-  maillage->prepareMigration(0, nullptr);
-  maillage->construitVoisNoeuds();
-  maillage->reconstruitProcsNoeuds();
-  maillage->construireVoisinsElements(maillage->donneNbNoeuds(), maillage->nbElementsLocaux(),
-                                      maillage->nbElementsLocaux(), 1);
-  maillage->recollerInterfaces();
-  maillage->construitVoisFaces();
-
-  maillage->calculeAncienNouveauFaces(*initial);
-  maillage->echangeCoordonneesExternes();
-  maillage->calculeCorrespondances();
-  if (!maillage->aVoisinagePar()) maillage->calculeVoisinagePar(1);
-
-  p.metAJourTables();
-  maillage->calculeNbElementsParNoeud();
-}
-
 }  // namespace
 
 ModeleMaillage::ModeleMaillage(Exemplaire e) : ModeleDeChamps(e, nomType)
@@ -274,7 +230,9 @@ void ModeleMaillage::Activation()
 {
   if (partitionnement == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s n'a pas de partitionnement\n", nom.c_str());
-  preparePartitionnement(*partitionnement, nom);
+  // Migrates the mesh over the processes ("M", or "Mpar" with a part
+  // missing or "APartitionner"), or only prepares the parts as given.
+  partitionnement->effectue();
   // The own fields live on this model's mesh unless the block names another.
   if (maillage == nullptr) maillage = &partitionnement;
   ModeleDeChamps::Activation();

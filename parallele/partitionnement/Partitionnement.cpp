@@ -269,7 +269,8 @@ void Partitionnement::numeroteOrigines()
   std::string erreur;
   if (!maillage || !maillageInitial || !nbEntitesLocales)
     erreur = "Erreur : numeroteOrigines : maillages ou tables de comptage absents\n";
-  else if (!maillage->donneOrigineNoeuds() || !maillage->donneOrigineElements())
+  else if (!maillage->donneOrigineNoeuds() ||
+           (maillage->donneNbEntites(ELEMENTS) > 0 && !maillage->donneOrigineElements()))
     erreur = "Erreur : numeroteOrigines : le maillage partitionne n'a pas de tables d'origine\n";
   else if (maillage->donneNbEntites(NOEUDS) != nbEntitesLocales[NOEUDS] ||
            maillage->donneNbEntites(ELEMENTS) != nbEntitesLocales[ELEMENTS])

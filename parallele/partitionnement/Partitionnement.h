@@ -58,6 +58,10 @@ public:
   Partitionnement(MaillageT* initial, int externe);
   // Both meshes, one ownership flag for both.
   Partitionnement(MaillageT* initial, MaillageT* partitionne, int externe);
+  // From a partitioned mesh on every process (the caller keeps it unless
+  // `proprietaire`): the initial mesh is its duplicate, the numbering
+  // concatenated; then effectue when `aPartitionner` is 1, else metAJourTables.
+  Partitionnement(MaillageT* partitionne, int aPartitionner, bool proprietaire);
   ~Partitionnement();
 
   Partitionnement(const Partitionnement&) = delete;
@@ -80,6 +84,45 @@ public:
   // Master only: the count of every process, in rank order; null elsewhere
   // and before the tables are built.
   const int* donneNbEntitesParProcessus(int type) const;
+
+  // --- Partitioning runs ------------------------------------------------------
+  //
+  // Every process calls them together. After effectue, effectueScript,
+  // prepareSansPartitionner or finaliseApresMigration the partitioned mesh has
+  // its parallel topology (neighbour table, interface matching, appended
+  // boundary faces, node sets, correspondences, ghost coordinates) and the
+  // tables and numbering are valid; the initial mesh keeps no connectivity and
+  // no coordinates.
+
+  // Deletes the meshes, takes `nouveau` and a duplicate of it, then effectue
+  // or metAJourTables as aPartitionner says; returns that call's result.
+  int remplaceMaillage(MaillageT* nouveau);
+  // With aPartitionner 0, prepareSansPartitionner. Otherwise the mesh migrates
+  // until the loads are balanced (the scripted migration, or the interactive
+  // one reading standard input when `interactif` is set), then the topology is
+  // rebuilt. A process left without elements takes part with empty
+  // contributions. Returns 0.
+  int effectue();
+  // effectue with the interactive migration reading its answers from the file
+  // `configFile` on the master. A file that cannot be opened ends the job on
+  // every process.
+  int effectueScript(const char* configFile);
+  // The scripted migration and the neighbour table and interface matching of
+  // the result; no coordinate recovery, no tables. Returns 0.
+  int effectueLight();
+  // After a migration made by the caller: origins of the faces, ghost
+  // coordinates, correspondences, tables.
+  void finaliseApresMigration();
+  // reconstruitTopologie on the initial mesh (without concatenated numbering)
+  // and on the partitioned mesh.
+  void reconstruitTopologies();
+  // The partition stays as it is: the topology, tables and numbering only.
+  void prepareSansPartitionner();
+  // The topology of the mesh just migrated (effectue's steps after the
+  // migration, before the tables): chains, node sets, neighbour table,
+  // interface matching, boundary faces appended, the same again, the faces'
+  // origins, ghost coordinates, correspondences, node adjacency.
+  void reconstruitApresMigration();
 
   // Frees the initial mesh's connectivity and coordinates, then metAJourTables.
   int recalculeTables();
@@ -135,6 +178,10 @@ public:
 
 private:
   Partitionnement() = default;
+  // effectue (configFile null) and effectueScript.
+  int partitionne(bool script, const char* configFile);
+  // Ends the job on every process when a mesh is missing on any.
+  void verifieMaillages(const char* operation) const;
   // The master has built maillage (and maillageInitial) or not; the others
   // start empty with its dimension and vertex count. A master without a mesh
   // ends the job on every process.

@@ -1,0 +1,240 @@
+// Partitions one mesh file over the processes the way the key "M" does: the
+// master reads the whole mesh, the scripted migration spreads it, the topology
+// of the parts is rebuilt. Times each phase (slowest process), the peak memory
+// (largest process, master), and the quality of the partition: interface
+// nodes (nodes used by elements of two or more processes), cut faces (faces
+// between elements of two processes) and the load imbalance (max / mean of own
+// nodes + own elements). A recursive coordinate bisection of the element
+// centroids into as many parts gives the reference figures. One line per
+// figure (master only): name, value, unit.
+//
+//   mpirun -np 4 bench_partitionnement            cube of 55 x 55 x 55 cells (998 250 tetrahedra)
+//   mpirun -np 4 bench_partitionnement <n> [dir]  cube of n^3 cells; the mesh file goes to dir
+//                                                 (default /tmp/nuv_bench_partitionnement) and is
+//                                                 written only when missing
+#include <petscsys.h>
+
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/GenerateurBoite.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/ListeChainee.h"
+#include "parallele/MaillageT.h"
+#include "parallele/migration/MeshMigration.h"
+#include "parallele/partitionnement/Partitionnement.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+
+namespace {
+
+double memoireMaxMo()
+{
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+struct Qualite
+{
+  long long noeudsInterface = 0;
+  long long facesCoupees = 0;
+  double desequilibre = 0.0;
+};
+
+// Recursive coordinate bisection of the element centroids into `parts` parts:
+// each range is cut across its widest axis, in proportion to the parts on
+// either side.
+void bissection(std::vector<int>& elements, std::size_t debut, std::size_t fin, int partDebut, int parts,
+                const std::vector<double>& centres, int d, std::vector<int>& part)
+{
+  if (parts == 1) {
+    for (std::size_t i = debut; i < fin; ++i) part[elements[i]] = partDebut;
+    return;
+  }
+  double min[3] = {1e300, 1e300, 1e300}, max[3] = {-1e300, -1e300, -1e300};
+  for (std::size_t i = debut; i < fin; ++i)
+    for (int k = 0; k < d; ++k) {
+      min[k] = std::min(min[k], centres[elements[i] * d + k]);
+      max[k] = std::max(max[k], centres[elements[i] * d + k]);
+    }
+  int axe = 0;
+  for (int k = 1; k < d; ++k)
+    if (max[k] - min[k] > max[axe] - min[axe]) axe = k;
+  const int gauche = parts / 2;
+  const std::size_t milieu = debut + (fin - debut) * gauche / parts;
+  std::nth_element(elements.begin() + debut, elements.begin() + milieu, elements.begin() + fin,
+                   [&](int a, int b) { return centres[a * d + axe] < centres[b * d + axe]; });
+  bissection(elements, debut, milieu, partDebut, gauche, centres, d, part);
+  bissection(elements, milieu, fin, partDebut + gauche, parts - gauche, centres, d, part);
+}
+
+// Figures of an element partition of the generated mesh; a node belongs to
+// the lowest part among its elements.
+Qualite qualiteSequentielle(const MaillageGenere& g, const std::vector<int>& part, int parts)
+{
+  const int v = g.nbSommets, E = g.nbLignes();
+  std::vector<int> plusPetite(g.nbNoeuds + 1, parts), plusGrande(g.nbNoeuds + 1, -1);
+  for (int e = 0; e < E; ++e)
+    for (int j = 0; j < v; ++j) {
+      const int n = g.lignes[e * v + j];
+      plusPetite[n] = std::min(plusPetite[n], part[e]);
+      plusGrande[n] = std::max(plusGrande[n], part[e]);
+    }
+  Qualite q;
+  std::vector<long long> charges(parts, 0);
+  for (int e = 0; e < E; ++e) ++charges[part[e]];
+  for (int n = 1; n <= g.nbNoeuds; ++n) {
+    if (plusGrande[n] < 0) continue;
+    ++charges[plusPetite[n]];
+    if (plusGrande[n] != plusPetite[n]) ++q.noeudsInterface;
+  }
+  // Faces: sorted vertex triples (or pairs), two elements each inside.
+  const int k = v - 1;
+  std::vector<std::pair<std::array<int, 3>, int>> faces;
+  faces.reserve(static_cast<std::size_t>(E) * v);
+  for (int e = 0; e < E; ++e)
+    for (int j = 0; j < v; ++j) {
+      std::array<int, 3> f{0, 0, 0};
+      for (int i = 0, c = 0; i < v; ++i)
+        if (i != j) f[c++] = g.lignes[e * v + i];
+      std::sort(f.begin(), f.begin() + k);
+      faces.emplace_back(f, e);
+    }
+  std::sort(faces.begin(), faces.end());
+  for (std::size_t i = 0; i + 1 < faces.size(); ++i)
+    if (faces[i].first == faces[i + 1].first && part[faces[i].second] != part[faces[i + 1].second]) ++q.facesCoupees;
+  const double moyenne = std::accumulate(charges.begin(), charges.end(), 0.0) / parts;
+  q.desequilibre = *std::max_element(charges.begin(), charges.end()) / moyenne;
+  return q;
+}
+
+// Figures of the partitioned mesh. Collective.
+Qualite qualiteParallele(const MaillageT& m, MPI_Comm comm)
+{
+  long long valeurs[2] = {0, 0};
+  NoeudListe** procs = m.donneProcsNoeuds();
+  for (int k = 1; procs && k <= m.donneNbNoeuds(); ++k)
+    if (procs[k]) ++valeurs[0];
+  for (int e = 0; m.aVoisinsElements() && e < m.nbElementsLocaux(); ++e)
+    for (int j = 0; j < m.donneNbSommets(); ++j)
+      if (m.donneIndiceVoisinExterne(e, j) >= 0) ++valeurs[1];
+  MPI_Allreduce(MPI_IN_PLACE, valeurs, 2, MPI_LONG_LONG, MPI_SUM, comm);
+  double charge[2] = {chargeProcessus(m), 0.0};
+  MPI_Allreduce(&charge[0], &charge[1], 1, MPI_DOUBLE, MPI_MAX, comm);
+  Qualite q;
+  q.noeudsInterface = valeurs[0];
+  q.facesCoupees = valeurs[1] / 2; // seen from both sides
+  q.desequilibre = charge[1] / chargeMoyenne(m);
+  return q;
+}
+
+void ligne(const char* nom, double valeur, const char* unite) { std::printf("%-40s %14.4f %s\n", nom, valeur, unite); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (PetscInitializeNoArguments() != 0) return 1;
+  {
+    ContexteParallele contexte(0, PETSC_COMM_WORLD);
+    contexteParallele = &contexte;
+    const MPI_Comm comm = contexte.donneCommunicateur();
+    const int P = contexte.donneNbProcesseurs();
+    const bool maitre = contexte.donneRang() == contexte.donneMaitre();
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 55;
+    const std::filesystem::path dossier = argc > 2 ? argv[2] : "/tmp/nuv_bench_partitionnement";
+    const std::filesystem::path fichier = dossier / ("cube" + std::to_string(n) + ".t");
+    const std::filesystem::path donnees = dossier / ("cube" + std::to_string(n) + ".kwd");
+
+    // The master writes the mesh file when it is missing, before any timing.
+    if (maitre) {
+      std::filesystem::create_directories(dossier);
+      if (!std::filesystem::exists(fichier) &&
+          !generateur::ecrisMaillageTexte(generateur::boiteTetraedres(n, n, n, false), fichier.string()))
+        std::printf("bench_partitionnement : %s ne s'ecrit pas\n", fichier.c_str());
+      std::ofstream(donnees) << "{ M: " << fichier.filename().string() << " }\n";
+    }
+    MPI_Barrier(comm);
+
+    // Read: the master reads the file, the others start empty.
+    double t0 = MPI_Wtime();
+    ManagerDeFichier bloc(donnees.c_str());
+    Partitionnement p(bloc);
+    MPI_Barrier(comm);
+    double t1 = MPI_Wtime();
+
+    // The sequence of effectue, phase by phase.
+    MaillageT& m = *p.donneMaillage();
+    MaillageT& initial = *p.donneMaillageInitial();
+    p.reconstruitTopologies();
+    initial.libereConnectivite();
+    m.retireFacesFrontiere(0);
+  m.libereFacesFrontiere();
+    MPI_Barrier(comm);
+    double t2 = MPI_Wtime();
+    MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(P)), m, initial, 1, nullptr);
+    MPI_Barrier(comm);
+    double t3 = MPI_Wtime();
+    m.recupereCoordonnees(initial);
+    initial.libereCoordonnees();
+    p.reconstruitApresMigration();
+    p.metAJourTables();
+    m.calculeNbElementsParNoeud();
+    MPI_Barrier(comm);
+    double t4 = MPI_Wtime();
+
+    double memoire = memoireMaxMo(), memoireMax = 0.0;
+    MPI_Reduce(&memoire, &memoireMax, 1, MPI_DOUBLE, MPI_MAX, contexte.donneMaitre(), comm);
+    const Qualite q = qualiteParallele(m, comm);
+
+    // The reference: the same mesh cut by bisection, on the master.
+    Qualite reference;
+    long long nbElements = 0;
+    if (maitre) {
+      const MaillageGenere g = generateur::boiteTetraedres(n, n, n, false);
+      std::vector<double> centres(static_cast<std::size_t>(g.nbLignes()) * 3, 0.0);
+      for (int e = 0; e < g.nbLignes(); ++e)
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 3; ++k) centres[e * 3 + k] += 0.25 * g.coordonnees[(g.lignes[e * 4 + j] - 1) * 3 + k];
+      std::vector<int> elements(g.nbLignes()), part(g.nbLignes(), 0);
+      std::iota(elements.begin(), elements.end(), 0);
+      bissection(elements, 0, elements.size(), 0, P, centres, 3, part);
+      reference = qualiteSequentielle(g, part, P);
+      nbElements = g.nbLignes();
+    }
+    if (maitre) {
+      std::printf("bench_partitionnement : %lld tetraedres, %d processus\n", nbElements, P);
+      ligne("lecture", t1 - t0, "s");
+      ligne("topologie avant migration", t2 - t1, "s");
+      ligne("migration", t3 - t2, "s");
+      ligne("topologie apres migration", t4 - t3, "s");
+      ligne("total", t4 - t0, "s");
+      ligne("memoire max (plus grand processus)", memoireMax, "Mo");
+      ligne("memoire max (maitre)", memoire, "Mo");
+      ligne("noeuds d'interface", static_cast<double>(q.noeudsInterface), "");
+      ligne("faces coupees", static_cast<double>(q.facesCoupees), "");
+      ligne("desequilibre max/moyenne", q.desequilibre, "");
+      ligne("bissection : noeuds d'interface", static_cast<double>(reference.noeudsInterface), "");
+      ligne("bissection : faces coupees", static_cast<double>(reference.facesCoupees), "");
+      ligne("bissection : desequilibre max/moyenne", reference.desequilibre, "");
+      ligne("noeuds d'interface / bissection",
+            reference.noeudsInterface ? static_cast<double>(q.noeudsInterface) / reference.noeudsInterface : 0.0,
+            "");
+    }
+    contexteParallele = nullptr;
+  }
+  PetscFinalize();
+  return 0;
+}

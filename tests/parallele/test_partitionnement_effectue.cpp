@@ -1,0 +1,283 @@
+// Partitioning runs at every process count. A mesh given whole on the master
+// (the road of the key "M"), or as parts of which one is missing (the road of
+// "Mpar" that repartitions), is migrated over the processes and its topology
+// rebuilt; parts all given only get their topology (the preparing road). Each
+// result is checked against the sequential mesh, whatever the process count.
+#include <petscsys.h>
+
+#include "MaillageDistribueTest.h"
+#include "VerificationMaillage.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
+#include "commun/ContexteEssai.h"
+#include "commun/EnregistrementEssai.h"
+#include "maillage/Maillage.h"
+#include "parallele/partitionnement/Partitionnement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+using namespace essai;
+
+namespace {
+
+bool estMaitre() { return rangEssai() == contexteParallele->donneMaitre(); }
+
+struct CasGlobal
+{
+  const char* nom;
+  MaillageGenere global;
+};
+
+std::vector<CasGlobal> casGlobaux()
+{
+  return {{"carre de triangles", generateur::rectangleTriangles(6, 5, false)},
+          {"cube de tetraedres", generateur::boiteTetraedres(3, 3, 3, false)},
+          {"deux triangles", generateur::rectangleTriangles(1, 1, false)},
+          {"un tetraedre par cube, deux cubes", generateur::boiteTetraedres(2, 1, 1, false)}};
+}
+
+MaillageGenere avecFaces(const MaillageGenere& g)
+{
+  MaillageGenere m = g;
+  generateur::ajouteFacesFrontiere(m);
+  return m;
+}
+
+// A row as the sorted global numbers of its vertices (a face's closing 0 left
+// out): the same simplex whatever the vertex order.
+using Cle = std::vector<int>;
+
+Cle cle(const int* ligne, int v)
+{
+  Cle c;
+  for (int j = 0; j < v; ++j)
+    if (ligne[j] != 0) c.push_back(ligne[j]);
+  std::sort(c.begin(), c.end());
+  return c;
+}
+
+// Global number of every local node of the partitioned mesh (own k at k, ghost
+// p at N + 1 + p), the ghosts' taken from their owners; `numeros` gives the
+// global number of each own node.
+std::vector<int> numerosLocaux(MaillageT& m, const std::vector<int>& numeros)
+{
+  std::vector<int> tous(static_cast<std::size_t>(m.donnePremierIndice()) + m.donneNbNoeuds() +
+                            m.nbNoeudsRecouvrement() + 1,
+                        0);
+  std::copy(numeros.begin(), numeros.end(), tous.begin());
+  m.ExporteVersMaillage(tous.data(), 1, MPI_INT);
+  return tous;
+}
+
+// The properties every partition must have. `numeros[k]` is the global number
+// (in g) of own node k of this process; `parNumeros` says that the gathered
+// mesh is in g's numbering (else it is compared up to renumbering).
+void verifiePartition(Partitionnement& p, const MaillageGenere& g, const std::vector<int>& numeros,
+                      bool parNumeros, const std::string& quoi)
+{
+  SCOPED_TRACE(quoi);
+  MaillageT& m = *p.donneMaillage();
+  const MaillageGenere complet = avecFaces(g);
+  const int d = g.dimension, v = g.nbSommets, volumes = g.nbLignes();
+
+  // Counts: every node, element and boundary face once.
+  EXPECT_EQ(somme(m.donneNbNoeuds()), g.nbNoeuds);
+  EXPECT_EQ(somme(m.nbElementsLocaux()), volumes);
+  EXPECT_EQ(somme(m.donneNbFacesFrontiere()), complet.nbFaces);
+  EXPECT_EQ(p.donneNbEntitesLocales(NOEUDS), m.donneNbNoeuds());
+  EXPECT_EQ(p.donneNbEntitesLocales(ELEMENTS), m.donneNbEntites(ELEMENTS));
+
+  // Chains, ghost list, sharing lists, neighbours local and external (these
+  // reciprocal).
+  const std::string probleme = verification::verifieTout(m);
+  EXPECT_EQ(probleme, "") << "processus " << rangEssai();
+
+  // Own coordinates from the input; ghost coordinates equal their owners'.
+  ASSERT_EQ(static_cast<int>(numeros.size()), m.donneNbNoeuds() + 1);
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+    for (int j = 0; j < d; ++j)
+      ASSERT_EQ(m.donneCoordonneesNoeud(k)[j], g.coordonnees[(numeros[k] - 1) * d + j]) << "noeud " << k;
+  const std::vector<int> tous = numerosLocaux(m, numeros);
+  const int N = m.donneNbNoeuds();
+  for (int q = 0; q < m.nbNoeudsRecouvrement(); ++q) {
+    const int n = tous[N + 1 + q];
+    ASSERT_GE(n, 1);
+    for (int j = 0; j < d; ++j)
+      ASSERT_EQ(m.donneCoordonneesExternes()[q * d + j], g.coordonnees[(n - 1) * d + j]) << "fantome " << q;
+  }
+  // Every row names the right simplex of the input.
+  std::vector<Cle> attendues, locales;
+  for (int e = 0; e < complet.nbLignes(); ++e) attendues.push_back(cle(&complet.lignes[e * v], v));
+  std::sort(attendues.begin(), attendues.end());
+  for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e) {
+    std::vector<int> ligne(v);
+    for (int j = 0; j < v; ++j) {
+      const Paire s = m.connectivite()[e * v + j];
+      ligne[j] = s.numero == 0 ? 0 : tous[m.numeroLocalNoeud(s.numero, s.proc)];
+    }
+    const Cle c = cle(ligne.data(), v);
+    EXPECT_TRUE(std::binary_search(attendues.begin(), attendues.end(), c)) << "ligne " << e;
+    EXPECT_EQ(ligne[v - 1] == 0, e >= m.nbElementsLocaux()) << "ligne " << e;
+  }
+
+  // The whole mesh gathered on the master is the input.
+  std::unique_ptr<Maillage> rassemble(p.rassembleMaillage());
+  ASSERT_EQ(rassemble != nullptr, estMaitre());
+  if (rassemble) {
+    ASSERT_EQ(rassemble->donneNbNoeuds(), g.nbNoeuds);
+    ASSERT_EQ(rassemble->donneNbElements(), complet.nbLignes());
+    std::vector<int> renumero(g.nbNoeuds + 1, 0); // gathered node -> input node
+    if (parNumeros) {
+      for (int n = 1; n <= g.nbNoeuds; ++n) renumero[n] = n;
+    } else {
+      // Coordinates are unique in these meshes.
+      std::vector<std::pair<std::array<double, 3>, int>> x;
+      for (int n = 1; n <= g.nbNoeuds; ++n) {
+        std::array<double, 3> c{0, 0, 0};
+        std::copy(g.coordonnees.data() + (n - 1) * d, g.coordonnees.data() + n * d, c.begin());
+        x.emplace_back(c, n);
+      }
+      std::sort(x.begin(), x.end());
+      for (int n = 1; n <= g.nbNoeuds; ++n) {
+        std::array<double, 3> c{0, 0, 0};
+        std::copy(rassemble->donneX(n), rassemble->donneX(n) + d, c.begin());
+        auto it = std::lower_bound(x.begin(), x.end(), std::make_pair(c, 0));
+        ASSERT_TRUE(it != x.end() && it->first == c) << "noeud rassemble " << n;
+        renumero[n] = it->second;
+      }
+    }
+    for (int n = 1; n <= g.nbNoeuds; ++n)
+      for (int j = 0; j < d; ++j)
+        ASSERT_EQ(rassemble->donneX(n)[j], g.coordonnees[(renumero[n] - 1) * d + j]) << "noeud " << n;
+    std::vector<Cle> recues;
+    for (int e = 0; e < rassemble->donneNbElements(); ++e) {
+      std::vector<int> ligne(rassemble->donneT(e), rassemble->donneT(e) + v);
+      for (int& x : ligne) x = x == 0 ? 0 : renumero[x];
+      EXPECT_EQ(ligne[v - 1] == 0, e >= volumes) << "ligne rassemblee " << e;
+      // In the input numbering the volume rows come back as they were read.
+      for (int j = 0; parNumeros && e < volumes && j < v; ++j) ASSERT_EQ(ligne[j], g.lignes[e * v + j]) << "element " << e;
+      recues.push_back(cle(ligne.data(), v));
+    }
+    std::sort(recues.begin(), recues.end());
+    EXPECT_EQ(recues, attendues);
+  }
+
+  // A P1 field scattered from the master and gathered back is unchanged;
+  // each own node receives the value of its global number.
+  auto valeur = [](int n) { return 100.0 * n + 0.25; };
+  const Paire* origines = m.donneOrigineNoeuds();
+  std::unique_ptr<ChampDefaut> sequentiel;
+  if (estMaitre()) {
+    sequentiel = std::make_unique<ChampDefaut>(g.nbNoeuds, g.nbNoeuds, 1, 1, "T", 0, "P1_Scalaire");
+    for (int n = 1; n <= g.nbNoeuds; ++n) sequentiel->getValeursEntite(n)[0] = valeur(n);
+  }
+  std::unique_ptr<Champ_Par> champ(p.distribueChamp(sequentiel.get(), nullptr));
+  ASSERT_NE(champ, nullptr);
+  ASSERT_STREQ(champ->getType(), "P1_Scalaire_Par");
+  for (int k = 1; k <= N; ++k) ASSERT_EQ(champ->getValeur(k, 0), valeur(origines[k].numero)) << "noeud " << k;
+  std::unique_ptr<ChampDefaut> retour(p.rassembleChamp(champ.get(), nullptr));
+  ASSERT_EQ(retour != nullptr, estMaitre());
+  for (int n = 1; retour && n <= g.nbNoeuds; ++n) ASSERT_EQ(retour->getValeursEntite(n)[0], valeur(n)) << "noeud " << n;
+}
+
+// Input number of each own node, found by its coordinates (unique in these
+// meshes).
+std::vector<int> numerosParCoordonnees(const MaillageT& m, const MaillageGenere& g)
+{
+  const int d = g.dimension;
+  std::vector<std::pair<std::vector<double>, int>> x;
+  for (int n = 1; n <= g.nbNoeuds; ++n)
+    x.emplace_back(std::vector<double>(g.coordonnees.data() + (n - 1) * d, g.coordonnees.data() + n * d), n);
+  std::sort(x.begin(), x.end());
+  std::vector<int> numeros(m.donneNbNoeuds() + 1, 0);
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+    const std::vector<double> c(m.donneCoordonneesNoeud(k), m.donneCoordonneesNoeud(k) + d);
+    auto it = std::lower_bound(x.begin(), x.end(), std::make_pair(c, 0));
+    if (it != x.end() && it->first == c) numeros[k] = it->second;
+  }
+  return numeros;
+}
+
+// The whole mesh on the master, empty meshes elsewhere: the road of "M".
+std::unique_ptr<Partitionnement> depuisLeMaitre(const MaillageGenere& g)
+{
+  return std::make_unique<Partitionnement>(contexteParallele->donneMaitre(), g.nbNoeuds, g.dimension, g.nbLignes(),
+                                           g.nbSommets, g.coordonnees.data(), g.lignes.data());
+}
+
+// The parts of the elements `procs` gives (domain files), concatenated
+// numbering.
+std::unique_ptr<Partitionnement> depuisLesParties(const MaillageGenere& g, const std::vector<int>& procs,
+                                                  int aPartitionner)
+{
+  PartieEssai partie = partieDe(g, procs, rangEssai());
+  MaillageT* m = partie.maillage.release();
+  auto p = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  p->setNumerotationConcatenee(1);
+  p->setAPartitionner(aPartitionner);
+  return p;
+}
+
+} // namespace
+
+// The table of the issue: each mesh at this process count, from the master.
+TEST(PartitionnementEffectue, DepuisLeMaitre)
+{
+  for (const CasGlobal& c : casGlobaux()) {
+    auto p = depuisLeMaitre(c.global);
+    ASSERT_EQ(p->effectue(), 0);
+    MaillageT& m = *p->donneMaillage();
+    // The global numbering is the one read: own node k is input node
+    // origin(k).
+    std::vector<int> numeros(m.donneNbNoeuds() + 1, 0);
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+      ASSERT_EQ(m.donneOrigineNoeuds()[k].proc, contexteParallele->donneMaitre());
+      numeros[k] = m.donneOrigineNoeuds()[k].numero;
+    }
+    verifiePartition(*p, c.global, numeros, true, c.nom);
+    // The initial mesh keeps neither connectivity nor coordinates.
+    EXPECT_EQ(p->donneMaillageInitial()->connectivite(), nullptr);
+    EXPECT_EQ(p->donneMaillageInitial()->donneCoordonnees(), nullptr);
+  }
+}
+
+// Parts from domain files of which the last is missing: the mesh is
+// partitioned again, in the concatenated numbering.
+TEST(PartitionnementEffectue, PartieManquante)
+{
+  const int P = nbProcsEssai();
+  for (const CasGlobal& c : casGlobaux()) {
+    auto p = depuisLesParties(c.global, tranches(c.global.nbLignes(), std::max(1, P - 1)), 1);
+    ASSERT_EQ(p->effectue(), 0);
+    MaillageT& m = *p->donneMaillage();
+    verifiePartition(*p, c.global, numerosParCoordonnees(m, c.global), false, c.nom);
+  }
+}
+
+// Parts all given and nothing to partition: each process keeps its elements,
+// and the numbering is the concatenation of the parts.
+TEST(PartitionnementEffectue, SansPartitionner)
+{
+  const int P = nbProcsEssai();
+  for (const CasGlobal& c : casGlobaux()) {
+    const std::vector<int> procs = tranches(c.global.nbLignes(), P);
+    const int mesElements = static_cast<int>(std::count(procs.begin(), procs.end(), rangEssai()));
+    auto p = depuisLesParties(c.global, procs, 0);
+    ASSERT_EQ(p->effectue(), 0);
+    MaillageT& m = *p->donneMaillage();
+    EXPECT_EQ(m.nbElementsLocaux(), mesElements);
+    int avant = 0;
+    const int n = m.donneNbNoeuds();
+    MPI_Exscan(&n, &avant, 1, MPI_INT, MPI_SUM, communicateur());
+    if (rangEssai() == 0) avant = 0;
+    for (int k = 1; k <= n; ++k) ASSERT_EQ(m.donneOrigineNoeuds()[k], Paire(avant + k, contexteParallele->donneMaitre())) << c.nom << " " << k;
+    verifiePartition(*p, c.global, numerosParCoordonnees(m, c.global), false, c.nom);
+  }
+}
