@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -176,6 +177,43 @@ TEST(TableGains, suiteAleatoireContreModele)
       ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << "graine " << graine << " pas " << pas;
     }
     EXPECT_GT(t.donneCapaciteNiveaux(), 102) << "graine " << graine;
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableGains, meilleursParCote)
+{
+  // Entries 0..5 (0 is skipped) by ascending key: 3, 5, 1, 4, then 0 and 2
+  // without a key; owners 7 (this process) or 9.
+  TableGains t;
+  t.initialise(6, CLE_ABSENTE);
+  const double cles[] = {CLE_ABSENTE, 0.5, CLE_ABSENTE, -2.0, 1.0, -1.0};
+  for (int i = 0; i < 6; ++i) t.changeCle(i, cles[i]);
+  struct Cas
+  {
+    const char* nom;
+    std::vector<int> proprietaires;
+    long long nbPropres, nbAutres;
+    int propre, autre;
+  };
+  const Cas cas[] = {
+      {"les deux cotes", {9, 7, 7, 9, 7, 9}, -1, -1, 1, 3},
+      {"premier a soi", {9, 9, 9, 7, 9, 7}, -1, -1, 3, 1},
+      // Node slot 0 is no entity, whatever its owner says.
+      {"sans l'entree 0", {7, 9, 9, 9, 9, 9}, -1, -1, INT_MAX, 3},
+      // Entries without a key count as well, last in key order.
+      {"seule sans cle", {9, 9, 7, 9, 9, 9}, -1, -1, 2, 3},
+      // A side known to be empty is not looked for.
+      {"cote vide", {9, 9, 7, 9, 9, 9}, 0, -1, INT_MAX, 3},
+  };
+  for (const Cas& c : cas) {
+    int propre = -1, autre = -1;
+    KvPartitionnement::meilleursParCote(t, 1, c.proprietaires.data(), 7, propre, autre, c.nbPropres, c.nbAutres);
+    EXPECT_EQ(propre, c.propre) << c.nom;
+    EXPECT_EQ(autre, c.autre) << c.nom;
   }
 }
 
