@@ -120,11 +120,14 @@ Border::Border(ManagerDeFichier* data, const std::string& nom) : nomModele(nom)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : %d composantes, hors de 0 .. %d\n",
                          nomModele.c_str(), nbComposantes, BorderPlan::composantesMax);
 
-  plans.resize(static_cast<std::size_t>(nbPlans));
+  // Planes are kept as they are read: a count beyond the planes given costs
+  // nothing before the first missing one throws "Cle introuvable" from the
+  // value stream.
   for (int k = 0; k < nbPlans; ++k) {
-    plans[k].dimensionne(std::max(dimension, 0), nbComposantes);
-    // A missing plane throws "Cle introuvable" from the value stream.
-    litValeur(data, "Plan.Plan" + std::to_string(k), nomModele, [&](std::istream& f) { plans[k].lire(f); });
+    BorderPlan plan;
+    plan.dimensionne(std::max(dimension, 0), nbComposantes);
+    litValeur(data, "Plan.Plan" + std::to_string(k), nomModele, [&](std::istream& f) { plan.lire(f); });
+    plans.push_back(plan);
   }
 
   priorites.assign(static_cast<std::size_t>(nbPlans) + 1, 1);
