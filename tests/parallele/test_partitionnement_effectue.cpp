@@ -281,3 +281,27 @@ TEST(PartitionnementEffectue, SansPartitionner)
     verifiePartition(*p, c.global, numerosParCoordonnees(m, c.global), false, c.nom);
   }
 }
+
+// The constructor from a partitioned mesh: with 0 only the tables and the
+// concatenated numbering, with 1 a partition at once.
+TEST(PartitionnementEffectue, DepuisUnMaillage)
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere g = casGlobaux()[0].global;
+  for (int aPartitionner : {0, 1}) {
+    SCOPED_TRACE(aPartitionner);
+    PartieEssai partie = partieDe(g, tranches(g.nbLignes(), std::max(1, P - 1)), rangEssai());
+    const int n = partie.maillage->donneNbNoeuds();
+    Partitionnement p(partie.maillage.release(), aPartitionner, true);
+    EXPECT_EQ(p.donneNumerotationConcatenee(), 1);
+    if (aPartitionner == 1) {
+      verifiePartition(p, g, numerosParCoordonnees(*p.donneMaillage(), g), false, "partitionne");
+      continue;
+    }
+    EXPECT_EQ(p.donneNbEntitesLocales(NOEUDS), n);
+    int avant = 0;
+    MPI_Exscan(&n, &avant, 1, MPI_INT, MPI_SUM, communicateur());
+    if (rangEssai() == 0) avant = 0;
+    for (int k = 1; k <= n; ++k) ASSERT_EQ(p.donneMaillage()->donneOrigineNoeuds()[k].numero, avant + k) << k;
+  }
+}
