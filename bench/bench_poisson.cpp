@@ -143,7 +143,7 @@ double chronometre(F&& f)
 double tempsProcesseur()
 {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
@@ -362,8 +362,9 @@ Resultats resous(Probleme& p, const Methode& methode, int runs)
     }
   }
   r.erreur = erreurL2(p);
-  // The same assembly again, timed by the processor time it used: on a
-  // shared machine this is close to what it takes on a quiet one.
+  // The same assembly again, timed by the processor time the main thread
+  // used (MPI's progress thread left out): on a shared machine this is
+  // close to what it takes on a quiet one.
   for (int i = 0; i < runs; ++i) {
     solveur.initialiseSystemeLineaire();
     MPI_Barrier(communicateur());
@@ -472,6 +473,8 @@ int mesure(int n, int runs, const std::string& donne)
     const double cpu = mediane(r.assemblageCpu);
     ligne((prefixe + "assemblage_cpu").c_str(), cpu, "s");
     ligne((prefixe + "assemblage_cpu_par_processus").c_str(), parProcessus / cpu / 1e6, "Mtets/s");
+    const double cpuMin = *std::min_element(r.assemblageCpu.begin(), r.assemblageCpu.end());
+    ligne((prefixe + "assemblage_cpu_min_par_processus").c_str(), parProcessus / cpuMin / 1e6, "Mtets/s");
     ligne((prefixe + "resolution").c_str(), resolution, "s");
     ligne((prefixe + "iterations").c_str(), mediane(r.iterations), "");
     ligne((prefixe + "assemblage_et_resolution").c_str(), assemblage + resolution, "s");

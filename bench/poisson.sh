@@ -17,7 +17,12 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 construction="$racine/build/bench-poisson"
 
 cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_TESTS=OFF -DNUV_BENCH=ON >/dev/null
-cmake --build "$construction" --target bench_poisson -j "${NUV_JOBS:-3}"
+journal="$(mktemp)"
+if ! cmake --build "$construction" --target bench_poisson -j "${NUV_JOBS:-3}" >"$journal" 2>&1; then
+  cat "$journal"
+  exit 1
+fi
+rm -f "$journal"
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 read -r -a options <<<"${NUV_MPIRUN_OPTIONS:---bind-to none}"
