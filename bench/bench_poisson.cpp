@@ -156,7 +156,7 @@ double picMemoireMo()
 
 void ligne(const char* nom, double valeur, const char* unite)
 {
-  if (rang() == 0) std::printf("%s %.6g %s\n", nom, valeur, unite);
+  if (rang() == 0) std::printf("%s %.10g %s\n", nom, valeur, unite);
 }
 
 // The unit cube of n^3 cubes (coordinates i / n, exact in the file).
