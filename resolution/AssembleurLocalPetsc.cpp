@@ -247,6 +247,12 @@ int ALPetscPar::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* col
   verifieNombre(nbColonnes, "ajoute_a_loc");
   if (nbLignes == 0 || nbColonnes == 0) return 0;
   const double* parLignes = enLignes(nbLignes, nbColonnes, valeurs);
+  // Blocks of one value are points: the point call skips PETSc's expansion
+  // of block numbers.
+  if (assemblageBloc == 1 && c.tailleBloc == 1) {
+    NUV_PETSC(MatSetValuesLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
+    return 0;
+  }
   if (assemblageBloc == 1) {
     NUV_PETSC(MatSetValuesBlockedLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
     return 0;
@@ -274,6 +280,10 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
   ContextePetsc& c = objets("ajoute_b_loc");
   verifieNombre(n, "ajoute_b_loc");
   if (n == 0) return 0;
+  if (assemblageBloc == 1 && c.tailleBloc == 1) {
+    NUV_PETSC(VecSetValuesLocal(c.b, n, noeuds, valeurs, ADD_VALUES));
+    return 0;
+  }
   if (assemblageBloc == 1) {
     NUV_PETSC(VecSetValuesBlockedLocal(c.b, n, noeuds, valeurs, ADD_VALUES));
     return 0;

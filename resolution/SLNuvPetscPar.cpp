@@ -265,6 +265,10 @@ PetscErrorCode SLNuvPetscPar::creeMatrice(bool parBlocs)
   ContextePetsc& c = *objetsPetsc;
   const int bs = c.tailleBloc, n = c.nbBlocs, m = c.tailleLocale;
   Mat& A = c.A;
+  // A block of one value is a point: the point format holds the same matrix,
+  // inserts and multiplies faster, and every PETSc preconditioner takes it
+  // (this PETSc's algebraic multigrid refuses the block format).
+  const bool blocs = parBlocs && bs > 1;
   if (c.nnzDiagonal) {
     // The counts bound the blocks of a row; they may exceed the columns a
     // small part has (a boundary face counts as a diagonal block), which PETSc
@@ -277,7 +281,7 @@ PetscErrorCode SLNuvPetscPar::creeMatrice(bool parBlocs)
       diagonal[i] = std::clamp(c.nnzDiagonal[i], 0, n);
       horsDiagonal[i] = numerotation->nnzHorsDiagonal ? std::clamp(numerotation->nnzHorsDiagonal[i], 0, autres) : 0;
     }
-    if (parBlocs) {
+    if (blocs) {
       NUV_PETSC(MatCreateBAIJ(PETSC_COMM_WORLD, bs, m, m, PETSC_DETERMINE, PETSC_DETERMINE, 0, diagonal.data(), 0,
                               horsDiagonal.data(), &A));
     } else {
@@ -298,6 +302,8 @@ PetscErrorCode SLNuvPetscPar::creeMatrice(bool parBlocs)
       NUV_PETSC(MatSeqAIJSetPreallocation(A, 0, d.data()));
       NUV_PETSC(MatMPIAIJSetPreallocation(A, 0, d.data(), 0, o.data()));
     }
+  } else if (bs == 1) {
+    NUV_PETSC(MatCreateAIJ(PETSC_COMM_WORLD, m, m, PETSC_DETERMINE, PETSC_DETERMINE, 0, nullptr, 0, nullptr, &A));
   } else {
     NUV_PETSC(MatCreateBAIJ(PETSC_COMM_WORLD, bs, m, m, PETSC_DETERMINE, PETSC_DETERMINE, 0, nullptr, 0, nullptr, &A));
   }

@@ -444,16 +444,15 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     else
       champsParametres[j]->extraitSimplexChamp(n, t.porteurs[j].get());
   };
+  // Rows and columns are the same entities: numbered once, then copied.
   auto listes = [&](int n) {
-    if (!sequentiel) {
+    if (!sequentiel)
       maillageT->numerosLocaux(entite, n, t.lignes.get());
-      maillageT->numerosLocaux(entite, n, t.colonnes.get());
-    } else {
+    else
       maillageSequentiel->donneConnectivite(entite, n, t.lignes.get());
-      maillageSequentiel->donneConnectivite(entite, n, t.colonnes.get());
-    }
     decale(*t.lignes);
-    decale(*t.colonnes);
+    const int k = std::min(t.lignes->donneNombre(), t.colonnes->donneNombre());
+    std::copy(t.lignes->donnees(), t.lignes->donnees() + k, t.colonnes->donnees());
   };
   auto remplitElement = [&](int n) {
     if (!sequentiel)
