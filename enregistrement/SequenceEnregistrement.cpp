@@ -31,6 +31,8 @@
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
+#include "solveurs/ConvectionEST.h"
+#include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
@@ -82,6 +84,11 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  enregistreModeleElementsFinis();
+
+  // Local solvers, in catalogue order.
+  enregistreConvectionEST();
+  enregistreConvectionDiffusionEST();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
