@@ -1,6 +1,7 @@
 #include "solveursglobaux/ModeleElementsFinis.h"
 
 #include "champs/parallele/Champ_Par.h"
+#include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -265,6 +266,9 @@ void ModeleElementsFinis::Activation()
 
 ChampCL_Par* ModeleElementsFinis::donneChampCL() const
 {
+  // The condition model rebuilds its field at every run: it is taken anew
+  // before every solve.
+  if (auto* m = dynamic_cast<ModeleConditionsLimites*>(modeleCL)) return m->donneChampCL();
   return nullptr;
 }
 

@@ -96,7 +96,8 @@ private:
   Champ_Par* champsResultats[5] = {};
   std::string nomsResultats[5];
   std::string nomChoix;
-  // The model named by "Dependance.ModeleCL", whatever it is.
+  // The model named by "Dependance.ModeleCL"; only a condition model
+  // (ModeleConditionsLimites) gives conditions.
   Modele* modeleCL = nullptr;
 
   // Sub-blocks stay alive as long as the solvers made from them.

@@ -8,6 +8,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
+#include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "maillage/GenerateurBoite.h"
@@ -48,6 +49,7 @@ struct Resolution {
   double precision = 0.0;
   int methode = 0, norme = 0;
   bool avecCL = false;
+  ChampCL_Par* cl = nullptr;
   bool avecMaillage = false;
 };
 
@@ -87,6 +89,7 @@ public:
     r.methode = methode;
     r.norme = norme;
     r.avecCL = cl != nullptr;
+    r.cl = cl;
     r.avecMaillage = maillage != nullptr;
     resolutions.push_back(r);
     temps[0] = 0.5;
@@ -473,6 +476,37 @@ TEST_F(ModeleEF, DeuxResolutionsPrennentLesChampsANeuf)
     EXPECT_EQ(s->resolutions[1].champs, std::vector<Champ_Par*>{nouveau});
     *slot = ancien;
     delete nouveau;
+  });
+}
+
+// The condition field of the linked condition model, taken anew before
+// every solve: the model rebuilds it at each of its runs.
+TEST_F(ModeleEF, ConditionsDuModeleCLAChaqueResolution)
+{
+  DossierPartage dossier;
+  const std::string texte =
+      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+      "  { Data= " + scalaire("V", 0) +
+      "    { Champ= { Type= P1_Scalaire_Par } { Nom= D } { Data= ValeurItem 1 1 } }\n"
+      "    { Champ= { Type= P1_Scalaire_Par } { Nom= W } { Data= ValeurItem 1 3 } } } }\n"
+      "{ CL= { Type= ModeleCLSurChamps } { Dependance= { Maillage= Maillage } { Champ= D } { Champ= W } }\n"
+      "  { Data= { Dimension= 1 } { ChampsParametres= D W } } }\n" +
+      blocEF("", "V", 1, "T", 1, "{ Champ= V } { ModeleCL= CL }", scalaire("T", 0));
+  lanceCas(dossier, texte, [] {
+    auto* cl = dynamic_cast<ModeleConditionsLimites*>(trouveModele("CL"));
+    ASSERT_TRUE(cl);
+    SolveurEnregistreur* s = SolveurEnregistreur::dernier;
+    std::vector<ChampCL_Par*> attendus;
+    for (int run = 0; run < 2; ++run) {
+      cl->ResoudreSiActif();
+      attendus.push_back(cl->donneChampCL());
+      modeleEF().ResoudreSiActif();
+    }
+    ASSERT_EQ(s->resolutions.size(), 2u);
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_TRUE(attendus[run]);
+      EXPECT_EQ(s->resolutions[run].cl, attendus[run]) << run;
+    }
   });
 }
 
