@@ -1,5 +1,7 @@
 #include "solveursglobaux/ModeleElementsFinis.h"
 
+#include <petscsys.h>
+
 #include "champs/parallele/Champ_Par.h"
 #include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
@@ -374,14 +376,7 @@ void ModeleElementsFinis::Resoudre()
     std::vector<Champ_Par*> parametres(nomsParametres.size());
     std::vector<Champ_Par*> solutions(nomsSolutions.size());
     for (int v = 0; v < N; ++v) {
-      if (choixMultiple != 0) {
-        const std::string nomC = nomChoix + "_" + std::to_string(v);
-        Champ_Par* choix = donneChampParametre(nomC.c_str());
-        if (!choix || !choix->getValeurs() || choix->getNbTotal() <= 0)
-          ARRET("Erreur : le champ de choix %s du modele %s n'existe pas\n", nomC.c_str(), nom.c_str());
-        // A value that is not a number runs the variant.
-        if (choix->getValeur(0, 0) == 0.0) continue;
-      }
+      if (choixMultiple != 0 && !varianteChoisie(v)) continue;
       if (estProcesseurMaitre()) std::printf("\tResolution %d sur %d\n", v + 1, N);
       int o = 0;
       for (std::size_t p = 0; p < nomsParametres.size(); ++p) {
@@ -394,6 +389,24 @@ void ModeleElementsFinis::Resoudre()
   }
   if (estProcesseurMaitre() && modeVerbeux)
     std::printf("Temps Cumule: Assemblage= %g, Resolution= %g\n", tempsAssemblage, tempsResolution);
+}
+
+bool ModeleElementsFinis::varianteChoisie(int v) const
+{
+  const std::string nomC = nomChoix + "_" + std::to_string(v);
+  const Champ_Par* choix = donneChampParametre(nomC.c_str());
+  if (!choix) ARRET("Erreur : le champ de choix %s du modele %s n'existe pas\n", nomC.c_str(), nom.c_str());
+  // Every process must make the same solves: the master's value at entity 0
+  // decides for all (-1: the master holds no entity of the field). A value
+  // that is not a number runs the variant.
+  int decision = -1;
+  if (estProcesseurMaitre() && choix->getValeurs() && choix->getNbTotal() > 0)
+    decision = choix->getValeur(0, 0) == 0.0 ? 0 : 1;
+  if (communicateurProcessus() != MPI_COMM_NULL)
+    MPI_Bcast(&decision, 1, MPI_INT, rangProcessusMaitre(), communicateurProcessus());
+  if (decision < 0)
+    ARRET("Erreur : le champ de choix %s du modele %s n'a pas de valeur a l'entite 0\n", nomC.c_str(), nom.c_str());
+  return decision == 1;
 }
 
 void ModeleElementsFinis::resout(std::vector<Champ_Par*>& parametres, std::vector<Champ_Par*>& solutions, bool multiple)

@@ -75,6 +75,8 @@ private:
   // 1e10 when `multiple`).
   void resout(std::vector<Champ_Par*>& parametres, std::vector<Champ_Par*>& solutions, bool multiple);
   void stockeResultats(bool multiple);
+  // Whether variant v runs under "Data.ChoixMultiple" (collective).
+  bool varianteChoisie(int v) const;
 
   int methode = 4;
   int preconditionneur = 21;
