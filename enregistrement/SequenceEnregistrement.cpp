@@ -20,6 +20,7 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
@@ -87,6 +88,7 @@ void enregistreExemplaires()
   enregistreModeleConstant();
   enregistreModeleElementsFinis();
   // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
 
   // Local solvers, in catalogue order.

@@ -104,13 +104,41 @@ inline KvPartitionnement::MaillageT& maillageDe(ModeleConditionsLimites* modele)
   return *modele->donnePartitionnement()->donneMaillage();
 }
 
-// A condition as text: its class, then what it prints.
-inline std::string texte(ConditionLimite* c)
+// What a condition imposes, read through the condition interface.
+struct Lu {
+  std::string type;
+  std::vector<int> drapeaux;
+  std::vector<double> valeurs;
+  bool operator==(const Lu& o) const { return type == o.type && drapeaux == o.drapeaux && valeurs == o.valeurs; }
+};
+
+inline Lu lis(ConditionLimite* c)
 {
-  std::ostringstream s;
-  s << c->getType() << ' ';
-  c->affiche(s);
-  return s.str();
+  Lu l{c->getType(), {}, {}};
+  if (l.type == "CLDefault") return l;
+  for (int k = 0; k < c->nbComp(); ++k) {
+    l.drapeaux.push_back(c->get_est_cl(k));
+    l.valeurs.push_back(c->get_valeurs()[k]);
+  }
+  return l;
+}
+
+inline std::ostream& operator<<(std::ostream& s, const Lu& l)
+{
+  s << l.type << " (";
+  for (int f : l.drapeaux) s << f << ' ';
+  s << ") (";
+  for (double v : l.valeurs) s << v << ' ';
+  return s << ')';
+}
+
+// The coordinates of local node k (own, or ghost after the own ones).
+inline std::vector<double> coordonnees(const KvPartitionnement::MaillageT& m, int k)
+{
+  const int d = m.donneDimension();
+  const double* x = k <= m.donneNbNoeuds() ? m.donneCoordonnees() + static_cast<std::ptrdiff_t>(k) * d
+                                           : m.donneCoordonneesExternes() + (k - m.donneNbNoeuds() - 1) * d;
+  return std::vector<double>(x, x + d);
 }
 
 } // namespace essai

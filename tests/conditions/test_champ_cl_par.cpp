@@ -9,6 +9,10 @@
 
 #include "commun/ContexteEssai.h"
 #include "conditions/CLDefault.h"
+#include "conditions/CLDirichlet.h"
+#include "conditions/CLThermique.h"
+#include "conditions/CLVecteurDirichlet.h"
+#include "conditions/CLvitesse.h"
 #include "conditions/ChampCL_Par.h"
 #include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
@@ -298,4 +302,98 @@ TEST(ChampCL_Par, KeywordBlockWithoutSetGivesFreeConditions)
   EXPECT_EQ(champ.getSupport(), 1);
   EXPECT_EQ(champ.getIndiceFin(), p->maillage().donneIndiceFin(1));
   for (int i = 0; i < champ.getNbTotal(); ++i) EXPECT_STREQ((*champ.adresseCL(i))->getType(), "CLDefault") << i;
+}
+
+namespace {
+
+// The master's condition of global entity g among the system's own classes
+// (CLvitesseDDL aside: it has no packed form), with contents telling g.
+ConditionLimite* conditionReelle(int g)
+{
+  switch (g % 7) {
+  case 0: {
+    const int d = 1 + g % 3;
+    std::vector<int> drapeaux(d);
+    std::vector<double> valeurs(d), base(static_cast<std::size_t>(d) * d);
+    for (int c = 0; c < d; ++c) {
+      drapeaux[c] = (g + c) % 3;
+      valeurs[c] = 0.5 * g + c;
+    }
+    for (std::size_t i = 0; i < base.size(); ++i) base[i] = g + 0.25 * static_cast<double>(i);
+    return new CLDirichlet(d, drapeaux.data(), valeurs.data(), base.data(), g % 2 == 1);
+  }
+  case 1: {
+    const int drapeaux[2] = {1, g % 2};
+    const double valeurs[2] = {1.0 * g, -1.0 * g};
+    return new CLVecteurDirichlet(2, drapeaux, valeurs);
+  }
+  case 2: return new CLThermiqueDirichlet(1.5 * g);
+  case 3: {
+    auto* c = new CLThermiqueNeummann();
+    *c->set_valeurs() = -1.0 * g;
+    return c;
+  }
+  case 4: {
+    Vecteur<double> v(static_cast<std::uint32_t>(1 + g % 3));
+    for (std::uint32_t i = 0; i < v.taille(); ++i) *v.element(i) = g + 0.125 * i;
+    return new CLvitesseImposee(v);
+  }
+  case 5: {
+    const int drapeaux[3] = {g % 2, 1, 0};
+    const double valeurs[3] = {2.0 * g, 3.0, 4.0};
+    return new CLStokesMini(3, drapeaux, valeurs);
+  }
+  default: return nullptr;
+  }
+}
+
+std::string texteReel(ConditionLimite* c)
+{
+  std::ostringstream s;
+  s << c->getType() << ' ' << (c->getBase() == &baseAbsente ? "sans base " : "base ");
+  c->affiche(s);
+  return s.str();
+}
+
+// A null entry of the master's array is a free condition.
+std::string attenduReel(int g)
+{
+  std::unique_ptr<ConditionLimite> c(conditionReelle(g));
+  if (!c) c = std::make_unique<CLDefault>();
+  return texteReel(c.get());
+}
+
+} // namespace
+
+// The system's own classes through both exchanges: the master's conditions
+// reach the owners, the owners' reach the ghosts, contents and local bases
+// included.
+TEST(ChampCL_Par, OwnClassesTravelToOwnersAndGhosts)
+{
+  enregistre();
+  for (const Cas& c : cas()) {
+    auto p = partie(c.global, c.procs);
+    const MaillageT& m = p->maillage();
+    ChampCL_Par champ(p->partitionnement.get(), 0);
+    std::vector<ConditionLimite*> maitre(static_cast<std::size_t>(1 + p->nbNoeudsGlobal), nullptr);
+    if (rangEssai() == contexteParallele->donneMaitre())
+      for (int g = 1; g <= p->nbNoeudsGlobal; ++g) maitre[g] = conditionReelle(g);
+    EXPECT_EQ(champ.distribue(maitre.data()), 0);
+    EXPECT_EQ(champ.synchronise(), 0);
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+      EXPECT_EQ(texteReel(*champ.adresseCL(k)), attenduReel(p->globalNoeud[k])) << c.nom << " noeud " << k;
+    for (int g = 0; g < m.nbNoeudsRecouvrement(); ++g)
+      EXPECT_EQ(texteReel(*champ.adresseCL(champ.getIndiceFin() + g)), attenduReel(p->globalFantome[g]))
+          << c.nom << " fantome " << g;
+    libere(maitre);
+
+    ChampCL_Par elements(p->partitionnement.get(), 1);
+    std::vector<ConditionLimite*> maitreE(static_cast<std::size_t>(p->nbElementsGlobal), nullptr);
+    if (rangEssai() == contexteParallele->donneMaitre())
+      for (int e = 0; e < p->nbElementsGlobal; ++e) maitreE[e] = conditionReelle(e);
+    EXPECT_EQ(elements.distribue(maitreE.data()), 0);
+    for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e)
+      EXPECT_EQ(texteReel(*elements.adresseCL(e)), attenduReel(m.donneOrigineElements()[e].numero)) << c.nom << " " << e;
+    libere(maitreE);
+  }
 }

@@ -23,43 +23,6 @@ const MaillageGenere& rectangle()
   return m;
 }
 
-// What a condition imposes, read through the condition interface.
-struct Lu {
-  std::string type;
-  std::vector<int> drapeaux;
-  std::vector<double> valeurs;
-  bool operator==(const Lu& o) const { return type == o.type && drapeaux == o.drapeaux && valeurs == o.valeurs; }
-};
-
-Lu lis(ConditionLimite* c)
-{
-  Lu l{c->getType(), {}, {}};
-  if (l.type == "CLDefault") return l;
-  for (int k = 0; k < c->nbComp(); ++k) {
-    l.drapeaux.push_back(c->get_est_cl(k));
-    l.valeurs.push_back(c->get_valeurs()[k]);
-  }
-  return l;
-}
-
-std::ostream& operator<<(std::ostream& s, const Lu& l)
-{
-  s << l.type << " (";
-  for (int f : l.drapeaux) s << f << ' ';
-  s << ") (";
-  for (double v : l.valeurs) s << v << ' ';
-  return s << ')';
-}
-
-// The coordinates of local node k (own, or ghost after the own ones).
-std::vector<double> coordonnees(const MaillageT& m, int k)
-{
-  const int d = m.donneDimension();
-  const double* x = k <= m.donneNbNoeuds() ? m.donneCoordonnees() + static_cast<std::ptrdiff_t>(k) * d
-                                           : m.donneCoordonneesExternes() + (k - m.donneNbNoeuds() - 1) * d;
-  return std::vector<double>(x, x + d);
-}
-
 const char* const champsNoeuds =
     "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
     "  { Data= { Champ= { Type= P1_Vecteur_Par } { Nom= Drapeaux } { Data= ValeurItem 2 0 0 } }\n"

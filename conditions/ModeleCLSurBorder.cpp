@@ -1,0 +1,281 @@
+#include <petscsys.h>
+
+#include "conditions/ModeleCLSurBorder.h"
+
+#include "champs/OperateurAffecteur.h"
+#include "champs/parallele/ChampsPar.h"
+#include "conditions/CLDirichlet.h"
+#include "conditions/CLVecteurDirichlet.h"
+#include "conditions/ChampCL_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "parallele/MaillageT.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using KvPartitionnement::MaillageT;
+using Paire = KvPartitionnement::PairOO<int, int>;
+
+// ---------------------------------------------------------------------------
+// BorderPlan
+
+void BorderPlan::dimensionne(int d, int c)
+{
+  if (d < 0 || d > dimensionMax || c > composantesMax)
+    ErreurFatale("Erreur : BorderPlan : dimension %d ou %d composantes hors des limites (%d, %d)\n", d, c,
+                 dimensionMax, composantesMax);
+  dimension = d;
+  nbComposantes = c;
+}
+
+void BorderPlan::lire(std::istream& flux)
+{
+  for (int i = 0; i < dimension; ++i) flux >> point[i];
+  for (int i = 0; i < dimension; ++i) flux >> normale[i];
+  for (int c = 0; c < nbComposantes; ++c) flux >> drapeaux[c];
+  for (int c = 0; c < nbComposantes; ++c) flux >> valeurs[c];
+}
+
+double BorderPlan::distance(const double* X) const
+{
+  double s = 0.0;
+  for (int i = 0; i < dimension; ++i) s += (point[i] - X[i]) * normale[i];
+  return s;
+}
+
+bool BorderPlan::estSurPlan(double precision, const double* X) const { return precision > std::fabs(distance(X)); }
+
+void BorderPlan::donneCL(int* drapeauxSortie, double* valeursSortie) const
+{
+  for (int c = 0; c < nbComposantes; ++c) {
+    drapeauxSortie[c] = drapeaux[c];
+    valeursSortie[c] = valeurs[c];
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Border
+
+namespace {
+
+// Opens the value of `cle` in `data`, lets `lit` read it and checks that the
+// reads worked and stayed inside the value (a value stream is not bounded by
+// its end). The data are the same on every process: so is the decision.
+template <class Lecture>
+void litValeur(ManagerDeFichier* data, const std::string& cle, const std::string& nomModele, Lecture lit)
+{
+  std::istream* flux = data->ouvreFluxCle(cle);
+  lit(*flux);
+  const bool lu = static_cast<bool>(*flux);
+  const int depassement = data->fermeFlux(cle.c_str(), flux);
+  if (!lu || depassement > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : la cle %s ne contient pas ce "
+                         "qu'elle annonce\n", nomModele.c_str(), cle.c_str());
+}
+
+// One decision for all: a process's message stops every process.
+void arretSiErreur(const std::string& message)
+{
+  int erreur = message.empty() ? 0 : 1;
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, communicateur);
+  if (erreur) ErreurFatalePartagee(!message.empty(), "%s", message.c_str());
+}
+
+// Local index of a vertex: its number when own, 1 + own count + its ghost
+// position otherwise; -1 when it is no ghost of this mesh.
+int indiceLocal(const MaillageT& m, const Paire& sommet)
+{
+  if (sommet.proc == m.donneRang()) return sommet.numero;
+  return m.numeroLocalNoeud(sommet.numero, sommet.proc);
+}
+
+} // namespace
+
+Border::Border(ManagerDeFichier* data, const std::string& nom) : nomModele(nom)
+{
+  if (data->existeCle("Dimension")) data->lireCleFormatee(dimension, "Dimension");
+  if (dimension > BorderPlan::dimensionMax)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : Dimension %d superieure a %d\n",
+                         nomModele.c_str(), dimension, BorderPlan::dimensionMax);
+  if (!data->existeCle("Plan")) return;
+  avecPlan = true;
+  if (data->existeCle("Plan.Precision"))
+    litValeur(data, "Plan.Precision", nomModele, [&](std::istream& f) { f >> precision; });
+  if (data->existeCle("Plan.Nombres"))
+    litValeur(data, "Plan.Nombres", nomModele, [&](std::istream& f) { f >> nbPlans >> nbComposantes; });
+  if (nbPlans < 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : nombre de plans %d negatif\n",
+                         nomModele.c_str(), nbPlans);
+  if (nbComposantes < 0 || nbComposantes > BorderPlan::composantesMax)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : %d composantes, hors de 0 .. %d\n",
+                         nomModele.c_str(), nbComposantes, BorderPlan::composantesMax);
+
+  plans.resize(static_cast<std::size_t>(nbPlans));
+  for (int k = 0; k < nbPlans; ++k) {
+    plans[k].dimensionne(std::max(dimension, 0), nbComposantes);
+    // A missing plane throws "Cle introuvable" from the value stream.
+    litValeur(data, "Plan.Plan" + std::to_string(k), nomModele, [&](std::istream& f) { plans[k].lire(f); });
+  }
+
+  priorites.assign(static_cast<std::size_t>(nbPlans) + 1, 1);
+  priorites[0] = 2;
+  if (data->existeCle("Plan.Priorite"))
+    litValeur(data, "Plan.Priorite", nomModele, [&](std::istream& f) {
+      for (int k = 1; k <= nbPlans; ++k) f >> priorites[k];
+    });
+
+  drapeauxDefaut.assign(static_cast<std::size_t>(nbComposantes), 0);
+  valeursDefaut.assign(static_cast<std::size_t>(nbComposantes), 0.0);
+  if (data->existeCle("Plan.Defaut"))
+    litValeur(data, "Plan.Defaut", nomModele, [&](std::istream& f) {
+      for (int& x : drapeauxDefaut) f >> x;
+      for (double& x : valeursDefaut) f >> x;
+    });
+}
+
+Champ_Par* Border::marqueNoeuds(Partitionnement* partitionnement) const
+{
+  const MaillageT& m = *partitionnement->donneMaillage();
+  const bool faux = nbPlans > 0 && dimension != m.donneDimension();
+  arretSiErreur(faux ? "Erreur dans le nombre de dimensions!!!\n" : "");
+  // Components 0..n of a node: on no plane's face, on plane 1, ... plane n.
+  auto* marques = new P1_Vecteur_Par(partitionnement, "planN", nbPlans + 1);
+  // Every own node is tested, not only the boundary ones: only the marks of
+  // face vertices are read, and those need no adjacency to be found.
+  const int d = m.donneDimension();
+  const double* coordonnees = m.donneCoordonnees();
+  for (int v = 1; v <= m.donneNbNoeuds(); ++v) {
+    const double* x = coordonnees + static_cast<std::ptrdiff_t>(v) * d;
+    for (int k = 1; k <= nbPlans; ++k) *marques->getAdresseValeur(v, k) = plans[k - 1].estSurPlan(precision, x) ? 1.0 : 0.0;
+  }
+  marques->miseAJourRecouvrement();
+  return marques;
+}
+
+std::vector<int> Border::facesSurPlans(Partitionnement* partitionnement, Champ_Par& marques) const
+{
+  const MaillageT& m = *partitionnement->donneMaillage();
+  const int L = m.nbElementsLocaux(), E = m.donneNbEntites(KvPartitionnement::ELEMENTS);
+  const int s = m.donneNbSommets();
+  // The face's own vertices: every entry of the row but the closing 0.
+  const int nbSommetsFace = s - 1;
+  std::vector<int> planF(static_cast<std::size_t>(E - L), 0);
+  std::vector<int> sommets(static_cast<std::size_t>(std::max(nbSommetsFace, 0)));
+  std::string erreur;
+  for (int f = L; f < E && erreur.empty(); ++f) {
+    const Paire* ligne = m.connectivite() + static_cast<std::ptrdiff_t>(f) * s;
+    for (int i = 0; i < nbSommetsFace; ++i) {
+      sommets[i] = indiceLocal(m, ligne[i]);
+      if (sommets[i] < 1 || sommets[i] >= marques.getNbTotal())
+        erreur = "Erreur : ModeleCLSurBorder " + nomModele + " : un sommet d'une face frontiere n'est pas un noeud de "
+                 "ce processus\n";
+    }
+    for (int k = 1; k <= nbPlans && erreur.empty(); ++k) {
+      bool surPlan = true;
+      for (int i = 0; i < nbSommetsFace && surPlan; ++i) surPlan = marques.getValeur(sommets[i], k) == 1.0;
+      if (surPlan) planF[f - L] = k;
+    }
+  }
+  arretSiErreur(erreur);
+  return planF;
+}
+
+void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* champ)
+{
+  if (estProcesseurMaitre()) std::printf("Construction des Conditions Limites Plan sur les Faces ... ");
+  std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
+  const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
+  const int L = partitionnement->donneMaillage()->nbElementsLocaux();
+  for (std::size_t i = 0; i < planF.size(); ++i) {
+    const int k = planF[i];
+    const int* drapeaux = k > 0 && nbPlans > 0 ? plans[k - 1].donneDrapeaux() : drapeauxDefaut.data();
+    const double* valeurs = k > 0 && nbPlans > 0 ? plans[k - 1].donneValeurs() : valeursDefaut.data();
+    ConditionLimite** entree = champ->adresseCL(L + static_cast<int>(i));
+    delete *entree;
+    *entree = nullptr;
+    *entree = new CLVecteurDirichlet(nbComposantes, drapeaux, valeurs);
+  }
+  if (estProcesseurMaitre()) std::printf("effectuee.\n");
+}
+
+void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* champ)
+{
+  if (estProcesseurMaitre()) std::printf("Construction des Conditions Limites Plan ... ");
+  std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
+  const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
+  const MaillageT& m = *partitionnement->donneMaillage();
+  const int L = m.nbElementsLocaux(), s = m.donneNbSommets();
+
+  // From now on a node's group g is marked when one of its faces here lies
+  // on plane g (group 0: on none); the holders' marks meet at the owner.
+  marques->initialise(0.0);
+  for (std::size_t i = 0; i < planF.size(); ++i) {
+    const Paire* ligne = m.connectivite() + static_cast<std::ptrdiff_t>(L + i) * s;
+    for (int j = 0; j < s - 1; ++j) *marques->getAdresseValeur(indiceLocal(m, ligne[j]), planF[i]) = 1.0;
+  }
+  marques->combineRecouvrement(nuv::Maximise<double>());
+
+  std::vector<int> R(static_cast<std::size_t>(nbComposantes) + 1);
+  std::vector<double> W(static_cast<std::size_t>(nbComposantes) + 1);
+  for (int v = 1; v <= m.donneNbNoeuds(); ++v) {
+    int meilleure = -1;
+    for (int g = 0; g <= nbPlans; ++g) {
+      if (marques->getValeur(v, g) != 1.0 || priorites[g] < meilleure) continue;
+      const int* F = g == 0 ? drapeauxDefaut.data() : plans[g - 1].donneDrapeaux();
+      const double* V = g == 0 ? valeursDefaut.data() : plans[g - 1].donneValeurs();
+      if (priorites[g] > meilleure) {
+        std::copy(F, F + nbComposantes, R.begin());
+        std::copy(V, V + nbComposantes, W.begin());
+        meilleure = priorites[g];
+      }
+      for (int c = 0; c < nbComposantes; ++c) {
+        if (F[c] != 1) continue;
+        if (R[c] == 0) {
+          R[c] = 1;
+          W[c] = V[c];
+        } else if (R[c] == 1) {
+          W[c] = std::min(W[c], V[c]);
+        }
+      }
+    }
+    if (meilleure == -1) continue;
+    ConditionLimite** entree = champ->adresseCL(v);
+    delete *entree;
+    *entree = nullptr;
+    *entree = new CLDirichlet(nbComposantes, R.data(), W.data(), nullptr, false);
+  }
+  if (estProcesseurMaitre()) std::printf("effectuee.\n");
+}
+
+// ---------------------------------------------------------------------------
+// ModeleCLSurBorder
+
+ModeleCLSurBorder::ModeleCLSurBorder(Exemplaire e) : ModeleConditionsLimites(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+void ModeleCLSurBorder::Resoudre()
+{
+  ModeleConditionsLimites::Resoudre();
+  std::unique_ptr<ManagerDeFichier> data(bloc ? bloc->creeManagerCle("Data") : nullptr);
+  if (!data) return;
+  Border border(data.get(), nom);
+  if (!border.aDesPlans()) return;
+  if (entite == 1)
+    border.appliqueSurFaces(donnePartitionnement(), champCL.get());
+  else
+    border.appliqueSurNoeuds(donnePartitionnement(), champCL.get());
+}
+
+void enregistreModeleCLSurBorder() { new ModeleCLSurBorder(exemplaire); }

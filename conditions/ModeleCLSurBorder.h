@@ -1,0 +1,131 @@
+#pragma once
+
+// Dirichlet conditions on the boundary of the distributed mesh by planes.
+//
+// The "Data" block lists planes (a point and a normal each) with the
+// components they constrain and the values they impose, and a default for the
+// boundary that lies on no plane. A boundary face belongs to a plane when all
+// its vertices lie on it within the precision; a later plane wins over an
+// earlier one. Element-wise, every appended boundary face takes the condition
+// of its plane (a CLVecteurDirichlet); node-wise, every node of a boundary
+// face takes the conditions of the planes of its faces merged by priority (a
+// CLDirichlet): the highest priority wins, equal priorities unite their
+// components and keep the smallest value of a component imposed twice.
+// Faces on no plane take part with priority 2, above the planes' default 1.
+// Interior nodes and volume elements keep their free condition.
+//
+// Plane marks of nodes shared by processes are combined over every process
+// that holds one of their faces, so a shared node gets the same condition at
+// every process count; only its owner writes it.
+//
+// Keys of "Data": "Dimension" (default 2), "Plan" { "Precision" (0.0001),
+// "Nombres" n m, "Plan0" .. "Plan<n-1>" (point, normal, m flags, m values),
+// "Priorite" (n ints, default 1), "Defaut" (m flags, m values, default 0) }.
+// No "Data" or no "Plan": nothing is imposed.
+
+#include "conditions/ModeleConditionsLimites.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class ChampCL_Par;
+class Champ_Par;
+class ManagerDeFichier;
+class Partitionnement;
+
+class BorderPlan {
+public:
+  static constexpr int dimensionMax = 4;
+  static constexpr int composantesMax = 8;
+
+  BorderPlan() = default;
+  virtual ~BorderPlan() = default;
+
+  // Sizes beyond the arrays end the job.
+  void dimensionne(int dimension, int nbComposantes);
+  // Point (dimension reals), normal (dimension reals), flags, values.
+  void lire(std::istream& flux);
+  // Sum over the coordinates of (P_i - X_i) * N_i; the normal is not
+  // normalised, so a longer normal makes the precision stricter.
+  double distance(const double* X) const;
+  // Strictly within the precision.
+  bool estSurPlan(double precision, const double* X) const;
+  void donneCL(int* drapeauxSortie, double* valeursSortie) const;
+  int donneDimension() const { return dimension; }
+  int donneNbComposantes() const { return nbComposantes; }
+  const int* donneDrapeaux() const { return drapeaux; }
+  const double* donneValeurs() const { return valeurs; }
+
+private:
+  double normale[dimensionMax] = {};
+  double point[dimensionMax] = {};
+  int dimension = 2;
+  int nbComposantes = -1;
+  int drapeaux[composantesMax] = {};
+  double valeurs[composantesMax] = {};
+};
+
+class Border {
+public:
+  // From the model's "Data" block; a plane count below 0, a component count
+  // outside 0..8, a dimension above 4 or a value that does not hold what it
+  // announces end every process (status 1). A missing "Plan<k>" throws the
+  // value stream's "Cle introuvable".
+  Border(ManagerDeFichier* data, const std::string& nomModele);
+  virtual ~Border() = default;
+
+  // Element-wise condition field: a CLVecteurDirichlet on every appended
+  // boundary face. Collective.
+  void appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* champ);
+  // Node-wise condition field: a CLDirichlet on every own node of a boundary
+  // face. Collective.
+  void appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* champ);
+
+  // False when the block has no "Plan": nothing to impose.
+  bool aDesPlans() const { return avecPlan; }
+  int donneNbPlans() const { return nbPlans; }
+  int donneNbComposantes() const { return nbComposantes; }
+  int donneDimension() const { return dimension; }
+  double donnePrecision() const { return precision; }
+  // Entry 0: faces on no plane; entry k: plane k (1..n).
+  int donnePriorite(int k) const { return priorites[k]; }
+  const BorderPlan& donnePlan(int k) const { return plans[k - 1]; }
+
+private:
+  // The plane of every appended boundary face (0: none), from the plane
+  // marks of the nodes; ghost marks must be their owners'.
+  std::vector<int> facesSurPlans(Partitionnement* partitionnement, Champ_Par& marques) const;
+  // Marks of the own nodes on each plane, then sent to the ghosts; the
+  // dimension is checked first. Returns the field (caller's).
+  Champ_Par* marqueNoeuds(Partitionnement* partitionnement) const;
+
+  std::string nomModele;
+  bool avecPlan = false;
+  // Planes 1..n at positions 0..n-1.
+  std::vector<BorderPlan> plans;
+  int nbPlans = 0;
+  int nbComposantes = 0;
+  double precision = 0.0001;
+  std::vector<int> priorites;
+  int dimension = 2;
+  std::vector<int> drapeauxDefaut;
+  std::vector<double> valeursDefaut;
+};
+
+class ModeleCLSurBorder : public ModeleConditionsLimites {
+public:
+  static constexpr const char* nomType = "ModeleCLSurBorder";
+
+  explicit ModeleCLSurBorder(Exemplaire e);
+  explicit ModeleCLSurBorder(ManagerDeFichier* bloc) : ModeleConditionsLimites(bloc) {}
+  ModeleCLSurBorder() = default;
+
+  const char* getType() const override { return nomType; }
+  // A new field of free conditions, then the planes of "Data".
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleCLSurBorder(b); }
+  Modele* Clone() const override { return new ModeleCLSurBorder(); }
+};
+
+void enregistreModeleCLSurBorder();
