@@ -33,6 +33,8 @@
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
+#include "solveurs/ConvectionEST.h"
+#include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
@@ -84,9 +86,14 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  enregistreModeleElementsFinis();
   // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+
+  // Local solvers, in catalogue order.
+  enregistreConvectionEST();
+  enregistreConvectionDiffusionEST();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
