@@ -31,6 +31,7 @@
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
+#include "solveurs/StokesMini.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
@@ -82,6 +83,9 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+
+  // Local solvers, in catalogue order.
+  enregistreStokesMini();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
