@@ -20,6 +20,7 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/ModeleCLSurChamps.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -83,6 +84,8 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  enregistreModeleCLSurChamps();
 
   // Local solvers, in catalogue order.
   enregistreStokesMini();
