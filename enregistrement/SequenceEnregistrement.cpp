@@ -21,6 +21,7 @@
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
 #include "conditions/ModeleCLSurChamps.h"
+#include "conditions/ModeleCLSurGeometres.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -84,7 +85,8 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
-  // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  // Condition models (ModeleDeCL comes before them).
+  enregistreModeleCLSurGeometres();
   enregistreModeleCLSurChamps();
 
   // Local solvers, in catalogue order.
