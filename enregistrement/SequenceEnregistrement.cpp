@@ -33,7 +33,9 @@
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
+#include "solveurs/ConvectionEST.h"
 #include "solveurs/StokesMini.h"
+#include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
 Exemplaire exemplaire;
@@ -85,11 +87,14 @@ void enregistreExemplaires()
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
   enregistreModeleConstant();
+  enregistreModeleElementsFinis();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurChamps();
 
   // Local solvers, in catalogue order.
+  enregistreConvectionEST();
+  enregistreConvectionDiffusionEST();
   enregistreStokesMini();
 
   enregistreIntegSimplex1DP1();

@@ -15,7 +15,7 @@
 // type names "ModeleReprise" and "ModeleMaillage" that the activation order
 // is decided by.
 
-#include "modeles/Modele.h"
+#include "modeles/ModeleDeChamps.h"
 
 #include <vector>
 
@@ -65,5 +65,22 @@ public:
   Modele* Clone() const override { return new ModeleEssaiMaillage(); }
 };
 
-// Registers the three test model types (heap prototypes, never deleted).
+// EssaiChampLineaire: its run compares the nodal field of "Dependance.Champ"
+// with the linear function a + b x + c y + d z ("Data.Coefficients", four
+// numbers) at every node of every process and prints on the master the
+// largest gap, whether it is within "Data.Tolerance" (default 1e-6), and the
+// sum of the field over the nodes (four decimals).
+class ModeleEssaiChampLineaire : public ModeleDeChamps {
+public:
+  static constexpr const char* nomType = "EssaiChampLineaire";
+  explicit ModeleEssaiChampLineaire(Exemplaire e);
+  explicit ModeleEssaiChampLineaire(ManagerDeFichier* bloc) : ModeleDeChamps(bloc) {}
+  ModeleEssaiChampLineaire() = default;
+  const char* getType() const override { return nomType; }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiChampLineaire(b); }
+  Modele* Clone() const override { return new ModeleEssaiChampLineaire(); }
+};
+
+// Registers the test model types (heap prototypes, never deleted).
 void enregistreModelesEssai();

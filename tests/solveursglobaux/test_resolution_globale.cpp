@@ -10,11 +10,15 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
+#include "commun/DossierTemporaire.h"
+#include "conditions/CLDirichlet.h"
+#include "donnees/ManagerDeFichier.h"
 #include "conditions/ChampCL_Par.h"
 #include "enregistrement/Enregistrement.h"
 #include "maillage/GenerateurBoite.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "solveurs/ConvectionEST.h"
 #include "solveursglobaux/SolveurLineaire.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -22,6 +26,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,5 +327,81 @@ TEST(ResolutionGlobale, SystemeDejaAssembleEtEvaluations)
   EXPECT_LT(ecart(*p, *u), 1e-6);
   EXPECT_EQ(m.solveur.resoudreChamp(nullptr), nullptr);
 }
+
+// The advection-diffusion element in complete solves: -k lap u + beta . grad u
+// = beta . grad u_exact with Dirichlet conditions (CLDirichlet) on the
+// boundary nodes. The linear exact solution lies in the P1 space and every
+// method's test functions satisfy the equation it solves, so each method
+// gives it back at every node, at every process count.
+struct CasElement
+{
+  const char* nom;
+  int d, n;
+  const char* methode;
+  std::array<double, 3> beta;
+};
+
+class ResolutionConvectionDiffusion : public ::testing::TestWithParam<CasElement> {
+protected:
+  void SetUp() override { enregistre(); }
+};
+
+TEST_P(ResolutionConvectionDiffusion, SolutionLineaireExacte)
+{
+  const CasElement& cas = GetParam();
+  auto p = monte(cas.d, cas.n);
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "element.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= { Type= ConvectionDiffusionEST } { NbChampParametre= 3 }"
+                         << " { Methode= " << cas.methode << " } }\n";
+  ManagerDeFichier donnees(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("SolveurLocal"));
+  ConvectionDiffusionEST local;
+  local.lireParametres(cas.d, cas.d + 1, bloc.get());
+  local.setResolution(4, 0);
+
+  auto vitesse = p->champ("P1_Vecteur_Par", "Vitesse");
+  auto source = p->champ("P1_Scalaire_Par", "Source");
+  auto k = p->champ("P1_Scalaire_Par", "K");
+  ASSERT_EQ(vitesse->getNbComposantes(), cas.d);
+  const double f = 2.0 * cas.beta[0] - 3.0 * cas.beta[1] + (cas.d == 3 ? 0.5 * cas.beta[2] : 0.0);
+  for (int i = vitesse->getIndiceDebut(); i < vitesse->getIndiceFin(); ++i) {
+    for (int c = 0; c < cas.d; ++c) *vitesse->getAdresseValeur(i, c) = cas.beta[c];
+    *source->getAdresseValeur(i, 0) = f;
+    *k->getAdresseValeur(i, 0) = 0.5;
+  }
+  // Dirichlet on the boundary nodes this process owns; the loop copies them
+  // to the ghosts.
+  ChampCL_Par& cl = *p->conditions;
+  for (int i = cl.getIndiceDebut(); i < cl.getIndiceFin(); ++i) {
+    if (!surBord(p->x(i), cas.d)) continue;
+    const int drapeau = 1;
+    const double v = exacte(p->x(i), cas.d);
+    delete *cl.adresseCL(i);
+    *cl.adresseCL(i) = new CLDirichlet(1, &drapeau, &v, nullptr, false);
+  }
+  SolveurLineaire solveur;
+  solveur.setMaillageT(&p->maillage());
+  solveur.setChampCL(&cl);
+  solveur.setSolveurLocal(&local);
+  Champ_Par* parametres[] = {vitesse.get(), source.get(), k.get()};
+  solveur.setChampsParametres(3, parametres);
+  auto u = p->champ("P1_Scalaire_Par", "U");
+  Champ_Par* solutions[] = {u.get()};
+  double temps[2];
+  solveur.Resoudre(temps, 1, solutions, 1e-13, 1, 0);
+  EXPECT_GT(solveur.getCodeDeConvergence(), 0) << cas.nom;
+  EXPECT_LT(ecart(*p, *u), 1e-8) << cas.nom;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methodes, ResolutionConvectionDiffusion,
+    ::testing::Values(CasElement{"galerkin_triangles", 2, 8, "{ Type= Galerkin }", {3.0, -1.5, 0}},
+                      CasElement{"supg_triangles", 2, 8, "{ Type= SUPG }", {3.0, -1.5, 0}},
+                      CasElement{"supg_tc_triangles", 2, 8, "{ Type= SUPG_TC } { Galerkin= 0.5 }", {3.0, -1.5, 0}},
+                      CasElement{"rfb_triangles", 2, 8, "{ Type= RFB }", {3.0, -1.5, 0}},
+                      CasElement{"diffusion_tetraedres", 3, 4, "{ Type= Galerkin }", {0, 0, 0}},
+                      CasElement{"supg_tetraedres", 3, 4, "{ Type= SUPG }", {2.0, 1.0, -2.5}}),
+    [](const ::testing::TestParamInfo<CasElement>& i) { return std::string(i.param.nom); });
 
 } // namespace

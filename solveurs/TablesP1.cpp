@@ -1,0 +1,79 @@
+#include "solveurs/TablesP1.h"
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <memory>
+
+namespace TablesP1 {
+
+namespace {
+
+std::unique_ptr<SimplexChampDefaut> sonde(int nbSommets)
+{
+  std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, 1, nbSommets));
+  if (!s) ErreurFatale("Erreur : pas de valeurs P1 scalaires sur %d sommets\n", nbSommets);
+  return s;
+}
+
+// The probe equals 1 at vertex i and 0 elsewhere: it is phi_i.
+void fixeSommet(SimplexChampDefaut& s, int nbSommets, int i)
+{
+  for (int j = 0; j < nbSommets; ++j) s.getValeursNoeud(j)[0] = j == i ? 1.0 : 0.0;
+}
+
+}  // namespace
+
+void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi)
+{
+  auto s = sonde(nbSommets);
+  const int np = regle.donneNbPoints();
+  for (int i = 0; i < nbSommets; ++i) {
+    fixeSommet(*s, nbSommets, i);
+    for (int m = 0; m < np; ++m) s->combinaison(regle.donnePoint(m), phi + i * np + m);
+  }
+}
+
+void gradientsReference(int dimension, const nuv::IntegSimplex& regle, double* gradients)
+{
+  const int d = dimension, n = d + 1, np = regle.donneNbPoints();
+  std::unique_ptr<Simplex> reference(Simplex::creeSimplex(d, n));
+  if (!reference) ErreurFatale("Erreur : pas de simplexe de dimension %d a %d sommets\n", d, n);
+  reference->simplexDeReference();
+  reference->calculJacobienInverse();
+  auto s = sonde(n);
+  std::unique_ptr<SimplexChampDefaut> gradient;
+  std::unique_ptr<double[]> valeur(new double[d]);
+  for (int i = 0; i < n; ++i) {
+    fixeSommet(*s, n, i);
+    gradient.reset(s->gradient(reference.get(), gradient.release(), nullptr));
+    if (!gradient) ErreurFatale("Erreur : gradient P1 impossible sur le simplexe de reference\n");
+    for (int m = 0; m < np; ++m) {
+      gradient->combinaison(regle.donnePoint(m), valeur.get());
+      for (int k = 0; k < d; ++k) gradients[(i * d + k) * np + m] = valeur[k];
+    }
+  }
+}
+
+void gradientsReels(const Simplex& element, int np, const double* reference, double* reels)
+{
+  const int d = element.getDimension(), n = d + 1;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k)
+      for (int m = 0; m < np; ++m) {
+        double s = 0.0;
+        for (int j = 0; j < d; ++j) s += reference[(i * d + j) * np + m] * element.getLigneGradient(j)[k];
+        reels[(i * d + k) * np + m] = s;
+      }
+}
+
+void verifieNbChampsParametres(int donne, int minimum)
+{
+  if (donne < minimum)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : Verifiez le nombre de champs parametres!!!\n");
+}
+
+}  // namespace TablesP1

@@ -1,0 +1,36 @@
+#pragma once
+
+// Reference tables of the P1 elements, built once per local solver by probing
+// a P1 value set on the reference simplex (vertex 0 at the origin, vertex i at
+// the i-th unit vector), and the check of a solver's parameter-field count.
+//
+// Layouts: basis values phi[i * np + m] (vertex i, rule point m); gradients
+// g[(i * d + k) * np + m] (vertex i, axis k, point m), the same for the
+// reference gradients and for the real ones of an element.
+
+namespace nuv {
+class IntegSimplex;
+}
+class Simplex;
+
+namespace TablesP1 {
+
+// The nbSommets P1 basis functions at the points of the rule: nbSommets is
+// d + 1 for an element, d for one of its faces (the rule's dimension is then
+// d - 1). `phi` holds nbSommets x points values.
+void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi);
+
+// Gradients of the d + 1 basis functions on the reference simplex of
+// dimension d at the points of the rule: (d + 1) x d x points values.
+void gradientsReference(int dimension, const nuv::IntegSimplex& regle, double* gradients);
+
+// Gradients on the element: d_k phi_i = sum_j G_ij J^-1_jk, J^-1 the inverse
+// Jacobian that the caller computed on `element` (calculJacobienInverse).
+void gradientsReels(const Simplex& element, int nbPoints, const double* reference, double* reels);
+
+// A solver that reads `minimum` parameter fields was given `donne`: the
+// master says so and every process ends with status 1 (the count comes from
+// the data file, so every process meets the test at the same point).
+void verifieNbChampsParametres(int donne, int minimum);
+
+}  // namespace TablesP1
