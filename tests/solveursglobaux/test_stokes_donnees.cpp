@@ -56,7 +56,8 @@ std::string donnees(int d)
          " { Champ= DegresU } { Champ= PressionLibre } { Champ= DegresP } } }\n"
          "{ Stokes= { Type= ModeleElementsFinis }\n"
          "  { Dependance= { Maillage= Maillage } { Champ= Viscosite } { ModeleCL= CL } }\n"
-         "  { Data= { Champ= { Type= P1_Vecteur_Par } { Nom= Vitesse } } { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } }\n"
+         "  { Data= { Champ= { Type= P1_Vecteur_Par } { Nom= Vitesse } { Data= ValeurItem " + D + " " + zeros + " } }\n"
+         "    { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } { Data= ValeurItem 1 0 } }\n"
          "    { SolveurLocal= { Type= StokesMini } { NbChampParametre= 1 } { ChampParametre= Viscosite }"
          " { NbChampSolution= 2 } { ChampSolution= Vitesse Pression } { Resolution= 4 } { Preconditionneur= 9 } }\n"
          "    { Solveur= { Type= SolveurLineaire } { Precision= 1e-13 } } } }\n";
