@@ -128,7 +128,9 @@ TEST(ModeleCLSurGeometres, PrioritesEtFusions)
   const std::string D = condition("1 1", "7 -7", 0, {"Marque"});
   // Below -1: never applies, even where nothing else does.
   const std::string Z = condition("1 1", "9 9", -2, {"tout"});
-  const std::vector<std::vector<std::string>> ordres = {{A, C, B, D, Z}, {Z, D, B, C, A}, {B, A, Z, C, D}};
+  // Without any region: contributes nothing, whatever its priority.
+  const std::string R = condition("1 1", "5 5", 5, {});
+  const std::vector<std::vector<std::string>> ordres = {{A, C, B, D, Z, R}, {R, Z, D, B, C, A}, {B, A, Z, R, C, D}};
   DossierPartage dossier;
   const MaillageGenere& g = rectangle();
   const std::string maillage = blocMaillage(dossier, g, tourniquet(g.nbLignes(), nbProcsEssai()));
@@ -137,6 +139,8 @@ TEST(ModeleCLSurGeometres, PrioritesEtFusions)
       ModeleConditionsLimites* cl = modeleCL("CL");
       ASSERT_NE(cl, nullptr);
       EXPECT_STREQ(cl->getType(), "ModeleCLSurGeometres");
+      // One entry per (block, region) pair.
+      EXPECT_EQ(static_cast<ModeleCLSurGeometres*>(cl)->donneNbEntrees(), 5);
       const MaillageT& m = maillageDe(cl);
       Champ_Par* M = *trouveChamp("Marque");
       for (int k = 1; k < M->getNbTotal(); ++k) *M->getAdresseValeur(k, 0) = marque(coordonnees(m, k));
