@@ -22,6 +22,7 @@
 #include "conditions/CLvitesse.h"
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
+#include "conditions/ModeleCLSurGeometres.h"
 #include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -34,6 +35,7 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/StokesMini.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
@@ -87,13 +89,15 @@ void enregistreExemplaires()
   enregistreModeleIncremental();
   enregistreModeleConstant();
   enregistreModeleElementsFinis();
-  // Condition models (ModeleDeCL and ModeleCLSurGeometres come before them).
+  // Condition models (ModeleDeCL comes before them).
+  enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
+  enregistreStokesMini();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
