@@ -1033,6 +1033,62 @@ public:
   // element. Neighbour-collective; needs the node sets and sharing lists.
   void equilibreParPoidsElements(const double* poids, double a, double b);
 
+  // ===== Migration strategies: target-driven choices, choice 6, the ring =====
+  //
+  // Local: no message. Hand-over rules (handing side) set marks (element
+  // marks one per element, node marks one per node slot 0..nbNoeuds, all -1
+  // on entry) to the partner p and count them; decision rules (deciding side)
+  // rewrite owners (this rank or p) over the elements and nodes it holds after
+  // the hand-over, the received ones last. Targets: one per element, per node
+  // slot, a rank or -1. The piece count and the partner's counts are not read.
+
+  // Strategies 4, 5, 14 and 18: nothing is handed over.
+  void bandeVide(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds);
+  // Strategy 7: the entities whose target is p go; received ones are kept.
+  void bandeParCible(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds,
+                     int nbMorceaux, const int* ciblesElements, const int* ciblesNoeuds);
+  int reaffectationParCible(int p, int Ep, int Np, int* proprietairesElements, int* proprietairesNoeuds,
+                            int nbMorceaux, const int* ciblesElements, const int* ciblesNoeuds);
+  // Strategies 9 and 15: every entity with a target goes (or goes back);
+  // received ones without a target are kept.
+  void bandeZone(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds,
+                 int nbMorceaux, const int* ciblesElements, const int* ciblesNoeuds);
+  int reaffectationZone(int p, int Ep, int Np, int* proprietairesElements, int* proprietairesNoeuds, int nbMorceaux,
+                        const int* ciblesElements, const int* ciblesNoeuds);
+  // Strategy 13: the same on elements only; nodes are left alone.
+  void bandeZoneElements(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
+                         int* marquesNoeuds, int nbMorceaux, const int* ciblesElements);
+  int reaffectationZoneElements(int p, int Ep, int Np, int* proprietairesElements, int* proprietairesNoeuds,
+                                int nbMorceaux, const int* ciblesElements);
+  // Strategy 17: the nodes no local element uses go (drapeaux: 1 for a used
+  // node, by node number); the decision rule rebuilds its flags (nbNoeuds + 1
+  // ints) from the mesh as it stands.
+  void bandeNoeudsOrphelins(int p, int& nbNoeudsMarques, int* marquesNoeuds, const int* drapeaux);
+  int reaffectationNoeudsOrphelins(int p, int* drapeaux, int* proprietairesNoeuds);
+
+  // Strategy 6. Per vertex: q the local elements around it, r the partner's
+  // (sharing counts of an own node, sharer lists of a ghost), w its quality.
+  // Interface key of e: the sum of w (4 (q - r) - 4) / (q + r), CLE_ABSENTE
+  // when the partner shares none of its vertices.
+  double gainElementInterface(int p, int e) const;
+  // Key of toggling e under the marks or owners given (an entity goes when its
+  // entry is p): CLE_ABSENTE when e has nothing on the other side.
+  double gainBasculeElement(int p, int e, const int* elements, const int* noeuds) const;
+  // Hand-over: the most negative toggle is taken while one is left, until
+  // the same entity comes up twice running. Needs the ghosts' sharer lists
+  // (construitListesNoeudsExternes), the counts and the qualities.
+  void bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements, int* marquesNoeuds);
+  // Decision: the same with a balance term a x bias pushing both element
+  // counts (and both node counts) together; Ep, Np the partner's counts
+  // without what it handed over. Returns the toggles kept.
+  int reaffectationGains6(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                          int* proprietairesNoeuds);
+  // Ring strategy 14, decision: the partner gets entities merged in weight
+  // order (PoidE, PoidN), the lightest towards the left ring neighbour, the
+  // heaviest otherwise, until both sides' loads meet. Returns the count given.
+  int reaffectationAnneau(int p, int* proprietairesElements, int* proprietairesNoeuds, int poidsElementsPartenaire,
+                          int poidsNoeudsPartenaire);
+
 private:
   int bandeGains(int strategie, int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
                  int* marquesNoeuds);

@@ -1,0 +1,609 @@
+// petscsys.h first: the MPI calls then go through PETSc's logged wrappers.
+#include <petscsys.h>
+
+#include "parallele/migration/EtapeMigration.h"
+
+#include "maillage/Tri.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "parallele/Vois.h"
+#include "parallele/migration/Affinites.h"
+#include "parallele/migration/Anneau.h"
+#include "parallele/migration/BilansMigration.h"
+#include "parallele/migration/ParametresAction.h"
+#include "parallele/migration/Partenaires.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KvPartitionnement {
+
+namespace {
+
+bool parmi(int x, std::initializer_list<int> valeurs)
+{
+  return std::find(valeurs.begin(), valeurs.end(), x) != valeurs.end();
+}
+
+// The message refusing (affinity, choice, parameters), empty when the step can
+// run. `ligne15` receives the line of a missing depth for strategy 15.
+std::string refus(int amitie, int choix, const ParametresAction* parametres, std::string& ligne15)
+{
+  const bool avec15 = dynamic_cast<const ParametresAction15*>(parametres) != nullptr;
+  char texte[256];
+  ligne15.clear();
+  if (amitie < 0 || amitie > 18 || amitie == 4 || amitie == 16) {
+    std::snprintf(texte, sizeof texte, "Erreur : etapeMigration : pas de strategie d'amitie %d\n", amitie);
+    return texte;
+  }
+  if ((amitie == 15 || choix == 15) && !avec15) {
+    ligne15 = "Erreur l'action 15 15 necessite des Donnees de type ParametresAction15\n";
+    std::snprintf(texte, sizeof texte,
+                  "Erreur : etapeMigration : %s 15 demande des parametres ParametresAction15 (la profondeur)\n",
+                  amitie == 15 ? "l'amitie" : "le choix");
+    return texte;
+  }
+  // What each choice reads of its affinity stage.
+  const char* requises = nullptr;
+  bool accepte = true;
+  if (choix == 3 || choix == 18) {
+    accepte = parmi(amitie, {3, 18});
+    requises = "3 ou 18";
+  } else if (choix == 7) {
+    accepte = amitie == 7;
+    requises = "7";
+  } else if (choix == 8) {
+    accepte = parmi(amitie, {8, 10, 11, 12});
+    requises = "8, 10, 11 ou 12";
+  } else if (choix == 10) {
+    accepte = amitie == 10;
+    requises = "10";
+  } else if (choix == 11 || choix == 12) {
+    accepte = parmi(amitie, {11, 12});
+    requises = "11 ou 12";
+  } else if (choix == 17) {
+    accepte = amitie == 17;
+    requises = "17";
+  } else if (choix == 6 || choix == 13) {
+    accepte = parmi(amitie, {6, 10, 13, 18});
+    requises = "6, 10, 13 ou 18";
+  }
+  if (!accepte) {
+    std::snprintf(texte, sizeof texte,
+                  "Erreur : etapeMigration : le choix %d ne peut suivre l'amitie %d (il lui faut l'amitie %s)\n", choix,
+                  amitie, requises);
+    return texte;
+  }
+  return std::string();
+}
+
+// Every process checks the triple and learns whether any refused it before
+// the first message of the step.
+void verifieStrategies(int amitie, int choix, const ParametresAction* parametres)
+{
+  std::string ligne15;
+  const std::string message = refus(amitie, choix, parametres, ligne15);
+  int refuse = message.empty() ? 0 : 1;
+  MPI_Allreduce(MPI_IN_PLACE, &refuse, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
+  if (refuse == 0) return;
+  if (message.empty())
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : etapeMigration : strategies %d %d refusees par un autre "
+                                                "processus\n",
+                         amitie, choix);
+  ErreurFatalePartagee(estProcesseurMaitre(), "%s%s", ligne15.c_str(), message.c_str());
+}
+
+template <class T>
+using Tableau = std::unique_ptr<T[]>;
+
+// What the affinity stage leaves for the rest of the step: per neighbour, in
+// the order of the neighbour list.
+struct Voisinage
+{
+  int n = 0;
+  std::vector<int> rangs;
+  Tableau<float> amities;
+  Tableau<int> elements, noeuds, poidsElements, poidsNoeuds, comptesPropres, comptesCandidats;
+  Tableau<double> capacites;
+  std::vector<int> orphelins;
+  double moyennePoidsElements = 0.0, moyennePoidsNoeuds = 0.0, moyenneCapacite = 0.0;
+};
+
+// Labels and targets of strategies 7, 9, 13 and 15, and the used-node flags
+// of strategy 17.
+struct Travail
+{
+  std::vector<int> elements, noeuds, externes, drapeaux;
+  int nbMorceaux = 0;
+
+  // Sized to the mesh as it stands, new entries -1.
+  void dimensionne(const MaillageT& m)
+  {
+    elements.resize(static_cast<std::size_t>(m.donneNbEntites(ELEMENTS)) + 1, -1);
+    noeuds.resize(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, -1);
+    externes.resize(static_cast<std::size_t>(m.nbNoeudsRecouvrement()) + 1, -1);
+  }
+  void libere()
+  {
+    elements = std::vector<int>();
+    noeuds = std::vector<int>();
+    externes = std::vector<int>();
+  }
+};
+
+// The partner's figures, updated after the hand-over stage.
+struct Partenaire
+{
+  int rang = -2;
+  int elements = 0, noeuds = 0, poidsElements = 0, poidsNoeuds = 0;
+  double capacite = 1.0;
+  int comptePropre = 0, compteCandidat = 0, orphelins = 0;
+};
+
+// Counts of one stage on this process.
+struct Bilan
+{
+  int elementsEnvoyes = 0, noeudsEnvoyes = 0, poidsElementsEnvoyes = 0, poidsNoeudsEnvoyes = 0;
+  int elementsRecus = 0, noeudsRecus = 0, poidsElementsRecus = 0, poidsNoeudsRecus = 0;
+};
+
+bool listesPartageurs(int choix) { return choix == 6 || choix == 13 || choix == 18; }
+
+void amities(MaillageT& m, double a, double b, int amitie, double fraction, const ParametresAction* parametres,
+             Voisinage& v, Travail& w)
+{
+  const int n = v.n;
+  const int* c = v.rangs.data();
+  int *E = nullptr, *N = nullptr, *PE = nullptr, *PN = nullptr, *cp = nullptr, *cc = nullptr;
+  double* capacites = nullptr;
+  float* resultat = nullptr;
+  auto etiquettes = [&] {
+    w.dimensionne(m);
+    return w.elements.data();
+  };
+  switch (amitie) {
+  case 0: resultat = amitieCharge(a, b, n, c, E, N, m); break;
+  case 1: resultat = amitieInterfacePenalisee(a, b, n, c, E, N, m); break;
+  case 2: resultat = amitieProduit(a, b, n, c, E, N, m); break;
+  case 3: resultat = amitieQualite(a, b, n, c, E, N, cp, cc, m); break;
+  case 5: resultat = amitieInterfaceDominante(a, b, n, c, E, N, m); break;
+  case 6:
+    m.construitListesNoeudsExternes();
+    resultat = amitieEquilibreNoeuds(a, b, n, c, E, N, m);
+    break;
+  case 7: {
+    etiquettes();
+    w.nbMorceaux = m.numeroteComposantes(w.elements.data(), w.noeuds.data(), w.externes.data());
+    const int seuil = static_cast<int>((m.donneNbNoeuds() + m.donneNbEntites(ELEMENTS)) * fraction);
+    resultat = amitieMorceaux(w.nbMorceaux, w.elements.data(), w.noeuds.data(), w.externes.data(), seuil, n, c, E, N,
+                              m);
+    break;
+  }
+  case 8:
+    resultat = amitiePoids(a, b, n, c, E, N, PE, PN, v.moyennePoidsElements, v.moyennePoidsNoeuds, m);
+    break;
+  case 9:
+    etiquettes();
+    m.zonesInterfaces(w.elements.data(), w.noeuds.data(), w.externes.data());
+    resultat = amitieDestinations(w.elements.data(), n, c, E, N, m);
+    break;
+  case 10:
+    m.construitListesNoeudsExternes();
+    resultat = amitiePoidsQualite(a, b, n, c, E, N, PE, PN, v.moyennePoidsElements, v.moyennePoidsNoeuds, m);
+    break;
+  case 11:
+  case 12:
+    resultat = amitieCapacite(1.0, a, b, n, c, E, N, PE, PN, capacites, v.moyennePoidsElements, v.moyennePoidsNoeuds,
+                              v.moyenneCapacite, m);
+    break;
+  case 13:
+    m.construitListesNoeudsExternes();
+    etiquettes();
+    m.zonesSommetsPartages(w.elements.data(), w.noeuds.data(), w.externes.data());
+    resultat = amitieDestinations(w.elements.data(), n, c, E, N, m);
+    break;
+  case 14: resultat = amitieAnneau(a, b, n, c, E, N, m); break;
+  case 15:
+    etiquettes();
+    m.zonesInterfacesProfondeur(w.elements.data(), w.noeuds.data(), w.externes.data(),
+                                dynamic_cast<const ParametresAction15&>(*parametres).profondeur);
+    resultat = amitieDestinations(w.elements.data(), n, c, E, N, m);
+    break;
+  case 17:
+    w.drapeaux.assign(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, 0);
+    v.orphelins.assign(static_cast<std::size_t>(n) + 1, 0);
+    resultat = amitieNoeudsOrphelins(w.drapeaux.data(), n, c, E, N, v.orphelins.data(), m);
+    break;
+  case 18:
+    m.construitListesNoeudsExternes();
+    resultat = amitieQualiteUneSeuleFois(a, b, parametres, n, c, E, N, cp, cc, m);
+    break;
+  default: break; // refused before any message
+  }
+  v.amities.reset(resultat);
+  v.elements.reset(E);
+  v.noeuds.reset(N);
+  v.poidsElements.reset(PE);
+  v.poidsNoeuds.reset(PN);
+  v.comptesPropres.reset(cp);
+  v.comptesCandidats.reset(cc);
+  v.capacites.reset(capacites);
+}
+
+// Weight sums in wrapping 32-bit arithmetic, as the affinities send them.
+int sommeEnveloppee(const int* valeurs, int debut, int fin)
+{
+  std::uint32_t s = 0;
+  for (int i = debut; i < fin; ++i) s += static_cast<std::uint32_t>(valeurs ? valeurs[i] : 1);
+  return s <= 0x7fffffffu ? static_cast<int>(s) : -static_cast<int>(~s) - 1;
+}
+
+// The deciding side is the heavier one (for choice 13 the lighter one); on a
+// tie the higher rank decides. Both processes of a pair compute opposite
+// sides.
+bool decide(const MaillageT& m, int choix, const Partenaire& q, const Travail& w)
+{
+  double d;
+  if (choix == 3 || choix == 18) {
+    d = static_cast<double>(q.comptePropre) - q.compteCandidat;
+  } else if (choix == 17) {
+    d = static_cast<double>(w.drapeaux.empty() ? 0 : w.drapeaux[0]) - q.orphelins;
+  } else if (parmi(choix, {8, 10, 11, 12})) {
+    const int* PoidN = m.donnePoidN();
+    const int f = m.donnePremierIndice();
+    const double propre = static_cast<double>(sommeEnveloppee(PoidN, f, f + m.donneNbNoeuds())) +
+                          sommeEnveloppee(m.donnePoidE(), 0, m.donneNbEntites(ELEMENTS));
+    d = propre - (static_cast<double>(q.poidsNoeuds) + q.poidsElements) / (q.capacite * q.capacite);
+  } else {
+    d = static_cast<double>(m.donneNbNoeuds()) + m.donneNbEntites(ELEMENTS) -
+        (static_cast<double>(q.noeuds) + q.elements);
+  }
+  if (choix == 13) d = -d;
+  return d > 0.0 || (d == 0.0 && m.donneRang() >= q.rang);
+}
+
+// Hand-over rule of the choice, on the handing side.
+void regleAller(MaillageT& m, double b, int choix, ParametresAction* parametres, const Partenaire& q, Travail& w,
+                Bilan& bilan, int* mE, int* mN)
+{
+  const int p = q.rang;
+  int& nE = bilan.elementsEnvoyes;
+  int& nN = bilan.noeudsEnvoyes;
+  switch (choix) {
+  case 1: m.bandeGains1(p, nE, nN, mE, mN); break;
+  case 2: m.bandeGains2(p, nE, nN, mE, mN); break;
+  case 3: m.bandeGains3(p, nE, nN, mE, mN); break;
+  case 4:
+  case 5:
+  case 14: m.bandeVide(p, nE, nN, mE, mN); break;
+  case 6:
+    m.bandeGains6(p, nE, nN, mE, mN);
+    m.libereListesNoeudsExternes();
+    break;
+  case 7: m.bandeParCible(p, nE, nN, mE, mN, w.nbMorceaux, w.elements.data(), w.noeuds.data()); break;
+  case 8: m.choixParGains(p, nE, nN, mE, mN); break;
+  case 9:
+    w.dimensionne(m);
+    m.zoneInterfacePartenaire(p, w.elements.data(), w.noeuds.data(), w.externes.data());
+    m.bandeZone(p, nE, nN, mE, mN, w.nbMorceaux, w.elements.data(), w.noeuds.data());
+    break;
+  case 10:
+    m.choixParGainsProfondeur(p, nE, nN, mE, mN, bilan.poidsElementsEnvoyes, bilan.poidsNoeudsEnvoyes, 2);
+    m.libereListesNoeudsExternes();
+    break;
+  case 11:
+  case 12:
+    m.choixParGainsPonderes(p, b, nE, nN, mE, mN, bilan.poidsElementsEnvoyes, bilan.poidsNoeudsEnvoyes);
+    break;
+  case 13:
+    w.dimensionne(m);
+    m.zoneSommetsPartagesPartenaire(p, w.elements.data(), w.noeuds.data(), w.externes.data());
+    m.bandeZoneElements(p, nE, nN, mE, mN, w.nbMorceaux, w.elements.data());
+    break;
+  case 15:
+    w.dimensionne(m);
+    m.zoneInterfacePartenaireProfondeur(p, w.elements.data(), w.noeuds.data(), w.externes.data(),
+                                        dynamic_cast<ParametresAction15&>(*parametres).profondeur);
+    m.bandeZone(p, nE, nN, mE, mN, w.nbMorceaux, w.elements.data(), w.noeuds.data());
+    break;
+  case 17: m.bandeNoeudsOrphelins(p, nN, mN, w.drapeaux.data()); break;
+  case 18: {
+    m.bandeVide(p, nE, nN, mE, mN);
+    if (auto* unique = dynamic_cast<ParametresAction18*>(parametres))
+      if (unique->autorise(p)) unique->interdit(p);
+    m.libereListesNoeudsExternes();
+    break;
+  }
+  default: break; // 16 and choices outside 1..18 choose nothing
+  }
+}
+
+// Decision rule of the choice, on the deciding side; its count is not used.
+void regleRetour(MaillageT& m, double a, double b, int choix, int drapeauVoisins, ParametresAction* parametres,
+                 const Partenaire& q, const Voisinage& v, Travail& w, int* oE, int* oN)
+{
+  const int p = q.rang;
+  const int Ep = q.elements, Np = q.noeuds, PEp = q.poidsElements, PNp = q.poidsNoeuds;
+  const double TE = v.moyennePoidsElements, TN = v.moyennePoidsNoeuds, K = v.moyenneCapacite;
+  switch (choix) {
+  case 1: m.reaffectationGains1(a, b, p, Ep, Np, oE, oN); break;
+  case 2: m.reaffectationGains2(a, b, p, Ep, Np, oE, oN); break;
+  case 3: m.reaffectationGains3(a, b, p, Ep, Np, oE, oN); break;
+  case 4: m.reaffectationGains4(a, b, p, Ep, Np, oE, oN); break;
+  case 5:
+    m.reaffectationGains5(a, b, p, Ep, Np, oE, oN, drapeauVoisins);
+    m.reaffectationGains6(a, b, p, Ep, Np, oE, oN);
+    m.libereListesNoeudsExternes();
+    break;
+  case 6:
+    m.reaffectationGains6(a, b, p, Ep, Np, oE, oN);
+    m.libereListesNoeudsExternes();
+    break;
+  case 7:
+    // Targets of the entities held before the stage; the received ones stand
+    // after them and are not read.
+    w.dimensionne(m);
+    m.reaffectationParCible(p, Ep, Np, oE, oN, w.nbMorceaux, w.elements.data(), w.noeuds.data());
+    w.libere();
+    break;
+  case 8: m.affineParGains(a, b, p, PEp, PNp, oE, oN, TE, TN); break;
+  case 9:
+    w.libere();
+    w.dimensionne(m);
+    m.zoneInterfacePartenaire(p, w.elements.data(), w.noeuds.data(), w.externes.data());
+    m.reaffectationZone(p, Ep, Np, oE, oN, w.nbMorceaux, w.elements.data(), w.noeuds.data());
+    break;
+  case 10: m.recroitDepuisGraine(a, b, p, Ep, Np, oE, oN, TE, TN, PEp, PNp); break;
+  case 11: m.affineParGainsCapacites(a, b, p, Ep, Np, oE, oN, TE, TN, K, PEp, PNp, 1.0, q.capacite); break;
+  case 12: m.redecoupeParCouches(p, oE, oN, TE, TN, K, PEp, PNp, 1.0, q.capacite); break;
+  case 13:
+    w.libere();
+    w.dimensionne(m);
+    m.zoneSommetsPartagesPartenaire(p, w.elements.data(), w.noeuds.data(), w.externes.data());
+    m.reaffectationZoneElements(p, Ep, Np, oE, oN, w.nbMorceaux, w.elements.data());
+    break;
+  case 14: m.reaffectationAnneau(p, oE, oN, PEp, PNp); break;
+  case 15:
+    w.libere();
+    w.dimensionne(m);
+    m.zoneInterfacePartenaireProfondeur(p, w.elements.data(), w.noeuds.data(), w.externes.data(),
+                                        dynamic_cast<ParametresAction15&>(*parametres).profondeur);
+    m.reaffectationZone(p, Ep, Np, oE, oN, w.nbMorceaux, w.elements.data(), w.noeuds.data());
+    break;
+  case 17: {
+    std::vector<int> drapeaux(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, 0);
+    m.reaffectationNoeudsOrphelins(p, drapeaux.data(), oN);
+    break;
+  }
+  case 18:
+    if (auto* unique = dynamic_cast<ParametresAction18*>(parametres)) {
+      if (unique->autorise(p)) {
+        m.reaffectationGains18(a, b, p, Ep, Np, oE, oN);
+        unique->interdit(p);
+      }
+    } else {
+      m.reaffectationGains18(a, b, p, Ep, Np, oE, oN);
+    }
+    break;
+  default: break; // 16 and choices outside 1..18 choose nothing
+  }
+}
+
+// Element transfer, node sets rebuilt, node transfer, with the node sets of
+// the mesh as they stand for the element transfer. A process only sends or
+// only receives; one that does neither still takes part in the ghost notices
+// and the renumbering. b: the partner's own node count, the numbers the sent
+// nodes take follow it.
+void transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
+{
+  const int envE = bilan.elementsEnvoyes, recE = bilan.elementsRecus;
+  const int envN = bilan.noeudsEnvoyes, recN = bilan.noeudsRecus;
+  {
+    const Vois& V = *m.voisEnvoi();
+    const Vois& R = *m.voisReception();
+    RequetesEchange avisRecus = m.prepareEchangeElements(R);
+    RequetesEchange recus, envoyes, avisEnvoyes;
+    if (recE > 0) recus = m.posteReceptionElements(partenaire, recE);
+    if (envE > 0) m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
+    m.prepareAvisExternes(V);
+    avisEnvoyes = m.envoieAvisExternes();
+    if (envE > 0) envoyes = m.envoieElements(partenaire, envE);
+    if (recE > 0) m.ajouteElementsRecus(recE, recus);
+    if (envE > 0) m.termineEnvoiElements(envoyes);
+    m.appliqueAvisExternes(avisRecus, R);
+    m.termineAvisExternes(avisEnvoyes);
+  }
+  m.construitVoisNoeuds();
+  const Vois& Vp = *m.voisEnvoi();
+  const Vois& Rp = *m.voisReception();
+  const int S = m.donnePremierIndice() + m.donneNbNoeuds();
+  RequetesEchange numeros = m.posteReceptionNumeros(Vp);
+  RequetesEchange taille, noeudsRecus, noeudsEnvoyes, numerosEnvoyes;
+  if (envN > 0) taille = m.envoieTailleNoeuds(S, mN, partenaire);
+  if (recN > 0) noeudsRecus = m.posteReceptionNoeuds(partenaire, recN);
+  if (envN > 0) {
+    attendreMessage(taille);
+    m.prepareNumerosEnvoi(b, S, mN, Rp);
+    m.emballeNoeuds(b, S, mN);
+    numerosEnvoyes = m.envoieNumeros();
+    noeudsEnvoyes = m.envoieNoeuds(partenaire);
+  } else {
+    m.prepareNumerosInchanges(Rp);
+    numerosEnvoyes = m.envoieNumeros();
+  }
+  if (recN > 0) m.ajouteNoeudsRecus(recN, noeudsRecus);
+  if (envN > 0) m.termineEnvoiNoeuds(noeudsEnvoyes);
+  m.appliqueNumeros(numeros);
+  m.termineEnvoiNumeros(numerosEnvoyes);
+}
+
+// Node sets, then the sharing lists they are read with.
+void reconstruitVoisins(MaillageT& m)
+{
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+}
+
+} // namespace
+
+int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, int amitie, int choix,
+                   int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres)
+{
+  if (!contexteParallele) ErreurFatale("Erreur : etapeMigration demande le contexte parallele\n");
+  verifieStrategies(amitie, choix, parametres);
+  const double a = poidsCalcul, b = poidsCommunication;
+  const int rang = m.donneRang(), f = m.donnePremierIndice();
+
+  // 1.
+  if (estProcesseurMaitre() && (modeVerbeux || modeRapports)) {
+    std::printf("(%d %d)", amitie, choix);
+    std::fflush(stdout);
+  }
+
+  // 2. Neighbour sets and the candidate partners, ascending.
+  if (!m.aInverse()) m.prepareMigration(0, nullptr);
+  reconstruitVoisins(m);
+  Voisinage v;
+  {
+    VoisF VF(m, drapeauVoisins);
+    m.echangePoidsNoeudsExternes();
+    m.calculeCorrespondances();
+    Tableau<int> liste(listePartenairesCandidats(v.n, *m.voisEnvoi(), *m.voisReception(), VF));
+    v.rangs.assign(liste.get(), liste.get() + v.n);
+    if (v.n > 0) triRapide(0, v.n - 1, v.rangs.data());
+  }
+
+  // 3. Affinities.
+  Travail w;
+  amities(m, a, b, amitie, fraction, parametres, v, w);
+
+  // 4.
+  for (int k = 0; k < v.n; ++k)
+    if (v.amities[k] < 0.0f) {
+      std::printf("BIG BIG DANGER : amitiee negative : moi= %dtoi= %damitiee= %g\n", rang, v.rangs[k],
+                  static_cast<double>(v.amities[k]));
+      std::fflush(stdout);
+    }
+
+  // 5. Pairing; the same partner twice running sits the step out.
+  Partenaire q;
+  {
+    std::vector<int> copie(v.rangs);
+    std::vector<float> amitiesCopie(v.amities.get(), v.amities.get() + v.n);
+    q.rang = choisitPartenaire(v.n, copie.data(), amitiesCopie.data());
+  }
+  if (q.rang == partenairePrecedent)
+    q.rang = -2;
+  else
+    partenairePrecedent = q.rang;
+  const bool apparie = q.rang >= 0;
+
+  // 6. The partner's figures and the sides.
+  bool decideur = false;
+  if (apparie) {
+    const int k = static_cast<int>(std::find(v.rangs.begin(), v.rangs.end(), q.rang) - v.rangs.begin());
+    q.elements = v.elements[k];
+    q.noeuds = v.noeuds[k];
+    q.poidsElements = v.poidsElements ? v.poidsElements[k] : q.elements;
+    q.poidsNoeuds = v.poidsNoeuds ? v.poidsNoeuds[k] : q.noeuds;
+    if ((choix == 11 || choix == 12) && v.capacites) q.capacite = v.capacites[k];
+    if (v.comptesPropres) q.comptePropre = v.comptesPropres[k];
+    if (v.comptesCandidats) q.compteCandidat = v.comptesCandidats[k];
+    if (!v.orphelins.empty()) q.orphelins = v.orphelins[k];
+    decideur = decide(m, choix, q, w);
+  }
+
+  // 7. Hand-over stage.
+  Bilan aller;
+  std::vector<int> marquesElements, marquesNoeuds;
+  auto libere = [&](bool listes) {
+    m.libereCorrespondances();
+    if (listes) m.libereListesNoeudsExternes();
+  };
+  if (!apparie) {
+    libere(listesPartageurs(choix));
+  } else if (decideur) {
+    libere(listesPartageurs(choix));
+    recoitBilanAller(q.rang, aller.elementsRecus, aller.noeudsRecus, aller.poidsElementsRecus,
+                     aller.poidsNoeudsRecus);
+  } else {
+    marquesElements.assign(static_cast<std::size_t>(m.donneNbEntites(ELEMENTS)) + 1, -f);
+    marquesNoeuds.assign(static_cast<std::size_t>(f + m.donneNbNoeuds()) + 1, -f);
+    regleAller(m, b, choix, parametres, q, w, aller, marquesElements.data(), marquesNoeuds.data());
+    m.libereCorrespondances();
+    envoieBilanAller(q.rang, aller.elementsEnvoyes, aller.noeudsEnvoyes, aller.poidsElementsEnvoyes,
+                     aller.poidsNoeudsEnvoyes);
+  }
+
+  // 8.
+  transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  marquesElements = std::vector<int>();
+  marquesNoeuds = std::vector<int>();
+
+  // 9.
+  q.elements += aller.elementsEnvoyes - aller.elementsRecus;
+  q.noeuds += aller.noeudsEnvoyes - aller.noeudsRecus;
+  q.poidsElements += aller.poidsElementsEnvoyes - aller.poidsElementsRecus;
+  q.poidsNoeuds += aller.poidsNoeudsEnvoyes - aller.poidsNoeudsRecus;
+
+  // 10.
+  reconstruitVoisins(m);
+  m.echangePoidsNoeudsExternes();
+  m.calculeCorrespondances();
+  if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
+
+  // 11. Decision stage.
+  Bilan retour;
+  int deplaces = 0;
+  if (!apparie || !decideur) {
+    libere(parmi(choix, {5, 6, 13, 18}));
+    w.libere();
+    if (apparie) recoitBilanRetour(q.rang, retour.elementsRecus, retour.noeudsRecus);
+  } else {
+    const int E = m.donneNbEntites(ELEMENTS), S = f + m.donneNbNoeuds();
+    const int E0 = E - aller.elementsRecus, S0 = S - aller.noeudsRecus;
+    // Received entities stand last: they start with the partner.
+    std::vector<int> oE(static_cast<std::size_t>(E) + 1, rang), oN(static_cast<std::size_t>(S) + 1, rang);
+    for (int e = E0; e < E; ++e) oE[e] = q.rang;
+    for (int k = S0; k < S; ++k) oN[k] = q.rang;
+    regleRetour(m, a, b, choix, drapeauVoisins, parametres, q, v, w, oE.data(), oN.data());
+    libere(parmi(choix, {5, 6, 13, 18}));
+    w.libere();
+    marquesElements.assign(static_cast<std::size_t>(E) + 1, -f);
+    marquesNoeuds.assign(static_cast<std::size_t>(S) + 1, -f);
+    // An own entity that goes and a received one that stays changed process.
+    auto marque = [&](int i, bool propre, int proprietaire, int* marques, int& envoyes) {
+      if (propre) {
+        if (proprietaire != rang) {
+          marques[i] = q.rang;
+          ++envoyes;
+          ++deplaces;
+        }
+      } else if (proprietaire == rang) {
+        ++deplaces;
+      } else {
+        marques[i] = q.rang;
+        ++envoyes;
+      }
+    };
+    for (int e = 0; e < E; ++e) marque(e, e < E0, oE[e], marquesElements.data(), retour.elementsEnvoyes);
+    for (int k = 0; k < S; ++k) marque(k, k < S0, oN[k], marquesNoeuds.data(), retour.noeudsEnvoyes);
+    envoieBilanRetour(q.rang, retour.elementsEnvoyes, retour.noeudsEnvoyes);
+  }
+
+  // 12.
+  transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+
+  // The mesh leaves with node sets and sharing lists of its ghost list.
+  reconstruitVoisins(m);
+  return deplaces;
+}
+
+} // namespace KvPartitionnement

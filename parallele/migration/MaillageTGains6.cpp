@@ -1,0 +1,370 @@
+// Choice strategy 6 of a migration step: around every node the elements
+// should fall on one side of the interface with the partner as much as
+// possible, weighted by the node quality. Both stages take, again and again,
+// the element or node whose toggle has the most negative key; the decision
+// stage adds a balance term that pushes both processes' counts together.
+
+#include "parallele/MaillageT.h"
+#include "parallele/migration/TableGains.h"
+#include "utilitaires/Messages.h"
+
+#include <vector>
+
+namespace KvPartitionnement {
+
+using Paire = PairOO<int, int>;
+
+namespace {
+
+// What the keys read of the mesh around a vertex: q the local elements
+// around it, r the partner's elements around it, w its quality, and its
+// chain. Asked for one key it walks the sharing lists; a whole rule reads
+// the partner's counts once (prepare).
+class Sommets6
+{
+public:
+  Sommets6(const MaillageT& m, int partenaire, const char* nom)
+      : nom(nom), p(partenaire), me(m.donneRang()), V(m.donneNbSommets()), nE(m.nbElementsLocaux()),
+        nN(m.donneNbNoeuds()), nG(m.nbNoeudsRecouvrement()), t(m.connectivite()), tete(m.donneTeteInverse()),
+        suivant(m.donneSuivantInverse()), teteG(m.donneTeteInverseExterne()), nbN(m.donneNbElementsParNoeud()),
+        nbG(m.donneNbElementsParNoeudExterne()), qN(m.donneQualiteN()), qG(m.donneQualiteNoeudsExternes()),
+        equi(m.noeudsRecouvrement()), procs(m.donneProcsNoeuds()), comptes(m.donneCorrespondances()),
+        listes(m.donneListesNoeudsExternes()), effectifs(m.donneListesNbElementsExternes())
+  {
+    if ((nN > 0 && (!tete || !nbN)) || (nE > 0 && !m.aInverse()) || (nG > 0 && (!teteG || !nbG)))
+      ErreurFatale("Erreur : %s : les chaines noeud-elements manquent (prepareMigration)\n", nom);
+    if (nN > 0 && procs && !comptes)
+      ErreurFatale("Erreur : %s : les effectifs des noeuds partages manquent (calculeCorrespondances)\n", nom);
+    if (nG > 0 && (!listes || !effectifs))
+      ErreurFatale("Erreur : %s : les listes des processus tenant les noeuds fantomes manquent "
+                   "(construitListesNoeudsExternes)\n",
+                   nom);
+  }
+
+  void prepare()
+  {
+    rN.assign(static_cast<std::size_t>(nN) + 1, 0);
+    rG.assign(static_cast<std::size_t>(nG), 0);
+    for (int k = 1; k <= nN; ++k) rN[k] = litPropre(k);
+    for (int g = 0; g < nG; ++g) rG[g] = litFantome(g);
+  }
+
+  // Facts of vertex s; its chain head in `chaine`.
+  void sommet(Paire s, int& q, int& r, int& w, int& chaine) const
+  {
+    if (s.proc == me) {
+      if (s.numero < 1 || s.numero > nN)
+        ErreurFatale("Erreur : %s : sommet (%d, %d) hors des noeuds 1..%d\n", nom, s.numero, s.proc, nN);
+      q = nbN[s.numero];
+      r = rN.empty() ? litPropre(s.numero) : rN[s.numero];
+      w = qN ? qN[s.numero] : 1;
+      chaine = tete[s.numero];
+      return;
+    }
+    const int g = rechercheDichotomiquePaire(s, nG, equi);
+    if (g < 0) ErreurFatale("Erreur : %s : le sommet (%d, %d) n'est pas un noeud fantome\n", nom, s.numero, s.proc);
+    q = nbG[g];
+    r = rG.empty() ? litFantome(g) : rG[g];
+    w = qG ? qG[g] : 1;
+    chaine = teteG[g];
+  }
+
+  // f(v) for every local element on the chain from `chaine`.
+  template <class F>
+  void autour(int chaine, F f) const
+  {
+    for (int x = chaine; x >= 0; x = suivant[x]) {
+      const int v = x / V;
+      if (v < nE) f(v);
+    }
+  }
+
+  double interface(int e) const
+  {
+    double cle = 0.0;
+    bool partage = false;
+    for (int j = 0; j < V; ++j) {
+      int q, r, w, chaine;
+      sommet(t[static_cast<std::ptrdiff_t>(e) * V + j], q, r, w, chaine);
+      const long long d = static_cast<long long>(q) - r;
+      cle += static_cast<double>(w * (d * d - (d - 2) * (d - 2))) / static_cast<double>(q + r);
+      partage = partage || r != 0;
+    }
+    return partage ? cle : CLE_ABSENTE;
+  }
+
+  // An entity goes when its entry is p (marks or owners alike).
+  double bascule(int e, const int* elements, const int* noeuds) const
+  {
+    const bool part = elements[e] == p;
+    bool eligible = false;
+    for (int j = 0; j < V && !eligible; ++j) {
+      const Paire s = t[static_cast<std::ptrdiff_t>(e) * V + j];
+      if (part)
+        eligible = s.proc == me && noeuds[s.numero] != p;
+      else
+        eligible = s.proc != me || noeuds[s.numero] == p;
+    }
+    if (!eligible) return CLE_ABSENTE;
+    double cle = 0.0;
+    bool autreCote = false;
+    for (int j = 0; j < V; ++j) {
+      int q, r, w, chaine;
+      sommet(t[static_cast<std::ptrdiff_t>(e) * V + j], q, r, w, chaine);
+      long long partent = r, restent = 0;
+      autour(chaine, [&](int v) { ++(elements[v] == p ? partent : restent); });
+      const long long c = restent - partent;
+      const long long delta = part ? c * c - (c + 2) * (c + 2) : c * c - (c - 2) * (c - 2);
+      cle += static_cast<double>(w * delta) / static_cast<double>(restent + partent);
+      autreCote = autreCote || partent != 0;
+    }
+    return autreCote ? cle : CLE_ABSENTE;
+  }
+
+  const char* nom;
+  const int p, me, V, nE, nN, nG;
+  const Paire* t;
+  const int* tete;
+  const int* suivant;
+  const int* teteG;
+  const int* nbN;
+  const int* nbG;
+  const int* qN;
+  const int* qG;
+  const Paire* equi;
+
+private:
+  // The partner's entry in a list of processes and its parallel counts.
+  int entree(const NoeudListe* l, const NoeudListe* c, int n, const char* quoi) const
+  {
+    for (; l; l = l->suivant, c = c->suivant) {
+      if (!c) ErreurFatale("Erreur : %s : le %s %d a moins d'effectifs que de processus\n", nom, quoi, n);
+      if (l->valeur == p) return c->valeur;
+    }
+    return 0;
+  }
+  int litPropre(int k) const { return procs ? entree(procs[k], comptes ? comptes[k] : nullptr, k, "noeud") : 0; }
+  int litFantome(int g) const { return entree(listes[g], effectifs[g], g, "noeud fantome"); }
+
+  NoeudListe** procs;
+  NoeudListe** comptes;
+  NoeudListe** listes;
+  NoeudListe** effectifs;
+  std::vector<int> rN, rG;
+};
+
+// Every gain loop stops after 20 x (elements + nodes + 1) picks, saying so.
+bool plafondAtteint(long long& tours, int nE, int nN, const char* nom)
+{
+  const long long limite = 20LL * (static_cast<long long>(nE) + nN + 1);
+  if (tours < limite) {
+    ++tours;
+    return false;
+  }
+  Avertissement("Attention : %s : arret apres %lld choix\n", nom, tours);
+  return true;
+}
+
+double plusPetite(const TableGains& table, int n) { return n >= 1 ? table.donneClePremier() : CLE_ABSENTE; }
+
+// Balance state of a kind from B - A and the biases of each side.
+int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
+constexpr double BIAIS_PROPRE[6] = {0, -1, 0, 1, 1, 1};
+constexpr double BIAIS_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
+
+} // namespace
+
+double MaillageT::gainElementInterface(int p, int e) const
+{
+  return Sommets6(*this, p, "gainElementInterface").interface(e);
+}
+
+double MaillageT::gainBasculeElement(int p, int e, const int* elements, const int* noeuds) const
+{
+  return Sommets6(*this, p, "gainBasculeElement").bascule(e, elements, noeuds);
+}
+
+void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques, int* marquesElements,
+                            int* marquesNoeuds)
+{
+  const char* nom = "bandeGains6";
+  Sommets6 S(*this, p, nom);
+  S.prepare();
+  const int nE = S.nE, nN = S.nN, V = S.V;
+  int* const mE = marquesElements;
+  int* const mN = marquesNoeuds;
+  nbElementsMarques = nbNoeudsMarques = 0;
+
+  TableGains TE, TN;
+  TE.initialise(nE, CLE_ABSENTE);
+  TN.initialise(nN + 1, CLE_ABSENTE);
+  for (int e = 0; e < nE; ++e) {
+    bool autre = false;
+    for (int j = 0; j < V; ++j) autre = autre || S.t[static_cast<std::ptrdiff_t>(e) * V + j].proc != rang;
+    if (autre) TE.changeCle(e, S.interface(e));
+  }
+  for (int k = 1; k <= nN; ++k) {
+    const double g = gainNoeudInitial(p, k);
+    if (g != CLE_ABSENTE) TN.changeCle(k, g);
+  }
+
+  auto bascule = [p](int& marque, int& compte) {
+    if (marque == p) {
+      marque = -1;
+      --compte;
+    } else {
+      marque = p;
+      ++compte;
+    }
+  };
+  int precedentElement = -1, precedentNoeud = -1;
+  for (long long tours = 0; !plafondAtteint(tours, nE, nN, nom);) {
+    const double kN = plusPetite(TN, nN), kE = plusPetite(TE, nE);
+    if (kE > kN) {
+      if (kN >= 0.0) break;
+      const int i = TN.donnePremier();
+      bascule(mN[i], nbNoeudsMarques);
+      TN.changeCle(i, -kN);
+      if (i == precedentNoeud) break;
+      precedentNoeud = i;
+    } else {
+      if (kE >= 0.0) break;
+      const int e = TE.donnePremier();
+      bascule(mE[e], nbElementsMarques);
+      TE.changeCle(e, S.bascule(e, mE, mN));
+      for (int j = 0; j < V; ++j) {
+        const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
+        if (s.proc == rang) TN.changeCle(s.numero, gainNoeud(p, s.numero, mE, mN));
+        int q, r, w, chaine;
+        S.sommet(s, q, r, w, chaine);
+        S.autour(chaine, [&](int v) {
+          if (v == e) return;
+          const double cle = TE.donneCle(v);
+          if ((mE[v] == mE[e] && cle <= 0.0) || (mE[v] != mE[e] && cle >= 0.0)) TE.changeCle(v, S.bascule(v, mE, mN));
+        });
+      }
+      if (e == precedentElement) break;
+      precedentElement = e;
+    }
+  }
+}
+
+int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                                   int* proprietairesNoeuds)
+{
+  const char* nom = "reaffectationGains6";
+  Sommets6 S(*this, p, nom);
+  S.prepare();
+  const int nE = S.nE, nN = S.nN, V = S.V, me = rang;
+  int* const oE = proprietairesElements;
+  int* const oN = proprietairesNoeuds;
+  // The node keys read marks (-1 or p): kept beside the owners.
+  std::vector<int> mE(static_cast<std::size_t>(nE) + 1, -1), mN(static_cast<std::size_t>(nN) + 1, -1);
+  for (int e = 0; e < nE; ++e) mE[e] = oE[e] == p ? p : -1;
+  for (int k = 1; k <= nN; ++k) mN[k] = oN[k] == p ? p : -1;
+
+  // Counts of each kind: [0] elements, [1] nodes; B this side, A the partner's.
+  long long B[2] = {0, 0}, A[2] = {Ep, Np};
+  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? A[0] : B[0]);
+  for (int k = 1; k <= nN; ++k) ++(oN[k] == p ? A[1] : B[1]);
+  int etat[2] = {etatEquilibre(B[0] - A[0]), etatEquilibre(B[1] - A[1])};
+  auto biais = [&](int genre, int proprietaire) {
+    return proprietaire == p ? BIAIS_PARTENAIRE[etat[genre]] : BIAIS_PROPRE[etat[genre]];
+  };
+  auto cleElement = [&](int e) { return a * biais(0, oE[e]) + b * S.bascule(e, mE.data(), mN.data()); };
+  auto cleNoeud = [&](int k, double gain) { return b * gain + a * biais(1, oN[k]); };
+
+  TableGains T[2];
+  T[0].initialise(nE, CLE_ABSENTE);
+  T[1].initialise(nN + 1, CLE_ABSENTE);
+  for (int e = 0; e < nE; ++e) {
+    bool entre = false;
+    for (int j = 0; j < V && !entre; ++j) {
+      const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
+      if (oE[e] != p)
+        entre = s.proc != me || oN[s.numero] == p;
+      else
+        entre = s.proc == me && oN[s.numero] != p;
+    }
+    if (entre) T[0].changeCle(e, b * S.bascule(e, mE.data(), mN.data()) + a * biais(0, oE[e]));
+  }
+  for (int k = 1; k <= nN; ++k) {
+    const double g = gainNoeud(p, k, mE.data(), mN.data());
+    if (g != CLE_ABSENTE) T[1].changeCle(k, cleNoeud(k, g));
+  }
+
+  // A changed state shifts every present key of its kind by the change of its
+  // side's bias.
+  auto changeEtat = [&](int genre, int nouvel) {
+    if (nouvel == etat[genre]) return;
+    const double dPropre = a * (BIAIS_PROPRE[nouvel] - BIAIS_PROPRE[etat[genre]]);
+    const double dPartenaire = a * (BIAIS_PARTENAIRE[nouvel] - BIAIS_PARTENAIRE[etat[genre]]);
+    const int* proprietaires = genre == 0 ? oE : oN;
+    const int n = genre == 0 ? nE : nN + 1;
+    for (int i = genre; i < n; ++i) {
+      if (T[genre].donneCle(i) == CLE_ABSENTE) continue;
+      const double d = proprietaires[i] == p ? dPartenaire : dPropre;
+      if (d != 0.0) T[genre].ajouteACle(i, d);
+    }
+    etat[genre] = nouvel;
+  };
+  auto bascule = [&](int genre, int& proprietaire, int& marque) {
+    if (proprietaire == p) {
+      proprietaire = me;
+      marque = -1;
+      ++B[genre];
+      --A[genre];
+    } else {
+      proprietaire = p;
+      marque = p;
+      --B[genre];
+      ++A[genre];
+    }
+  };
+
+  int bascules = 0;
+  int precedentElement = -1, precedentNoeud = -1;
+  for (long long tours = 0; !plafondAtteint(tours, nE, nN, nom);) {
+    const double kN = plusPetite(T[1], nN), kE = plusPetite(T[0], nE);
+    if (kE > kN) {
+      if (kN >= 0.0) break;
+      const int i = T[1].donnePremier();
+      bascule(1, oN[i], mN[i]);
+      ++bascules;
+      T[1].changeCle(i, -kN);
+      changeEtat(1, etatEquilibre(B[1] - A[1]));
+      if (i == precedentNoeud) {
+        bascules -= 2;
+        break;
+      }
+      precedentNoeud = i;
+    } else {
+      if (kE >= 0.0) break;
+      const int e = T[0].donnePremier();
+      bascule(0, oE[e], mE[e]);
+      ++bascules;
+      const int nouvel = etatEquilibre(B[0] - A[0]);
+      T[0].changeCle(e, cleElement(e));
+      for (int j = 0; j < V; ++j) {
+        const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
+        if (s.proc == me) T[1].changeCle(s.numero, cleNoeud(s.numero, gainNoeud(p, s.numero, mE.data(), mN.data())));
+        int q, r, w, chaine;
+        S.sommet(s, q, r, w, chaine);
+        S.autour(chaine, [&](int v) {
+          if (v == e) return;
+          const double cle = T[0].donneCle(v);
+          if ((oE[v] == oE[e] && cle <= 0.0) || (oE[v] != oE[e] && cle >= 0.0)) T[0].changeCle(v, cleElement(v));
+        });
+      }
+      changeEtat(0, nouvel);
+      if (e == precedentElement) {
+        bascules -= 2;
+        break;
+      }
+      precedentElement = e;
+    }
+  }
+  return bascules;
+}
+
+} // namespace KvPartitionnement
