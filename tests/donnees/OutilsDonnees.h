@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commun/ContenuArbre.h"
 #include "donnees/ManagerDeFichier.h"
 
 // Every test runs in a fresh directory of its own (links are relative to the
@@ -74,50 +75,8 @@ public:
     return entrees;
   }
 
-  // What the tree says, read through its offsets: one line per value
-  // ("path=bytes" from its backing file, or its temporary file) and per
-  // childless link ("path:file"), sorted. Two trees that give the same text
-  // hold the same values, whatever their offsets.
-  static std::string contenuArbre(const ManagerDeFichier& m)
-  {
-    struct Etape {
-      const NoeudCle* noeud;
-      std::string chemin;
-      std::string fichier;
-    };
-    std::vector<std::string> lignes;
-    std::vector<Etape> pile{{m.donneNoeudCle(), "", m.getNomFichier()}};
-    while (!pile.empty()) {
-      Etape e = pile.back();
-      pile.pop_back();
-      const NoeudCle* n = e.noeud;
-      if (!n->donneFichier().empty()) e.fichier = n->donneFichier();
-      if (n->nombreEnfants() == 0 && !n->donneFichier().empty() && !n->estDansTemporaire()) {
-        lignes.push_back(e.chemin + ":" + n->donneFichier());
-      } else if (n->nombreEnfants() == 0) {
-        const std::string texte = lit(e.fichier + (n->estDansTemporaire() ? ".tmp" : ""));
-        const std::size_t d = static_cast<std::size_t>(n->donneDebut());
-        const std::size_t f = static_cast<std::size_t>(n->donneFin());
-        std::string valeur = d <= f && f <= texte.size() ? texte.substr(d, f - d) : "<hors du fichier>";
-        valeur.erase(0, valeur.find_first_not_of(" \t\r\n"));
-        valeur.erase(valeur.find_last_not_of(" \t\r\n") + 1);
-        lignes.push_back(e.chemin + "=" + valeur);
-      }
-      for (int i = 0; i < n->nombreEnfants(); ++i) {
-        const NoeudCle* enfant = n->donneEnfant(i);
-        // Equal names in file order give the index of each.
-        int indice = 0;
-        for (int j = 0; j < i; ++j) indice += n->donneEnfant(j)->donneNom() == enfant->donneNom();
-        pile.push_back({enfant, e.chemin + (e.chemin.empty() ? "" : ".") + enfant->donneNom() + "[" +
-                                    std::to_string(indice) + "]",
-                        e.fichier});
-      }
-    }
-    std::sort(lignes.begin(), lignes.end());
-    std::string texte;
-    for (const auto& l : lignes) texte += l + "\n";
-    return texte;
-  }
+  // What the tree says, read through its offsets (see commun/ContenuArbre.h).
+  static std::string contenuArbre(const ManagerDeFichier& m) { return essai::contenuArbre(m); }
 
 private:
   std::filesystem::path ancien_;

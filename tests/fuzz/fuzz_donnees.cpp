@@ -8,6 +8,8 @@
 // aborts: a save that loses or corrupts data is a finding).
 #include "OutilsFuzz.h"
 
+#include "commun/ContenuArbre.h"
+
 #include "donnees/Chargeur.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Drapeaux.h"
@@ -20,50 +22,7 @@
 
 namespace {
 
-std::string lit(const std::string& nom)
-{
-  std::ifstream flux(nom, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>());
-}
-
-// What the tree says, read through its offsets (see the data-file tests).
-std::string contenuArbre(const ManagerDeFichier& m)
-{
-  struct Etape {
-    const NoeudCle* noeud;
-    std::string chemin;
-    std::string fichier;
-  };
-  std::vector<std::string> lignes;
-  std::vector<Etape> pile{{m.donneNoeudCle(), "", m.getNomFichier()}};
-  while (!pile.empty()) {
-    Etape e = pile.back();
-    pile.pop_back();
-    const NoeudCle* n = e.noeud;
-    if (!n->donneFichier().empty()) e.fichier = n->donneFichier();
-    if (n->nombreEnfants() == 0 && !n->donneFichier().empty() && !n->estDansTemporaire()) {
-      lignes.push_back(e.chemin + ":" + n->donneFichier());
-    } else if (n->nombreEnfants() == 0) {
-      const std::string texte = lit(e.fichier + (n->estDansTemporaire() ? ".tmp" : ""));
-      const std::size_t d = static_cast<std::size_t>(n->donneDebut());
-      const std::size_t f = static_cast<std::size_t>(n->donneFin());
-      std::string valeur = d <= f && f <= texte.size() ? texte.substr(d, f - d) : "<hors du fichier>";
-      valeur.erase(0, valeur.find_first_not_of(" \t\r\n"));
-      valeur.erase(valeur.find_last_not_of(" \t\r\n") + 1);
-      lignes.push_back(e.chemin + "=" + valeur);
-    }
-    for (int i = 0; i < n->nombreEnfants(); ++i) {
-      const NoeudCle* enfant = n->donneEnfant(i);
-      int indice = 0;
-      for (int j = 0; j < i; ++j) indice += n->donneEnfant(j)->donneNom() == enfant->donneNom();
-      pile.push_back({enfant, e.chemin + "/" + enfant->donneNom() + "[" + std::to_string(indice) + "]", e.fichier});
-    }
-  }
-  std::sort(lignes.begin(), lignes.end());
-  std::string texte;
-  for (const auto& l : lignes) texte += l + "\n";
-  return texte;
-}
+using essai::contenuArbre;
 
 // Saving may only touch files of the private folder: every link must name a
 // plain file name there.
