@@ -160,7 +160,8 @@ void migrationParSecteurs(const double* qualites, double tolerance, double b, do
   int partenaire = -1, bouge = 1;
   while (bouge) bouge = pas(maillage, poidsCalcul, poidsCommunication, 14, choix, partenaire);
 
-  int progres = 1, compteur = 0;
+  long long progres = 1;
+  int compteur = 0;
   double ecart = cible;
   while (progres && compteur < 30 && ecart > 0.75 * cible) {
     progres = 0;
