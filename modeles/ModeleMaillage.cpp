@@ -9,6 +9,7 @@
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "parallele/partitionnement/TablePartitionnements.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <istream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using KvPartitionnement::ELEMENTS;
@@ -57,16 +59,22 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
   ManagerDeFichier& b = *bloc;
 
-  // 1. The partitioning. A "Partition_Externe" of 0 names no partitioning:
-  // the block's own mesh keys are used then.
-  int externe = 0;
+  // 1. The partitioning: entry n of the table of partitionings for a
+  // "Partition_Externe" of n (not owned), else the block's own mesh keys. A
+  // "Partition_Externe" of 0 names no entry.
+  int& externe = partitionExterne;
   lireOptionnel(b, "Partition_Externe", externe);
-  if (externe != 0)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : le modele %s demande la partition externe %d (cle Partition_Externe) : la table "
-                         "des partitionnements n'existe pas encore dans ce programme\n",
-                         nom.c_str(), externe);
-  if (b.existeCle(std::string("M")) || b.existeCle(std::string("Mpar"))) {
+  if (externe != 0) {
+    try {
+      partitionnement = ::donnePartitionnement(externe);
+    } catch (const std::out_of_range&) {
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele %s demande la partition externe %d (cle Partition_Externe) : la table "
+                           "des partitionnements n'a que %d entrees\n",
+                           nom.c_str(), externe, static_cast<int>(tablePartitionnements().size()));
+    }
+    originePartitionnement = 2;
+  } else if (b.existeCle(std::string("M")) || b.existeCle(std::string("Mpar"))) {
     int sequentiel = 0;
     lireOptionnel(b, "Sequentiel", sequentiel);
     partitionnement = sequentiel != 0 ? new Partitionnement(b, sequentiel) : new Partitionnement(b);
@@ -228,6 +236,11 @@ Partitionnement** ModeleMaillage::donneMaillage(const char* nomMaillage, ModeleD
 
 void ModeleMaillage::Activation()
 {
+  if (partitionnement == nullptr && originePartitionnement == 2)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le modele %s demande la partition externe %d (cle Partition_Externe) : cette "
+                         "entree de la table des partitionnements est vide\n",
+                         nom.c_str(), partitionExterne);
   if (partitionnement == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s n'a pas de partitionnement\n", nom.c_str());
   // Migrates the mesh over the processes ("M", or "Mpar" with a part

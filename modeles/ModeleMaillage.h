@@ -107,6 +107,8 @@ private:
   // 0: the model owns its partitioning; 2: taken from the table of
   // partitionings.
   int originePartitionnement = 0;
+  // The "Partition_Externe" number (0: none).
+  int partitionExterne = 0;
   int elementsFictifs = 0;
   std::string champFictifsEffectue, nomModeleElementsFictifs, champDrapeauFictifs;
   Modele* modeleElementsFictifs = nullptr;

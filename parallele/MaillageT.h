@@ -531,6 +531,53 @@ public:
   // New array (caller's): per element 1 / (1 + its vertices that are foreign
   // or shared with another process).
   virtual double* poidsElements() const;
+
+  // --- Node quality classes from element qualities ----------------------------
+  //
+  // QualiteN (node slots 0..nbNoeuds) from one quality q per volume element
+  // (elements 0..nbElementsLocaux() - 1; appended faces take no part): each
+  // element gets a weight w from its quality, each node collects the weights
+  // of its elements on every process that holds it, and its class follows:
+  //   mean rule     trunc(1 + a trunc(b (mean - 1))), 1 for a node of no element;
+  //   largest rule  trunc(1 + a trunc(b (largest - 1))), largest 0 without element;
+  //   threshold     trunc(largest), w = 10 when q < x, else 1.
+  // Weights: 1 / (q + 0.0005) from doubles, 1 / (q + 0.001) from ints or a
+  // file, 1 everywhere when no double array is given. File forms: the entry
+  // "QualiteE" of a keyed container (a count, then the values) or the entry
+  // "Qualite" of the named file ("(", the count, ")", then the values); the
+  // count must be the element count (volume elements, or every row). A
+  // missing or short entry ends the job on every process before any message
+  // is exchanged. The fraction returned is the share of nodes 1..nbNoeuds
+  // whose class is not 1 (0 without node); in verbose mode every process
+  // prints "<rank>  inf <class 1>  plus <others> sur <nodes> fin".
+  // Every operation but contraintParChamp is neighbour-collective and needs
+  // the node sets and the sharing lists.
+  virtual void equilibreParQualite(const double* qualites, double a, double b);
+  virtual void equilibreParQualite(const int* qualites, double a, double b);
+  virtual void equilibreParQualite(const std::string& fichier, double a, double b);
+  virtual void equilibreParQualite(KwdObj& objet, double a, double b);
+  virtual double contraintParQualite(const double* qualites, double seuil);
+  virtual double mesureParQualite(const double* qualites, double a, double b);
+  virtual double mesureParQualite(const int* qualites, double a, double b);
+  virtual double mesureParQualite(const std::string& fichier, double a, double b);
+  virtual double mesureParQualite(KwdObj& objet, double a, double b);
+  // 10 where the node's value (indexed by node number) is not 0, NaN
+  // included, else 1. No message.
+  virtual double contraintParChamp(const double* valeurs);
+  // The largest rule from "QualiteE", then class 1 on every node held by more
+  // than c other processes.
+  virtual void equilibreParQualiteNoeudsLimites(KwdObj& objet, double a, double b, int c);
+  // The largest rule from "QualiteE", except that an element with a vertex
+  // shared by more than c processes (this one left out) sets its vertices'
+  // values to exactly 1 once scanned; later elements may raise them again.
+  // Needs the ghosts' sharing lists (construitListesNoeudsExternes).
+  virtual void equilibreParQualiteElementsLimites(KwdObj& objet, double a, double b, int c);
+
+  // The passes behind them (weights one per volume element).
+  void calculeClassesMoyenne(const double* poids, double a, double b) { equilibreParPoidsElements(poids, a, b); }
+  double calculeClassesMax(const double* poids, double a, double b);
+  double calculeClassesSeuil(const double* poids);
+  void calculeClassesMaxLimite(const double* poids, double a, double b, int c);
   // Constraint marks (QualiteN) back to 1 on every node no other process holds.
   void contraintInterfaces();
 
@@ -970,7 +1017,7 @@ public:
                               double capaciteMoyenne, int PE0, int PN0, double capacitePropre,
                               double capacitePartenaire) const;
 
-  // ===== Migration strategies: factor-weighted variants ======================
+  // ===== Migration strategies: factor-weighted variants ===============
   //
   // No choice or iteration code selects them. An incidence concerning process
   // q costs 1/R1[q] on this side and 1/R2[q] on the partner's (R1 this
@@ -1030,6 +1077,16 @@ public:
   // to p.
   int redecoupeParCouchesMax(int p, int* proprietairesElements, int* proprietairesNoeuds, int poidEPartenaire,
                              int poidNPartenaire, double capacitePropre, double capacitePartenaire) const;
+=======
+  // Angular weights around the centre of the sectors (migrationParSecteurs):
+  // PoidN of own node i is its angle around the centre, in thousandths of a
+  // degree from 0 to 360000 (first two coordinates), and when this process's
+  // angles span more than 1.5 pi, those above 180000 lose 360000; the ghosts'
+  // weights come from their owners, and PoidE of each volume element is the
+  // mean of its vertices' weights, truncated. Sets the ring neighbours when
+  // they are unset. Collective over the node neighbours; needs the node sets
+  // and the sharing lists.
+  void poidsAngulaires();
 
   // Node classes from element weights (one per volume element), mean rule:
   // each node's mean weight m over the elements around it on every process
@@ -1101,6 +1158,12 @@ private:
   int reaffectationProfondeur(int strategie, double a, double b, int p, int Ep, int Np, int* proprietairesElements,
                               int* proprietairesNoeuds, int graine);
   int bandesInterface(int p, int* elements, int* noeuds, int* externes, int profondeur) const;
+  // Largest weight around every own node (slots 0..nbNoeuds) over every
+  // process holding it; avecLimite applies the limited rule with limit c.
+  std::vector<double> poidsMaximaux(const double* poids, bool avecLimite, int c, const char* operation);
+  // Counts nodes 1..nbNoeuds of class 1 and the others, prints the verbose
+  // line, returns the share of the others.
+  double fractionContrainte() const;
 
 protected:
   // Working state of a pass (released at its end).

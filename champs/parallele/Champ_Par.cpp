@@ -8,6 +8,7 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "parallele/partitionnement/TablePartitionnements.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -130,6 +131,20 @@ void videChampsExternes()
   for (auto& [cle, entree] : champsExternes())
     if (entree.confie) std::free(entree.valeurs);
   champsExternes().clear();
+}
+
+void libereChampsExternes()
+{
+  for (auto& [cle, entree] : champsExternes()) {
+    if (entree.confie) std::free(entree.valeurs);
+    entree = EntreeExterne{};
+  }
+}
+
+void videInterface()
+{
+  videChampsExternes();
+  tablePartitionnements().clear();
 }
 
 // ---------------------------------------------------------------------------

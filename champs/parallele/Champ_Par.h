@@ -335,3 +335,9 @@ void copieChampExterneIntervalle(const std::string& nom, double* destination, co
 int libereChampExterne(const std::string& nom);
 // Empties the registry, freeing the handed-over arrays.
 void videChampsExternes();
+// Frees every handed-over array; every name stays registered, with no array
+// (a lent array stays its owner's).
+void libereChampsExternes();
+// Empties the registry (as videChampsExternes) and the table of
+// partitionings (size 0; the partitionings are not deleted).
+void videInterface();

@@ -176,6 +176,20 @@ public:
   // each).
   void boiteEnglobanteGlobale(double* min, double* max);
 
+  // A new distributed mesh (the caller's) made of the part of the
+  // partitioned mesh whose nodes carry `valeur`. `valeursNoeuds` is indexed
+  // by local node number (own nodes, then ghosts). Without `valeursFaces`
+  // the elements are taken, with it the appended boundary faces whose value
+  // (one per face, from the first face) is `valeur`, as elements of one
+  // vertex less. An element is kept when every vertex carries the value on
+  // this process and is kept by its owner. The kept own nodes are numbered
+  // 1.. in order; when given, nouveauxNumeros[i] receives the new number of
+  // local node i (-1 for a node not kept and for entry 0). The new mesh has
+  // its chains, node sets, sharing lists, neighbour table, interface
+  // matching and listed boundary faces. Collective.
+  MaillageT* extraitSousMaillage(double valeur, const double* valeursNoeuds, const double* valeursFaces,
+                                 int* nouveauxNumeros);
+
 private:
   Partitionnement() = default;
   // effectue (configFile null) and effectueScript.
