@@ -1017,7 +1017,7 @@ public:
                               double capaciteMoyenne, int PE0, int PN0, double capacitePropre,
                               double capacitePartenaire) const;
 
-  // ===== Migration strategies: factor-weighted variants ===============
+  // ===== Migration strategies: factor-weighted variants ======================
   //
   // No choice or iteration code selects them. An incidence concerning process
   // q costs 1/R1[q] on this side and 1/R2[q] on the partner's (R1 this
@@ -1077,7 +1077,7 @@ public:
   // to p.
   int redecoupeParCouchesMax(int p, int* proprietairesElements, int* proprietairesNoeuds, int poidEPartenaire,
                              int poidNPartenaire, double capacitePropre, double capacitePartenaire) const;
-=======
+
   // Angular weights around the centre of the sectors (migrationParSecteurs):
   // PoidN of own node i is its angle around the centre, in thousandths of a
   // degree from 0 to 360000 (first two coordinates), and when this process's
