@@ -6,6 +6,7 @@
 #include "parallele/KwdObj.h"
 #include "parallele/MaillageT.h"
 #include "parallele/migration/PoidsQualite.h"
+#include "parallele/migration/Troncature.h"
 #include "parallele/ListeChainee.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace KvPartitionnement {
-
-namespace {
-
-// Truncation toward zero, held inside the int range.
-int tronque(double x)
-{
-  if (std::isnan(x)) return 0;
-  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(x);
-}
-
-} // namespace
 
 void MaillageT::equilibreParPoidsElements(const double* poids, double a, double b)
 {

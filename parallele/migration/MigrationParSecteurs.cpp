@@ -8,6 +8,8 @@
 #include "parallele/MaillageT.h"
 #include "parallele/migration/Anneau.h"
 #include "parallele/migration/EtapeMigration.h"
+#include "parallele/migration/MeshMigration.h"
+#include "parallele/migration/Troncature.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Messages.h"
 
@@ -22,15 +24,6 @@ namespace KvPartitionnement {
 namespace {
 
 double centre[3] = {0.0, 0.0, 0.0};
-
-// Truncation toward zero, held inside the int range (NaN gives 0).
-int tronque(double x)
-{
-  if (std::isnan(x)) return 0;
-  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(x);
-}
 
 } // namespace
 
@@ -101,17 +94,6 @@ namespace {
 
 MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
 
-// Load of this process: own nodes plus own elements.
-double charge(const MaillageT& m) { return static_cast<double>(m.donneNbNoeuds()) + m.nbElementsLocaux(); }
-
-// Largest load minus smallest load, from one reduction of (load, -load).
-double ecartCharges(const MaillageT& m)
-{
-  double paire[2] = {charge(m), -charge(m)};
-  MPI_Allreduce(MPI_IN_PLACE, paire, 2, MPI_DOUBLE, MPI_MAX, communicateur());
-  return paire[0] + paire[1];
-}
-
 // One step of the driver, and the largest result over the processes.
 int pas(MaillageT& m, double a, double b, int amitie, int choix, int& partenaire)
 {
@@ -149,10 +131,8 @@ void migrationParSecteurs(const double* qualites, double tolerance, double b, do
     poidsCommunication = 0.01;
     choix = 5;
   }
-  double moyenne = charge(maillage);
-  MPI_Allreduce(MPI_IN_PLACE, &moyenne, 1, MPI_DOUBLE, MPI_SUM, communicateur());
-  moyenne /= contexteParallele->donneNbProcesseurs();
-  std::printf("Calculateur->moi() %d  Ma charge : %f \n", rang, charge(maillage));
+  const double moyenne = chargeMoyenne(maillage);
+  std::printf("Calculateur->moi() %d  Ma charge : %f \n", rang, chargeProcessus(maillage));
   const double cible = tolerance * moyenne;
 
   maillage.poidsAngulaires();
