@@ -164,7 +164,8 @@ int main(int argc, char** argv)
       if (!std::filesystem::exists(fichier) &&
           !generateur::ecrisMaillageTexte(generateur::boiteTetraedres(n, n, n, false), fichier.string()))
         std::printf("bench_partitionnement : %s ne s'ecrit pas\n", fichier.c_str());
-      std::ofstream(donnees) << "{ M: " << fichier.filename().string() << " }\n";
+      // An absolute name: the mesh key is read against the working folder.
+      std::ofstream(donnees) << "{ M: " << std::filesystem::absolute(fichier).string() << " }\n";
     }
     MPI_Barrier(comm);
 
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     p.reconstruitTopologies();
     initial.libereConnectivite();
     m.retireFacesFrontiere(0);
-  m.libereFacesFrontiere();
+    m.libereFacesFrontiere();
     MPI_Barrier(comm);
     double t2 = MPI_Wtime();
     MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(P)), m, initial, 1, nullptr);
