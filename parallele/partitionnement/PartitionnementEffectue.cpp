@@ -30,6 +30,19 @@ bool racineBavarde() { return modeVerbeux && estProcesseurRacine(); }
 // The tolerance of the scripted migration grows slowly with the process count.
 double toleranceAutomatique() { return 0.035 + 0.05 * std::log10(static_cast<double>(contexte().donneNbProcesseurs())); }
 
+// Chains, node sets, sharing lists, element neighbours across the
+// interfaces and the face sets of a mesh whose entities have moved.
+// Collective.
+void recolleInterfaces(KvPartitionnement::MaillageT& m)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+}
+
 } // namespace
 
 Partitionnement::Partitionnement(MaillageT* partitionne, int aPartitionnerDonne, bool proprietaire)
@@ -153,12 +166,7 @@ void Partitionnement::reconstruitApresMigration()
     std::fflush(stdout);
   }
   // Again with the faces appended.
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
+  recolleInterfaces(m);
 
   // The concatenated numbering replaces every element origin, so the faces
   // are paired only when the initial mesh keeps the global numbering (and
@@ -177,12 +185,7 @@ void Partitionnement::prepareSansPartitionner()
   maillageInitial->libereCoordonnees();
 
   MaillageT& m = *maillage;
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
+  recolleInterfaces(m);
 
   if (numerotationConcatenee == 0) m.calculeAncienNouveauFaces(*maillageInitial);
   m.echangeCoordonneesExternes();
