@@ -12,6 +12,8 @@
 // the right. Summed over the elements this gives d x = d g on a Dirichlet
 // node, with d of the size of the interior diagonal.
 
+#include "OutilsBench.h"
+
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "maillage/Simplex.h"
 #include "solveurs/SolveurLocal.h"
@@ -20,34 +22,6 @@
 #include <string>
 
 namespace bench {
-
-// 14-point rule on the tetrahedron, exact to degree 5: barycentric
-// coordinates and weights summing to 1.
-struct RegleTetra5
-{
-  double lambda[14][4];
-  double poids[14];
-
-  RegleTetra5()
-  {
-    const double a1 = 0.31088591926330060980, w1 = 0.11268792571801585080;
-    const double a2 = 0.09273525031089122640, w2 = 0.07349304311636194955;
-    const double b = 0.45449629587435035050, c = 0.5 - b, w3 = 0.04254602077708146644;
-    int q = 0;
-    for (int groupe = 0; groupe < 2; ++groupe) {
-      const double a = groupe == 0 ? a1 : a2;
-      for (int k = 0; k < 4; ++k, ++q) {
-        for (int i = 0; i < 4; ++i) lambda[q][i] = i == k ? 1.0 - 3.0 * a : a;
-        poids[q] = groupe == 0 ? w1 : w2;
-      }
-    }
-    for (int i = 0; i < 4; ++i)
-      for (int j = i + 1; j < 4; ++j, ++q) {
-        for (int k = 0; k < 4; ++k) lambda[q][k] = k == i || k == j ? b : c;
-        poids[q] = w3;
-      }
-  }
-};
 
 class SolveurPoissonP1 : public SolveurLocal {
 public:

@@ -1,0 +1,294 @@
+#pragma once
+
+// What the finite-element benchmarks share: timing between barriers, medians,
+// peak memory, one output line per figure, the unit-cube mesh file (written
+// by the master when absent) and its distribution in slabs of consecutive
+// elements with the numbering and topology a partitioning leaves, and a
+// quadrature rule of degree 5 on the tetrahedron for L2 errors and loads.
+
+#include <petscsys.h>
+
+#include "enregistrement/Enregistrement.h"
+#include "maillage/LectureMaillageTexte.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageDistribueTest.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "solveursglobaux/SolveurLineaire.h"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using KvPartitionnement::MaillageT;
+
+const double pi = 3.14159265358979323846;
+
+// sin(pi x) for |x| < 2^50: x = n + r with n the nearest integer and
+// |r| <= 1/2, so that sin(pi x) = (-1)^n sin(pi r), and the odd Taylor series
+// of sin to the 21st power leaves less than 1e-18 on |pi r| <= pi/2. Written
+// without branches or library calls so that the compiler vectorises it: a
+// load by quadrature needs tens of values per element, and the C library's
+// sin, one value at a time, would take most of the assembly time.
+inline void sinPi(int n, const double* x, double* s)
+{
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer.
+  const double arrondi = 6755399441055744.0;
+  for (int i = 0; i < n; ++i) {
+    const double k = (x[i] + arrondi) - arrondi;
+    const double moitie = 0.5 * k;
+    const double impair = moitie - ((moitie + arrondi) - arrondi); // 0, or +-1/2 for odd k
+    const double t = pi * (x[i] - k), t2 = t * t;
+    double p = 1.0 / 51090942171709440000.0; // 1 / 21!
+    p = p * t2 - 1.0 / 121645100408832000.0;
+    p = p * t2 + 1.0 / 355687428096000.0;
+    p = p * t2 - 1.0 / 1307674368000.0;
+    p = p * t2 + 1.0 / 6227020800.0;
+    p = p * t2 - 1.0 / 39916800.0;
+    p = p * t2 + 1.0 / 362880.0;
+    p = p * t2 - 1.0 / 5040.0;
+    p = p * t2 + 1.0 / 120.0;
+    p = p * t2 - 1.0 / 6.0;
+    p = p * t2 + 1.0;
+    s[i] = (1.0 - 8.0 * impair * impair) * p * t;
+  }
+}
+
+inline double sinPi(double x)
+{
+  double s;
+  sinPi(1, &x, &s);
+  return s;
+}
+
+// sinPi against the C library, where both are accurate.
+inline bool verifieSinPi()
+{
+  double ecart = 0.0;
+  for (int i = -20000; i <= 20000; ++i) {
+    const double x = i * 1.2345e-4;
+    ecart = std::max(ecart, std::fabs(sinPi(x) - std::sin(pi * x)));
+  }
+  return ecart < 1e-14;
+}
+
+inline int rang() { return contexteParallele->donneRang(); }
+inline int nbProcessus() { return contexteParallele->donneNbProcesseurs(); }
+
+inline double reduit(double x, MPI_Op op)
+{
+  MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_DOUBLE, op, essai::communicateur());
+  return x;
+}
+
+inline double mediane(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Time of f on the slowest process, from a common start.
+template <class F>
+double chronometre(F&& f)
+{
+  MPI_Barrier(essai::communicateur());
+  const double debut = MPI_Wtime();
+  f();
+  return reduit(MPI_Wtime() - debut, MPI_MAX);
+}
+
+// Processor time of the calling thread (MPI's progress thread left out).
+inline double tempsProcesseur()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+inline double picMemoireMo()
+{
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return static_cast<double>(r.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// "name value unit" on the master.
+inline void ligne(const char* nom, double valeur, const char* unite)
+{
+  if (rang() == 0) std::printf("%s %.10g %s\n", nom, valeur, unite);
+}
+
+[[noreturn]] inline void arrete(const std::string& message)
+{
+  std::fprintf(stderr, "Erreur : %s\n", message.c_str());
+  MPI_Abort(MPI_COMM_WORLD, 1);
+  std::abort();
+}
+
+// The unit cube of n^3 cubes of six tetrahedra (coordinates i / n, exact in
+// the file).
+inline void ecrisCube(int n, const std::string& chemin)
+{
+  MaillageGenere g = generateur::boiteTetraedres(n, n, n, false);
+  for (double& c : g.coordonnees) c /= n;
+  if (!generateur::ecrisMaillageTexte(g, chemin)) arrete("impossible d'ecrire le maillage " + chemin);
+}
+
+// The whole tetrahedral mesh of a text file, through the library's reader.
+inline MaillageGenere litMaillage(const std::string& chemin)
+{
+  std::ifstream f(chemin, std::ios::binary);
+  if (!f) arrete("impossible de lire le maillage " + chemin);
+  LectureMaillageTexte l(f, chemin);
+  l.litEnTete();
+  if (l.dimension != 3 || l.nbColonnes != 4) arrete(chemin + " n'est pas un maillage de tetraedres");
+  MaillageGenere m;
+  m.dimension = 3;
+  m.nbSommets = 4;
+  m.nbNoeuds = l.nbNoeuds;
+  m.coordonnees.resize(static_cast<std::size_t>(l.nbNoeuds) * 3);
+  l.litCoordonnees(m.coordonnees.data());
+  m.lignes.resize(static_cast<std::size_t>(l.nbLignes) * 4);
+  for (int e = 0; e < l.nbLignes; ++e) l.litLigne(e, m.lignes.data() + 4 * static_cast<std::size_t>(e));
+  return m;
+}
+
+// On a face of the unit cube.
+inline bool surBord(const double* x)
+{
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(x[k]) < 1e-12 || std::fabs(x[k] - 1.0) < 1e-12) return true;
+  return false;
+}
+
+struct TempsDistribution
+{
+  double lecture = 0, tranches = 0, topologie = 0;
+  double total() const { return lecture + tranches + topologie; }
+};
+
+// Each process reads the file and keeps the elements of its slab (elements in
+// file order, that is slabs along z), with the numbering and topology a
+// partitioning leaves. nbTetraedres: the whole mesh's count.
+inline std::unique_ptr<Partitionnement> distribue(const std::string& chemin, TempsDistribution& t,
+                                                 long long& nbTetraedres)
+{
+  MaillageGenere global;
+  t.lecture = chronometre([&] { global = litMaillage(chemin); });
+  nbTetraedres = global.nbLignes();
+  PartieEssai partie;
+  t.tranches = chronometre([&] {
+    partie = partieDe(global, tranches(global.nbLignes(), nbProcessus()), rang());
+    global = MaillageGenere();
+  });
+  std::unique_ptr<Partitionnement> partitionnement;
+  t.topologie = chronometre([&] {
+    MaillageT* m = partie.maillage.release();
+    essai::construitTopologieComplete(*m);
+    m->calculeVoisinagePar(1);
+    m->echangeCoordonneesExternes();
+    for (int k = 1; k <= m->donneNbNoeuds(); ++k)
+      m->donneOrigineNoeuds()[k] = Paire(partie.noeudsGlobaux[k], rang());
+    for (int e = 0; e < m->nbElementsLocaux(); ++e)
+      m->donneOrigineElements()[e] = Paire(partie.elementsGlobaux[e], rang());
+    partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+    partitionnement->setNumerotationConcatenee(1);
+    if (partitionnement->metAJourTables() != 0) arrete("tables du partitionnement impossibles a construire");
+  });
+  return partitionnement;
+}
+
+// A private folder under the temporary directory.
+inline std::string dossierTemporaire(const char* prefixe)
+{
+  std::string modele = (std::filesystem::temp_directory_path() / (std::string(prefixe) + "_XXXXXX")).string();
+  if (!mkdtemp(modele.data())) arrete("dossier temporaire impossible a creer");
+  return modele;
+}
+
+// The mesh file of the n^3 cube: the given path (written by the master when
+// absent) or, given none, one in a temporary folder (returned in `dossier`)
+// that the caller removes. `ecriture`: the time to write it, 0 when it was
+// there.
+inline std::string fichierMaillage(int n, const std::string& donne, const char* prefixe, std::string& dossier,
+                                   double& ecriture)
+{
+  std::string chemin = donne;
+  int aEcrire = 0;
+  if (rang() == 0) {
+    if (chemin.empty()) {
+      dossier = dossierTemporaire(prefixe);
+      chemin = dossier + "/cube_" + std::to_string(n) + ".t";
+    }
+    aEcrire = !std::filesystem::exists(chemin);
+  }
+  int longueur = static_cast<int>(chemin.size());
+  MPI_Bcast(&longueur, 1, MPI_INT, 0, essai::communicateur());
+  chemin.resize(static_cast<std::size_t>(longueur));
+  MPI_Bcast(chemin.data(), longueur, MPI_CHAR, 0, essai::communicateur());
+  MPI_Bcast(&aEcrire, 1, MPI_INT, 0, essai::communicateur());
+  ecriture = 0.0;
+  if (aEcrire) ecriture = chronometre([&] {
+      if (rang() == 0) ecrisCube(n, chemin);
+    });
+  return chemin;
+}
+
+// The global solver without its progress lines every 50 iterations.
+struct SolveurSilencieux : SolveurLineaire
+{
+  SolveurSilencieux() { periodeAffichage = 0; }
+};
+
+// 14-point rule on the tetrahedron, exact to degree 5: barycentric
+// coordinates and weights summing to 1.
+struct RegleTetra5
+{
+  double lambda[14][4];
+  double poids[14];
+
+  RegleTetra5()
+  {
+    const double a1 = 0.31088591926330060980, w1 = 0.11268792571801585080;
+    const double a2 = 0.09273525031089122640, w2 = 0.07349304311636194955;
+    const double b = 0.45449629587435035050, c = 0.5 - b, w3 = 0.04254602077708146644;
+    int q = 0;
+    for (int groupe = 0; groupe < 2; ++groupe) {
+      const double a = groupe == 0 ? a1 : a2;
+      for (int k = 0; k < 4; ++k, ++q) {
+        for (int i = 0; i < 4; ++i) lambda[q][i] = i == k ? 1.0 - 3.0 * a : a;
+        poids[q] = groupe == 0 ? w1 : w2;
+      }
+    }
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, ++q) {
+        for (int k = 0; k < 4; ++k) lambda[q][k] = k == i || k == j ? b : c;
+        poids[q] = w3;
+      }
+  }
+};
+
+// Volume of the tetrahedron x[0..3].
+inline double volumeTetra(const double* const x[4])
+{
+  double a[3][3];
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) a[j][k] = x[j + 1][k] - x[0][k];
+  return std::fabs(a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                   a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0])) /
+         6.0;
+}
+
+} // namespace bench
