@@ -250,6 +250,9 @@ inline std::string fichierMaillage(int n, const std::string& donne, const char* 
 struct SolveurSilencieux : SolveurLineaire
 {
   SolveurSilencieux() { periodeAffichage = 0; }
+  // A point matrix (with its block size) rather than a block one, as the
+  // key "AssemblageBloc= 0" gives: PETSc's field split takes no other.
+  void assembleParPoints() { assemblageBloc = 0.0; }
 };
 
 // 14-point rule on the tetrahedron, exact to degree 5: barycentric

@@ -7,26 +7,13 @@
 #   bench/poisson.sh [N list] [NP list] [runs]
 #   bench/poisson.sh "26 64" "1 2 4 8" 3          (the defaults)
 #
-# NUV_MPIRUN_OPTIONS adds mpirun options (default "--bind-to none", suited to
-# a shared machine; "--bind-to core" on a quiet one).
+# NUV_MPIRUN_OPTIONS and NUV_JOBS: see commun.sh.
 set -euo pipefail
 tailles="${1:-26 64}"
 processus="${2:-1 2 4 8}"
 essais="${3:-3}"
-racine="$(cd "$(dirname "$0")/.." && pwd)"
-construction="$racine/build/bench-poisson"
-
-cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_TESTS=OFF -DNUV_BENCH=ON >/dev/null
-journal="$(mktemp)"
-if ! cmake --build "$construction" --target bench_poisson -j "${NUV_JOBS:-3}" >"$journal" 2>&1; then
-  cat "$journal"
-  exit 1
-fi
-rm -f "$journal"
-
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-read -r -a options <<<"${NUV_MPIRUN_OPTIONS:---bind-to none}"
-lance() { mpirun --oversubscribe "${options[@]}" -np "$@"; }
+. "$(dirname "$0")/commun.sh"
+construit bench_poisson
 programme="$construction/bench/bench_poisson"
 
 # The mesh files live for the run only.

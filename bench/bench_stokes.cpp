@@ -1,0 +1,439 @@
+// Stokes with the mini element through SolveurLineaire::Resoudre on the unit
+// cube cut into N^3 cubes of six tetrahedra, viscosity 1:
+//   u = (d phi / dy, -d phi / dx, 0), phi = sin^2(pi x) sin^2(pi y) sin(pi z),
+//   p = cos(pi x) cos(pi y) cos(pi z),  f = -lap u + grad p (a P1 field),
+// u = 0 on the boundary and the pressure pinned to p at the origin. The
+// master writes the text mesh file, every process reads it and keeps a slab
+// of consecutive elements. Each solver set-up solves from a zero start to a
+// residual drop of 1e-8, several times: medians of the assembly and solve
+// times, iterations, the L2 errors of u and of p (mean removed), the time
+// from the mesh read to the solution, and the peak memory. One line per
+// figure (master only): name, value, unit.
+//
+//   mpirun -np P bench_stokes [N [runs [mesh file [set-ups]]]]
+//       N = 20 and 3 runs by default; the file is made when absent ("" for a
+//       temporary one); set-ups: names separated by commas (by default
+//       "schur_gamg"; "tous" for every one of the table below).
+//   mpirun -np P bench_stokes --verification
+//       errors at N = 8, 16, 32: the velocity's must fall about 4x per halving
+//       of h (exit status 1 otherwise).
+// PETSc options on the command line come after the set-up's own, so they
+// can change any of them.
+#include "OutilsBench.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "conditions/CLDirichlet.h"
+#include "conditions/ChampCL_Par.h"
+#include "maillage/Simplex.h"
+#include "solveurs/StokesMini.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+// The exact velocity (3 values) and pressure at x.
+void exacte(const double* x, double* u, double& p)
+{
+  const double sx = std::sin(pi * x[0]), sy = std::sin(pi * x[1]), sz = std::sin(pi * x[2]);
+  const double cx = std::cos(pi * x[0]), cy = std::cos(pi * x[1]), cz = std::cos(pi * x[2]);
+  u[0] = pi * sx * sx * (2.0 * sy * cy) * sz;
+  u[1] = -pi * (2.0 * sx * cx) * sy * sy * sz;
+  u[2] = 0.0;
+  p = cx * cy * cz;
+}
+
+// f = -lap u + grad p at x.
+void force(const double* x, double* f)
+{
+  const double sx = std::sin(pi * x[0]), sy = std::sin(pi * x[1]), sz = std::sin(pi * x[2]);
+  const double cx = std::cos(pi * x[0]), cy = std::cos(pi * x[1]), cz = std::cos(pi * x[2]);
+  const double pi3 = pi * pi * pi;
+  // lap of sin^2(pi x) sin(2 pi y) sin(pi z) is pi^2 (2 - 9 sin^2(pi x)) times
+  // sin(2 pi y) sin(pi z), and the same with x and y exchanged.
+  f[0] = -pi3 * (2.0 * sy * cy) * sz * (2.0 - 9.0 * sx * sx) - pi * sx * cy * cz;
+  f[1] = pi3 * (2.0 * sx * cx) * sz * (2.0 - 9.0 * sy * sy) - pi * cx * sy * cz;
+  f[2] = -pi * cx * cy * sz;
+}
+
+bool aLOrigine(const double* x) { return std::fabs(x[0]) + std::fabs(x[1]) + std::fabs(x[2]) < 1e-12; }
+
+// The distributed problem: viscosity, force, Dirichlet conditions and the
+// unknowns.
+struct Probleme
+{
+  std::unique_ptr<Partitionnement> partitionnement;
+  std::unique_ptr<Champ_Par> viscosite, force, u, p;
+  std::unique_ptr<ChampCL_Par> conditions;
+  long long nbTetraedres = 0;
+  MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
+
+  std::unique_ptr<Champ_Par> champ(const char* type, const char* nom) const
+  {
+    std::unique_ptr<Champ_Par> c(creeChamp_ParVide(partitionnement.get(), type, nom, 0, 0));
+    zero(*c);
+    return c;
+  }
+
+  static void zero(Champ_Par& c)
+  {
+    for (int k = c.getIndiceDebut(); k < c.getIndiceFin(); ++k)
+      for (int m = 0; m < c.getNbComposantes(); ++m) *c.getAdresseValeur(k, m) = 0.0;
+  }
+};
+
+std::unique_ptr<Probleme> distribue(const std::string& chemin, TempsDistribution& t)
+{
+  auto r = std::make_unique<Probleme>();
+  r->partitionnement = bench::distribue(chemin, t, r->nbTetraedres);
+  MaillageT& m = r->maillage();
+  r->viscosite = r->champ("P1_Scalaire_Par", "Viscosite");
+  r->force = r->champ("P1_Vecteur_Par", "Force");
+  r->u = r->champ("P1_Vecteur_Par", "Vitesse");
+  r->p = r->champ("P1_Scalaire_Par", "Pression");
+  for (int k = r->force->getIndiceDebut(); k < r->force->getIndiceFin(); ++k) {
+    *r->viscosite->getAdresseValeur(k, 0) = 1.0;
+    double f[3];
+    force(m.donneCoordonneesNoeud(k), f);
+    for (int j = 0; j < 3; ++j) *r->force->getAdresseValeur(k, j) = f[j];
+  }
+  // No slip on every face; the pressure level is fixed at the origin.
+  r->conditions = std::make_unique<ChampCL_Par>(r->partitionnement.get(), 0);
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+    const double* x = m.donneCoordonneesNoeud(k);
+    if (!surBord(x)) continue;
+    double u[3], p;
+    exacte(x, u, p);
+    const int drapeaux[4] = {1, 1, 1, aLOrigine(x) ? 1 : 0};
+    const double valeurs[4] = {0.0, 0.0, 0.0, p};
+    ConditionLimite** place = r->conditions->adresseCL(k);
+    delete *place;
+    *place = new CLDirichlet(4, drapeaux, valeurs, nullptr, false);
+  }
+  return r;
+}
+
+struct Erreurs
+{
+  double vitesse = 0.0, pression = 0.0;
+};
+
+// L2 errors over the cube by the degree-5 rule on every element; the
+// pressure's with the mean of p_h taken away (the exact mean is 0).
+Erreurs erreursL2(Probleme& r)
+{
+  MaillageT& m = r.maillage();
+  r.u->miseAJourRecouvrement();
+  r.p->miseAJourRecouvrement();
+  std::unique_ptr<Simplex> element(m.creeSimplex());
+  std::unique_ptr<SimplexChampDefaut> vu(r.u->creeSimplexChampVide()), vp(r.p->creeSimplexChampVide());
+  const RegleTetra5 regle;
+  // Pass 0: the mean of p_h; pass 1: the errors.
+  double moyenne = 0.0, sommes[3] = {0.0, 0.0, 0.0};
+  for (int passe = 0; passe < 2; ++passe) {
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+      m.remplitSimplex(e, element.get());
+      r.p->extraitSimplexChamp(e, vp.get());
+      const double* x[4];
+      double ph[4];
+      for (int i = 0; i < 4; ++i) {
+        x[i] = element->donneNoeud(i);
+        ph[i] = vp->getValeursNoeud(i)[0];
+      }
+      const double volume = volumeTetra(x);
+      if (passe == 0) {
+        sommes[0] += volume * 0.25 * (ph[0] + ph[1] + ph[2] + ph[3]);
+        sommes[1] += volume;
+        continue;
+      }
+      r.u->extraitSimplexChamp(e, vu.get());
+      double eu = 0.0, ep = 0.0;
+      for (int q = 0; q < 14; ++q) {
+        const double* l = regle.lambda[q];
+        double point[3], u[3], p;
+        for (int k = 0; k < 3; ++k) point[k] = l[0] * x[0][k] + l[1] * x[1][k] + l[2] * x[2][k] + l[3] * x[3][k];
+        exacte(point, u, p);
+        for (int k = 0; k < 3; ++k) {
+          double uh = 0.0;
+          for (int i = 0; i < 4; ++i) uh += l[i] * vu->getValeursNoeud(i)[k];
+          eu += regle.poids[q] * (uh - u[k]) * (uh - u[k]);
+        }
+        const double d = l[0] * ph[0] + l[1] * ph[1] + l[2] * ph[2] + l[3] * ph[3] - moyenne - p;
+        ep += regle.poids[q] * d * d;
+      }
+      sommes[0] += volume * eu;
+      sommes[1] += volume * ep;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, sommes, 2, MPI_DOUBLE, MPI_SUM, essai::communicateur());
+    if (passe == 0) {
+      moyenne = sommes[0] / sommes[1];
+      sommes[0] = sommes[1] = 0.0;
+    }
+  }
+  return {std::sqrt(sommes[0]), std::sqrt(sommes[1])};
+}
+
+// A solver set-up: the local solver's method and preconditioner codes, and
+// PETSc options (set before the run, taken away after it).
+struct Methode
+{
+  const char* nom;
+  int methode;
+  int preconditionneur; // -1: the options choose
+  std::vector<std::pair<const char*, const char*>> options;
+};
+
+// The interlaced block of four (u, v, w, p) split into velocity and
+// pressure; the Schur complement is preconditioned by the diagonal of
+// A11 - A10 diag(A00)^-1 A01, which scales like the pressure mass matrix.
+// On the right, so that GMRES measures the true residual and keeps half the
+// vectors flexible GMRES would.
+const std::vector<std::pair<const char*, const char*>> schur = {
+  {"-pc_type", "fieldsplit"},
+  {"-pc_fieldsplit_block_size", "4"},
+  {"-pc_fieldsplit_0_fields", "0,1,2"},
+  {"-pc_fieldsplit_1_fields", "3"},
+  {"-pc_fieldsplit_type", "schur"},
+  {"-pc_fieldsplit_schur_precondition", "selfp"},
+  {"-pc_fieldsplit_schur_fact_type", "upper"},
+  {"-ksp_pc_side", "right"},
+  {"-fieldsplit_0_ksp_type", "preonly"},
+  {"-fieldsplit_1_ksp_type", "preonly"},
+  {"-fieldsplit_1_pc_type", "jacobi"},
+};
+
+std::vector<std::pair<const char*, const char*>> avec(std::vector<std::pair<const char*, const char*>> base,
+                                                      std::vector<std::pair<const char*, const char*>> ajouts)
+{
+  base.insert(base.end(), ajouts.begin(), ajouts.end());
+  return base;
+}
+
+const std::vector<Methode>& methodes()
+{
+  static const std::vector<Methode> table = {
+    // GMRES preconditioned on the right by the block upper-triangular
+    // factorisation, with one algebraic multigrid cycle on the velocity.
+    {"schur_gamg", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}})},
+    // The same with hypre's BoomerAMG on the velocity.
+    {"schur_hypre", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "hypre"}, {"-fieldsplit_0_pc_hypre_type", "boomeramg"}})},
+    // GMRES with (block Jacobi) LU: exact on one process, for small meshes.
+    {"gmres_lu", 4, 9, {}},
+  };
+  return table;
+}
+
+struct Resultats
+{
+  std::vector<double> appel, assemblage, resolution, iterations;
+  Erreurs erreurs;
+};
+
+// Options of the set-up into PETSc's database, those of the command line
+// given again after them so that they win.
+void installeOptions(const Methode& methode, const std::vector<std::pair<std::string, std::string>>& ligneCommande)
+{
+  for (const auto& o : methode.options) PetscOptionsSetValue(nullptr, o.first, o.second);
+  for (const auto& o : ligneCommande)
+    PetscOptionsSetValue(nullptr, o.first.c_str(), o.second.empty() ? nullptr : o.second.c_str());
+}
+
+void retireOptions(const Methode& methode)
+{
+  for (const auto& o : methode.options) PetscOptionsClearValue(nullptr, o.first);
+}
+
+Resultats resous(Probleme& r, const Methode& methode, int runs,
+                 const std::vector<std::pair<std::string, std::string>>& ligneCommande)
+{
+  installeOptions(methode, ligneCommande);
+  StokesMini local(3, 4, 2);
+  local.setResolution(methode.methode, methode.preconditionneur);
+  SolveurSilencieux solveur;
+  solveur.assembleParPoints();
+  solveur.setMaillageT(&r.maillage());
+  solveur.setChampCL(r.conditions.get());
+  solveur.setSolveurLocal(&local);
+  Champ_Par* parametres[] = {r.viscosite.get(), r.force.get()};
+  solveur.setChampsParametres(2, parametres);
+  Champ_Par* solutions[] = {r.u.get(), r.p.get()};
+
+  // The residual as the method measures it (through the preconditioner on
+  // the left, not on the right); from a zero start a drop of 1e-8 is an
+  // absolute tolerance of 1e-8 times the initial one.
+  const int preconditionne = 1;
+  Probleme::zero(*r.u);
+  Probleme::zero(*r.p);
+  double t = 0.0;
+  const double initial = solveur.calculeResiduNonLineaire(2, solutions, &t, 0, preconditionne);
+  Resultats res;
+  for (int i = 0; i < runs; ++i) {
+    Probleme::zero(*r.u);
+    Probleme::zero(*r.p);
+    double temps[2] = {0.0, 0.0};
+    // The whole call also sets up (numbering, preallocation) and releases
+    // the system.
+    const double appel =
+      chronometre([&] { solveur.Resoudre(temps, 2, solutions, 1e-8 * initial, 0, preconditionne); });
+    res.appel.push_back(appel);
+    res.assemblage.push_back(temps[0]);
+    res.resolution.push_back(temps[1]);
+    res.iterations.push_back(solveur.getNombreIterations());
+    const int code = solveur.getCodeDeConvergence();
+    if (code <= 0) arrete(std::string(methode.nom) + " ne converge pas (code " + std::to_string(code) + ")");
+  }
+  res.erreurs = erreursL2(r);
+  retireOptions(methode);
+  return res;
+}
+
+const Methode* trouveMethode(const std::string& nom)
+{
+  for (const Methode& m : methodes())
+    if (nom == m.nom) return &m;
+  arrete("reglage de solveur inconnu : " + nom);
+}
+
+std::vector<const Methode*> choisitMethodes(const std::string& liste)
+{
+  std::vector<const Methode*> choix;
+  if (liste == "tous") {
+    for (const Methode& m : methodes()) choix.push_back(&m);
+    return choix;
+  }
+  std::stringstream flux(liste);
+  std::string nom;
+  while (std::getline(flux, nom, ','))
+    if (!nom.empty()) choix.push_back(trouveMethode(nom));
+  if (choix.empty()) arrete("aucun reglage de solveur");
+  return choix;
+}
+
+int verification(const std::vector<std::pair<std::string, std::string>>& ligneCommande)
+{
+  const int tailles[] = {8, 16, 32};
+  double precedente = 0.0;
+  bool bon = true;
+  for (int n : tailles) {
+    std::string dossier;
+    double ecriture = 0.0;
+    const std::string chemin = fichierMaillage(n, "", "bench_stokes", dossier, ecriture);
+    TempsDistribution t;
+    auto r = distribue(chemin, t);
+    const Resultats res = resous(*r, *trouveMethode("schur_gamg"), 1, ligneCommande);
+    const std::string suffixe = "_N" + std::to_string(n);
+    ligne(("erreur_L2_vitesse" + suffixe).c_str(), res.erreurs.vitesse, "");
+    ligne(("erreur_L2_pression" + suffixe).c_str(), res.erreurs.pression, "");
+    if (precedente > 0.0) {
+      const double rapport = precedente / res.erreurs.vitesse;
+      ligne(("rapport_erreur_vitesse_N" + std::to_string(n / 2) + suffixe).c_str(), rapport, "");
+      // Second order in h for the velocity, approached from below.
+      bon = bon && rapport > 3.0 && rapport < 4.5;
+    }
+    precedente = res.erreurs.vitesse;
+    if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
+  }
+  if (rang() == 0) std::printf("verification %s\n", bon ? "reussie" : "ECHEC");
+  return bon ? 0 : 1;
+}
+
+int mesure(int n, int runs, const std::string& donne, const std::vector<const Methode*>& choix,
+           const std::vector<std::pair<std::string, std::string>>& ligneCommande)
+{
+  const double debut = MPI_Wtime();
+  std::string dossier;
+  double ecriture = 0.0;
+  const std::string chemin = fichierMaillage(n, donne, "bench_stokes", dossier, ecriture);
+  TempsDistribution t;
+  auto r = distribue(chemin, t);
+
+  ligne("processus", nbProcessus(), "");
+  ligne("N", n, "");
+  ligne("tetraedres", static_cast<double>(r->nbTetraedres), "");
+  ligne("noeuds", static_cast<double>(n + 1) * (n + 1) * (n + 1), "");
+  ligne("essais", runs, "");
+  if (ecriture > 0.0) ligne("ecriture_maillage", ecriture, "s");
+  ligne("lecture_maillage", t.lecture, "s");
+  ligne("distribution_tranches", t.tranches, "s");
+  ligne("distribution_topologie", t.topologie, "s");
+  ligne("memoire_apres_distribution_max", reduit(picMemoireMo(), MPI_MAX), "Mo");
+
+  for (const Methode* m : choix) {
+    const Resultats res = resous(*r, *m, runs, ligneCommande);
+    const std::string prefixe = std::string(m->nom) + "_";
+    const double assemblage = mediane(res.assemblage), resolution = mediane(res.resolution);
+    const double appel = mediane(res.appel);
+    ligne((prefixe + "assemblage").c_str(), assemblage, "s");
+    ligne((prefixe + "resolution").c_str(), resolution, "s");
+    ligne((prefixe + "iterations").c_str(), mediane(res.iterations), "");
+    ligne((prefixe + "mise_en_place_et_liberation").c_str(), appel - assemblage - resolution, "s");
+    // From the mesh read to the solution.
+    ligne((prefixe + "bout_en_bout").c_str(), t.total() + appel, "s");
+    ligne((prefixe + "erreur_L2_vitesse").c_str(), res.erreurs.vitesse, "");
+    ligne((prefixe + "erreur_L2_pression").c_str(), res.erreurs.pression, "");
+  }
+  const double memoire = picMemoireMo();
+  ligne("memoire_pic_max", reduit(memoire, MPI_MAX), "Mo");
+  ligne("memoire_pic_somme", reduit(memoire, MPI_SUM), "Mo");
+  r.reset();
+  if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
+  ligne("temps_total", reduit(MPI_Wtime() - debut, MPI_MAX), "s");
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  // Positional arguments first, then PETSc options ("-name [value]").
+  std::vector<std::string> positions;
+  std::vector<std::pair<std::string, std::string>> options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.size() > 1 && a[0] == '-' && a != "--verification" && !std::isdigit(static_cast<unsigned char>(a[1]))) {
+      std::string valeur;
+      if (i + 1 < argc && (argv[i + 1][0] != '-' || std::isdigit(static_cast<unsigned char>(argv[i + 1][1]))))
+        valeur = argv[++i];
+      options.emplace_back(a, valeur);
+    } else {
+      positions.push_back(a);
+    }
+  }
+  if (PetscInitializeNoArguments() != 0) return 1;
+  int statut = 0;
+  {
+    ContexteParallele contexte(0, PETSC_COMM_WORLD);
+    contexteParallele = &contexte;
+    modeVerbeux = false;
+    enregistreExemplaires();
+    if (!positions.empty() && positions[0] == "--verification") {
+      statut = verification(options);
+    } else {
+      const int n = positions.size() > 0 ? std::atoi(positions[0].c_str()) : 20;
+      const int runs = positions.size() > 1 ? std::atoi(positions[1].c_str()) : 3;
+      const std::string fichier = positions.size() > 2 ? positions[2] : "";
+      const std::string reglages = positions.size() > 3 ? positions[3] : "schur_gamg";
+      if (n < 1 || n > 200 || runs < 1 || runs > 100) {
+        if (contexte.donneRang() == 0) std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
+        statut = 1;
+      } else {
+        statut = mesure(n, runs, fichier, choisitMethodes(reglages), options);
+      }
+    }
+    contexteParallele = nullptr;
+  }
+  PetscFinalize();
+  return statut;
+}

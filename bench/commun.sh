@@ -1,0 +1,23 @@
+# Sourced by the benchmark scripts: builds one benchmark in Release into
+# build/bench-poisson (the folder the scripts share), and `lance NP program
+# ...` runs it under mpirun. NUV_MPIRUN_OPTIONS adds mpirun options (default
+# "--bind-to none", suited to a shared machine; "--bind-to core" on a quiet
+# one); NUV_JOBS sets the build's jobs (3 by default).
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+construction="$racine/build/bench-poisson"
+
+construit() {
+  cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_TESTS=OFF -DNUV_BENCH=ON >/dev/null
+  local journal
+  journal="$(mktemp)"
+  if ! cmake --build "$construction" --target "$1" -j "${NUV_JOBS:-3}" >"$journal" 2>&1; then
+    cat "$journal"
+    rm -f "$journal"
+    exit 1
+  fi
+  rm -f "$journal"
+}
+
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+read -r -a options_mpirun <<<"${NUV_MPIRUN_OPTIONS:---bind-to none}"
+lance() { mpirun --oversubscribe "${options_mpirun[@]}" -np "$@"; }
