@@ -17,6 +17,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 ModeleEssai::ModeleEssai(Exemplaire e) : Modele(e, nomType)
 {
@@ -119,9 +120,149 @@ void ModeleEssaiChampLineaire::Resoudre()
   }
 }
 
+ModeleEssaiCavite::ModeleEssaiCavite(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+namespace {
+
+using Paire = KvPartitionnement::PairOO<int, int>;
+
+// Local index of an element vertex: its number when own, after the own
+// nodes when a ghost.
+int indiceSommet(const KvPartitionnement::MaillageT& m, const Paire& sommet)
+{
+  return sommet.proc == m.donneRang() ? sommet.numero : m.numeroLocalNoeud(sommet.numero, sommet.proc);
+}
+
+double aireTriangle(const double* a, const double* b, const double* c)
+{
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  return 0.5 * std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+}
+
+// The value and the height of the extreme of u_x over all processes; the
+// lowest height when several processes hold the same value.
+void extremeGlobal(double& valeur, double& z, MPI_Op operation, MPI_Comm comm)
+{
+  double global = valeur;
+  MPI_Allreduce(MPI_IN_PLACE, &global, 1, MPI_DOUBLE, operation, comm);
+  double hauteur = valeur == global ? z : HUGE_VAL;
+  MPI_Allreduce(MPI_IN_PLACE, &hauteur, 1, MPI_DOUBLE, MPI_MIN, comm);
+  valeur = global;
+  z = hauteur;
+}
+
+} // namespace
+
+void ModeleEssaiCavite::Resoudre()
+{
+  Modele::Resoudre();
+  double tolerance = 1e-8, rapportMax = 1e-2;
+  int divisions = 8;
+  if (bloc->existeCle("Data.Tolerance")) bloc->lireCleFormatee(tolerance, "Data.Tolerance");
+  if (bloc->existeCle("Data.RapportDebit")) bloc->lireCleFormatee(rapportMax, "Data.RapportDebit");
+  if (bloc->existeCle("Data.Divisions")) bloc->lireCleFormatee(divisions, "Data.Divisions");
+  KvPartitionnement::MaillageT* maillage = donnePartitionnement() ? donnePartitionnement()->donneMaillage() : nullptr;
+  if (nbChampsParametres() < 2 || !maillage || maillage->donneDimension() != 3 || maillage->donneNbSommets() != 4 ||
+      donneChampParametre(0)->getNbComposantes() != 3 || divisions < 2)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : EssaiCavite %s mal decrit\n", nom.c_str());
+  Champ_Par* u = donneChampParametre(0);
+  const Champ_Par* p = donneChampParametre(1);
+  // The elements below read the velocity at their ghost vertices.
+  u->miseAJourRecouvrement();
+  const KvPartitionnement::MaillageT& m = *maillage;
+  const double eps = 1e-9;
+  auto proche = [&](double a, double b) { return std::fabs(a - b) < eps; };
+
+  // Nodes: boundary velocity, zero pressures, the vertical centre line, sums.
+  double ecart = 0.0, zeros = 0.0, coinNul = 0.0, carres[2] = {0.0, 0.0};
+  double uMin = HUGE_VAL, zMin = HUGE_VAL, uMax = -HUGE_VAL, zMax = HUGE_VAL;
+  for (int k = u->getIndiceDebut(); k < u->getIndiceFin(); ++k) {
+    const double* x = m.donneCoordonneesNoeud(k);
+    bool bord = false, interieurFace = true;
+    for (int a = 0; a < 3; ++a) {
+      const bool surParoi = x[a] < eps || x[a] > 1.0 - eps;
+      bord = bord || surParoi;
+      if (a < 2) interieurFace = interieurFace && !surParoi;
+    }
+    const double v[3] = {u->getValeur(k, 0), u->getValeur(k, 1), u->getValeur(k, 2)};
+    if (bord) {
+      const double lid = x[2] > 1.0 - eps && interieurFace ? 1.0 : 0.0;
+      const double attendu[3] = {lid, 0.0, 0.0};
+      for (int c = 0; c < 3; ++c) ecart = std::max(ecart, std::isnan(v[c]) ? HUGE_VAL : std::fabs(v[c] - attendu[c]));
+    }
+    const double pk = p->getValeur(k, 0);
+    if (pk == 0.0) zeros += 1.0;
+    if (x[0] < eps && x[1] < eps && x[2] < eps && pk == 0.0) coinNul = 1.0;
+    if (!bord && proche(x[0], 0.5) && proche(x[1], 0.5)) {
+      if (v[0] < uMin) uMin = v[0], zMin = x[2];
+      if (v[0] > uMax) uMax = v[0], zMax = x[2];
+    }
+    carres[0] += v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    carres[1] += pk * pk;
+  }
+
+  // Faces of own elements on the planes z = k / divisions (u_z) and x = 1/2
+  // (|u_x|), each counted by the element on its lower side only, so once.
+  std::vector<double> debits(static_cast<std::size_t>(divisions), 0.0);  // entry 0: the recirculation
+  for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+    const Paire* ligne = m.connectivite() + static_cast<std::ptrdiff_t>(e) * 4;
+    const double* x[4];
+    int indice[4];
+    for (int i = 0; i < 4; ++i) {
+      indice[i] = indiceSommet(m, ligne[i]);
+      const int fantome = indice[i] - m.donnePremierIndice() - m.donneNbNoeuds();
+      if (indice[i] < m.donnePremierIndice() || fantome >= m.nbNoeudsRecouvrement())
+        ErreurFatale("Erreur : EssaiCavite %s : un sommet n'est pas un noeud de ce processus\n", nom.c_str());
+      x[i] = fantome < 0 ? m.donneCoordonneesNoeud(indice[i]) : m.donneCoordonneesExternes() + fantome * 3;
+    }
+    for (int o = 0; o < 4; ++o) {
+      const int a = (o + 1) % 4, b = (o + 2) % 4, c = (o + 3) % 4;
+      const double aire = aireTriangle(x[a], x[b], x[c]);
+      if (proche(x[a][2], x[b][2]) && proche(x[a][2], x[c][2]) && x[o][2] < x[a][2]) {
+        const double k = x[a][2] * divisions;
+        const int plan = static_cast<int>(std::lround(k));
+        if (plan > 0 && plan < divisions && std::fabs(k - plan) < eps)
+          debits[plan] += aire * (u->getValeur(indice[a], 2) + u->getValeur(indice[b], 2) + u->getValeur(indice[c], 2)) / 3.0;
+      }
+      if (proche(x[a][0], 0.5) && proche(x[b][0], 0.5) && proche(x[c][0], 0.5) && x[o][0] < 0.5)
+        debits[0] += aire * (std::fabs(u->getValeur(indice[a], 0)) + std::fabs(u->getValeur(indice[b], 0)) +
+                             std::fabs(u->getValeur(indice[c], 0))) / 6.0;
+    }
+  }
+
+  MPI_Comm comm = contexteParallele->donneCommunicateur();
+  MPI_Allreduce(MPI_IN_PLACE, &ecart, 1, MPI_DOUBLE, MPI_MAX, comm);
+  double nuls[2] = {zeros, coinNul};
+  MPI_Allreduce(MPI_IN_PLACE, nuls, 2, MPI_DOUBLE, MPI_SUM, comm);
+  MPI_Allreduce(MPI_IN_PLACE, carres, 2, MPI_DOUBLE, MPI_SUM, comm);
+  MPI_Allreduce(MPI_IN_PLACE, debits.data(), divisions, MPI_DOUBLE, MPI_SUM, comm);
+  extremeGlobal(uMin, zMin, MPI_MIN, comm);
+  extremeGlobal(uMax, zMax, MPI_MAX, comm);
+  double debitMax = 0.0;
+  for (int k = 1; k < divisions; ++k) debitMax = std::max(debitMax, std::fabs(debits[k]));
+  if (estProcesseurMaitre()) {
+    std::printf("Ecart maximal de la vitesse aux parois : %.3e\n", ecart);
+    std::printf("Vitesse aux parois a %g pres : %s\n", tolerance, ecart <= tolerance ? "oui" : "non");
+    std::printf("Noeuds de pression nulle : %.0f, dont le coin (0, 0, 0) : %s\n", nuls[0], nuls[1] == 1.0 ? "oui" : "non");
+    std::printf("Debit de recirculation : %.4f\n", debits[0]);
+    std::printf("Debit maximal a travers un plan horizontal : %.3e\n", debitMax);
+    std::printf("Debit a travers les plans horizontaux sous %g fois la recirculation : %s\n", rapportMax,
+                debits[0] > 0.0 && debitMax <= rapportMax * debits[0] ? "oui" : "non");
+    std::printf("Verticale centrale : u_x minimal %.4f a z = %.4f, maximal %.4f a z = %.4f\n", uMin, zMin, uMax, zMax);
+    std::printf("Tourbillon dans le sens du couvercle : %s\n", uMin < 0.0 && uMax > 0.0 && zMin < zMax ? "oui" : "non");
+    std::printf("Sommes des carres : vitesse %.6e, pression %.6e\n", carres[0], carres[1]);
+  }
+}
+
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
+  new ModeleEssaiCavite(exemplaire);
   new ModeleEssai(exemplaire);
   new ModeleEssaiReprise(exemplaire);
   new ModeleEssaiMaillage(exemplaire);

@@ -82,5 +82,26 @@ public:
   Modele* Clone() const override { return new ModeleEssaiChampLineaire(); }
 };
 
+// EssaiCavite: its run checks the lid-driven unit cube. The parameter fields
+// are the velocity (3 components) and the pressure (P1). It prints on the
+// master the largest gap of the boundary velocity to (1, 0, 0) inside the
+// lid z = 1 and 0 on the rest of the boundary (edges of the lid included),
+// whether it is within "Data.Tolerance" (default 1e-8); the nodes of zero
+// pressure, among them the corner (0, 0, 0); the largest flow through an
+// inner mesh plane z = c against the recirculating flow (half the flow of
+// |u_x| through x = 1/2); the extreme u_x on the vertical centre line and
+// where they are; the sums of |u|^2 and p^2 over the nodes.
+class ModeleEssaiCavite : public ModeleDeChamps {
+public:
+  static constexpr const char* nomType = "EssaiCavite";
+  explicit ModeleEssaiCavite(Exemplaire e);
+  explicit ModeleEssaiCavite(ManagerDeFichier* bloc) : ModeleDeChamps(bloc) {}
+  ModeleEssaiCavite() = default;
+  const char* getType() const override { return nomType; }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiCavite(b); }
+  Modele* Clone() const override { return new ModeleEssaiCavite(); }
+};
+
 // Registers the test model types (heap prototypes, never deleted).
 void enregistreModelesEssai();
