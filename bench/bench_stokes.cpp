@@ -8,7 +8,8 @@
 // residual drop of 1e-8, several times: medians of the assembly and solve
 // times, iterations, the L2 errors of u and of p (mean removed), the time
 // from the mesh read to the solution, and the peak memory. One line per
-// figure (master only): name, value, unit.
+// figure (master only): name, value, unit. Memory is the peak resident size,
+// with what a process holds before any work (its libraries) given apart.
 //
 //   mpirun -np P bench_stokes [N [runs [mesh file [set-ups]]]]
 //       N = 20 and 3 runs by default; the file is made when absent ("" for a
@@ -353,6 +354,9 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
            const std::vector<std::pair<std::string, std::string>>& ligneCommande)
 {
   const double debut = MPI_Wtime();
+  // What a process holds before any work: mostly the pages of the shared
+  // libraries it maps, counted again in every process's resident size.
+  const double base = picMemoireMo();
   std::string dossier;
   double ecriture = 0.0;
   const std::string chemin = fichierMaillage(n, donne, "bench_stokes", dossier, ecriture);
@@ -368,6 +372,8 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
   ligne("lecture_maillage", t.lecture, "s");
   ligne("distribution_tranches", t.tranches, "s");
   ligne("distribution_topologie", t.topologie, "s");
+  ligne("memoire_base_max", reduit(base, MPI_MAX), "Mo");
+  ligne("memoire_base_somme", reduit(base, MPI_SUM), "Mo");
   ligne("memoire_apres_distribution_max", reduit(picMemoireMo(), MPI_MAX), "Mo");
 
   for (const Methode* m : choix) {

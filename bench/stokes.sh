@@ -36,15 +36,15 @@ for n in $tailles; do
   echo "== N=$n summary, $(uptime)"
   for r in ${reglages//,/ }; do
     echo "-- $r"
-    printf "%4s %10s %10s %6s %12s %12s %12s %11s %11s\n" NP assembly_s solve_s its end_to_end_s \
-      error_u error_p mem_max_Mo mem_sum_Mo
+    printf "%4s %10s %10s %6s %12s %12s %12s %11s %11s %12s\n" NP assembly_s solve_s its end_to_end_s \
+      error_u error_p mem_max_Mo mem_sum_Mo base_sum_Mo
     for np in $processus; do
       awk -v np="$np" -v r="$r" '
         { v[$1] = $2 }
         END {
-          printf "%4d %10.2f %10.2f %6d %12.2f %12.4g %12.4g %11.0f %11.0f\n", np, v[r "_assemblage"],
+          printf "%4d %10.2f %10.2f %6d %12.2f %12.4g %12.4g %11.0f %11.0f %12.0f\n", np, v[r "_assemblage"],
             v[r "_resolution"], v[r "_iterations"], v[r "_bout_en_bout"], v[r "_erreur_L2_vitesse"],
-            v[r "_erreur_L2_pression"], v["memoire_pic_max"], v["memoire_pic_somme"]
+            v[r "_erreur_L2_pression"], v["memoire_pic_max"], v["memoire_pic_somme"], v["memoire_base_somme"]
         }' "$dossier/resultat_${n}_${np}.txt"
     done
   done
