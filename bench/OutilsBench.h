@@ -14,6 +14,7 @@
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "solveursglobaux/SolveurLineaire.h"
+#include "utilitaires/Drapeaux.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -244,6 +245,45 @@ inline std::string fichierMaillage(int n, const std::string& donne, const char* 
       if (rang() == 0) ecrisCube(n, chemin);
     });
   return chemin;
+}
+
+// The lines every measuring run ends with: peak memory (largest process and
+// sum over the processes) and total time from `debut`; the temporary mesh
+// folder, if any, is removed.
+inline void termineMesure(double debut, const std::string& dossier)
+{
+  const double memoire = picMemoireMo();
+  ligne("memoire_pic_max", reduit(memoire, MPI_MAX), "Mo");
+  ligne("memoire_pic_somme", reduit(memoire, MPI_SUM), "Mo");
+  if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
+  ligne("temps_total", reduit(MPI_Wtime() - debut, MPI_MAX), "s");
+}
+
+// Mesh size and run count within bounds; otherwise "Erreur :" on the master.
+inline bool tailleEtEssaisValides(int n, int runs)
+{
+  const bool valides = n >= 1 && n <= 200 && runs >= 1 && runs <= 100;
+  if (!valides && rang() == 0) std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
+  return valides;
+}
+
+// Runs `corps` (which returns the exit status) between PETSc's start and
+// end, with the parallel context in place and every class registered.
+template <class F>
+int executeBench(F&& corps)
+{
+  if (PetscInitializeNoArguments() != 0) return 1;
+  int statut = 0;
+  {
+    ContexteParallele contexte(0, PETSC_COMM_WORLD);
+    contexteParallele = &contexte;
+    modeVerbeux = false;
+    enregistreExemplaires();
+    statut = corps();
+    contexteParallele = nullptr;
+  }
+  PetscFinalize();
+  return statut;
 }
 
 // The global solver without its progress lines every 50 iterations.

@@ -253,12 +253,8 @@ int mesure(int n, int runs, const std::string& donne)
     ligne((prefixe + "mise_en_place_et_liberation").c_str(), mediane(r.miseEnPlace), "s");
     ligne((prefixe + "erreur_L2").c_str(), r.erreur, "");
   }
-  const double memoire = picMemoireMo();
-  ligne("memoire_pic_max", reduit(memoire, MPI_MAX), "Mo");
-  ligne("memoire_pic_somme", reduit(memoire, MPI_SUM), "Mo");
   p.reset();
-  if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
-  ligne("temps_total", reduit(MPI_Wtime() - debut, MPI_MAX), "s");
+  termineMesure(debut, dossier);
   return 0;
 }
 
@@ -266,31 +262,12 @@ int mesure(int n, int runs, const std::string& donne)
 
 int main(int argc, char** argv)
 {
-  if (PetscInitializeNoArguments() != 0) return 1;
-  int statut = 0;
-  {
-    ContexteParallele contexte(0, PETSC_COMM_WORLD);
-    contexteParallele = &contexte;
-    modeVerbeux = false;
-    enregistreExemplaires();
-    if (!verifieSinPi()) {
-      if (contexte.donneRang() == 0) std::fprintf(stderr, "Erreur : sinPi s'ecarte de std::sin\n");
-      MPI_Abort(MPI_COMM_WORLD, 1);
-    }
-    if (argc > 1 && std::string(argv[1]) == "--verification") {
-      statut = verification();
-    } else {
-      const int n = argc > 1 ? std::atoi(argv[1]) : 26;
-      const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-      if (n < 1 || n > 200 || runs < 1 || runs > 100) {
-        if (contexte.donneRang() == 0) std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
-        statut = 1;
-      } else {
-        statut = mesure(n, runs, argc > 3 ? argv[3] : "");
-      }
-    }
-    contexteParallele = nullptr;
-  }
-  PetscFinalize();
-  return statut;
+  return executeBench([&] {
+    if (!verifieSinPi()) arrete("sinPi s'ecarte de std::sin");
+    if (argc > 1 && std::string(argv[1]) == "--verification") return verification();
+    const int n = argc > 1 ? std::atoi(argv[1]) : 26;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (!tailleEtEssaisValides(n, runs)) return 1;
+    return mesure(n, runs, argc > 3 ? argv[3] : "");
+  });
 }

@@ -390,12 +390,8 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
     ligne((prefixe + "erreur_L2_vitesse").c_str(), res.erreurs.vitesse, "");
     ligne((prefixe + "erreur_L2_pression").c_str(), res.erreurs.pression, "");
   }
-  const double memoire = picMemoireMo();
-  ligne("memoire_pic_max", reduit(memoire, MPI_MAX), "Mo");
-  ligne("memoire_pic_somme", reduit(memoire, MPI_SUM), "Mo");
   r.reset();
-  if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
-  ligne("temps_total", reduit(MPI_Wtime() - debut, MPI_MAX), "s");
+  termineMesure(debut, dossier);
   return 0;
 }
 
@@ -417,29 +413,13 @@ int main(int argc, char** argv)
       positions.push_back(a);
     }
   }
-  if (PetscInitializeNoArguments() != 0) return 1;
-  int statut = 0;
-  {
-    ContexteParallele contexte(0, PETSC_COMM_WORLD);
-    contexteParallele = &contexte;
-    modeVerbeux = false;
-    enregistreExemplaires();
-    if (!positions.empty() && positions[0] == "--verification") {
-      statut = verification(options);
-    } else {
-      const int n = positions.size() > 0 ? std::atoi(positions[0].c_str()) : 20;
-      const int runs = positions.size() > 1 ? std::atoi(positions[1].c_str()) : 3;
-      const std::string fichier = positions.size() > 2 ? positions[2] : "";
-      const std::string reglages = positions.size() > 3 ? positions[3] : "schur_gamg";
-      if (n < 1 || n > 200 || runs < 1 || runs > 100) {
-        if (contexte.donneRang() == 0) std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
-        statut = 1;
-      } else {
-        statut = mesure(n, runs, fichier, choisitMethodes(reglages), options);
-      }
-    }
-    contexteParallele = nullptr;
-  }
-  PetscFinalize();
-  return statut;
+  return executeBench([&] {
+    if (!positions.empty() && positions[0] == "--verification") return verification(options);
+    const int n = positions.size() > 0 ? std::atoi(positions[0].c_str()) : 20;
+    const int runs = positions.size() > 1 ? std::atoi(positions[1].c_str()) : 3;
+    const std::string fichier = positions.size() > 2 ? positions[2] : "";
+    const std::string reglages = positions.size() > 3 ? positions[3] : "schur_gamg";
+    if (!tailleEtEssaisValides(n, runs)) return 1;
+    return mesure(n, runs, fichier, choisitMethodes(reglages), options);
+  });
 }
