@@ -159,6 +159,7 @@ void StokesMini::initialiseQuadratureSecondMembre(int g)
     for (int i = 0; i < n; ++i) N2[static_cast<std::size_t>(i) * nbPointsR2 + q] = lambda[i];
   }
   forcePoints.assign(static_cast<std::size_t>(nbPointsR2) * std::max(d, 1), 0.0);
+  forceEvaluee = nullptr;
 }
 
 std::string StokesMini::decritElement() const
@@ -188,6 +189,7 @@ int StokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** va
   initialise_a_b_loc();
   tagCondensation = 0;
   viscositeBulleFaite = false;
+  forceEvaluee = nullptr;
   element = simplex;
   conditions = tab;
   // The measure of a reversed element is negative; the integrals take its size.
@@ -299,6 +301,10 @@ void StokesMini::calculViscositeBulle()
 
 void StokesMini::evalueForce(SimplexChamp* f)
 {
+  // The bubble load and the right-hand side read the same force at the same
+  // points: once per element is enough.
+  if (f == forceEvaluee) return;
+  forceEvaluee = f;
   travail.assign(static_cast<std::size_t>(std::max(f->getNbComposantes(), d)), 0.0);
   for (int q = 0; q < nbPointsR2; ++q) {
     f->combinaison(R2->donnePoint(q), travail.data());

@@ -95,7 +95,8 @@ protected:
   // Inverse of the d x d bubble block (row-major), by the LU steps of
   // MatriceInverse.
   void inverseBulle(const double* Abb, double* inv);
-  // Force f (d values) at every point of R2 into forcePoints.
+  // Force f (d values) at every point of R2 into forcePoints, unless they
+  // are there already for this element.
   void evalueForce(SimplexChamp* force);
   ConditionLimite* conditionNoeud(int i) const;
 
@@ -107,6 +108,7 @@ protected:
   double mesure = 0.0;
   SimplexChamp* force = nullptr;
   SimplexChamp* forceBulle = nullptr;
+  SimplexChamp* forceEvaluee = nullptr;  // whose values forcePoints holds, for this element
   double viscositeBulle = 0.0;
   double viscositeSupplementaire = 0.0;  // mu0, set by the phase solver
   double facteurReference = 1.0;
