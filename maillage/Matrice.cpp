@@ -2,6 +2,7 @@
 
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -12,7 +13,16 @@ double calculeDeterminantMatrice(const double* matrice, int n)
 {
   if (n <= 0) return 1.0;  // empty product; callers never ask
   if (n == 1) return matrice[0];
-  std::vector<double> a(matrice, matrice + std::size_t(n) * n);
+  // Element matrices are small: their copy stays on the stack.
+  double pile[16];
+  std::vector<double> tas;
+  double* a = pile;
+  if (n > 4) {
+    tas.assign(matrice, matrice + std::size_t(n) * n);
+    a = tas.data();
+  } else {
+    std::copy(matrice, matrice + std::size_t(n) * n, pile);
+  }
   auto m = [&](int i, int j) -> double& { return a[std::size_t(i) * n + j]; };
   double resultat = 1.0;
   for (int i = 0; i < n - 1; ++i) {

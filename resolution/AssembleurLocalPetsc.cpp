@@ -246,23 +246,73 @@ int ALPetscPar::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* col
   verifieNombre(nbLignes, "ajoute_a_loc");
   verifieNombre(nbColonnes, "ajoute_a_loc");
   if (nbLignes == 0 || nbColonnes == 0) return 0;
+  if (assemblageBloc != 1) return ajoutePoints(c, nbLignes, lignes, nbColonnes, colonnes, valeurs);
   const double* parLignes = enLignes(nbLignes, nbColonnes, valeurs);
   // Blocks of one value are points: the point call skips PETSc's expansion
   // of block numbers.
-  if (assemblageBloc == 1 && c.tailleBloc == 1) {
+  if (c.tailleBloc == 1) {
     NUV_PETSC(MatSetValuesLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
     return 0;
   }
-  if (assemblageBloc == 1) {
-    NUV_PETSC(MatSetValuesBlockedLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
-    return 0;
+  NUV_PETSC(MatSetValuesBlockedLocal(c.A, nbLignes, lignes, nbColonnes, colonnes, parLignes, ADD_VALUES));
+  return 0;
+}
+
+namespace {
+
+// Positions 0..n-1 in ascending order of blocs (a stable insertion sort: the
+// lists are an element's few nodes).
+void ordreCroissant(const std::vector<PetscInt>& blocs, std::vector<int>& ordre)
+{
+  const int n = static_cast<int>(blocs.size());
+  ordre.resize(blocs.size());
+  for (int i = 0; i < n; ++i) {
+    int k = i;
+    for (; k > 0 && blocs[ordre[k - 1]] > blocs[i]; --k) ordre[k] = ordre[k - 1];
+    ordre[k] = i;
   }
+}
+
+} // namespace
+
+PetscErrorCode ALPetscPar::ajoutePoints(ContextePetsc& c, int nbLignes, const int* lignes, int nbColonnes,
+                                        const int* colonnes, const double* valeurs)
+{
   NUV_PETSC(versPetscLocal(nbLignes, lignes, blocsLignes));
   NUV_PETSC(versPetscLocal(nbColonnes, colonnes, blocsColonnes));
-  versPoints(blocsLignes, lignesPoints);
-  versPoints(blocsColonnes, colonnesPoints);
+  // Nodes in ascending global order: every row then lists its columns in
+  // ascending order, and PETSc's search along a row goes on from the last
+  // column found instead of starting over. Each entry still receives the one
+  // value the element gives it, so the sums are unchanged.
+  ordreCroissant(blocsLignes, ordreLignes);
+  ordreCroissant(blocsColonnes, ordreColonnes);
+  const int bs = c.tailleBloc;
+  const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
+  const std::size_t largeur = static_cast<std::size_t>(nbColonnes) * bs;
+  lignesPoints.resize(static_cast<std::size_t>(nbLignes) * bs);
+  colonnesPoints.resize(largeur);
+  for (int i = 0; i < nbLignes; ++i) {
+    const PetscInt g = blocsLignes[ordreLignes[i]];
+    for (int r = 0; r < bs; ++r) lignesPoints[static_cast<std::size_t>(i) * bs + r] = g < 0 ? -1 : g * bs + r;
+  }
+  for (int j = 0; j < nbColonnes; ++j) {
+    const PetscInt g = blocsColonnes[ordreColonnes[j]];
+    for (int s = 0; s < bs; ++s) colonnesPoints[static_cast<std::size_t>(j) * bs + s] = g < 0 ? -1 : g * bs + s;
+  }
+  // Block (i, j) of the element (bs x bs, row-major) goes to the rows and
+  // columns of its nodes' sorted places.
+  valeursPoints.resize(static_cast<std::size_t>(nbLignes) * bs * largeur);
+  for (int i = 0; i < nbLignes; ++i)
+    for (int j = 0; j < nbColonnes; ++j) {
+      const double* bloc =
+        valeurs + bs2 * (static_cast<std::size_t>(nbColonnes) * ordreLignes[i] + static_cast<std::size_t>(ordreColonnes[j]));
+      double* cible = valeursPoints.data() + static_cast<std::size_t>(i) * bs * largeur + static_cast<std::size_t>(j) * bs;
+      for (int r = 0; r < bs; ++r)
+        for (int s = 0; s < bs; ++s) cible[static_cast<std::size_t>(r) * largeur + s] = bloc[r * bs + s];
+    }
   NUV_PETSC(MatSetValues(c.A, static_cast<PetscInt>(lignesPoints.size()), lignesPoints.data(),
-                         static_cast<PetscInt>(colonnesPoints.size()), colonnesPoints.data(), parLignes, ADD_VALUES));
+                         static_cast<PetscInt>(colonnesPoints.size()), colonnesPoints.data(), valeursPoints.data(),
+                         ADD_VALUES));
   return 0;
 }
 

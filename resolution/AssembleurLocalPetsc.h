@@ -83,7 +83,14 @@ public:
   int ajoute_b_loc(int n, int* noeuds, double* valeurs) override;
 
 private:
+  // Point path: global point rows and columns, nodes in ascending global
+  // order, one call.
+  PetscErrorCode ajoutePoints(ContextePetsc& c, int nbLignes, const int* lignes, int nbColonnes, const int* colonnes,
+                              const double* valeurs);
+
   std::vector<PetscInt> lignesPoints, colonnesPoints, blocsLignes, blocsColonnes;
+  std::vector<int> ordreLignes, ordreColonnes;
+  std::vector<double> valeursPoints;
 };
 
 class ALPetscParME : public ALPetscPar {

@@ -67,6 +67,26 @@ void SolveurMultiChamp::ajouteBloc(int fl, int fc, const double* bloc, double* c
   const int ol = decalages[fl];
   const int oc = decalages[fc];
   const long largeur = static_cast<long>(nc) * cc;
+  if (fl != fc || !transpose) {
+    // Direct and transposed places never meet: each pass adds every value
+    // once, in a loop the compiler can keep tight.
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j) {
+        double* direct = cible + (static_cast<long>(i) * nc + j) * bs2 + ol * bs + oc;
+        const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
+        for (int k = 0; k < cl; ++k)
+          for (int l = 0; l < cc; ++l) direct[k * bs + l] += ligne[k * largeur + l];
+      }
+    if (!transpose) return;
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j) {
+        double* transpose_ = cible + (static_cast<long>(j) * nc + i) * bs2 + oc * bs + ol;
+        const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
+        for (int k = 0; k < cl; ++k)
+          for (int l = 0; l < cc; ++l) transpose_[l * bs + k] += ligne[k * largeur + l];
+      }
+    return;
+  }
   for (int i = 0; i < nr; ++i)
     for (int j = 0; j < nc; ++j) {
       double* direct = cible + (static_cast<long>(i) * nc + j) * bs2;

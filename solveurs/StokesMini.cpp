@@ -3,6 +3,7 @@
 #include "champs/simplex/SimplexChamp.h"
 #include "conditions/ConditionLimite.h"
 #include "donnees/ManagerDeFichier.h"
+#include "maillage/Gauss.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
@@ -11,6 +12,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -118,6 +120,9 @@ void StokesMini::initialise(int dimension, int nbSommets, int parametres)
   Rf = regle(d - 1, 2);
   nbPointsR1 = R1->donneNbPoints();
   nbPointsRf = Rf->donneNbPoints();
+  poidsR1.resize(static_cast<std::size_t>(nbPointsR1));
+  produitsR1.resize(static_cast<std::size_t>(nbPointsR1));
+  for (int q = 0; q < nbPointsR1; ++q) poidsR1[q] = R1->donnePoids(q);
   N1.assign(static_cast<std::size_t>(n) * nbPointsR1, 0.0);
   Gref.assign(static_cast<std::size_t>(n) * d * nbPointsR1, 0.0);
   G.assign(Gref.size(), 0.0);
@@ -154,6 +159,7 @@ void StokesMini::initialiseQuadratureSecondMembre(int g)
     for (int i = 0; i < n; ++i) N2[static_cast<std::size_t>(i) * nbPointsR2 + q] = lambda[i];
   }
   forcePoints.assign(static_cast<std::size_t>(nbPointsR2) * std::max(d, 1), 0.0);
+  forceEvaluee = nullptr;
 }
 
 std::string StokesMini::decritElement() const
@@ -183,6 +189,7 @@ int StokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** va
   initialise_a_b_loc();
   tagCondensation = 0;
   viscositeBulleFaite = false;
+  forceEvaluee = nullptr;
   element = simplex;
   conditions = tab;
   // The measure of a reversed element is negative; the integrals take its size.
@@ -228,12 +235,14 @@ void StokesMini::calcul_a_loc()
 {
   verifieViscosite();
   const std::size_t nd = static_cast<std::size_t>(n) * d;
-  std::vector<double> bloc(nd * nd, 0.0);
-  calculA11(bloc.data());
-  ajoute_bloc_a_loc(0, 0, bloc.data(), 0, 0);
-  bloc.assign(nd * n, 0.0);
-  calculA12(bloc.data());
-  ajoute_bloc_a_loc(0, 1, bloc.data(), 1, 0);
+  // One work block for the element's life, zeroed for the derived solvers
+  // that add into it.
+  blocElement.assign(nd * nd, 0.0);
+  calculA11(blocElement.data());
+  ajoute_bloc_a_loc(0, 0, blocElement.data(), 0, 0);
+  std::fill_n(blocElement.begin(), nd * n, 0.0);
+  calculA12(blocElement.data());
+  ajoute_bloc_a_loc(0, 1, blocElement.data(), 1, 0);
   calculViscositeBulle();
   calculBulle(1);
   ajoute_bloc_a_loc(1, 1, A22.data(), 0, 0);
@@ -242,19 +251,25 @@ void StokesMini::calcul_a_loc()
 void StokesMini::calculA11(double* A11)
 {
   const int nd = n * d;
+  // grad N_i . grad N_j at each point, once per node pair.
+  double* produits = produitsR1.data();
   for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j)
+    for (int j = i; j < n; ++j) {
+      for (int q = 0; q < nbPointsR1; ++q) {
+        double produit = 0.0;
+        for (int m = 0; m < d; ++m) produit += gradient(i, m, q) * gradient(j, m, q);
+        produits[q] = produit;
+      }
       for (int k = 0; k < d; ++k)
         for (int l = 0; l < d; ++l) {
           double s = 0.0;
           for (int q = 0; q < nbPointsR1; ++q) {
-            double produit = 0.0;
-            for (int m = 0; m < d; ++m) produit += gradient(i, m, q) * gradient(j, m, q);
-            const double terme = gradient(i, l, q) * gradient(j, k, q) + (k == l ? produit : 0.0);
-            s += R1->donnePoids(q) * viscosites[q] * terme;
+            const double terme = gradient(i, l, q) * gradient(j, k, q) + (k == l ? produits[q] : 0.0);
+            s += poidsR1[q] * viscosites[q] * terme;
           }
           A11[(i * d + k) * nd + j * d + l] = s;
         }
+    }
   // Only the upper node blocks were computed: scale them and mirror.
   for (int r = 0; r < nd; ++r)
     for (int c = r; c < nd; ++c) {
@@ -270,7 +285,7 @@ void StokesMini::calculA12(double* A12)
       for (int j = 0; j < n; ++j) {
         double s = 0.0;
         for (int q = 0; q < nbPointsR1; ++q)
-          s += R1->donnePoids(q) * N1[static_cast<std::size_t>(j) * nbPointsR1 + q] * gradient(i, k, q);
+          s += poidsR1[q] * N1[static_cast<std::size_t>(j) * nbPointsR1 + q] * gradient(i, k, q);
         A12[(i * d + k) * n + j] = -mesure * s;
       }
 }
@@ -279,13 +294,17 @@ void StokesMini::calculViscositeBulle()
 {
   verifieViscosite();
   double s = 0.0;
-  for (int q = 0; q < nbPointsR1; ++q) s += R1->donnePoids(q) * (viscosites[q] + viscositeSupplementaire);
+  for (int q = 0; q < nbPointsR1; ++q) s += poidsR1[q] * (viscosites[q] + viscositeSupplementaire);
   viscositeBulle = s / facteurReference;
   viscositeBulleFaite = true;
 }
 
 void StokesMini::evalueForce(SimplexChamp* f)
 {
+  // The bubble load and the right-hand side read the same force at the same
+  // points: once per element is enough.
+  if (f == forceEvaluee) return;
+  forceEvaluee = f;
   travail.assign(static_cast<std::size_t>(std::max(f->getNbComposantes(), d)), 0.0);
   for (int q = 0; q < nbPointsR2; ++q) {
     f->combinaison(R2->donnePoint(q), travail.data());
@@ -296,7 +315,7 @@ void StokesMini::evalueForce(SimplexChamp* f)
 void StokesMini::calculBulle(int tag)
 {
   if (tag == tagCondensation || tagCondensation == 0) {
-    std::vector<double> B(static_cast<std::size_t>(d), 0.0);
+    std::array<double, 3> B = {0.0, 0.0, 0.0};
     if (forceBulle) {
       evalueForce(forceBulle);
       for (int q = 0; q < nbPointsR2; ++q)
@@ -332,7 +351,8 @@ void StokesMini::condensationBulle(double* A22_, double* L_, const double* B)
   // c_i[j] = integral of N_i db/dx_j: on the sub-simplex opposite node m the
   // bubble's gradient is n grad N_m and the sub-simplex mean of N_i is 1/n
   // (i = m) or (1 + n)/n^2 (i != m).
-  std::vector<double> c(static_cast<std::size_t>(n) * d, 0.0);
+  // d <= 3 and n = d + 1: the work arrays stay on the stack.
+  std::array<double, 12> c{};
   for (int q = 0; q < nbPointsR1; ++q)
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < d; ++j) {
@@ -341,28 +361,25 @@ void StokesMini::condensationBulle(double* A22_, double* L_, const double* B)
         c[static_cast<std::size_t>(i) * d + j] += mesure / n * s;
       }
 
-  Matrice<double> Abb(static_cast<std::uint32_t>(d));
-  std::vector<double> a(static_cast<std::size_t>(d) * d);
+  std::array<double, 9> a, Abb, inv;
   // The bubble matrix is formed once, at the first point of R1 (the centroid
   // for the degree-1 rule: the gradients are constant anyway).
   matriceBulle(d, n, [&](int m, int j) { return gradient(m, j, 0); }, a.data());
   const double facteur = viscositeBulle * mesure * n;
   double diagonale = 0.0;
   for (int j = 0; j < d; ++j) diagonale = std::max(diagonale, std::fabs(a[j * d + j] * facteur));
-  for (int r = 0; r < d * d; ++r) *Abb.element(static_cast<std::size_t>(r)) = a[r] * facteur;
+  for (int r = 0; r < d * d; ++r) Abb[r] = a[r] * facteur;
   // A_bb is at least (sum |grad N_m|^2) I, so its determinant is never small
   // against its diagonal unless the element or the viscosity is degenerate.
-  Abb.calculeDeterminant();
-  const double det = Abb.getDeterminant();
+  const double det = calculeDeterminantMatrice(Abb.data(), d);
   if (!std::isfinite(det) || !(std::fabs(det) > 1e-12 * std::pow(diagonale, d)))
     ErreurFatale("Erreur : %s : bloc de bulle singulier (determinant %g, mesure %g, viscosite de bulle %g) sur "
                  "l'element %s\n",
                  donneNom().c_str(), det, mesure, viscositeBulle, decritElement().c_str());
-  MatriceInverse(Abb);
-  const double* inv = Abb.element(0);
+  inverseBulle(Abb.data(), inv.data());
 
   // A22 = -c A_bb^-1 c^T, L = c A_bb^-1 B.
-  std::vector<double> w(static_cast<std::size_t>(d));
+  std::array<double, 3> w;
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < d; ++k) {
       double s = 0.0;
@@ -377,6 +394,23 @@ void StokesMini::condensationBulle(double* A22_, double* L_, const double* B)
     double s = 0.0;
     for (int k = 0; k < d; ++k) s += w[k] * B[k];
     L_[i] = s;
+  }
+}
+
+void StokesMini::inverseBulle(const double* Abb, double* inv)
+{
+  // Column j of the inverse solves A x = e_j on one LU factorisation, as
+  // MatriceInverse does, on arrays held by the solver.
+  std::array<double, 9> lu;
+  std::array<double, 3> secondMembre, solution, unite, colonne;
+  std::copy(Abb, Abb + d * d, lu.begin());
+  if (!gaussBulle) gaussBulle = std::make_unique<Gauss>();
+  gaussBulle->associe(lu.data(), secondMembre.data(), solution.data(), d);
+  for (int j = 0; j < d; ++j) {
+    std::fill_n(unite.begin(), d, 0.0);
+    unite[j] = 1.0;
+    gaussBulle->resoutCopie(colonne.data(), unite.data(), j == 0 ? 0 : 1);
+    for (int i = 0; i < d; ++i) inv[i * d + j] = colonne[i];
   }
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 class ConditionLimite;
+class Gauss;
 class SimplexChamp;
 namespace nuv {
 class IntegSimplex;
@@ -91,7 +92,11 @@ protected:
   std::string decritElement() const;
   // Ends the job when a viscosity value of the element is not finite.
   void verifieViscosite() const;
-  // Force f (d values) at every point of R2 into forcePoints.
+  // Inverse of the d x d bubble block (row-major), by the LU steps of
+  // MatriceInverse.
+  void inverseBulle(const double* Abb, double* inv);
+  // Force f (d values) at every point of R2 into forcePoints, unless they
+  // are there already for this element.
   void evalueForce(SimplexChamp* force);
   ConditionLimite* conditionNoeud(int i) const;
 
@@ -103,6 +108,7 @@ protected:
   double mesure = 0.0;
   SimplexChamp* force = nullptr;
   SimplexChamp* forceBulle = nullptr;
+  SimplexChamp* forceEvaluee = nullptr;  // whose values forcePoints holds, for this element
   double viscositeBulle = 0.0;
   double viscositeSupplementaire = 0.0;  // mu0, set by the phase solver
   double facteurReference = 1.0;
@@ -120,6 +126,10 @@ protected:
   std::vector<double> forcePoints;  // f at the points of R2, d per point
   std::vector<double> A22, L;
   std::vector<double> travail;
+  std::vector<double> poidsR1;      // weights of R1
+  std::vector<double> produitsR1;   // calculA11's work, one per point of R1
+  std::vector<double> blocElement;  // A11, then A12, of the current element
+  std::unique_ptr<Gauss> gaussBulle;
 };
 
 void enregistreStokesMini();

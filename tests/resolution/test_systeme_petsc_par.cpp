@@ -361,18 +361,23 @@ Oracle oracle(const PartieSysteme& s, bool retire)
   return o;
 }
 
-// Every element of this process in its local numbering (from 0).
-void assembleLocal(SystemeLineaire& systeme, PartieSysteme& s, bool retire)
+// Every element of this process in its local numbering (from 0); with
+// `renverse`, each element lists its vertices in the opposite order.
+void assembleLocal(SystemeLineaire& systeme, PartieSysteme& s, bool retire, bool renverse = false)
 {
   const int nv = s.T().donneNbSommets();
   std::vector<double> a, b;
   for (int e = 0; e < s.T().nbElementsLocaux(); ++e) {
     const int ge = s.partie.elementsGlobaux[e];
-    const std::vector<int> v = sommets(s, ge, retire);
+    std::vector<int> v = sommets(s, ge, retire);
     std::vector<int> locaux(nv);
     for (int i = 0; i < nv; ++i) {
       const Paire p = s.T().connectivite()[e * nv + i];
       locaux[i] = v[i] < 0 ? -1 : s.T().numeroLocalNoeud(p.numero, p.proc) - 1;
+    }
+    if (renverse) {
+      std::reverse(v.begin(), v.end());
+      std::reverse(locaux.begin(), locaux.end());
     }
     systemeElementaire(v, a, b);
     EXPECT_EQ(systeme.ajoute_a_loc(nv, locaux.data(), nv, locaux.data(), a.data()), 0);
@@ -446,9 +451,13 @@ TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
     // Assembler installed before a set-up that keeps it; null: the system's.
     const char* assembleur;
     bool numerosEntiers; // whole-mesh numbers on the master
+    // Vertices of each element in the opposite order: the point road sorts
+    // them, and must meet both orders.
+    bool renverse = false;
   };
   const Chemin chemins[] = {{"local par blocs", 1, locale, nullptr, false},
                             {"local par points", 0, locale, nullptr, false},
+                            {"local par points, sommets renverses", 0, locale, nullptr, false, true},
                             {"liste de maillages", 1, liste, nullptr, false},
                             {"maillage entier du maitre", 1, maitre, nullptr, true},
                             {"maillage entier, allocation a la mise en place", 1, alloueeAuMaitre, nullptr, true},
@@ -481,7 +490,7 @@ TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
       if (chemin.numerosEntiers)
         assembleMaitre(systeme, s, retire);
       else
-        assembleLocal(systeme, s, retire);
+        assembleLocal(systeme, s, retire, chemin.renverse);
       EXPECT_LT(ecart(systeme, attendu), 1e-12);
       EXPECT_EQ(mallocs(systeme), 0.0);
     }
