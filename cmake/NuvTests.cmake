@@ -15,9 +15,19 @@
 
 set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root)
 # Open MPI's plugins are unloaded before LeakSanitizer reports, so their
-# start-up allocations cannot be told from ours: leak checking is left to the
-# sequential tests. Every other sanitizer check stays on under mpirun.
+# start-up allocations cannot be told from ours: the MPI unit tests leave
+# leak checking to the sequential tests. Every other sanitizer check stays on
+# under mpirun.
 set(NUV_ENV_MPI "ASAN_OPTIONS=detect_leaks=0")
+# The end-to-end cases check leaks in every rank, with Open MPI's plugins
+# kept loaded (tests/cas/GardeModules.c). What Open MPI keeps for itself is
+# suppressed by frames of its own (see the file); those frames are only
+# found by the full unwinder, and deep enough in the stack. The preloaded
+# library comes before the sanitizer runtime, which then must not insist on
+# being first.
+set(NUV_ENV_CAS
+  "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=64:verify_asan_link_order=0"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/cas/FuitesTierces.supp:print_suppressions=0")
 
 function(nuv_test nom)
   add_executable(${nom} ${ARGN})
@@ -68,11 +78,12 @@ function(nuv_cas nom)
         -DPROGRAMME=$<TARGET_FILE:${ARG_PROGRAMME}>
         "-DMPIEXEC=${NUV_MPIEXEC_TEXTE}"
         -DNP=${np}
+        -DPRECHARGE=$<TARGET_FILE:nuv_garde_modules>
         -DCAS=${ARG_DOSSIER}
         -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/sorties/${nom}_np${np}
         -P ${CMAKE_SOURCE_DIR}/tests/cas/LanceCas.cmake)
     set_tests_properties(cas_${nom}_np${np} PROPERTIES
       LABELS "cas;np${np}" PROCESSORS ${np} TIMEOUT 120
-      ENVIRONMENT "${NUV_ENV_MPI};OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1")
+      ENVIRONMENT "${NUV_ENV_CAS};OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1")
   endforeach()
 endfunction()

@@ -49,6 +49,15 @@ PetscErrorCode demarrePetsc(int* argc, char*** argv)
   return 0;
 }
 
+// PetscFinalize pops one signal handler and no error handler: the two that
+// demarrePetsc pushed are taken back first, so none outlives the run.
+PetscErrorCode arretePetsc()
+{
+  PetscCall(PetscPopErrorHandler());
+  PetscCall(PetscPopSignalHandler());
+  return PetscFinalize();
+}
+
 // Creation, linking, activation and the run of the launcher model.
 void executeModeles(ManagerDeFichier& donnees)
 {
@@ -168,7 +177,7 @@ int lanceProgramme(int argc, char** argv)
   contexte.reset();
   donnees.reset();
 
-  if (PetscFinalize() != 0) ErreurFatale("Erreur : PETSc ne s'est pas termine correctement\n");
+  if (arretePetsc() != 0) ErreurFatale("Erreur : PETSc ne s'est pas termine correctement\n");
   MPI_Finalize();
   return 0;
 }

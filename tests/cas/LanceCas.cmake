@@ -1,6 +1,8 @@
 # Runs one end-to-end case and checks its output; called by CTest as
 #   cmake -DPROGRAMME=<exe> -DMPIEXEC=<mpirun and its options, '|'-separated> -DNP=<n>
-#         -DCAS=<case folder> -DSORTIE=<scratch folder> -P LanceCas.cmake
+#         -DCAS=<case folder> -DSORTIE=<scratch folder> [-DPRECHARGE=<library>]
+#         -P LanceCas.cmake
+# PRECHARGE is preloaded into the program on every rank (not into mpirun).
 #
 # The case folder holds its data files and "attendu.txt", one directive a line
 # (the text starts after the first blank; "@NP@" stands for the process count):
@@ -37,10 +39,15 @@ foreach(directive IN LISTS directives)
   endif()
 endforeach()
 
+set(precharge "")
+if(PRECHARGE)
+  set(precharge -x "LD_PRELOAD=${PRECHARGE}")
+endif()
+
 file(REMOVE_RECURSE "${SORTIE}")
 file(MAKE_DIRECTORY "${SORTIE}")
 execute_process(
-  COMMAND ${MPIEXEC} --output-filename "${SORTIE}/rangs" -np ${NP} "${PROGRAMME}" ${arguments}
+  COMMAND ${MPIEXEC} --output-filename "${SORTIE}/rangs" ${precharge} -np ${NP} "${PROGRAMME}" ${arguments}
   WORKING_DIRECTORY "${CAS}"
   RESULT_VARIABLE statut
   OUTPUT_VARIABLE sortieTerminal
