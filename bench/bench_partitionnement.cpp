@@ -12,7 +12,7 @@
 //   mpirun -np 4 bench_partitionnement <n> [dir]  cube of n^3 cells; the mesh file goes to dir
 //                                                 (default /tmp/nuv_bench_partitionnement) and is
 //                                                 written only when missing
-#include <petscsys.h>
+#include "OutilsBench.h"
 
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/GenerateurBoite.h"
@@ -21,8 +21,7 @@
 #include "parallele/MaillageT.h"
 #include "parallele/migration/MeshMigration.h"
 #include "parallele/partitionnement/Partitionnement.h"
-
-#include <sys/resource.h>
+#include "utilitaires/EcritureAtomique.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -38,13 +36,6 @@
 using namespace KvPartitionnement;
 
 namespace {
-
-double memoireMaxMo()
-{
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_maxrss / 1024.0; // kilobytes on Linux
-}
 
 struct Qualite
 {
@@ -146,10 +137,8 @@ void ligne(const char* nom, double valeur, const char* unite) { std::printf("%-4
 
 int main(int argc, char** argv)
 {
-  if (PetscInitializeNoArguments() != 0) return 1;
-  {
-    ContexteParallele contexte(0, PETSC_COMM_WORLD);
-    contexteParallele = &contexte;
+  return bench::executeBench([&] {
+    const ContexteParallele& contexte = *contexteParallele;
     const MPI_Comm comm = contexte.donneCommunicateur();
     const int P = contexte.donneNbProcesseurs();
     const bool maitre = contexte.donneRang() == contexte.donneMaitre();
@@ -165,7 +154,8 @@ int main(int argc, char** argv)
           !generateur::ecrisMaillageTexte(generateur::boiteTetraedres(n, n, n, false), fichier.string()))
         std::printf("bench_partitionnement : %s ne s'ecrit pas\n", fichier.c_str());
       // An absolute name: the mesh key is read against the working folder.
-      std::ofstream(donnees) << "{ M: " << std::filesystem::absolute(fichier).string() << " }\n";
+      if (!ecritFichierAtomique(donnees.string(), "{ M: " + std::filesystem::absolute(fichier).string() + " }\n"))
+        std::printf("bench_partitionnement : %s ne s'ecrit pas\n", donnees.c_str());
     }
     MPI_Barrier(comm);
 
@@ -196,7 +186,7 @@ int main(int argc, char** argv)
     MPI_Barrier(comm);
     double t4 = MPI_Wtime();
 
-    double memoire = memoireMaxMo(), memoireMax = 0.0;
+    double memoire = bench::picMemoireMo(), memoireMax = 0.0;
     MPI_Reduce(&memoire, &memoireMax, 1, MPI_DOUBLE, MPI_MAX, contexte.donneMaitre(), comm);
     const Qualite q = qualiteParallele(m, comm);
 
@@ -234,8 +224,6 @@ int main(int argc, char** argv)
             reference.noeudsInterface ? static_cast<double>(q.noeudsInterface) / reference.noeudsInterface : 0.0,
             "");
     }
-    contexteParallele = nullptr;
-  }
-  PetscFinalize();
-  return 0;
+    return 0;
+  });
 }

@@ -6,10 +6,13 @@
 // into two counter-clockwise triangles. Boundary faces can be appended as rows
 // closed by 0, in the local face order of the mesh.
 
+#include "utilitaires/EcritureAtomique.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,22 +123,30 @@ inline MaillageGenere rectangleTriangles(int nx, int ny, bool avecFaces)
 }
 
 // Writes the text mesh format: the four counts, one line per node, one line
-// per row. Returns false when the file cannot be written.
+// per row, through a temporary renamed over the target (a write cut short
+// never leaves a truncated mesh behind). Returns false when the file cannot
+// be written.
 inline bool ecrisMaillageTexte(const MaillageGenere& m, const std::string& chemin)
 {
-  std::FILE* f = std::fopen(chemin.c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "%d %d %d %d\n", m.nbNoeuds, m.dimension, m.nbLignes(), m.nbSommets);
+  FichierAtomique f(chemin);
+  if (!f.ouvert()) return false;
+  std::ostream& sortie = f.flux();
+  char tampon[64];
+  auto ecris = [&](const char* format, auto valeur) {
+    const int n = std::snprintf(tampon, sizeof tampon, format, valeur);
+    sortie.write(tampon, n);
+  };
+  sortie << m.nbNoeuds << ' ' << m.dimension << ' ' << m.nbLignes() << ' ' << m.nbSommets << '\n';
   for (int n = 0; n < m.nbNoeuds; ++n) {
-    for (int d = 0; d < m.dimension; ++d) std::fprintf(f, "%.17g ", m.coordonnees[n * m.dimension + d]);
-    std::fputc('\n', f);
+    for (int d = 0; d < m.dimension; ++d) ecris("%.17g ", m.coordonnees[n * m.dimension + d]);
+    sortie.put('\n');
   }
   const int nbLignes = m.nbLignes();
   for (int e = 0; e < nbLignes; ++e) {
-    for (int s = 0; s < m.nbSommets; ++s) std::fprintf(f, "%d ", m.lignes[e * m.nbSommets + s]);
-    std::fputc('\n', f);
+    for (int s = 0; s < m.nbSommets; ++s) ecris("%d ", m.lignes[e * m.nbSommets + s]);
+    sortie.put('\n');
   }
-  return std::fclose(f) == 0;
+  return f.valide();
 }
 
 } // namespace generateur
