@@ -161,7 +161,7 @@ bool listesPartageurs(int choix) { return choix == 6 || choix == 13 || choix == 
 // use, after PETSc starts.
 struct EvenementsEtape
 {
-  PetscLogEvent etape = 0, aller = 0, retour = 0;
+  PetscLogEvent etape = 0, aller = 0, retour = 0, voisins = 0, amities = 0, transferts = 0;
 };
 const EvenementsEtape& evenementsEtape()
 {
@@ -171,7 +171,10 @@ const EvenementsEtape& evenementsEtape()
     if (PetscClassIdRegister("Migration", &classe) != 0 ||
         PetscLogEventRegister("EtapeMigration", classe, &e.etape) != 0 ||
         PetscLogEventRegister("ChoixAller", classe, &e.aller) != 0 ||
-        PetscLogEventRegister("ChoixRetour", classe, &e.retour) != 0)
+        PetscLogEventRegister("ChoixRetour", classe, &e.retour) != 0 ||
+        PetscLogEventRegister("EtapeVoisins", classe, &e.voisins) != 0 ||
+        PetscLogEventRegister("EtapeAmities", classe, &e.amities) != 0 ||
+        PetscLogEventRegister("EtapeTransferts", classe, &e.transferts) != 0)
       ErreurFatale("Erreur : etapeMigration : les evenements PETSc ne s'enregistrent pas\n");
     return e;
   }();
@@ -505,6 +508,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   // 2. Neighbour sets and the candidate partners, ascending. A step leaves
   // the sets of its ghost list; they are rebuilt (a collective) only when a
   // process's ghost list changed since.
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
   if (!m.aInverse()) m.prepareMigration(0, nullptr);
   if (surUnProcessus(!m.voisinsAJour())) reconstruitVoisins(m);
   Voisinage v;
@@ -516,10 +520,13 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     v.rangs.assign(liste.get(), liste.get() + v.n);
     if (v.n > 0) triRapide(0, v.n - 1, v.rangs.data());
   }
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
   // 3. Affinities.
   Travail w;
+  PetscLogEventBegin(evenements.amities, 0, 0, 0, 0);
   amities(m, a, b, amitie, fraction, parametres, v, w);
+  PetscLogEventEnd(evenements.amities, 0, 0, 0, 0);
 
   // 4.
   for (int k = 0; k < v.n; ++k)
@@ -582,7 +589,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 8.
+  PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
   const bool allerDeplace = transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
   marquesElements = std::vector<int>();
   marquesNoeuds = std::vector<int>();
 
@@ -593,12 +602,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   q.poidsNoeuds += aller.poidsNoeudsEnvoyes - aller.poidsNoeudsRecus;
 
   // 10. Sets and ghost weights stay those of step 2 when nothing moved.
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
   if (allerDeplace) {
     reconstruitVoisins(m);
     m.echangePoidsNoeudsExternes();
   }
   m.calculeCorrespondances();
   if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
   // 11. Decision stage.
   Bilan retour;
@@ -642,10 +653,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 12.
+  PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
   const bool retourDeplace = transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
 
   // The mesh leaves with node sets and sharing lists of its ghost list.
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
   if (retourDeplace) reconstruitVoisins(m);
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
   PetscLogEventEnd(evenements.etape, 0, 0, 0, 0);
   return deplaces;
 }
