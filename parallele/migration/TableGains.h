@@ -65,9 +65,11 @@ private:
 // same for every entry of a side. The term is added when the two sides' best
 // entries are compared, so that a new balance state changes two numbers
 // instead of every key. Keys given and read are whole keys, balance term
-// included; within a side, equal keys keep the order of TableGains; between
-// the sides, equal keys go to the lower entry, as in a table filled in index
-// order.
+// included; within a side, equal keys keep the order of TableGains. Between
+// the sides, the entry moved last goes first while its key is the smallest,
+// as it would stay first in one table (its new key, never lower than the
+// smallest it had, keeps it in front of its equals); otherwise equal keys go
+// to the lower entry, as in a table filled in index order.
 class TableGainsCotes
 {
 public:
@@ -79,6 +81,7 @@ public:
     for (int i = 0; i < n; ++i) cotes[i] = cote(i) ? 1 : 0;
     for (TableGains& t : tables) t.initialise(n, CLE_ABSENTE);
     biais[0] = biais[1] = 0.0;
+    dernier = -1;
   }
 
   // The balance term of every entry of side 0 and of side 1.
@@ -91,14 +94,22 @@ public:
   double donneCle(int i) const { return complete(cotes[i], tables[cotes[i]].donneCle(i)); }
   void changeCle(int i, double x) { tables[cotes[i]].changeCle(i, x == CLE_ABSENTE ? x : x - biais[cotes[i]]); }
   void ajouteACle(int i, double dx) { tables[cotes[i]].ajouteACle(i, dx); }
-  // Moves entry i to the other side, without a key there.
+  // Moves entry i to the other side, without a key there; it is the entry
+  // moved last.
   void changeCote(int i)
   {
     tables[cotes[i]].changeCle(i, CLE_ABSENTE);
     cotes[i] = cotes[i] ? 0 : 1;
+    dernier = i;
   }
 
-  int donnePremier() const { return tables[meilleurCote()].donnePremier(); }
+  int donnePremier() const
+  {
+    const int c = meilleurCote();
+    const double cle = complete(c, tables[c].donneClePremier());
+    if (dernier >= 0 && cle != CLE_ABSENTE && donneCle(dernier) == cle) return dernier;
+    return tables[c].donnePremier();
+  }
   double donneClePremier() const
   {
     const int c = meilleurCote();
@@ -117,6 +128,7 @@ private:
   TableGains tables[2];
   std::vector<unsigned char> cotes; // 0 or 1 per entry
   double biais[2] = {0.0, 0.0};
+  int dernier = -1; // the entry moved last, -1 before any move
 };
 
 // Walking the table from its smallest key: the first entry i >= debut whose

@@ -325,8 +325,8 @@ TEST(TableGains, memesChoixQueLesTableauxDeNiveaux)
 // The side tables against one table whose keys carry the balance term and
 // are all shifted when the state changes: at every step the same smallest
 // key, the entry taken is one of the single table's smallest, and it is the
-// first of its side's own table of the same keys, lower entry first between
-// the sides.
+// entry moved last when its key is the smallest, else the first of its
+// side's own table of the same keys, lower entry first between the sides.
 TEST(TableGainsCotes, memesClesQueLeDecalageDeTouteLaTable)
 {
   for (unsigned graine : {5u, 42u, 777u}) {
@@ -347,6 +347,7 @@ TEST(TableGainsCotes, memesClesQueLeDecalageDeTouteLaTable)
     };
     for (int i = 0; i < g.n; ++i)
       if (tirage(4) != 0) fixe(i, g.coupe(i) + a * KAPPA[g.cote[i]][etat]);
+    int dernier = -1;
     for (int pas = 0; pas < 2000; ++pas) {
       const double kmin = cotes.donneClePremier();
       const int x = cotes.donnePremier();
@@ -358,9 +359,11 @@ TEST(TableGainsCotes, memesClesQueLeDecalageDeTouteLaTable)
         const double brute = parCote[c].donneClePremier();
         k[c] = brute == CLE_ABSENTE ? brute : brute + a * KAPPA[c][etat];
       }
-      const int attendu = k[0] != k[1] ? parCote[k[1] < k[0] ? 1 : 0].donnePremier()
-                                       : std::min(parCote[0].donnePremier(), parCote[1].donnePremier());
+      int attendu = k[0] != k[1] ? parCote[k[1] < k[0] ? 1 : 0].donnePremier()
+                                 : std::min(parCote[0].donnePremier(), parCote[1].donnePremier());
+      if (dernier >= 0 && entiere.donneCle(dernier) == kmin) attendu = dernier;
       ASSERT_EQ(x, attendu) << "graine " << graine << " pas " << pas;
+      dernier = x;
 
       parCote[g.cote[x]].changeCle(x, CLE_ABSENTE);
       g.cote[x] = 1 - g.cote[x];
