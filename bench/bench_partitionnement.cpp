@@ -190,10 +190,10 @@ struct Evenement
 };
 Evenement evenement(const char* nom)
 {
-  PetscLogEvent id = 0;
+  PetscLogEvent id = -1;
   PetscEventPerfInfo info{};
   Evenement e;
-  if (PetscLogEventGetId(nom, &id) == 0 && PetscLogEventGetPerfInfo(0, id, &info) == 0) {
+  if (PetscLogEventGetId(nom, &id) == 0 && id >= 0 && PetscLogEventGetPerfInfo(0, id, &info) == 0) {
     e.fois = info.count;
     e.secondes = info.time;
   }
