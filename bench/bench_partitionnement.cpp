@@ -26,12 +26,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
+
+#ifdef NUV_BENCH_SCOTCH
+#include <scotch.h> // after stdio.h and stdint.h, which it needs
+#endif
 
 using namespace KvPartitionnement;
 
@@ -71,6 +76,62 @@ void bissection(std::vector<int>& elements, std::size_t debut, std::size_t fin, 
   bissection(elements, milieu, fin, partDebut + gauche, parts - gauche, centres, d, part);
 }
 
+// Pairs of elements sharing a face: sorted vertex triples (or pairs), two
+// elements each inside.
+std::vector<std::pair<int, int>> facesInternes(const MaillageGenere& g)
+{
+  const int v = g.nbSommets, E = g.nbLignes(), k = v - 1;
+  std::vector<std::pair<std::array<int, 3>, int>> faces;
+  faces.reserve(static_cast<std::size_t>(E) * v);
+  for (int e = 0; e < E; ++e)
+    for (int j = 0; j < v; ++j) {
+      std::array<int, 3> f{0, 0, 0};
+      for (int i = 0, c = 0; i < v; ++i)
+        if (i != j) f[c++] = g.lignes[e * v + i];
+      std::sort(f.begin(), f.begin() + k);
+      faces.emplace_back(f, e);
+    }
+  std::sort(faces.begin(), faces.end());
+  std::vector<std::pair<int, int>> paires;
+  for (std::size_t i = 0; i + 1 < faces.size(); ++i)
+    if (faces[i].first == faces[i + 1].first) paires.emplace_back(faces[i].second, faces[i + 1].second);
+  return paires;
+}
+
+#ifdef NUV_BENCH_SCOTCH
+// Scotch's k-way partition of the element graph (elements linked through
+// their faces), default strategy, 5 % imbalance allowed; false on a failure.
+bool partitionScotch(const MaillageGenere& g, int parts, std::vector<int>& part)
+{
+  const int E = g.nbLignes();
+  const std::vector<std::pair<int, int>> paires = facesInternes(g);
+  std::vector<SCOTCH_Num> debuts(static_cast<std::size_t>(E) + 1, 0), voisins(2 * paires.size());
+  for (const auto& [a, b] : paires) {
+    ++debuts[a + 1];
+    ++debuts[b + 1];
+  }
+  for (int e = 0; e < E; ++e) debuts[e + 1] += debuts[e];
+  std::vector<SCOTCH_Num> curseurs(debuts.begin(), debuts.end() - 1);
+  for (const auto& [a, b] : paires) {
+    voisins[curseurs[a]++] = b;
+    voisins[curseurs[b]++] = a;
+  }
+  SCOTCH_Graph graphe;
+  SCOTCH_Strat strategie;
+  if (SCOTCH_graphInit(&graphe) != 0) return false;
+  bool ok = SCOTCH_graphBuild(&graphe, 0, E, debuts.data(), debuts.data() + 1, nullptr, nullptr,
+                              static_cast<SCOTCH_Num>(voisins.size()), voisins.data(), nullptr) == 0;
+  SCOTCH_stratInit(&strategie);
+  ok = ok && SCOTCH_stratGraphMapBuild(&strategie, SCOTCH_STRATQUALITY, parts, 0.05) == 0;
+  std::vector<SCOTCH_Num> resultat(E, 0);
+  ok = ok && SCOTCH_graphPart(&graphe, parts, &strategie, resultat.data()) == 0;
+  SCOTCH_stratExit(&strategie);
+  SCOTCH_graphExit(&graphe);
+  part.assign(resultat.begin(), resultat.end());
+  return ok;
+}
+#endif
+
 // Figures of an element partition of the generated mesh; a node belongs to
 // the lowest part among its elements.
 Qualite qualiteSequentielle(const MaillageGenere& g, const std::vector<int>& part, int parts)
@@ -91,21 +152,8 @@ Qualite qualiteSequentielle(const MaillageGenere& g, const std::vector<int>& par
     ++charges[plusPetite[n]];
     if (plusGrande[n] != plusPetite[n]) ++q.noeudsInterface;
   }
-  // Faces: sorted vertex triples (or pairs), two elements each inside.
-  const int k = v - 1;
-  std::vector<std::pair<std::array<int, 3>, int>> faces;
-  faces.reserve(static_cast<std::size_t>(E) * v);
-  for (int e = 0; e < E; ++e)
-    for (int j = 0; j < v; ++j) {
-      std::array<int, 3> f{0, 0, 0};
-      for (int i = 0, c = 0; i < v; ++i)
-        if (i != j) f[c++] = g.lignes[e * v + i];
-      std::sort(f.begin(), f.begin() + k);
-      faces.emplace_back(f, e);
-    }
-  std::sort(faces.begin(), faces.end());
-  for (std::size_t i = 0; i + 1 < faces.size(); ++i)
-    if (faces[i].first == faces[i + 1].first && part[faces[i].second] != part[faces[i + 1].second]) ++q.facesCoupees;
+  for (const auto& [a, b] : facesInternes(g))
+    if (part[a] != part[b]) ++q.facesCoupees;
   const double moyenne = std::accumulate(charges.begin(), charges.end(), 0.0) / parts;
   q.desequilibre = *std::max_element(charges.begin(), charges.end()) / moyenne;
   return q;
@@ -132,6 +180,38 @@ Qualite qualiteParallele(const MaillageT& m, MPI_Comm comm)
 }
 
 void ligne(const char* nom, double valeur, const char* unite) { std::printf("%-40s %14.4f %s\n", nom, valeur, unite); }
+
+// What PETSc's log holds of one event of the migration step on this process:
+// times run and seconds.
+struct Evenement
+{
+  int fois = 0;
+  double secondes = 0.0;
+};
+Evenement evenement(const char* nom)
+{
+  PetscLogEvent id = -1;
+  PetscEventPerfInfo info{};
+  Evenement e;
+  if (PetscLogEventGetId(nom, &id) == 0 && id >= 0 && PetscLogEventGetPerfInfo(0, id, &info) == 0) {
+    e.fois = info.count;
+    e.secondes = info.time;
+  }
+  return e;
+}
+
+// The process that spent the longest in an event, with its seconds.
+struct PlusLent
+{
+  double secondes;
+  int rang;
+};
+PlusLent plusLent(double secondes, int rang, MPI_Comm comm)
+{
+  PlusLent p{secondes, rang};
+  MPI_Allreduce(MPI_IN_PLACE, &p, 1, MPI_DOUBLE_INT, MPI_MAXLOC, comm);
+  return p;
+}
 
 } // namespace
 
@@ -173,6 +253,7 @@ int main(int argc, char** argv)
     initial.libereConnectivite();
     m.retireFacesFrontiere(0);
     m.libereFacesFrontiere();
+    PetscLogDefaultBegin(); // the step's events: step count, time in each choice stage
     MPI_Barrier(comm);
     double t2 = MPI_Wtime();
     MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(P)), m, initial, 1, nullptr);
@@ -189,9 +270,14 @@ int main(int argc, char** argv)
     double memoire = bench::picMemoireMo(), memoireMax = 0.0;
     MPI_Reduce(&memoire, &memoireMax, 1, MPI_DOUBLE, MPI_MAX, contexte.donneMaitre(), comm);
     const Qualite q = qualiteParallele(m, comm);
+    const int rang = contexte.donneRang();
+    const Evenement etapes = evenement("EtapeMigration");
+    const PlusLent aller = plusLent(evenement("ChoixAller").secondes, rang, comm);
+    const PlusLent retour = plusLent(evenement("ChoixRetour").secondes, rang, comm);
 
     // The reference: the same mesh cut by bisection, on the master.
-    Qualite reference;
+    Qualite reference, scotch;
+    bool avecScotch = false;
     long long nbElements = 0;
     if (maitre) {
       const MaillageGenere g = generateur::boiteTetraedres(n, n, n, false);
@@ -204,12 +290,20 @@ int main(int argc, char** argv)
       bissection(elements, 0, elements.size(), 0, P, centres, 3, part);
       reference = qualiteSequentielle(g, part, P);
       nbElements = g.nbLignes();
+#ifdef NUV_BENCH_SCOTCH
+      avecScotch = partitionScotch(g, P, part);
+      if (avecScotch) scotch = qualiteSequentielle(g, part, P);
+#endif
     }
     if (maitre) {
       std::printf("bench_partitionnement : %lld tetraedres, %d processus\n", nbElements, P);
       ligne("lecture", t1 - t0, "s");
       ligne("topologie avant migration", t2 - t1, "s");
       ligne("migration", t3 - t2, "s");
+      ligne("etapes de migration", etapes.fois, "");
+      std::printf("%-40s %14.4f s (processus %d)\n", "choix aller, processus le plus lent", aller.secondes, aller.rang);
+      std::printf("%-40s %14.4f s (processus %d)\n", "choix retour, processus le plus lent", retour.secondes,
+                  retour.rang);
       ligne("topologie apres migration", t4 - t3, "s");
       ligne("total", t4 - t0, "s");
       ligne("memoire max (plus grand processus)", memoireMax, "Mo");
@@ -223,6 +317,13 @@ int main(int argc, char** argv)
       ligne("noeuds d'interface / bissection",
             reference.noeudsInterface ? static_cast<double>(q.noeudsInterface) / reference.noeudsInterface : 0.0,
             "");
+      if (avecScotch) {
+        ligne("scotch : noeuds d'interface", static_cast<double>(scotch.noeudsInterface), "");
+        ligne("scotch : faces coupees", static_cast<double>(scotch.facesCoupees), "");
+        ligne("scotch : desequilibre max/moyenne", scotch.desequilibre, "");
+        ligne("noeuds d'interface / scotch",
+              scotch.noeudsInterface ? static_cast<double>(q.noeudsInterface) / scotch.noeudsInterface : 0.0, "");
+      }
     }
     return 0;
   });

@@ -180,6 +180,14 @@ public:
   const double* donneCoordonneesExternes() const { return coordonneesExternes.get(); }
 
   Vois* voisEnvoi() const { return voisinsEnvoi.get(); }
+  // The node sets and the sharing lists exist and were built from the ghost
+  // list as it stands; the generation of the node sets names their build.
+  bool voisinsAJour() const
+  {
+    return voisinsEnvoi && recouvrementDesVoisNoeuds == generationRecouvrement && !procsNoeuds.empty() &&
+           voisNoeudsDesProcsNoeuds == generationVoisNoeuds;
+  }
+  long long donneGenerationVoisNoeuds() const { return generationVoisNoeuds; }
   Vois* voisReception() const { return voisinsReception.get(); }
   Vois* voisFaces() const { return voisinsFaces.get(); }
   Vois* voisFacesReception() const { return voisinsFacesReception.get(); }
@@ -724,6 +732,9 @@ private:
   // Ends the run for face j of element e, held by the three (or more) rows
   // given, unless it holds the fictitious node 0 (then returns).
   void faceTropPortee(int e, int j, const int* lignes) const;
+  // The vertices of face j of element e as "<number owner> ..."; false for a
+  // face through the fictitious node 0.
+  bool texteFace(int e, int j, std::string& noeuds) const;
   // Rebuilds the ghost list Equi from the entries debut .. fin - 1 of the
   // connectivity that name nodes of other processes, with each ghost's chain
   // (head at its highest entry, tail at its lowest, Tn and TnR links) and

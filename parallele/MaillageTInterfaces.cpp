@@ -16,6 +16,7 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -256,8 +257,11 @@ void MaillageT::recollerInterfaces()
     return candidatsFantomes + debutsFantomes[g];
   };
 
-  // 15. Matching, in discovery order.
+  // 15. Matching, in discovery order. A face with more than two holders is
+  // kept aside: each process sees only its own holders, so the refusal is
+  // decided together at the end.
   std::vector<Paire> decouverts;
+  std::string faceRefusee;
   for (const int code : nonResolues) {
     const int e = code / V, j = code % V;
     const Paire* sommets = t + static_cast<std::ptrdiff_t>(e) * V;
@@ -270,6 +274,15 @@ void MaillageT::recollerInterfaces()
       std::unique_ptr<Paire[]> communs =
           intersectionPaires(static_cast<int>(candidats.size()), candidats.data(), longueur, liste, nb);
       candidats.assign(communs.get(), communs.get() + nb);
+    }
+    if (candidats.size() > 2) {
+      if (faceRefusee.empty() && texteFace(e, j, faceRefusee)) {
+        faceRefusee += ") est portee par plus de deux elements (";
+        for (std::size_t k = 0; k < candidats.size(); ++k)
+          faceRefusee += (k ? ", <" : "<") + std::to_string(candidats[k].numero) + " " +
+                         std::to_string(candidats[k].proc) + ">";
+      }
+      continue;
     }
     if (candidats.size() != 2) continue;
     const Paire soi(e, rang);
@@ -307,6 +320,17 @@ void MaillageT::recollerInterfaces()
   totauxVersPartageurs.attendre(envoisTotaux);
   pairesVersProprietaires.attendre(envoisPaires);
   listesVersPartageurs.attendre(envoisListes);
+
+  // 18. The lowest process that met a face held more than twice names it;
+  // every process stops with it.
+  int rapporteur = faceRefusee.empty() ? INT_MAX : rang;
+  if (contexteParallele)
+    MPI_Allreduce(MPI_IN_PLACE, &rapporteur, 1, MPI_INT, MPI_MIN, contexteParallele->donneCommunicateur());
+  if (rapporteur != INT_MAX)
+    ErreurFatalePartagee(rapporteur == rang,
+                         "Erreur : maillage du processus %d : la face (%s) : maillage non conforme ou element "
+                         "repete\n",
+                         rang, faceRefusee.c_str());
 }
 
 // --- Ghost coordinates -------------------------------------------------------------

@@ -136,17 +136,24 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
 // edge shares between four face rows: they keep the smallest other row.
 void MaillageT::faceTropPortee(int e, int j, const int* lignes) const
 {
-  const int V = nbSommets;
-  const PairOO<int, int>* t = SimpletB::connectivite.get() + static_cast<std::ptrdiff_t>(e) * V;
   std::string noeuds;
-  for (int k = 0; k < V - 1; ++k) {
-    const PairOO<int, int>& p = t[tableFaces[j * (V - 1) + k]];
-    if (p.numero == 0 && p.proc == rang) return;
-    noeuds += (k ? " " : "") + std::string("<") + std::to_string(p.numero) + " " + std::to_string(p.proc) + ">";
-  }
+  if (!texteFace(e, j, noeuds)) return;
   ErreurFatale("Erreur : maillage du processus %d : la face (%s) est portee par plus de deux elements (%d, %d, "
                "%d) : maillage non conforme ou element repete\n", rang, noeuds.c_str(), lignes[0], lignes[1],
                lignes[2]);
+}
+
+bool MaillageT::texteFace(int e, int j, std::string& noeuds) const
+{
+  const int V = nbSommets;
+  const PairOO<int, int>* t = SimpletB::connectivite.get() + static_cast<std::ptrdiff_t>(e) * V;
+  noeuds.clear();
+  for (int k = 0; k < V - 1; ++k) {
+    const PairOO<int, int>& p = t[tableFaces[j * (V - 1) + k]];
+    if (p.numero == 0 && p.proc == rang) return false;
+    noeuds += (k ? " " : "") + std::string("<") + std::to_string(p.numero) + " " + std::to_string(p.proc) + ">";
+  }
+  return true;
 }
 
 int* MaillageT::donneVoisinsElement(int i) const

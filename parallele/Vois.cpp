@@ -224,10 +224,19 @@ VoisF::VoisF(const MaillageT& maillage, int drapeau)
   const int rang = ctx.donneRang();
   const bool ouvert = (maillage.donneNbEntites(NOEUDS) == 0 && maillage.donneNbEntites(ELEMENTS) == 0) ||
                       drapeau != 0;
-  std::vector<int> envoyes(nbProcesseurs, ouvert ? rang + 1 : 0), recus(nbProcesseurs, 0);
-  MPI_Alltoall(envoyes.data(), 1, MPI_INT, recus.data(), 1, MPI_INT, ctx.donneCommunicateur());
+  // Open processes are rare after the first steps of a partitioning: a
+  // count of them says whether anyone needs to learn which they are, so that
+  // a step without them costs one reduction instead of a message per process.
+  int nbOuverts = ouvert ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &nbOuverts, 1, MPI_INT, MPI_SUM, ctx.donneCommunicateur());
+  std::vector<int> recus;
+  if (nbOuverts > 0) {
+    recus.assign(nbProcesseurs, 0);
+    int moi = ouvert ? rang + 1 : 0;
+    MPI_Allgather(&moi, 1, MPI_INT, recus.data(), 1, MPI_INT, ctx.donneCommunicateur());
+  }
   std::vector<int> rangs;
-  for (int p = 0; p < nbProcesseurs; ++p) {
+  for (int p = 0; p < nbProcesseurs && nbOuverts > 0; ++p) {
     if (p == rang) continue;
     if (ouvert || recus[p] != 0) rangs.push_back(p);
   }

@@ -156,6 +156,31 @@ struct Bilan
 
 bool listesPartageurs(int choix) { return choix == 6 || choix == 13 || choix == 18; }
 
+// PETSc events of a step and of its two choice stages (-log_view, and the
+// partitioning bench's step count and slowest stage). Registered on first
+// use, after PETSc starts.
+struct EvenementsEtape
+{
+  PetscLogEvent etape = 0, aller = 0, retour = 0, voisins = 0, amities = 0, transferts = 0;
+};
+const EvenementsEtape& evenementsEtape()
+{
+  static const EvenementsEtape evenements = [] {
+    EvenementsEtape e;
+    PetscClassId classe = 0;
+    if (PetscClassIdRegister("Migration", &classe) != 0 ||
+        PetscLogEventRegister("EtapeMigration", classe, &e.etape) != 0 ||
+        PetscLogEventRegister("ChoixAller", classe, &e.aller) != 0 ||
+        PetscLogEventRegister("ChoixRetour", classe, &e.retour) != 0 ||
+        PetscLogEventRegister("EtapeVoisins", classe, &e.voisins) != 0 ||
+        PetscLogEventRegister("EtapeAmities", classe, &e.amities) != 0 ||
+        PetscLogEventRegister("EtapeTransferts", classe, &e.transferts) != 0)
+      ErreurFatale("Erreur : etapeMigration : les evenements PETSc ne s'enregistrent pas\n");
+    return e;
+  }();
+  return evenements;
+}
+
 void amities(MaillageT& m, double a, double b, int amitie, double fraction, const ParametresAction* parametres,
              Voisinage& v, Travail& w)
 {
@@ -396,15 +421,25 @@ void regleRetour(MaillageT& m, double a, double b, int choix, int drapeauVoisins
   }
 }
 
+// Whether the condition holds on at least one process (collective).
+bool surUnProcessus(bool vrai)
+{
+  int valeur = vrai ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &valeur, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
+  return valeur != 0;
+}
+
 // Element transfer, node sets rebuilt, node transfer, with the node sets of
 // the mesh as they stand for the element transfer. A process only sends or
 // only receives; one that does neither still takes part in the ghost notices
 // and the renumbering. b: the partner's own node count, the numbers the sent
-// nodes take follow it.
-void transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
+// nodes take follow it. When nothing moves anywhere every ghost list, node
+// set and sharing list stays as it is: the pass is skipped and false returned.
+bool transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
 {
   const int envE = bilan.elementsEnvoyes, recE = bilan.elementsRecus;
   const int envN = bilan.noeudsEnvoyes, recN = bilan.noeudsRecus;
+  if (!surUnProcessus(envE > 0 || recE > 0 || envN > 0 || recN > 0)) return false;
   {
     const Vois& V = *m.voisEnvoi();
     const Vois& R = *m.voisReception();
@@ -442,6 +477,7 @@ void transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* m
   if (envN > 0) m.termineEnvoiNoeuds(noeudsEnvoyes);
   m.appliqueNumeros(numeros);
   m.termineEnvoiNumeros(numerosEnvoyes);
+  return true;
 }
 
 // Node sets, then the sharing lists they are read with.
@@ -458,6 +494,8 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
 {
   if (!contexteParallele) ErreurFatale("Erreur : etapeMigration demande le contexte parallele\n");
   verifieStrategies(amitie, choix, parametres);
+  const EvenementsEtape& evenements = evenementsEtape();
+  PetscLogEventBegin(evenements.etape, 0, 0, 0, 0);
   const double a = poidsCalcul, b = poidsCommunication;
   const int rang = m.donneRang(), f = m.donnePremierIndice();
 
@@ -467,9 +505,12 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     std::fflush(stdout);
   }
 
-  // 2. Neighbour sets and the candidate partners, ascending.
+  // 2. Neighbour sets and the candidate partners, ascending. A step leaves
+  // the sets of its ghost list; they are rebuilt (a collective) only when a
+  // process's ghost list changed since.
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
   if (!m.aInverse()) m.prepareMigration(0, nullptr);
-  reconstruitVoisins(m);
+  if (surUnProcessus(!m.voisinsAJour())) reconstruitVoisins(m);
   Voisinage v;
   {
     VoisF VF(m, drapeauVoisins);
@@ -479,10 +520,13 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     v.rangs.assign(liste.get(), liste.get() + v.n);
     if (v.n > 0) triRapide(0, v.n - 1, v.rangs.data());
   }
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
   // 3. Affinities.
   Travail w;
+  PetscLogEventBegin(evenements.amities, 0, 0, 0, 0);
   amities(m, a, b, amitie, fraction, parametres, v, w);
+  PetscLogEventEnd(evenements.amities, 0, 0, 0, 0);
 
   // 4.
   for (int k = 0; k < v.n; ++k)
@@ -536,14 +580,18 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   } else {
     marquesElements.assign(static_cast<std::size_t>(m.donneNbEntites(ELEMENTS)) + 1, -f);
     marquesNoeuds.assign(static_cast<std::size_t>(f + m.donneNbNoeuds()) + 1, -f);
+    PetscLogEventBegin(evenements.aller, 0, 0, 0, 0);
     regleAller(m, b, choix, parametres, q, w, aller, marquesElements.data(), marquesNoeuds.data());
+    PetscLogEventEnd(evenements.aller, 0, 0, 0, 0);
     m.libereCorrespondances();
     envoieBilanAller(q.rang, aller.elementsEnvoyes, aller.noeudsEnvoyes, aller.poidsElementsEnvoyes,
                      aller.poidsNoeudsEnvoyes);
   }
 
   // 8.
-  transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
+  const bool allerDeplace = transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
   marquesElements = std::vector<int>();
   marquesNoeuds = std::vector<int>();
 
@@ -553,11 +601,15 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   q.poidsElements += aller.poidsElementsEnvoyes - aller.poidsElementsRecus;
   q.poidsNoeuds += aller.poidsNoeudsEnvoyes - aller.poidsNoeudsRecus;
 
-  // 10.
-  reconstruitVoisins(m);
-  m.echangePoidsNoeudsExternes();
+  // 10. Sets and ghost weights stay those of step 2 when nothing moved.
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
+  if (allerDeplace) {
+    reconstruitVoisins(m);
+    m.echangePoidsNoeudsExternes();
+  }
   m.calculeCorrespondances();
   if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
   // 11. Decision stage.
   Bilan retour;
@@ -573,7 +625,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     std::vector<int> oE(static_cast<std::size_t>(E) + 1, rang), oN(static_cast<std::size_t>(S) + 1, rang);
     for (int e = E0; e < E; ++e) oE[e] = q.rang;
     for (int k = S0; k < S; ++k) oN[k] = q.rang;
+    PetscLogEventBegin(evenements.retour, 0, 0, 0, 0);
     regleRetour(m, a, b, choix, drapeauVoisins, parametres, q, v, w, oE.data(), oN.data());
+    PetscLogEventEnd(evenements.retour, 0, 0, 0, 0);
     libere(parmi(choix, {5, 6, 13, 18}));
     w.libere();
     marquesElements.assign(static_cast<std::size_t>(E) + 1, -f);
@@ -599,10 +653,15 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 12.
-  transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
+  const bool retourDeplace = transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
 
   // The mesh leaves with node sets and sharing lists of its ghost list.
-  reconstruitVoisins(m);
+  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
+  if (retourDeplace) reconstruitVoisins(m);
+  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
+  PetscLogEventEnd(evenements.etape, 0, 0, 0, 0);
   return deplaces;
 }
 

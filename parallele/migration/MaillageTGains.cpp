@@ -131,7 +131,7 @@ void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long 
 // A node enters the table when the partner shares it (own side) or when one of
 // its elements lies on the other side.
 template <class Cle>
-void entreNoeuds(const MoteurGains& g, TableGains& tab, const int* oE, const int* oN, int p, Cle cleNoeud)
+void entreNoeuds(const MoteurGains& g, TableGainsCotes& tab, const int* oE, const int* oN, int p, Cle cleNoeud)
 {
   for (int n = 1; n <= g.nN; ++n) {
     bool entre = oN[n] != p && g.partageParP[n];
@@ -145,7 +145,7 @@ void entreNoeuds(const MoteurGains& g, TableGains& tab, const int* oE, const int
 }
 
 // The table holding the lowest key (elements on a tie) and that key.
-int choisitTable(const TableGains T[2], int nE, int nN, double& kmin)
+int choisitTable(const TableGainsCotes T[2], int nE, int nN, double& kmin)
 {
   const double noeudMin = nN >= 1 ? T[1].donneClePremier() : CLE_ABSENTE;
   const double elemMin = nE >= 1 ? T[0].donneClePremier() : CLE_ABSENTE;
@@ -168,21 +168,26 @@ void bascule(int* cote, int p, int me, long long& propres, long long& partenaire
   }
 }
 
-// A changed balance state shifts every key of the table by its cost change.
-void changeEtat(TableGains& tab, int table, int& etat, int nouvelEtat, double a, int p, int nE, int nN,
-                const int* oE, const int* oN)
+// Tables of a decision: entries on the partner's side (owner p) in side 1.
+void initialiseTables(TableGainsCotes T[2], int nE, int nN, const int* oE, const int* oN, int p)
+{
+  T[0].initialise(nE, [&](int e) { return oE[e] == p; });
+  T[1].initialise(nN + 1, [&](int n) { return n >= 1 && oN[n] == p; });
+}
+
+// The balance terms of a table in state `etat`: a x the cost signs.
+void fixeEtat(TableGainsCotes& tab, int etat, double a)
+{
+  tab.fixeBiais(a * KAPPA_LOCAL[etat], a * KAPPA_PARTENAIRE[etat]);
+}
+
+// A changed balance state changes the balance terms of its table only: the
+// stored keys leave them out.
+void changeEtat(TableGainsCotes& tab, int& etat, int nouvelEtat, double a)
 {
   if (nouvelEtat == etat) return;
-  const double dLocal = a * (KAPPA_LOCAL[nouvelEtat] - KAPPA_LOCAL[etat]);
-  const double dPartenaire = a * (KAPPA_PARTENAIRE[nouvelEtat] - KAPPA_PARTENAIRE[etat]);
-  const int* cotes = table == 0 ? oE : oN;
-  const int n = table == 0 ? nE : nN + 1;
-  for (int i = table; i < n; ++i) {
-    if (tab.donneCle(i) == CLE_ABSENTE) continue;
-    const double d = cotes[i] == p ? dPartenaire : dLocal;
-    if (d != 0.0) tab.ajouteACle(i, d);
-  }
   etat = nouvelEtat;
+  fixeEtat(tab, etat, a);
 }
 
 // The same entity chosen twice in a row undoes itself: both choices are dropped.
@@ -302,9 +307,9 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
   auto cleNoeud = [&](int n, bool* autre = nullptr) { return b * g.coupeNoeud(n, oN[n], autre) + a * kappa(1, oN[n]); };
 
-  TableGains T[2];
-  T[0].initialise(nE, CLE_ABSENTE);
-  T[1].initialise(nN + 1, CLE_ABSENTE);
+  TableGainsCotes T[2];
+  initialiseTables(T, nE, nN, oE, oN, p);
+  for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   for (int e = 0; e < nE; ++e) {
     bool autre = false;
     const double k = cleElement(e, &autre);
@@ -323,9 +328,10 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
     const int table = choisitTable(T, nE, nN, kmin);
     if (strategie == 1 ? !(kmin < 0.0) : !(kmin <= 0.0)) break;
     ++compteur;
-    TableGains& tab = T[table];
+    TableGainsCotes& tab = T[table];
     const int x = tab.donnePremier();
     bascule(table == 0 ? &oE[x] : &oN[x], p, me, propres[table], partenaire[table]);
+    tab.changeCote(x);
     const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
     if (strategie == 1 || strategie == 2)
       tab.changeCle(x, -kmin);
@@ -351,7 +357,7 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
       }
     }
 
-    changeEtat(tab, table, etat[table], nouvelEtat, a, p, nE, nN, oE, oN);
+    changeEtat(tab, etat[table], nouvelEtat, a);
     if (repete(table, x, precedent, compteur)) break;
   }
   return compteur;
@@ -399,9 +405,9 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   auto cleNoeud = [&](int n) { return b * g.coupeNoeud(n, oN[n]) + a * kappa(1, oN[n]); };
   const bool partenaireVide = partenaire[0] == 0 && partenaire[1] == 0;
 
-  TableGains T[2];
-  T[0].initialise(nE, CLE_ABSENTE);
-  T[1].initialise(nN + 1, CLE_ABSENTE);
+  TableGainsCotes T[2];
+  initialiseTables(T, nE, nN, oE, oN, p);
+  for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   const double ecart = qualites ? 0.0001 : 0.0;
   for (int e = 0; e < nE; ++e) {
     const bool local = oE[e] != p;
@@ -483,9 +489,10 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     const int table = choisitTable(T, nE, nN, kmin);
     if (qualites ? !(kmin <= 0.0) : !(kmin < 0.0)) break;
     ++compteur;
-    TableGains& tab = T[table];
+    TableGainsCotes& tab = T[table];
     const int x = tab.donnePremier();
     bascule(table == 0 ? &oE[x] : &oN[x], p, me, propres[table], partenaire[table]);
+    tab.changeCote(x);
     const int nouvelEtat = etatEquilibre(propres[table] - partenaire[table]);
     tab.changeCle(x, -kmin);
 
@@ -524,7 +531,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
       }
     }
 
-    changeEtat(tab, table, etat[table], nouvelEtat, a, p, nE, nN, oE, oN);
+    changeEtat(tab, etat[table], nouvelEtat, a);
     if (repete(table, x, precedent, compteur)) break;
   }
   return compteur;

@@ -165,7 +165,11 @@ bool plafondAtteint(long long& tours, int nE, int nN, const char* nom)
   return true;
 }
 
-double plusPetite(const TableGains& table, int n) { return n >= 1 ? table.donneClePremier() : CLE_ABSENTE; }
+template <class Table>
+double plusPetite(const Table& table, int n)
+{
+  return n >= 1 ? table.donneClePremier() : CLE_ABSENTE;
+}
 
 // Balance state of a kind from B - A and the biases of each side.
 int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
@@ -274,9 +278,14 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   auto cleElement = [&](int e) { return a * biais(0, oE[e]) + b * S.bascule(e, mE.data(), mN.data()); };
   auto cleNoeud = [&](int k, double gain) { return b * gain + a * biais(1, oN[k]); };
 
-  TableGains T[2];
-  T[0].initialise(nE, CLE_ABSENTE);
-  T[1].initialise(nN + 1, CLE_ABSENTE);
+  TableGainsCotes T[2];
+  T[0].initialise(nE, [&](int e) { return oE[e] == p; });
+  T[1].initialise(nN + 1, [&](int k) { return k >= 1 && oN[k] == p; });
+  auto fixeEtat = [&](int genre) {
+    T[genre].fixeBiais(a * BIAIS_PROPRE[etat[genre]], a * BIAIS_PARTENAIRE[etat[genre]]);
+  };
+  fixeEtat(0);
+  fixeEtat(1);
   for (int e = 0; e < nE; ++e) {
     bool entre = false;
     for (int j = 0; j < V && !entre; ++j) {
@@ -293,20 +302,12 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     if (g != CLE_ABSENTE) T[1].changeCle(k, cleNoeud(k, g));
   }
 
-  // A changed state shifts every present key of its kind by the change of its
-  // side's bias.
+  // A changed state changes the balance terms of its kind only: the stored
+  // keys leave them out.
   auto changeEtat = [&](int genre, int nouvel) {
     if (nouvel == etat[genre]) return;
-    const double dPropre = a * (BIAIS_PROPRE[nouvel] - BIAIS_PROPRE[etat[genre]]);
-    const double dPartenaire = a * (BIAIS_PARTENAIRE[nouvel] - BIAIS_PARTENAIRE[etat[genre]]);
-    const int* proprietaires = genre == 0 ? oE : oN;
-    const int n = genre == 0 ? nE : nN + 1;
-    for (int i = genre; i < n; ++i) {
-      if (T[genre].donneCle(i) == CLE_ABSENTE) continue;
-      const double d = proprietaires[i] == p ? dPartenaire : dPropre;
-      if (d != 0.0) T[genre].ajouteACle(i, d);
-    }
     etat[genre] = nouvel;
+    fixeEtat(genre);
   };
   auto bascule = [&](int genre, int& proprietaire, int& marque) {
     if (proprietaire == p) {
@@ -330,6 +331,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       if (kN >= 0.0) break;
       const int i = T[1].donnePremier();
       bascule(1, oN[i], mN[i]);
+      T[1].changeCote(i);
       ++bascules;
       T[1].changeCle(i, -kN);
       changeEtat(1, etatEquilibre(B[1] - A[1]));
@@ -342,6 +344,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       if (kE >= 0.0) break;
       const int e = T[0].donnePremier();
       bascule(0, oE[e], mE[e]);
+      T[0].changeCote(e);
       ++bascules;
       const int nouvel = etatEquilibre(B[0] - A[0]);
       T[0].changeCle(e, cleElement(e));

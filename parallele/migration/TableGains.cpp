@@ -1,71 +1,43 @@
 #include "parallele/migration/TableGains.h"
 
-#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <utility>
 
 namespace KvPartitionnement {
 
-namespace {
-constexpr int CAPACITE_INITIALE = 102;
-}
-
 void TableGains::initialise(int n, double v)
 {
   nbEntrees = n > 0 ? n : 0;
-  capaciteNiveaux = CAPACITE_INITIALE;
-  debutsNiveaux.assign(capaciteNiveaux + 1, 0);
-  clesNiveaux.assign(capaciteNiveaux, 0.0);
   positionEntree.resize(nbEntrees);
   entreePosition.resize(nbEntrees);
   clesPositions.assign(nbEntrees, v);
   for (int i = 0; i < nbEntrees; ++i) positionEntree[i] = entreePosition[i] = i;
-  nbNiveaux = nbEntrees > 0 ? 1 : 0;
-  clesNiveaux[0] = v;
-  debutsNiveaux[0] = 0;
-  debutsNiveaux[nbNiveaux] = nbEntrees;
-  traverses.clear();
-  traverses.reserve(16);
+  niveaux.clear();
+  if (nbEntrees > 0) niveaux.emplace(v, 0);
 }
 
 void TableGains::libere()
 {
-  std::vector<int>().swap(debutsNiveaux);
-  std::vector<double>().swap(clesNiveaux);
+  Niveaux().swap(niveaux);
   std::vector<int>().swap(positionEntree);
   std::vector<int>().swap(entreePosition);
   std::vector<double>().swap(clesPositions);
-  std::vector<int>().swap(traverses);
-  nbNiveaux = capaciteNiveaux = nbEntrees = 0;
+  nbEntrees = 0;
 }
 
-int TableGains::chercheNiveau(double y) const
+int TableGains::donneDebutNiveau(int k) const
 {
-  if (nbNiveaux == 0) return -1;
-  if (clesNiveaux[0] == y) return 0;
-  if (clesNiveaux[nbNiveaux - 1] == y) return nbNiveaux - 1;
-  int lo = 0, hi = nbNiveaux - 1;
-  while (hi - lo > 1) {
-    const int mid = (lo + hi) / 2;
-    if (clesNiveaux[mid] == y) return mid;
-    if (y < clesNiveaux[mid])
-      hi = mid;
-    else
-      lo = mid;
-  }
-  return -1;
+  if (k >= donneNbNiveaux()) return nbEntrees;
+  return std::next(niveaux.begin(), k)->second;
 }
 
-void TableGains::niveauxTraverses(int c, double x)
+double TableGains::donneCleNiveau(int k) const { return std::next(niveaux.begin(), k)->first; }
+
+int TableGains::fin(Niveaux::const_iterator it) const
 {
-  traverses.clear();
-  if (x < clesNiveaux[c]) {
-    for (int k = c; k >= 0 && x < clesNiveaux[k]; --k) traverses.push_back(k);
-  } else if (x > clesNiveaux[c]) {
-    int k = c + 1;
-    while (k < nbNiveaux && x > clesNiveaux[k]) traverses.push_back(k++);
-    traverses.push_back(k);
-  }
+  ++it;
+  return it == niveaux.end() ? nbEntrees : it->second;
 }
 
 void TableGains::echange(int k, int l)
@@ -77,67 +49,45 @@ void TableGains::echange(int k, int l)
   positionEntree[entreePosition[l]] = l;
 }
 
-void TableGains::insereNiveau(int k, double x)
-{
-  if (nbNiveaux == capaciteNiveaux) {
-    capaciteNiveaux *= 2;
-    clesNiveaux.resize(capaciteNiveaux);
-    debutsNiveaux.resize(capaciteNiveaux + 1);
-  }
-  for (int j = nbNiveaux; j > k; --j) clesNiveaux[j] = clesNiveaux[j - 1];
-  for (int j = nbNiveaux + 1; j > k; --j) debutsNiveaux[j] = debutsNiveaux[j - 1];
-  clesNiveaux[k] = x;
-  ++nbNiveaux;
-  debutsNiveaux[nbNiveaux] = nbEntrees;
-}
-
-void TableGains::retireNiveau(int k)
-{
-  for (int j = k; j < nbNiveaux - 1; ++j) clesNiveaux[j] = clesNiveaux[j + 1];
-  for (int j = k; j < nbNiveaux; ++j) debutsNiveaux[j] = debutsNiveaux[j + 1];
-  --nbNiveaux;
-}
-
-void TableGains::ajusteNiveaux(int c, double x, bool descend)
-{
-  if (descend) {
-    const int d = traverses.back();
-    for (int k : traverses) ++debutsNiveaux[k];
-    if (d > 0 && clesNiveaux[d - 1] == x) {
-      // i is now the last member of level d - 1
-    } else {
-      insereNiveau(d, x);
-      --debutsNiveaux[d];
-      ++c;
-    }
-  } else {
-    const int u = traverses.back();
-    for (int k : traverses)
-      if (k != u) --debutsNiveaux[k];
-    if (u < nbNiveaux && clesNiveaux[u] == x) {
-      --debutsNiveaux[u];
-    } else {
-      insereNiveau(u, x);
-      --debutsNiveaux[u];
-    }
-  }
-  if (debutsNiveaux[c] == debutsNiveaux[c + 1]) retireNiveau(c);
-}
-
 void TableGains::changeCle(int i, double x)
 {
   const int a = positionEntree[i];
   const double b = clesPositions[a];
   if (x == b) return;
   clesPositions[a] = x;
-  const int c = chercheNiveau(b);
-  niveauxTraverses(c, x);
-  const bool descend = x < b;
-  for (int k : traverses) {
-    const int cible = descend ? debutsNiveaux[k] : debutsNiveaux[k] - 1;
-    echange(positionEntree[i], cible);
+  const Niveaux::iterator ancien = niveaux.find(b);
+  if (x < b) {
+    // Down through the old level and every level above x: i swaps with the
+    // first member of each, which becomes that level's last (its start moves
+    // up by one) and i ends at the first position of the lowest one crossed.
+    Niveaux::iterator k = ancien;
+    for (;;) {
+      echange(positionEntree[i], k->second);
+      ++k->second;
+      if (k == niveaux.begin()) break;
+      Niveaux::iterator dessous = std::prev(k);
+      if (!(x < dessous->first)) break;
+      k = dessous;
+    }
+    // i now ends the level below (same key) or starts a level of its own.
+    if (k == niveaux.begin() || std::prev(k)->first != x) niveaux.emplace_hint(k, x, positionEntree[i]);
+  } else {
+    // Up through every level below x: i swaps with the last member of the
+    // level under each, and ends at the last position under the first level
+    // that is not below x (or at the very end).
+    Niveaux::iterator k = std::next(ancien);
+    while (k != niveaux.end() && x > k->first) {
+      echange(positionEntree[i], k->second - 1);
+      --k->second;
+      ++k;
+    }
+    echange(positionEntree[i], (k == niveaux.end() ? nbEntrees : k->second) - 1);
+    if (k != niveaux.end() && k->first == x)
+      --k->second;
+    else
+      niveaux.emplace_hint(k, x, positionEntree[i]);
   }
-  ajusteNiveaux(c, x, descend);
+  if (ancien->second == fin(ancien)) niveaux.erase(ancien);
 }
 
 void meilleursParCote(const TableGains& table, int debut, const int* proprietaires, int rang, int& propre,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -12,6 +13,13 @@ constexpr double CLE_ABSENTE = 2147483647.0;
 // Order of equal keys: after initialise, index order; an entry whose key
 // falls into an existing level becomes its last member, one whose key rises
 // into it becomes its first member, a new key value makes a level of its own.
+// On its way, an entry swaps with the first (going down) or last (going up)
+// member of every level it crosses, which fixes the order of the others.
+//
+// The levels live in an ordered map from key to first position, so that a
+// key change costs a search and an insertion or removal in the map (log of
+// the level count) plus one swap per level crossed; the positions stay in
+// plain arrays, read in constant time.
 class TableGains
 {
 public:
@@ -32,33 +40,95 @@ public:
   void changeCle(int i, double x);
   void ajouteACle(int i, double dx) { changeCle(i, donneCle(i) + dx); }
 
-  // Read access to the levels, for checks.
-  int donneNbNiveaux() const { return nbNiveaux; }
-  int donneCapaciteNiveaux() const { return capaciteNiveaux; }
-  int donneDebutNiveau(int k) const { return debutsNiveaux[k]; }
-  double donneCleNiveau(int k) const { return clesNiveaux[k]; }
+  // Read access to the levels, for checks (a level by index walks the map).
+  int donneNbNiveaux() const { return static_cast<int>(niveaux.size()); }
+  int donneDebutNiveau(int k) const;
+  double donneCleNiveau(int k) const;
   int donnePosition(int i) const { return positionEntree[i]; }
   int donneNbEntrees() const { return nbEntrees; }
 
 private:
-  int chercheNiveau(double y) const;
-  // Levels crossed by a key going from level c to x, in crossing order.
-  void niveauxTraverses(int c, double x);
+  using Niveaux = std::map<double, int>; // key -> first position
   void echange(int k, int l);
-  // Inserts a level of key x at index k (starts from k upward move up).
-  void insereNiveau(int k, double x);
-  void retireNiveau(int k);
-  void ajusteNiveaux(int c, double x, bool descend);
+  // First position of the level after `it` (n past the top level).
+  int fin(Niveaux::const_iterator it) const;
 
-  int nbNiveaux = 0;
-  int capaciteNiveaux = 0;
-  std::vector<int> debutsNiveaux;   // capaciteNiveaux + 1
-  std::vector<double> clesNiveaux;  // capaciteNiveaux
+  Niveaux niveaux;
   int nbEntrees = 0;
-  std::vector<int> positionEntree;  // nbEntrees
-  std::vector<int> entreePosition;  // nbEntrees
+  std::vector<int> positionEntree;   // nbEntrees
+  std::vector<int> entreePosition;   // nbEntrees
   std::vector<double> clesPositions; // nbEntrees
-  std::vector<int> traverses;       // scratch: crossed levels of one change
+};
+
+// Two gain tables over the same entries, one per side (0: this process, 1:
+// the partner), whose keys hold everything but a balance term that is the
+// same for every entry of a side. The term is added when the two sides' best
+// entries are compared, so that a new balance state changes two numbers
+// instead of every key. Keys given and read are whole keys, balance term
+// included; within a side, equal keys keep the order of TableGains. Between
+// the sides, the entry moved last goes first while its key is the smallest,
+// as it would stay first in one table (its new key, never lower than the
+// smallest it had, keeps it in front of its equals); otherwise equal keys go
+// to the lower entry, as in a table filled in index order.
+class TableGainsCotes
+{
+public:
+  // n entries, entry i on side cote(i), every key absent, no balance term.
+  template <class Cote>
+  void initialise(int n, Cote cote)
+  {
+    cotes.resize(n > 0 ? n : 0);
+    for (int i = 0; i < n; ++i) cotes[i] = cote(i) ? 1 : 0;
+    for (TableGains& t : tables) t.initialise(n, CLE_ABSENTE);
+    biais[0] = biais[1] = 0.0;
+    dernier = -1;
+  }
+
+  // The balance term of every entry of side 0 and of side 1.
+  void fixeBiais(double propre, double partenaire)
+  {
+    biais[0] = propre;
+    biais[1] = partenaire;
+  }
+
+  double donneCle(int i) const { return complete(cotes[i], tables[cotes[i]].donneCle(i)); }
+  void changeCle(int i, double x) { tables[cotes[i]].changeCle(i, x == CLE_ABSENTE ? x : x - biais[cotes[i]]); }
+  void ajouteACle(int i, double dx) { tables[cotes[i]].ajouteACle(i, dx); }
+  // Moves entry i to the other side, without a key there; it is the entry
+  // moved last.
+  void changeCote(int i)
+  {
+    tables[cotes[i]].changeCle(i, CLE_ABSENTE);
+    cotes[i] = cotes[i] ? 0 : 1;
+    dernier = i;
+  }
+
+  int donnePremier() const
+  {
+    const int c = meilleurCote();
+    const double cle = complete(c, tables[c].donneClePremier());
+    if (dernier >= 0 && cle != CLE_ABSENTE && donneCle(dernier) == cle) return dernier;
+    return tables[c].donnePremier();
+  }
+  double donneClePremier() const
+  {
+    const int c = meilleurCote();
+    return complete(c, tables[c].donneClePremier());
+  }
+
+private:
+  double complete(int cote, double cle) const { return cle == CLE_ABSENTE ? cle : cle + biais[cote]; }
+  int meilleurCote() const
+  {
+    const double k0 = complete(0, tables[0].donneClePremier()), k1 = complete(1, tables[1].donneClePremier());
+    if (k0 != k1) return k1 < k0 ? 1 : 0;
+    return tables[1].donnePremier() < tables[0].donnePremier() ? 1 : 0;
+  }
+
+  TableGains tables[2];
+  std::vector<unsigned char> cotes; // 0 or 1 per entry
+  double biais[2] = {0.0, 0.0};
+  int dernier = -1; // the entry moved last, -1 before any move
 };
 
 // Walking the table from its smallest key: the first entry i >= debut whose

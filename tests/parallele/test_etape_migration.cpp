@@ -353,15 +353,38 @@ TEST(EtapeMigrationBords, Choix13InverseLesCotes)
   EXPECT_EQ(m.donneNbEntites(ELEMENTS), rangEssai() == 0 ? 0 : 4);
 }
 
-// Choice 16 moves nothing, yet both transfers run on every process.
+// Choice 16 moves nothing: the step skips both transfers and rebuilds no
+// node set and no sharing list, unless a ghost list was rebuilt since the
+// sets were made; then it rebuilds them once, and sends exactly that
+// rebuild's messages more (PETSc's counts of sent messages).
 TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
 {
   const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
   PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), nbProcsEssai()));
   MaillageTEssai& m = *partie.maillage;
   const std::vector<int> avant = etatBrut(m);
+  auto envois = [] { return static_cast<long long>(petsc_isend_ct + petsc_send_ct); };
+
+  long long debut = envois();
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+  const long long reconstruction = envois() - debut;
+  const long long generation = m.donneGenerationVoisNoeuds();
+
   int precedent = -1;
+  debut = envois();
   EXPECT_EQ(etape(m, 0, 16, precedent), 0);
+  const long long inactive = envois() - debut;
+  EXPECT_EQ(m.donneGenerationVoisNoeuds(), generation) << "node sets rebuilt by a step that moves nothing";
+  EXPECT_EQ(etatBrut(m), avant);
+
+  m.prepareMigration(0, nullptr); // the same ghost list, built anew
+  precedent = -1;
+  debut = envois();
+  EXPECT_EQ(etape(m, 0, 16, precedent), 0);
+  EXPECT_EQ(envois() - debut, inactive + reconstruction);
+  EXPECT_NE(m.donneGenerationVoisNoeuds(), generation);
+  EXPECT_TRUE(m.voisinsAJour());
   EXPECT_EQ(etatBrut(m), avant);
   EXPECT_EQ(verification::verifiePasse(m, verification::etatGlobal(m)), "");
 }

@@ -160,24 +160,6 @@ TEST(VoisinsFaces, FacePartageeParTroisProcessus)
   EXPECT_EQ(somme(m.donneNbFacesFrontiere()), facesFrontiereSequentielles(g));
 }
 
-// A face shared by three elements on three processes: nobody matches it.
-// (Three holders on one process end the run: see the local build's tests.)
-TEST(VoisinsFaces, FaceNonManifold)
-{
-  const int r = rangEssai(), P = nbProcsEssai();
-  const MaillageGenere g = maillageDe(3, 4, 6, {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6});
-  if (P < 3) GTEST_SKIP() << "needs three processes";
-  PartieEssai partie = partieDe(g, {0, 1, 2}, r);
-  MaillageT& m = *partie.maillage;
-  construitTopologieNoeuds(m);
-  m.construireVoisinsElements(1, 0, 0, 0);
-  m.recollerInterfaces();
-  if (r < 3) {
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(m.donneVoisinsElement(0)[j], -1) << "face " << j;
-  }
-  EXPECT_EQ(m.donneNbElementsExternes(), 0);
-}
-
 // Square and cube split over the processes: the boundary faces add up to the
 // sequential count, every external neighbour is reciprocal and listed once,
 // a second matching changes nothing, and after the append every former

@@ -1,7 +1,10 @@
 #include "parallele/migration/TableGains.h"
 
+#include "TableGainsTableaux.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -77,7 +80,6 @@ void verifie(const TableGains& t, const ModeleTable& m)
   }
   ASSERT_EQ(position, n);
   ASSERT_EQ(t.donneDebutNiveau(t.donneNbNiveaux()), n);
-  ASSERT_GE(t.donneCapaciteNiveaux(), t.donneNbNiveaux());
   for (int k = 1; k < t.donneNbNiveaux(); ++k) ASSERT_LT(t.donneCleNiveau(k - 1), t.donneCleNiveau(k));
   ASSERT_EQ(t.donnePremier(), m.groupes.begin()->second.front());
   ASSERT_EQ(t.donneClePremier(), m.groupes.begin()->first);
@@ -126,16 +128,14 @@ TEST(TableGains, croissanceDesNiveaux)
   const int n = 300;
   t.initialise(n, CLE_ABSENTE);
   ModeleTable m(n, CLE_ABSENTE);
-  EXPECT_EQ(t.donneCapaciteNiveaux(), 102);
   for (int k = 0; k < 101; ++k) {
     t.changeCle(k, -k);
     m.changeCle(k, -k);
   }
   EXPECT_EQ(t.donneNbNiveaux(), 102);
-  EXPECT_EQ(t.donneCapaciteNiveaux(), 102);
   t.changeCle(101, 0.5); // the 103rd distinct key
   m.changeCle(101, 0.5);
-  EXPECT_EQ(t.donneCapaciteNiveaux(), 204);
+  EXPECT_EQ(t.donneNbNiveaux(), 103);
   verifie(t, m);
 }
 
@@ -153,6 +153,7 @@ TEST(TableGains, suiteAleatoireContreModele)
     TableGains t;
     t.initialise(n, CLE_ABSENTE);
     ModeleTable m(n, CLE_ABSENTE);
+    int plusDeNiveaux = 0;
     for (int pas = 0; pas < 4000; ++pas) {
       const int i = tirage(n);
       const int choix = tirage(10);
@@ -175,8 +176,9 @@ TEST(TableGains, suiteAleatoireContreModele)
         t.changeCle(i, x);
       m.changeCle(i, x);
       ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << "graine " << graine << " pas " << pas;
+      plusDeNiveaux = std::max(plusDeNiveaux, t.donneNbNiveaux());
     }
-    EXPECT_GT(t.donneCapaciteNiveaux(), 102) << "graine " << graine;
+    EXPECT_GT(plusDeNiveaux, 102) << "graine " << graine;
   }
 }
 
@@ -214,6 +216,172 @@ TEST(TableGains, meilleursParCote)
     KvPartitionnement::meilleursParCote(t, 1, c.proprietaires.data(), 7, propre, autre, c.nbPropres, c.nbAutres);
     EXPECT_EQ(propre, c.propre) << c.nom;
     EXPECT_EQ(autre, c.autre) << c.nom;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// 64-bit linear congruential draws in 0..borne-1.
+struct Tirage
+{
+  std::uint64_t etat;
+  int operator()(int borne)
+  {
+    etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((etat >> 33) % static_cast<std::uint64_t>(borne));
+  }
+};
+
+// A decision loop on a random graph, as the choice strategies drive a table:
+// the cheapest entry toggles side, its key is negated, its neighbours move by
+// +-2, and a change of balance state shifts the keys of one side. The
+// whole-table shifts are what the level arrays were slow at.
+struct Bascules
+{
+  int n;
+  std::vector<std::vector<int>> voisins;
+  std::vector<int> cote; // 0 or 1
+
+  Bascules(int n, Tirage& tirage) : n(n), voisins(n), cote(n)
+  {
+    for (int i = 0; i < n; ++i) cote[i] = tirage(2);
+    for (int k = 0; k < 3 * n; ++k) {
+      const int i = tirage(n), j = tirage(n);
+      if (i == j) continue;
+      voisins[i].push_back(j);
+      voisins[j].push_back(i);
+    }
+  }
+  double coupe(int i) const
+  {
+    double c = 0.0;
+    for (int j : voisins[i]) c += cote[j] == cote[i] ? 1.0 : -1.0;
+    return c;
+  }
+  int ecart() const
+  {
+    int d = 0;
+    for (int c : cote) d += c == 0 ? 1 : -1;
+    return d;
+  }
+};
+
+int etatEquilibre(int d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
+constexpr double KAPPA[2][6] = {{0, -1, 0, 1, 1, 1}, {0, 1, 1, 1, 0, -1}};
+
+TEST(TableGains, memesChoixQueLesTableauxDeNiveaux)
+{
+  for (unsigned graine : {3u, 11u, 97u, 1234u}) {
+    Tirage tirage{graine};
+    Bascules g(200 + tirage(100), tirage);
+    const double a = 1 + tirage(3);
+    TableGains t;
+    essai::TableGainsTableaux oracle;
+    t.initialise(g.n, CLE_ABSENTE);
+    oracle.initialise(g.n, CLE_ABSENTE);
+    int etat = etatEquilibre(g.ecart());
+    for (int i = 0; i < g.n; ++i)
+      if (tirage(4) != 0) {
+        const double cle = g.coupe(i) + a * KAPPA[g.cote[i]][etat];
+        t.changeCle(i, cle);
+        oracle.changeCle(i, cle);
+      }
+    for (int pas = 0; pas < 3000; ++pas) {
+      ASSERT_EQ(t.donnePremier(), oracle.donnePremier()) << "graine " << graine << " pas " << pas;
+      ASSERT_EQ(t.donneClePremier(), oracle.donneClePremier()) << "graine " << graine << " pas " << pas;
+      const int x = t.donnePremier();
+      const double kmin = t.donneClePremier();
+      g.cote[x] = 1 - g.cote[x];
+      // Keys above zero move as well, so that the walk goes on past the
+      // point where a real decision would stop.
+      const double nouvelle = kmin <= 0.0 ? -kmin : kmin + tirage(5);
+      t.changeCle(x, nouvelle);
+      oracle.changeCle(x, nouvelle);
+      for (int j : g.voisins[x])
+        if (t.donneCle(j) != CLE_ABSENTE) {
+          const double d = g.cote[j] == g.cote[x] ? 2.0 : -2.0;
+          t.ajouteACle(j, d);
+          oracle.ajouteACle(j, d);
+        }
+      const int nouvelEtat = etatEquilibre(g.ecart());
+      if (nouvelEtat != etat)
+        for (int i = 0; i < g.n; ++i) {
+          if (t.donneCle(i) == CLE_ABSENTE) continue;
+          const double d = a * (KAPPA[g.cote[i]][nouvelEtat] - KAPPA[g.cote[i]][etat]);
+          if (d != 0.0) {
+            t.ajouteACle(i, d);
+            oracle.ajouteACle(i, d);
+          }
+        }
+      etat = nouvelEtat;
+    }
+    for (int k = 0; k < g.n; ++k) ASSERT_EQ(t.donneEntree(k), oracle.donneEntree(k)) << "graine " << graine;
+    ASSERT_EQ(t.donneNbNiveaux(), oracle.donneNbNiveaux()) << "graine " << graine;
+  }
+}
+
+// The side tables against one table whose keys carry the balance term and
+// are all shifted when the state changes: at every step the same smallest
+// key, the entry taken is one of the single table's smallest, and it is the
+// entry moved last when its key is the smallest, else the first of its
+// side's own table of the same keys, lower entry first between the sides.
+TEST(TableGainsCotes, memesClesQueLeDecalageDeTouteLaTable)
+{
+  for (unsigned graine : {5u, 42u, 777u}) {
+    Tirage tirage{graine};
+    Bascules g(150 + tirage(100), tirage);
+    const double a = 1 + tirage(3);
+    KvPartitionnement::TableGainsCotes cotes;
+    essai::TableGainsTableaux entiere, parCote[2];
+    cotes.initialise(g.n, [&](int i) { return g.cote[i] == 1; });
+    entiere.initialise(g.n, CLE_ABSENTE);
+    for (auto& t : parCote) t.initialise(g.n, CLE_ABSENTE);
+    int etat = etatEquilibre(g.ecart());
+    cotes.fixeBiais(a * KAPPA[0][etat], a * KAPPA[1][etat]);
+    auto fixe = [&](int i, double cle) {
+      cotes.changeCle(i, cle);
+      entiere.changeCle(i, cle);
+      parCote[g.cote[i]].changeCle(i, cle == CLE_ABSENTE ? cle : cle - a * KAPPA[g.cote[i]][etat]);
+    };
+    for (int i = 0; i < g.n; ++i)
+      if (tirage(4) != 0) fixe(i, g.coupe(i) + a * KAPPA[g.cote[i]][etat]);
+    int dernier = -1;
+    for (int pas = 0; pas < 2000; ++pas) {
+      const double kmin = cotes.donneClePremier();
+      const int x = cotes.donnePremier();
+      ASSERT_EQ(kmin, entiere.donneClePremier()) << "graine " << graine << " pas " << pas;
+      ASSERT_EQ(entiere.donneCle(x), kmin) << "graine " << graine << " pas " << pas;
+      // the side tables' own choice
+      double k[2];
+      for (int c = 0; c < 2; ++c) {
+        const double brute = parCote[c].donneClePremier();
+        k[c] = brute == CLE_ABSENTE ? brute : brute + a * KAPPA[c][etat];
+      }
+      int attendu = k[0] != k[1] ? parCote[k[1] < k[0] ? 1 : 0].donnePremier()
+                                 : std::min(parCote[0].donnePremier(), parCote[1].donnePremier());
+      if (dernier >= 0 && entiere.donneCle(dernier) == kmin) attendu = dernier;
+      ASSERT_EQ(x, attendu) << "graine " << graine << " pas " << pas;
+      dernier = x;
+
+      parCote[g.cote[x]].changeCle(x, CLE_ABSENTE);
+      g.cote[x] = 1 - g.cote[x];
+      cotes.changeCote(x);
+      fixe(x, kmin <= 0.0 ? -kmin : kmin + tirage(5));
+      for (int j : g.voisins[x])
+        if (cotes.donneCle(j) != CLE_ABSENTE) fixe(j, cotes.donneCle(j) + (g.cote[j] == g.cote[x] ? 2.0 : -2.0));
+      const int nouvelEtat = etatEquilibre(g.ecart());
+      if (nouvelEtat != etat) {
+        for (int i = 0; i < g.n; ++i) {
+          if (entiere.donneCle(i) == CLE_ABSENTE) continue;
+          const double d = a * (KAPPA[g.cote[i]][nouvelEtat] - KAPPA[g.cote[i]][etat]);
+          if (d != 0.0) entiere.ajouteACle(i, d);
+        }
+        etat = nouvelEtat;
+        cotes.fixeBiais(a * KAPPA[0][etat], a * KAPPA[1][etat]);
+      }
+    }
   }
 }
 
