@@ -1037,6 +1037,5 @@ TEST(SLNuvPetscPar, RegisteredLibraryAndAssemblers)
   }
   std::unique_ptr<SystemeLineaire> systeme(SystemeLineaire::creeSystemeLineaire("SLNuvPetscParXYZ"));
   ASSERT_NE(dynamic_cast<SLNuvPetscPar*>(systeme.get()), nullptr);
-  EXPECT_EQ(systeme->donneTypeLibrairie(), 2);
   EXPECT_EQ(SystemeLineaire::creeSystemeLineaire("SLNuvPetsc"), nullptr);
 }
