@@ -10,8 +10,8 @@
 // the upper triangle row by row from the diagonal, entry (i, i) at
 // i * n - i(i - 1)/2.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <memory>

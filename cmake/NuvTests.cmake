@@ -1,10 +1,18 @@
 # Test registration helpers.
 #
-#   nuv_test(<name> <sources...>)
+#   nuv_test(<name> <sources...> [PARTIES <n>])
 #       A sequential GoogleTest executable, run once.
-#   nuv_test_mpi(<name> NP <counts...> SOURCES <sources...>)
+#   nuv_test_mpi(<name> NP <counts...> SOURCES <sources...> [PARTIES <n>])
 #       A GoogleTest executable with the shared MPI main, run under mpirun at
 #       each process count and labelled np<N>.
+#     PARTIES splits a long program into n CTest tests <name>_1 .. <name>_n
+#     (before the _np<N> suffix), which CTest can run at once: GoogleTest's
+#     sharding gives each one test in n, so every test of the program runs in
+#     exactly one part, including tests added later. A test that loops over
+#     a long table of cases becomes a parameterised test (TEST_P) so that its
+#     cases spread over the parts.
+#   nuv_dossier_travail(<test> <variable>)
+#       Makes the scratch folder a test runs in and sets <variable> to it.
 #   nuv_test_mpi_commande(<name> NP <counts...> COMMAND <args...>)
 #       Any command run under mpirun at each process count.
 #   nuv_cas(<name> [PROGRAMME <target>] [DOSSIER <folder>] NP <counts...>)
@@ -12,6 +20,11 @@
 #       at each process count in a scratch folder, and tests/cas/LanceCas.cmake
 #       checks its output and exit status against <folder>/attendu.txt
 #       (default folder: <name> beside the calling CMakeLists.txt).
+#   nuv_refus(<name> PROGRAMME <target> NP <counts...> [ARGUMENTS <args...>] MESSAGE <regex>)
+#       A run that must be refused, checked as a case (test cas_<name>_np<N>):
+#       the job ends with status 1, some rank prints a line matching <regex>,
+#       and no rank prints "termine sans erreur", which the program prints on
+#       every process that gets past the refusal.
 
 set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root)
 # Open MPI's plugins are unloaded before LeakSanitizer reports, so their
@@ -29,35 +42,79 @@ set(NUV_ENV_CAS
   "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=64:verify_asan_link_order=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/cas/FuitesTierces.supp:print_suppressions=0")
 
+# Tests run in a scratch folder of their own in the build tree, never in the
+# source tree: it holds a link to every entry of the calling source folder, so
+# that data named relative to it ("data/carre.t") is found, while a file the
+# test writes under a new name stays in the scratch folder.
+function(nuv_dossier_travail test variable)
+  set(dossier ${CMAKE_CURRENT_BINARY_DIR}/travail/${test})
+  file(MAKE_DIRECTORY ${dossier})
+  file(GLOB entrees LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entree ${entrees})
+    if(NOT EXISTS ${dossier}/${entree})
+      file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${entree} ${dossier}/${entree} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${variable} ${dossier} PARENT_SCOPE)
+endfunction()
+
+# One CTest test of a GoogleTest program: sequential, or under mpirun at NP
+# processes, with ENVIRONNEMENT added to its environment.
+function(nuv_enregistre_essai test)
+  cmake_parse_arguments(ARG "" "NP" "COMMAND;ENVIRONNEMENT" ${ARGN})
+  nuv_dossier_travail(${test} travail)
+  if(ARG_NP)
+    add_test(NAME ${test} COMMAND ${NUV_MPIEXEC} -np ${ARG_NP} ${ARG_COMMAND})
+    set_tests_properties(${test} PROPERTIES
+      WORKING_DIRECTORY ${travail} LABELS np${ARG_NP} PROCESSORS ${ARG_NP} TIMEOUT 120
+      ENVIRONMENT "${NUV_ENV_MPI};${ARG_ENVIRONNEMENT}")
+  else()
+    add_test(NAME ${test} COMMAND ${ARG_COMMAND})
+    set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${travail} LABELS sequentiel TIMEOUT 120
+      ENVIRONMENT "${ARG_ENVIRONNEMENT}")
+  endif()
+endfunction()
+
+# The tests of program <nom> (at <np> processes, or sequential when empty),
+# in <parties> parts when more than one.
+function(nuv_enregistre_parties nom np parties)
+  set(suffixe "")
+  if(np)
+    set(suffixe _np${np})
+  endif()
+  if(parties GREATER 1)
+    math(EXPR derniere "${parties} - 1")
+    foreach(indice RANGE ${derniere})
+      math(EXPR numero "${indice} + 1")
+      nuv_enregistre_essai(${nom}_${numero}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${nom}>
+        ENVIRONNEMENT GTEST_TOTAL_SHARDS=${parties} GTEST_SHARD_INDEX=${indice})
+    endforeach()
+  else()
+    nuv_enregistre_essai(${nom}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${nom}>)
+  endif()
+endfunction()
+
 function(nuv_test nom)
-  add_executable(${nom} ${ARGN})
-  target_link_libraries(${nom} PRIVATE nuv GTest::gtest_main)
-  target_include_directories(${nom} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  add_test(NAME ${nom} COMMAND ${nom})
-  set_tests_properties(${nom} PROPERTIES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} LABELS sequentiel TIMEOUT 120)
+  cmake_parse_arguments(ARG "" "PARTIES" "" ${ARGN})
+  add_executable(${nom} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${nom} PRIVATE nuv_commun_essai GTest::gtest_main)
+  nuv_enregistre_parties(${nom} "" "${ARG_PARTIES}")
 endfunction()
 
 function(nuv_test_mpi nom)
-  cmake_parse_arguments(ARG "" "" "NP;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTIES" "NP;SOURCES" ${ARGN})
   add_executable(${nom} ${ARG_SOURCES})
-  target_link_libraries(${nom} PRIVATE nuv_test_main_mpi)
-  target_include_directories(${nom} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${nom} PRIVATE nuv_commun_essai nuv_test_main_mpi)
   foreach(np ${ARG_NP})
-    add_test(NAME ${nom}_np${np} COMMAND ${NUV_MPIEXEC} -np ${np} $<TARGET_FILE:${nom}>)
-    set_tests_properties(${nom}_np${np} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} LABELS np${np} PROCESSORS ${np} TIMEOUT 120
-      ENVIRONMENT "${NUV_ENV_MPI}")
+    nuv_enregistre_parties(${nom} ${np} "${ARG_PARTIES}")
   endforeach()
 endfunction()
 
 function(nuv_test_mpi_commande nom)
   cmake_parse_arguments(ARG "" "" "NP;COMMAND" ${ARGN})
   foreach(np ${ARG_NP})
-    add_test(NAME ${nom}_np${np} COMMAND ${NUV_MPIEXEC} -np ${np} ${ARG_COMMAND})
-    set_tests_properties(${nom}_np${np} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} LABELS np${np} PROCESSORS ${np} TIMEOUT 120
-      ENVIRONMENT "${NUV_ENV_MPI}")
+    nuv_enregistre_essai(${nom}_np${np} NP ${np} COMMAND ${ARG_COMMAND})
   endforeach()
 endfunction()
 
@@ -72,6 +129,13 @@ function(nuv_cas nom)
   if(NOT ARG_DOSSIER)
     set(ARG_DOSSIER ${CMAKE_CURRENT_SOURCE_DIR}/${nom})
   endif()
+  # A case from the source tree runs in a scratch tree that mirrors it (see
+  # LanceCas.cmake); one generated in the build tree needs no mirror.
+  set(racine "")
+  string(FIND "${ARG_DOSSIER}/" "${CMAKE_BINARY_DIR}/" dansConstruction)
+  if(NOT dansConstruction EQUAL 0)
+    set(racine "-DRACINE=${CMAKE_SOURCE_DIR}")
+  endif()
   foreach(np ${ARG_NP})
     add_test(NAME cas_${nom}_np${np}
       COMMAND ${CMAKE_COMMAND}
@@ -80,10 +144,24 @@ function(nuv_cas nom)
         -DNP=${np}
         -DPRECHARGE=$<TARGET_FILE:nuv_garde_modules>
         -DCAS=${ARG_DOSSIER}
+        ${racine}
         -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/sorties/${nom}_np${np}
         -P ${CMAKE_SOURCE_DIR}/tests/cas/LanceCas.cmake)
     set_tests_properties(cas_${nom}_np${np} PROPERTIES
       LABELS "cas;np${np}" PROCESSORS ${np} TIMEOUT 120
       ENVIRONMENT "${NUV_ENV_CAS};OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1")
   endforeach()
+endfunction()
+
+function(nuv_refus nom)
+  cmake_parse_arguments(ARG "" "PROGRAMME;MESSAGE" "NP;ARGUMENTS" ${ARGN})
+  set(dossier ${CMAKE_CURRENT_BINARY_DIR}/refus/${nom})
+  list(JOIN ARG_ARGUMENTS " " arguments)
+  file(CONFIGURE OUTPUT ${dossier}/attendu.txt CONTENT
+"arguments ${arguments}
+statut 1
+? ${ARG_MESSAGE}
+! termine sans erreur
+")
+  nuv_cas(${nom} PROGRAMME ${ARG_PROGRAMME} DOSSIER ${dossier} NP ${ARG_NP})
 endfunction()

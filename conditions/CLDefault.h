@@ -3,7 +3,7 @@
 // The free condition every node or element holds until it is given another:
 // it changes nothing, has no component and packs into nothing.
 
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 class CLDefault : public ConditionLimite {
 public:

@@ -5,7 +5,7 @@
 // imposed values and an optional local basis in which flags and values are
 // expressed. "Facteur" is read and kept but takes part in nothing.
 
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // whole element system. CLThermiqueDirichlet gives x = value;
 // CLThermiqueNeummann the flux form built from q on the element's last face.
 
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 class Simplex;
 

@@ -5,7 +5,7 @@
 // unknown by identity = values; CLStokesMini imposes the velocity components
 // of a velocity-pressure node (any non-zero flag), never the pressure.
 
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 #include <vector>
 

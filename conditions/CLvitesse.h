@@ -4,8 +4,8 @@
 // of its vector on the node (column elimination always); CLvitesseDDL only
 // holds degrees of freedom: its other operations print a message.
 
-#include "conditions/ConditionLimite.h"
 #include "maillage/Vecteur.h"
+#include "solveurs/ConditionLimite.h"
 
 class CLvitesseImposee : public ConditionLimite {
 public:

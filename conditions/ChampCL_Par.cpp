@@ -4,13 +4,13 @@
 #include "conditions/ChampCL_Par.h"
 
 #include "conditions/CLDefault.h"
-#include "conditions/ConditionLimite.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/TamponEchange.h"
 #include "parallele/Vois.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "solveurs/ConditionLimite.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "conditions/ChampCL_Par.h"
-#include "conditions/ConditionLimite.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/Geometre.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "solveurs/ConditionLimite.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"

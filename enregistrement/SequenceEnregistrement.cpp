@@ -23,7 +23,6 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
-#include "enregistrement/Exemplaire.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
@@ -38,8 +37,6 @@
 #include "solveurs/StokesMini.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
-
-Exemplaire exemplaire;
 
 void enregistreExemplaires()
 {

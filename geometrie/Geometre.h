@@ -13,8 +13,8 @@
 // index, then the ghost nodes (first index + own count + position in the
 // sorted ghost list), whose coordinates the mesh keeps apart.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "maillage/IntegSimplex.h"
 
-#include "enregistrement/Registres.h"
+#include "utilitaires/Registres.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Drapeaux.h"
 

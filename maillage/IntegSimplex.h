@@ -14,7 +14,7 @@
 // nuv::IntegSimplex::creeIntegSimplex asks the registered rules in
 // registration order; no two rules accept the same request.
 
-#include "enregistrement/Exemplaire.h"
+#include "utilitaires/Exemplaire.h"
 
 #include <initializer_list>
 #include <vector>

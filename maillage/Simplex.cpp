@@ -1,6 +1,6 @@
 #include "maillage/Simplex.h"
 
-#include "enregistrement/Registres.h"
+#include "utilitaires/Registres.h"
 #include "maillage/Matrice.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Drapeaux.h"

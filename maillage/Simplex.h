@@ -20,7 +20,7 @@
 // nbNoeuds - 2) is also how a boundary face sits in an element-sized simplex:
 // the face's nodes first, the last node a placeholder.
 
-#include "enregistrement/Exemplaire.h"
+#include "utilitaires/Exemplaire.h"
 
 #include <array>
 

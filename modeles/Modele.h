@@ -12,8 +12,8 @@
 // prototypes, link them, activate them, and release them at the end of the
 // run. Walks over the created models always go in byte-wise name order.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <map>
 #include <memory>

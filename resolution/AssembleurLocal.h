@@ -21,7 +21,7 @@
 // Node numbers are 0-based in the numbering of the system's current set-up;
 // -1 marks a node that carries no unknown of the system.
 
-#include "enregistrement/Registres.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <string>

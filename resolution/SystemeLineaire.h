@@ -8,9 +8,9 @@
 // Libraries are prototypes registered at start-up in one array; a system is
 // created by asking them in registration order whether they answer a name.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
 #include "utilitaires/Chaine.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <list>

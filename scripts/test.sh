@@ -11,6 +11,9 @@ cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON
 cmake --build "$construction"
 
+# Folders include only the folders below them (README, Layout).
+scripts/verifie_couches.sh
+
 # Open MPI refuses root unless told; CI runs as root.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -4,8 +4,8 @@
 // system has the layout of SolveurLocal's element system (a_loc is null when
 // the system has no columns), and the registry of face-solver classes.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <string>

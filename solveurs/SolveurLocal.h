@@ -9,8 +9,8 @@
 // b_loc holds lignes x bs doubles, node by node. The boundary conditions and
 // the assemblers read this layout.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <string>

@@ -5,8 +5,8 @@
 // Operations a class does not provide print their base message and answer 0,
 // 0.0 or null.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <string>
 #include <vector>

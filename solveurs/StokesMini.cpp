@@ -1,12 +1,12 @@
 #include "solveurs/StokesMini.h"
 
 #include "champs/simplex/SimplexChamp.h"
-#include "conditions/ConditionLimite.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Gauss.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
+#include "solveurs/ConditionLimite.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"

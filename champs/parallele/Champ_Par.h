@@ -22,9 +22,9 @@
 // factories create a field.
 
 #include "donnees/ManagerDeFichier.h"
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
 #include "utilitaires/Chaine.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <string>

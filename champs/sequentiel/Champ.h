@@ -9,9 +9,9 @@
 // ChampDefaut is the storage and default body of every class; built from bare
 // counts it holds the master's copy of a gathered parallel field.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
 #include "utilitaires/Chaine.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <string>

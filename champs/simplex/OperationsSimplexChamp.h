@@ -15,8 +15,8 @@
 // left in sortie[0]; a pair outside an operation's range leaves `sortie` as it
 // was and gives 0.0 after the not-implemented message.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <memory>
 

@@ -26,8 +26,8 @@
 //   divergenceDirecte: divergenceVecteur; divergenceLignes: divergence;
 //   creeSiCode (operations on pairs of sets): OperationsSimplexChamp::creeSiCle.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 #include <memory>

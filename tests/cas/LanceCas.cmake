@@ -1,8 +1,14 @@
 # Runs one end-to-end case and checks its output; called by CTest as
 #   cmake -DPROGRAMME=<exe> -DMPIEXEC=<mpirun and its options, '|'-separated> -DNP=<n>
 #         -DCAS=<case folder> -DSORTIE=<scratch folder> [-DPRECHARGE=<library>]
-#         -P LanceCas.cmake
+#         [-DRACINE=<source tree holding CAS>] -P LanceCas.cmake
 # PRECHARGE is preloaded into the program on every rank (not into mpirun).
+#
+# The program runs in a copy of the case folder inside SORTIE, never in the
+# source tree. With RACINE, the copy sits at the same depth of a scratch tree
+# whose other entries link to the source tree's, so that the names a data
+# file gives relative to its folder ("../../../exemples/carre.t") still
+# resolve; whatever the run writes stays in the scratch tree.
 #
 # The case folder holds its data files and "attendu.txt", one directive a line
 # (the text starts after the first blank; "@NP@" stands for the process count):
@@ -15,6 +21,7 @@
 #   * texte           every rank prints a line containing this
 #   - texte           no rank but 0 prints a line containing this
 #   ! texte           no rank prints a line containing this
+#   ? regex           some rank prints a line matching this regular expression
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -46,9 +53,31 @@ endif()
 
 file(REMOVE_RECURSE "${SORTIE}")
 file(MAKE_DIRECTORY "${SORTIE}")
+
+set(travail "${SORTIE}/cas")
+if(DEFINED RACINE)
+  file(RELATIVE_PATH relatif "${RACINE}" "${CAS}")
+  set(source "${RACINE}")
+  set(travail "${SORTIE}/arbre")
+  string(REPLACE "/" ";" etapes "${relatif}")
+  foreach(etape IN LISTS etapes)
+    file(MAKE_DIRECTORY "${travail}")
+    file(GLOB entrees LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*")
+    foreach(entree IN LISTS entrees)
+      if(NOT entree STREQUAL etape)
+        file(CREATE_LINK "${source}/${entree}" "${travail}/${entree}" SYMBOLIC)
+      endif()
+    endforeach()
+    set(source "${source}/${etape}")
+    set(travail "${travail}/${etape}")
+  endforeach()
+endif()
+file(MAKE_DIRECTORY "${travail}")
+file(COPY "${CAS}/" DESTINATION "${travail}")
+
 execute_process(
   COMMAND ${MPIEXEC} --output-filename "${SORTIE}/rangs" ${precharge} -np ${NP} "${PROGRAMME}" ${arguments}
-  WORKING_DIRECTORY "${CAS}"
+  WORKING_DIRECTORY "${travail}"
   RESULT_VARIABLE statut
   OUTPUT_VARIABLE sortieTerminal
   ERROR_VARIABLE erreursTerminal
@@ -93,7 +122,7 @@ set(curseur 0)  # index of the next rank-0 line an ordered directive may match
 set(derniere -1)
 foreach(directive IN LISTS directives)
   string(REPLACE "@NP@" "${NP}" directive "${directive}")
-  if(directive MATCHES "^([=~*!-]) (.*)$")
+  if(directive MATCHES "^([=~*!?-]) (.*)$")
     set(genre "${CMAKE_MATCH_1}")
     set(texte "${CMAKE_MATCH_2}")
   elseif(directive STREQUAL "fin")
@@ -128,6 +157,25 @@ foreach(directive IN LISTS directives)
     endwhile()
     if(NOT trouve)
       echec("rank 0: no line '${texte}' (${genre}) after the previous match")
+    endif()
+  elseif(genre STREQUAL "?")
+    set(trouve FALSE)
+    foreach(rang RANGE 0 ${NP})
+      if(rang EQUAL NP)
+        break()
+      endif()
+      foreach(ligne IN LISTS lignes_${rang})
+        if("${ligne}" MATCHES "${texte}")
+          set(trouve TRUE)
+          break()
+        endif()
+      endforeach()
+      if(trouve)
+        break()
+      endif()
+    endforeach()
+    if(NOT trouve)
+      echec("no rank prints a line matching '${texte}'")
     endif()
   else()
     foreach(rang RANGE 0 ${NP})

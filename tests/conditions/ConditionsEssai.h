@@ -9,7 +9,7 @@
 // CLEssaiCode carries one int, so that conditions of different classes and
 // packed sizes travel together.
 
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 #include <cstring>
 #include <ostream>

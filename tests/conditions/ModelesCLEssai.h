@@ -10,7 +10,6 @@
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "conditions/ChampCL_Par.h"
-#include "conditions/ConditionLimite.h"
 #include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/GenerateurBoite.h"
@@ -18,6 +17,7 @@
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "solveurs/ConditionLimite.h"
 
 #include <gtest/gtest.h>
 

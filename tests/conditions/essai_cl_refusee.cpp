@@ -1,7 +1,7 @@
 // The keyword-block form of the condition field on a block it must refuse,
 // one scenario per run (first argument); each must end the job with a
-// message starting "Erreur :" and status 1 on every process. CTest checks
-// the message.
+// message starting "Erreur :" and status 1 on every process. A process that
+// gets past the refusal says so, which fails the test.
 //
 //   code     a "set" whose type and cl name no condition class
 //   support  no "support" key
@@ -17,6 +17,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
   std::filesystem::path dossier;
   if (r == contexte.donneMaitre()) {
     // The values are read from the file when asked for, after the stop: the
-    // folder is made under the one given (the build tree) and stays there.
+    // folder is made under the one given (the case's scratch folder) and stays
+    // there.
     const std::filesystem::path racine = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
     std::string modele = (racine / "nuv_cl_XXXXXX").string();
     dossier = mkdtemp(modele.data());
@@ -61,6 +63,9 @@ int main(int argc, char** argv)
   }
   ChampCL_Par champ(&p, bloc.get());
   if (!dossier.empty()) std::filesystem::remove_all(dossier);
+  // Said only once every process got past the block.
+  MPI_Barrier(contexte.donneCommunicateur());
+  std::printf("scenario %s termine sans erreur\n", scenario.c_str());
   PetscFinalize();
   return 0;
 }

@@ -1,11 +1,11 @@
-#include "conditions/ConditionLimite.h"
 #include "enregistrement/Enregistrement.h"
-#include "enregistrement/Exemplaire.h"
 #include "modeles/Modele.h"
+#include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
 #include "solveurs/SolveurMatriciel.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/Exemplaire.h"
 
 #include <petscsys.h>
 

@@ -1,6 +1,7 @@
 #include "maillage/Maillage.h"
 #include "maillage/Simplex.h"
 #include "GenerateurBoite.h"
+#include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,13 @@ std::vector<int> ligne(const Maillage& m, int e)
   return std::vector<int>(m.donneT(e), m.donneT(e) + m.donneNbSommets());
 }
 
-std::string fichierTemporaire(const std::string& nom, const std::string& texte)
+// Writes the text into a file of the test's own folder (CTest runs other
+// programs at the same time) and returns its name.
+std::string fichierTemporaire(const DossierTemporaire& dossier, const std::string& nom, const std::string& texte)
 {
-  const std::filesystem::path chemin = std::filesystem::path(::testing::TempDir()) / nom;
+  const std::string chemin = dossier / nom;
   std::ofstream(chemin) << texte;
-  return chemin.string();
+  return chemin;
 }
 
 } // namespace
@@ -83,7 +86,8 @@ TEST(Maillage, TetraedresAvecFaces)
 TEST(Maillage, NoeudsFrontiereDistincts)
 {
   const MaillageGenere g = generateur::boiteTetraedres(2, 2, 2, true);
-  const std::string chemin = fichierTemporaire("boite222.t", "");
+  DossierTemporaire dossier;
+  const std::string chemin = fichierTemporaire(dossier, "boite222.t", "");
   ASSERT_TRUE(generateur::ecrisMaillageTexte(g, chemin));
   Maillage m(chemin, 0);
   EXPECT_EQ(m.donneNbFacesFrontiere(), 2 * 6 * 4);
@@ -213,15 +217,17 @@ TEST(Maillage, RedimensionnementGardeLesPremieresValeurs)
 }
 
 // Malformed mesh files end the run with status 1 and a message naming the
-// file, before anything is read out of bounds.
-TEST(MaillageDeathTest, FichiersRefuses)
+// file, before anything is read out of bounds. One test per case: each death
+// test starts the program again, and the cases spread over the parts CTest
+// runs at once.
+namespace {
+
+struct FichierRefuse
 {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  struct Cas
-  {
-    std::string nom, texte, motif;
-  };
-  const std::vector<Cas> cas = {
+  std::string nom, texte, motif;
+};
+
+const std::vector<FichierRefuse> fichiersRefuses = {
     {"vide", "", "en-tete illisible"},
     {"entete_court", "4 2 6", "en-tete illisible"},
     {"entete_texte", "quatre 2 6 3", "en-tete illisible"},
@@ -251,18 +257,28 @@ TEST(MaillageDeathTest, FichiersRefuses)
     {"entete_sans_fin_de_ligne", "0 3 250000000 4", "tronque, 0 noeuds et 250000000 lignes"},
     {"entete_sans_fin_de_ligne_noeuds", "474836474 2 23 3", "tronque, 474836474 noeuds"},
     {"coordonnee_infinie", "3 2 1 3\n0 0\n1 1e999\n0 1\n1 2 3\n", "coordonnees du noeud 2"},
-  };
-  for (const Cas& c : cas) {
-    const std::string chemin = fichierTemporaire("refuse_" + c.nom + ".t", c.texte);
-    EXPECT_EXIT(
-      {
-        dup2(2, 1); // the message goes to standard output
-        Maillage m(chemin, 0);
-      },
-      ::testing::ExitedWithCode(1), "Erreur : fichier de maillage .*refuse_" + c.nom + "\\.t : .*(" + c.motif + ")")
-      << c.nom;
-  }
+};
+
+class FichierMaillageDeathTest : public ::testing::TestWithParam<FichierRefuse> {};
+
+} // namespace
+
+TEST_P(FichierMaillageDeathTest, Refuse)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const FichierRefuse& c = GetParam();
+  DossierTemporaire dossier;
+  const std::string chemin = fichierTemporaire(dossier, "refuse_" + c.nom + ".t", c.texte);
+  EXPECT_EXIT(
+    {
+      dup2(2, 1); // the message goes to standard output
+      Maillage m(chemin, 0);
+    },
+    ::testing::ExitedWithCode(1), "Erreur : fichier de maillage .*refuse_" + c.nom + "\\.t : .*(" + c.motif + ")");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cas, FichierMaillageDeathTest, ::testing::ValuesIn(fichiersRefuses),
+                         [](const ::testing::TestParamInfo<FichierRefuse>& info) { return info.param.nom; });
 
 // Every pair of dimension and row length that has an element geometry is
 // read, and each gives its element; so does a header alone without a line
@@ -287,8 +303,9 @@ TEST(Maillage, EnTetesAcceptes)
   enregistreSimplex2D();
   enregistreSimplex2D3d();
   enregistreSimplex3D();
+  DossierTemporaire dossier;
   for (const Cas& c : cas) {
-    Maillage m(fichierTemporaire("accepte_" + c.nom + ".t", c.texte), 0);
+    Maillage m(fichierTemporaire(dossier, "accepte_" + c.nom + ".t", c.texte), 0);
     EXPECT_EQ(m.donneNbElements(), c.nbElements) << c.nom;
     if (c.nbElements == 0) continue;
     const std::unique_ptr<Simplex> s(Simplex::creeSimplex(m.donneDimension(), m.donneNbSommets()));
@@ -307,7 +324,8 @@ TEST(Maillage, NombresLusCommeParLaLectureFormatee)
   const std::string coordonnees = "0.1 -2.5E+2\t+0.125\r\n.5 3. 1e-310\n"
                                   "123456789.123456789 -0\v7e22 0.30000000000000004\f-1.7976931348623157e308 2\n";
   const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+4 5 1\n";
-  Maillage m(fichierTemporaire("formes_de_nombres.t", texte), 0);
+  DossierTemporaire dossier;
+  Maillage m(fichierTemporaire(dossier, "formes_de_nombres.t", texte), 0);
   std::istringstream oracle(coordonnees);
   for (int n = 1; n <= 6; ++n)
     for (int d = 0; d < 2; ++d) {

@@ -1,4 +1,5 @@
 #include "GenerateurBoite.h"
+#include "commun/DossierTemporaire.h"
 #include "maillage/Maillage.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,10 @@ void verifieLesDeuxConstructeurs(Maillage& m, const std::string& cas)
   EXPECT_EQ(parHachage, tdetDeReference(m)) << cas;
 }
 
-std::string ecris(const MaillageGenere& g, const std::string& nom)
+// The mesh as a text file in the test's own folder.
+std::string ecris(const DossierTemporaire& dossier, const MaillageGenere& g, const std::string& nom)
 {
-  const std::string chemin = (std::filesystem::path(::testing::TempDir()) / nom).string();
+  const std::string chemin = dossier / nom;
   EXPECT_TRUE(generateur::ecrisMaillageTexte(g, chemin));
   return chemin;
 }
@@ -182,8 +184,9 @@ TEST(TdeT, ConstructeursIdentiquesSurMaillagesGeneres)
     {"rectangle_6x4", generateur::rectangleTriangles(6, 4, false)},
     {"rectangle_5x3_faces", generateur::rectangleTriangles(5, 3, true)},
   };
+  DossierTemporaire dossier;
   for (const Cas& c : cas) {
-    Maillage m(ecris(c.maillage, c.nom + ".t"), 0);
+    Maillage m(ecris(dossier, c.maillage, c.nom + ".t"), 0);
     EXPECT_EQ(m.donneNbFacesFrontiere(), c.maillage.nbFaces) << c.nom;
     verifieLesDeuxConstructeurs(m, c.nom);
     m.changeEtat(1);
@@ -203,7 +206,8 @@ TEST(TdeT, ConstructeursIdentiquesSurMaillagesGeneres)
 TEST(TdeT, FacesFrontiereDeLaBoite)
 {
   const MaillageGenere g = generateur::boiteTetraedres(3, 2, 2, true);
-  Maillage m(ecris(g, "boite_faces.t"), 0);
+  DossierTemporaire dossier;
+  Maillage m(ecris(dossier, g, "boite_faces.t"), 0);
   m.construireTdeT();
   const int nv = m.donneNbElementsVolumiques();
   for (int e = 0; e < nv; ++e)
@@ -252,7 +256,8 @@ TEST(TdeT, AjouteFacesFrontiere)
   // On a generated box the rows match the generator's boundary.
   const MaillageGenere g = generateur::boiteTetraedres(3, 4, 2, false);
   const MaillageGenere gf = generateur::boiteTetraedres(3, 4, 2, true);
-  Maillage boite(ecris(g, "boite_sans_faces.t"), 0);
+  DossierTemporaire dossier;
+  Maillage boite(ecris(dossier, g, "boite_sans_faces.t"), 0);
   boite.ajouteFacesFrontiere();
   EXPECT_EQ(boite.donneNbFacesFrontiere(), gf.nbFaces);
   EXPECT_EQ(std::vector<int>(boite.donneT(0), boite.donneT(0) + boite.donneNbElements() * 4), gf.lignes);
@@ -269,7 +274,8 @@ TEST(TdeT, AjouteFacesFrontiere)
 TEST(TdeT, NbVoisinsElements)
 {
   const MaillageGenere g = generateur::rectangleTriangles(3, 1, false);
-  Maillage m(ecris(g, "rectangle_3x1.t"), 0);
+  DossierTemporaire dossier;
+  Maillage m(ecris(dossier, g, "rectangle_3x1.t"), 0);
   m.construireTdeT();
   const std::unique_ptr<int[]> nb = m.nbVoisinsElements();
   // Square i holds triangles 2i (below its diagonal) and 2i + 1 (above it).

@@ -1,4 +1,5 @@
 #include "GenerateurBoite.h"
+#include "commun/DossierTemporaire.h"
 #include "maillage/Maillage.h"
 #include "maillage/Voisinage.h"
 
@@ -48,9 +49,10 @@ int total(const Listes& l)
   return n;
 }
 
-std::string ecris(const MaillageGenere& g, const std::string& nom)
+// The mesh as a text file in the test's own folder.
+std::string ecris(const DossierTemporaire& dossier, const MaillageGenere& g, const std::string& nom)
 {
-  const std::string chemin = (std::filesystem::path(::testing::TempDir()) / nom).string();
+  const std::string chemin = dossier / nom;
   EXPECT_TRUE(generateur::ecrisMaillageTexte(g, chemin));
   return chemin;
 }
@@ -196,8 +198,9 @@ TEST(Voisinage, BoitesContreForceBrute)
       {"boite_3x2x4.t", generateur::boiteTetraedres(3, 2, 4, true)},
       {"rectangle_5x3.t", generateur::rectangleTriangles(5, 3, true)},
   };
+  DossierTemporaire dossier;
   for (const Cas& c : cas) {
-    Maillage m(ecris(c.maillage, c.nom), 0);
+    Maillage m(ecris(dossier, c.maillage, c.nom), 0);
     for (int etat : {0, 1}) {
       const std::string nom = std::string(c.nom) + " vue " + std::to_string(etat);
       m.changeEtat(etat);

@@ -1,6 +1,7 @@
 // Choice 10 on a mesh whose ghosts' holder lists were never built: every
 // process holding ghosts must stop with "Erreur :" and status 1 rather than
-// read lists that are not there. CTest checks the message.
+// read lists that are not there. CTest checks the message, the status and
+// that no process gets past the refusal.
 #include <petscsys.h>
 
 #include "MaillageDistribueTest.h"

@@ -1,6 +1,7 @@
 // Exchanges run on inputs that no longer agree, one scenario per run (the
 // first argument); each must end the job with a message starting "Erreur :"
-// and status 1, never overrun a buffer or hang. CTest checks the message.
+// and status 1, never overrun a buffer or hang. CTest checks the message, the
+// status and that no process gets past the refusal.
 //
 //   recouvrement  the ghost list rebuilt after the node sets
 //   listes        the node sets rebuilt after the sharing lists
@@ -60,6 +61,9 @@ int main(int argc, char** argv)
                         r == 0 ? std::vector<Paire>{{1, 0}, {2, 0}, {3, 0}}.data() : t.data(), nullptr, nullptr);
     essai::construitTopologieNoeuds(faux);
   }
+  // A process that meets no fault itself waits for the others: it says it
+  // got past only when every process did.
+  MPI_Barrier(contexte.donneCommunicateur());
   std::printf("scenario %s termine sans erreur\n", scenario.c_str());
   contexteParallele = nullptr;
   PetscFinalize();

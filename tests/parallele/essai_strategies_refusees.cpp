@@ -4,7 +4,7 @@
 // its count ("qualitee"), a factor of 0 in the factor-weighted choice
 // ("facteurs"), a capacity of 0 in the factor-weighted refinement
 // ("raffinement") and a negative one in the max-load re-split ("couchesmax").
-// CTest checks the message.
+// CTest checks the message, the status and that no process gets past them.
 #include <petscsys.h>
 
 #include "MaillageDistribueTest.h"

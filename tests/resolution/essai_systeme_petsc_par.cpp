@@ -7,6 +7,7 @@
 #include "SystemeParEssai.h"
 
 #include "resolution/AssembleurLocalPetsc.h"
+#include "resolution/NumerotationPar.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -40,6 +41,17 @@ int main(int argc, char** argv)
       systeme.initialiseMultiMaillages(1, {&s.T(), &s.T()}, 1);
     } else if (chemin == "elements-un-maillage") {
       systeme.initialiseMultiMaillages(1, {&s.T()}, 1);
+      // Every process owns the block rows of its own elements, as the
+      // fixture's partition gives them.
+      const int* parProcessus = systeme.donneNumerotation()->nbParProcessus.get();
+      std::string ecarts;
+      for (int q = 0; q < nbProcsEssai(); ++q) {
+        const int attendu = s.offsetsElements[q + 1] - s.offsetsElements[q];
+        if (parProcessus[q] != attendu)
+          ecarts += " processus " + std::to_string(q) + " : " + std::to_string(parProcessus[q]) + " au lieu de " +
+                    std::to_string(attendu);
+      }
+      if (racine) std::printf("blocs d'elements par processus :%s\n", ecarts.empty() ? " conformes" : ecarts.c_str());
     } else if (chemin == "entite") {
       systeme.init_systeme(1, &s.T(), 2, 0, nullptr, nullptr, nullptr);
     } else if (chemin == "periode") {

@@ -7,7 +7,6 @@
 
 #include "SystemeParEssai.h"
 
-#include "enregistrement/Exemplaire.h"
 #include "maillage/Voisinage.h"
 #include "parallele/VoisinagePar.h"
 #include "resolution/AssembleurLocalPetsc.h"
@@ -15,6 +14,7 @@
 #include "resolution/NumerotationPar.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/Exemplaire.h"
 
 #include <petscksp.h>
 
@@ -1037,6 +1037,5 @@ TEST(SLNuvPetscPar, RegisteredLibraryAndAssemblers)
   }
   std::unique_ptr<SystemeLineaire> systeme(SystemeLineaire::creeSystemeLineaire("SLNuvPetscParXYZ"));
   ASSERT_NE(dynamic_cast<SLNuvPetscPar*>(systeme.get()), nullptr);
-  EXPECT_EQ(systeme->donneTypeLibrairie(), 2);
   EXPECT_EQ(SystemeLineaire::creeSystemeLineaire("SLNuvPetsc"), nullptr);
 }

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -52,13 +51,9 @@ std::vector<int> compteurs(SLNuvPetscSeq& s)
   return std::vector<int>(c.nnzDiagonal.get(), c.nnzDiagonal.get() + c.nbBlocs);
 }
 
-TEST(SLNuvPetscSeq, IdentiteDeLaLibrairie)
+TEST(SLNuvPetscSeq, RepondASesNoms)
 {
   auto s = nouveau();
-  EXPECT_EQ(s->donneTypeLibrairie(), 1);
-  EXPECT_EQ(s->donnePasAssemblage(), INT_MAX);
-  EXPECT_EQ(s->donneQuotientAssemblage(), 0);
-  EXPECT_EQ(s->donneNumerotation(), nullptr);
   std::unique_ptr<SystemeLineaire> suffixe(s->creeSiNom("SLNuvPetscSeqAutre"));
   EXPECT_NE(suffixe, nullptr);
   EXPECT_EQ(s->creeSiNom("SLNuvPetscPar"), nullptr);

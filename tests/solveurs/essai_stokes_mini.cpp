@@ -2,8 +2,8 @@
 // end-to-end harness's failure cases:
 //   essai_stokes_mini <data file> <block> [degenere | viscosite-nan]
 // reads the local solver of Data.<block> for triangles, hands it one element
-// with one parameter field (the viscosity) and computes it, then prints
-// "element calcule" on the master. "degenere" puts the three vertices on a
+// with one parameter field (the viscosity) and computes it, then prints an
+// entry of the element matrix and "element calcule" on the master. "degenere" puts the three vertices on a
 // line; "viscosite-nan" gives a viscosity that is not a number.
 #include <petscsys.h>
 
@@ -48,7 +48,13 @@ int main(int argc, char** argv)
     solveur->set_parametres(element.get(), 1, valeurs, nullptr);
     solveur->calcul_a_loc();
     solveur->calcul_b_loc();
-    if (contexte.donneRang() == contexte.donneMaitre()) std::printf("element calcule\n");
+    if (contexte.donneRang() == contexte.donneMaitre()) {
+      // Pressure-pressure entry of vertex 0 (bubble stabilisation), -4/189 by
+      // hand on this triangle with mu = 1.
+      const int bs = solveur->nbInconnuesLocales();
+      std::printf("pression (0, 0) : %.12f\n", solveur->donneA_loc()[2 * bs + 2]);
+      std::printf("element calcule\n");
+    }
     contexteParallele = nullptr;
   }
   PetscFinalize();

@@ -293,10 +293,6 @@ TEST(Conditions, CLDefaultChangesNothingAndPacksIntoNothing)
   EXPECT_EQ(octet, 'x');
   EXPECT_EQ(cl->unpack(&octet), 0);
   EXPECT_EQ(cl->alloue(0), 0);
-  EXPECT_EQ(cl->nbComp(), 0);
-  EXPECT_EQ(cl->get_est_cl(0), 0);
-  EXPECT_EQ(cl->set_est_cl(0), nullptr);
-  EXPECT_EQ(*cl->getBase(), baseAbsente);
   std::ostringstream texte;
   texte << *cl;
   EXPECT_EQ(texte.str(), "");

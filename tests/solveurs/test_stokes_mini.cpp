@@ -3,9 +3,9 @@
 // bubble, the loads, the boundary terms and the order of the element calls.
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "conditions/CLDirichlet.h"
-#include "conditions/ConditionLimite.h"
 #include "enregistrement/Enregistrement.h"
 #include "maillage/Simplex.h"
+#include "solveurs/ConditionLimite.h"
 #include "solveurs/StokesMini.h"
 #include "utilitaires/Drapeaux.h"
 

@@ -7,10 +7,10 @@
 // loop did and in which order.
 
 #include "champs/simplex/SimplexChampDefaut.h"
-#include "conditions/ConditionLimite.h"
 #include "modeles/Modele.h"
 #include "resolution/AssembleurLocal.h"
 #include "resolution/SystemeLineaire.h"
+#include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
 

@@ -1,4 +1,4 @@
-#include "enregistrement/Registres.h"
+#include "utilitaires/Registres.h"
 
 #include <gtest/gtest.h>
 

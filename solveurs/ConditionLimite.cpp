@@ -1,4 +1,4 @@
-#include "conditions/ConditionLimite.h"
+#include "solveurs/ConditionLimite.h"
 
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Drapeaux.h"

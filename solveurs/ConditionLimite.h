@@ -8,8 +8,8 @@
 // A class's index in the prototype array travels between processes in place
 // of the class: every process registers the same classes in the same order.
 
-#include "enregistrement/Exemplaire.h"
-#include "enregistrement/Registres.h"
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
 
 #include <iosfwd>
 

@@ -1,0 +1,3 @@
+#include "utilitaires/Exemplaire.h"
+
+Exemplaire exemplaire;
