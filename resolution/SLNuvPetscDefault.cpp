@@ -171,6 +171,7 @@ int SLNuvPetscDefault::configureSolveur()
   PC pc;
   NUV_PETSC(KSPGetPC(ksp, &pc));
 
+  KSP sousKsp = nullptr;
   PC subPc = nullptr;
   int niveau = -1;
   const int code = c.preconditionneur;
@@ -186,7 +187,8 @@ int SLNuvPetscDefault::configureSolveur()
     NUV_PETSC(KSPSetUp(ksp));
     NUV_PETSC(PCSetUp(pc));
     NUV_PETSC(PCBJacobiGetSubKSP(pc, &nLocal, &premier, &subKsp));
-    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    sousKsp = subKsp[0];
+    NUV_PETSC(KSPGetPC(sousKsp, &subPc));
     return 0;
   };
 
@@ -235,7 +237,8 @@ int SLNuvPetscDefault::configureSolveur()
     PetscInt nLocal, premier;
     KSP* subKsp;
     NUV_PETSC(PCASMGetSubKSP(pc, &nLocal, &premier, &subKsp));
-    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    sousKsp = subKsp[0];
+    NUV_PETSC(KSPGetPC(sousKsp, &subPc));
     if (code <= 34) {
       const int i = c.options.cherche("ILU_FILLIN");
       niveau = i >= 0 ? c.options.valeur(i) : L;
@@ -247,7 +250,24 @@ int SLNuvPetscDefault::configureSolveur()
     }
   }
 
-  // 5. Report.
+  // 5. The codes are the system's defaults: PETSc options (command line,
+  // PETSC_OPTIONS) win over them, as in any PETSc program. A preconditioner
+  // type changed by the options takes the codes' sub-solver with it.
+  PCType typeCodes = nullptr;
+  NUV_PETSC(PCGetType(pc, &typeCodes));
+  const std::string typeAvant = typeCodes ? typeCodes : "";
+  NUV_PETSC(KSPSetFromOptions(ksp));
+  PCType typeFinal = nullptr;
+  NUV_PETSC(PCGetType(pc, &typeFinal));
+  if (typeAvant != (typeFinal ? typeFinal : "")) {
+    sousKsp = nullptr;
+    subPc = nullptr;
+    niveau = -1;
+  }
+  if (sousKsp) NUV_PETSC(KSPSetFromOptions(sousKsp));
+  NUV_PETSC(ajusteNorme());
+
+  // 6. Report.
   if (rapporte()) {
     const bool anglais = enAnglais();
     KSPType methode;
@@ -573,6 +593,8 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   NUV_PETSC(KSPSetOperators(ksp, c.A, c.A));
   if (utilisateur && precondUser) NUV_PETSC(preparePrecondUser(precondUser.get(), &c, nullptr));
   NUV_PETSC(KSPSetNormType(ksp, c.residuPreconditionne ? KSP_NORM_PRECONDITIONED : KSP_NORM_UNPRECONDITIONED));
+  // Before the configuration, so that tolerances given as PETSc options win.
+  NUV_PETSC(KSPSetTolerances(ksp, rtol, atol, dtol, maxits));
   PetscLogDouble t0, t1;
   NUV_PETSC(PetscTime(&t0));
   NUV_PETSC(configureSolveur());
@@ -606,7 +628,6 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   // Read by the convergence test during the solve.
   int periode = periodeAffichage;
   for (;;) {
-    NUV_PETSC(KSPSetTolerances(ksp, rtol, atol, dtol, maxits));
     NUV_PETSC(KSPSetConvergenceTest(ksp, c.testConvergence == 0 ? testConvergenceAbsolu : testConvergenceProgressif,
                                     &periode, nullptr));
     if (c.moniteur) {
@@ -614,8 +635,10 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
       NUV_PETSC(KSPMonitorSet(ksp, moniteurMeilleureSolution, &meilleure, nullptr));
     }
     NUV_PETSC(KSPSetInitialGuessNonzero(ksp, PETSC_TRUE));
-    // A failing solve is judged by its reason below.
-    (void)KSPSolve(ksp, c.b, c.x);
+    // A solve that stops on an error (a preconditioner that refuses the
+    // matrix, -ksp_error_if_not_converged) fails the operation; one that
+    // runs and does not converge is judged by its reason below.
+    NUV_PETSC(KSPSolve(ksp, c.b, c.x));
     PetscInt its = 0;
     NUV_PETSC(KSPGetConvergedReason(ksp, &raison));
     NUV_PETSC(KSPGetIterationNumber(ksp, &its));
