@@ -123,7 +123,8 @@ public:
   // between barriers. Without a system set, each call creates, zeroes, uses
   // and releases its own. A solve returns 0, or the PETSc error code of a
   // failure on any process, the same on every process (the fields are then
-  // left as they were).
+  // left as they were); after a solve the fields' ghost copies hold their
+  // owners' new values.
   virtual int ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
                               int testConvergence, int normeResidu);
   // Solves the system as it stands (it must exist): no set-up, no assembly,
@@ -217,8 +218,8 @@ protected:
 private:
   // Creates the system when none is set (true then: the caller releases it).
   bool miseEnPlaceSysteme(int testConvergence, int normeResidu);
-  // The system's solve from the fields' values, back into the fields on
-  // success; the common code of the solve.
+  // The system's solve from the fields' values, back into the fields and
+  // their ghost copies on success; the common code of the solve.
   int resoutEtCopie(int nbChamps, Champ_Par** champs);
   void barriere() const;
   void lireCles();

@@ -137,6 +137,9 @@ int SolveurLineaire::resoutEtCopie(int nbChamps, Champ_Par** champs)
   // A failed solve leaves the fields as they were: its values are no answer.
   if (erreur != 0) return erreur;
   copieDansChamps(x.get(), nbChamps, champs);
+  // Readers of the ghost copies (functionals, writers, the next model) must
+  // see the solution too, not the values before the solve.
+  for (int i = 0; i < nbChamps; ++i) champs[i]->miseAJourRecouvrement();
   return 0;
 }
 
