@@ -376,16 +376,18 @@ int SLNuvPetscDefault::assemble(int secondMembreSeul)
   NUV_PETSC(VecAssemblyEnd(c.b));
   if (!secondMembreSeul) {
     NUV_PETSC(MatAssemblyEnd(c.A, MAT_FINAL_ASSEMBLY));
-    NUV_PETSC(MatSetOption(c.A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
   }
   return 0;
 }
 
+// The pattern stays open after an assembly (MAT_NEW_NONZERO_LOCATIONS is
+// never turned off): PETSc's block-to-point conversion re-inserts the
+// off-process part of the matrix, and with new locations forbidden it drops
+// entries and damages the source.
 int SLNuvPetscDefault::assembleMatrice()
 {
   NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
   NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
-  NUV_PETSC(MatSetOption(objetsPetsc->A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
   return 0;
 }
 
