@@ -144,6 +144,26 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   return 0;
 }
 
+// The field split takes its fields by point rows, which a block matrix
+// cannot give: the KSP then works on a point copy of the assembled matrix,
+// made again at every configuration (the values change between solves).
+// Assembling by blocks and converting once costs far less than inserting
+// point by point.
+PetscErrorCode SLNuvPetscDefault::choisitOperateur()
+{
+  ContextePetsc& c = *objetsPetsc;
+  PC pc;
+  NUV_PETSC(KSPGetPC(c.ksp, &pc));
+  PetscBool champs = PETSC_FALSE, blocs = PETSC_FALSE;
+  NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCFIELDSPLIT, &champs));
+  NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &blocs, MATSEQBAIJ, MATMPIBAIJ, ""));
+  if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+  if (!champs || !blocs) return 0;
+  NUV_PETSC(MatConvert(c.A, MATAIJ, MAT_INITIAL_MATRIX, &c.Apoints));
+  NUV_PETSC(KSPSetOperators(c.ksp, c.Apoints, c.Apoints));
+  return 0;
+}
+
 // Solves and residuals need the objects of an allocated system.
 PetscErrorCode SLNuvPetscDefault::verifieObjets()
 {
@@ -266,6 +286,7 @@ int SLNuvPetscDefault::configureSolveur()
   }
   if (sousKsp) NUV_PETSC(KSPSetFromOptions(sousKsp));
   NUV_PETSC(ajusteNorme());
+  NUV_PETSC(choisitOperateur());
 
   // 6. Report.
   if (rapporte()) {
