@@ -291,7 +291,8 @@ struct SolveurSilencieux : SolveurLineaire
 {
   SolveurSilencieux() { periodeAffichage = 0; }
   // A point matrix (with its block size) rather than a block one, as the
-  // key "AssemblageBloc= 0" gives: PETSc's field split takes no other.
+  // key "AssemblageBloc= 0" gives: point by point insertion, measured beside
+  // the block insertion that the field split converts.
   void assembleParPoints() { assemblageBloc = 0.0; }
 };
 

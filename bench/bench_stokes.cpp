@@ -14,7 +14,9 @@
 //   mpirun -np P bench_stokes [N [runs [mesh file [set-ups]]]]
 //       N = 20 and 3 runs by default; the file is made when absent ("" for a
 //       temporary one); set-ups: names separated by commas (by default
-//       "schur_gamg"; "tous" for every one of the table below).
+//       "schur_gamg"; "tous" for every one of the table below;
+//       "schur_gamg_points" is the same assembled point by point).
+// The block and point assemblies are compared once (A x for one x).
 //   mpirun -np P bench_stokes --verification
 //       errors at N = 8, 16, 32: the velocity's must fall about 4x per halving
 //       of h (exit status 1 otherwise).
@@ -27,6 +29,8 @@
 #include "conditions/CLDirichlet.h"
 #include "conditions/ChampCL_Par.h"
 #include "maillage/Simplex.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/StokesMini.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -194,6 +198,9 @@ struct Methode
   int methode;
   int preconditionneur; // -1: the options choose
   std::vector<std::pair<const char*, const char*>> options;
+  // Point insertion into a point matrix ("AssemblageBloc= 0") instead of
+  // block insertion into a block matrix that the field split converts.
+  bool parPoints = false;
 };
 
 // The interlaced block of four (u, v, w, p) split into velocity and
@@ -228,6 +235,9 @@ const std::vector<Methode>& methodes()
     // GMRES preconditioned on the right by the block upper-triangular
     // factorisation, with one algebraic multigrid cycle on the velocity.
     {"schur_gamg", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}})},
+    // The same assembled point by point into a point matrix: the yardstick
+    // of the block assembly above.
+    {"schur_gamg_points", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), true},
     // The same with hypre's BoomerAMG on the velocity.
     {"schur_hypre", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "hypre"}, {"-fieldsplit_0_pc_hypre_type", "boomeramg"}})},
     // GMRES with (block Jacobi) LU: exact on one process, for small meshes.
@@ -263,7 +273,7 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
   StokesMini local(3, 4, 2);
   local.setResolution(methode.methode, methode.preconditionneur);
   SolveurSilencieux solveur;
-  solveur.assembleParPoints();
+  if (methode.parPoints) solveur.assembleParPoints();
   solveur.setMaillageT(&r.maillage());
   solveur.setChampCL(r.conditions.get());
   solveur.setSolveurLocal(&local);
@@ -298,6 +308,57 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
   res.erreurs = erreursL2(r);
   retireOptions(methode);
   return res;
+}
+
+// A x of the assembled matrix, for x_i = sin(i + 1) in PETSc numbering,
+// assembled by points or by blocks; this process's rows.
+std::vector<double> produitMatrice(Probleme& r, bool parPoints)
+{
+  StokesMini local(3, 4, 2);
+  SolveurSilencieux solveur;
+  if (parPoints) solveur.assembleParPoints();
+  solveur.setMaillageT(&r.maillage());
+  solveur.setChampCL(r.conditions.get());
+  solveur.setSolveurLocal(&local);
+  Champ_Par* parametres[] = {r.viscosite.get(), r.force.get()};
+  solveur.setChampsParametres(2, parametres);
+  solveur.initialiseSystemeLineaire();
+  solveur.assembleSysteme();
+  auto* systeme = dynamic_cast<NuvSystemeLineaire::SLNuvPetscDefault*>(solveur.donneSystemeLineaire());
+  if (!systeme) arrete("le systeme de Stokes n'est pas un systeme PETSc");
+  const NuvSystemeLineaire::ContextePetsc& c = *systeme->donneContextePetsc();
+  Vec x = nullptr, y = nullptr;
+  VecDuplicate(c.b, &x);
+  VecDuplicate(c.b, &y);
+  PetscInt debut = 0, fin = 0;
+  VecGetOwnershipRange(x, &debut, &fin);
+  for (PetscInt i = debut; i < fin; ++i) VecSetValue(x, i, std::sin(static_cast<double>(i + 1)), INSERT_VALUES);
+  VecAssemblyBegin(x);
+  VecAssemblyEnd(x);
+  MatMult(c.A, x, y);
+  const PetscScalar* v;
+  VecGetArrayRead(y, &v);
+  std::vector<double> produit(v, v + (fin - debut));
+  VecRestoreArrayRead(y, &v);
+  VecDestroy(&x);
+  VecDestroy(&y);
+  solveur.libereSystemeLineaire();
+  return produit;
+}
+
+// Largest gap between the products of the block and the point matrices,
+// relative to the largest entry of the point one: the two roads must give
+// the same matrix.
+double ecartBlocsPoints(Probleme& r)
+{
+  const std::vector<double> points = produitMatrice(r, true), blocs = produitMatrice(r, false);
+  double e[2] = {0.0, 0.0};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    e[0] = std::max(e[0], std::fabs(points[i] - blocs[i]));
+    e[1] = std::max(e[1], std::fabs(points[i]));
+  }
+  MPI_Allreduce(MPI_IN_PLACE, e, 2, MPI_DOUBLE, MPI_MAX, essai::communicateur());
+  return e[1] > 0.0 ? e[0] / e[1] : e[0];
 }
 
 const Methode* trouveMethode(const std::string& nom)
@@ -375,6 +436,7 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
   ligne("memoire_base_max", reduit(base, MPI_MAX), "Mo");
   ligne("memoire_base_somme", reduit(base, MPI_SUM), "Mo");
   ligne("memoire_apres_distribution_max", reduit(picMemoireMo(), MPI_MAX), "Mo");
+  ligne("ecart_relatif_Ax_blocs_points", ecartBlocsPoints(*r), "");
 
   for (const Methode* m : choix) {
     const Resultats res = resous(*r, *m, runs, ligneCommande);

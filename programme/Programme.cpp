@@ -127,6 +127,13 @@ int lanceProgramme(int argc, char** argv)
     return 0;
   }
 
+  // The data file is taken out of the argument list before MPI and PETSc
+  // read it: an option whose value is optional (-log_view, -info) would
+  // otherwise take the file name for its value.
+  if (argc > 1) {
+    --argc;
+    argv[argc] = nullptr;
+  }
   if (MPI_Init(&argc, &argv) != MPI_SUCCESS) ErreurFatale("Erreur : MPI n'a pas pu demarrer\n");
   if (demarrePetsc(&argc, &argv) != 0) ErreurFatale("Erreur : PETSc n'a pas pu demarrer\n");
   const double t0 = MPI_Wtime();

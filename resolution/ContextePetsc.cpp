@@ -50,10 +50,12 @@ PetscErrorCode ContextePetsc::detruitObjets()
   PetscErrorCode premiere = 0;
   auto note = [&](PetscErrorCode code) { if (premiere == 0) premiere = code; };
   if (ksp) note(KSPDestroy(&ksp));
+  if (Apoints) note(MatDestroy(&Apoints));
   if (A) note(MatDestroy(&A));
   if (x) note(VecDestroy(&x));
   if (b) note(VecDestroy(&b));
   ksp = nullptr;
+  Apoints = nullptr;
   A = nullptr;
   x = nullptr;
   b = nullptr;

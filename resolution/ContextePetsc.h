@@ -45,7 +45,7 @@ public:
   bool preallocationParLigne() const { return static_cast<bool>(nnzDiagonal); }
   void libereCompteursParLigne() { nnzDiagonal.reset(); }
 
-  // Destroys the solver, the matrix and both vectors (handles left null);
+  // Destroys the solver, the matrices and both vectors (handles left null);
   // sizes, settings, options and ordering stay. Returns the first PETSc error.
   PetscErrorCode detruitObjets();
   // The n*bs values, block after block, into the solution vector.
@@ -54,6 +54,9 @@ public:
   Vec x = nullptr;
   Vec b = nullptr;
   Mat A = nullptr;
+  // A point copy of a block matrix A, for preconditioners that take no block
+  // matrix (the field split); made at a solve that needs it, else null.
+  Mat Apoints = nullptr;
   KSP ksp = nullptr;
   int nbBlocs;
   int tailleBloc;

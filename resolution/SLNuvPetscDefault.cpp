@@ -144,6 +144,26 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   return 0;
 }
 
+// The field split takes its fields by point rows, which a block matrix
+// cannot give: the KSP then works on a point copy of the assembled matrix,
+// made again at every configuration (the values change between solves).
+// Assembling by blocks and converting once costs far less than inserting
+// point by point.
+PetscErrorCode SLNuvPetscDefault::choisitOperateur()
+{
+  ContextePetsc& c = *objetsPetsc;
+  PC pc;
+  NUV_PETSC(KSPGetPC(c.ksp, &pc));
+  PetscBool champs = PETSC_FALSE, blocs = PETSC_FALSE;
+  NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCFIELDSPLIT, &champs));
+  NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &blocs, MATSEQBAIJ, MATMPIBAIJ, ""));
+  if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+  if (!champs || !blocs) return 0;
+  NUV_PETSC(MatConvert(c.A, MATAIJ, MAT_INITIAL_MATRIX, &c.Apoints));
+  NUV_PETSC(KSPSetOperators(c.ksp, c.Apoints, c.Apoints));
+  return 0;
+}
+
 // Solves and residuals need the objects of an allocated system.
 PetscErrorCode SLNuvPetscDefault::verifieObjets()
 {
@@ -171,6 +191,7 @@ int SLNuvPetscDefault::configureSolveur()
   PC pc;
   NUV_PETSC(KSPGetPC(ksp, &pc));
 
+  KSP sousKsp = nullptr;
   PC subPc = nullptr;
   int niveau = -1;
   const int code = c.preconditionneur;
@@ -186,7 +207,8 @@ int SLNuvPetscDefault::configureSolveur()
     NUV_PETSC(KSPSetUp(ksp));
     NUV_PETSC(PCSetUp(pc));
     NUV_PETSC(PCBJacobiGetSubKSP(pc, &nLocal, &premier, &subKsp));
-    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    sousKsp = subKsp[0];
+    NUV_PETSC(KSPGetPC(sousKsp, &subPc));
     return 0;
   };
 
@@ -235,7 +257,8 @@ int SLNuvPetscDefault::configureSolveur()
     PetscInt nLocal, premier;
     KSP* subKsp;
     NUV_PETSC(PCASMGetSubKSP(pc, &nLocal, &premier, &subKsp));
-    NUV_PETSC(KSPGetPC(subKsp[0], &subPc));
+    sousKsp = subKsp[0];
+    NUV_PETSC(KSPGetPC(sousKsp, &subPc));
     if (code <= 34) {
       const int i = c.options.cherche("ILU_FILLIN");
       niveau = i >= 0 ? c.options.valeur(i) : L;
@@ -247,7 +270,25 @@ int SLNuvPetscDefault::configureSolveur()
     }
   }
 
-  // 5. Report.
+  // 5. The codes are the system's defaults: PETSc options (command line,
+  // PETSC_OPTIONS) win over them, as in any PETSc program. A preconditioner
+  // type changed by the options takes the codes' sub-solver with it.
+  PCType typeCodes = nullptr;
+  NUV_PETSC(PCGetType(pc, &typeCodes));
+  const std::string typeAvant = typeCodes ? typeCodes : "";
+  NUV_PETSC(KSPSetFromOptions(ksp));
+  PCType typeFinal = nullptr;
+  NUV_PETSC(PCGetType(pc, &typeFinal));
+  if (typeAvant != (typeFinal ? typeFinal : "")) {
+    sousKsp = nullptr;
+    subPc = nullptr;
+    niveau = -1;
+  }
+  if (sousKsp) NUV_PETSC(KSPSetFromOptions(sousKsp));
+  NUV_PETSC(ajusteNorme());
+  NUV_PETSC(choisitOperateur());
+
+  // 6. Report.
   if (rapporte()) {
     const bool anglais = enAnglais();
     KSPType methode;
@@ -356,16 +397,18 @@ int SLNuvPetscDefault::assemble(int secondMembreSeul)
   NUV_PETSC(VecAssemblyEnd(c.b));
   if (!secondMembreSeul) {
     NUV_PETSC(MatAssemblyEnd(c.A, MAT_FINAL_ASSEMBLY));
-    NUV_PETSC(MatSetOption(c.A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
   }
   return 0;
 }
 
+// The pattern stays open after an assembly (MAT_NEW_NONZERO_LOCATIONS is
+// never turned off): PETSc's block-to-point conversion re-inserts the
+// off-process part of the matrix, and with new locations forbidden it drops
+// entries and damages the source.
 int SLNuvPetscDefault::assembleMatrice()
 {
   NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
   NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
-  NUV_PETSC(MatSetOption(objetsPetsc->A, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
   return 0;
 }
 
@@ -573,6 +616,8 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   NUV_PETSC(KSPSetOperators(ksp, c.A, c.A));
   if (utilisateur && precondUser) NUV_PETSC(preparePrecondUser(precondUser.get(), &c, nullptr));
   NUV_PETSC(KSPSetNormType(ksp, c.residuPreconditionne ? KSP_NORM_PRECONDITIONED : KSP_NORM_UNPRECONDITIONED));
+  // Before the configuration, so that tolerances given as PETSc options win.
+  NUV_PETSC(KSPSetTolerances(ksp, rtol, atol, dtol, maxits));
   PetscLogDouble t0, t1;
   NUV_PETSC(PetscTime(&t0));
   NUV_PETSC(configureSolveur());
@@ -606,7 +651,6 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   // Read by the convergence test during the solve.
   int periode = periodeAffichage;
   for (;;) {
-    NUV_PETSC(KSPSetTolerances(ksp, rtol, atol, dtol, maxits));
     NUV_PETSC(KSPSetConvergenceTest(ksp, c.testConvergence == 0 ? testConvergenceAbsolu : testConvergenceProgressif,
                                     &periode, nullptr));
     if (c.moniteur) {
@@ -614,8 +658,10 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
       NUV_PETSC(KSPMonitorSet(ksp, moniteurMeilleureSolution, &meilleure, nullptr));
     }
     NUV_PETSC(KSPSetInitialGuessNonzero(ksp, PETSC_TRUE));
-    // A failing solve is judged by its reason below.
-    (void)KSPSolve(ksp, c.b, c.x);
+    // A solve that stops on an error (a preconditioner that refuses the
+    // matrix, -ksp_error_if_not_converged) fails the operation; one that
+    // runs and does not converge is judged by its reason below.
+    NUV_PETSC(KSPSolve(ksp, c.b, c.x));
     PetscInt its = 0;
     NUV_PETSC(KSPGetConvergedReason(ksp, &raison));
     NUV_PETSC(KSPGetIterationNumber(ksp, &its));

@@ -91,7 +91,8 @@ public:
   ContextePetsc* donneContextePetsc() { return objetsPetsc.get(); }
 
   // Applies the method and preconditioner codes and the named options to the
-  // KSP, then writes the report lines when verbose.
+  // KSP, then the PETSc options, which win over them (KSPSetFromOptions
+  // last), then writes the report lines when verbose.
   int configureSolveur();
 
   // Diagnostics that no operation of the system calls.
@@ -120,6 +121,7 @@ protected:
 private:
   PetscErrorCode fixeSolutionInitiale(const double* x);
   PetscErrorCode ajusteNorme();
+  PetscErrorCode choisitOperateur();
   PetscErrorCode verifieObjets();
   PetscErrorCode residuInitial(Vec solution, double& norme);
   PetscErrorCode resout(double* x);

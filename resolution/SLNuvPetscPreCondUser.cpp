@@ -107,7 +107,6 @@ PetscErrorCode preparePrecondUser(ContextePrecondUser* contexte, ContextePetsc* 
   }
   NUV_PETSC(MatAssemblyBegin(contexte->P, MAT_FINAL_ASSEMBLY));
   NUV_PETSC(MatAssemblyEnd(contexte->P, MAT_FINAL_ASSEMBLY));
-  NUV_PETSC(MatSetOption(contexte->P, MAT_NEW_NONZERO_LOCATIONS, PETSC_FALSE));
   int total = 0;
   NUV_PETSC(MPI_Allreduce(&sansInverse, &total, 1, MPI_INT, MPI_SUM, communicateur));
   if (total > 0)

@@ -35,6 +35,18 @@ int rangMonde()
   return r;
 }
 
+// A block of one value is a point: the point format holds the same matrix and
+// every PETSc preconditioner takes it (this PETSc's algebraic multigrid
+// refuses the block format), as in the distributed system.
+PetscErrorCode creeMatrice(int bs, int m, PetscInt nz, const PetscInt* nnz, Mat* A)
+{
+  if (bs == 1)
+    NUV_PETSC(MatCreateSeqAIJ(PETSC_COMM_SELF, m, m, nz, nnz, A));
+  else
+    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, nz, nnz, A));
+  return 0;
+}
+
 } // namespace
 
 SLNuvPetscSeq::SLNuvPetscSeq(Exemplaire e) : SLNuvPetscDefault(e)
@@ -208,10 +220,10 @@ int SLNuvPetscSeq::allocate_systeme(int drapeau)
   const int bs = c.tailleBloc, m = c.tailleLocale;
   if (c.preallocationParLigne()) {
     std::printf(" RAPIDE \n");
-    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, c.nnzUniforme, c.nnzDiagonal.get(), &c.A));
+    NUV_PETSC(creeMatrice(bs, m, c.nnzUniforme, c.nnzDiagonal.get(), &c.A));
   } else {
     Avertissement("ATTENTION : ASSEMBLAGE LENT \n");
-    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, 0, nullptr, &c.A));
+    NUV_PETSC(creeMatrice(bs, m, 0, nullptr, &c.A));
   }
   // The counts size the matrix, they do not forbid further blocks.
   NUV_PETSC(MatSetOption(c.A, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_FALSE));
@@ -228,13 +240,13 @@ int SLNuvPetscSeq::initialiseEtAlloueSurMaillage(int bs, Maillage* maillage, int
   ContextePetsc& c = *objetsPetsc;
   const int m = c.tailleLocale;
   if (c.preallocationParLigne()) {
-    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, 0, c.nnzDiagonal.get(), &c.A));
+    NUV_PETSC(creeMatrice(bs, m, 0, c.nnzDiagonal.get(), &c.A));
     c.libereCompteursParLigne();
   } else if (c.nnzUniforme != 0) {
-    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, c.nnzUniforme, nullptr, &c.A));
+    NUV_PETSC(creeMatrice(bs, m, c.nnzUniforme, nullptr, &c.A));
   } else {
     std::printf(" LENT \n");
-    NUV_PETSC(MatCreateSeqBAIJ(PETSC_COMM_SELF, bs, m, m, 0, nullptr, &c.A));
+    NUV_PETSC(creeMatrice(bs, m, 0, nullptr, &c.A));
   }
   NUV_PETSC(MatSetOption(c.A, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_FALSE));
   NUV_PETSC(creeVecteurs());

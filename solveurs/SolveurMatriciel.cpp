@@ -140,6 +140,12 @@ int SolveurMatriciel::getCodeDeConvergenceNL()
   return 0;
 }
 
+const std::string& SolveurMatriciel::donneMessageEchec() const
+{
+  static const std::string aucun;
+  return aucun;
+}
+
 void SolveurMatriciel::setChampsParametresModeleLocal(Champ_Par**)
 {
   messageB();

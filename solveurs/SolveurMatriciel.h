@@ -51,6 +51,8 @@ public:
   virtual double getNormeDuResidu();
   virtual int getCodeDeConvergence();
   virtual int getCodeDeConvergenceNL();
+  // Why the last solve failed (the library's message), empty when it did not.
+  virtual const std::string& donneMessageEchec() const;
   virtual void setChampsParametresModeleLocal(Champ_Par** champs);
   virtual void setChampsSolutionModeleLocal(Champ_Par** champs);
   virtual void setNbChampsModeleLocal(int transmis, int recuperes);

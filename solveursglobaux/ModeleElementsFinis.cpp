@@ -188,6 +188,10 @@ void ModeleElementsFinis::lireSolveurGlobal()
   blocSolveurGlobal.reset(bloc->creeManagerCle("Data.Solveur"));
   ManagerDeFichier& b = *blocSolveurGlobal;
   if (b.existeCle("Precision")) b.lireCleFormatee(precision, "Precision");
+  // The solve's absolute tolerance: PETSc refuses a negative one.
+  if (!(precision >= 0.0))
+    ARRET("Erreur : la cle Precision du bloc Data.Solveur du modele %s vaut %g, un nombre positif est attendu\n",
+          nom.c_str(), precision);
   methodeConvergence = lireEntier(b, "MethodeDeConvergence", methodeConvergence);
   typeNorme = lireEntier(b, "TypeDeNorme", typeNorme);
   if (!b.existeCle("Type")) ARRET("Erreur : le bloc Data.Solveur du modele %s n'a pas de Type\n", nom.c_str());
@@ -413,8 +417,18 @@ void ModeleElementsFinis::resout(std::vector<Champ_Par*>& parametres, std::vecto
 {
   solveurGlobal->setChampsParametres(nbChampsParametres, parametres.data());
   double temps[2] = {0.0, 0.0};
-  solveurGlobal->Resoudre(temps, nbChampsSolutions, solutions.data(), precision, methodeConvergence, typeNorme);
+  const int erreur =
+    solveurGlobal->Resoudre(temps, nbChampsSolutions, solutions.data(), precision, methodeConvergence, typeNorme);
+  // The global solver gives every process the same code and message.
+  if (erreur != 0)
+    ARRET("Erreur : la resolution du modele %s a echoue (code PETSc %d) : %s\n", nom.c_str(), erreur,
+          solveurGlobal->donneMessageEchec().c_str());
   stockeResultats(multiple);
+  // An unconverged solve keeps its fields and result fields, but is said.
+  const int code = solveurGlobal->getCodeDeConvergence();
+  if (code <= 0 && estProcesseurMaitre())
+    std::printf("Attention : le solveur lineaire du modele %s n'a pas converge (code %d, residu %g)\n", nom.c_str(),
+                code, solveurGlobal->getNormeDuResidu());
   tempsAssemblage += temps[0];
   tempsResolution += temps[1];
 }

@@ -118,6 +118,21 @@ void SolveurLineaire::lireCles()
   if (bloc->existeCle("AssemblageBloc")) bloc->lireCleFormatee(assemblageBloc, "AssemblageBloc");
   if (bloc->existeCle("NomFichier")) bloc->lireCleFormatee(nomFichier, "NomFichier");
   if (bloc->existeCle("Format")) bloc->lireCleFormatee(format, "Format");
+  // Values PETSc would refuse at the first solve (or, for -2, take for its
+  // own default) are refused here, where the key can be named. Every process
+  // reads the same block.
+  if (nbIterAvantReinit <= 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : bloc Solveur : NbIterAvantReinit vaut %d, un entier positif est attendu\n",
+                         nbIterAvantReinit);
+  if (nbIterMaxLineaire < 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : bloc Solveur : NbIterMaxLineaire vaut %d, un entier positif ou nul est attendu\n",
+                         nbIterMaxLineaire);
+  if (!(facteurDivergence >= 0.0))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : bloc Solveur : FacteurDeDivergenceLineaire vaut %g, un nombre positif est attendu\n",
+                         facteurDivergence);
 }
 
 const std::string& SolveurLineaire::donneNom()

@@ -64,13 +64,14 @@ public:
   void setSolveursFrontiereLocaux(SolveurFrontiereLocal** solveurs, int nombre) override;
   // Kept, not copied: 1 + face-solver count entries.
   void setNbChampsParSolveur(int* nombres) override;
-  // Runs ResoudreSysteme; returns 0.
+  // Runs ResoudreSysteme and returns its code.
   int Resoudre(double* temps, int nbChamps, Champ_Par** solutions, double tolerance, int testConvergence,
                int normeResidu) override;
   int getNombreIterations() override;
   double getNormeDuResiduInitial() override;
   double getNormeDuResidu() override;
   int getCodeDeConvergence() override;
+  const std::string& donneMessageEchec() const override { return messageEchec; }
   void setChampsParametresModeleLocal(Champ_Par** champs) override;
   void setChampsSolutionModeleLocal(Champ_Par** champs) override;
   void setNbChampsModeleLocal(int transmis, int recuperes) override;
@@ -120,7 +121,10 @@ public:
   // field 0, then of field 1, ... (their sum is the local solver's block
   // size). temps[0]: assembly time, temps[1]: solve time, each measured
   // between barriers. Without a system set, each call creates, zeroes, uses
-  // and releases its own.
+  // and releases its own. A solve returns 0, or the PETSc error code of a
+  // failure on any process, the same on every process (the fields are then
+  // left as they were); after a solve the fields' ghost copies hold their
+  // owners' new values.
   virtual int ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
                               int testConvergence, int normeResidu);
   // Solves the system as it stands (it must exist): no set-up, no assembly,
@@ -136,7 +140,8 @@ public:
   // The volume right-hand side (no condition, no face) in the fields' layout;
   // the caller frees it with delete[].
   virtual double* calculeSecondMembreVolumique(int nbChamps, Champ_Par** champs, double* temps);
-  // One-field conveniences: a full solve of `champ` in place.
+  // One-field conveniences: a full solve of `champ` in place (null when the
+  // solve failed).
   Champ_Par* resoudreChamp(Champ_Par* champ);
   Champ_Par* resoudreChampTolerance(SolveurMatriciel* solveur, double* temps, Champ_Par* champ);
 
@@ -196,6 +201,8 @@ protected:
   double normeResidu = 0.0;
   int codeConvergence = 0;
   double normeSecondMembre = 0.0;
+  // PETSc's message of the last failed solve, the same on every process.
+  std::string messageEchec;
   std::string nomFichier;
   std::string format = "ascii";
   int nbChampsTransmis = 0;
@@ -211,6 +218,9 @@ protected:
 private:
   // Creates the system when none is set (true then: the caller releases it).
   bool miseEnPlaceSysteme(int testConvergence, int normeResidu);
+  // The system's solve from the fields' values, back into the fields and
+  // their ghost copies on success; the common code of the solve.
+  int resoutEtCopie(int nbChamps, Champ_Par** champs);
   void barriere() const;
   void lireCles();
   // The working views of the per-element model copies, made once per loop.

@@ -13,10 +13,11 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
-#include <mpi.h>
+#include <petscsys.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using NuvSystemeLineaire::SystemeLineaire;
 
@@ -39,6 +40,43 @@ void dimensions(int nbChamps, Champ_Par** champs, long long& nbEntites, int& par
                    nbEntites, n);
     parEntite += f->getNbComposantes();
   }
+}
+
+MPI_Comm communicateurSolveur()
+{
+  MPI_Comm c = contexteParallele ? contexteParallele->donneCommunicateur() : communicateurProcessus();
+  return c == MPI_COMM_NULL ? MPI_COMM_WORLD : c;
+}
+
+// A PETSc failure on one process is a failure of the solve on all of them:
+// every process gets the same code (the lowest failing process's) and that
+// process's PETSc message, so that all take the same path afterwards
+// (the ghost updates are collective) and the model can name the cause.
+int erreurCommune(int erreur, std::string& message)
+{
+  MPI_Comm c = communicateurSolveur();
+  int rang = 0, taille = 1;
+  MPI_Comm_rank(c, &rang);
+  MPI_Comm_size(c, &taille);
+  int local[2] = {erreur != 0 ? rang : taille, erreur}, source = taille;
+  MPI_Allreduce(local, &source, 1, MPI_INT, MPI_MIN, c);
+  if (source == taille) {
+    message.clear();
+    return 0;
+  }
+  if (rang == source) {
+    const char* texte = nullptr;
+    char* precis = nullptr;
+    PetscErrorMessage(erreur, &texte, &precis);
+    message = precis && *precis ? precis : (texte ? texte : "");
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  }
+  int longueur = static_cast<int>(message.size());
+  MPI_Bcast(local + 1, 1, MPI_INT, source, c);
+  MPI_Bcast(&longueur, 1, MPI_INT, source, c);
+  message.resize(static_cast<std::size_t>(longueur));
+  if (longueur > 0) MPI_Bcast(message.data(), longueur, MPI_CHAR, source, c);
+  return local[1];
 }
 
 } // namespace
@@ -89,9 +127,20 @@ void SolveurLineaire::copieDansChamps(const double* valeurs, int nbChamps, Champ
 
 void SolveurLineaire::barriere() const
 {
-  MPI_Comm c = contexteParallele ? contexteParallele->donneCommunicateur() : communicateurProcessus();
-  if (c == MPI_COMM_NULL) c = MPI_COMM_WORLD;
-  MPI_Barrier(c);
+  MPI_Barrier(communicateurSolveur());
+}
+
+int SolveurLineaire::resoutEtCopie(int nbChamps, Champ_Par** champs)
+{
+  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
+  const int erreur = erreurCommune(systeme->Resoudre(x.get()), messageEchec);
+  // A failed solve leaves the fields as they were: its values are no answer.
+  if (erreur != 0) return erreur;
+  copieDansChamps(x.get(), nbChamps, champs);
+  // Readers of the ghost copies (functionals, writers, the next model) must
+  // see the solution too, not the values before the solve.
+  for (int i = 0; i < nbChamps; ++i) champs[i]->miseAJourRecouvrement();
+  return 0;
 }
 
 bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme)
@@ -106,8 +155,7 @@ bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme)
 int SolveurLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** solutions, double tolerance,
                               int testConvergence, int choixNorme)
 {
-  ResoudreSysteme(temps, nbChamps, solutions, tolerance, testConvergence, choixNorme);
-  return 0;
+  return ResoudreSysteme(temps, nbChamps, solutions, tolerance, testConvergence, choixNorme);
 }
 
 int SolveurLineaire::ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
@@ -121,8 +169,7 @@ int SolveurLineaire::ResoudreSysteme(double* temps, int nbChamps, Champ_Par** ch
   barriere();
   temps[0] += MPI_Wtime();
   temps[1] = -MPI_Wtime();
-  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
-  systeme->Resoudre(x.get());
+  const int erreur = resoutEtCopie(nbChamps, champs);
   normeSecondMembre = systeme->getNormeSecondMembre();
   normeResiduInitial = systeme->getNormeDuResiduInitial();
   normeResidu = systeme->getNormeDuResidu();
@@ -130,9 +177,8 @@ int SolveurLineaire::ResoudreSysteme(double* temps, int nbChamps, Champ_Par** ch
   codeConvergence = systeme->getCodeDeConvergence();
   barriere();
   temps[1] += MPI_Wtime();
-  copieDansChamps(x.get(), nbChamps, champs);
   if (cree) libereSystemeLineaire();
-  return 0;
+  return erreur;
 }
 
 int SolveurLineaire::ResoudreSystemeAssemble(double* temps, int nbChamps, Champ_Par** champs, double tolerance)
@@ -145,16 +191,14 @@ int SolveurLineaire::ResoudreSystemeAssemble(double* temps, int nbChamps, Champ_
   barriere();
   temps[0] = 0.0;
   temps[1] = -MPI_Wtime();
-  std::unique_ptr<double[]> x = valeursChamps(nbChamps, champs);
-  systeme->Resoudre(x.get());
+  const int erreur = resoutEtCopie(nbChamps, champs);
   normeResiduInitial = systeme->getNormeDuResiduInitial();
   normeResidu = systeme->getNormeDuResidu();
   iterations = systeme->getNombreIterations();
   codeConvergence = systeme->getCodeDeConvergence();
   barriere();
   temps[1] += MPI_Wtime();
-  copieDansChamps(x.get(), nbChamps, champs);
-  return 0;
+  return erreur;
 }
 
 double SolveurLineaire::calculeResiduNonLineaire(int nbChamps, Champ_Par** champs, double* temps, int testConvergence,
@@ -231,11 +275,9 @@ Champ_Par* SolveurLineaire::resoudreChamp(Champ_Par* champ)
   systeme->setTestConvergence(1);
   systeme->setResiduPreconditionne(0);
   assembleSysteme();
-  std::unique_ptr<double[]> x = valeursChamps(1, &champ);
-  systeme->Resoudre(x.get());
-  copieDansChamps(x.get(), 1, &champ);
+  const int erreur = resoutEtCopie(1, &champ);
   libereSystemeLineaire();
-  return champ;
+  return erreur == 0 ? champ : nullptr;
 }
 
 Champ_Par* SolveurLineaire::resoudreChampTolerance(SolveurMatriciel* solveur, double* temps, Champ_Par* champ)
@@ -244,6 +286,5 @@ Champ_Par* SolveurLineaire::resoudreChampTolerance(SolveurMatriciel* solveur, do
     std::printf(" à implementer dans SolveurLineaire  !!!!! \n");
     return nullptr;
   }
-  solveur->Resoudre(temps, 1, &champ, 1e-8, 1, 0);
-  return champ;
+  return solveur->Resoudre(temps, 1, &champ, 1e-8, 1, 0) == 0 ? champ : nullptr;
 }

@@ -93,9 +93,19 @@ void ModeleEssaiChampLineaire::Resoudre()
   if (bloc->existeCle("Data.Tolerance")) bloc->lireCleFormatee(tolerance, "Data.Tolerance");
   if (!lu || nbChampsParametres() < 1 || !donnePartitionnement())
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : EssaiChampLineaire %s mal decrit\n", nom.c_str());
-  const Champ_Par* champ = donneChampParametre(0);
+  Champ_Par* champ = donneChampParametre(0);
   KvPartitionnement::MaillageT* maillage = donnePartitionnement()->donneMaillage();
   const int d = maillage->donneDimension();
+  // Whoever wrote the field must have updated its ghost copies: a fresh
+  // update from the owners changes none of them.
+  const int nc = champ->getNbComposantes();
+  const double* valeurs = champ->getValeurs();
+  const std::vector<double> fantomes(valeurs + champ->getIndiceFin() * nc,
+                                     valeurs + champ->getNbTotal() * nc);
+  champ->miseAJourRecouvrement();
+  int perimes = 0;
+  for (std::size_t i = 0; i < fantomes.size(); ++i)
+    if (!(fantomes[i] == champ->getValeurs()[champ->getIndiceFin() * nc + static_cast<int>(i)])) ++perimes;
   // Own nodes only: each node counts once over the processes.
   double ecart[2] = {0.0, 0.0};  // largest gap, and 1 when a value is not a number
   double somme[2] = {0.0, 0.0};  // sum of the values, node count
@@ -112,7 +122,9 @@ void ModeleEssaiChampLineaire::Resoudre()
   MPI_Comm comm = contexteParallele->donneCommunicateur();
   MPI_Allreduce(MPI_IN_PLACE, ecart, 2, MPI_DOUBLE, MPI_MAX, comm);
   MPI_Allreduce(MPI_IN_PLACE, somme, 2, MPI_DOUBLE, MPI_SUM, comm);
+  MPI_Allreduce(MPI_IN_PLACE, &perimes, 1, MPI_INT, MPI_SUM, comm);
   if (estProcesseurMaitre()) {
+    std::printf("Copies fantomes egales aux proprietaires : %s (%d perimees)\n", perimes == 0 ? "oui" : "non", perimes);
     std::printf("Ecart maximal a la solution lineaire : %.3e sur %.0f noeuds\n", ecart[0], somme[1]);
     std::printf("Solution lineaire a %g pres : %s\n", tolerance,
                 ecart[1] == 0.0 && ecart[0] <= tolerance ? "oui" : "non");

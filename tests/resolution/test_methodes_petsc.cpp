@@ -56,7 +56,13 @@ TEST(SystemePetsc, EveryMethodAndNormTypeSolvesOrSaysItFailed)
         const double ecart = s.ecart(x);
         const std::string cas = "bs " + std::to_string(bs) + " method " + std::to_string(methode) +
                                 (preconditionne ? " preconditioned" : " true") + " norm";
-        EXPECT_EQ(erreur, 0) << cas;
+        // PETSc refuses preonly with an initial guess: the operation fails,
+        // and its results say so.
+        if (erreur != 0) {
+          EXPECT_EQ(methode, 11) << cas;
+          EXPECT_LT(code, 0) << cas;
+          continue;
+        }
         // A success must be a solution; anything else is said as such.
         if (code > 0 && code != codeResiduRecalculeTropGrand) {
           EXPECT_LT(ecart, 1e-6) << cas << ", code " << code;

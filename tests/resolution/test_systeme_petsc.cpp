@@ -305,19 +305,24 @@ TEST(SystemePetsc, ZeroingScalingProductAndNorm)
   ASSERT_EQ(s.annule(0), 0);
   EXPECT_EQ(s.produitParVecteurBloc(-1, 0, 0, 0, nullptr, resultat.data()), 0.0);
 
-  // After the final assembly the pattern is closed: a value at a new
-  // location is dropped.
+  // After the final assembly the pattern stays open (a conversion or a new
+  // pattern may follow): a value at a new location is kept. (Checked on one
+  // process: this fixture's matrix, unlike the systems', is allowed new
+  // blocks only after its first assembly, when PETSc no longer takes new
+  // off-process blocks.)
   PetscInt I = 0, J = total - 1;
   double bloc[4] = {1, 1, 1, 1};
+  // Allocated beyond the counts, as the systems allow.
+  ASSERT_EQ(MatSetOption(c.A, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_FALSE), 0);
   if (rang() == 0) {
     ASSERT_EQ(MatSetValuesBlocked(c.A, 1, &I, 1, &J, bloc, ADD_VALUES), 0);
   }
   ASSERT_EQ(s.assemble(0), 0);
-  if (rang() == 0 && total > 2) {
+  if (rang() == 0 && total > 2 && nbProcessus() == 1) {
     PetscInt ligne = 0, colonne = 2 * J;
     double valeur = -1;
     ASSERT_EQ(MatGetValues(c.A, 1, &ligne, 1, &colonne, &valeur), 0);
-    EXPECT_EQ(valeur, 0.0);
+    EXPECT_EQ(valeur, 1.0);
   }
   modeVerbeux = true;
 }

@@ -499,6 +499,77 @@ TEST(SLNuvPetscPar, EveryAssemblyRoadGivesTheWholeMeshMatrixWithoutMalloc)
 
 namespace {
 
+// y = A x for the vector x_i = sin(i + 1) in PETSc numbering.
+std::vector<double> produitParVecteur(Mat A, Vec modele)
+{
+  Vec x = nullptr, y = nullptr;
+  VecDuplicate(modele, &x);
+  VecDuplicate(modele, &y);
+  PetscInt debut = 0, fin = 0;
+  VecGetOwnershipRange(x, &debut, &fin);
+  for (PetscInt i = debut; i < fin; ++i) VecSetValue(x, i, std::sin(static_cast<double>(i + 1)), INSERT_VALUES);
+  VecAssemblyBegin(x);
+  VecAssemblyEnd(x);
+  EXPECT_EQ(MatMult(A, x, y), 0);
+  const PetscScalar* v;
+  VecGetArrayRead(y, &v);
+  std::vector<double> resultat(v, v + (fin - debut));
+  VecRestoreArrayRead(y, &v);
+  VecDestroy(&x);
+  VecDestroy(&y);
+  return resultat;
+}
+
+double ecartMaximal(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double e = 0.0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) e = std::max(e, std::fabs(a[i] - b[i]));
+  MPI_Allreduce(MPI_IN_PLACE, &e, 1, MPI_DOUBLE, MPI_MAX, PETSC_COMM_WORLD);
+  return e;
+}
+
+} // namespace
+
+// The field split takes point matrices only: an assembled block matrix is
+// converted for it. The conversion must keep every entry, and leave the
+// block matrix as it was, however often the system was assembled before
+// (nothing the assembly leaves set may forbid the entries the conversion
+// moves).
+TEST(SLNuvPetscPar, AssembledBlockMatrixConvertsToPointsUnchanged)
+{
+  for (const CasMaillage& cas : essai::casSystemePar()) {
+    SCOPED_TRACE(cas.nom);
+    PartieSysteme s = essai::prepareSysteme(cas);
+    const Oracle attendu = oracle(s, false);
+    SLNuvPetscPar systeme;
+    systeme.setAssemblageBloc(1);
+    systeme.init_systeme(bsEssai, &s.T(), 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(systeme.allocate_systeme(0), 0);
+    // Two assemblies, as two solves of one system make.
+    for (int passe = 0; passe < 2; ++passe) {
+      ASSERT_EQ(systeme.annule(0), 0);
+      assembleLocal(systeme, s, false);
+    }
+    ContextePetsc& c = *systeme.donneContextePetsc();
+    PetscBool blocs = PETSC_FALSE;
+    PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &blocs, MATSEQBAIJ, MATMPIBAIJ, "");
+    ASSERT_TRUE(blocs);
+    const std::vector<double> avant = produitParVecteur(c.A, c.b);
+    Mat points = nullptr;
+    ASSERT_EQ(MatConvert(c.A, MATAIJ, MAT_INITIAL_MATRIX, &points), 0);
+    EXPECT_LT(ecartMaximal(produitParVecteur(points, c.b), avant), 1e-10);
+    EXPECT_LT(ecartMaximal(produitParVecteur(c.A, c.b), avant), 1e-10);
+    EXPECT_LT(ecart(systeme, attendu), 1e-12);
+    MatInfo infoBlocs, infoPoints;
+    MatGetInfo(c.A, MAT_GLOBAL_SUM, &infoBlocs);
+    MatGetInfo(points, MAT_GLOBAL_SUM, &infoPoints);
+    EXPECT_EQ(infoPoints.nz_used, infoBlocs.nz_used);
+    MatDestroy(&points);
+  }
+}
+
+namespace {
+
 // The dense point matrix of a block-major element matrix, row by row.
 std::vector<double> pointsParLignes(const std::vector<double>& a, int n)
 {

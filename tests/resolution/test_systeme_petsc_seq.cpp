@@ -176,10 +176,45 @@ TEST(SLNuvPetscSeq, ResolutionEtSecondMembre)
   s->setMethode(2);
   s->setPreconditionneur(0);
   s->setToleranceAbsolue(1e-14);
-  std::vector<double> x(6, 0.0);
-  s->Resoudre(x.data());
-  EXPECT_GT(s->getCodeDeConvergence(), 0);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], xe[i], 1e-10) << i;
+  // The codes' CG with Jacobi, then PETSc's algebraic multigrid chosen by an
+  // option, which takes the point matrix of a block size of 1.
+  for (const char* precond : {"", "gamg"}) {
+    SCOPED_TRACE(precond);
+    if (*precond) PetscOptionsSetValue(nullptr, "-pc_type", precond);
+    std::vector<double> x(6, 0.0);
+    EXPECT_EQ(s->Resoudre(x.data()), 0);
+    if (*precond) PetscOptionsClearValue(nullptr, "-pc_type");
+    EXPECT_GT(s->getCodeDeConvergence(), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], xe[i], 1e-10) << i;
+  }
+}
+
+// One value per node is stored as a point matrix, as the distributed system
+// does; larger blocks as a block matrix. Both allocations agree.
+TEST(SLNuvPetscSeq, StockageParPointsPourUneValeurParNoeud)
+{
+  struct Cas {
+    int bs;
+    MatType type;
+  };
+  const Cas table[] = {{1, MATSEQAIJ}, {2, MATSEQBAIJ}};
+  auto m = triangleQuatre();
+  for (const Cas& c : table)
+    for (bool allocationSeparee : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.bs) + (allocationSeparee ? ", allocate_systeme" : ", a la mise en place"));
+      auto s = nouveau();
+      testing::internal::CaptureStdout();
+      if (allocationSeparee) {
+        s->init_systeme(c.bs, nullptr, 0, 0, m.get(), nullptr, nullptr);
+        ASSERT_EQ(s->allocate_systeme(0), 0);
+      } else {
+        ASSERT_EQ(s->initialiseEtAlloueSurMaillage(c.bs, m.get(), 0), 0);
+      }
+      testing::internal::GetCapturedStdout();
+      MatType type = nullptr;
+      MatGetType(s->donneContextePetsc()->A, &type);
+      EXPECT_STREQ(type, c.type);
+    }
 }
 
 } // namespace

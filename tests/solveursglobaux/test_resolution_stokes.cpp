@@ -24,6 +24,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace KvPartitionnement;
@@ -197,18 +198,39 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
   std::vector<Champ_Par*> parametres = {p->mu.get(), p->force.get()};
   solveur.setChampsParametres(avecForce ? 2 : 1, parametres.data());
 
-  auto u = p->champ("P1_Vecteur_Par", "Vitesse");
-  auto pr = p->champ("P1_Scalaire_Par", "Pression");
-  ASSERT_EQ(u->getNbComposantes(), d);
-  Champ_Par* solutions[] = {u.get(), pr.get()};
-  double temps[2] = {-1.0, -1.0};
-  EXPECT_EQ(solveur.Resoudre(temps, 2, solutions, 1e-13, 1, 1), 0);
-  EXPECT_GT(solveur.getCodeDeConvergence(), 0) << c.nom;
+  // Then PETSc's field split chosen by options over the codes: it takes no
+  // block matrix, so the system hands it a point copy of the one assembled.
+  const std::string vitesses = d == 2 ? "0,1" : "0,1,2";
+  const std::string taille = std::to_string(d + 1), pressionSeule = std::to_string(d);
+  const std::vector<std::pair<const char*, const char*>> champs = {
+    {"-pc_type", "fieldsplit"}, {"-pc_fieldsplit_block_size", taille.c_str()},
+    {"-pc_fieldsplit_0_fields", vitesses.c_str()}, {"-pc_fieldsplit_1_fields", pressionSeule.c_str()},
+    {"-pc_fieldsplit_type", "schur"}, {"-pc_fieldsplit_schur_precondition", "selfp"},
+    {"-fieldsplit_0_pc_type", "gamg"}, {"-fieldsplit_1_pc_type", "jacobi"},
+    // On the right: the solve then stops on the true residual.
+    {"-ksp_pc_side", "right"}};
+  for (bool parChamps : {false, true}) {
+    SCOPED_TRACE(parChamps ? "field split" : "codes");
+    if (parChamps)
+      for (const auto& o : champs) PetscOptionsSetValue(nullptr, o.first, o.second);
+    auto u = p->champ("P1_Vecteur_Par", "Vitesse");
+    auto pr = p->champ("P1_Scalaire_Par", "Pression");
+    ASSERT_EQ(u->getNbComposantes(), d);
+    Champ_Par* solutions[] = {u.get(), pr.get()};
+    double temps[2] = {-1.0, -1.0};
+    EXPECT_EQ(solveur.Resoudre(temps, 2, solutions, 1e-13, 1, 1), 0);
+    if (parChamps)
+      for (const auto& o : champs) PetscOptionsClearValue(nullptr, o.first);
+    EXPECT_GT(solveur.getCodeDeConvergence(), 0) << c.nom;
 
-  for (int k = 0; k < d; ++k)
-    EXPECT_LT(ecart(*p, *u, k, [&](const double* x) { return c.vitesseNulle ? 0.0 : vitesse(x, d, k); }), 1e-8)
-        << c.nom << " composante " << k;
-  EXPECT_LT(ecart(*p, *pr, 0, [&](const double* x) { return pression(c, x); }), 1e-8) << c.nom;
+    // The iterative solve stops on its true residual, which the pressure's
+    // conditioning amplifies; a wrong operator would miss by far more.
+    const double seuil = parChamps ? 1e-4 : 1e-8;
+    for (int k = 0; k < d; ++k)
+      EXPECT_LT(ecart(*p, *u, k, [&](const double* x) { return c.vitesseNulle ? 0.0 : vitesse(x, d, k); }), seuil)
+          << c.nom << " composante " << k;
+    EXPECT_LT(ecart(*p, *pr, 0, [&](const double* x) { return pression(c, x); }), seuil) << c.nom;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ResolutionStokes,
