@@ -202,6 +202,7 @@ MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()
   const std::string nom = fichierDomaine;
   if (premierIndice < 1)
     ErreurFatale("Erreur : fichier de domaine %s : premier indice %d impossible\n", nom.c_str(), premierIndice);
+  refuseFichierNonOrdinaire(nom);
   std::ifstream flux(nom);
   if (!flux) ErreurFatale("Erreur : fichier de domaine %s : impossible de l'ouvrir\n", nom.c_str());
   litDomaine(flux, nom, lireCommeNumeros(nom));
