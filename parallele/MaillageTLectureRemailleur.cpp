@@ -54,10 +54,12 @@ std::vector<int> litEntiers(KwdObj& conteneur, const char* cle, int attendu, int
   std::istream& flux = ouvreBloc(conteneur, cle, operation);
   long long nb = -1;
   flux >> nb;
-  const long long total = nb * parEntree;
+  // Any long long may come: the product is formed only for a count in range.
+  const bool enBornes = flux && nb >= 0 && nb < INT_MAX / parEntree;
+  const long long total = enBornes ? nb * parEntree : 0;
   const long long restants = flux ? octetsRestants(flux) : 0;
-  const bool compteBon = flux && nb >= 0 && total < INT_MAX && (attendu < 0 || nb == attendu) &&
-                         (restants < 0 || 2 * total <= restants + 1);
+  const bool compteBon =
+      enBornes && (attendu < 0 || nb == attendu) && (restants < 0 || 2 * total <= restants + 1);
   std::vector<int> valeurs;
   if (compteBon) {
     valeurs.reserve(static_cast<std::size_t>(std::min(total, 1LL << 16)));
