@@ -82,6 +82,9 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
   std::istream& flux = ouvreBloc(conteneur, "M", operation);
   {
     LectureMaillageTexte lecture(flux, conteneur.donneFichier() + " (M)");
+    // The reader holds the text now: the block is closed before any check
+    // can stop the run.
+    conteneur.fermeLecture("M", &flux);
     lecture.litEnTete();
     p.sommets = lecture.nbColonnes;
     p.dimension = lecture.dimension;
@@ -96,7 +99,6 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
       std::copy(ligne.begin(), ligne.end(), p.connectivite.begin() + static_cast<std::ptrdiff_t>(e) * p.sommets);
     }
   }
-  conteneur.fermeLecture("M", &flux);
   const std::vector<int> codes = litEntiers(conteneur, "S", p.noeuds, 1, operation);
   p.codes.assign(1, 0);
   p.codes.insert(p.codes.end(), codes.begin(), codes.end());

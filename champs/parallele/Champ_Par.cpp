@@ -857,9 +857,9 @@ void lireChampCle(ManagerDeFichier& manager, Champ_Par** champ, const std::strin
   if (!champ || !*champ || !manager.existeCle(chemin)) return;
   // Through the key's stream: it reads the value wherever it lives (file,
   // temporary file or the file cache).
-  std::istream* flux = manager.ouvreFluxCle(chemin);
+  std::unique_ptr<std::istream> flux(manager.ouvreFluxCle(chemin));
   (*champ)->lire(*flux);
-  manager.fermeFlux(chemin.c_str(), flux);
+  manager.fermeFlux(chemin.c_str(), flux.release());
 }
 
 // ---------------------------------------------------------------------------
