@@ -32,6 +32,9 @@ public:
   virtual bool estChamp() const = 0;
   virtual std::string donneCle() const = 0;
   virtual bool estFermante() const;
+  // An opening tag that closes itself (XML "<champs cle=\"A\"/>"): a key
+  // with an empty value and no children.
+  virtual bool estVide() const;
   virtual bool estLien() const = 0;
   virtual std::string donneLien() const = 0;
   virtual std::int32_t donneDebut() const;
@@ -39,6 +42,9 @@ public:
   virtual void reserve(int, int);
   virtual bool nomsCodes() const;
 
+  // Whether a value's text may be written in this syntax as it is (the
+  // writers copy values byte for byte).
+  virtual bool admetTexte(const std::string& texte) const;
   // Reads the next tag: 1 when a tag was read, 0 at the end of the input.
   virtual int lit(std::istream& flux) = 0;
   // Debug print of the current tag.

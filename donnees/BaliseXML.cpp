@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
-#include <vector>
+#include <utility>
 
 #ifndef NUV_REPERTOIRE_XML
 #define NUV_REPERTOIRE_XML "utilitaires/xml"
@@ -23,17 +23,45 @@ bool avanceJusqua(std::istream& flux, char cible)
   return false;
 }
 
-std::vector<std::string> mots(const std::string& texte)
+bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A code point in UTF-8; "" for none (0, a surrogate, beyond Unicode).
+std::string utf8(unsigned long code)
 {
-  const char* blancs = " \t\r\n";
-  std::vector<std::string> resultat;
-  std::size_t i = texte.find_first_not_of(blancs);
-  while (i != std::string::npos) {
-    const std::size_t j = texte.find_first_of(blancs, i);
-    resultat.push_back(texte.substr(i, j == std::string::npos ? std::string::npos : j - i));
-    i = j == std::string::npos ? j : texte.find_first_not_of(blancs, j);
+  std::string r;
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return r;
+  if (code < 0x80) {
+    r += static_cast<char>(code);
+  } else if (code < 0x800) {
+    r += static_cast<char>(0xC0 | (code >> 6));
+    r += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    r += static_cast<char>(0xE0 | (code >> 12));
+    r += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    r += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    r += static_cast<char>(0xF0 | (code >> 18));
+    r += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    r += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    r += static_cast<char>(0x80 | (code & 0x3F));
   }
-  return resultat;
+  return r;
+}
+
+// What the reference "&ref;" stands for, or "" when it is none.
+std::string reference(const std::string& ref)
+{
+  static const std::pair<const char*, char> nommees[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [nomEntite, caractere] : nommees)
+    if (ref == nomEntite) return std::string(1, caractere);
+  if (ref.size() < 2 || ref[0] != '#') return std::string();
+  const bool hexa = ref[1] == 'x';
+  const std::string chiffres = ref.substr(hexa ? 2 : 1);
+  if (chiffres.empty() || chiffres.size() > 7 ||
+      chiffres.find_first_not_of(hexa ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    return std::string();
+  return utf8(std::stoul(chiffres, nullptr, hexa ? 16 : 10));
 }
 
 }  // namespace
@@ -59,10 +87,51 @@ void BaliseXML::entete(std::ostream& flux)
 
 void BaliseXML::pied(std::ostream& flux) { flux << "</kwd>\n"; }
 void BaliseXML::ferme(std::ostream& flux) { flux << "</champs>"; }
-void BaliseXML::ouvre(std::ostream& flux, const std::string& n) { flux << "<champs cle=\"" << n << "\">"; }
+void BaliseXML::ouvre(std::ostream& flux, const std::string& n) { flux << "<champs cle=\"" << echappe(n) << "\">"; }
 void BaliseXML::ouvreLien(std::ostream& flux, const std::string& n, const std::string& type)
 {
-  flux << "<champs cle=\"" << n << "\" lien=\"" << type << "\">";
+  flux << "<champs cle=\"" << echappe(n) << "\" lien=\"" << echappe(type) << "\">";
+}
+
+bool BaliseXML::admetTexte(const std::string& texte) const
+{
+  return texte.find_first_of("<&") == std::string::npos && texte.find("]]>") == std::string::npos;
+}
+
+std::string BaliseXML::echappe(const std::string& texte)
+{
+  std::string r;
+  r.reserve(texte.size());
+  for (const char c : texte) {
+    switch (c) {
+    case '&': r += "&amp;"; break;
+    case '<': r += "&lt;"; break;
+    case '>': r += "&gt;"; break;
+    case '"': r += "&quot;"; break;
+    case '\'': r += "&apos;"; break;
+    default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string BaliseXML::decode(const std::string& texte)
+{
+  std::string r;
+  r.reserve(texte.size());
+  std::size_t i = 0;
+  while (i < texte.size()) {
+    const std::size_t pointVirgule = texte[i] == '&' ? texte.find(';', i) : std::string::npos;
+    const std::string caractere =
+        pointVirgule == std::string::npos ? std::string() : reference(texte.substr(i + 1, pointVirgule - i - 1));
+    if (caractere.empty()) {
+      r += texte[i++];
+    } else {
+      r += caractere;
+      i = pointVirgule + 1;
+    }
+  }
+  return r;
 }
 
 std::string BaliseXML::attribut(const std::string& cle) const
@@ -71,48 +140,98 @@ std::string BaliseXML::attribut(const std::string& cle) const
   return trouve == attributs.end() ? std::string() : trouve->second;
 }
 
+// A tag runs from "<" to the first ">" outside a quoted attribute value. A
+// comment ("<!--" to "-->") is skipped whole: it may hold ">" or tags.
 int BaliseXML::lit(std::istream& flux)
 {
-  if (!flux || !avanceJusqua(flux, '<')) return 0;
-  const std::int32_t q = static_cast<std::int32_t>(flux.tellg());
-  if (!avanceJusqua(flux, '>')) return 0;
-  const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
-  debut = q - 1;
-  fin = r - 1;
-  std::string texte(static_cast<std::size_t>(r - 1 - q), '\0');
-  flux.seekg(q);
-  flux.read(texte.data(), static_cast<std::streamsize>(texte.size()));
-  flux.seekg(r);
-  analyseBalise(texte);
-  return 1;
+  for (;;) {
+    if (!flux || !avanceJusqua(flux, '<')) return 0;
+    const std::int32_t q = static_cast<std::int32_t>(flux.tellg());
+    std::string texte;
+    char c = 0;
+    char guillemet = 0;
+    bool complet = false;
+    bool commentaire = false;
+    while (flux.get(c)) {
+      texte += c;
+      if (texte == "!--") {
+        commentaire = true;
+        break;
+      }
+      if (guillemet) {
+        if (c == guillemet) guillemet = 0;
+      } else if (c == '"' || c == '\'') {
+        guillemet = c;
+      } else if (c == '>') {
+        complet = true;
+        break;
+      }
+    }
+    if (commentaire) {
+      int tirets = 0;  // "-" read just before
+      while (flux.get(c)) {
+        if (c == '>' && tirets >= 2) break;
+        tirets = c == '-' ? tirets + 1 : 0;
+      }
+      continue;
+    }
+    if (!complet) return 0;
+    texte.pop_back();
+    const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
+    debut = q - 1;
+    fin = r - 1;
+    analyseBalise(texte);
+    return 1;
+  }
 }
 
 void BaliseXML::analyseBalise(const std::string& texte)
 {
-  const std::vector<std::string> m = mots(texte);
-  std::size_t suivant = 1;
+  std::size_t i = 0;
+  const std::size_t n = texte.size();
+  const auto sauteBlancs = [&] {
+    while (i < n && estBlanc(texte[i])) ++i;
+  };
+  const auto litNom = [&] {
+    const std::size_t d = i;
+    while (i < n && !estBlanc(texte[i]) && texte[i] != '=' && texte[i] != '/') ++i;
+    return texte.substr(d, i - d);
+  };
   fermante = false;
-  nom.clear();
-  if (!m.empty()) {
-    if (m[0][0] == '/') {
-      fermante = true;
-      if (m[0].size() > 1) {
-        nom = m[0].substr(1);
-      } else if (m.size() > 1) {
-        nom = m[1];
-        suivant = 2;
-      }
-    } else {
-      nom = m[0];
-    }
-  }
+  vide = false;
   attributs.clear();
-  for (std::size_t i = suivant; i < m.size(); ++i) {
-    const std::string& mot = m[i];
-    const std::size_t egal = mot.find('=');
-    // name="value": a quote right after the first "=" and another closing the token.
-    if (egal == std::string::npos || egal + 2 >= mot.size() || mot[egal + 1] != '"' || mot.back() != '"') continue;
-    setAttribut(mot.substr(0, egal), mot.substr(egal + 2, mot.size() - egal - 3));
+  sauteBlancs();
+  if (i < n && texte[i] == '/') {
+    fermante = true;
+    ++i;
+    sauteBlancs();
+  }
+  nom = litNom();
+  while (i < n) {
+    sauteBlancs();
+    if (i >= n) break;
+    if (texte[i] == '/') {
+      // An empty element when nothing but blanks follows.
+      ++i;
+      sauteBlancs();
+      vide = !fermante && i >= n;
+      continue;
+    }
+    const std::string cle = litNom();
+    if (cle.empty()) {
+      ++i;  // a stray "="
+      continue;
+    }
+    sauteBlancs();
+    if (i >= n || texte[i] != '=') continue;
+    ++i;
+    sauteBlancs();
+    if (i >= n || (texte[i] != '"' && texte[i] != '\'')) continue;
+    const char guillemet = texte[i++];
+    const std::size_t finValeur = texte.find(guillemet, i);
+    if (finValeur == std::string::npos) break;
+    setAttribut(cle, decode(texte.substr(i, finValeur - i)));
+    i = finValeur + 1;
   }
 }
 
@@ -121,7 +240,8 @@ std::ostream& BaliseXML::affiche(std::ostream& flux)
   flux << '<';
   if (fermante) flux << '/';
   flux << nom;
-  for (const auto& [cle, valeur] : attributs) flux << ' ' << cle << "=\"" << valeur << '"';
+  for (const auto& [cle, valeur] : attributs) flux << ' ' << cle << "=\"" << echappe(valeur) << '"';
+  if (vide) flux << '/';
   flux << '>';
   return flux;
 }

@@ -76,6 +76,35 @@ void videSyntaxes()
   cacheSyntaxes().clear();
 }
 
+namespace {
+
+// The syntax that reads a file named `nom` linked with the type `type`: the
+// type's own when it names one, else the file extension's; null for none.
+mdf::Balise* syntaxeDuLien(const std::string& type, const std::string& nom)
+{
+  mdf::Balise* syntaxe = type.empty() ? nullptr : syntaxePour(type);
+  return syntaxe ? syntaxe : syntaxePour(extension(nom));
+}
+
+// The type name of a cached syntax object.
+std::string nomSyntaxe(const mdf::Balise* syntaxe)
+{
+  for (const auto& [type, objet] : cacheSyntaxes())
+    if (objet.get() == syntaxe) return type;
+  return std::string();
+}
+
+// A new reader of the same syntax (the cached one keeps reading state).
+std::unique_ptr<mdf::Balise> nouvelleSyntaxeComme(const mdf::Balise* syntaxe)
+{
+  const std::string type = nomSyntaxe(syntaxe);
+  for (const auto& [nom, fabrique] : syntaxesConnues)
+    if (type == nom) return fabrique();
+  return nullptr;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Loading
 
@@ -169,12 +198,8 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   if (verbeuxDonnees() == 1) std::cout << "Chargement de '" << nomFichier << "' ... ";
   noeud->setFichier(nomFichier);
 
-  std::string typeEffectif = type;
-  mdf::Balise* syntaxe = type.empty() ? nullptr : syntaxePour(type);
-  if (!syntaxe) {
-    typeEffectif = extension(nomFichier);
-    syntaxe = syntaxePour(typeEffectif);
-  }
+  mdf::Balise* syntaxe = syntaxeDuLien(type, nomFichier);
+  const std::string typeEffectif = nomSyntaxe(syntaxe);
   if (!syntaxe) {
     if (verbeuxDonnees() == 1) std::cout << "aucun type correspondant" << std::endl;
     return;
@@ -229,6 +254,11 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
+  if (syntaxe->estVide()) {
+    // No value, no children: nothing more to read for this key.
+    noeud->setFin(noeud->donneDebut());
+    return noeud;
+  }
   lireEnfants(syntaxe, noeud.get(), flux);
   noeud->setFin(syntaxe->donneDebut());
 
@@ -246,6 +276,7 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
       noeud->detruitEnfants();
     }
     if (!nomLien.empty()) {
+      noeud->setSyntaxeLien(typeLien);
       if (suitLiensChargement())
         chargeFichier(noeud.get(), nomLien, typeLien);
       else
@@ -295,11 +326,48 @@ bool nomCleRelisible(const std::string& nom)
   return nom.find_first_of(std::string(" \t\r\n=:}")) == std::string::npos;
 }
 
+// Whether a reader of the syntax gives the tag back as written: the key `nom`
+// (a link read with the same syntax when `lien`) whose value is exactly
+// `texte`. Names, values and link types that a syntax cannot carry (a "<" in
+// an XML value, a link type in kwd) are so refused before anything is
+// written.
+bool tagRelisible(const mdf::Balise* syntaxe, const std::string& nom, const std::string& texte, bool lien,
+                  const std::string& typeLien, const std::string& fichierLien)
+{
+  if (!syntaxe->admetTexte(texte)) return false;
+  std::unique_ptr<mdf::Balise> lecteur = nouvelleSyntaxeComme(syntaxe);
+  if (!lecteur) return false;
+  std::ostringstream ecrit;
+  if (lien)
+    lecteur->ouvreLien(ecrit, nom, typeLien);
+  else
+    lecteur->ouvre(ecrit, nom);
+  const std::int32_t debutValeur = static_cast<std::int32_t>(ecrit.tellp());
+  ecrit << texte;
+  const std::int32_t finValeur = static_cast<std::int32_t>(ecrit.tellp());
+  lecteur->ferme(ecrit);
+  std::istringstream relu(ecrit.str());
+  const auto champSuivant = [&] {
+    do {
+      if (!lecteur->lit(relu)) return false;
+    } while (!lecteur->estChamp());
+    return true;
+  };
+  if (!champSuivant() || lecteur->estFermante() || lecteur->estVide() || lecteur->donneCle() != nom ||
+      lecteur->estLien() != lien || lecteur->donneFin() + 1 != debutValeur)
+    return false;
+  if (lien && syntaxeDuLien(lecteur->donneLien(), fichierLien) != syntaxeDuLien(typeLien, fichierLien)) return false;
+  return champSuivant() && lecteur->estFermante() && lecteur->donneDebut() == finValeur;
+}
+
 class PlanSauvegarde {
 public:
   // Adds the file `cible` written from the children of `noeud`, whose values
-  // are read from `source`. `racine` marks the file the save was asked for.
-  void ajouteFichier(const std::string& cible, const std::string& source, NoeudCle* noeud, bool racine);
+  // are read from `source`, in the syntax a link of type `typeLien` reads it
+  // with (the kwd one when none does). `racine` marks the file the save was
+  // asked for.
+  void ajouteFichier(const std::string& cible, const std::string& source, NoeudCle* noeud, bool racine,
+                     const std::string& typeLien = std::string());
 
   bool valide() const { return erreur.empty(); }
   const std::string& donneErreur() const { return erreur; }
@@ -365,9 +433,9 @@ void PlanSauvegarde::enregistre(FichierPlan fichier, bool racine)
 }
 
 void PlanSauvegarde::ajouteFichier(const std::string& cible, const std::string& source, NoeudCle* noeud,
-                                   bool racine)
+                                   bool racine, const std::string& typeLien)
 {
-  mdf::Balise* syntaxe = syntaxePour(extension(cible));
+  mdf::Balise* syntaxe = syntaxeDuLien(typeLien, cible);
   if (!syntaxe) syntaxe = syntaxePour("kwd");
   FichierPlan fichier;
   fichier.nom = cible;
@@ -410,24 +478,38 @@ void PlanSauvegarde::ecrisNoeud(mdf::Balise* syntaxe, std::ostringstream& flux, 
   }
   const NoeudCle::Nature nature = noeud->nature();
   const bool lien = nature == NoeudCle::Nature::Inclusion || nature == NoeudCle::Nature::LienExterne;
+  // A link keeps the syntax it named; "auto" lets the extension decide.
+  const std::string typeLien = noeud->donneSyntaxeLien().empty() ? "auto" : noeud->donneSyntaxeLien();
+  const std::string texteLien = ' ' + noeud->donneFichier() + ' ';
   if (lien && !nomLienRelisible(noeud->donneFichier())) {
     echoue("Erreur : le nom de fichier '" + noeud->donneFichier() + "' du lien '" + noeud->donneNom() +
            "' ne pourrait pas etre relu : la sauvegarde est refusee");
     return;
   }
+  if (lien && !tagRelisible(syntaxe, noeud->donneNom(), texteLien, true, typeLien, noeud->donneFichier())) {
+    echoue("Erreur : le lien '" + noeud->donneNom() + "' vers '" + noeud->donneFichier() + "' (syntaxe " +
+           typeLien + ") ne pourrait pas etre relu en syntaxe " + nomSyntaxe(syntaxe) +
+           " : la sauvegarde est refusee");
+    return;
+  }
+  if (!lien && !tagRelisible(syntaxe, noeud->donneNom(), std::string(), false, std::string(), std::string())) {
+    echoue("Erreur : le nom de cle '" + noeud->donneNom() + "' ne pourrait pas etre relu en syntaxe " +
+           nomSyntaxe(syntaxe) + " : la sauvegarde est refusee");
+    return;
+  }
   if (lien)
-    syntaxe->ouvreLien(flux, noeud->donneNom(), "auto");
+    syntaxe->ouvreLien(flux, noeud->donneNom(), typeLien);
   else
     syntaxe->ouvre(flux, noeud->donneNom());
   const std::int32_t debut = static_cast<std::int32_t>(flux.tellp());
 
   switch (nature) {
   case NoeudCle::Nature::Inclusion:
-    flux << ' ' << noeud->donneFichier() << ' ';
-    ajouteFichier(noeud->donneFichier(), noeud->donneFichier(), noeud, false);
+    flux << texteLien;
+    ajouteFichier(noeud->donneFichier(), noeud->donneFichier(), noeud, false, typeLien);
     break;
   case NoeudCle::Nature::LienExterne:
-    flux << ' ' << noeud->donneFichier() << ' ';
+    flux << texteLien;
     if (noeud->estDansTemporaire()) {
       // The linked file's whole new text waits in its temporary file. The
       // node keeps its offsets, which point there until the file is replaced.
@@ -462,9 +544,13 @@ void PlanSauvegarde::ecrisNoeud(mdf::Balise* syntaxe, std::ostringstream& flux, 
              "'");
       return;
     }
-    flux << ' ';
-    flux.write(texte->data() + d, f - d);
-    flux << ' ';
+    const std::string valeur = ' ' + texte->substr(static_cast<std::size_t>(d), static_cast<std::size_t>(f - d)) + ' ';
+    if (!tagRelisible(syntaxe, noeud->donneNom(), valeur, false, std::string(), std::string())) {
+      echoue("Erreur : la valeur de la cle '" + noeud->donneNom() + "' ne pourrait pas etre relue telle quelle en "
+             "syntaxe " + nomSyntaxe(syntaxe) + " : la sauvegarde est refusee");
+      return;
+    }
+    flux << valeur;
     break;
   }
   }

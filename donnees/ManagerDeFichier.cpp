@@ -3,6 +3,7 @@
 #include "donnees/Chargeur.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Chaine.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <cstring>
@@ -288,10 +289,13 @@ std::istream* ManagerDeFichier::ouvreFluxCle(const std::string& chemin)
   const auto& cache = donneFichiersEnMemoire();
   const auto texte = cache.find(fichier);
   std::unique_ptr<std::istream> flux;
-  if (texte != cache.end())
+  if (texte != cache.end()) {
     flux = std::make_unique<std::istringstream>(texte->second);
-  else
+  } else {
+    // A link may name a folder: no reader of a value takes one.
+    refuseFichierNonOrdinaire(fichier);
     flux = std::make_unique<std::ifstream>(fichier, std::ios::in | std::ios::binary);
+  }
   flux->seekg(sonde->debutValeur());
   return flux.release();
 }

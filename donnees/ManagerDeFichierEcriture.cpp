@@ -172,6 +172,7 @@ bool ManagerDeFichier::ecritLien(const std::string& fichierLien, const std::stri
   // The key now links to a file that was never parsed: a save must leave
   // that file as it is.
   n->setFichier(fichierLien);
+  n->setSyntaxeLien(std::string());
   n->setContenuLu(false);
   return true;
 }

@@ -69,6 +69,11 @@ public:
   // include, a link written by ecritLienCle) is never rewritten by a save.
   bool estContenuLu() const { return contenuLu; }
   void setContenuLu(bool lu) { contenuLu = lu; }
+  // The syntax a link names for its file ("kwd", "kwdc", "xml"; "" or any
+  // other word: the file's extension decides), kept so that a save writes it
+  // back.
+  const std::string& donneSyntaxeLien() const { return syntaxeLien; }
+  void setSyntaxeLien(const std::string& s) { syntaxeLien = s; }
 
   // What the node stands for, which decides how a save writes it.
   enum class Nature {
@@ -82,6 +87,7 @@ public:
 private:
   std::string fichier;
   std::string nom;
+  std::string syntaxeLien;
   std::int32_t debut = 0;
   std::int32_t fin = 0;
   bool dansTemporaire = false;

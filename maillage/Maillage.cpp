@@ -5,6 +5,7 @@
 #include "maillage/Tri.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +29,7 @@ Maillage::Maillage() = default;
 Maillage::Maillage(const std::string& fichier, int /*reference*/)
 {
   nom = fichier;
+  refuseFichierNonOrdinaire(fichier);
   std::ifstream flux(fichier, std::ios::binary);
   if (!flux) ErreurFatale("Erreur : impossible d'ouvrir le fichier de maillage %s\n", nom.c_str());
   lireMaillage(*this, flux);

@@ -1,6 +1,7 @@
 #include "parallele/KwdObj.h"
 
 #include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -156,6 +157,7 @@ struct KwdObj::Ecriture
 
 KwdObj::KwdObj(const std::string& etiquette, const std::string& fichier) : Objet(etiquette, fichier, 0, 0)
 {
+  refuseFichierNonOrdinaire(fichier);
   std::ifstream flux(fichier, std::ios::binary);
   analyse(flux);
 }
@@ -230,6 +232,7 @@ std::istream* KwdObj::ouvreLecture(const std::string& cle)
   if (estInclusion(*objet)) {
     const std::string chemin = cheminInclus(objet->nomFichier);
     if (chemin.empty()) return nullptr;
+    refuseFichierNonOrdinaire(chemin);
     auto* flux = new std::ifstream(chemin, std::ios::binary);
     if (!*flux) {
       std::printf("Erreur : impossible de lire le fichier %s de la cle %s du fichier %s\n", chemin.c_str(),

@@ -4,6 +4,7 @@
 #include "maillage/Localisation.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <petscsys.h>
 
@@ -49,6 +50,7 @@ MaillageT::MaillageT(int rangProcessus, int dimensionMaillage, int sommets) : Ma
 MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : MaillageT()
 {
   const std::string nom = fichier ? fichier : "";
+  refuseFichierNonOrdinaire(nom);
   std::ifstream flux(nom);
   if (!fichier || !flux) ErreurFatale("Probleme, le fichier de maillage : %s n'existe pas\n", nom.c_str());
 

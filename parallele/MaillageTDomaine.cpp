@@ -17,6 +17,7 @@
 #include <iomanip>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace KvPartitionnement {
@@ -34,7 +35,8 @@ constexpr int chiffresReels = std::numeric_limits<double>::max_digits10;
 void litEntiersArchive(KwdObj& archive, const char* objet, int* tableau, int premier, int maximum)
 {
   if (!archive.existe(objet)) return;
-  std::istream* flux = archive.ouvreLecture(objet);
+  // Held until the values are read, whatever ends the read.
+  std::unique_ptr<std::istream> flux(archive.ouvreLecture(objet));
   if (!flux)
     ErreurFatale("Erreur : archive de domaine %s : l'objet %s ne peut pas etre lu\n", archive.donneFichier().c_str(),
                  objet);
@@ -46,7 +48,7 @@ void litEntiersArchive(KwdObj& archive, const char* objet, int* tableau, int pre
     if (!(*flux >> tableau[premier + i]))
       ErreurFatale("Erreur : archive de domaine %s : objet %s, valeur %d illisible ou objet tronque\n",
                    archive.donneFichier().c_str(), objet, i);
-  archive.fermeLecture(objet, flux);
+  archive.fermeLecture(objet, flux.release());
 }
 
 } // namespace
@@ -202,6 +204,7 @@ MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()
   const std::string nom = fichierDomaine;
   if (premierIndice < 1)
     ErreurFatale("Erreur : fichier de domaine %s : premier indice %d impossible\n", nom.c_str(), premierIndice);
+  refuseFichierNonOrdinaire(nom);
   std::ifstream flux(nom);
   if (!flux) ErreurFatale("Erreur : fichier de domaine %s : impossible de l'ouvrir\n", nom.c_str());
   litDomaine(flux, nom, lireCommeNumeros(nom));
@@ -221,12 +224,12 @@ MaillageT::MaillageT(KwdObj& archive) : MaillageT()
 {
   premierIndice = 1;
   const std::string nom = archive.donneFichier() + " (Mpar)";
-  std::istream* flux = archive.existe("Mpar") ? archive.ouvreLecture("Mpar") : nullptr;
+  std::unique_ptr<std::istream> flux(archive.existe("Mpar") ? archive.ouvreLecture("Mpar") : nullptr);
   if (!flux)
     ErreurFatale("Erreur : archive de domaine %s : l'objet Mpar est absent ou illisible\n",
                  archive.donneFichier().c_str());
   litDomaine(*flux, nom, false);
-  archive.fermeLecture("Mpar", flux);
+  archive.fermeLecture("Mpar", flux.release());
   creeOrigines();
   creePoidsUnitaires();
   litEntiersArchive(archive, "PoidN", PoidN.get(), 1, nbNoeuds);

@@ -9,6 +9,7 @@
 #include "maillage/LectureMaillageTexte.h"
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/KwdObj.h"
+#include "utilitaires/LectureFlux.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -45,22 +46,32 @@ std::istream& ouvreBloc(KwdObj& conteneur, const char* cle, const char* operatio
 }
 
 // A count, then that many ints; the count must be `attendu` when it is >= 0.
+// Nothing is sized from the count before it is checked against the bytes the
+// block can hold (a digit and a separator per int at least); where they are
+// unknown the table grows with what is really read.
 std::vector<int> litEntiers(KwdObj& conteneur, const char* cle, int attendu, int parEntree, const char* operation)
 {
   std::istream& flux = ouvreBloc(conteneur, cle, operation);
   long long nb = -1;
   flux >> nb;
-  const bool compteBon = flux && nb >= 0 && nb * parEntree < INT_MAX && (attendu < 0 || nb == attendu);
+  // Any long long may come: the product is formed only for a count in range.
+  const bool enBornes = flux && nb >= 0 && nb < INT_MAX / parEntree;
+  const long long total = enBornes ? nb * parEntree : 0;
+  const long long restants = flux ? octetsRestants(flux) : 0;
+  const bool compteBon =
+      enBornes && (attendu < 0 || nb == attendu) && (restants < 0 || 2 * total <= restants + 1);
   std::vector<int> valeurs;
   if (compteBon) {
-    valeurs.resize(static_cast<std::size_t>(nb * parEntree));
-    for (int& x : valeurs) flux >> x;
+    valeurs.reserve(static_cast<std::size_t>(std::min(total, 1LL << 16)));
+    int x = 0;
+    while (static_cast<long long>(valeurs.size()) < total && flux >> x) valeurs.push_back(x);
   }
-  const bool lu = compteBon && static_cast<bool>(flux);
+  const bool lu = compteBon && static_cast<long long>(valeurs.size()) == total;
   conteneur.fermeLecture(cle, &flux);
   if (!lu)
-    ErreurFatale("Erreur : %s : le bloc %s de %s n'a pas %s\n", operation, cle, conteneur.donneFichier().c_str(),
-                 attendu >= 0 ? "une valeur par noeud" : "le nombre de valeurs annonce");
+    ErreurFatale("Erreur : %s : le bloc %s de %s n'a pas %s (%lld annoncees)\n", operation, cle,
+                 conteneur.donneFichier().c_str(),
+                 attendu >= 0 ? "une valeur par noeud" : "le nombre de valeurs annonce", nb);
   return valeurs;
 }
 
@@ -71,6 +82,9 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
   std::istream& flux = ouvreBloc(conteneur, "M", operation);
   {
     LectureMaillageTexte lecture(flux, conteneur.donneFichier() + " (M)");
+    // The reader holds the text now: the block is closed before any check
+    // can stop the run.
+    conteneur.fermeLecture("M", &flux);
     lecture.litEnTete();
     p.sommets = lecture.nbColonnes;
     p.dimension = lecture.dimension;
@@ -85,7 +99,6 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
       std::copy(ligne.begin(), ligne.end(), p.connectivite.begin() + static_cast<std::ptrdiff_t>(e) * p.sommets);
     }
   }
-  conteneur.fermeLecture("M", &flux);
   const std::vector<int> codes = litEntiers(conteneur, "S", p.noeuds, 1, operation);
   p.codes.assign(1, 0);
   p.codes.insert(p.codes.end(), codes.begin(), codes.end());
@@ -94,15 +107,15 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
 
 } // namespace
 
-// QualiteN from block "QualiteN" (entries 0 ..), 1 where it says nothing;
-// PoidN and PoidE 1.
+// QualiteN from block "QualiteN": one entry per node slot (entries 0 ..,
+// as many as the part read has), or no block and 1 everywhere; PoidN and
+// PoidE 1.
 void MaillageT::litQualitesRemailleur(KwdObj& conteneur, const char* operation)
 {
   creePoidsUnitaires();
   if (!conteneur.existe("QualiteN")) return;
-  const std::vector<int> q = litEntiers(conteneur, "QualiteN", -1, 1, operation);
-  const std::size_t n = std::min(q.size(), static_cast<std::size_t>(premierIndice) + nbNoeuds);
-  std::copy(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n), QualiteN.get());
+  const std::vector<int> q = litEntiers(conteneur, "QualiteN", premierIndice + nbNoeuds, 1, operation);
+  std::copy(q.begin(), q.end(), QualiteN.get());
 }
 
 void MaillageT::lireFichiersRemailleur(KwdObj& conteneur)

@@ -21,6 +21,10 @@
 namespace {
 
 bool interfaceInitialisee = false;
+// What initialiseInterface started itself, and so termineInterface stops: a
+// host may have started MPI (and even PETSc) before calling it.
+bool mpiDemarreIci = false;
+bool petscDemarreIci = false;
 const char* const nomModeleLance = "Start";
 
 std::unique_ptr<ContexteParallele> contexte;
@@ -97,14 +101,20 @@ extern "C" {
 
 void initialiseInterface(int* argc, char*** argv)
 {
-  int dejaLance = 0;
-  MPI_Initialized(&dejaLance);
-  if (!dejaLance) {
+  int mpiLance = 0;
+  MPI_Initialized(&mpiLance);
+  if (!mpiLance) {
     if (MPI_Init(argc, argv) != MPI_SUCCESS) ErreurFatale("Erreur : MPI n'a pas pu demarrer\n");
+    mpiDemarreIci = true;
+  }
+  PetscBool petscLance = PETSC_FALSE;
+  PetscInitialized(&petscLance);
+  if (!petscLance) {
     if (PetscInitialize(argc, argv, nullptr, "Petsc help message") != 0)
       ErreurFatale("Erreur : PETSc n'a pas pu demarrer\n");
     PetscPopSignalHandler();
     PetscPopErrorHandler();
+    petscDemarreIci = true;
   }
   // A host cannot reach the C++ start-up registration: the model, field and
   // mesh types are registered here (once per process).
@@ -125,7 +135,11 @@ int termineInterface(void)
   contexteParallele = nullptr;
   contexte.reset();
   racines.clear();
-  PetscFinalize();
+  interfaceInitialisee = false;
+  if (petscDemarreIci) PetscFinalize();
+  petscDemarreIci = false;
+  if (!mpiDemarreIci) return MPI_SUCCESS;
+  mpiDemarreIci = false;
   return MPI_Finalize();
 }
 

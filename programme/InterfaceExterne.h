@@ -21,9 +21,12 @@
 extern "C" {
 #endif
 
-/* Starts MPI and PETSc, creates the parallel context, empties the registry. */
+/* Starts MPI unless the host already has, and PETSc unless it is running;
+ * creates the parallel context, empties the registry. */
 void initialiseInterface(int* argc, char*** argv);
-/* Deletes the parallel context, stops PETSc and MPI; returns MPI's result. */
+/* Deletes the parallel context and stops PETSc and MPI where
+ * initialiseInterface started them (a host that started MPI finalises it
+ * itself); returns MPI's result, MPI_SUCCESS when MPI is left running. */
 int termineInterface(void);
 
 /* Reads the ".kwd" data file named by the text (cut before its first blank),

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, sanitizers on) and runs each for a given
-# time, all at once under nice.
+# time under nice, at most NUV_FUZZ_PARALLELE (default 3) at once.
 #   scripts/fuzz.sh [seconds per target, default 600] [target ...]
 # Corpora go to build/fuzz-corpus/<target>, crashes and hangs to
 # build/fuzz-findings/<target>, logs to build/fuzz-findings/<target>.log.
@@ -10,7 +10,11 @@ cd "$(dirname "$0")/.."
 duree=${1:-600}
 shift || true
 cibles=("$@")
-if [ ${#cibles[@]} -eq 0 ]; then cibles=(fuzz_donnees fuzz_maillage fuzz_domaine fuzz_kwdobj); fi
+if [ ${#cibles[@]} -eq 0 ]; then
+  cibles=(fuzz_donnees fuzz_syntaxes fuzz_maillage fuzz_domaine fuzz_kwdobj fuzz_champs fuzz_architecture
+          fuzz_remailleur fuzz_conditions)
+fi
+parallele=${NUV_FUZZ_PARALLELE:-3}
 
 command -v clang++ >/dev/null || { sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo;
   $sudo apt-get update && $sudo apt-get install -y --no-install-recommends clang; }
@@ -23,7 +27,13 @@ cmake --build "$construction" -j3 -t "${cibles[@]}"
 mkdir -p build/fuzz-corpus build/fuzz-findings
 racine=$(pwd)  # the targets may change their working folder: absolute paths
 pids=()
+statut=0
 for cible in "${cibles[@]}"; do
+  # A free slot first: the machine is shared.
+  while [ ${#pids[@]} -ge "$parallele" ]; do
+    wait "${pids[0]}" || statut=1
+    pids=("${pids[@]:1}")
+  done
   corpus=$racine/build/fuzz-corpus/$cible
   trouvailles=$racine/build/fuzz-findings/$cible
   mkdir -p "$corpus" "$trouvailles"
@@ -33,7 +43,8 @@ for cible in "${cibles[@]}"; do
   # is started again on the same corpus until the time is used up. An input
   # that runs longer than 10 s is a hang. Leaks are not hunted here: a fatal
   # error ends the real process where the fuzz build throws, so what it held
-  # would show as leaked; the test suite checks leaks.
+  # would show as leaked; the test suite checks leaks. What the readers print
+  # on standard output is dropped (-close_fd_mask=1).
   (
     fin=$(( $(date +%s) + duree ))
     while [ "$(date +%s)" -lt "$fin" ]; do
@@ -41,12 +52,11 @@ for cible in "${cibles[@]}"; do
       sleep 1  # never a busy loop, should a run stop at once
       ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
         nice -n 10 "$racine/$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
+        -rss_limit_mb=2048 -max_len=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
     done
   ) >"$trouvailles.log" 2>&1 &
   pids+=($!)
 done
-statut=0
 for pid in "${pids[@]}"; do wait "$pid" || statut=1; done
 for cible in "${cibles[@]}"; do
   executions=$(grep -aE '^stat::number_of_executed_units' build/fuzz-findings/$cible.log | awk '{s+=$2} END {print s+0}')

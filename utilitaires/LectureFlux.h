@@ -2,7 +2,11 @@
 
 // Small helpers of the text readers (mesh, domain and data files).
 
+#include "utilitaires/Messages.h"
+
+#include <filesystem>
 #include <istream>
+#include <limits>
 #include <string>
 
 // Bytes left in the stream after its position, -1 when it cannot tell (the
@@ -18,12 +22,25 @@ inline long long octetsRestants(std::istream& flux)
   flux.seekg(0, std::ios::end);
   const std::streampos fin = flux.tellg();
   flux.seekg(ici);
-  if (fin < 0 || !flux) {
+  // A folder opened as a file seeks to the largest offset on some file
+  // systems: that end is no size.
+  if (fin < 0 || !flux || static_cast<std::streamoff>(fin) == std::numeric_limits<std::streamoff>::max()) {
     flux.clear();
     flux.seekg(ici);
     return -1;
   }
   return static_cast<long long>(fin - ici);
+}
+
+// Every reader opens regular files only: a folder, a device or a pipe under a
+// file's name ends the run with "Erreur :" naming it. A name that does not
+// exist is left to the reader's own message.
+inline void refuseFichierNonOrdinaire(const std::string& chemin)
+{
+  std::error_code erreur;
+  const auto etat = std::filesystem::status(chemin, erreur);
+  if (erreur || !std::filesystem::exists(etat) || std::filesystem::is_regular_file(etat)) return;
+  ErreurFatale("Erreur : %s n'est pas un fichier ordinaire\n", chemin.c_str());
 }
 
 // The first token of `octets`, tokens being separated by space, tab, carriage

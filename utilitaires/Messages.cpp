@@ -24,7 +24,9 @@ bool mpiActif()
 {
   std::fflush(stdout);
 #ifdef NUV_FUZZ
-  if (!mpiActif()) throw ArretFatal{1};
+  // A fuzz target is one process, with or without MPI: no other process
+  // waits for it, and the throw lets it go on to its next input.
+  throw ArretFatal{1};
 #endif
   if (mpiActif()) MPI_Abort(MPI_COMM_WORLD, 1);
   std::exit(1);

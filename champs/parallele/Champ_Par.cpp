@@ -78,8 +78,11 @@ int enregistre(const std::string& nom, double* valeurs, bool confie)
 {
   auto& table = champsExternes();
   const std::string cle = cleExterne(nom);
-  table.erase(cle);
-  table.emplace(cle, EntreeExterne{valeurs, confie && valeurs != nullptr});
+  EntreeExterne& entree = table[cle];
+  // A handed-over array that the new entry replaces is the registry's to
+  // free, unless the same array is registered again.
+  if (entree.confie && entree.valeurs != valeurs) std::free(entree.valeurs);
+  entree = EntreeExterne{valeurs, confie && valeurs != nullptr};
   return static_cast<int>(table.size());
 }
 
@@ -118,11 +121,7 @@ void copieChampExterneIntervalle(const std::string& nom, double* destination, co
 
 int libereChampExterne(const std::string& nom)
 {
-  const std::string cle = cleExterne(nom);
-  auto& table = champsExternes();
-  const auto it = table.find(cle);
-  if (it != table.end() && it->second.confie) std::free(it->second.valeurs);
-  return enregistre(cle, nullptr, false);
+  return enregistre(nom, nullptr, false);
 }
 
 void videChampsExternes()
@@ -307,6 +306,7 @@ void Champ_Par::litNomEtComposantes(ManagerDeFichier& bloc)
   bloc.fermeFluxCle(flux, "Data");
   if (c < 0) ErreurFatale("Erreur : le champ %s declare %d composantes\n", nom.c_str(), c);
   nbComposantes = c;
+  composantesLues = true;
 }
 
 int Champ_Par::dimensionneSelonClasse()
@@ -331,15 +331,29 @@ int Champ_Par::dimensionneSelonClasse()
     n = 1;
     break;
   }
-  int c = nbComposantes;
+  // A count read from a data file may be smaller than the class's own, never
+  // larger: it sizes the array. (The code's own fields may carry more, a
+  // vector of one value per plane for one.)
+  int c = nbComposantes, cMax = 1;
   switch (getGenre()) {
   case GenreScalaire: c = 1; break;
-  case GenreVecteur: if (c == 0) c = d; break;
-  case GenreTenseur: if (c == 0) c = d * d; break;
+  case GenreVecteur:
+    cMax = d;
+    if (c == 0) c = d;
+    break;
+  case GenreTenseur:
+    cMax = d * d;
+    if (c == 0) c = d * d;
+    break;
   case GenreTenseurSym:
+    cMax = d * d;
     if (getSupport() != SupportP0C || c == 0) c = d * (d + 1) / 2;
     break;
   }
+  // Every process sizes the same field from the same block: all stop.
+  if (composantesLues && c > cMax)
+    ErreurFatalePartagee(true, "Erreur : le champ %s (%s) declare %d composantes, au plus %d en dimension %d\n",
+                         nom.c_str(), getType(), c, cMax, d);
   if (c < 1 || n < 0 || g < 0)
     ErreurFatale("Erreur : le champ %s (%s) : %d composantes pour %d entites et %d fantomes\n", nom.c_str(),
                  getType(), c, n, g);
@@ -418,16 +432,25 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
   if (!v) v = creeSimplexChampVide();
   if (!v) ErreurFatale("Erreur : extraitSimplexChamp : pas de jeu de valeurs pour le champ %s\n", nom.c_str());
   const std::size_t c = static_cast<std::size_t>(nbComposantes);
+  const MaillageT* m = getSupport() == SupportP1 && partitionnement ? partitionnement->donneMaillage() : nullptr;
+  // The set receives c values at one node (element and constant fields) or
+  // at each vertex (node fields): its shape is checked, not trusted.
+  const int s = getSupport() != SupportP1 ? 1 : (m ? m->donneNbSommets() : 0);
+  if (v->donneTailleBloc() != nbComposantes || v->donneNbNoeudsStockes() < s || (getSupport() == SupportP1 && !m))
+    ErreurFatale("Erreur : extraitSimplexChamp : le champ %s (%d composantes, %d noeuds par element) ne tient pas "
+                 "dans un jeu de %d composantes et %d noeuds\n",
+                 nom.c_str(), nbComposantes, s, v->donneTailleBloc(), v->donneNbNoeudsStockes());
   if (getSupport() != SupportP1) {
+    if (!estConstant() && (e < 0 || e >= nbAvecRecouvrement))
+      ErreurFatale("Erreur : extraitSimplexChamp : l'entite %d n'est pas dans le champ %s\n", e, nom.c_str());
     std::copy(donneValeurs(e), donneValeurs(e) + c, v->getValeursNoeud(0));
     return v;
   }
-  const MaillageT& m = *partitionnement->donneMaillage();
-  const int s = m.donneNbSommets();
-  const KvPartitionnement::PairOO<int, int>* ligne = m.connectivite() + static_cast<std::ptrdiff_t>(e) * s;
+  const KvPartitionnement::PairOO<int, int>* ligne = m->connectivite() + static_cast<std::ptrdiff_t>(e) * s;
   for (int k = 0; k < s; ++k) {
     // An own vertex by its number, a ghost at n + 1 + its position.
-    const int i = ligne[k].proc == m.donneRang() ? ligne[k].numero : m.numeroLocalNoeud(ligne[k].numero, ligne[k].proc);
+    const int i =
+        ligne[k].proc == m->donneRang() ? ligne[k].numero : m->numeroLocalNoeud(ligne[k].numero, ligne[k].proc);
     if (i < 0 || i >= nbTotal)
       ErreurFatale("Erreur : extraitSimplexChamp : le sommet <%d %d> de l'element %d n'est pas un noeud du "
                    "champ %s\n", ligne[k].numero, ligne[k].proc, e, nom.c_str());
@@ -438,11 +461,14 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
 
 SimplexChampDefaut* Champ_Par::add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const
 {
+  const auto verifieEntite = [&] {
+    if (!estConstant() && (i < 0 || i >= nbAvecRecouvrement))
+      ErreurFatale("Erreur : add_SimplexChamp : l'entite %d n'est pas dans le champ %s\n", i, nom.c_str());
+  };
   if (getSupport() != SupportP1 && getGenre() != GenreScalaire) {
     std::printf("add_SimplexChamp dans %s à verifier\n", getType());
     if (!v) return nullptr;
-    if (!estConstant() && (i < 0 || i >= nbAvecRecouvrement))
-      ErreurFatale("Erreur : add_SimplexChamp : l'entite %d n'est pas dans le champ %s\n", i, nom.c_str());
+    verifieEntite();
     // Component j of the entity's block onto component j of every node.
     const double* b = donneValeurs(i);
     const int n = std::min({m, nbComposantes, v->getNbComposantes()});
@@ -459,9 +485,14 @@ SimplexChampDefaut* Champ_Par::add_SimplexChamp(int i, int m, SimplexChampDefaut
     return nullptr;
   }
   // Nodes of V: one per vertex of the mesh's elements.
-  const double x = getValeur(i, 0);
   const MaillageT* mt = partitionnement ? partitionnement->donneMaillage() : nullptr;
   const int s = mt ? mt->donneNbSommets() : 0;
+  if (v->donneNbNoeudsStockes() < s || m > v->donneTailleBloc())
+    ErreurFatale("Erreur : add_SimplexChamp : %d composantes a %d sommets du champ %s ne tiennent pas dans un jeu "
+                 "de %d composantes et %d noeuds\n",
+                 m, s, nom.c_str(), v->donneTailleBloc(), v->donneNbNoeudsStockes());
+  verifieEntite();
+  const double x = getValeur(i, 0);
   for (int k = 0; k < s; ++k)
     for (int j = 0; j < m; ++j) v->getValeursNoeud(k)[j] += x;
   return v;
@@ -756,11 +787,11 @@ void Champ_Par::lire(std::istream& flux)
     // Only the first c numbers are used; the others are read past.
     std::vector<double> w(static_cast<std::size_t>(c));
     double x = 0.0;
-    for (int j = 0; j < m; ++j) {
-      flux >> x;
+    // A failed read ends the loop: m comes from the file.
+    for (int j = 0; j < m && flux >> x; ++j)
       if (j < c) w[j] = x;
-    }
-    if (!flux) ErreurFatale("Erreur : champ %s : lecture des %d valeurs de ValeurItem\n", nom.c_str(), m);
+    if (!flux)
+      ErreurFatalePartagee(true, "Erreur : champ %s : lecture des %d valeurs de ValeurItem\n", nom.c_str(), m);
     for (int i = f; i < indiceFin; ++i)
       for (int j = 0; j < c; ++j) valeurs[static_cast<std::size_t>(i) * c + j] = w[j];
     miseAJourRecouvrement();
@@ -826,9 +857,9 @@ void lireChampCle(ManagerDeFichier& manager, Champ_Par** champ, const std::strin
   if (!champ || !*champ || !manager.existeCle(chemin)) return;
   // Through the key's stream: it reads the value wherever it lives (file,
   // temporary file or the file cache).
-  std::istream* flux = manager.ouvreFluxCle(chemin);
+  std::unique_ptr<std::istream> flux(manager.ouvreFluxCle(chemin));
   (*champ)->lire(*flux);
-  manager.fermeFlux(chemin.c_str(), flux);
+  manager.fermeFlux(chemin.c_str(), flux.release());
 }
 
 // ---------------------------------------------------------------------------

@@ -273,6 +273,10 @@ protected:
   Partitionnement* partitionnement = nullptr;
   int nbAvecRecouvrement = 0;
   int nbTotal = 0;
+  // The component count came from a data file ("Data"): the sizing then
+  // refuses more than the class holds in the mesh's dimension (a vector d, a
+  // tensor d x d) instead of allocating what the file says.
+  bool composantesLues = false;
 
 private:
   void lireConstant(std::istream& flux);

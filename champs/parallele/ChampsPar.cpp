@@ -31,9 +31,10 @@ ChampParClasse<S, G>::ChampParClasse(Partitionnement* p, ManagerDeFichier& bloc)
   litNomEtComposantes(bloc);
   setPartitionnement(p);
   dimensionne();
-  std::istream* flux = bloc.ouvreFluxCle(std::string("Data"));
+  // Held until the read is done, whatever ends it.
+  std::unique_ptr<std::istream> flux(bloc.ouvreFluxCle(std::string("Data")));
   lire(*flux);
-  bloc.fermeFluxCle(flux, "Data");
+  bloc.fermeFluxCle(flux.release(), "Data");
 }
 
 template <SupportChamp S, GenreChamp G>

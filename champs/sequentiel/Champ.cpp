@@ -13,6 +13,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <vector>
 
 Champ::~Champ()
 {
@@ -159,11 +160,26 @@ void ChampDefaut::lire(std::istream& flux)
   flux >> n >> c;
   if (!flux || n < 0 || c < 1 || n > 2000000000LL || (n + premierIndice) * c > 2000000000LL)
     ErreurFatale("Erreur : champ %s : %lld entites de %lld composantes\n", nom.c_str(), n, c);
+  if (maillage) {
+    // On a mesh the count is the mesh's (element fields: every row, or the
+    // volume elements alone).
+    const bool noeuds = premierIndice == 1;
+    const long long lignes = noeuds ? maillage->donneNbNoeuds() : maillage->donneNbElements();
+    if (n != lignes && (noeuds || n != maillage->donneNbElementsVolumiques()))
+      ErreurFatale("Erreur : champ %s : %lld entites lues pour %lld dans le maillage\n", nom.c_str(), n, lignes);
+  }
+  // The values are read before anything is sized from the counts: the
+  // buffer grows with what the stream really holds.
+  std::vector<double> lues;
+  lues.reserve(static_cast<std::size_t>(std::min(n * c, 1LL << 16)));
+  double x = 0.0;
+  while (static_cast<long long>(lues.size()) < n * c && flux >> x) lues.push_back(x);
+  if (static_cast<long long>(lues.size()) < n * c)
+    ErreurFatale("Erreur : champ %s : lecture des %lld valeurs\n", nom.c_str(), n * c);
   nbEntites = static_cast<int>(n);
   nbComposantes = static_cast<int>(c);
   alloue();
-  for (long long k = 0; k < n * c; ++k) flux >> valeurs[premierIndice * c + k];
-  if (!flux) ErreurFatale("Erreur : champ %s : lecture des %lld valeurs\n", nom.c_str(), n * c);
+  std::copy(lues.begin(), lues.end(), valeurs + premierIndice * c);
 }
 
 

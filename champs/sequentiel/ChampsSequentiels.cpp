@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ void ChampDefaut::litSurMaillage(ManagerDeFichier& bloc, const char* cle)
   const bool noeuds = premierIndice == 1;
   const int lignes = noeuds ? maillage->donneNbNoeuds() : maillage->donneNbElements();
   const int volumes = maillage->donneNbElementsVolumiques();
-  std::istream* flux = bloc.ouvreFluxCle(std::string(cle));
+  // Held until the read is done, whatever ends it.
+  std::unique_ptr<std::istream> flux(bloc.ouvreFluxCle(std::string(cle)));
   long long n = -1, c = -1;
   *flux >> n >> c;
   if (!*flux) ErreurFatale("Erreur : champ %s : nombre d'entites et de composantes illisible\n", cle);
@@ -68,7 +70,7 @@ void ChampDefaut::litSurMaillage(ManagerDeFichier& bloc, const char* cle)
   double* v = valeurs + static_cast<long long>(premierIndice) * nbComposantes;
   for (long long k = 0; k < n * c; ++k) *flux >> v[k];
   if (!*flux) ErreurFatale("Erreur : champ %s : lecture des %lld valeurs\n", cle, n * c);
-  if (bloc.fermeFlux(cle, flux) > 0)
+  if (bloc.fermeFlux(cle, flux.release()) > 0)
     ErreurFatale("Erreur : champ %s : moins de %lld valeurs dans la cle\n", cle, n * c);
 }
 

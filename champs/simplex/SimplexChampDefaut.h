@@ -25,6 +25,13 @@ public:
     return valeurs.get() + (nbSommets == 1 ? 0 : j * nbComposantes);
   }
 
+  // The storage as initialise sized it, whatever the family answers to
+  // getNbComposantes and getNbNoeuds: N, and the node slots (1 for
+  // element-constant sets, whose nodes all share node 0). Writers check a
+  // set's shape with them before they fill it.
+  int donneTailleBloc() const { return nbComposantes; }
+  int donneNbNoeudsStockes() const { return nbSommets == 1 ? 1 : nbNoeuds; }
+
   int getDegre() const override;
   int getNbNoeuds() const override;
   int getNbComposantes() const override;

@@ -1,11 +1,14 @@
 /* A C host driving the system through the embedding interface: the data file
  * is its last argument. It shares a lent array and a handed-over one, reads
- * the file, runs "Start", releases and stops, and prints what it sees. */
+ * the file, runs "Start", releases and stops, and prints what it sees.
+ * With "--mpi-hote" before the data file the host starts and finalises MPI
+ * itself, around the interface's start and stop. */
 #include "programme/InterfaceExterne.h"
 
 #include <mpi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 void enregistreModelesEssaiC(void);
 
@@ -15,6 +18,8 @@ int main(int argc, char** argv)
   /* Nothing works before the start. */
   printf("avant : %d %d %d\n", lanceModele(), lisFichierDonnees(donnees), enregistreChampExterneC("T", NULL));
 
+  const int mpiHote = argc > 2 && strcmp(argv[argc - 2], "--mpi-hote") == 0;
+  if (mpiHote && MPI_Init(&argc, &argv) != MPI_SUCCESS) return 2;
   initialiseInterface(&argc, &argv);
   enregistreModelesEssaiC();
   int rang = 0;
@@ -54,6 +59,12 @@ int main(int argc, char** argv)
   }
   fflush(stdout);
   const int fin = termineInterface();
-  printf("fin : %d\n", fin);
+  int mpiActif = 0;
+  MPI_Initialized(&mpiActif);
+  int mpiFini = 0;
+  MPI_Finalized(&mpiFini);
+  /* MPI stays with the host that started it. */
+  printf("fin : %d mpi %s\n", fin, mpiActif && !mpiFini ? "actif" : "fini");
+  if (mpiHote && mpiActif && !mpiFini) MPI_Finalize();
   return 0;
 }

@@ -2,10 +2,12 @@
 // the field of the block "Champ" on it: the end-to-end cases check the
 // failures that end the job (an external field nobody registered, values
 // whose count does not match the mesh, a derivative of a field whose
-// component count does not fit the mesh).
+// component count does not fit the mesh, element values asked into a value
+// set of the wrong shape).
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "parallele/ContexteParallele.h"
@@ -55,6 +57,19 @@ int main(int argc, char** argv)
           donnees.lireCleFormatee(operation, std::string("Operation"));
           if (operation == "grad") delete champ->grad();
           if (operation == "EpsilonBarre") delete champ->EpsilonBarre();
+          // Element 0 into (or added to) the value set "Jeu= degree
+          // components vertices".
+          if (operation == "extrait" || operation == "ajoute") {
+            double jeu[3] = {0, 0, 0};
+            double* t = jeu;
+            donnees.lireTableauxCleFormatee(&t, 3, std::string("Jeu"));
+            std::unique_ptr<SimplexChampDefaut> v(
+                creeSimplexChamp(static_cast<int>(jeu[0]), static_cast<int>(jeu[1]), static_cast<int>(jeu[2])));
+            if (operation == "extrait")
+              champ->extraitSimplexChamp(0, v.get());
+            else
+              champ->add_SimplexChamp(0, champ->getNbComposantes(), v.get());
+          }
         }
       }
       std::printf("Champ cree : %s\n", champ ? champ->donneNom() : "aucun");

@@ -77,3 +77,35 @@ TEST(ChampsExternes, CopiesEtLiberation)
   EXPECT_EQ(enregistreChampExterne("a", lent), 1);
   videChampsExternes();
 }
+
+// Registering a name again frees the handed-over array it replaces (a leak
+// would be reported), but never the same array handed over again, nor a lent
+// one (a free of a stack array would abort).
+TEST(ChampsExternes, ReenregistrerLibereCeQuiEtaitConfie)
+{
+  videChampsExternes();
+  double lent[2] = {1.0, 2.0};
+  struct Cas {
+    const char* description;
+    bool premierConfie;
+    bool memeTableau;
+    bool secondConfie;
+  };
+  const Cas cas[] = {
+      {"handed over, then another handed over", true, false, true},
+      {"handed over, then a lent one", true, false, false},
+      {"handed over, then the same again", true, true, true},
+      {"lent, then handed over", false, false, true},
+  };
+  for (const Cas& c : cas) {
+    double* premier = c.premierConfie ? static_cast<double*>(std::malloc(sizeof(double))) : lent;
+    double* second = c.memeTableau ? premier
+                     : c.secondConfie ? static_cast<double*>(std::malloc(sizeof(double)))
+                                      : lent;
+    c.premierConfie ? confieChampExterne("T", premier) : enregistreChampExterne("T", premier);
+    EXPECT_EQ(c.secondConfie ? confieChampExterne("t", second) : enregistreChampExterne("t", second), 1)
+        << c.description;
+    EXPECT_EQ(donneChampExterne("T"), second) << c.description;
+    videChampsExternes();
+  }
+}

@@ -549,8 +549,9 @@ TEST(ChampsParDerives, CopieDesClasses)
 }
 
 // The component count comes from the second word of "Data": vectors and
-// full tensors keep a non-zero count, symmetric tensors per element or node
-// always have d(d + 1) / 2, the constant symmetric tensor keeps it.
+// full tensors keep a non-zero count (at most d, d x d: more is refused, see
+// tests/cas/refus), symmetric tensors per element or node always have
+// d(d + 1) / 2, the constant symmetric tensor keeps it.
 TEST(ChampsParDerives, ComposantesLuesDansData)
 {
   Enregistre e;
@@ -563,7 +564,7 @@ TEST(ChampsParDerives, ComposantesLuesDansData)
     int attendu; // in three dimensions
   };
   const Cas table[] = {{"P1_Vecteur_Par", "0 2", 2},       {"P1_Vecteur_Par", "0 0", 3},
-                       {"P0_Vecteur_Par", "0 5", 5},       {"P0C_Vecteur_Par", "1 0", 3},
+                       {"P0_Vecteur_Par", "0 1", 1},       {"P0C_Vecteur_Par", "1 0", 3},
                        {"P0_Tenseur_Par", "0 6", 6},       {"P1_Tenseur_Par", "0 4", 4},
                        {"P1_Tenseur_Par", "0 0", 9},       {"P0C_Tenseur_Par", "1 2", 2},
                        {"P0_Tenseur_Sym_Par", "0 4", 6},   {"P1_Tenseur_Sym_Par", "0 9", 6},

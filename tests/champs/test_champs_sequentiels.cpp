@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -778,4 +779,42 @@ TEST(ChampsSequentiels, ChampsArgumentsRefuses)
   EXPECT_EXIT({ dup2(2, 1); P0_Vecteur v(m.get(), "V", 2); Jeu j(creeSimplexChamp(1, 3, 3)); v.ajouteAuSimplexChamp(0, 3, j.get()); },
               testing::ExitedWithCode(1), "Erreur : ajouteAuSimplexChamp du champ V : largeur 3 incompatible avec 2 composantes");
   EXPECT_EXIT({ dup2(2, 1); e.ajouteAuSimplexChamp(0, 3, jeu.get()); }, testing::ExitedWithCode(1), "largeur 3 pour un jeu de 2 composantes");
+}
+
+// The text form read from a stream: counts from the stream size nothing
+// before the values are there (the mesh's count when the field has a mesh,
+// else a buffer that grows with what is read).
+TEST(ChampsSequentiels, LectureDuTexteSansConfianceDansLesNombres)
+{
+  std::unique_ptr<Maillage> m = carre(1, true);
+  ChampDefaut libre(0, 0, 1, 0, "L", 1, "P0_Scalaire");
+  std::istringstream bon("3 2 1 2 3 4 5 6");
+  libre.lire(bon);
+  EXPECT_EQ(libre.getNbEntites(), 3);
+  EXPECT_EQ(libre.getNbComposantes(), 2);
+  EXPECT_EQ(bloc(libre, 2), (std::vector<double>{5, 6}));
+
+  struct Cas {
+    const char* texte;
+    bool surMaillage;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"1000000000 1 1.0 2.0", true, "Erreur : champ C : 1000000000 entites lues pour 4 dans le maillage"},
+      {"1 2000000000 1.0 2.0", false, "Erreur : champ L : lecture des 2000000000 valeurs"},
+      {"1000000 1000 1.0", false, "Erreur : champ L : lecture des 1000000000 valeurs"},
+      {"4 1 1.0 2.0", true, "Erreur : champ C : lecture des 4 valeurs"},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          std::istringstream flux(c.texte);
+          if (c.surMaillage)
+            vide(*m, "P1_Scalaire")->lire(flux);
+          else
+            ChampDefaut(0, 0, 1, 0, "L", 1, "P0_Scalaire").lire(flux);
+        },
+        testing::ExitedWithCode(1), c.message)
+        << c.texte;
 }

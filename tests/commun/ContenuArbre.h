@@ -66,4 +66,18 @@ inline std::string contenuArbre(const ManagerDeFichier& m)
   return texte;
 }
 
+// Whether every file of the tree is a plain name of the working folder: a
+// save may then only touch files of that folder.
+inline bool liensLocaux(const NoeudCle* racine)
+{
+  std::vector<const NoeudCle*> pile{racine};
+  while (!pile.empty()) {
+    const NoeudCle* n = pile.back();
+    pile.pop_back();
+    if (n->donneFichier().find('/') != std::string::npos) return false;
+    for (int i = 0; i < n->nombreEnfants(); ++i) pile.push_back(n->donneEnfant(i));
+  }
+  return true;
+}
+
 } // namespace essai

@@ -5,6 +5,8 @@
 #include "OutilsDonnees.h"
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,8 +143,16 @@ TEST_F(SyntaxesTest, XmlReaderFilesLoadIntoTheExpectedTree)
     {"root and other elements skipped", "<kwd><x/><champs cle=\"A\">1</champs></kwd>", "\tA[25,26]\n"},
     {"closing tag of another element ends nothing",
      "<champs cle=\"A\"><b>1</b></champs>", "\tA[16,24]\n"},
-    {"blanks around '=' are not an attribute", "<champs cle = \"A\">1</champs>", "\t[18,19]\n"},
-    {"a value with a blank is not an attribute", "<champs cle=\"A B\">1</champs>", "\t[18,19]\n"},
+    {"blanks around '='", "<champs cle = \"A\">1</champs>", "\tA[18,19]\n"},
+    {"single quotes", "<champs cle='A'>1</champs>", "\tA[16,17]\n"},
+    {"an attribute value with a blank", "<champs cle=\"A B\">1</champs>", "\tA B[18,19]\n"},
+    {"'>' inside a quoted attribute", "<champs cle=\"a>b\">1</champs>", "\ta>b[18,19]\n"},
+    {"entities and character references decoded", "<champs cle=\"a&amp;&lt;&#233;&#x41;&bad;\">1</champs>",
+     "\ta&<\xc3\xa9" "A&bad;[42,43]\n"},
+    {"empty element: empty value, the next key a sibling",
+     "<champs cle=\"A\"/><champs cle=\"B\" />2", "\tA[17,17]\n\tB[35,35]\n"},
+    {"a comment holding '>' and a key is skipped whole",
+     "<!-- a > b <champs cle=\"X\">1</champs> --><champs cle=\"A\">1</champs>", "\tA[57,58]\n"},
     {"no cle: empty name", "<champs>1</champs>", "\t[8,9]\n"},
     {"later attribute replaces earlier", "<champs cle=\"A\" cle=\"Z\">1</champs>", "\tZ[24,25]\n"},
     {"closing with a blank after '/'", "<champs cle=\"A\">1</ champs>", "\tA[16,17]\n"},
@@ -176,6 +186,61 @@ TEST_F(SyntaxesTest, XmlLinkTypeChoosesTheSyntax)
   }
 }
 
+// A save reads back to the same tree in the target syntax, or is refused
+// with nothing written: XML escapes names and keeps each link's syntax;
+// values and links that a syntax would read otherwise are refused.
+TEST_F(SyntaxesTest, SavesReadBackToTheSameTreeOrAreRefused)
+{
+  const std::string lienKwdc = "<champs cle=\"L\" lien=\"kwdc\"> f.dat </champs>";
+  struct Cas {
+    const char* description;
+    std::vector<std::pair<std::string, std::string>> fichiers;  // the first is loaded
+    const char* cible;
+    bool sauve;
+    const char* dansCible;  // text the saved file holds
+  };
+  const Cas cas[] = {
+    {"a link name holding '<' cannot go to XML",
+     {{"f.xml", "<kwd><champs cle=\"M\" lien=\"auto\">m.t<b a=\"x\"></champs><champs cle=\"A\">1</champs></kwd>"}},
+     "g.xml", false, ""},
+    {"the same tree goes to kwd",
+     {{"f.xml", "<kwd><champs cle=\"M\" lien=\"auto\">m.t<b a=\"x\"></champs><champs cle=\"A\">1</champs></kwd>"}},
+     "g.kwd", true, "{ M: m.t<b }"},
+    {"a kwd link keeps its syntax",
+     {{"f.xml", "<champs cle=\"L\" lien=\"kwd\"> f.dat </champs>"}, {"f.dat", "{ V= 4 }"}}, "g.xml", true,
+     "<champs cle=\"L\" lien=\"kwd\"> f.dat </champs>"},
+    {"a kwdc link keeps its syntax and its file's",
+     {{"f.xml", lienKwdc}, {"f.dat", "{" + kwdc("V") + "= 5 }"}}, "g.xml", true, "lien=\"kwdc\""},
+    {"kwd cannot name a link's syntax",
+     {{"f.xml", "<champs cle=\"L\" lien=\"kwd\"> f.dat </champs>"}, {"f.dat", "{ V= 4 }"}}, "g.kwd", false, ""},
+    {"names escaped in XML", {{"f.kwd", "{ a<b&\"c'>d= 1 }"}}, "g.xml", true,
+     "cle=\"a&lt;b&amp;&quot;c&apos;&gt;d\""},
+    {"a value holding '<' cannot go to XML", {{"f.kwd", "{ A= x<y }"}}, "g.xml", false, ""},
+    {"a value holding '&' cannot go to XML", {{"f.kwd", "{ A= x&y }"}}, "g.xml", false, ""},
+    {"the same value goes to kwdc", {{"f.kwd", "{ A= x<y&z }"}}, "g.kwdc", true, ""},
+    {"an XML value holding ',' cannot go to kwd", {{"f.xml", "<champs cle=\"A\">1,2</champs>"}}, "g.kwd", false, ""},
+    {"an XML value holding '}' cannot go to kwd", {{"f.xml", "<champs cle=\"A\">1}</champs>"}}, "g.kwd", false, ""},
+    {"empty elements and quotes of every kind go to kwd",
+     {{"f.xml", "<champs cle='A'/><champs cle = \"B\">2</champs>"}}, "g.kwd", true, "{ A=  }"},
+  };
+  for (const Cas& c : cas) {
+    for (const auto& [nom, texte] : c.fichiers) ecrit(nom, texte);
+    std::filesystem::remove(c.cible);
+    ManagerDeFichier m(c.fichiers[0].first.c_str());
+    const std::string avant = essai::contenuArbre(m);
+    EXPECT_EQ(m.sauveSous(c.cible), c.sauve) << c.description;
+    EXPECT_EQ(essai::contenuArbre(m), avant) << c.description;
+    if (c.sauve) {
+      ManagerDeFichier relu(c.cible);
+      EXPECT_EQ(essai::contenuArbre(relu), avant) << c.description;
+      EXPECT_NE(lit(c.cible).find(c.dansCible), std::string::npos) << c.description << ": " << lit(c.cible);
+    } else {
+      EXPECT_FALSE(existe(c.cible)) << c.description;
+    }
+    for (const auto& [nom, texte] : c.fichiers) std::filesystem::remove(nom);
+  }
+}
+
 TEST_F(SyntaxesTest, XmlWriterAndPrint)
 {
   mdf::BaliseXML syntaxe;
@@ -193,10 +258,10 @@ TEST_F(SyntaxesTest, XmlWriterAndPrint)
   EXPECT_TRUE(std::filesystem::exists(r + "kwd.xsl"));
   EXPECT_TRUE(std::filesystem::exists(r + "kwd.dtd"));
 
-  std::istringstream entree("<champs lien=\"x\" cle=\"K\"> </ champs>");
+  std::istringstream entree("<champs lien=\"x\" cle=\"K\"> </ champs><champs cle='a\"&lt;'/>");
   std::ostringstream print;
   while (syntaxe.lit(entree)) syntaxe.affiche(print) << '|';
-  EXPECT_EQ(print.str(), "<champs cle=\"K\" lien=\"x\">|</champs>|");
+  EXPECT_EQ(print.str(), "<champs cle=\"K\" lien=\"x\">|</champs>|<champs cle=\"a&quot;&lt;\"/>|");
 }
 
 TEST_F(SyntaxesTest, SyntaxCacheKnowsEveryType)

@@ -23,20 +23,7 @@
 namespace {
 
 using essai::contenuArbre;
-
-// Saving may only touch files of the private folder: every link must name a
-// plain file name there.
-bool liensLocaux(const NoeudCle* racine)
-{
-  std::vector<const NoeudCle*> pile{racine};
-  while (!pile.empty()) {
-    const NoeudCle* n = pile.back();
-    pile.pop_back();
-    if (n->donneFichier().find('/') != std::string::npos) return false;
-    for (int i = 0; i < n->nombreEnfants(); ++i) pile.push_back(n->donneEnfant(i));
-  }
-  return true;
-}
+using essai::liensLocaux;
 
 void lectures(ManagerDeFichier& m)
 {

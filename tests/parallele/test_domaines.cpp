@@ -4,6 +4,7 @@
 #include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
 #include "parallele/ListeChainee.h"
+#include "maillage/Maillage.h"
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/MaillageT.h"
 #include "parallele/Vois.h"
@@ -335,4 +336,69 @@ TEST(RemailleurDeathTest, ResultatsRefuses)
         },
         testing::ExitedWithCode(1), c.message);
   }
+}
+
+// The mesher's file pair read back without exchange: counts of the "B" and
+// "QualiteN" blocks are checked against the bytes the block can hold and
+// against the part's nodes before anything is sized.
+TEST(DomainesDeathTest, PaireDuRemailleur)
+{
+  const std::string maillage = "{ M= 3 2 1 3\n0 0\n1 0\n0 1\n1 2 3\n}\n{ S= 3 0 0 0 }\n";
+  {
+    DossierTemporaire dossier;
+    ecris(dossier / "b.kwd", "{ B= 0 }");
+    ecris(dossier / "m.kwd", maillage + "{ QualiteN= 4 1 2 3 4 }\n");
+    MaillageT m(0, 2, 3);
+    m.lireFichiersRemailleur(dossier / "b.kwd", dossier / "m.kwd");
+    ASSERT_EQ(m.donneNbNoeuds(), 3);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(m.donneQualiteN()[k], k + 1) << k;
+  }
+  struct Cas {
+    const char* interfaces;
+    const char* qualites;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"{ B= 2000000000 }", "", "Erreur : lireFichiersRemailleur : le bloc B de .* n'a pas le nombre de valeurs annonce"},
+      {"{ B= 0 }", "{ QualiteN= 2000000000 }",
+       "Erreur : lireFichiersRemailleur : le bloc QualiteN de .* n'a pas une valeur par noeud \\(2000000000"},
+      {"{ B= 0 }", "{ QualiteN= 3 1 1 1 }", "le bloc QualiteN de .* n'a pas une valeur par noeud \\(3 annoncees\\)"},
+      {"{ B= 0 }", "{ QualiteN= 4 1 1 1 }", "le bloc QualiteN de .* n'a pas une valeur par noeud \\(4 annoncees\\)"},
+  };
+  for (const Cas& c : cas) {
+    DossierTemporaire dossier;
+    ecris(dossier / "b.kwd", c.interfaces);
+    ecris(dossier / "m.kwd", maillage + c.qualites);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          MaillageT m(0, 2, 3);
+          m.lireFichiersRemailleur(dossier / "b.kwd", dossier / "m.kwd");
+        },
+        testing::ExitedWithCode(1), c.message)
+        << c.interfaces << ' ' << c.qualites;
+  }
+}
+
+// Every reader of a mesh or domain file refuses a folder by its name,
+// whichever way it is reached.
+TEST(DomainesDeathTest, DossierAuLieuDUnFichier)
+{
+  DossierTemporaire dossier;
+  std::filesystem::create_directory(dossier / "d.t");
+  const std::string d = dossier / "d.t";
+  ecris(dossier / "conteneur.kwd", "{ Mpar: d.t }\n");
+  const std::string conteneur = dossier / "conteneur.kwd";
+  const std::string message = "Erreur : .*d.t n'est pas un fichier ordinaire";
+  EXPECT_EXIT({ dup2(2, 1); Maillage m(d, 0); }, testing::ExitedWithCode(1), message);
+  EXPECT_EXIT({ dup2(2, 1); MaillageT m(1, 0, d.c_str()); }, testing::ExitedWithCode(1), message);
+  EXPECT_EXIT({ dup2(2, 1); MaillageT m(1, d.c_str()); }, testing::ExitedWithCode(1), message);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        KwdObj archive("domaine", conteneur);
+        MaillageT m(archive);
+      },
+      testing::ExitedWithCode(1), message);
+  EXPECT_EXIT({ dup2(2, 1); KwdObj archive("domaine", d); }, testing::ExitedWithCode(1), message);
 }

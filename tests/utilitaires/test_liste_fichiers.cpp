@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ TEST(LigneFormatee, FramedLines)
     }
   }
   EXPECT_EQ(ligne(0, "abc"), "| |\n") << "too narrow: the frame only";
+  // Three times the width overflows an int here (the sanitizer would stop).
+  for (int largeur : {std::numeric_limits<int>::min(), -800000000})
+    for (const char* texte : {"abc", ligneComplete, ligneSeparatrice})
+      EXPECT_EQ(ligne(largeur, texte), "| |\n") << largeur << ' ' << texte;
 }
 
 }  // namespace
