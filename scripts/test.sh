@@ -7,6 +7,9 @@ cd "$racine"
 scripts/setup.sh
 
 construction="$racine/build/test"
+# ccache, where installed, serves a clone in any folder: paths are hashed
+# relative to the clone, so a fresh checkout reuses what an earlier one built.
+export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=1
 cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON
 cmake --build "$construction"
