@@ -65,11 +65,15 @@ void Gauss::associePlusieurs(double* matrice, double* secondsMembres, double* so
   initialisePermutation(n);
 }
 
-void Gauss::factorise()
+namespace {
+
+// Partial-pivoting LU in place, rows through the permutation; N is the
+// order when known at compile time (0: take n). The small fixed orders
+// (element blocks of 2 or 3) run for every element: unrolled loops there.
+template <int N>
+void factoriseOrdre(int n_, double* a, int* perm)
 {
-  const int n = ordre_;
-  double* a = matrice_;
-  int* perm = permutation_.data();
+  const int n = N > 0 ? N : n_;
   for (int i = 0; i < n - 1; ++i) {
     int pivot = i;
     double meilleur = std::fabs(a[std::size_t(perm[i]) * n + i]);
@@ -92,23 +96,45 @@ void Gauss::factorise()
   }
 }
 
-void Gauss::substitue()
+// Forward then backward substitution on the factors of factoriseOrdre.
+template <int N>
+void substitueOrdre(int n_, const double* a, const int* perm, const double* secondMembre, double* solution)
 {
-  const int n = ordre_;
-  const double* a = matrice_;
-  const int* perm = permutation_.data();
+  const int n = N > 0 ? N : n_;
   for (int j = 0; j < n; ++j) {
     const double* ligne = a + std::size_t(perm[j]) * n;
-    double s = secondMembre_[perm[j]];
-    for (int k = 0; k < j; ++k) s -= ligne[k] * solution_[k];
-    solution_[j] = s;
+    double s = secondMembre[perm[j]];
+    for (int k = 0; k < j; ++k) s -= ligne[k] * solution[k];
+    solution[j] = s;
   }
   for (int i = n - 1; i >= 0; --i) {
     const double* ligne = a + std::size_t(perm[i]) * n;
-    double s = solution_[i];
-    for (int k = i + 1; k < n; ++k) s -= ligne[k] * solution_[k];
-    solution_[i] = s / ligne[i];
+    double s = solution[i];
+    for (int k = i + 1; k < n; ++k) s -= ligne[k] * solution[k];
+    solution[i] = s / ligne[i];
   }
+}
+
+}  // namespace
+
+void Gauss::factorise()
+{
+  if (ordre_ == 3)
+    factoriseOrdre<3>(ordre_, matrice_, permutation_.data());
+  else if (ordre_ == 2)
+    factoriseOrdre<2>(ordre_, matrice_, permutation_.data());
+  else
+    factoriseOrdre<0>(ordre_, matrice_, permutation_.data());
+}
+
+void Gauss::substitue()
+{
+  if (ordre_ == 3)
+    substitueOrdre<3>(ordre_, matrice_, permutation_.data(), secondMembre_, solution_);
+  else if (ordre_ == 2)
+    substitueOrdre<2>(ordre_, matrice_, permutation_.data(), secondMembre_, solution_);
+  else
+    substitueOrdre<0>(ordre_, matrice_, permutation_.data(), secondMembre_, solution_);
 }
 
 void Gauss::resout(int factoriseDabord)

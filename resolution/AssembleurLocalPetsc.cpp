@@ -49,20 +49,37 @@ ContextePetsc& AssembleurLocalPetsc::objets(const char* operation) const
   return *contexte;
 }
 
+namespace {
+
+// Node blocks (i, j) of bs x bs values, one after the other, into the rows
+// of the whole (nLignes bs) x (nColonnes bs) array that PETSc reads. BS is
+// bs when known at compile time (0: take bs): runs for every element, and
+// library copies of a few values cost more than the values.
+template <int BS>
+void copieEnLignes(int nLignes, int nColonnes, int bs_, const double* valeurs, double* lignes)
+{
+  const std::size_t bs = BS > 0 ? BS : static_cast<std::size_t>(bs_);
+  const std::size_t largeur = static_cast<std::size_t>(nColonnes) * bs;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(nLignes); ++i)
+    for (std::size_t j = 0; j < static_cast<std::size_t>(nColonnes); ++j) {
+      const double* bloc = valeurs + bs * bs * (static_cast<std::size_t>(nColonnes) * i + j);
+      double* cible = lignes + i * bs * largeur + j * bs;
+      for (std::size_t r = 0; r < bs; ++r)
+        for (std::size_t k = 0; k < bs; ++k) cible[r * largeur + k] = bloc[r * bs + k];
+    }
+}
+
+} // namespace
+
 const double* AssembleurLocalPetsc::enLignes(int nLignes, int nColonnes, const double* valeurs)
 {
   const int bs = contexte->tailleBloc;
   if (bs == 1) return valeurs;
-  const std::size_t largeur = static_cast<std::size_t>(nColonnes) * bs;
-  valeursLignes.resize(static_cast<std::size_t>(nLignes) * bs * largeur);
-  for (int i = 0; i < nLignes; ++i)
-    for (int j = 0; j < nColonnes; ++j) {
-      const double* bloc = valeurs + static_cast<std::size_t>(bs) * bs * (static_cast<std::size_t>(nColonnes) * i + j);
-      for (int r = 0; r < bs; ++r)
-        std::copy(bloc + r * bs, bloc + r * bs + bs,
-                  valeursLignes.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(i) * bs + r) * largeur +
-                                                                      static_cast<std::size_t>(j) * bs));
-    }
+  valeursLignes.resize(static_cast<std::size_t>(nLignes) * bs * nColonnes * bs);
+  if (bs == blocVitesse)
+    copieEnLignes<blocVitesse>(nLignes, nColonnes, bs, valeurs, valeursLignes.data());
+  else
+    copieEnLignes<0>(nLignes, nColonnes, bs, valeurs, valeursLignes.data());
   return valeursLignes.data();
 }
 

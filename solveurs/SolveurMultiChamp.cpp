@@ -53,6 +53,38 @@ int SolveurMultiChamp::calcul_b_loc_neumann()
   return 0;
 }
 
+namespace {
+
+// The two separate passes of ajouteBloc (see there). CL and CC are the
+// component counts when known at compile time (0: take cl and cc): the
+// innermost loops then unroll, which matters as they run for every element.
+template <int CL, int CC>
+void ajoutePasses(int nr, int nc, long bs, int cl_, int cc_, int ol, int oc, const double* bloc, double* cible,
+                  bool transpose)
+{
+  const int cl = CL > 0 ? CL : cl_;
+  const int cc = CC > 0 ? CC : cc_;
+  const long bs2 = bs * bs;
+  const long largeur = static_cast<long>(nc) * cc;
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nc; ++j) {
+      double* direct = cible + (static_cast<long>(i) * nc + j) * bs2 + ol * bs + oc;
+      const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
+      for (int k = 0; k < cl; ++k)
+        for (int l = 0; l < cc; ++l) direct[k * bs + l] += ligne[k * largeur + l];
+    }
+  if (!transpose) return;
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nc; ++j) {
+      double* transpose_ = cible + (static_cast<long>(j) * nc + i) * bs2 + oc * bs + ol;
+      const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
+      for (int k = 0; k < cl; ++k)
+        for (int l = 0; l < cc; ++l) transpose_[l * bs + k] += ligne[k * largeur + l];
+    }
+}
+
+} // namespace
+
 // Rows of field `fl`, columns of field `fc`: value (i*c[fl]+k, j*c[fc]+l)
 // goes to node block (i, j) at row o[fl]+k, column o[fc]+l, and with
 // `transpose` also to node block (j, i) at row o[fc]+l, column o[fl]+k.
@@ -69,23 +101,15 @@ void SolveurMultiChamp::ajouteBloc(int fl, int fc, const double* bloc, double* c
   const long largeur = static_cast<long>(nc) * cc;
   if (fl != fc || !transpose) {
     // Direct and transposed places never meet: each pass adds every value
-    // once, in a loop the compiler can keep tight.
-    for (int i = 0; i < nr; ++i)
-      for (int j = 0; j < nc; ++j) {
-        double* direct = cible + (static_cast<long>(i) * nc + j) * bs2 + ol * bs + oc;
-        const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
-        for (int k = 0; k < cl; ++k)
-          for (int l = 0; l < cc; ++l) direct[k * bs + l] += ligne[k * largeur + l];
-      }
-    if (!transpose) return;
-    for (int i = 0; i < nr; ++i)
-      for (int j = 0; j < nc; ++j) {
-        double* transpose_ = cible + (static_cast<long>(j) * nc + i) * bs2 + oc * bs + ol;
-        const double* ligne = bloc + static_cast<long>(i) * cl * largeur + static_cast<long>(j) * cc;
-        for (int k = 0; k < cl; ++k)
-          for (int l = 0; l < cc; ++l) transpose_[l * bs + k] += ligne[k * largeur + l];
-      }
-    return;
+    // once. Velocity (3 or 2 components) and pressure or scalar (1) blocks
+    // take the unrolled passes.
+    const bool aussi = transpose != 0;
+    if (cl == 3 && cc == 3) return ajoutePasses<3, 3>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 3 && cc == 1) return ajoutePasses<3, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 2 && cc == 2) return ajoutePasses<2, 2>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 2 && cc == 1) return ajoutePasses<2, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 1 && cc == 1) return ajoutePasses<1, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    return ajoutePasses<0, 0>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
   }
   for (int i = 0; i < nr; ++i)
     for (int j = 0; j < nc; ++j) {

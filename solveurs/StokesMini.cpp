@@ -122,6 +122,7 @@ void StokesMini::initialise(int dimension, int nbSommets, int parametres)
   nbPointsRf = Rf->donneNbPoints();
   poidsR1.resize(static_cast<std::size_t>(nbPointsR1));
   produitsR1.resize(static_cast<std::size_t>(nbPointsR1));
+  poidsViscositesR1.resize(static_cast<std::size_t>(nbPointsR1));
   for (int q = 0; q < nbPointsR1; ++q) poidsR1[q] = R1->donnePoids(q);
   N1.assign(static_cast<std::size_t>(n) * nbPointsR1, 0.0);
   Gref.assign(static_cast<std::size_t>(n) * d * nbPointsR1, 0.0);
@@ -248,28 +249,48 @@ void StokesMini::calcul_a_loc()
   ajoute_bloc_a_loc(1, 1, A22.data(), 0, 0);
 }
 
+namespace {
+
+// The upper node blocks (j >= i) of calculA11 before the measure, from the
+// gradients G ([(i * D + k) * nq + q]) and the weights times the viscosity
+// at the nq points. D fixed lets the compiler unroll the component loops,
+// which run for every element.
+template <int D>
+void blocsSuperieursA11(int n, int nq, const double* G, const double* poidsViscosites, double* produits,
+                        double* A11)
+{
+  const int nd = n * D;
+  const auto g = [&](int i, int k, int q) { return G[(static_cast<std::size_t>(i) * D + k) * nq + q]; };
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      // grad N_i . grad N_j at each point, once per node pair.
+      for (int q = 0; q < nq; ++q) {
+        double produit = 0.0;
+        for (int m = 0; m < D; ++m) produit += g(i, m, q) * g(j, m, q);
+        produits[q] = produit;
+      }
+      for (int k = 0; k < D; ++k)
+        for (int l = 0; l < D; ++l) {
+          double s = 0.0;
+          for (int q = 0; q < nq; ++q) {
+            const double terme = g(i, l, q) * g(j, k, q) + (k == l ? produits[q] : 0.0);
+            s += poidsViscosites[q] * terme;
+          }
+          A11[(i * D + k) * nd + j * D + l] = s;
+        }
+    }
+}
+
+}  // namespace
+
 void StokesMini::calculA11(double* A11)
 {
   const int nd = n * d;
-  // grad N_i . grad N_j at each point, once per node pair.
-  double* produits = produitsR1.data();
-  for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j) {
-      for (int q = 0; q < nbPointsR1; ++q) {
-        double produit = 0.0;
-        for (int m = 0; m < d; ++m) produit += gradient(i, m, q) * gradient(j, m, q);
-        produits[q] = produit;
-      }
-      for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) {
-          double s = 0.0;
-          for (int q = 0; q < nbPointsR1; ++q) {
-            const double terme = gradient(i, l, q) * gradient(j, k, q) + (k == l ? produits[q] : 0.0);
-            s += poidsR1[q] * viscosites[q] * terme;
-          }
-          A11[(i * d + k) * nd + j * d + l] = s;
-        }
-    }
+  for (int q = 0; q < nbPointsR1; ++q) poidsViscositesR1[q] = poidsR1[q] * viscosites[q];
+  if (d == 3)
+    blocsSuperieursA11<3>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
+  else
+    blocsSuperieursA11<2>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
   // Only the upper node blocks were computed: scale them and mirror.
   for (int r = 0; r < nd; ++r)
     for (int c = r; c < nd; ++c) {
