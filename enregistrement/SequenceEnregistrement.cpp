@@ -23,6 +23,8 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "entreesortie/EntreeVtu.h"
+#include "entreesortie/SortieVtu.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
@@ -123,12 +125,18 @@ void enregistreExemplaires()
   enregistreSimplexChampEtenduP0();
   enregistreSimplexChampPn();
 
+  // Result writers, in their fixed order (the position is the lookup order).
+  enregistreSortieVtu();
+
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
 
   // Parallel fields, in their fixed order (P0_Scalaire_Par first,
   // P0C_Scalaire_Par last).
   enregistreChampsPar();
+
+  // Result readers, in their fixed order.
+  enregistreEntreeVtu();
 
   // Field entry views.
   nuv::enregistreItemChamps();

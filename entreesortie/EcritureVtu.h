@@ -1,0 +1,52 @@
+#pragma once
+
+// The XML pieces shared by the VTU writers (ASCII and binary differ only in
+// how an array's values are encoded): indentation, header and closing lines,
+// the Piece line, the cell description of a mesh, and the ".pvd" collection.
+
+#include <iosfwd>
+#include <string>
+
+class Maillage;
+
+namespace vtu {
+
+// Indentation level n: n copies of two blanks.
+std::string indentation(int niveau);
+// Writes the indentation of the level, the text and a line end.
+void ecrisLigne(std::ostream& flux, int niveau, const std::string& texte);
+
+// `<VTKFile type="UnstructuredGrid" ...>` and `<UnstructuredGrid>`.
+void ecrisEntete(std::ostream& flux);
+// `</Piece>`, `</UnstructuredGrid>`, `</VTKFile>`.
+void ecrisFermeture(std::ostream& flux);
+// `<Piece NumberOfPoints="n" NumberOfCells="c">` at level 2.
+void ecrisPiece(std::ostream& flux, int nbPoints, int nbCellules);
+
+// The cells a mesh is written as: its volume elements, or one vertex cell
+// per node when it has none (a point cloud).
+struct Cellules
+{
+  int nbCellules = 0;
+  int sommetsParCellule = 0;
+  int type = 0;         // VTK cell type of every cell
+  bool nuage = false;   // vertex cells, cell k holding point k
+};
+Cellules decritCellules(const Maillage& maillage);
+// VTK cell type of a simplex of m vertices: 3 segment, 5 triangle, 10
+// tetrahedron (any other m).
+int typeCellule(int nbSommets);
+// Point indices (from 0) of cell k.
+void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, int* sommets);
+
+// The base name without its folder: the text after the last "/" or "\".
+std::string nomSansDossier(const std::string& nom);
+
+// Adds the entry (time, file) to the collection "<nom>.pvd", written by the
+// caller's process only (the master): the previous entries are kept, a file
+// of fewer than two lines starts a new collection. The time is written with
+// 6 significant digits. False, and the previous file kept, when the new one
+// cannot be written.
+bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier);
+
+}  // namespace vtu

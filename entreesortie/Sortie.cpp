@@ -1,0 +1,278 @@
+#include "entreesortie/Sortie.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
+#include "donnees/ManagerDeFichier.h"
+#include "donnees/NoeudCle.h"
+#include "maillage/Maillage.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/Processus.h"
+
+#include <petscsys.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+SequencePrototypes<Sortie>& registreSorties()
+{
+  static SequencePrototypes<Sortie> registre;
+  return registre;
+}
+
+Sortie::Sortie(Exemplaire)
+{
+  const int indice = registreSorties().ajoute(this);
+  if (modeVerbeux) std::printf("Sortie[%d] : ", indice);
+}
+
+Sortie::Sortie() = default;
+
+Sortie::~Sortie() = default;
+
+Sortie* Sortie::creeSortie(const std::string& type)
+{
+  for (Sortie* prototype : registreSorties())
+    if (Sortie* s = prototype->creeSiNom(type)) return s;
+  return nullptr;
+}
+
+void Sortie::attention(const std::string& texte)
+{
+  if (estProcesseurMaitre()) std::printf("ATT: %s\n", texte.c_str());
+}
+
+int Sortie::ecrireP0Scalaire(Champ*)
+{
+  attention("L'ecriture du P0_Scalaire n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP0Vecteur(Champ*)
+{
+  attention("L'ecriture du P0_Vecteur n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP0Tenseur(Champ*)
+{
+  attention("L'ecriture du P0_Tenseur n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP0TenseurSym(Champ*)
+{
+  attention("L'ecriture du P0_Tenseur_Sym n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP1Scalaire(Champ*)
+{
+  attention("L'ecriture du P1_Scalaire n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP1Vecteur(Champ*)
+{
+  attention("L'ecriture du P1_Vecteur n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP1Tenseur(Champ*)
+{
+  attention("L'ecriture du P1_Tenseur n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP1TenseurSym(Champ*)
+{
+  attention("L'ecriture du P1_Tenseur_Sym n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP0CScalaire(Champ*)
+{
+  attention("L'ecriture du P0C_Scalaire n'est pas implemente pour cette sortie");
+  return 0;
+}
+int Sortie::ecrireP0CVecteur(Champ*)
+{
+  attention("L'ecriture du P0C_Vecteur n'est pas implemente pour cette sortie");
+  return 0;
+}
+
+int Sortie::ouvrir(const std::string& base)
+{
+  if (!estProcesseurMaitre()) return 0;
+  setNomFichier(base);
+  fichier = std::make_unique<FichierAtomique>(base + donneExtension());
+  flux = &fichier->flux();
+  // A file that cannot be created: the writes are lost, fermer reports it.
+  if (!fichier->ouvert()) flux->setstate(std::ios::badbit);
+  return 0;
+}
+
+int Sortie::fermer()
+{
+  if (!fichier) return 0;
+  const std::string cible = nomFichier + donneExtension();
+  if (!fichier->valide())
+    std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
+  fichier.reset();
+  flux = nullptr;
+  return 0;
+}
+
+void Sortie::setPrecision(int p)
+{
+  precision = p;
+  if (flux) flux->precision(p);
+}
+
+void Sortie::setFormat(const std::string& mot)
+{
+  format = mot;
+  if (!flux) return;
+  if (mot == "fixed") flux->setf(std::ios::fixed);
+  else if (mot == "scientific") flux->setf(std::ios::scientific);
+}
+
+int Sortie::ecrireEntete() { return 1; }
+int Sortie::ecrireCollection(const std::string&, double) { return 1; }
+int Sortie::ecrireDonnees() { return 1; }
+int Sortie::ecrireGeometre(Geometre*, int) { return 0; }
+int Sortie::ecrireMaillage(Maillage*) { return 0; }
+int Sortie::ecrireGeometres(const std::vector<int>&) { return 1; }
+
+int Sortie::ecrireChamp(Champ* champ)
+{
+  if (!champ) return 0;
+  // Prefixes only: a gathered field keeps its parallel type name ("..._Par");
+  // the symmetric tensors come before the tensors, whose prefix they hold.
+  struct Cas {
+    const char* prefixe;
+    int (Sortie::*ecrit)(Champ*);
+  };
+  static const Cas table[] = {
+      {"P0_Scalaire", &Sortie::ecrireP0Scalaire},     {"P0_Vecteur", &Sortie::ecrireP0Vecteur},
+      {"P0_Tenseur_Sym", &Sortie::ecrireP0TenseurSym}, {"P0_Tenseur", &Sortie::ecrireP0Tenseur},
+      {"P1_Scalaire", &Sortie::ecrireP1Scalaire},     {"P1_Vecteur", &Sortie::ecrireP1Vecteur},
+      {"P1_Tenseur_Sym", &Sortie::ecrireP1TenseurSym}, {"P1_Tenseur", &Sortie::ecrireP1Tenseur},
+      {"P0C_Scalaire", &Sortie::ecrireP0CScalaire},   {"P0C_Vecteur", &Sortie::ecrireP0CVecteur},
+  };
+  const char* type = champ->getType();
+  for (const Cas& c : table)
+    if (std::strncmp(type, c.prefixe, std::strlen(c.prefixe)) == 0) {
+      (this->*c.ecrit)(champ);
+      break;
+    }
+  return 0;
+}
+
+Champ* Sortie::rassembleChamp(Champ_Par* champ)
+{
+  estTenseurSymetrique = 0;
+  Partitionnement* p = champ->getPartitionnement();
+  // The expansion needs d(d+1)/2 components in the mesh's dimension, the
+  // same on every process; a field that does not fit is gathered as it is.
+  const bool symetrique = std::strncmp(champ->getType(), "P0_Tenseur_Sym", 14) == 0 && p && p->donneMaillage();
+  const int d = symetrique ? p->donneMaillage()->donneDimension() : 0;
+  if (symetrique && champ->getNbComposantes() == d * (d + 1) / 2) {
+    std::unique_ptr<Champ_Par> complet(
+        creeChamp_ParVide(p, "P0_Tenseur_Par", champ->donneNom(), d * d, champ->getSurfacique()));
+    champ->setTenseurNonSymetrique(complet.get());
+    Champ* rassemble = complet->versChampSequentiel();
+    if (rassemble) estTenseurSymetrique = 1;
+    return rassemble;
+  }
+  return champ->versChampSequentiel();
+}
+
+int Sortie::ecrireChampPar(Champ_Par* champ)
+{
+  estTenseurSymetrique = 0;
+  if (!champ) return 1;
+  std::unique_ptr<Champ> rassemble(rassembleChamp(champ));
+  if (rassemble && estProcesseurMaitre()) ecrireChamp(rassemble.get());
+  estTenseurSymetrique = 0;
+  return 1;
+}
+
+Maillage* Sortie::maillageSequentiel(Partitionnement* partitionnement)
+{
+  if (!partitionnement->estSequentiel()) return partitionnement->rassembleMaillage();
+  if (!estProcesseurMaitre()) return nullptr;
+  // Every process holds the whole mesh: the master copies its own. The
+  // appended boundary faces stay faces (rows closed by 0), after the
+  // elements, so the element count is the mesh's own.
+  const Partitionnement::MaillageT* m = partitionnement->donneMaillage();
+  const int n = m->donneNbNoeuds(), d = m->donneDimension(), v = m->donneNbSommets();
+  const int lignes = m->donneNbEntites(KvPartitionnement::ELEMENTS);
+  const KvPartitionnement::PairOO<int, int>* t = m->connectivite();
+  std::vector<int> connectivite((static_cast<std::size_t>(lignes) + 1) * v, 0);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(lignes) * v; ++i) connectivite[v + i] = t[i].numero;
+  const double* x = m->donneCoordonnees() + static_cast<std::ptrdiff_t>(m->donnePremierIndice()) * d;
+  return new Maillage(n, d, lignes, v, 0, connectivite.data(), x);
+}
+
+Champ_Par* Sortie::creeChampPartition(Partitionnement* partitionnement, const char* type, const char* nom,
+                                      double (*valeur)(int indice, int rang))
+{
+  Champ_Par* champ = creeChamp_ParVide(partitionnement, type, nom, 1, 0);
+  const int rang = contexteParallele ? contexteParallele->donneRang() : 0;
+  for (int i = champ->getIndiceDebut(); i < champ->getIndiceFin(); ++i) *champ->getAdresseValeur(i, 0) = valeur(i, rang);
+  return champ;
+}
+
+namespace {
+
+double rangDuProcessus(int, int rang) { return rang; }
+double indiceLocal(int indice, int) { return indice; }
+
+}  // namespace
+
+int Sortie::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
+{
+  std::unique_ptr<Maillage> maillage(maillageSequentiel(partitionnement));
+  if (maillage && estProcesseurMaitre()) ecrireMaillage(maillage.get());
+  maillage.reset();
+  struct Cas {
+    int drapeau;
+    const char* type;
+    const char* nom;
+    double (*valeur)(int, int);
+  };
+  const Cas table[] = {
+      {partition, "P0_Scalaire_Par", "PartitionE", rangDuProcessus},
+      {partition, "P1_Scalaire_Par", "PartitionN", rangDuProcessus},
+      {numerotation, "P0_Scalaire_Par", "NumeroE", indiceLocal},
+      {numerotation, "P1_Scalaire_Par", "NumeroN", indiceLocal},
+  };
+  for (const Cas& c : table) {
+    if (c.drapeau != 1) continue;
+    std::unique_ptr<Champ_Par> champ(creeChampPartition(partitionnement, c.type, c.nom, c.valeur));
+    ecrireChampPar(champ.get());
+  }
+  return 1;
+}
+
+int Sortie::convertitFichier(const std::string& fichierDonnees, const std::string& base)
+{
+  ouvrir(base);
+  ecrireEntete();
+  ManagerDeFichier donnees(fichierDonnees);
+  std::unique_ptr<Maillage> maillage(new Maillage(donnees, 0));
+  ecrireMaillage(maillage.get());
+  NoeudCle* racine = donnees.donneNoeudCle();
+  if (racine) racine->trie();
+  for (int i = 0; racine && i < racine->nombreEnfants(); ++i) {
+    const std::string cle = racine->donneEnfant(i)->donneNom();
+    // The first word of the block is the field type.
+    std::string type;
+    donnees.lireCleFormatee(type, cle);
+    std::unique_ptr<Champ> champ(type.empty() ? nullptr : creeChamp(maillage.get(), type.c_str(), donnees, cle.c_str()));
+    if (!champ) {
+      std::printf("Impossible de creer le champ de la cle : %s !!!\n", cle.c_str());
+      continue;
+    }
+    ecrireChamp(champ.get());
+  }
+  ecrireDonnees();
+  return 1;
+}

@@ -1,0 +1,333 @@
+#include "entreesortie/SortieVtu.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
+#include "entreesortie/EcritureVtu.h"
+#include "maillage/Maillage.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Processus.h"
+
+#include <petscsys.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+const std::string SortieVtu::type = "SortieVtu";
+const std::string SortieVtu::extension = ".vtu";
+
+SortieVtu::SortieVtu(Exemplaire e) : Sortie(e)
+{
+  if (modeVerbeux) std::printf("%s\n", type.c_str());
+}
+
+SortieVtu::SortieVtu() = default;
+
+SortieVtu::~SortieVtu() = default;
+
+Sortie* SortieVtu::creeSiNom(const std::string& nom) const { return nom == type ? new SortieVtu : nullptr; }
+const std::string& SortieVtu::donneExtension() const { return extension; }
+const std::string& SortieVtu::donneType() const { return type; }
+
+int SortieVtu::ouvrir(const std::string& base)
+{
+  Sortie::ouvrir(base);
+  // The file is read back: every real with the digits that restore it.
+  if (std::ostream* flux = donneFlux()) flux->precision(std::numeric_limits<double>::max_digits10);
+  champsElements.clear();
+  champsConstants.clear();
+  champsNoeuds.clear();
+  return 0;
+}
+
+int SortieVtu::fermer()
+{
+  partitionE.reset();
+  partitionN.reset();
+  numeroE.reset();
+  numeroN.reset();
+  champsElements.clear();
+  champsConstants.clear();
+  champsNoeuds.clear();
+  if (std::ostream* flux = donneFlux()) vtu::ecrisFermeture(*flux);
+  return Sortie::fermer();
+}
+
+int SortieVtu::ecrireEntete()
+{
+  if (std::ostream* flux = donneFlux()) vtu::ecrisEntete(*flux);
+  return 1;
+}
+
+int SortieVtu::ecrireCollection(const std::string& nom, double temps)
+{
+  if (!estProcesseurMaitre()) return 1;
+  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(nomFichier) + extension))
+    std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", nom.c_str());
+  return 1;
+}
+
+int SortieVtu::ecrireMaillage(Maillage* maillage)
+{
+  std::ostream* flux = donneFlux();
+  if (!flux || !maillage) return 0;
+  std::ostream& f = *flux;
+  const int n = maillage->donneNbNoeuds(), d = std::min(maillage->donneDimension(), 3);
+  const vtu::Cellules cellules = vtu::decritCellules(*maillage);
+  vtu::ecrisPiece(f, n, cellules.nbCellules);
+  vtu::ecrisLigne(f, 3, "<Points>");
+  vtu::ecrisLigne(f, 4, "<DataArray type = \"Float32\" NumberOfComponents=\"3\" format=\"ascii\">");
+  for (int k = 1; k <= n; ++k) {
+    const double* x = maillage->donneX(k);
+    for (int j = 0; j < d; ++j) f << x[j] << ' ';
+    for (int j = d; j < 3; ++j) f << "0.0 ";
+    f << '\n';
+  }
+  vtu::ecrisLigne(f, 4, "</DataArray>");
+  vtu::ecrisLigne(f, 3, "</Points>");
+  vtu::ecrisLigne(f, 3, "<Cells>");
+  vtu::ecrisLigne(f, 4, "<DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">");
+  std::vector<int> sommets(static_cast<std::size_t>(std::max(cellules.sommetsParCellule, 1)));
+  for (int k = 0; k < cellules.nbCellules; ++k) {
+    vtu::sommetsCellule(*maillage, cellules, k, sommets.data());
+    for (int s : sommets) f << s << ' ';
+    f << '\n';
+  }
+  vtu::ecrisLigne(f, 4, "</DataArray>");
+  vtu::ecrisLigne(f, 4, "<DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">");
+  // A point cloud has its offsets on one line, the elements one per line.
+  for (int k = 1; k <= cellules.nbCellules; ++k)
+    f << static_cast<long long>(k) * cellules.sommetsParCellule << (cellules.nuage ? " " : "\n");
+  if (cellules.nuage) f << '\n';
+  vtu::ecrisLigne(f, 4, "</DataArray>");
+  vtu::ecrisLigne(f, 4, "<DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">");
+  for (int k = 0; k < cellules.nbCellules; ++k) f << cellules.type << '\n';
+  vtu::ecrisLigne(f, 4, "</DataArray>");
+  vtu::ecrisLigne(f, 3, "</Cells>");
+  return 1;
+}
+
+int SortieVtu::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
+{
+  std::unique_ptr<Maillage> maillage(maillageSequentiel(partitionnement));
+  if (maillage && estProcesseurMaitre()) ecrireMaillage(maillage.get());
+  maillage.reset();
+  // Kept until fermer: they are gathered with the other fields in
+  // ecrireDonnees, at the head of their sections.
+  if (partition == 1) {
+    partitionE.reset(creeChampPartition(partitionnement, "P0_Scalaire_Par", "PartitionE",
+                                        [](int, int rang) { return static_cast<double>(rang); }));
+    partitionN.reset(creeChampPartition(partitionnement, "P1_Scalaire_Par", "PartitionN",
+                                        [](int, int rang) { return static_cast<double>(rang); }));
+    ecrireChampPar(partitionE.get());
+    ecrireChampPar(partitionN.get());
+  }
+  if (numerotation == 1) {
+    numeroE.reset(creeChampPartition(partitionnement, "P0_Scalaire_Par", "NumeroE",
+                                     [](int i, int) { return static_cast<double>(i); }));
+    numeroN.reset(creeChampPartition(partitionnement, "P1_Scalaire_Par", "NumeroN",
+                                     [](int i, int) { return static_cast<double>(i); }));
+    ecrireChampPar(numeroE.get());
+    ecrireChampPar(numeroN.get());
+  }
+  return 1;
+}
+
+void SortieVtu::retientP0Scalaire(Champ_Par* c) { champsElements.push_back(c); }
+void SortieVtu::retientP0Vecteur(Champ_Par* c) { champsElements.push_back(c); }
+void SortieVtu::retientP0TenseurSym(Champ_Par* c) { champsElements.push_back(c); }
+void SortieVtu::retientP0Tenseur(Champ_Par* c) { champsElements.push_back(c); }
+void SortieVtu::retientP0CScalaire(Champ_Par* c) { champsConstants.push_back(c); }
+void SortieVtu::retientP0CVecteur(Champ_Par* c) { champsConstants.push_back(c); }
+void SortieVtu::retientP1Scalaire(Champ_Par* c) { champsNoeuds.push_back(c); }
+void SortieVtu::retientP1Vecteur(Champ_Par* c) { champsNoeuds.push_back(c); }
+void SortieVtu::retientP1Tenseur(Champ_Par* c) { champsNoeuds.push_back(c); }
+void SortieVtu::retientP1TenseurSym(Champ_Par* c) { champsNoeuds.push_back(c); }
+
+namespace {
+
+// The ten kinds in the order their prefixes are compared (symmetric tensors
+// before the tensors, whose prefix they hold).
+template <class F>
+struct Genre {
+  const char* prefixe;
+  F action;
+};
+
+template <class F, std::size_t N>
+const F* trouveGenre(const Genre<F> (&table)[N], const char* type)
+{
+  for (const Genre<F>& g : table)
+    if (std::strncmp(type, g.prefixe, std::strlen(g.prefixe)) == 0) return &g.action;
+  return nullptr;
+}
+
+}  // namespace
+
+int SortieVtu::ecrireChampPar(Champ_Par* champ)
+{
+  if (!champ) return 0;
+  using Retient = void (SortieVtu::*)(Champ_Par*);
+  static const Genre<Retient> table[] = {
+      {"P0_Scalaire", &SortieVtu::retientP0Scalaire},     {"P0_Vecteur", &SortieVtu::retientP0Vecteur},
+      {"P0_Tenseur_Sym", &SortieVtu::retientP0TenseurSym}, {"P0_Tenseur", &SortieVtu::retientP0Tenseur},
+      {"P1_Scalaire", &SortieVtu::retientP1Scalaire},     {"P1_Vecteur", &SortieVtu::retientP1Vecteur},
+      {"P1_Tenseur_Sym", &SortieVtu::retientP1TenseurSym}, {"P1_Tenseur", &SortieVtu::retientP1Tenseur},
+      {"P0C_Scalaire", &SortieVtu::retientP0CScalaire},   {"P0C_Vecteur", &SortieVtu::retientP0CVecteur},
+  };
+  if (const Retient* r = trouveGenre(table, champ->getType())) (this->**r)(champ);
+  return 0;
+}
+
+void SortieVtu::ecrireChampSequentiel(Champ* champ)
+{
+  using Ecrit = void (SortieVtu::*)(Champ*);
+  static const Genre<Ecrit> table[] = {
+      {"P0_Scalaire", &SortieVtu::ecrireTableauP0Scalaire},
+      {"P0_Vecteur", &SortieVtu::ecrireTableauP0Vecteur},
+      {"P0_Tenseur_Sym", &SortieVtu::ecrireTableauP0TenseurSym},
+      {"P0_Tenseur", &SortieVtu::ecrireTableauP0Tenseur},
+      {"P1_Scalaire", &SortieVtu::ecrireTableauP1Scalaire},
+      {"P1_Vecteur", &SortieVtu::ecrireTableauP1Vecteur},
+      {"P1_Tenseur_Sym", &SortieVtu::ecrireTableauP1TenseurSym},
+      {"P1_Tenseur", &SortieVtu::ecrireTableauP1Tenseur},
+      {"P0C_Scalaire", &SortieVtu::ecrireTableauP0CScalaire},
+      {"P0C_Vecteur", &SortieVtu::ecrireTableauP0CVecteur},
+  };
+  if (const Ecrit* e = trouveGenre(table, champ->getType())) (this->**e)(champ);
+}
+
+void SortieVtu::ecrireChampRetenu(Champ_Par* champ)
+{
+  std::unique_ptr<Champ> rassemble(rassembleChamp(champ));
+  if (rassemble && estProcesseurMaitre()) ecrireChampSequentiel(rassemble.get());
+  estTenseurSymetrique = 0;
+}
+
+int SortieVtu::ecrireDonnees()
+{
+  std::ostream* flux = donneFlux();
+  const struct {
+    const char* ouverture;
+    const char* fermeture;
+    const std::list<Champ_Par*>& champs;
+  } sections[] = {
+      {"<PointData>", "</PointData>", champsNoeuds},
+      {"<CellData>", "</CellData>", champsElements},
+      {"<UserData>", "</UserData>", champsConstants},
+  };
+  // Every process runs the gathers, in list order; the master writes.
+  for (const auto& s : sections) {
+    if (flux) vtu::ecrisLigne(*flux, 0, s.ouverture);
+    for (Champ_Par* champ : s.champs) ecrireChampRetenu(champ);
+    if (flux) vtu::ecrisLigne(*flux, 0, s.fermeture);
+  }
+  return 1;
+}
+
+// --- Arrays -------------------------------------------------------------------
+
+SortieVtu::Entites SortieVtu::entites(const Champ& champ, Support support)
+{
+  switch (support) {
+    case Support::Noeuds: return {1, champ.getNbEntites()};
+    case Support::Constant: return {0, 1};
+    case Support::Elements: break;
+  }
+  // The gathered field's element count is the mesh's: the boundary faces
+  // stored after the elements are not cells of the file.
+  return {0, champ.getNbEntitesMaillage()};
+}
+
+void SortieVtu::ecrireScalaires(Champ* champ, Support support)
+{
+  std::ostream* flux = donneFlux();
+  if (!flux) return;
+  const Entites e = entites(*champ, support);
+  const int c = champ->getNbComposantes();
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+                                "\" format=\"ascii\">");
+  for (int i = e.premier; i < e.premier + e.nombre; ++i)
+    *flux << champ->getValeur(static_cast<long long>(i) * c) << '\n';
+  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+}
+
+void SortieVtu::ecrireVecteurs(Champ* champ, Support support)
+{
+  std::ostream* flux = donneFlux();
+  if (!flux) return;
+  const Entites e = entites(*champ, support);
+  const int c = champ->getNbComposantes(), ecrits = std::min(c, 3);
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+                                "\" NumberOfComponents=\"3\" format=\"ascii\">");
+  for (int i = e.premier; i < e.premier + e.nombre; ++i) {
+    const double* v = champ->getValeursEntite(i);
+    for (int j = 0; j < ecrits; ++j) *flux << v[j] << ' ';
+    for (int j = ecrits; j < 3; ++j) *flux << "0.0 ";
+    *flux << '\n';
+  }
+  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+}
+
+void SortieVtu::ecrireTenseurs(Champ* champ, Support support, bool symetrique)
+{
+  std::ostream* flux = donneFlux();
+  if (!flux) return;
+  const int c = champ->getNbComposantes();
+  // The 3 x 3 tensor row by row, from the stored components (-1: a zero).
+  // Full tensors are stored row by row, symmetric ones as their upper
+  // triangle row by row; a smaller tensor sits at the top left.
+  static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
+  static const int sym6[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+  static const int sym3[9] = {0, 1, -1, 1, 2, -1, -1, -1, -1};
+  static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
+  const int* places = nullptr;
+  if (c == 1) places = un;
+  else if (!symetrique && c == 9) places = plein9;
+  else if (!symetrique && c == 4) places = plein4;
+  else if (symetrique && c == 6) places = sym6;
+  else if (symetrique && c == 3) places = sym3;
+  if (!places) {
+    // An array without values would make the whole file unreadable.
+    std::printf("Attention : le champ %s (%s, %d composantes) n'est pas ecrit dans %s%s : nombre de composantes "
+                "inattendu pour un tenseur\n",
+                champ->getNom(), champ->getType(), c, nomFichier.c_str(), extension.c_str());
+    return;
+  }
+  const Entites e = entites(*champ, support);
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+                                "\" NumberOfComponents=\"9\" format=\"ascii\">");
+  for (int i = e.premier; i < e.premier + e.nombre; ++i) {
+    const double* v = champ->getValeursEntite(i);
+    for (int k = 0; k < 9; ++k) {
+      if (places[k] < 0) *flux << "0.0";
+      else *flux << v[places[k]];
+      *flux << ' ';
+    }
+    *flux << '\n';
+  }
+  // The full-size tensors end with an empty line; a one-component node or
+  // symmetric tensor does not.
+  if (c != 1 || (support == Support::Elements && !symetrique)) *flux << '\n';
+  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+}
+
+void SortieVtu::ecrireTableauP0Scalaire(Champ* c) { ecrireScalaires(c, Support::Elements); }
+void SortieVtu::ecrireTableauP0Vecteur(Champ* c) { ecrireVecteurs(c, Support::Elements); }
+void SortieVtu::ecrireTableauP0TenseurSym(Champ* c) { ecrireTenseurs(c, Support::Elements, true); }
+void SortieVtu::ecrireTableauP0Tenseur(Champ* c) { ecrireTenseurs(c, Support::Elements, false); }
+void SortieVtu::ecrireTableauP0CScalaire(Champ* c) { ecrireScalaires(c, Support::Constant); }
+void SortieVtu::ecrireTableauP0CVecteur(Champ* c) { ecrireVecteurs(c, Support::Constant); }
+void SortieVtu::ecrireTableauP1Scalaire(Champ* c) { ecrireScalaires(c, Support::Noeuds); }
+void SortieVtu::ecrireTableauP1Vecteur(Champ* c) { ecrireVecteurs(c, Support::Noeuds); }
+void SortieVtu::ecrireTableauP1Tenseur(Champ* c) { ecrireTenseurs(c, Support::Noeuds, false); }
+void SortieVtu::ecrireTableauP1TenseurSym(Champ* c) { ecrireTenseurs(c, Support::Noeuds, true); }
+
+void enregistreSortieVtu()
+{
+  static SortieVtu prototype(exemplaire);
+}
