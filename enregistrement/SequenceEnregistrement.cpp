@@ -24,7 +24,10 @@
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
 #include "entreesortie/EntreeVtu.h"
+#include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieVtu.h"
+#include "entreesortie/SortieVtuB.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
@@ -88,6 +91,8 @@ void enregistreExemplaires()
   enregistreModeleIncremental();
   enregistreModeleConstant();
   enregistreModeleElementsFinis();
+  enregistreModeleSortie();
+  enregistreModeleSortieSurTemps();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
@@ -127,6 +132,7 @@ void enregistreExemplaires()
 
   // Result writers, in their fixed order (the position is the lookup order).
   enregistreSortieVtu();
+  enregistreSortieVtuB();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -137,6 +143,7 @@ void enregistreExemplaires()
 
   // Result readers, in their fixed order.
   enregistreEntreeVtu();
+  enregistreEntreeVtuB();
 
   // Field entry views.
   nuv::enregistreItemChamps();

@@ -1,6 +1,7 @@
 #include "entreesortie/EntreeVtu.h"
 
 #include "champs/sequentiel/Champ.h"
+#include "entreesortie/LectureVtu.h"
 #include "maillage/Maillage.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
@@ -8,9 +9,7 @@
 #include <petscsys.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 const std::string EntreeVtu::type = "EntreeVtu";
@@ -39,36 +38,9 @@ bool EntreeVtu::ouvre(std::ifstream& flux)
   return false;
 }
 
-namespace {
-
-// The non-negative integer that starts `texte` at `debut`; -1 when there is
-// none or it does not fit an int.
-long long entierA(const std::string& texte, std::string::size_type debut)
-{
-  if (debut == std::string::npos || debut >= texte.size()) return -1;
-  const char* d = texte.c_str() + debut;
-  char* fin = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(d, &fin, 10);
-  if (fin == d || errno != 0 || v < 0 || v > std::numeric_limits<int>::max()) return -1;
-  return v;
-}
-
-// Position just after the n-th double quote (from 1) at or after `debut`.
-std::string::size_type apresGuillemet(const std::string& texte, int n, std::string::size_type debut = 0)
-{
-  std::string::size_type p = debut;
-  for (int i = 0; i < n; ++i) {
-    p = texte.find('"', p);
-    if (p == std::string::npos) return p;
-    ++p;
-  }
-  return p;
-}
-
-bool contient(const std::string& texte, const char* mot) { return texte.find(mot) != std::string::npos; }
-
-}  // namespace
+using vtu::apresGuillemet;
+using vtu::contient;
+using vtu::entierA;
 
 void EntreeVtu::Parse(int)
 {
@@ -125,13 +97,12 @@ void EntreeVtu::Parse(int)
     }
     if (contient(ligne, "PointData")) noms = true;
     if (noms && contient(ligne, "Name")) {
-      const std::string::size_type debut = apresGuillemet(ligne, 1, ligne.find("Name"));
-      const std::string::size_type fin = debut == std::string::npos ? debut : ligne.find('"', debut);
-      if (fin == std::string::npos) {
+      std::string nom;
+      if (!vtu::nomTableau(ligne, nom)) {
         signaleErreur("Erreur : " + fichier + " : nom de tableau illisible : " + ligne + "\n");
         return;
       }
-      nomsTableaux.push_back(ligne.substr(debut, fin - debut));
+      nomsTableaux.push_back(nom);
       positionsTableaux.push_back(position);
     }
   }

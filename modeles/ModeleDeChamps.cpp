@@ -215,6 +215,13 @@ void ajouteSlot(std::vector<Champ_Par**>& liste, Champ_Par** champ, const char* 
 
 }  // namespace
 
+std::vector<Champ_Par**> ModeleDeChamps::donneSlotsChampsPropres()
+{
+  std::vector<Champ_Par**> slots;
+  for (Champ_Par*& champ : champsPropres) slots.push_back(&champ);
+  return slots;
+}
+
 void ModeleDeChamps::ajouteChampParametre(Champ_Par** champ) { ajouteSlot(champsParametres, champ, "parametre"); }
 void ModeleDeChamps::ajouteChampHerite(Champ_Par** champ) { ajouteSlot(champsHerites, champ, "herite"); }
 void ModeleDeChamps::ajouteChampModifiable(Champ_Par** champ) { ajouteSlot(champsModifiables, champ, "modifiable"); }

@@ -67,6 +67,8 @@ public:
   int nbChampsHerites() const { return static_cast<int>(champsHerites.size()); }
   int nbChampsModifiables() const { return static_cast<int>(champsModifiables.size()); }
   Champ_Par* donneChampParametre(int i) const { return *champsParametres[i]; }
+  // Addresses of the own list's entries, in order, as other models hold them.
+  std::vector<Champ_Par**> donneSlotsChampsPropres();
 
 protected:
   // The "Dependance.Champ[%d]" (and modifiable) name X: X itself, else its

@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
@@ -54,95 +55,6 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new EssaiArret(b); }
   Modele* Clone() const override { return new EssaiArret(); }
 };
-
-// One folder for every process (made by the master), removed at the end.
-struct DossierPartage {
-  fs::path chemin;
-  DossierPartage()
-  {
-    std::string texte;
-    if (rangEssai() == 0) {
-      std::string modele = (fs::path(::testing::TempDir()) / "nuv_XXXXXX").string();
-      texte = mkdtemp(modele.data());
-    }
-    int n = static_cast<int>(texte.size());
-    MPI_Bcast(&n, 1, MPI_INT, 0, communicateur());
-    texte.resize(n);
-    MPI_Bcast(texte.data(), n, MPI_CHAR, 0, communicateur());
-    chemin = texte;
-  }
-  ~DossierPartage()
-  {
-    MPI_Barrier(communicateur());
-    std::error_code e;
-    if (rangEssai() == 0) fs::remove_all(chemin, e);
-  }
-};
-
-const MaillageGenere& rectangle()
-{
-  static const MaillageGenere m = generateur::rectangleTriangles(5, 4, false);
-  return m;
-}
-
-// The domain files "<dossier>/carre_<rank>.T" of the rectangle in slices, and
-// the mesh block that reads them. The published fields are asked for.
-std::string blocMaillage(const DossierPartage& dossier)
-{
-  const MaillageGenere& g = rectangle();
-  PartieEssai partie = partieDe(g, tranches(g.nbLignes(), nbProcsEssai()), rangEssai());
-  const std::string base = (dossier.chemin / "carre").string();
-  EXPECT_EQ(partie.maillage->ecrireDomaine(base + "_" + std::to_string(rangEssai())), 1);
-  MPI_Barrier(communicateur());
-  return "{ Maillage= { Type= ModeleMaillage } { Mpar= " + base +
-         " }\n"
-         "  { Data= { Champ= { Type= P0_Scalaire_Par } { Nom= Faces } }\n"
-         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Noeuds } }\n"
-         "          { Champ= { Type= P1_Vecteur_Par } { Nom= Coord } { Data= ValeurItem 2 0 0 } } } }\n";
-}
-
-// The fields of the loop (model "Champs") with the given time settings.
-std::string blocTemps(double pas, double fin)
-{
-  return "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
-         "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= Temps } { Data= 1 1 0.0 } }\n"
-         "          { Champ= { Type= P0C_Scalaire_Par } { Nom= PasDeTemps } { Data= 1 1 " +
-         std::to_string(pas) +
-         " } }\n"
-         "          { Champ= { Type= P0C_Scalaire_Par } { Nom= TempsFin } { Data= 1 1 " +
-         std::to_string(fin) +
-         " } }\n"
-         "          { Champ= { Type= P0C_Scalaire_Par } { Nom= Compteur } { Data= 1 1 0 } } } }\n"
-         "{ Calcul= { Type= ModeleIncremental }\n"
-         "  { Dependance= { Maillage= Maillage } { ModeleIncrement= Pas } { ModeleTerminaison= Fin }\n"
-         "                { ModeleApresFin= Bilan } }\n"
-         "  { DependanceModifiable= { Champ= Compteur } } }\n"
-         "{ Avance= { Type= ModeleTemporel } { Dependance= { Maillage= Maillage } { Champ= PasDeTemps } }\n"
-         "  { DependanceModifiable= { Champ= Temps } } }\n"
-         "{ Fin= { Type= ModeleFinSurTemps } { Dependance= { Maillage= Maillage } { Champ= Temps } { Champ= TempsFin } } }\n"
-         "{ Bilan= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } } }\n";
-}
-
-// Writes the data file (master), then builds, links and activates its models
-// on every process, hands over to `verifie` and releases the models.
-void lanceCas(const DossierPartage& dossier, const std::string& texte, const std::function<void()>& verifie)
-{
-  // A fresh name for every data file: a file read once may be kept in the
-  // reader's cache under its name.
-  static int numero = 0;
-  const std::string fichier = (dossier.chemin / ("cas_" + std::to_string(++numero) + ".kwd")).string();
-  if (rangEssai() == 0) std::ofstream(fichier) << texte;
-  MPI_Barrier(communicateur());
-  {
-    ManagerDeFichier donnees(fichier);
-    creeModeles(&donnees);
-    miseEnRelationDesModeles();
-    activationDesModeles();
-    verifie();
-    detruitModeles();
-  }
-  MPI_Barrier(communicateur());
-}
 
 double valeur(const char* nomChamp)
 {

@@ -1,0 +1,40 @@
+#include "entreesortie/LectureVtu.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace vtu {
+
+long long entierA(const std::string& texte, std::string::size_type debut)
+{
+  if (debut == std::string::npos || debut >= texte.size()) return -1;
+  const char* d = texte.c_str() + debut;
+  char* fin = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(d, &fin, 10);
+  if (fin == d || errno != 0 || v < 0 || v > std::numeric_limits<int>::max()) return -1;
+  return v;
+}
+
+std::string::size_type apresGuillemet(const std::string& texte, int n, std::string::size_type debut)
+{
+  std::string::size_type p = debut;
+  for (int i = 0; i < n; ++i) {
+    p = texte.find('"', p);
+    if (p == std::string::npos) return p;
+    ++p;
+  }
+  return p;
+}
+
+bool nomTableau(const std::string& ligne, std::string& nom)
+{
+  const std::string::size_type debut = apresGuillemet(ligne, 1, ligne.find("Name"));
+  const std::string::size_type fin = debut == std::string::npos ? debut : ligne.find('"', debut);
+  if (fin == std::string::npos) return false;
+  nom = ligne.substr(debut, fin - debut);
+  return true;
+}
+
+}  // namespace vtu

@@ -1,0 +1,248 @@
+#include "entreesortie/ModeleSortie.h"
+
+#include <petscsys.h>
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "entreesortie/DecisionSortie.h"
+#include "entreesortie/Sortie.h"
+#include "modeles/ModeleMaillage.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// The missing-key warning of the two naming keys, on the master.
+void lireNomAvecAvertissement(ManagerDeFichier& bloc, const char* cle, const char* nomCle, std::string& valeur)
+{
+  if (bloc.existeCle(std::string(cle)))
+    bloc.lireCleFormatee(valeur, std::string(cle));
+  else if (estProcesseurMaitre())
+    std::printf("Attention : la cle %s n'existe pas!!!\n", nomCle);
+}
+
+template <class T>
+void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
+{
+  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
+}
+
+}  // namespace
+
+ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
+{
+  lireNomAvecAvertissement(*bloc, "Data.NomFichier", "NomFichier", nomFichier);
+  lireNomAvecAvertissement(*bloc, "Data.TypeFichier", "TypeFichier", typeFichier);
+  lireSiPresente(*bloc, "Data.Precision", precision);
+  lireSiPresente(*bloc, "Data.Format", format);
+  // The parallel writer's pieces are read back by partition and number.
+  const int parDefaut = typeFichier == "SortiePvtu" ? 1 : 0;
+  ecrirePartition = ecrireNumerotation = parDefaut;
+  lireSiPresente(*bloc, "Data.EcrirePartition", ecrirePartition);
+  lireSiPresente(*bloc, "Data.EcrireNumerotation", ecrireNumerotation);
+  // Present is on, whatever the value (0 included).
+  ecrireTout = bloc->existeCle(std::string("Data.EcrireTout"));
+  lireSiPresente(*bloc, "Data.Restarting", redemarrage);
+  if (bloc->existeCle(std::string("Data.FormatNumIncr"))) {
+    std::string texte;
+    bloc->lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
+    const auto lu = FormatNumeroIncrement::lit(texte);
+    if (!lu)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
+                           texte.c_str());
+    formatNumero = *lu;
+  }
+}
+
+void ModeleSortieCommun::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+
+  // Refused now rather than at the first output, possibly hours later.
+  std::unique_ptr<Sortie> essai(Sortie::creeSortie(typeFichier));
+  if (!essai)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le type de fichier %s n'existe pas\n", typeFichier.c_str());
+
+  if (bloc->existeCle(std::string("DependanceAEcrire.Maillage"))) {
+    bloc->lireCleFormatee(nomModeleMaillage, std::string("DependanceAEcrire.Maillage"));
+    nomsAEcrire.push_back("Maillage");
+    // Not a user of that mesh: the model writes it, it lives on no field.
+    if (maillage == nullptr) maillage = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+  }
+  if (maillage == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : %s ne contient pas de maillage!!!\n", getType());
+
+  if (!ecrireTout) {
+    for (int k = 0; bloc->existeCle("DependanceAEcrire.Champ[%d]", k); ++k) {
+      std::string nomChamp;
+      bloc->lireCleFormatee(nomChamp, "DependanceAEcrire.Champ[%d]", k);
+      for (Champ_Par** champ : resoutFamille(nomChamp)) {
+        if (std::find(champsParametres.begin(), champsParametres.end(), champ) == champsParametres.end())
+          champsParametres.push_back(champ);
+        nomsAEcrire.push_back(*champ ? (*champ)->donneNom() : nomChamp);
+      }
+    }
+  }
+  for (int k = 0; bloc->existeCle("DependanceAEcrire.Geometre[%d]", k); ++k) {
+    std::string nomGeometre;
+    bloc->lireCleFormatee(nomGeometre, "DependanceAEcrire.Geometre[%d]", k);
+    Geometre** geometre = trouveGeometre(nomGeometre.c_str());
+    if (geometre == nullptr || *geometre == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le Geometre %s n'existe pas!!!\n", nomGeometre.c_str());
+    geometresAEcrire.push_back(*geometre);
+  }
+}
+
+void ModeleSortieCommun::Activation()
+{
+  ModeleDeChamps::Activation();
+  if (!ecrireTout) return;
+  auto* modeleMaillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str()));
+  if (modeleMaillage == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le modele %s ecrit tous les champs (cle Data.EcrireTout) sans modele de maillage "
+                         "dans DependanceAEcrire.Maillage\n",
+                         nom.c_str());
+  for (ModeleDeChamps* utilisateur : modeleMaillage->donneDependants())
+    for (Champ_Par** champ : utilisateur->donneSlotsChampsPropres()) ajouteChampParametre(champ);
+}
+
+std::optional<double> ModeleSortieCommun::valeurChamp(const std::string& nomChamp) const
+{
+  const Champ_Par* champ = donneChampLocal(nomChamp.c_str());
+  if (champ == nullptr) champ = donneChampParametre(nomChamp.c_str());
+  if (champ == nullptr) return std::nullopt;
+  if (champ->getValeurs() == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s n'a pas de valeurs dans le modele %s!!!\n",
+                         nomChamp.c_str(), nom.c_str());
+  return champ->getValeur(0, 0);
+}
+
+bool ModeleSortieCommun::ecritMaillage() const
+{
+  return !nomsAEcrire.empty() && nomsAEcrire.front() == "Maillage";
+}
+
+bool ModeleSortieCommun::estAEcrire(const char* nomChamp) const
+{
+  return std::find(nomsAEcrire.begin(), nomsAEcrire.end(), nomChamp) != nomsAEcrire.end();
+}
+
+std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps)
+{
+  std::unique_ptr<Sortie> sortie(Sortie::creeSortie(typeFichier));
+  sortie->ouvrir(base);
+  if (precision != 0) sortie->setPrecision(precision);
+  if (!format.empty()) sortie->setFormat(format);
+  sortie->ecrireEntete();
+  if (temps) sortie->ecrireCollection(nomFichier, *temps);
+  // The partitioning the mesh model holds now: an adaptation may have
+  // replaced it since the last output.
+  if (ecritMaillage()) sortie->ecrirePartition(*maillage, ecrirePartition, ecrireNumerotation);
+  for (Champ_Par** slot : champsParametres) {
+    Champ_Par* champ = *slot;
+    if (champ != nullptr && (ecrireTout || estAEcrire(champ->donneNom()))) sortie->ecrireChampPar(champ);
+  }
+  // Parts are numbered from 2 in geometre order; the mesh is part 1, listed
+  // last.
+  std::vector<int> parties;
+  int numero = 2;
+  for (Geometre* geometre : geometresAEcrire) {
+    if (sortie->ecrireGeometre(geometre, numero) != 0) parties.push_back(numero);
+    ++numero;
+  }
+  if (ecritMaillage()) parties.push_back(1);
+  sortie->ecrireGeometres(parties);
+  sortie->ecrireDonnees();
+  sortie->fermer();
+  return sortie->donneExtension();
+}
+
+void ModeleSortieCommun::rapporteTemps(double debut)
+{
+  const double duree = MPI_Wtime() - debut;
+  tempsCumule += duree;
+  if (estProcesseurMaitre() && modeVerbeux && affichage == 1) {
+    std::printf("Temps de Resolution= %g soit cumule=%g\n", duree, tempsCumule);
+    std::fflush(stdout);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleSortie::ModeleSortie(Exemplaire e) : ModeleSortieCommun(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleSortie::ModeleSortie(ManagerDeFichier* bloc_) : ModeleSortieCommun(bloc_)
+{
+  lireSiPresente(*bloc, "Data.NomTemps", nomTemps);
+  lireSiPresente(*bloc, "Data.NomCompteur", nomCompteur);
+  lireSiPresente(*bloc, "Data.NomFrequence", nomFrequence);
+}
+
+void ModeleSortie::Resoudre()
+{
+  const double debut = MPI_Wtime();
+  Modele::Resoudre();
+  const std::optional<double> temps = valeurChamp(nomTemps);
+  const std::optional<double> compteur = valeurChamp(nomCompteur);
+  const DecisionIncrement decision = decideSurIncrement(compteur, valeurChamp(nomFrequence), redemarrage == 1);
+  if (decision.ecrire) {
+    std::string base = nomFichier;
+    if (compteur) base += "_" + formatNumero.formatte(decision.compteur);
+    const std::string extension = ecrit(base, temps);
+    // The previous restart point gives way to this one. Only the master
+    // touches the shared folder; a file already gone is no error.
+    if (decision.aSupprimer && estProcesseurMaitre()) {
+      std::error_code ignore;
+      std::filesystem::remove(nomFichier + "_" + formatNumero.formatte(*decision.aSupprimer) + extension, ignore);
+    }
+  }
+  rapporteTemps(debut);
+}
+
+// ---------------------------------------------------------------------------
+
+ModeleSortieSurTemps::ModeleSortieSurTemps(Exemplaire e) : ModeleSortieCommun(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleSortieSurTemps::ModeleSortieSurTemps(ManagerDeFichier* bloc_) : ModeleSortieCommun(bloc_)
+{
+  lireSiPresente(*bloc, "Data.Temps", nomTemps);
+  lireSiPresente(*bloc, "Data.PeriodeDeSortie", nomPeriode);
+}
+
+int& ModeleSortieSurTemps::compteurFichiersSurTemps()
+{
+  static int compteur = 0;
+  return compteur;
+}
+
+void ModeleSortieSurTemps::Resoudre()
+{
+  const double debut = MPI_Wtime();
+  Modele::Resoudre();
+  const std::optional<double> temps = valeurChamp(nomTemps);
+  if (decideSurTemps(temps, valeurChamp(nomPeriode), redemarrage == 1)) {
+    std::string base = nomFichier;
+    if (temps) base += "_" + formatNumero.formatte(compteurFichiersSurTemps()++);
+    // No collection entry: the numbering is not the increment's.
+    ecrit(base, std::nullopt);
+  }
+  rapporteTemps(debut);
+}
+
+void enregistreModeleSortie() { new ModeleSortie(exemplaire); }
+void enregistreModeleSortieSurTemps() { new ModeleSortieSurTemps(exemplaire); }
