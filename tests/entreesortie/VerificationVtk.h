@@ -3,7 +3,9 @@
 // Runs the VTK check script (verifie_vtk.py beside this file) on a result
 // file, with the system's python3, without a shell, and fails the current
 // test with the script's output unless it accepts the file. A machine
-// without the vtk module skips the check (status 77) and says so.
+// without the vtk module skips the check (status 77) and says so. The test
+// program's CMake target calls nuv_verification_vtk(<target>), which gives
+// the script's path; `attendus` are the script's expectation options.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
