@@ -177,7 +177,10 @@ int EntreeVtu::litValeurs(Champ* champ, Support support, int parEntite, const in
   std::ifstream flux;
   if (!ouvreTableau(*champ, flux)) return 0;
   int premier = 0, nombre = 1;
-  if (support == Support::Elements) nombre = champ->getNbEntitesMaillage();
+  // The file holds the elements only: rows a mesh stores after them (its
+  // boundary faces) keep their values.
+  if (support == Support::Elements)
+    nombre = nbElements > 0 ? std::min(champ->getNbEntitesMaillage(), nbElements) : champ->getNbEntitesMaillage();
   else if (support == Support::Noeuds) premier = 1, nombre = champ->getNbEntites();
   double v = 0.0;
   for (int i = premier; i < premier + nombre && flux; ++i) {

@@ -207,7 +207,7 @@ Maillage* Sortie::maillageSequentiel(Partitionnement* partitionnement)
   const KvPartitionnement::PairOO<int, int>* t = m->connectivite();
   std::vector<int> connectivite((static_cast<std::size_t>(lignes) + 1) * v, 0);
   for (std::size_t i = 0; i < static_cast<std::size_t>(lignes) * v; ++i) connectivite[v + i] = t[i].numero;
-  const double* x = m->donneCoordonnees() + static_cast<std::ptrdiff_t>(m->donnePremierIndice()) * d;
+  const double* x = n > 0 ? m->donneCoordonneesNoeud(1) : nullptr;
   return new Maillage(n, d, lignes, v, 0, connectivite.data(), x);
 }
 

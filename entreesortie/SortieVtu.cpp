@@ -77,6 +77,7 @@ int SortieVtu::ecrireMaillage(Maillage* maillage)
   std::ostream& f = *flux;
   const int n = maillage->donneNbNoeuds(), d = std::min(maillage->donneDimension(), 3);
   const vtu::Cellules cellules = vtu::decritCellules(*maillage);
+  nbCellules = cellules.nuage ? 0 : cellules.nbCellules;
   vtu::ecrisPiece(f, n, cellules.nbCellules);
   vtu::ecrisLigne(f, 3, "<Points>");
   vtu::ecrisLigne(f, 4, "<DataArray type = \"Float32\" NumberOfComponents=\"3\" format=\"ascii\">");
@@ -230,16 +231,16 @@ int SortieVtu::ecrireDonnees()
 
 // --- Arrays -------------------------------------------------------------------
 
-SortieVtu::Entites SortieVtu::entites(const Champ& champ, Support support)
+SortieVtu::Entites SortieVtu::entites(const Champ& champ, Support support) const
 {
   switch (support) {
     case Support::Noeuds: return {1, champ.getNbEntites()};
     case Support::Constant: return {0, 1};
     case Support::Elements: break;
   }
-  // The gathered field's element count is the mesh's: the boundary faces
-  // stored after the elements are not cells of the file.
-  return {0, champ.getNbEntitesMaillage()};
+  // The boundary faces stored after the elements are not cells of the file.
+  const int elements = champ.getNbEntitesMaillage();
+  return {0, nbCellules >= 0 ? std::min(elements, nbCellules) : elements};
 }
 
 void SortieVtu::ecrireScalaires(Champ* champ, Support support)

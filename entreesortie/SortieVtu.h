@@ -87,7 +87,7 @@ private:
     int premier;
     int nombre;
   };
-  static Entites entites(const Champ& champ, Support support);
+  Entites entites(const Champ& champ, Support support) const;
   void ecrireScalaires(Champ* champ, Support support);
   void ecrireVecteurs(Champ* champ, Support support);
   void ecrireTenseurs(Champ* champ, Support support, bool symetrique);
@@ -96,6 +96,10 @@ private:
   std::list<Champ_Par*> champsConstants;
   std::list<Champ_Par*> champsNoeuds;
   std::unique_ptr<Champ_Par> partitionE, partitionN, numeroE, numeroN;
+  // Cells of the Piece written by ecrireMaillage (master), -1 before: the
+  // element arrays hold that many values, whatever rows the mesh stores
+  // after its elements.
+  int nbCellules = -1;
 };
 
 void enregistreSortieVtu();

@@ -1,0 +1,274 @@
+// Writer and reader bases on one process: the factories, the dispatch of a
+// field on its type name, the ".pvd" collection, and files that cannot be
+// written.
+#include "champs/sequentiel/Champ.h"
+#include "commun/DossierTemporaire.h"
+#include "commun/EnregistrementEssai.h"
+#include "entreesortie/EcritureVtu.h"
+#include "entreesortie/Entree.h"
+#include "entreesortie/EntreeVtu.h"
+#include "entreesortie/Sortie.h"
+#include "entreesortie/SortieVtu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string contenu(const std::string& chemin)
+{
+  std::ifstream f(chemin, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lignes(const std::string& texte)
+{
+  std::vector<std::string> r;
+  std::istringstream flux(texte);
+  for (std::string l; std::getline(flux, l);) r.push_back(l);
+  return r;
+}
+
+TEST(Fabriques, CreationParNomExact)
+{
+  struct Cas {
+    std::string nom;
+    bool sortie;  // a writer is expected, else a reader
+    bool cree;
+  };
+  const Cas table[] = {
+      {"SortieVtu", true, true},   {"sortievtu", true, false}, {"SortieVtu ", true, false},
+      {" SortieVtu", true, false}, {"", true, false},          {"SortieInconnue", true, false},
+      {"EntreeVtu", false, true},  {"entreevtu", false, false}, {"EntreeVtu ", false, false},
+      {"", false, false},          {"SortieVtu", false, false}, {"EntreeVtu", true, false},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE("'" + c.nom + "' " + (c.sortie ? "Sortie" : "Entree"));
+    if (c.sortie) {
+      std::unique_ptr<Sortie> s(Sortie::creeSortie(c.nom));
+      ASSERT_EQ(s != nullptr, c.cree);
+      if (s) {
+        EXPECT_NE(dynamic_cast<SortieVtu*>(s.get()), nullptr);
+        EXPECT_EQ(s->donneType(), c.nom);
+        EXPECT_EQ(s->donneExtension(), ".vtu");
+      }
+    } else {
+      std::unique_ptr<Entree> e(Entree::creeEntree(c.nom));
+      ASSERT_EQ(e != nullptr, c.cree);
+      if (e) {
+        EXPECT_NE(dynamic_cast<EntreeVtu*>(e.get()), nullptr);
+        EXPECT_EQ(e->donneType(), c.nom);
+        EXPECT_EQ(e->donneExtension(), ".vtu");
+      }
+    }
+  }
+}
+
+TEST(Fabriques, LigneDEnregistrementParPosition)
+{
+  // Each prototype is listed once, at its position in its registry.
+  struct Cas {
+    std::string prefixe;
+    int position;
+    std::string nom;
+  };
+  std::vector<Cas> attendus;
+  for (int i = 0; i < registreSorties().nombre(); ++i)
+    attendus.push_back({"Sortie", i, registreSorties()[i]->donneType()});
+  for (int i = 0; i < registreEntrees().nombre(); ++i)
+    attendus.push_back({"Entree", i, registreEntrees()[i]->donneType()});
+  ASSERT_GE(attendus.size(), 2u);
+  for (const Cas& c : attendus) {
+    const std::string ligne = c.prefixe + "[" + std::to_string(c.position) + "] : " + c.nom + "\n";
+    EXPECT_NE(listingEnregistrement.find(ligne), std::string::npos) << ligne;
+  }
+  EXPECT_NE(listingEnregistrement.find("Sortie[" + std::to_string(registreSorties().nombre() - 1) + "] : "),
+            std::string::npos);
+}
+
+// A writer and a reader that implement nothing: every typed slot is the
+// base's, which names itself.
+class SortieNue : public Sortie {
+public:
+  Sortie* creeSiNom(const std::string&) const override { return nullptr; }
+  const std::string& donneExtension() const override { return extension; }
+  const std::string& donneType() const override { return extension; }
+  std::string extension = ".nue";
+};
+
+class EntreeNue : public Entree {
+public:
+  Entree* creeSiNom(const std::string&) const override { return nullptr; }
+  const std::string& donneExtension() const override { return extension; }
+  const std::string& donneType() const override { return extension; }
+  std::string extension = ".nue";
+};
+
+TEST(Aiguillage, LeTypeChoisitLOperationParPrefixe)
+{
+  struct Cas {
+    const char* type;
+    const char* operation;  // empty: no operation is called
+  };
+  const Cas table[] = {
+      {"P0_Scalaire_Par", "P0_Scalaire"},       {"P0_Vecteur", "P0_Vecteur"},
+      {"P0_Tenseur_Sym_Par", "P0_Tenseur_Sym"}, {"P0_Tenseur_Par", "P0_Tenseur"},
+      {"P1_Scalaire", "P1_Scalaire"},           {"P1_Vecteur_Par", "P1_Vecteur"},
+      {"P1_Tenseur_Sym", "P1_Tenseur_Sym"},     {"P1_Tenseur_Par", "P1_Tenseur"},
+      {"P0C_Scalaire_Par", "P0C_Scalaire"},     {"P0C_Vecteur_Par", "P0C_Vecteur"},
+      {"P0C_Tenseur_Par", ""},                  {"p0_Scalaire", ""},
+      {"P0_Scalair", ""},                       {"", ""},
+  };
+  SortieNue sortie;
+  EntreeNue entree;
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.type);
+    ChampDefaut champ(2, 2, 1, 0, "F", 1, c.type);
+    const std::string operation = c.operation;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sortie.ecrireChamp(&champ), 0);
+    const std::string ecrit = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(entree.Lire(&champ), 0);
+    const std::string lu = testing::internal::GetCapturedStdout();
+    if (operation.empty()) {
+      EXPECT_EQ(ecrit, "");
+      EXPECT_EQ(lu, "");
+    } else {
+      EXPECT_EQ(ecrit, "ATT: L'ecriture du " + operation + " n'est pas implemente pour cette sortie\n");
+      EXPECT_EQ(lu, "ATT: La lecture du " + operation + " n'est pas implemente pour cette Entree\n");
+    }
+  }
+  EXPECT_EQ(sortie.ecrireChamp(nullptr), 0);
+  EXPECT_EQ(entree.Lire(static_cast<Champ*>(nullptr)), 0);
+}
+
+TEST(Collection, ChaqueSortieDateeAjouteUneEntree)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "res";
+  const double temps[] = {0.0, 0.123456789, 2.5};
+  for (int i = 0; i < 3; ++i) {
+    // A new writer per output, as the output models make them; the real
+    // precision of the file does not reach the collection's times.
+    SortieVtu sortie;
+    sortie.setNomFichier(dossier / ("res_0000" + std::to_string(i)));
+    sortie.setPrecision(12);
+    EXPECT_EQ(sortie.ecrireCollection(nom, temps[i]), 1);
+  }
+  const std::vector<std::string> attendu = {
+      "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">",
+      "  <Collection>",
+      "    <DataSet timestep=\"0\" group=\"\" part=\"0\" file=\"res_00000.vtu\"/>",
+      "    <DataSet timestep=\"0.123457\" group=\"\" part=\"0\" file=\"res_00001.vtu\"/>",
+      "    <DataSet timestep=\"2.5\" group=\"\" part=\"0\" file=\"res_00002.vtu\"/>",
+      "  </Collection>",
+      "</VTKFile>",
+  };
+  EXPECT_EQ(lignes(contenu(nom + ".pvd")), attendu);
+  // A later run appends after the entries it finds, the same time included.
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 2.5, "res_00002.vtu"));
+  const std::vector<std::string> apres = lignes(contenu(nom + ".pvd"));
+  ASSERT_EQ(apres.size(), attendu.size() + 1);
+  EXPECT_EQ(apres[5], attendu[4]);
+  EXPECT_EQ(apres.back(), "</VTKFile>");
+}
+
+TEST(Collection, UnFichierTropCourtCommenceUneCollection)
+{
+  DossierTemporaire dossier;
+  for (const std::string& ancien : {std::string(""), std::string("<VTKFile>\n")}) {
+    SCOPED_TRACE("'" + ancien + "'");
+    const std::string nom = dossier / "c";
+    std::ofstream(nom + ".pvd") << ancien;
+    ASSERT_TRUE(vtu::ajouteACollection(nom, 1.0, "c_1.vtu"));
+    const std::vector<std::string> l = lignes(contenu(nom + ".pvd"));
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(l[0], "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
+    EXPECT_EQ(l[2], "    <DataSet timestep=\"1\" group=\"\" part=\"0\" file=\"c_1.vtu\"/>");
+  }
+}
+
+TEST(Collection, LEntreeNommeLeFichierSansSonDossier)
+{
+  const struct {
+    std::string base;
+    std::string fichier;
+  } table[] = {
+      {"out/res_00010", "res_00010"},  {"out\\res_00010", "res_00010"}, {"res_00010", "res_00010"},
+      {"a\\b/res_1", "res_1"},         {"a/b\\res_1", "res_1"},          {"dossier/", ""},
+  };
+  for (const auto& c : table) EXPECT_EQ(vtu::nomSansDossier(c.base), c.fichier) << c.base;
+
+  DossierTemporaire dossier;
+  SortieVtu sortie;
+  sortie.setNomFichier("sorties\\calcul/res_00010");
+  sortie.ecrireCollection(dossier / "res", 1.0);
+  EXPECT_NE(contenu(dossier / "res.pvd").find("file=\"res_00010.vtu\""), std::string::npos);
+}
+
+TEST(FichierImpossible, LAncienFichierResteEtLeCalculContinue)
+{
+  DossierTemporaire dossier;
+  const std::string base = dossier / "res";
+  std::ofstream(base + ".vtu") << "ancien";
+  std::ofstream(base + ".pvd") << "ancien";
+  // The temporaries cannot be created: a folder holds their names.
+  std::filesystem::create_directory(base + ".vtu.tmp~");
+  std::filesystem::create_directory(base + ".pvd.tmp~");
+  SortieVtu sortie;
+  testing::internal::CaptureStdout();
+  sortie.ouvrir(base);
+  sortie.ecrireEntete();
+  sortie.ecrireCollection(base, 1.0);
+  sortie.ecrireDonnees();
+  EXPECT_EQ(sortie.fermer(), 0);
+  const std::string messages = testing::internal::GetCapturedStdout();
+  EXPECT_NE(messages.find("Attention : impossible d'ecrire le fichier " + base + ".pvd\n"), std::string::npos);
+  EXPECT_NE(messages.find("Attention : impossible d'ecrire le fichier " + base + ".vtu\n"), std::string::npos);
+  EXPECT_EQ(contenu(base + ".vtu"), "ancien");
+  EXPECT_EQ(contenu(base + ".pvd"), "ancien");
+}
+
+TEST(Format, PrecisionEtNotation)
+{
+  // Full precision by default (the file is read back); the output model's
+  // precision and notation word win when given, after the opening.
+  struct Cas {
+    int precision;
+    const char* format;
+    const char* attendu;
+  };
+  const Cas table[] = {
+      {0, "", "0.33333333333333331"},
+      {10, "scientific", "3.3333333333e-01"},
+      {0, "fixed", "0.33333333333333331"},
+      {3, "fixed", "0.333"},
+      {4, "Fixed", "0.3333"},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(std::to_string(c.precision) + " " + c.format);
+    DossierTemporaire dossier;
+    SortieVtu sortie;
+    sortie.ouvrir(dossier / "f");
+    if (c.precision != 0) sortie.setPrecision(c.precision);
+    if (*c.format) sortie.setFormat(c.format);
+    ChampDefaut champ(1, 1, 1, 0, "Tiers", 1, "P0C_Scalaire_Par");
+    *champ.getAdresseValeur(0) = 1.0 / 3.0;
+    sortie.ecrireTableauP0CScalaire(&champ);
+    sortie.fermer();
+    const std::vector<std::string> l = lignes(contenu(dossier / "f.vtu"));
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[1], c.attendu);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""Opens a result file with VTK's own readers and checks it.
+
+    verifie_vtk.py FICHIER [expectations...]
+
+FICHIER is a .vtu or .pvtu (unstructured grid) or a .pvd collection, whose
+every data set is then checked as well. The check fails (status 1) on any
+error or warning that VTK reports while reading, and on any expectation not
+met; it prints the counts and the arrays it found. When the vtk module cannot
+be imported it prints "module vtk absent : test ignore" and exits 77, which
+CTest takes as a skipped test (SKIP_RETURN_CODE 77).
+
+Expectations (any number, each optional):
+  --points N            number of points
+  --cellules N          number of cells
+  --types T[,T...]      the set of VTK cell types of the cells
+  --donnees-points A:C[,B:C...]    the point arrays, exactly, in order, with
+                                   their component counts
+  --donnees-cellules A:C[,B:C...]  the same for the cell arrays
+  --plage NOM:MIN:MAX   every value of the point or cell array NOM within
+                        [MIN, MAX] and both bounds reached
+  --entrees N           (.pvd) number of data sets
+"""
+
+import argparse
+import os
+import sys
+
+try:
+    from vtkmodules.vtkCommonCore import vtkCommand, vtkOutputWindow, vtkStringOutputWindow
+    from vtkmodules.vtkIOXML import vtkXMLPUnstructuredGridReader, vtkXMLUnstructuredGridReader
+    from vtkmodules.vtkIOXMLParser import vtkXMLDataParser
+    from vtkmodules.util.misc import calldata_type
+    from vtkmodules.util.vtkConstants import VTK_STRING
+except ImportError:
+    print("module vtk absent : test ignore")
+    sys.exit(77)
+
+
+class Messages:
+    """Every error and warning VTK emits, from the readers and the output window."""
+
+    def __init__(self):
+        self.fenetre = vtkStringOutputWindow()
+        vtkOutputWindow.SetInstance(self.fenetre)
+        self.recus = []
+
+    def observe(self, objet):
+        @calldata_type(VTK_STRING)
+        def recoit(source, evenement, texte):
+            self.recus.append("%s : %s" % (evenement, texte))
+
+        for evenement in (vtkCommand.ErrorEvent, vtkCommand.WarningEvent):
+            objet.AddObserver(evenement, recoit)
+
+    def tous(self):
+        texte = self.fenetre.GetOutput().strip()
+        return self.recus + ([texte] if texte else [])
+
+
+def paires(texte):
+    """'A:1,B:3' -> [('A', 1), ('B', 3)]."""
+    if not texte:
+        return []
+    resultat = []
+    for element in texte.split(","):
+        nom, _, composantes = element.rpartition(":")
+        resultat.append((nom, int(composantes)))
+    return resultat
+
+
+def tableaux(donnees):
+    return [(donnees.GetArrayName(i), donnees.GetArray(i).GetNumberOfComponents())
+            for i in range(donnees.GetNumberOfArrays())]
+
+
+def verifie_grille(chemin, attendu, messages, fautes):
+    lecteur = vtkXMLPUnstructuredGridReader() if chemin.endswith(".pvtu") else vtkXMLUnstructuredGridReader()
+    messages.observe(lecteur)
+    lecteur.SetFileName(chemin)
+    lecteur.Update()
+    grille = lecteur.GetOutput()
+    points, cellules = grille.GetNumberOfPoints(), grille.GetNumberOfCells()
+    types = sorted({grille.GetCellType(i) for i in range(cellules)})
+    print("%s : %d points, %d cellules, types %s" % (chemin, points, cellules, types))
+    donnees_points = tableaux(grille.GetPointData())
+    donnees_cellules = tableaux(grille.GetCellData())
+    print("  points : %s" % ", ".join("%s:%d" % p for p in donnees_points))
+    print("  cellules : %s" % ", ".join("%s:%d" % p for p in donnees_cellules))
+    if attendu is None:
+        return
+    if attendu.points is not None and points != attendu.points:
+        fautes.append("%d points, %d attendus" % (points, attendu.points))
+    if attendu.cellules is not None and cellules != attendu.cellules:
+        fautes.append("%d cellules, %d attendues" % (cellules, attendu.cellules))
+    if attendu.types is not None:
+        voulus = sorted({int(t) for t in attendu.types.split(",")})
+        if types != voulus:
+            fautes.append("types %s, %s attendus" % (types, voulus))
+    if attendu.donnees_points is not None and donnees_points != paires(attendu.donnees_points):
+        fautes.append("tableaux des points %s, %s attendus" % (donnees_points, paires(attendu.donnees_points)))
+    if attendu.donnees_cellules is not None and donnees_cellules != paires(attendu.donnees_cellules):
+        fautes.append("tableaux des cellules %s, %s attendus" % (donnees_cellules,
+                                                                  paires(attendu.donnees_cellules)))
+    for plage in attendu.plage or []:
+        nom, minimum, maximum = plage.rsplit(":", 2)
+        tableau = grille.GetPointData().GetArray(nom) or grille.GetCellData().GetArray(nom)
+        if tableau is None:
+            fautes.append("tableau %s absent" % nom)
+            continue
+        bas, haut = tableau.GetRange()
+        print("  %s dans [%g, %g]" % (nom, bas, haut))
+        if bas != float(minimum) or haut != float(maximum):
+            fautes.append("%s dans [%g, %g], [%s, %s] attendu" % (nom, bas, haut, minimum, maximum))
+
+
+def verifie_collection(chemin, attendu, messages, fautes):
+    analyseur = vtkXMLDataParser()
+    messages.observe(analyseur)
+    analyseur.SetFileName(chemin)
+    if not analyseur.Parse():
+        fautes.append("collection illisible")
+        return
+    racine = analyseur.GetRootElement()
+    if racine.GetName() != "VTKFile" or racine.GetAttribute("type") != "Collection":
+        fautes.append("pas une collection VTK")
+        return
+    collection = racine.FindNestedElementWithName("Collection")
+    entrees = [] if collection is None else [collection.GetNestedElement(i)
+                                             for i in range(collection.GetNumberOfNestedElements())]
+    print("%s : %d entrees" % (chemin, len(entrees)))
+    if attendu.entrees is not None and len(entrees) != attendu.entrees:
+        fautes.append("%d entrees, %d attendues" % (len(entrees), attendu.entrees))
+    dossier = os.path.dirname(chemin)
+    for entree in entrees:
+        fichier = entree.GetAttribute("file")
+        print("  temps %s : %s" % (entree.GetAttribute("timestep"), fichier))
+        if entree.GetName() != "DataSet" or fichier is None or entree.GetAttribute("timestep") is None:
+            fautes.append("entree mal formee")
+            continue
+        verifie_grille(os.path.join(dossier, fichier), None, messages, fautes)
+
+
+def main():
+    lecture = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    lecture.add_argument("fichier")
+    lecture.add_argument("--points", type=int)
+    lecture.add_argument("--cellules", type=int)
+    lecture.add_argument("--types")
+    lecture.add_argument("--donnees-points")
+    lecture.add_argument("--donnees-cellules")
+    lecture.add_argument("--plage", action="append")
+    lecture.add_argument("--entrees", type=int)
+    attendu = lecture.parse_args()
+
+    if not os.path.isfile(attendu.fichier):
+        print("Erreur : fichier %s absent" % attendu.fichier)
+        return 1
+    messages = Messages()
+    fautes = []
+    if attendu.fichier.endswith(".pvd"):
+        verifie_collection(attendu.fichier, attendu, messages, fautes)
+    else:
+        verifie_grille(attendu.fichier, attendu, messages, fautes)
+    fautes += ["VTK : " + m for m in messages.tous()]
+    for faute in fautes:
+        print("Erreur : %s : %s" % (attendu.fichier, faute))
+    return 1 if fautes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
