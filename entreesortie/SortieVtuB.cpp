@@ -120,6 +120,7 @@ int SortieVtuB::ecrireMaillage(Maillage* maillage)
   std::ostream& f = *flux;
   const int n = maillage->donneNbNoeuds(), d = std::min(maillage->donneDimension(), 3);
   const vtu::Cellules cellules = vtu::decritCellules(*maillage);
+  sansElements = cellules.nuage;
   vtu::ecrisPiece(f, n, cellules.nbCellules);
 
   vtu::ecrisLigne(f, 3, "<Points>");
@@ -171,6 +172,12 @@ int SortieVtuB::ecrireTableau(Champ* champ, Section section, int premier, int no
 {
   std::fstream& flux = sections[section].flux;
   if (!flux.is_open()) return 0;
+  // VTK refuses a cell array shorter than the cells.
+  if (section == Cellules && sansElements) {
+    std::printf("Attention : le champ %s est omis de %s%s : le maillage n'a pas d'element\n", champ->getNom(),
+                nomFichier.c_str(), extension.c_str());
+    return 0;
+  }
   const int c = champ->getNbComposantes();
   vtu::ecrisLigne(flux, 1,
                   std::string("<DataArray type = \"Float64\" Name=\"") + champ->getNom() + "\" NumberOfComponents=\"" +

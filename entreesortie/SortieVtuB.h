@@ -73,6 +73,9 @@ private:
   void supprimeSections();
 
   std::array<FichierSection, nbSections> sections;
+  // The mesh written has no element (a point cloud, one vertex cell per
+  // node): element fields have no value for its cells and are left out.
+  bool sansElements = false;
 };
 
 void enregistreSortieVtuB();

@@ -11,6 +11,7 @@
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
+#include "VerificationVtk.h"
 #include "entreesortie/Entree.h"
 #include "entreesortie/Sortie.h"
 #include "maillage/Maillage.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,34 +106,40 @@ void allerRetour(Partitionnement* p, const DossierPartage& dossier, const std::s
       fichiers.push_back(f.path().filename().string());
   EXPECT_EQ(fichiers, std::vector<std::string>{partie + ".vtu"}) << "side files left";
 
-  const char* verifie = std::getenv("NUV_VERIFIE_VTK");
-  if (verifie && *verifie) {
-    const std::string commande = std::string(verifie) + " " + base + ".vtu > " + base + ".vtk.txt 2>&1";
-    const int statut = std::system(commande.c_str());
-    std::ifstream sortieVtk(base + ".vtk.txt");
-    std::stringstream texte;
-    texte << sortieVtk.rdbuf();
-    EXPECT_TRUE(statut == 0 || WEXITSTATUS(statut) == 77) << texte.str();
-  }
-
   std::unique_ptr<Entree> entree(Entree::creeEntree("EntreeVtuB"));
   ASSERT_TRUE(entree);
   entree->setNomFichier(base);
   entree->Parse(1);
   ASSERT_EQ(entree->donneErreur(), "");
   // Point data, cell data, constants; the partition arrays head theirs.
-  EXPECT_EQ(entree->donneNomsTableaux(), (std::vector<std::string>{"PartitionN", "S1", "V1", "T1", "PartitionE", "S0",
-                                                                    "V0", "T4", "T9", "Sym0", "C"}));
+  // A point cloud has no element values for its vertex cells: the element
+  // fields are left out, with a warning.
+  const bool nuage = partie == "nuage";
+  const std::vector<std::string> tableaux =
+      nuage ? std::vector<std::string>{"PartitionN", "S1", "V1", "T1", "C"}
+            : std::vector<std::string>{"PartitionN", "S1", "V1", "T1", "PartitionE", "S0", "V0", "T4", "T9", "Sym0", "C"};
+  EXPECT_EQ(entree->donneNomsTableaux(), tableaux);
+  EXPECT_EQ(console.find("Attention : le champ S0 est omis de " + base + ".vtu : le maillage n'a pas d'element") !=
+                std::string::npos,
+            nuage);
 
   // Each partitioning here is gathered (none holds the whole mesh everywhere).
   const Maillage* attendu = maillage.get();
   ASSERT_TRUE(attendu);
   const int n = attendu->donneNbNoeuds(), e = attendu->donneNbElementsVolumiques();
+  const int d = attendu->donneDimension();
+  // Components as stored; the symmetric tensor expanded to d x d.
+  const std::string tenseur = std::to_string(d * d);
+  verifieAvecVtk(base + ".vtu",
+                 {"--points", std::to_string(n), "--cellules", std::to_string(e > 0 ? e : n), "--types",
+                  e > 0 ? std::to_string(d == 3 ? 10 : 5) : "1", "--donnees-points", "PartitionN:1,S1:1,V1:2,T1:9",
+                  "--donnees-cellules", e > 0 ? "PartitionE:1,S0:1,V0:2,T4:4,T9:9,Sym0:" + tenseur : "", "--plage",
+                  e > 0 ? "PartitionE:0:" + std::to_string(partie == "rectangle" ? nbProcsEssai() - 1 : 0)
+                        : "PartitionN:0:0"});
   EXPECT_EQ(entree->donneNbNoeuds(), n);
   EXPECT_EQ(entree->donneNbElements(), e);
   Maillage lu(entree->donneNbNoeuds(), entree->donneDimension(), entree->donneNbElements(), entree->donneNbSommets());
   ASSERT_EQ(entree->Lire(&lu), 1) << entree->donneErreur();
-  const int d = attendu->donneDimension();
   EXPECT_EQ(lu.donneDimension(), e > 0 ? d : 3) << "a point cloud keeps the three coordinates written";
   for (int k = 1; k <= n; ++k) {
     EXPECT_TRUE(memesBits(lu.donneX(k), attendu->donneX(k), d)) << "node " << k;
@@ -145,13 +151,14 @@ void allerRetour(Partitionnement* p, const DossierPartage& dossier, const std::s
 
   for (std::size_t i = 0; i < champs.size(); ++i) {
     const std::string nom = sortes[i].nom;
-    if (nom == "Sym0" || nom == "Sym1" || nom == "CV") continue;
+    const bool element = std::strncmp(sortes[i].type, "P0_", 3) == 0;
+    if (nom == "Sym0" || nom == "Sym1" || nom == "CV" || (nuage && element)) continue;
     Champ& r = *relus[i];
     const Champ& o = *originaux[i];
     std::fill(r.getTableauValeurs(), r.getTableauValeurs() + r.getTailleValeurs(), -1.0);
     entree->Lire(&r);
     EXPECT_EQ(entree->donneErreur(), "") << nom;
-    const bool noeuds = nom.back() == '1';
+    const bool noeuds = std::strncmp(sortes[i].type, "P1_", 3) == 0;
     const int premier = noeuds ? 1 : 0;
     const int nombre = nom == "C" ? 1 : noeuds ? o.getNbEntites() : o.getNbEntitesMaillage();
     EXPECT_TRUE(memesBits(r.getValeursEntite(premier), o.getValeursEntite(premier),
