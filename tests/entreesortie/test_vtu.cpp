@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
 #include "donnees/ManagerDeFichier.h"
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
@@ -329,6 +330,109 @@ TEST(SortieVtu, FichierDeReferenceQuandChaqueProcessusTientToutLeMaillage)
         EXPECT_EQ(lu->getValeur(i, j), j < 3 || c.composantesVtk != 3 ? valeurDe(i, j) : -1.0) << i << " " << j;
     if (!constant && !noeuds) EXPECT_EQ(lu->getValeur(2, 0), -1.0) << "la ligne de face n'est pas dans le fichier";
   }
+}
+
+// A writer of the base behaviour that records what reaches its typed slots
+// (master only) and its mesh slot.
+class SortieTemoin : public Sortie {
+public:
+  struct Appel {
+    std::string slot, nom;
+    int composantes, entites, symetrique;
+    std::vector<double> valeurs;
+  };
+  Sortie* creeSiNom(const std::string&) const override { return nullptr; }
+  const std::string& donneExtension() const override { return extension; }
+  const std::string& donneType() const override { return extension; }
+  int ecrireP0Scalaire(Champ* c) override { return retient("P0_Scalaire", c); }
+  int ecrireP0Tenseur(Champ* c) override { return retient("P0_Tenseur", c); }
+  int ecrireP1Scalaire(Champ* c) override { return retient("P1_Scalaire", c); }
+  int ecrireMaillage(Maillage* m) override
+  {
+    appels.push_back({"maillage", "", 0, m->donneNbElementsVolumiques(), 0, {}});
+    return 0;
+  }
+  std::vector<Appel> appels;
+  std::string extension = ".temoin";
+
+private:
+  int retient(const char* slot, Champ* c)
+  {
+    appels.push_back({slot, c->getNom(), c->getNbComposantes(), c->getNbEntitesMaillage(), estTenseurSymetrique,
+                      std::vector<double>(c->getTableauValeurs(), c->getTableauValeurs() + c->getTailleValeurs())});
+    return 1;
+  }
+};
+
+TEST(Sortie, RassemblementDesChampsEtDesChampsDePartition)
+{
+  const CasVtu c = casVtu()[1];
+  std::unique_ptr<Partitionnement> p = partitionnementDistribue(c);
+  const int elements = c.maillage.nbLignes();
+  SortieTemoin sortie;
+  // Flags other than 1 write nothing but the mesh; each flag brings its
+  // element field then its node field.
+  const struct {
+    int partition, numerotation;
+    std::vector<std::string> noms;
+  } drapeaux[] = {{1, 0, {"PartitionE", "PartitionN"}}, {0, 1, {"NumeroE", "NumeroN"}}, {2, 2, {}}};
+  for (const auto& d : drapeaux) {
+    SCOPED_TRACE(std::to_string(d.partition) + " " + std::to_string(d.numerotation));
+    sortie.appels.clear();
+    sortie.ecrirePartition(p.get(), d.partition, d.numerotation);
+    if (!estProcesseurMaitre()) {
+      EXPECT_TRUE(sortie.appels.empty());
+      continue;
+    }
+    ASSERT_EQ(sortie.appels.size(), d.noms.size() + 1);
+    EXPECT_EQ(sortie.appels[0].slot, "maillage");
+    EXPECT_EQ(sortie.appels[0].entites, elements);
+    for (std::size_t i = 0; i < d.noms.size(); ++i) EXPECT_EQ(sortie.appels[i + 1].nom, d.noms[i]);
+  }
+  // The gathered owner of every element: the process the case gave it to,
+  // in the gathered numbering (each process's elements in turn).
+  sortie.appels.clear();
+  sortie.ecrirePartition(p.get(), 1, 0);
+  if (estProcesseurMaitre()) {
+    const std::vector<double>& rangs = sortie.appels.at(1).valeurs;
+    ASSERT_GE(rangs.size(), static_cast<std::size_t>(elements));
+    std::vector<int> parRang(nbProcsEssai(), 0), attendus(nbProcsEssai(), 0);
+    for (int e = 0; e < elements; ++e) ++attendus[(e / 5) % nbProcsEssai()];
+    for (int e = 0; e < elements; ++e) {
+      ASSERT_GE(rangs[e], 0);
+      ASSERT_LT(rangs[e], nbProcsEssai());
+      if (e > 0) EXPECT_GE(rangs[e], rangs[e - 1]) << e;
+      ++parRang[static_cast<int>(rangs[e])];
+    }
+    EXPECT_EQ(parRang, attendus);
+  }
+
+  // A symmetric element tensor reaches the tensor slot as the full tensor
+  // under its own name, flagged during that call only.
+  std::unique_ptr<Champ_Par> sigma = champRempli(p.get(), {"P0_Tenseur_Sym_Par", "Sigma", 6, 9});
+  std::unique_ptr<Champ_Par> pression = champRempli(p.get(), {"P0_Scalaire_Par", "Pression", 1, 1});
+  sortie.appels.clear();
+  EXPECT_EQ(sortie.ecrireChampPar(sigma.get()), 1);
+  EXPECT_EQ(sortie.ecrireChampPar(pression.get()), 1);
+  EXPECT_EQ(sortie.donneEstTenseurSymetrique(), 0);
+  if (!estProcesseurMaitre()) return;
+  ASSERT_EQ(sortie.appels.size(), 2u);
+  const SortieTemoin::Appel& t = sortie.appels[0];
+  EXPECT_EQ(t.slot, "P0_Tenseur");
+  EXPECT_EQ(t.nom, "Sigma");
+  EXPECT_EQ(t.composantes, 9);
+  EXPECT_EQ(t.symetrique, 1);
+  EXPECT_EQ(sortie.appels[1].slot, "P0_Scalaire");
+  EXPECT_EQ(sortie.appels[1].symetrique, 0);
+  // Row r, column s of the full tensor is the stored upper-triangle entry.
+  const int place[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+  for (int e = 0; e < elements; ++e)
+    for (int k = 0; k < 9; ++k) {
+      const double a = t.valeurs[e * 9 + k], b = t.valeurs[e * 9 + (k % 3) * 3 + k / 3];
+      ASSERT_EQ(a, b) << "element " << e << ", composante " << k;
+      // Within one element the six stored values differ by j / 7.
+      ASSERT_NEAR(a - t.valeurs[e * 9], place[k] / 7.0, 1e-9) << e << " " << k;
+    }
 }
 
 }  // namespace
