@@ -40,9 +40,10 @@ Entree* Entree::creeEntree(const std::string& type)
 
 namespace {
 
+// The "ATT:" lines of the slots a reader lacks come from the master only.
 int pasImplemente(const char* quoi)
 {
-  std::printf("ATT: La lecture du %s n'est pas implemente pour cette Entree\n", quoi);
+  if (estProcesseurMaitre()) std::printf("ATT: La lecture du %s n'est pas implemente pour cette Entree\n", quoi);
   return 0;
 }
 
@@ -62,7 +63,10 @@ int Entree::lireChampP0CScalaire(Champ*) { return pasImplemente("P0C_Scalaire");
 int Entree::lireChampP0CVecteur(Champ*) { return pasImplemente("P0C_Vecteur"); }
 int Entree::Lire(Maillage*) { return pasImplemente("maillage"); }
 
-void Entree::Parse(int) { std::printf("ATT: La fonction Parse n'est pas implemente pour cette Entree\n"); }
+void Entree::Parse(int)
+{
+  if (estProcesseurMaitre()) std::printf("ATT: La fonction Parse n'est pas implemente pour cette Entree\n");
+}
 
 void Entree::signaleErreur(const std::string& message)
 {
