@@ -318,7 +318,9 @@ TEST(LecteurVtu, LeMaillageEcritEstRelu)
     EXPECT_EQ(entree.donneNbElements(), elements);
     EXPECT_EQ(entree.donneDimension(), c.dimensionLue);
     EXPECT_EQ(entree.donneNbComposantesPoints(), 3);
-    if (elements > 0) EXPECT_EQ(entree.donneNbSommets(), c.sommets);
+    if (elements > 0) {
+      EXPECT_EQ(entree.donneNbSommets(), c.sommets);
+    }
     Maillage lu(entree.donneNbNoeuds(), entree.donneDimension(), entree.donneNbElements(), entree.donneNbSommets());
     EXPECT_EQ(entree.Lire(&lu), 1);
     ASSERT_EQ(entree.donneErreur(), "");

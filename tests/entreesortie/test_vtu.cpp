@@ -328,7 +328,9 @@ TEST(SortieVtu, FichierDeReferenceQuandChaqueProcessusTientToutLeMaillage)
     for (int i = debut; i < fin; ++i)
       for (int j = 0; j < c.composantes; ++j)
         EXPECT_EQ(lu->getValeur(i, j), j < 3 || c.composantesVtk != 3 ? valeurDe(i, j) : -1.0) << i << " " << j;
-    if (!constant && !noeuds) EXPECT_EQ(lu->getValeur(2, 0), -1.0) << "la ligne de face n'est pas dans le fichier";
+    if (!constant && !noeuds) {
+      EXPECT_EQ(lu->getValeur(2, 0), -1.0) << "la ligne de face n'est pas dans le fichier";
+    }
   }
 }
 
@@ -401,7 +403,9 @@ TEST(Sortie, RassemblementDesChampsEtDesChampsDePartition)
     for (int e = 0; e < elements; ++e) {
       ASSERT_GE(rangs[e], 0);
       ASSERT_LT(rangs[e], nbProcsEssai());
-      if (e > 0) EXPECT_GE(rangs[e], rangs[e - 1]) << e;
+      if (e > 0) {
+        EXPECT_GE(rangs[e], rangs[e - 1]) << e;
+      }
       ++parRang[static_cast<int>(rangs[e])];
     }
     EXPECT_EQ(parRang, attendus);
