@@ -3,6 +3,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "champs/sequentiel/Champ.h"
 #include "donnees/Collectif.h"
+#include "entreesortie/TypeChampFichier.h"
 #include "maillage/Maillage.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
@@ -12,7 +13,6 @@
 #include <petscsys.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 SequencePrototypes<Entree>& registreEntrees()
@@ -40,9 +40,10 @@ Entree* Entree::creeEntree(const std::string& type)
 
 namespace {
 
+// The "ATT:" lines of the slots a reader lacks come from the master only.
 int pasImplemente(const char* quoi)
 {
-  std::printf("ATT: La lecture du %s n'est pas implemente pour cette Entree\n", quoi);
+  if (estProcesseurMaitre()) std::printf("ATT: La lecture du %s n'est pas implemente pour cette Entree\n", quoi);
   return 0;
 }
 
@@ -62,7 +63,10 @@ int Entree::lireChampP0CScalaire(Champ*) { return pasImplemente("P0C_Scalaire");
 int Entree::lireChampP0CVecteur(Champ*) { return pasImplemente("P0C_Vecteur"); }
 int Entree::Lire(Maillage*) { return pasImplemente("maillage"); }
 
-void Entree::Parse(int) { std::printf("ATT: La fonction Parse n'est pas implemente pour cette Entree\n"); }
+void Entree::Parse(int)
+{
+  if (estProcesseurMaitre()) std::printf("ATT: La fonction Parse n'est pas implemente pour cette Entree\n");
+}
 
 void Entree::signaleErreur(const std::string& message)
 {
@@ -99,25 +103,16 @@ int Entree::Lire(VChamp* v)
 int Entree::Lire(Champ* champ)
 {
   if (!champ) return 0;
-  // Prefixes only, so the parallel type names select their sequential read;
-  // the symmetric tensors come before the tensors, whose prefix they hold.
-  struct Cas {
-    const char* prefixe;
-    int (Entree::*lit)(Champ*);
+  // In the order of TypeChampFichier; the binary reads are never chosen
+  // here (a binary reader routes its typed reads to them).
+  static int (Entree::*const lit[nbTypesChampFichier])(Champ*) = {
+      &Entree::lireChampP0Scalaire,   &Entree::lireChampP0Vecteur, &Entree::lireChampP0TenseurSym,
+      &Entree::lireChampP0Tenseur,    &Entree::lireChampP1Scalaire, &Entree::lireChampP1Vecteur,
+      &Entree::lireChampP1TenseurSym, &Entree::lireChampP1Tenseur, &Entree::lireChampP0CScalaire,
+      &Entree::lireChampP0CVecteur,
   };
-  static const Cas table[] = {
-      {"P0_Scalaire", &Entree::lireChampP0Scalaire},     {"P0_Vecteur", &Entree::lireChampP0Vecteur},
-      {"P0_Tenseur_Sym", &Entree::lireChampP0TenseurSym}, {"P0_Tenseur", &Entree::lireChampP0Tenseur},
-      {"P1_Scalaire", &Entree::lireChampP1Scalaire},     {"P1_Vecteur", &Entree::lireChampP1Vecteur},
-      {"P1_Tenseur_Sym", &Entree::lireChampP1TenseurSym}, {"P1_Tenseur", &Entree::lireChampP1Tenseur},
-      {"P0C_Scalaire", &Entree::lireChampP0CScalaire},   {"P0C_Vecteur", &Entree::lireChampP0CVecteur},
-  };
-  const char* type = champ->getType();
-  for (const Cas& c : table)
-    if (std::strncmp(type, c.prefixe, std::strlen(c.prefixe)) == 0) {
-      (this->*c.lit)(champ);
-      break;
-    }
+  const TypeChampFichier type = typeChampFichier(champ->getType());
+  if (type != TypeChampFichier::Aucun) (this->*lit[static_cast<int>(type)])(champ);
   return 0;
 }
 

@@ -114,6 +114,8 @@ void EntreeVtu::Parse(int)
   if (!points || !elements)
     signaleErreur("Erreur : " + fichier + " : " + std::to_string(nbNoeuds) + " points et " +
                   std::to_string(nbElements) + " cellules annonces, plus que le fichier n'en contient\n");
+  else if (nbNoeuds > 0 && nbSommets == 0)
+    signaleErreur("Erreur : " + fichier + " : fichier incomplet, sans la description des cellules\n");
   else if (nbElements > 0 && (nbSommets < 2 || dimension > nbComposantesPoints))
     signaleErreur("Erreur : " + fichier + " : cellules de " + std::to_string(nbSommets) + " sommets pour des points de " +
                   std::to_string(nbComposantesPoints) + " composantes\n");

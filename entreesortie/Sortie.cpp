@@ -1,5 +1,7 @@
 #include "entreesortie/Sortie.h"
 
+#include "entreesortie/TypeChampFichier.h"
+
 #include "champs/parallele/Champ_Par.h"
 #include "champs/sequentiel/Champ.h"
 #include "donnees/ManagerDeFichier.h"
@@ -14,7 +16,6 @@
 #include <petscsys.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -143,25 +144,16 @@ int Sortie::ecrireGeometres(const std::vector<int>&) { return 1; }
 int Sortie::ecrireChamp(Champ* champ)
 {
   if (!champ) return 0;
-  // Prefixes only: a gathered field keeps its parallel type name ("..._Par");
-  // the symmetric tensors come before the tensors, whose prefix they hold.
-  struct Cas {
-    const char* prefixe;
-    int (Sortie::*ecrit)(Champ*);
+  // In the order of TypeChampFichier.
+  static int (Sortie::*const ecrit[nbTypesChampFichier])(Champ*) = {
+      &Sortie::ecrireP0Scalaire,   &Sortie::ecrireP0Vecteur, &Sortie::ecrireP0TenseurSym,
+      &Sortie::ecrireP0Tenseur,    &Sortie::ecrireP1Scalaire, &Sortie::ecrireP1Vecteur,
+      &Sortie::ecrireP1TenseurSym, &Sortie::ecrireP1Tenseur, &Sortie::ecrireP0CScalaire,
+      &Sortie::ecrireP0CVecteur,
   };
-  static const Cas table[] = {
-      {"P0_Scalaire", &Sortie::ecrireP0Scalaire},     {"P0_Vecteur", &Sortie::ecrireP0Vecteur},
-      {"P0_Tenseur_Sym", &Sortie::ecrireP0TenseurSym}, {"P0_Tenseur", &Sortie::ecrireP0Tenseur},
-      {"P1_Scalaire", &Sortie::ecrireP1Scalaire},     {"P1_Vecteur", &Sortie::ecrireP1Vecteur},
-      {"P1_Tenseur_Sym", &Sortie::ecrireP1TenseurSym}, {"P1_Tenseur", &Sortie::ecrireP1Tenseur},
-      {"P0C_Scalaire", &Sortie::ecrireP0CScalaire},   {"P0C_Vecteur", &Sortie::ecrireP0CVecteur},
-  };
-  const char* type = champ->getType();
-  for (const Cas& c : table)
-    if (std::strncmp(type, c.prefixe, std::strlen(c.prefixe)) == 0) {
-      (this->*c.ecrit)(champ);
-      break;
-    }
+  // A gathered field keeps its parallel type name ("..._Par").
+  const TypeChampFichier type = typeChampFichier(champ->getType());
+  if (type != TypeChampFichier::Aucun) (this->*ecrit[static_cast<int>(type)])(champ);
   return 0;
 }
 
@@ -171,7 +163,8 @@ Champ* Sortie::rassembleChamp(Champ_Par* champ)
   Partitionnement* p = champ->getPartitionnement();
   // The expansion needs d(d+1)/2 components in the mesh's dimension, the
   // same on every process; a field that does not fit is gathered as it is.
-  const bool symetrique = std::strncmp(champ->getType(), "P0_Tenseur_Sym", 14) == 0 && p && p->donneMaillage();
+  const bool symetrique =
+      typeChampFichier(champ->getType()) == TypeChampFichier::P0TenseurSym && p && p->donneMaillage();
   const int d = symetrique ? p->donneMaillage()->donneDimension() : 0;
   if (symetrique && champ->getNbComposantes() == d * (d + 1) / 2) {
     std::unique_ptr<Champ_Par> complet(
@@ -211,44 +204,45 @@ Maillage* Sortie::maillageSequentiel(Partitionnement* partitionnement)
   return new Maillage(n, d, lignes, v, 0, connectivite.data(), x);
 }
 
-Champ_Par* Sortie::creeChampPartition(Partitionnement* partitionnement, const char* type, const char* nom,
-                                      double (*valeur)(int indice, int rang))
+std::vector<std::unique_ptr<Champ_Par>> Sortie::creeChampsPartition(Partitionnement* partitionnement,
+                                                                     int partition, int numerotation)
 {
-  Champ_Par* champ = creeChamp_ParVide(partitionnement, type, nom, 1, 0);
-  const int rang = contexteParallele ? contexteParallele->donneRang() : 0;
-  for (int i = champ->getIndiceDebut(); i < champ->getIndiceFin(); ++i) *champ->getAdresseValeur(i, 0) = valeur(i, rang);
-  return champ;
-}
-
-namespace {
-
-double rangDuProcessus(int, int rang) { return rang; }
-double indiceLocal(int indice, int) { return indice; }
-
-}  // namespace
-
-int Sortie::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
-{
-  std::unique_ptr<Maillage> maillage(maillageSequentiel(partitionnement));
-  if (maillage && estProcesseurMaitre()) ecrireMaillage(maillage.get());
-  maillage.reset();
+  // Each flag, compared with 1, brings its element field then its node
+  // field: the owner's rank, or the local number (elements from 0, nodes
+  // from 1).
   struct Cas {
     int drapeau;
     const char* type;
     const char* nom;
-    double (*valeur)(int, int);
+    bool rang;
   };
   const Cas table[] = {
-      {partition, "P0_Scalaire_Par", "PartitionE", rangDuProcessus},
-      {partition, "P1_Scalaire_Par", "PartitionN", rangDuProcessus},
-      {numerotation, "P0_Scalaire_Par", "NumeroE", indiceLocal},
-      {numerotation, "P1_Scalaire_Par", "NumeroN", indiceLocal},
+      {partition, "P0_Scalaire_Par", "PartitionE", true},
+      {partition, "P1_Scalaire_Par", "PartitionN", true},
+      {numerotation, "P0_Scalaire_Par", "NumeroE", false},
+      {numerotation, "P1_Scalaire_Par", "NumeroN", false},
   };
+  const int rang = contexteParallele ? contexteParallele->donneRang() : 0;
+  std::vector<std::unique_ptr<Champ_Par>> champs;
   for (const Cas& c : table) {
     if (c.drapeau != 1) continue;
-    std::unique_ptr<Champ_Par> champ(creeChampPartition(partitionnement, c.type, c.nom, c.valeur));
-    ecrireChampPar(champ.get());
+    champs.emplace_back(creeChamp_ParVide(partitionnement, c.type, c.nom, 1, 0));
+    Champ_Par& champ = *champs.back();
+    for (int i = champ.getIndiceDebut(); i < champ.getIndiceFin(); ++i) *champ.getAdresseValeur(i, 0) = c.rang ? rang : i;
   }
+  return champs;
+}
+
+void Sortie::ecrireMaillageDe(Partitionnement* partitionnement)
+{
+  std::unique_ptr<Maillage> maillage(maillageSequentiel(partitionnement));
+  if (maillage && estProcesseurMaitre()) ecrireMaillage(maillage.get());
+}
+
+int Sortie::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
+{
+  ecrireMaillageDe(partitionnement);
+  for (auto& champ : creeChampsPartition(partitionnement, partition, numerotation)) ecrireChampPar(champ.get());
   return 1;
 }
 

@@ -118,11 +118,14 @@ protected:
   // The sequential mesh of the partitioning on the master (the caller's),
   // null elsewhere. Collective unless every process holds the whole mesh.
   static Maillage* maillageSequentiel(Partitionnement* partitionnement);
-  // A parallel field on the partitioning of the kind's type name ("P0_..."
-  // or "P1_..."), one component, its own entities set by `valeur`
-  // (entity index, rank). Caller owns it.
-  static Champ_Par* creeChampPartition(Partitionnement* partitionnement, const char* type, const char* nom,
-                                       double (*valeur)(int indice, int rang));
+  // The partition and numbering fields asked for (flags equal to 1), in
+  // their order: "PartitionE", "PartitionN" (the owner's rank), "NumeroE",
+  // "NumeroN" (the local number). The caller owns them.
+  static std::vector<std::unique_ptr<Champ_Par>> creeChampsPartition(Partitionnement* partitionnement,
+                                                                     int partition, int numerotation);
+  // Collective: the mesh of the partitioning written by ecrireMaillage on
+  // the master, which holds the sequential mesh only until then.
+  void ecrireMaillageDe(Partitionnement* partitionnement);
   // The gathered sequential copy of the field on the master (the caller's),
   // null elsewhere; P0 symmetric tensors expanded to full tensors under
   // their name (estTenseurSymetrique set to 1 on the master). Collective.

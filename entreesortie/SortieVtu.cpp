@@ -3,6 +3,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "champs/sequentiel/Champ.h"
 #include "entreesortie/EcritureVtu.h"
+#include "entreesortie/TypeChampFichier.h"
 #include "maillage/Maillage.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <ostream>
 
@@ -45,10 +45,7 @@ int SortieVtu::ouvrir(const std::string& base)
 
 int SortieVtu::fermer()
 {
-  partitionE.reset();
-  partitionN.reset();
-  numeroE.reset();
-  numeroN.reset();
+  champsPartition.clear();
   champsElements.clear();
   champsConstants.clear();
   champsNoeuds.clear();
@@ -113,27 +110,11 @@ int SortieVtu::ecrireMaillage(Maillage* maillage)
 
 int SortieVtu::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
 {
-  std::unique_ptr<Maillage> maillage(maillageSequentiel(partitionnement));
-  if (maillage && estProcesseurMaitre()) ecrireMaillage(maillage.get());
-  maillage.reset();
+  ecrireMaillageDe(partitionnement);
   // Kept until fermer: they are gathered with the other fields in
   // ecrireDonnees, at the head of their sections.
-  if (partition == 1) {
-    partitionE.reset(creeChampPartition(partitionnement, "P0_Scalaire_Par", "PartitionE",
-                                        [](int, int rang) { return static_cast<double>(rang); }));
-    partitionN.reset(creeChampPartition(partitionnement, "P1_Scalaire_Par", "PartitionN",
-                                        [](int, int rang) { return static_cast<double>(rang); }));
-    ecrireChampPar(partitionE.get());
-    ecrireChampPar(partitionN.get());
-  }
-  if (numerotation == 1) {
-    numeroE.reset(creeChampPartition(partitionnement, "P0_Scalaire_Par", "NumeroE",
-                                     [](int i, int) { return static_cast<double>(i); }));
-    numeroN.reset(creeChampPartition(partitionnement, "P1_Scalaire_Par", "NumeroN",
-                                     [](int i, int) { return static_cast<double>(i); }));
-    ecrireChampPar(numeroE.get());
-    ecrireChampPar(numeroN.get());
-  }
+  champsPartition = creeChampsPartition(partitionnement, partition, numerotation);
+  for (auto& champ : champsPartition) ecrireChampPar(champ.get());
   return 1;
 }
 
@@ -148,57 +129,32 @@ void SortieVtu::retientP1Vecteur(Champ_Par* c) { champsNoeuds.push_back(c); }
 void SortieVtu::retientP1Tenseur(Champ_Par* c) { champsNoeuds.push_back(c); }
 void SortieVtu::retientP1TenseurSym(Champ_Par* c) { champsNoeuds.push_back(c); }
 
-namespace {
-
-// The ten kinds in the order their prefixes are compared (symmetric tensors
-// before the tensors, whose prefix they hold).
-template <class F>
-struct Genre {
-  const char* prefixe;
-  F action;
-};
-
-template <class F, std::size_t N>
-const F* trouveGenre(const Genre<F> (&table)[N], const char* type)
-{
-  for (const Genre<F>& g : table)
-    if (std::strncmp(type, g.prefixe, std::strlen(g.prefixe)) == 0) return &g.action;
-  return nullptr;
-}
-
-}  // namespace
-
 int SortieVtu::ecrireChampPar(Champ_Par* champ)
 {
   if (!champ) return 0;
-  using Retient = void (SortieVtu::*)(Champ_Par*);
-  static const Genre<Retient> table[] = {
-      {"P0_Scalaire", &SortieVtu::retientP0Scalaire},     {"P0_Vecteur", &SortieVtu::retientP0Vecteur},
-      {"P0_Tenseur_Sym", &SortieVtu::retientP0TenseurSym}, {"P0_Tenseur", &SortieVtu::retientP0Tenseur},
-      {"P1_Scalaire", &SortieVtu::retientP1Scalaire},     {"P1_Vecteur", &SortieVtu::retientP1Vecteur},
-      {"P1_Tenseur_Sym", &SortieVtu::retientP1TenseurSym}, {"P1_Tenseur", &SortieVtu::retientP1Tenseur},
-      {"P0C_Scalaire", &SortieVtu::retientP0CScalaire},   {"P0C_Vecteur", &SortieVtu::retientP0CVecteur},
+  // In the order of TypeChampFichier.
+  static void (SortieVtu::*const retient[nbTypesChampFichier])(Champ_Par*) = {
+      &SortieVtu::retientP0Scalaire,   &SortieVtu::retientP0Vecteur,   &SortieVtu::retientP0TenseurSym,
+      &SortieVtu::retientP0Tenseur,    &SortieVtu::retientP1Scalaire,  &SortieVtu::retientP1Vecteur,
+      &SortieVtu::retientP1TenseurSym, &SortieVtu::retientP1Tenseur,   &SortieVtu::retientP0CScalaire,
+      &SortieVtu::retientP0CVecteur,
   };
-  if (const Retient* r = trouveGenre(table, champ->getType())) (this->**r)(champ);
+  const TypeChampFichier type = typeChampFichier(champ->getType());
+  if (type != TypeChampFichier::Aucun) (this->*retient[static_cast<int>(type)])(champ);
   return 0;
 }
 
 void SortieVtu::ecrireChampSequentiel(Champ* champ)
 {
-  using Ecrit = void (SortieVtu::*)(Champ*);
-  static const Genre<Ecrit> table[] = {
-      {"P0_Scalaire", &SortieVtu::ecrireTableauP0Scalaire},
-      {"P0_Vecteur", &SortieVtu::ecrireTableauP0Vecteur},
-      {"P0_Tenseur_Sym", &SortieVtu::ecrireTableauP0TenseurSym},
-      {"P0_Tenseur", &SortieVtu::ecrireTableauP0Tenseur},
-      {"P1_Scalaire", &SortieVtu::ecrireTableauP1Scalaire},
-      {"P1_Vecteur", &SortieVtu::ecrireTableauP1Vecteur},
-      {"P1_Tenseur_Sym", &SortieVtu::ecrireTableauP1TenseurSym},
-      {"P1_Tenseur", &SortieVtu::ecrireTableauP1Tenseur},
-      {"P0C_Scalaire", &SortieVtu::ecrireTableauP0CScalaire},
-      {"P0C_Vecteur", &SortieVtu::ecrireTableauP0CVecteur},
+  static void (SortieVtu::*const ecrit[nbTypesChampFichier])(Champ*) = {
+      &SortieVtu::ecrireTableauP0Scalaire,   &SortieVtu::ecrireTableauP0Vecteur,
+      &SortieVtu::ecrireTableauP0TenseurSym, &SortieVtu::ecrireTableauP0Tenseur,
+      &SortieVtu::ecrireTableauP1Scalaire,   &SortieVtu::ecrireTableauP1Vecteur,
+      &SortieVtu::ecrireTableauP1TenseurSym, &SortieVtu::ecrireTableauP1Tenseur,
+      &SortieVtu::ecrireTableauP0CScalaire,  &SortieVtu::ecrireTableauP0CVecteur,
   };
-  if (const Ecrit* e = trouveGenre(table, champ->getType())) (this->**e)(champ);
+  const TypeChampFichier type = typeChampFichier(champ->getType());
+  if (type != TypeChampFichier::Aucun) (this->*ecrit[static_cast<int>(type)])(champ);
 }
 
 void SortieVtu::ecrireChampRetenu(Champ_Par* champ)

@@ -19,6 +19,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SortieVtu : public Sortie
 {
@@ -95,7 +96,7 @@ private:
   std::list<Champ_Par*> champsElements;
   std::list<Champ_Par*> champsConstants;
   std::list<Champ_Par*> champsNoeuds;
-  std::unique_ptr<Champ_Par> partitionE, partitionN, numeroE, numeroN;
+  std::vector<std::unique_ptr<Champ_Par>> champsPartition;
   // Cells of the Piece written by ecrireMaillage (master), -1 before: the
   // element arrays hold that many values, whatever rows the mesh stores
   // after its elements.

@@ -9,6 +9,8 @@
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/Sortie.h"
 #include "entreesortie/SortieVtu.h"
+#include "entreesortie/VerificationVtk.h"
+#include "maillage/Maillage.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,65 @@ TEST(Format, PrecisionEtNotation)
     const std::vector<std::string> l = lignes(contenu(dossier / "f.vtu"));
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[1], c.attendu);
+  }
+}
+
+TEST(LecteurVtu, LeMaillageEcritEstRelu)
+{
+  // Meshes of every cell kind, a point cloud, and a mesh with as many
+  // elements as nodes (its cells are still its elements).
+  struct Cas {
+    const char* nom;
+    int noeuds, dimension, sommets;
+    std::vector<double> x;   // nodes 1.., dimension values each
+    std::vector<int> lignes; // node numbers from 1
+    int type;                // VTK cell type
+    int dimensionLue;        // the points of a cloud keep their three values
+  };
+  const Cas table[] = {
+      {"segments", 3, 1, 2, {0.0, 0.5, 1.0 / 3.0}, {1, 2, 2, 3}, 3, 1},
+      {"triangles autant que de noeuds", 4, 2, 3, {0, 0, 1, 0, 1, 1, 0.1, 0.9},
+       {1, 2, 3, 1, 3, 4, 2, 3, 4, 1, 2, 4}, 5, 2},
+      {"tetraedre", 4, 3, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1.0 / 7.0}, {1, 2, 3, 4}, 10, 3},
+      {"nuage de points", 3, 2, 3, {0, 0, 2, 0, 0, 1e-300}, {}, 1, 3},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.nom);
+    const int elements = static_cast<int>(c.lignes.size()) / c.sommets;
+    std::vector<int> connectivite(c.sommets, 0);
+    connectivite.insert(connectivite.end(), c.lignes.begin(), c.lignes.end());
+    Maillage m(c.noeuds, c.dimension, elements, c.sommets, 0, connectivite.data(), c.x.data());
+    DossierTemporaire dossier;
+    const std::string base = dossier / "m";
+    SortieVtu sortie;
+    sortie.ouvrir(base);
+    sortie.ecrireEntete();
+    sortie.ecrireMaillage(&m);
+    sortie.ecrireDonnees();
+    sortie.fermer();
+    const int cellules = elements > 0 ? elements : c.noeuds;
+    verifieAvecVtk(base + ".vtu", {"--points", std::to_string(c.noeuds), "--cellules", std::to_string(cellules),
+                                   "--types", std::to_string(c.type)});
+
+    EntreeVtu entree;
+    entree.setNomFichier(base);
+    entree.Parse(1);
+    ASSERT_EQ(entree.donneErreur(), "");
+    EXPECT_EQ(entree.donneNbNoeuds(), c.noeuds);
+    EXPECT_EQ(entree.donneNbElements(), elements);
+    EXPECT_EQ(entree.donneDimension(), c.dimensionLue);
+    EXPECT_EQ(entree.donneNbComposantesPoints(), 3);
+    if (elements > 0) {
+      EXPECT_EQ(entree.donneNbSommets(), c.sommets);
+    }
+    Maillage lu(entree.donneNbNoeuds(), entree.donneDimension(), entree.donneNbElements(), entree.donneNbSommets());
+    EXPECT_EQ(entree.Lire(&lu), 1);
+    ASSERT_EQ(entree.donneErreur(), "");
+    for (int k = 1; k <= c.noeuds; ++k)
+      for (int j = 0; j < c.dimensionLue; ++j)
+        EXPECT_EQ(lu.donneX(k)[j], j < c.dimension ? c.x[(k - 1) * c.dimension + j] : 0.0) << k << " " << j;
+    for (int e = 0; e < elements; ++e)
+      for (int j = 0; j < c.sommets; ++j) EXPECT_EQ(lu.donneT(e)[j], c.lignes[e * c.sommets + j]) << e;
   }
 }
 

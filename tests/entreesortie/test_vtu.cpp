@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "champs/sequentiel/Champ.h"
 #include "donnees/ManagerDeFichier.h"
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
@@ -254,81 +255,206 @@ TEST(SortieVtu, SortieSansChamp)
                                         "--donnees-cellules", ""});
 }
 
-TEST(SortieVtu, FichierDeReferenceQuandChaqueProcessusTientToutLeMaillage)
+TEST(SortieVtu, FichiersDeReferenceQuandChaqueProcessusTientToutLeMaillage)
 {
   // Every process holds the whole mesh (its boundary face row included), so
-  // the file is the same at every process count: the reference file is the
-  // format's layout, written out by hand. The face row is no cell; a vector
-  // of four components keeps three, a 2 x 2 tensor and a symmetric one fill
-  // the top left of the 3 x 3 tensor, constants go to the user data, and a
+  // the file is the same at every process count: the reference files are
+  // the format's layout, written out by hand. The face row is no cell; a
+  // vector of four components keeps three, the tensors fill the 3 x 3
+  // tensor (smaller ones at its top left, symmetric ones mirrored, one
+  // component alone in the corner), constants go to the user data, and a
   // tensor of five components is left out with a warning on the master.
-  ManagerDeFichier donnees("data/triangles.kwd");
-  Partitionnement p(donnees, 1);
-  ASSERT_NE(p.donneMaillage(), nullptr);
-  const std::vector<ChampEssai> table = {
-      {"P1_Scalaire_Par", "T", 1, 1},          {"P1_Vecteur_Par", "U", 2, 3},     {"P0_Vecteur_Par", "V4", 4, 3},
-      {"P0_Tenseur_Sym_Par", "Sigma", 3, 9},   {"P1_Tenseur_Sym_Par", "E", 3, 9}, {"P0_Tenseur_Par", "G", 4, 9},
-      {"P1_Tenseur_Par", "Mauvais", 5, 0},     {"P0C_Scalaire_Par", "t", 1, 0},   {"P0C_Vecteur_Par", "g", 2, 0},
+  struct Reference {
+    const char* nom;
+    int points, cellules, type;
+    std::vector<ChampEssai> champs;
+    const char* tableauxPoints;
+    const char* tableauxCellules;
+  };
+  const Reference references[] = {
+      {"triangles", 4, 2, 5,
+       {{"P1_Scalaire_Par", "T", 1, 1}, {"P1_Vecteur_Par", "U", 2, 3}, {"P0_Vecteur_Par", "V4", 4, 3},
+        {"P0_Tenseur_Sym_Par", "Sigma", 3, 9}, {"P1_Tenseur_Sym_Par", "E", 3, 9}, {"P0_Tenseur_Par", "G", 4, 9},
+        {"P1_Tenseur_Par", "Mauvais", 5, 0}, {"P0C_Scalaire_Par", "t", 1, 0}, {"P0C_Vecteur_Par", "g", 2, 0}},
+       "PartitionN:1,NumeroN:1,T:1,U:3,E:9", "PartitionE:1,NumeroE:1,V4:3,Sigma:9,G:9"},
+      {"tetraedre", 4, 1, 10,
+       {{"P1_Vecteur_Par", "U", 3, 3}, {"P1_Tenseur_Sym_Par", "E", 6, 9}, {"P0_Tenseur_Sym_Par", "Sigma", 6, 9},
+        {"P0_Tenseur_Par", "G", 9, 9}, {"P0_Tenseur_Par", "Un", 1, 9}, {"P1_Tenseur_Par", "Mauvais", 5, 0},
+        {"P0C_Vecteur_Par", "g", 3, 0}},
+       "PartitionN:1,NumeroN:1,U:3,E:9", "PartitionE:1,NumeroE:1,Sigma:9,G:9,Un:9"},
   };
   // Dyadic values, written exactly in few digits.
   auto valeurDe = [](int i, int j) { return i + (j + 1) * 0.125; };
-  std::vector<std::unique_ptr<Champ_Par>> champs;
-  for (const ChampEssai& c : table) {
-    champs.emplace_back(creeChamp_ParVide(&p, c.type, c.nom, c.composantes, 0));
-    Champ_Par& champ = *champs.back();
-    const int debut = champ.estConstant() ? 0 : champ.getIndiceDebut();
-    const int fin = champ.estConstant() ? 1 : champ.getIndiceFin();
-    for (int i = debut; i < fin; ++i)
-      for (int j = 0; j < c.composantes; ++j) *champ.getAdresseValeur(i, j) = valeurDe(i, j);
-  }
-  DossierTemporaire dossier;
-  const std::string base = dossier / "triangles";
-  std::unique_ptr<Sortie> sortie(Sortie::creeSortie("SortieVtu"));
-  sortie->ouvrir(base);
-  sortie->ecrireEntete();
-  sortie->ecrirePartition(&p, 1, 1);
-  for (auto& champ : champs) sortie->ecrireChampPar(champ.get());
-  testing::internal::CaptureStdout();
-  sortie->ecrireDonnees();
-  const std::string messages = testing::internal::GetCapturedStdout();
-  sortie->fermer();
-  const bool avertit = messages.find("Attention : le champ Mauvais") != std::string::npos;
-  EXPECT_EQ(avertit, estProcesseurMaitre()) << messages;
+  for (const Reference& r : references) {
+    SCOPED_TRACE(r.nom);
+    ManagerDeFichier donnees("data/" + std::string(r.nom) + ".kwd");
+    Partitionnement p(donnees, 1);
+    ASSERT_NE(p.donneMaillage(), nullptr);
+    std::vector<std::unique_ptr<Champ_Par>> champs;
+    for (const ChampEssai& c : r.champs) {
+      champs.emplace_back(creeChamp_ParVide(&p, c.type, c.nom, c.composantes, 0));
+      Champ_Par& champ = *champs.back();
+      const int debut = champ.estConstant() ? 0 : champ.getIndiceDebut();
+      const int fin = champ.estConstant() ? 1 : champ.getIndiceFin();
+      for (int i = debut; i < fin; ++i)
+        for (int j = 0; j < c.composantes; ++j) *champ.getAdresseValeur(i, j) = valeurDe(i, j);
+    }
+    DossierTemporaire dossier;
+    const std::string base = dossier / r.nom;
+    std::unique_ptr<Sortie> sortie(Sortie::creeSortie("SortieVtu"));
+    sortie->ouvrir(base);
+    sortie->ecrireEntete();
+    sortie->ecrirePartition(&p, 1, 1);
+    for (auto& champ : champs) sortie->ecrireChampPar(champ.get());
+    testing::internal::CaptureStdout();
+    sortie->ecrireDonnees();
+    const std::string messages = testing::internal::GetCapturedStdout();
+    sortie->fermer();
+    const bool avertit = messages.find("Attention : le champ Mauvais") != std::string::npos;
+    EXPECT_EQ(avertit, estProcesseurMaitre()) << messages;
 
+    if (estProcesseurMaitre()) {
+      auto contenu = [](const std::string& chemin) {
+        std::ifstream f(chemin, std::ios::binary);
+        std::stringstream texte;
+        texte << f.rdbuf();
+        return texte.str();
+      };
+      const std::string reference = contenu("data/" + std::string(r.nom) + ".vtu");
+      ASSERT_FALSE(reference.empty());
+      EXPECT_EQ(contenu(base + ".vtu"), reference);
+      verifieAvecVtk(base + ".vtu", {"--points", std::to_string(r.points), "--cellules", std::to_string(r.cellules),
+                                     "--types", std::to_string(r.type), "--donnees-points", r.tableauxPoints,
+                                     "--donnees-cellules", r.tableauxCellules});
+    }
+
+    std::unique_ptr<Entree> entree(Entree::creeEntree("EntreeVtu"));
+    entree->setNomFichier(base);
+    entree->Parse(0);
+    for (const ChampEssai& c : r.champs) {
+      if (std::string(c.nom) == "Mauvais") continue;
+      SCOPED_TRACE(c.nom);
+      std::unique_ptr<Champ_Par> lu(creeChamp_ParVide(&p, c.type, c.nom, c.composantes, 0));
+      lu->initialise(-1.0);
+      entree->Lire(static_cast<VChamp*>(lu.get()));
+      // The elements the file holds (not the face row), the nodes, the
+      // constant; the components the file holds (three of four).
+      const bool constant = lu->estConstant(), noeuds = lu->getSupport() == SupportP1;
+      const int debut = constant ? 0 : lu->getIndiceDebut();
+      const int fin = constant ? 1 : noeuds ? lu->getIndiceFin() : r.cellules;
+      for (int i = debut; i < fin; ++i)
+        for (int j = 0; j < c.composantes; ++j)
+          EXPECT_EQ(lu->getValeur(i, j), j < 3 || c.composantesVtk != 3 ? valeurDe(i, j) : -1.0) << i << " " << j;
+      if (!constant && !noeuds) {
+        EXPECT_EQ(lu->getValeur(r.cellules, 0), -1.0) << "la ligne de face n'est pas dans le fichier";
+      }
+    }
+  }
+}
+
+// A writer of the base behaviour that records what reaches its typed slots
+// (master only) and its mesh slot.
+class SortieTemoin : public Sortie {
+public:
+  struct Appel {
+    std::string slot, nom;
+    int composantes, entites, symetrique;
+    std::vector<double> valeurs;
+  };
+  Sortie* creeSiNom(const std::string&) const override { return nullptr; }
+  const std::string& donneExtension() const override { return extension; }
+  const std::string& donneType() const override { return extension; }
+  int ecrireP0Scalaire(Champ* c) override { return retient("P0_Scalaire", c); }
+  int ecrireP0Tenseur(Champ* c) override { return retient("P0_Tenseur", c); }
+  int ecrireP1Scalaire(Champ* c) override { return retient("P1_Scalaire", c); }
+  int ecrireMaillage(Maillage* m) override
+  {
+    appels.push_back({"maillage", "", 0, m->donneNbElementsVolumiques(), 0, {}});
+    return 0;
+  }
+  std::vector<Appel> appels;
+  std::string extension = ".temoin";
+
+private:
+  int retient(const char* slot, Champ* c)
+  {
+    appels.push_back({slot, c->getNom(), c->getNbComposantes(), c->getNbEntitesMaillage(), estTenseurSymetrique,
+                      std::vector<double>(c->getTableauValeurs(), c->getTableauValeurs() + c->getTailleValeurs())});
+    return 1;
+  }
+};
+
+TEST(Sortie, RassemblementDesChampsEtDesChampsDePartition)
+{
+  const CasVtu c = casVtu()[1];
+  std::unique_ptr<Partitionnement> p = partitionnementDistribue(c);
+  const int elements = c.maillage.nbLignes();
+  SortieTemoin sortie;
+  // Flags other than 1 write nothing but the mesh; each flag brings its
+  // element field then its node field.
+  const struct {
+    int partition, numerotation;
+    std::vector<std::string> noms;
+  } drapeaux[] = {{1, 0, {"PartitionE", "PartitionN"}}, {0, 1, {"NumeroE", "NumeroN"}}, {2, 2, {}}};
+  for (const auto& d : drapeaux) {
+    SCOPED_TRACE(std::to_string(d.partition) + " " + std::to_string(d.numerotation));
+    sortie.appels.clear();
+    sortie.ecrirePartition(p.get(), d.partition, d.numerotation);
+    if (!estProcesseurMaitre()) {
+      EXPECT_TRUE(sortie.appels.empty());
+      continue;
+    }
+    ASSERT_EQ(sortie.appels.size(), d.noms.size() + 1);
+    EXPECT_EQ(sortie.appels[0].slot, "maillage");
+    EXPECT_EQ(sortie.appels[0].entites, elements);
+    for (std::size_t i = 0; i < d.noms.size(); ++i) EXPECT_EQ(sortie.appels[i + 1].nom, d.noms[i]);
+  }
+  // The gathered owner of every element: the process the case gave it to,
+  // in the gathered numbering (each process's elements in turn).
+  sortie.appels.clear();
+  sortie.ecrirePartition(p.get(), 1, 0);
   if (estProcesseurMaitre()) {
-    auto contenu = [](const std::string& chemin) {
-      std::ifstream f(chemin, std::ios::binary);
-      std::stringstream texte;
-      texte << f.rdbuf();
-      return texte.str();
-    };
-    const std::string reference = contenu("data/triangles.vtu");
-    ASSERT_FALSE(reference.empty());
-    EXPECT_EQ(contenu(base + ".vtu"), reference);
-    verifieAvecVtk(base + ".vtu", {"--points", "4", "--cellules", "2", "--types", "5", "--donnees-points",
-                                   "PartitionN:1,NumeroN:1,T:1,U:3,E:9", "--donnees-cellules",
-                                   "PartitionE:1,NumeroE:1,V4:3,Sigma:9,G:9"});
+    const std::vector<double>& rangs = sortie.appels.at(1).valeurs;
+    ASSERT_GE(rangs.size(), static_cast<std::size_t>(elements));
+    std::vector<int> parRang(nbProcsEssai(), 0), attendus(nbProcsEssai(), 0);
+    for (int e = 0; e < elements; ++e) ++attendus[(e / 5) % nbProcsEssai()];
+    for (int e = 0; e < elements; ++e) {
+      ASSERT_GE(rangs[e], 0);
+      ASSERT_LT(rangs[e], nbProcsEssai());
+      if (e > 0) {
+        EXPECT_GE(rangs[e], rangs[e - 1]) << e;
+      }
+      ++parRang[static_cast<int>(rangs[e])];
+    }
+    EXPECT_EQ(parRang, attendus);
   }
 
-  std::unique_ptr<Entree> entree(Entree::creeEntree("EntreeVtu"));
-  entree->setNomFichier(base);
-  entree->Parse(0);
-  for (const ChampEssai& c : table) {
-    if (c.composantesVtk == 0 && std::string(c.type).rfind("P0C_", 0) != 0) continue;
-    SCOPED_TRACE(c.nom);
-    std::unique_ptr<Champ_Par> lu(creeChamp_ParVide(&p, c.type, c.nom, c.composantes, 0));
-    lu->initialise(-1.0);
-    entree->Lire(static_cast<VChamp*>(lu.get()));
-    // The elements the file holds (not the face row), the nodes, the
-    // constant; the components the file holds (three of the four).
-    const bool constant = lu->estConstant(), noeuds = lu->getSupport() == SupportP1;
-    const int debut = constant ? 0 : lu->getIndiceDebut();
-    const int fin = constant ? 1 : noeuds ? lu->getIndiceFin() : 2;
-    for (int i = debut; i < fin; ++i)
-      for (int j = 0; j < c.composantes; ++j)
-        EXPECT_EQ(lu->getValeur(i, j), j < 3 || c.composantesVtk != 3 ? valeurDe(i, j) : -1.0) << i << " " << j;
-    if (!constant && !noeuds) EXPECT_EQ(lu->getValeur(2, 0), -1.0) << "la ligne de face n'est pas dans le fichier";
-  }
+  // A symmetric element tensor reaches the tensor slot as the full tensor
+  // under its own name, flagged during that call only.
+  std::unique_ptr<Champ_Par> sigma = champRempli(p.get(), {"P0_Tenseur_Sym_Par", "Sigma", 6, 9});
+  std::unique_ptr<Champ_Par> pression = champRempli(p.get(), {"P0_Scalaire_Par", "Pression", 1, 1});
+  sortie.appels.clear();
+  EXPECT_EQ(sortie.ecrireChampPar(sigma.get()), 1);
+  EXPECT_EQ(sortie.ecrireChampPar(pression.get()), 1);
+  EXPECT_EQ(sortie.donneEstTenseurSymetrique(), 0);
+  if (!estProcesseurMaitre()) return;
+  ASSERT_EQ(sortie.appels.size(), 2u);
+  const SortieTemoin::Appel& t = sortie.appels[0];
+  EXPECT_EQ(t.slot, "P0_Tenseur");
+  EXPECT_EQ(t.nom, "Sigma");
+  EXPECT_EQ(t.composantes, 9);
+  EXPECT_EQ(t.symetrique, 1);
+  EXPECT_EQ(sortie.appels[1].slot, "P0_Scalaire");
+  EXPECT_EQ(sortie.appels[1].symetrique, 0);
+  // Row r, column s of the full tensor is the stored upper-triangle entry.
+  const int place[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+  for (int e = 0; e < elements; ++e)
+    for (int k = 0; k < 9; ++k) {
+      const double a = t.valeurs[e * 9 + k], b = t.valeurs[e * 9 + (k % 3) * 3 + k / 3];
+      ASSERT_EQ(a, b) << "element " << e << ", composante " << k;
+      // Within one element the six stored values differ by j / 7.
+      ASSERT_NEAR(a - t.valeurs[e * 9], place[k] / 7.0, 1e-9) << e << " " << k;
+    }
 }
 
 }  // namespace
