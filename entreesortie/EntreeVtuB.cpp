@@ -76,7 +76,9 @@ void EntreeVtuB::Parse(int)
       }
       nbComposantesPoints = static_cast<int>(c);
     }
-    if (contient(ligne, "PointData")) noms = true;
+    // Names are the data arrays', from the first data section on (the point
+    // data, unless the writer had to leave them out).
+    if (contient(ligne, "PointData") || contient(ligne, "CellData") || contient(ligne, "UserData")) noms = true;
     std::string nom;
     const bool nomme = noms && contient(ligne, "Name");
     if (nomme && !vtu::nomTableau(ligne, nom)) {

@@ -3,7 +3,8 @@
 // The binary VTU reader: reads back, on the master, the files of the binary
 // VTU writer (SortieVtuB). Like the ASCII reader it follows that layout line
 // by line: Parse records the mesh counts, the offset of every array named
-// after the first "PointData" line and the length of its encoded data,
+// in the data sections (from the first of them: point, cell or user data)
+// and the length of its encoded data,
 // skipping the data without decoding them; each read opens the file, seeks
 // to its array and decodes it. The mesh takes its dimension from the cells
 // (vertices per cell less one), as the ASCII reader does, so a 2D mesh comes

@@ -270,3 +270,37 @@ TEST(VtuBinaire, ShortBlockAndMissingArrayAreFaults)
 }
 
 }  // namespace
+
+namespace {
+
+// A side file that cannot be made (a folder holds its name) costs its
+// section only, with a warning; the file still opens in VTK and reads back.
+TEST(VtuBinaire, SectionWhoseSideFileCannotBeMadeIsLeftOut)
+{
+  DossierPartage dossier;
+  std::unique_ptr<Maillage> m(maillageMaitre(4, 3, 1, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4}));
+  std::unique_ptr<Partitionnement> p = partitionnementMaitre(m.get());
+  auto champs = creeChamps(p.get());
+  const std::string base = (dossier.chemin / "sans_points").string();
+  if (rangEssai() == 0) fs::create_directory(base + "P1.vtu");
+  MPI_Barrier(communicateur());
+  const std::string console = ecrit(p.get(), champs, base);
+  if (rangEssai() != 0) return;
+  EXPECT_NE(console.find("Attention : impossible de creer le fichier " + base + "P1.vtu : la section <PointData> est omise"),
+            std::string::npos)
+      << console;
+  EXPECT_TRUE(fs::is_directory(base + "P1.vtu")) << "not ours to remove";
+  EXPECT_FALSE(fs::exists(base + "P0.vtu"));
+  EXPECT_FALSE(fs::exists(base + "P0C.vtu"));
+  verifieAvecVtk(base + ".vtu", {"--points", "4", "--donnees-points", "", "--donnees-cellules",
+                                 "PartitionE:1,S0:1,V0:2,T4:4,T9:9,Sym0:9"});
+  std::unique_ptr<Entree> entree(Entree::creeEntree("EntreeVtuB"));
+  entree->setNomFichier(base);
+  entree->Parse(1);
+  EXPECT_EQ(entree->donneErreur(), "");
+  EXPECT_EQ(entree->donneNomsTableaux(),
+            (std::vector<std::string>{"PartitionE", "S0", "V0", "T4", "T9", "Sym0", "C"}))
+      << "names are read from the first data section on";
+}
+
+}  // namespace
