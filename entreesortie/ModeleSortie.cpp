@@ -75,7 +75,11 @@ void ModeleSortieCommun::MiseEnRelation()
     bloc->lireCleFormatee(nomModeleMaillage, std::string("DependanceAEcrire.Maillage"));
     nomsAEcrire.push_back("Maillage");
     // Not a user of that mesh: the model writes it, it lives on no field.
-    if (maillage == nullptr) maillage = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+    maillageAEcrire = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+    if (maillageAEcrire == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le maillage %s n'existe pas!!!\n",
+                           nomModeleMaillage.c_str());
+    if (maillage == nullptr) maillage = maillageAEcrire;
   }
   if (maillage == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : %s ne contient pas de maillage!!!\n", getType());
@@ -128,7 +132,7 @@ std::optional<double> ModeleSortieCommun::valeurChamp(const std::string& nomCham
 
 bool ModeleSortieCommun::ecritMaillage() const
 {
-  return !nomsAEcrire.empty() && nomsAEcrire.front() == "Maillage";
+  return maillageAEcrire != nullptr;
 }
 
 bool ModeleSortieCommun::estAEcrire(const char* nomChamp) const
@@ -146,7 +150,7 @@ std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<dou
   if (temps) sortie->ecrireCollection(nomFichier, *temps);
   // The partitioning the mesh model holds now: an adaptation may have
   // replaced it since the last output.
-  if (ecritMaillage()) sortie->ecrirePartition(*maillage, ecrirePartition, ecrireNumerotation);
+  if (ecritMaillage()) sortie->ecrirePartition(*maillageAEcrire, ecrirePartition, ecrireNumerotation);
   for (Champ_Par** slot : champsParametres) {
     Champ_Par* champ = *slot;
     if (champ != nullptr && (ecrireTout || estAEcrire(champ->donneNom()))) sortie->ecrireChampPar(champ);

@@ -62,6 +62,9 @@ protected:
   int redemarrage = 0;
   FormatNumeroIncrement formatNumero;
   std::string nomModeleMaillage;
+  // The partitioning member of that mesh model, read at each output (an
+  // adaptation may replace the partitioning); null when no mesh is written.
+  Partitionnement** maillageAEcrire = nullptr;
   // "Maillage" first when the mesh is written, then the field names.
   std::vector<std::string> nomsAEcrire;
   std::vector<Geometre*> geometresAEcrire;  // not owned
