@@ -540,4 +540,133 @@ TEST(MiseAJourLocale, SeulsLesJeuxDUnNoeudSontRecopies)
   for (int k = 0; k < noeuds->getNbTotal(); ++k) EXPECT_EQ(noeuds->getValeur(k, 0), 5.0) << k;
 }
 
+// --- The incremental loop ------------------------------------------------------------------
+
+// Velocity and pressure corrections (block size 2) for two copies of the
+// cubic reaction in Newton form, one per component: the rows hold
+// J(w) d = b(w) - J(w) w at each component's state w. Parameters: 0 the
+// velocity, 1 the pressure, 2 the flags, 3 the values, 4 to 8 unread.
+class SolveurCorrectionEssai : public SolveurLocal {
+public:
+  SolveurCorrectionEssai() : SolveurLocal(4, 0, 2, 3, 3)
+  {
+    setEntite(0);
+    const std::vector<int> options(9, 0);
+    setOptionsChamps(9, options.data());
+    for (SolveurP1Essai* c : {&vitesse, &pression}) c->setReaction(4.0, 1.0, true);
+  }
+  int set_parametres(Simplex* e, int, SimplexChamp** v, TabCL* tab) override
+  {
+    SolveurP1Essai* composantes[2] = {&vitesse, &pression};
+    for (int c = 0; c < 2; ++c) {
+      SimplexChamp* vues[3] = {v[2], v[3], v[c]};
+      composantes[c]->set_parametres(e, 3, vues, tab);
+      for (int i = 0; i < 3; ++i) etat[c][i] = static_cast<SimplexChampDefaut*>(v[c])->getValeursNoeud(i)[0];
+    }
+    return 0;
+  }
+  void calcul_a_loc() override
+  {
+    for (long k = 0; k < tailleA(); ++k) a_loc[k] = 0.0;
+    SolveurP1Essai* composantes[2] = {&vitesse, &pression};
+    for (int c = 0; c < 2; ++c) {
+      composantes[c]->calcul_a_loc();
+      const double* a = composantes[c]->donneA_loc();
+      for (int ij = 0; ij < 9; ++ij) a_loc[4 * ij + 3 * c] = a[ij];
+    }
+  }
+  void calcul_b_loc() override
+  {
+    SolveurP1Essai* composantes[2] = {&vitesse, &pression};
+    for (int c = 0; c < 2; ++c) {
+      composantes[c]->calcul_a_loc();
+      composantes[c]->calcul_b_loc();
+      const double* a = composantes[c]->donneA_loc();
+      const double* b = composantes[c]->donneB_loc();
+      for (int i = 0; i < 3; ++i) {
+        double r = b[i];
+        for (int j = 0; j < 3; ++j) r -= a[3 * i + j] * etat[c][j];
+        b_loc[2 * i + c] = r;
+      }
+    }
+  }
+  // No boundary term: a face adds nothing.
+  int calcul_b_loc_neumann() override
+  {
+    for (long k = 0; k < tailleA(); ++k) a_loc[k] = 0.0;
+    for (long k = 0; k < tailleB(); ++k) b_loc[k] = 0.0;
+    return 0;
+  }
+  const std::string& donneNom() const override
+  {
+    static const std::string nom = "SolveurCorrectionEssai";
+    return nom;
+  }
+
+private:
+  SolveurP1Essai vitesse{2, 1, {0, 0, 0}, 5.0};
+  SolveurP1Essai pression{2, 1, {0, 0, 0}, 5.0};
+  double etat[2][3] = {};
+};
+
+TEST(Incremental, CorrectionsJusquALaRacine)
+{
+  enregistre();
+  DossierTemporaire dossier;
+  auto p = monte(2, 8);
+  for (int k = p->valeur->getIndiceDebut(); k < p->valeur->getIndiceFin(); ++k)
+    if (p->drapeau->getValeur(k, 0) != 0.0) *p->valeur->getAdresseValeur(k, 0) = 1.0;
+  SolveurCorrectionEssai local;
+  std::vector<std::unique_ptr<Champ_Par>> solutions, sources;
+  const char* noms[9] = {"DU", "DP", "U", "P", "R4", "R5", "R6", "R7", "R8"};
+  for (const char* n : noms) solutions.push_back(p->champ("P1_Scalaire_Par", n));
+  sources.push_back(p->champ("P1_Scalaire_Par", "Uparametre"));
+  sources.push_back(p->champ("P1_Scalaire_Par", "Pparametre"));
+  for (int i = 4; i < 9; ++i) {
+    sources.push_back(p->champ("P1_Scalaire_Par", "Q"));
+    for (int k = 0; k < sources.back()->getNbTotal(); ++k) *sources.back()->getAdresseValeur(k, 0) = 40.0 + i;
+  }
+  std::vector<Champ_Par*> parametres{sources[0].get(), sources[1].get(), p->drapeau.get(), p->valeur.get()};
+  for (std::size_t i = 2; i < sources.size(); ++i) parametres.push_back(sources[i].get());
+  std::vector<Champ_Par*> F;
+  for (auto& f : solutions) F.push_back(f.get());
+
+  testing::internal::CaptureStdout();
+  auto s = depuisBloc(dossier, "SolveurIncremental", "{ IterMax= 20 } { PrecisionRelative= 1e-12 }");
+  auto& solveur = dynamic_cast<SolveurIncremental&>(*s);
+  branche(solveur, *p, local, parametres);
+  double temps[2] = {-1.0, -1.0};
+  const int code = solveur.Resoudre(temps, 9, F.data(), 0.0, 1, 0);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(code, 0);
+  // The same iterations at every process count; the flag is not this loop's.
+  EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), 4) << sortie;
+  EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0);
+  double ecarts[2] = {0.0, 0.0};
+  for (int k = F[2]->getIndiceDebut(); k < F[2]->getIndiceFin(); ++k)
+    for (int c = 0; c < 2; ++c) {
+      ecarts[c] = std::max(ecarts[c], std::fabs(F[2 + c]->getValeur(k, 0) - 1.0));
+      // The parameters hold the velocity and the pressure.
+      EXPECT_EQ(parametres[c]->getValeur(k, 0), F[2 + c]->getValeur(k, 0)) << k;
+      // The corrections end at zero.
+      EXPECT_EQ(F[c]->getValeur(k, 0), 0.0) << k;
+    }
+  MPI_Allreduce(MPI_IN_PLACE, ecarts, 2, MPI_DOUBLE, MPI_MAX, communicateur());
+  EXPECT_LT(ecarts[0], 1e-9);
+  EXPECT_LT(ecarts[1], 1e-9);
+  // Results 4 to 8 come from parameters 4 to 8, ghosts included.
+  for (int i = 4; i < 9; ++i)
+    for (int k = F[i]->getIndiceDebut(); k < F[i]->getNbTotal(); ++k)
+      EXPECT_EQ(F[i]->getValeur(k, 0), 40.0 + i) << i << " " << k;
+  EXPECT_GE(temps[0], 0.0);
+  EXPECT_GE(temps[1], 0.0);
+  EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr);
+  const bool maitre = rangEssai() == 0;
+  EXPECT_EQ(sortie.find("Iteration non lineaire = 1\n") != std::string::npos, maitre) << sortie;
+  EXPECT_EQ(sortie.find("Rapport Vitesse                   = ") != std::string::npos, maitre);
+  EXPECT_EQ(sortie.find("Sous Incrementation"), std::string::npos);
+}
+
+
 } // namespace
