@@ -225,14 +225,11 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
                                  int normeResidu)
 {
   verifieDisposition(nbChamps, F);
-  arret = 0;
   // Snapshot of the corrections and of the state before each update.
   std::vector<std::unique_ptr<Champ_Par>> C;
   for (int i = 0; i < 4; ++i) C.emplace_back(F[i]->Copie());
   double residus[2] = {0.0, 0.0};
-  initialiseSystemeLineaire();
-  systeme->setTestConvergence(testConvergence);
-  systeme->setResiduPreconditionne(normeResidu);
+  demarre(testConvergence, normeResidu);
   double totaux[2] = {0.0, 0.0};
   std::vector<Champ_Par*> Q, fictifs;
 

@@ -109,6 +109,21 @@ double SolveurNonLineaire::tolerance(double residuInitial, double residu, double
   return toleranceLineaire(precisionRelative, residuInitial, residu, precision, tauxConvergenceMin, fcDiv);
 }
 
+SolveurNonLineaire::EtatIteration SolveurNonLineaire::etat(int k, double residuInitial, double residu, double A,
+                                                          double L0, double L1) const
+{
+  EtatIteration e;
+  e.k = k;
+  e.iterMax = nbIterMaxNonLineaire;
+  e.precisionRelative = precisionRelative;
+  e.residuInitial = residuInitial;
+  e.residu = residu;
+  e.precision = A;
+  e.residuLineaireInitial = L0;
+  e.residuLineaireFinal = L1;
+  return e;
+}
+
 void SolveurNonLineaire::afficheIteration(const char* texte, int k)
 {
   if (estProcesseurMaitre()) std::printf("\n\n%s = %d\n", texte, k);
@@ -129,6 +144,14 @@ void SolveurNonLineaire::signaleNonFini(int k)
                 k);
 }
 
+void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
+{
+  arret = 0;
+  initialiseSystemeLineaire();
+  systeme->setTestConvergence(testConvergence);
+  systeme->setResiduPreconditionne(normeResidu);
+}
+
 void SolveurNonLineaire::termine(Arret fin, int k, const double* totaux, double* temps)
 {
   if (fin == Arret::nonFini) signaleNonFini(k);
@@ -143,10 +166,7 @@ void SolveurNonLineaire::termine(Arret fin, int k, const double* totaux, double*
 int SolveurNonLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** champs, double A, int testConvergence,
                                  int normeResidu)
 {
-  arret = 0;
-  initialiseSystemeLineaire();
-  systeme->setTestConvergence(testConvergence);
-  systeme->setResiduPreconditionne(normeResidu);
+  demarre(testConvergence, normeResidu);
   double totaux[2] = {0.0, 0.0};
   double residuInitial = 0.0, residu = 0.0;
   int k = 0, erreur = 0;
@@ -173,16 +193,7 @@ int SolveurNonLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** champs
     executeActionsIteration();
     residu = calculeResiduNonLineaire(nbChamps, champs, &t, testConvergence, normeResidu);
     assemblage += t;
-    EtatIteration e;
-    e.k = k;
-    e.iterMax = nbIterMaxNonLineaire;
-    e.precisionRelative = precisionRelative;
-    e.residuInitial = residuInitial;
-    e.residu = residu;
-    e.precision = A;
-    e.residuLineaireInitial = getNormeDuResiduInitial();
-    e.residuLineaireFinal = getNormeDuResidu();
-    fin = testArret(e);
+    fin = testArret(etat(k, residuInitial, residu, A, getNormeDuResiduInitial(), getNormeDuResidu()));
     afficheTemps(assemblage, resolution[1]);
     totaux[0] += assemblage;
     totaux[1] += resolution[1];

@@ -105,11 +105,17 @@ public:
   const std::vector<Modele*>& donneModeles() const { return modeles; }
 
 protected:
+  // The stop test's inputs from this solver's settings.
+  EtatIteration etat(int k, double residuInitial, double residu, double precision, double residuLineaireInitial,
+                     double residuLineaireFinal) const;
   // The tolerance of a solve from this solver's settings.
   double tolerance(double residuInitial, double residu, double precision) const;
   // The master's lines at the start and end of an iteration.
   static void afficheIteration(const char* texte, int k);
   static void afficheTemps(double assemblage, double resolution);
+  // The start of every loop: stop flag cleared, the system created with the
+  // two codes.
+  void demarre(int testConvergence, int normeResidu);
   // The end of every loop: converged flag, times, the system released.
   void termine(Arret fin, int k, const double* totaux, double* temps);
   // Master line when a residual is not a finite number.

@@ -42,10 +42,7 @@ SolveurMatriciel* SolveurNonLineaireConvergence::Clone() { return new SolveurNon
 int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_Par** champs, double A,
                                             int testConvergence, int normeResidu)
 {
-  arret = 0;
-  initialiseSystemeLineaire();
-  systeme->setTestConvergence(testConvergence);
-  systeme->setResiduPreconditionne(normeResidu);
+  demarre(testConvergence, normeResidu);
   double totaux[2] = {0.0, 0.0};
   executeActionsIteration();
   double residuInitial = 0.0;
@@ -71,15 +68,7 @@ int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_P
     systeme->annule(0);
     executeActionsIteration();
     residu = calculeResiduNonLineaire(nbChamps, champs, &t, testConvergence, normeResidu);
-    EtatIteration e;
-    e.k = k;
-    e.iterMax = nbIterMaxNonLineaire;
-    e.precisionRelative = precisionRelative;
-    e.residuInitial = residuInitial;
-    e.residu = residu;
-    e.precision = A;
-    e.residuLineaireInitial = getNormeDuResiduInitial();
-    e.residuLineaireFinal = getNormeDuResidu();
+    EtatIteration e = etat(k, residuInitial, residu, A, getNormeDuResiduInitial(), getNormeDuResidu());
     e.testsSiPrecisionPositive = true;
     fin = testArret(e);
     afficheTemps(mesure[0], mesure[1]);
@@ -144,11 +133,8 @@ double SolveurNonLineaireSousInc::sousIncrementation(double* residus, double a, 
 int SolveurNonLineaireSousInc::Resoudre(double* temps, int nbChamps, Champ_Par** champs, double A,
                                         int testConvergence, int normeResidu)
 {
-  arret = 0;
   double residus[2] = {0.0, 0.0};
-  initialiseSystemeLineaire();
-  systeme->setTestConvergence(testConvergence);
-  systeme->setResiduPreconditionne(normeResidu);
+  demarre(testConvergence, normeResidu);
   double totaux[2] = {0.0, 0.0};
   // The previous state U0 and the full step U1 of every solution field.
   std::vector<std::unique_ptr<Champ_Par>> precedents, nouveaux;
@@ -210,16 +196,7 @@ int SolveurNonLineaireSousInc::Resoudre(double* temps, int nbChamps, Champ_Par**
     const double alpha = sousIncrementation(residus, 1.0, arretSurCroissance == 1, pas);
     // The stop test reads the residual pair in place of the linear solve's
     // norms.
-    EtatIteration e;
-    e.k = k;
-    e.iterMax = nbIterMaxNonLineaire;
-    e.precisionRelative = precisionRelative;
-    e.residuInitial = residuInitial;
-    e.residu = residus[1];
-    e.precision = A;
-    e.residuLineaireInitial = residus[0];
-    e.residuLineaireFinal = residus[1];
-    fin = testArret(e);
+    fin = testArret(etat(k, residuInitial, residus[1], A, residus[0], residus[1]));
     if (estProcesseurMaitre())
       std::printf("Temps d'assemblage= %lf, de resolution= %lf, de recherche lineaire= %lf\nTemps Total= %lf\n"
                   "Residu Precedent= %lf, Residu Suivant= %lf, Alpha= %lf\n",
