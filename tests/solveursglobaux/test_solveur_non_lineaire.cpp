@@ -495,6 +495,35 @@ TEST(ReactionLimite, NonConvergee)
   EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0);
 }
 
+// A source that is not a number: the start residual is not finite, each loop
+// stops at once, unconverged, and the master says why.
+TEST(ReactionLimite, ResiduNonFini)
+{
+  enregistre();
+  DossierTemporaire dossier;
+  auto p = monte(2, 4);
+  SolveurP1Essai local(2, 1, {0, 0, 0}, nan);
+  local.setReaction(4.0, 1.0, true);
+  for (const char* type : {"SolveurNonLineaire", "SolveurNonLineaireConvergence", "SolveurNonLineaireSousInc"}) {
+    auto u = p->champ("P1_Scalaire_Par", "U");
+    testing::internal::CaptureStdout();
+    auto s = depuisBloc(dossier, type, "");
+    auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
+    std::vector<Champ_Par*> parametres{p->drapeau.get(), p->valeur.get(), u.get()};
+    branche(solveur, *p, local, parametres);
+    Champ_Par* solutions[] = {u.get()};
+    double temps[2];
+    EXPECT_EQ(solveur.Resoudre(temps, 1, solutions, 1e-11, 1, 0), 0) << type;
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), 1) << type;
+    EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << type;
+    EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr) << type;
+    EXPECT_EQ(sortie.find("Attention : le residu non lineaire n'est pas un nombre fini") != std::string::npos,
+              rangEssai() == 0)
+        << type << sortie;
+  }
+}
+
 // --- Element-wise update -------------------------------------------------------------
 
 // Adds 1 to every value of every value set it is given.
