@@ -176,10 +176,13 @@ void SolveurIncremental::verifieDisposition(int nbChamps, Champ_Par** F) const
   for (int p : positionsMiroir(nbChampsParSolveur, nbSolveursFrontiere))
     bon = bon && p < static_cast<int>(Q.size()) &&
           couvre(Q[static_cast<std::size_t>(p)], Q[0]->getIndiceFin(), Q[0]->getNbComposantes());
-  if (!champsFictifs.empty()) bon = bon && couvre(champsFictifs[0], fin, F[2]->getNbComposantes());
+  if (!champsFictifs.empty())
+    bon = bon && couvre(champsFictifs[0], fin, F[2]->getNbComposantes());
   const int finResultats = F[4]->getIndiceFin(), composantes = F[4]->getNbComposantes();
-  for (int i = 4; i < 7; ++i) bon = bon && couvre(F[i], finResultats, composantes) && couvre(Q[i], finResultats, composantes);
-  for (int i = 7; i < 9; ++i) bon = bon && couvre(F[i], finResultats, 1) && couvre(Q[i], finResultats, 1);
+  for (int i = 4; i < 7; ++i)
+    bon = bon && couvre(F[i], finResultats, composantes) && couvre(Q[i], finResultats, composantes);
+  for (int i = 7; i < 9; ++i)
+    bon = bon && couvre(F[i], finResultats, 1) && couvre(Q[i], finResultats, 1);
   // Sizes differ between processes: the first to find a misfit stops the job.
   if (!bon)
     ErreurFatale("Erreur : %s : les champs ne suivent pas la disposition vitesse-pression (corrections, vitesse et "

@@ -153,7 +153,8 @@ int SolveurNonLineaireSousInc::Resoudre(double* temps, int nbChamps, Champ_Par**
       const Champ_Par& u1 = *nouveaux[static_cast<std::size_t>(i)];
       for (int n = f.getIndiceDebut(); n < f.getIndiceFin(); ++n)
         for (int c = 0; c < f.getNbComposantes(); ++c)
-          *f.getAdresseValeur(n, c) = a == 1.0 ? u1.getValeur(n, c) : (1.0 - a) * u0.getValeur(n, c) + a * u1.getValeur(n, c);
+          *f.getAdresseValeur(n, c) =
+              a == 1.0 ? u1.getValeur(n, c) : (1.0 - a) * u0.getValeur(n, c) + a * u1.getValeur(n, c);
       f.miseAJourRecouvrement();
     }
   };

@@ -61,7 +61,8 @@ public:
         drapeau[i] = static_cast<SimplexChampDefaut*>(v[0])->getValeursNoeud(i)[0];
         valeur[i] = static_cast<SimplexChampDefaut*>(v[1])->getValeursNoeud(i)[0];
       }
-    for (int i = 0; i < n; ++i) etat[i] = nbChamps >= 3 ? static_cast<SimplexChampDefaut*>(v[2])->getValeursNoeud(i)[0] : 0.0;
+    for (int i = 0; i < n; ++i)
+      etat[i] = nbChamps >= 3 ? static_cast<SimplexChampDefaut*>(v[2])->getValeursNoeud(i)[0] : 0.0;
     return 0;
   }
 
@@ -99,7 +100,9 @@ public:
     const int n = d + 1, bs = nbInconnuesLocales();
     for (int i = 0; i < n; ++i)
       for (int c = 0; c < bs; ++c)
-        b_loc[i * bs + c] = drapeau[i] != 0.0 ? valeur[i] + c : mesure / n * (f + (newton ? 2.0 * reactionCubique * std::pow(etat[i], 3) : 0.0));
+        b_loc[i * bs + c] = drapeau[i] != 0.0
+                                ? valeur[i] + c
+                                : mesure / n * (f + (newton ? 2.0 * reactionCubique * std::pow(etat[i], 3) : 0.0));
   }
 
   const std::string& donneNom() const override

@@ -214,7 +214,8 @@ TEST(RechercheLineaire, SousIncParMoities)
     RechercheEssai essai;
     double residus[2] = {c.r0, c.r1};
     testing::internal::CaptureStdout();
-    const double retour = SolveurNonLineaireSousInc::sousIncrementation(residus, 1.0, c.arretSurCroissance, essai.pas(c.g));
+    const double retour =
+        SolveurNonLineaireSousInc::sousIncrementation(residus, 1.0, c.arretSurCroissance, essai.pas(c.g));
     const std::string sortie = testing::internal::GetCapturedStdout();
     compare(essai.appliques, c.appliques, c.nom);
     EXPECT_DOUBLE_EQ(retour, c.retour) << c.nom;
