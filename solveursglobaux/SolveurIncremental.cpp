@@ -171,7 +171,9 @@ void SolveurIncremental::verifieDisposition(int nbChamps, Champ_Par** F) const
   bool bon = true;
   for (int i = 1; i < 4; ++i)
     bon = bon && F[i]->getIndiceDebut() == F[0]->getIndiceDebut() && F[i]->getIndiceFin() == fin;
-  bon = bon && couvre(F[2], fin, F[0]->getNbComposantes()) && couvre(F[3], fin, F[1]->getNbComposantes());
+  // Each total takes its correction component by component.
+  bon = bon && F[2]->getNbComposantes() == F[0]->getNbComposantes() &&
+        F[3]->getNbComposantes() == F[1]->getNbComposantes();
   bon = bon && couvre(Q[0], fin, F[2]->getNbComposantes()) && couvre(Q[1], fin, F[3]->getNbComposantes());
   for (int p : positionsMiroir(nbChampsParSolveur, nbSolveursFrontiere))
     bon = bon && p < static_cast<int>(Q.size()) &&
