@@ -41,7 +41,9 @@
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/StokesMini.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
+#include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
+#include "solveursglobaux/SolveurNonLineaire.h"
 
 void enregistreExemplaires()
 {
@@ -78,8 +80,11 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
   enregistreOperationsSimplexChampP1P1();
-  // Global solvers: the linear solver first.
+  // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
+  enregistreSolveurNonLineaire();
+  enregistreSolveurNonLineaireConvergence();
+  enregistreSolveurNonLineaireSousInc();
 
   // Model types, in catalogue order.
   enregistreModeleTemporel();
@@ -102,6 +107,8 @@ void enregistreExemplaires()
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
   enregistreStokesMini();
+  // The velocity-pressure global solver comes after the local solvers.
+  enregistreSolveurIncremental();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();

@@ -10,6 +10,7 @@
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
 #include "solveurs/SolveurMatriciel.h"
+#include "solveursglobaux/SolveurNonLineaire.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -225,12 +226,15 @@ void ModeleElementsFinis::MiseEnRelation()
   }
   // "Dependance.ModeleElementsFictifs": only a fictitious-element model would
   // be kept, and this build has none; anything else is ignored.
+  // A non-linear global solver runs these models at every iteration; any
+  // other solver only needs the names to exist.
+  auto* nonLineaire = dynamic_cast<SolveurNonLineaire*>(solveurGlobal.get());
   for (int k = 0; bloc->existeCle("Dependance.Modele[%d]", k); ++k) {
     std::string nomModele;
     bloc->lireCleFormatee(nomModele, "Dependance.Modele[%d]", k);
-    // Only a non-linear global solver takes these models; the name must
-    // still exist.
-    if (!trouveModele(nomModele.c_str())) ARRET("Problème : le modèle %s n'existe pas!!!\n", nomModele.c_str());
+    Modele* m = trouveModele(nomModele.c_str());
+    if (!m) ARRET("Problème : le modèle %s n'existe pas!!!\n", nomModele.c_str());
+    if (nonLineaire) nonLineaire->ajouteModele(m);
   }
   if (!nomModeleLocal.empty()) {
     modeleLocal = trouveModele(nomModeleLocal.c_str());

@@ -7,6 +7,12 @@
 // identity with value + c on the right, so every element holding the node
 // adds the same equation. f is the constant f0 given at construction.
 //
+// With a reaction a u + c u^3 (setReaction), a third parameter field holds the
+// current state u_k, and the lumped reaction is linearised at it: Picard
+// (a + c u_k^2) u, or Newton (a + 3 c u_k^2) u on the left with 2 c u_k^3
+// added on the right. Both have the same fixed points: the roots of
+// -lap u + a u + c u^3 = f.
+//
 // Element rows are test functions and columns unknowns, as the assemblers
 // expect them; the convection term makes the matrix non-symmetric.
 
@@ -31,8 +37,15 @@ public:
   {
     setEntite(0);
     // Both parameter fields are read at the element's own nodes.
-    const int options[] = {0, 0};
-    setOptionsChamps(2, options);
+    const int options[] = {0, 0, 0};
+    setOptionsChamps(3, options);
+  }
+
+  void setReaction(double lineaire, double cubique, bool formeNewton)
+  {
+    reactionLineaire = lineaire;
+    reactionCubique = cubique;
+    newton = formeNewton;
   }
 
   int set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, TabCL*) override
@@ -48,6 +61,8 @@ public:
         drapeau[i] = static_cast<SimplexChampDefaut*>(v[0])->getValeursNoeud(i)[0];
         valeur[i] = static_cast<SimplexChampDefaut*>(v[1])->getValeursNoeud(i)[0];
       }
+    for (int i = 0; i < n; ++i)
+      etat[i] = nbChamps >= 3 ? static_cast<SimplexChampDefaut*>(v[2])->getValeursNoeud(i)[0] : 0.0;
     return 0;
   }
 
@@ -72,6 +87,7 @@ public:
           cij += beta[k] * gradient[j][k];
         }
         double aij = mesure * kij + mesure / n * cij;
+        if (i == j) aij += mesure / n * derivee(etat[i]);
         if (drapeau[i] != 0.0) aij = i == j ? 1.0 : 0.0;
         double* bloc = a_loc + static_cast<long>(bs) * bs * (i * n + j);
         for (int c = 0; c < bs; ++c) bloc[c * bs + c] = aij;
@@ -83,7 +99,10 @@ public:
     geometrie();
     const int n = d + 1, bs = nbInconnuesLocales();
     for (int i = 0; i < n; ++i)
-      for (int c = 0; c < bs; ++c) b_loc[i * bs + c] = drapeau[i] != 0.0 ? valeur[i] + c : mesure / n * f;
+      for (int c = 0; c < bs; ++c)
+        b_loc[i * bs + c] = drapeau[i] != 0.0
+                                ? valeur[i] + c
+                                : mesure / n * (f + (newton ? 2.0 * reactionCubique * std::pow(etat[i], 3) : 0.0));
   }
 
   const std::string& donneNom() const override
@@ -93,6 +112,9 @@ public:
   }
 
 private:
+  // The reaction's coefficient on the diagonal at the state u.
+  double derivee(double u) const { return reactionLineaire + (newton ? 3.0 : 1.0) * reactionCubique * u * u; }
+
   // Gradients of the basis functions and the measure of the current element.
   void geometrie()
   {
@@ -146,6 +168,10 @@ private:
   double mesure = 0.0;
   double drapeau[4] = {};
   double valeur[4] = {};
+  double etat[4] = {};
+  double reactionLineaire = 0.0;
+  double reactionCubique = 0.0;
+  bool newton = false;
 };
 
 } // namespace essai

@@ -20,6 +20,7 @@
 #include "solveurs/SolveurLocal.h"
 #include "solveurs/SolveurMatriciel.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
+#include "solveursglobaux/SolveurNonLineaire.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,47 @@ TEST_F(ModeleEF, ConditionsDuModeleCLAChaqueResolution)
       EXPECT_EQ(s->resolutions[run].cl, attendus[run]) << run;
     }
   });
+}
+
+// A non-linear global solver receives the models of "Dependance.Modele" in
+// their order, solves, and its converged flag reaches the result field. Every
+// node is imposed at 3: the loop converges at once.
+TEST_F(ModeleEF, SolveurNonLineaireRecoitLesModelesEtDonneSonCode)
+{
+  DossierPartage dossier;
+  const std::string texte =
+      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+      "  { Data= { Champ= { Type= P0C_Vecteur_Par } { Nom= Vitesse } { Data= 1 2 0 0 } }\n" +
+      scalaire("Source", 0) + scalaire("Conductivite", 1) +
+      "    { Champ= { Type= P1_Scalaire_Par } { Nom= D } { Data= ValeurItem 1 1 } }\n"
+      "    { Champ= { Type= P1_Scalaire_Par } { Nom= W } { Data= ValeurItem 1 3 } } } }\n"
+      "{ Autres= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } } { Data= " + scalaire("X", 0) +
+      " } }\n"
+      "{ CL= { Type= ModeleCLSurChamps } { Dependance= { Maillage= Maillage } { Champ= D } { Champ= W } }\n"
+      "  { Data= { Dimension= 1 } { ChampsParametres= D W } } }\n"
+      "{ EF= { Type= ModeleElementsFinis }\n"
+      "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Vitesse } { Champ= Source }"
+      " { Champ= Conductivite } { Modele= Autres , Champs } }\n"
+      "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= T } } " + scalaire("CodeDeConvergenceNL", -1) +
+      "    { SolveurLocal= { Type= ConvectionDiffusionEST } { NbChampParametre= 3 }"
+      " { ChampParametre= Vitesse Source Conductivite } { NbChampSolution= 1 } { ChampSolution= T } }\n"
+      "    { Solveur= { Type= SolveurNonLineaire } { Precision= 1e-10 } }\n"
+      "  } }\n";
+  testing::internal::CaptureStdout();
+  lanceCas(dossier, texte, [] {
+    auto* solveur = dynamic_cast<SolveurNonLineaire*>(modeleEF().donneSolveurGlobal());
+    ASSERT_TRUE(solveur);
+    EXPECT_EQ(solveur->donneModeles(), (std::vector<Modele*>{trouveModele("Autres"), trouveModele("Champs")}));
+    trouveModele("CL")->ResoudreSiActif();
+    modeleEF().ResoudreSiActif();
+    EXPECT_EQ(valeur("CodeDeConvergenceNL"), 1.0);
+    Champ_Par** t = trouveChamp("T");
+    ASSERT_TRUE(t && *t);
+    for (int k = (*t)->getIndiceDebut(); k < (*t)->getIndiceFin(); ++k) EXPECT_NEAR((*t)->getValeur(k, 0), 3.0, 1e-9);
+  });
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  // Each model handed over is counted on every process.
+  EXPECT_NE(sortie.find("size=2\n"), std::string::npos) << sortie;
 }
 
 }  // namespace
