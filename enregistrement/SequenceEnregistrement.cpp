@@ -35,6 +35,8 @@
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/StokesMini.h"
+#include "solveurs/StokesMiniTest.h"
+#include "solveurs/StokesMiniTestBulle.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurLineaire.h"
 
@@ -95,6 +97,9 @@ void enregistreExemplaires()
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
   enregistreStokesMini();
+  enregistreStokesMiniTest();
+  enregistreStokesMiniTestBulle();
+  enregistreStokesMiniTestNavier();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
