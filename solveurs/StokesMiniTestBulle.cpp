@@ -296,7 +296,8 @@ void StokesMiniTestNavier::calcul_Ab1()
   for (int l = 0; l < n; ++l)
     for (int x = 0; x < ps; ++x) {
       const int p = l * ps + x;
-      const double w = mesure * n * Kref2 * regleSousSimplexes->donnePoids(x) * r2[p] * phiSousSimplexes[l * points + p];
+      const double w =
+          mesure * n * Kref2 * regleSousSimplexes->donnePoids(x) * r2[p] * phiSousSimplexes[l * points + p];
       for (int j = 0; j < n; ++j) {
         const double phi = w * phiSousSimplexes[j * points + p];
         for (int i = 0; i < d; ++i)

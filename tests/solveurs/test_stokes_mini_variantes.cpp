@@ -355,6 +355,47 @@ TEST(StokesMiniTestNavier, FrottementNulEtIsotrope)
   }
 }
 
+// Constant r, t, q, s: the friction blocks by hand, T = q I + (s - q) t t^T.
+// A11 loses r T_kl times the P1 mass |K| (1 + delta_ij) / ((d + 1)(d + 2));
+// Abb gains Kref2 r T times the integral of b^2, 2 |K| / ((d + 1)(d + 2));
+// Ab1 is n Kref2 r T_ik times the integral of b N_j, |K| / n^2.
+TEST(StokesMiniTestNavier, BlocsDeFrottementALaMain)
+{
+  enregistre();
+  for (int d : {2, 3}) {
+    SCOPED_TRACE(d == 2 ? "triangle" : "tetraedre");
+    const int n = d + 1, nv = n * d;
+    const double r = 2.0, q = 1.5, s = 4.0;
+    const std::vector<double> t = {0.6, 0.8, 0.0};
+    auto e = simplexe(d, sommets(d));
+    Champs champs;
+    champsFrottement(champs, d, t, r, q, s, false);
+    Sonde<StokesMiniTestNavier> navier(d, n, 7, 2);
+    Sonde<StokesMiniTestBulle> bulle(d, n, 2, 2);
+    navier.set_parametres(e.get(), champs.nombre(), champs.valeurs.data(), nullptr);
+    bulle.set_parametres(e.get(), 2, champs.valeurs.data(), nullptr);
+    navier.construit();
+    bulle.construit();
+    const double K = geometrie(d, sommets(d)).mesure, kref2 = d == 2 ? 0.25 : 1.0 / 36.0;
+    const auto T = [&](int k, int l) { return (k == l ? q : 0.0) + (s - q) * t[k] * t[l]; };
+    std::vector<double> A11 = bulle.blocA11(), Abb = bulle.blocAbb(), Ab1(static_cast<std::size_t>(d * nv), 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k < d; ++k)
+          for (int l = 0; l < d; ++l)
+            A11[(i * d + k) * nv + j * d + l] -= r * T(k, l) * K * (i == j ? 2.0 : 1.0) / (n * (n + 1));
+    for (int k = 0; k < d; ++k)
+      for (int l = 0; l < d; ++l) Abb[k * d + l] += kref2 * r * T(k, l) * 2.0 * K / (n * (n + 1));
+    for (int i = 0; i < d; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k < d; ++k) Ab1[i * nv + j * d + k] = n * kref2 * r * T(i, k) * K / (n * n);
+    // The tetrahedron's degree-2 rules carry ten digits.
+    compare(navier.blocA11(), A11, 1e-8, "A11");
+    compare(navier.blocAbb(), Abb, 1e-8, "Abb");
+    compare(navier.blocAb1(), Ab1, 1e-8, "Ab1");
+  }
+}
+
 // Solves A X = B in place (A m x m, B m x c, row-major), partial pivoting.
 void resout(std::vector<double> A, std::vector<double>& B, int m, int c)
 {
