@@ -40,6 +40,8 @@
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/StokesMini.h"
+#include "solveurs/StokesMiniTest.h"
+#include "solveurs/StokesMiniTestBulle.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -107,6 +109,9 @@ void enregistreExemplaires()
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
   enregistreStokesMini();
+  enregistreStokesMiniTest();
+  enregistreStokesMiniTestBulle();
+  enregistreStokesMiniTestNavier();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
 

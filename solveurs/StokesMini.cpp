@@ -7,6 +7,7 @@
 #include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
+#include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -478,59 +479,15 @@ void StokesMini::calcul_b_loc()
   for (int i = 0; i < n; ++i) b_loc[i * bs + d] += L[i];
 }
 
-ConditionLimite* StokesMini::conditionNoeud(int i) const
-{
-  if (!conditions || i >= conditions->donneNombre()) return nullptr;
-  return *conditions->donneCL(i);
-}
-
 int StokesMini::calcul_b_loc_neumann()
 {
-  element->calculNormales(nullptr);
-  const double* normale = element->getNormaleFace(n - 1);
-  const int bs = blockSize;
-  for (int i = 0; i < n - 1; ++i) {
-    ConditionLimite* cl = conditionNoeud(i);
-    // Only a condition that carries the pressure component can impose one.
-    if (!cl || cl->nbComp() <= d || cl->get_est_cl(d) == 0) continue;
-    const double p = cl->get_valeurs()[d];
-    for (int j = 0; j < n - 1; ++j)
-      for (int k = 0; k < d; ++k) {
-        if (cl->get_est_cl(k) != 0) continue;
-        double s = 0.0;
-        for (int q = 0; q < nbPointsRf; ++q)
-          s += Rf->donnePoids(q) * p * Nf[static_cast<std::size_t>(j) * nbPointsRf + q] *
-               Nf[static_cast<std::size_t>(i) * nbPointsRf + q] * normale[k];
-        b_loc[i * bs + k] += s;
-      }
-  }
+  TermesFace::ajoutePressionImposee(*element, conditions, d, blockSize, *Rf, Nf.data(), false, b_loc);
   return 0;
 }
 
 void StokesMini::calcul_b_loc_traction()
 {
-  element->calculNormales(nullptr);
-  const double* normale = element->getNormaleFace(n - 1);
-  double longueur = 0.0;
-  for (int k = 0; k < d; ++k) longueur += normale[k] * normale[k];
-  longueur = std::sqrt(longueur);
-  const int bs = blockSize;
-  for (int j = 0; j < n - 1; ++j) {
-    ConditionLimite* cl = conditionNoeud(j);
-    if (!cl) continue;
-    const int composantes = std::min(cl->nbComp(), d + 1);
-    for (int k = 0; k < composantes; ++k) {
-      if (cl->get_est_cl(k) != 0) continue;
-      const double t = cl->get_valeurs()[k];
-      for (int l = 0; l < n - 1; ++l) {
-        double s = 0.0;
-        for (int q = 0; q < nbPointsRf; ++q)
-          s += Rf->donnePoids(q) * t * Nf[static_cast<std::size_t>(j) * nbPointsRf + q] *
-               Nf[static_cast<std::size_t>(l) * nbPointsRf + q];
-        b_loc[l * bs + k] += longueur * s;
-      }
-    }
-  }
+  TermesFace::ajouteTraction(*element, conditions, d, blockSize, *Rf, Nf.data(), b_loc);
 }
 
 void enregistreStokesMini()

@@ -49,8 +49,9 @@ public:
   int set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* conditions) override;
   void calcul_a_loc() override;
   void calcul_b_loc() override;
-  // An imposed pressure on a boundary face: p times the face normal, weighted
-  // by the face shape functions, on the free velocity components.
+  // An imposed pressure p on a boundary face acts as the traction -p n (n
+  // outward), weighted by the face shape functions, on the free velocity
+  // components.
   int calcul_b_loc_neumann() override;
   const std::string& donneNom() const override;
   SolveurLocal* CloneMDF(ManagerDeFichier* bloc) override;
@@ -98,7 +99,6 @@ protected:
   // Force f (d values) at every point of R2 into forcePoints, unless they
   // are there already for this element.
   void evalueForce(SimplexChamp* force);
-  ConditionLimite* conditionNoeud(int i) const;
 
   int d = 0;
   int n = 0;

@@ -29,8 +29,12 @@ void fixeSommet(SimplexChampDefaut& s, int nbSommets, int i)
 
 void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi)
 {
+  valeursBase(nbSommets, regle, regle.donneNbPoints(), phi);
+}
+
+void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, int np, double* phi)
+{
   auto s = sonde(nbSommets);
-  const int np = regle.donneNbPoints();
   for (int i = 0; i < nbSommets; ++i) {
     fixeSommet(*s, nbSommets, i);
     for (int m = 0; m < np; ++m) s->combinaison(regle.donnePoint(m), phi + i * np + m);

@@ -19,6 +19,9 @@ namespace TablesP1 {
 // d + 1 for an element, d for one of its faces (the rule's dimension is then
 // d - 1). `phi` holds nbSommets x points values.
 void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi);
+// The same at the first nbPoints points of the rule: all n x points of a
+// composite rule, whose sub-simplices' points follow one another.
+void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, int nbPoints, double* phi);
 
 // Gradients of the d + 1 basis functions on the reference simplex of
 // dimension d at the points of the rule: (d + 1) x d x points values.

@@ -21,11 +21,14 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <list>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 using KvPartitionnement::ELEMENTS;
 using KvPartitionnement::NOEUDS;
@@ -67,6 +70,50 @@ struct Travail
 void decale(ListeIndices& liste)
 {
   for (int i = 0; i < liste.donneNombre(); ++i) --liste[i];
+}
+
+// For boundary entries V .. E - 1 (a face's nodes, then a marker): the volume
+// element among 0 .. V - 1 that holds the face and the position of its vertex
+// off the face, or (-1, -1) (all of them when the rows do not name nodes).
+// `listes(n)` puts entry n's local node numbers in `numeros`. One pass over the elements' faces against a table of the
+// boundary faces: linear in the element count.
+template <class Listes>
+std::vector<std::pair<int, int>> proprietairesFaces(int V, int E, bool noeuds, Listes&& listes,
+                                                   const ListeIndices& numeros)
+{
+  std::vector<std::pair<int, int>> proprietaires(static_cast<std::size_t>(std::max(E - V, 0)), {-1, -1});
+  if (E <= V || V == 0 || !noeuds) return proprietaires;
+  listes(0);
+  if (numeros.donneNombre() < 2 || numeros.donneNombre() > 4) return proprietaires;
+  using Cle = std::array<int, 3>;
+  struct Hachage {
+    std::size_t operator()(const Cle& c) const
+    {
+      return std::hash<long long>()((static_cast<long long>(c[0]) * 1000003 + c[1]) * 1000003 + c[2]);
+    }
+  };
+  auto cle = [&](int taille, int sans) {
+    Cle c{-1, -1, -1};
+    for (int k = 0, m = 0; k < taille; ++k)
+      if (k != sans && m < 3) c[m++] = numeros[k];
+    std::sort(c.begin(), c.begin() + std::min(taille - 1, 3));
+    return c;
+  };
+  std::unordered_map<Cle, int, Hachage> faces;
+  faces.reserve(proprietaires.size());
+  for (int n = V; n < E; ++n) {
+    listes(n);
+    faces.emplace(cle(numeros.donneNombre(), numeros.donneNombre() - 1), n - V);
+  }
+  for (int e = 0; e < V; ++e) {
+    listes(e);
+    const int taille = numeros.donneNombre();
+    for (int j = 0; j < taille; ++j) {
+      const auto trouve = faces.find(cle(taille, j));
+      if (trouve != faces.end()) proprietaires[static_cast<std::size_t>(trouve->second)] = {e, j};
+    }
+  }
+  return proprietaires;
 }
 
 // An element system must fit the lists it is added with: more rows or
@@ -546,8 +593,24 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   // Boundary faces and added elements.
   if (objets && V != E + A) {
     if (nbSolveurs < 2) {
+      // A boundary entry's row ends with a marker, not a vertex: its simplex
+      // gets the opposite vertex of the element that owns the face, so that a
+      // local solver can tell the outside of the face from the inside.
+      // Rows name nodes only when the unknowns sit on nodes.
+      const std::vector<std::pair<int, int>> proprietaires =
+          proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+      std::unique_ptr<Simplex> proprietaire(sequentiel ? maillageSequentiel->creeSimplex() : maillageT->creeSimplex());
       for (int n = V; n < E; ++n) {
         remplitElement(n);
+        const std::pair<int, int> p = proprietaires[static_cast<std::size_t>(n - V)];
+        if (p.first >= 0 && proprietaire) {
+          if (!sequentiel)
+            maillageT->remplitSimplex(p.first, proprietaire.get());
+          else
+            maillageSequentiel->donneSimplex(p.first, proprietaire.get());
+          const int dernier = t.element->getNbNoeuds() - 1, d = t.element->getDimension();
+          std::copy_n(proprietaire->donneNoeud(p.second), d, t.element->donneNoeud(dernier));
+        }
         listes(n);
         champCL->donneValeurCL(n, t.conditions.get());
         for (int j = 0; j < nbChamps; ++j) extrait(j, n);

@@ -1,6 +1,9 @@
 // The mini-element Stokes element: its tables on triangles and tetrahedra
 // against hand values and against the continuous operators, the condensed
-// bubble, the loads, the boundary terms and the order of the element calls.
+// bubble, the loads, the traction term and the order of the element calls
+// (the face pressure term is tested with the other mini elements).
+#include "ElementsStokesEssai.h"
+
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "conditions/CLDirichlet.h"
 #include "enregistrement/Enregistrement.h"
@@ -17,84 +20,14 @@
 #include <string>
 #include <vector>
 
+using namespace essai;
+
 namespace {
 
 void enregistre()
 {
   modeVerbeux = false;
   enregistreExemplaires();
-}
-
-using Points = std::vector<std::array<double, 3>>;
-
-std::unique_ptr<Simplex> simplexe(int d, const Points& x)
-{
-  std::unique_ptr<Simplex> s(Simplex::creeSimplex(d, d + 1));
-  for (int i = 0; i <= d; ++i)
-    for (int k = 0; k < d; ++k) s->donneNoeud(i)[k] = x[i][k];
-  return s;
-}
-
-// P1 values of `nb` components at the element's vertices.
-std::unique_ptr<SimplexChampDefaut> valeursP1(int nb, int m, const std::vector<double>& v)
-{
-  std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, nb, m));
-  for (int j = 0; j < m; ++j)
-    for (int c = 0; c < nb; ++c) s->getValeursNoeud(j)[c] = v[static_cast<std::size_t>(j) * nb + c];
-  return s;
-}
-
-// Gradients of the P1 basis and the measure, from the inverse of the rows
-// (1, x_j): computed apart from the element's own Jacobian.
-struct Geometrie {
-  double grad[4][3] = {};
-  double mesure = 0.0;
-};
-
-Geometrie geometrie(int d, const Points& x)
-{
-  const int n = d + 1;
-  double m[4][8] = {};
-  for (int j = 0; j < n; ++j) {
-    m[j][0] = 1.0;
-    for (int k = 0; k < d; ++k) m[j][k + 1] = x[j][k];
-    m[j][n + j] = 1.0;
-  }
-  double det = 1.0;
-  for (int p = 0; p < n; ++p) {
-    int piv = p;
-    for (int r = p + 1; r < n; ++r)
-      if (std::fabs(m[r][p]) > std::fabs(m[piv][p])) piv = r;
-    if (piv != p) {
-      std::swap(m[p], m[piv]);
-      det = -det;
-    }
-    const double q = m[p][p];
-    det *= q;
-    for (int k = 0; k < 2 * n; ++k) m[p][k] /= q;
-    for (int r = 0; r < n; ++r)
-      if (r != p) {
-        const double s = m[r][p];
-        for (int k = 0; k < 2 * n; ++k) m[r][k] -= s * m[p][k];
-      }
-  }
-  Geometrie g;
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < d; ++k) g.grad[i][k] = m[k + 1][n + i];
-  g.mesure = std::fabs(det) / (d == 2 ? 2.0 : 6.0);
-  return g;
-}
-
-// Entry (node i, component r) x (node j, component c) of the element matrix.
-double entree(SolveurLocal& s, int n, int i, int r, int j, int c)
-{
-  const int bs = s.nbInconnuesLocales();
-  return s.donneA_loc()[(i * n + j) * bs * bs + r * bs + c];
-}
-
-double second(SolveurLocal& s, int i, int r)
-{
-  return s.donneB_loc()[i * s.nbInconnuesLocales() + r];
 }
 
 struct Element {
@@ -269,62 +202,6 @@ TEST(StokesMini, BlocDePressionDuTriangleDeReference)
   m.solveur->condensationBulleMatrice();
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.solveur->donneA22()[i * 3 + j], 4.0 * attendu[i][j], 1e-15);
-}
-
-// Boundary entries: the face is nodes 0 .. n-2, its normal that of the face
-// opposite the last node (outward, length the face measure). A face node i
-// receives p nu_k / (n - 1) on each free velocity component.
-struct CasFace {
-  const char* nom;
-  int d;
-  Points x;
-  std::array<double, 3> normale;
-  int drapeauPression;  // at every face node: 1 imposed, 2 left to the face term
-  int noeudImpose;      // this node's component `composante` imposed (-1: none)
-  int composante;
-};
-
-TEST(StokesMini, PressionImposeeSurUneFace)
-{
-  enregistre();
-  const Points triangle = {{0, 0, 0}, {2, 2, 0}, {-1, 1, 0}};
-  const Points tetraedre = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.2, 0.3, 1}};
-  const CasFace cas[] = {
-      {"segment", 2, triangle, {2, -2, 0}, 2, -1, 0},
-      {"segment_pression_imposee", 2, triangle, {2, -2, 0}, 1, -1, 0},
-      {"segment_sans_pression", 2, triangle, {2, -2, 0}, 0, -1, 0},
-      {"segment_noeud_impose", 2, triangle, {2, -2, 0}, 2, 1, 0},
-      {"triangle", 3, tetraedre, {0, 0, -0.5}, 2, -1, 0},
-      {"triangle_noeud_impose", 3, tetraedre, {0, 0, -0.5}, 2, 0, 2},
-  };
-  const double p = 3.0;
-  for (const CasFace& c : cas) {
-    const int d = c.d, n = d + 1;
-    Element e{c.nom, d, c.x};
-    Montage m(e, std::vector<double>(n, 1.0), nullptr);
-    std::vector<std::unique_ptr<CLDirichlet>> cl;
-    TabCL tab(n);
-    for (int i = 0; i < n; ++i) {
-      int drapeaux[4] = {0, 0, 0, 0};
-      double valeurs[4] = {7.0, 7.0, 7.0, 7.0};
-      drapeaux[d] = c.drapeauPression;
-      valeurs[d] = p;
-      if (i == c.noeudImpose) drapeaux[c.composante] = 1;
-      cl.push_back(std::make_unique<CLDirichlet>(d + 1, drapeaux, valeurs, nullptr, false));
-      *tab.donneCL(i) = cl.back().get();
-    }
-    m.prepare(&tab);
-    EXPECT_EQ(m.solveur->calcul_b_loc_neumann(), 0);
-    for (int i = 0; i < n - 1; ++i)
-      for (int k = 0; k < d; ++k) {
-        const bool libre = !(i == c.noeudImpose && k == c.composante);
-        const double attendu = c.drapeauPression && libre ? p * c.normale[k] / (n - 1) : 0.0;
-        EXPECT_NEAR(second(*m.solveur, i, k), attendu, 1e-14) << c.nom << " noeud " << i << " composante " << k;
-      }
-    for (int r = 0; r <= d; ++r) EXPECT_EQ(second(*m.solveur, n - 1, r), 0.0) << c.nom;
-    for (int i = 0; i < n; ++i) EXPECT_EQ(second(*m.solveur, i, d), 0.0) << c.nom;
-    for (int k = 0; k < n * n * (d + 1) * (d + 1); ++k) ASSERT_EQ(m.solveur->donneA_loc()[k], 0.0) << c.nom;
-  }
 }
 
 // The traction form (not called by the element loop): free values of every

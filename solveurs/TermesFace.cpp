@@ -1,0 +1,109 @@
+#include "solveurs/TermesFace.h"
+
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "solveurs/ConditionLimite.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace TermesFace {
+
+namespace {
+
+ConditionLimite* conditionNoeud(TabCL* conditions, int i)
+{
+  if (!conditions || i >= conditions->donneNombre()) return nullptr;
+  return *conditions->donneCL(i);
+}
+
+// Integral of phi_i over the face divided by its measure.
+double moyenneBase(const nuv::IntegSimplex& regle, const double* phi, int i)
+{
+  const int np = regle.donneNbPoints();
+  double s = 0.0;
+  for (int q = 0; q < np; ++q) s += regle.donnePoids(q) * phi[i * np + q];
+  return s;
+}
+
+}  // namespace
+
+void normaleSortante(Simplex& entree, double* normale)
+{
+  const int d = entree.getDimension(), n = entree.getNbNoeuds();
+  entree.calculNormales(nullptr);
+  const double* nu = entree.getNormaleFace(n - 1);
+  // The opposite vertex lies inside: the outward normal points away from it.
+  const double* sommet = entree.donneNoeud(n - 1);
+  const double* face = entree.donneNoeud(0);
+  double sens = 0.0;
+  for (int k = 0; k < d; ++k) sens += nu[k] * (sommet[k] - face[k]);
+  const double signe = sens > 0.0 ? -1.0 : 1.0;
+  for (int k = 0; k < d; ++k) normale[k] = signe * nu[k];
+}
+
+void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
+                           const double* phi, bool basesLocales, double* b_loc)
+{
+  // bs is d + 1 <= 4 for the velocity-pressure elements.
+  std::array<double, 4> normale{}, locale{}, bloc{};
+  normaleSortante(entree, normale.data());
+  const int n = entree.getNbNoeuds();
+  for (int i = 0; i < n - 1; ++i) {
+    ConditionLimite* cl = conditionNoeud(conditions, i);
+    // Only a condition that carries the pressure component can impose one.
+    if (!cl || cl->nbComp() <= d || cl->get_est_cl(d) == 0) continue;
+    const double p0 = cl->get_valeurs()[d];
+    // The basis acts on the node's whole block (bs x bs, rows the local
+    // axes); one of another size is not applied, as in the conditions.
+    const double* R = basesLocales && cl->nbComp() == bs ? cl->getBase() : nullptr;
+    const bool avecBase = R && R[0] != baseAbsente;
+    for (int j = 0; j < bs; ++j) {
+      locale[j] = j < d ? normale[j] : 0.0;
+      if (avecBase) {
+        locale[j] = 0.0;
+        for (int k = 0; k < d; ++k) locale[j] += R[j * bs + k] * normale[k];
+      }
+    }
+    const double poids = -p0 * moyenneBase(regleFace, phi, i);
+    double* b = b_loc + i * bs;
+    for (int j = 0; j < d; ++j)
+      if (cl->get_est_cl(j) == 0) b[j] += poids * locale[j];
+    if (avecBase) {
+      // Back to the global axes: the flags and the normal were local.
+      for (int j = 0; j < bs; ++j) {
+        bloc[j] = 0.0;
+        for (int k = 0; k < bs; ++k) bloc[j] += R[k * bs + j] * b[k];
+      }
+      std::copy_n(bloc.begin(), bs, b);
+    }
+  }
+}
+
+void ajouteTraction(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
+                    const double* phi, double* b_loc)
+{
+  std::array<double, 3> normale{};
+  normaleSortante(entree, normale.data());
+  double longueur = 0.0;
+  for (int k = 0; k < d; ++k) longueur += normale[k] * normale[k];
+  longueur = std::sqrt(longueur);
+  const int n = entree.getNbNoeuds(), np = regleFace.donneNbPoints();
+  for (int j = 0; j < n - 1; ++j) {
+    ConditionLimite* cl = conditionNoeud(conditions, j);
+    if (!cl) continue;
+    const int composantes = std::min(cl->nbComp(), std::min(d + 1, bs));
+    for (int k = 0; k < composantes; ++k) {
+      if (cl->get_est_cl(k) != 0) continue;
+      const double t = cl->get_valeurs()[k];
+      for (int l = 0; l < n - 1; ++l) {
+        double s = 0.0;
+        for (int q = 0; q < np; ++q) s += regleFace.donnePoids(q) * t * phi[j * np + q] * phi[l * np + q];
+        b_loc[l * bs + k] += longueur * s;
+      }
+    }
+  }
+}
+
+}  // namespace TermesFace

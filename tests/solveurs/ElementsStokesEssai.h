@@ -1,0 +1,91 @@
+#pragma once
+
+// Helpers of the mixed-element tests: an element from its vertices, P1 values
+// at its vertices, the P1 gradients computed apart from the element's own
+// Jacobian, and entries of a local solver's element system.
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/Simplex.h"
+#include "solveurs/SolveurLocal.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace essai {
+
+using Points = std::vector<std::array<double, 3>>;
+
+inline std::unique_ptr<Simplex> simplexe(int d, const Points& x)
+{
+  std::unique_ptr<Simplex> s(Simplex::creeSimplex(d, d + 1));
+  for (int i = 0; i <= d; ++i)
+    for (int k = 0; k < d; ++k) s->donneNoeud(i)[k] = x[i][k];
+  return s;
+}
+
+// P1 values of `nb` components at the element's vertices.
+inline std::unique_ptr<SimplexChampDefaut> valeursP1(int nb, int m, const std::vector<double>& v)
+{
+  std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, nb, m));
+  for (int j = 0; j < m; ++j)
+    for (int c = 0; c < nb; ++c) s->getValeursNoeud(j)[c] = v[static_cast<std::size_t>(j) * nb + c];
+  return s;
+}
+
+// Gradients of the P1 basis and the measure, from the inverse of the rows
+// (1, x_j): computed apart from the element's own Jacobian.
+struct Geometrie {
+  double grad[4][3] = {};
+  double mesure = 0.0;
+};
+
+inline Geometrie geometrie(int d, const Points& x)
+{
+  const int n = d + 1;
+  double m[4][8] = {};
+  for (int j = 0; j < n; ++j) {
+    m[j][0] = 1.0;
+    for (int k = 0; k < d; ++k) m[j][k + 1] = x[j][k];
+    m[j][n + j] = 1.0;
+  }
+  double det = 1.0;
+  for (int p = 0; p < n; ++p) {
+    int piv = p;
+    for (int r = p + 1; r < n; ++r)
+      if (std::fabs(m[r][p]) > std::fabs(m[piv][p])) piv = r;
+    if (piv != p) {
+      std::swap(m[p], m[piv]);
+      det = -det;
+    }
+    const double q = m[p][p];
+    det *= q;
+    for (int k = 0; k < 2 * n; ++k) m[p][k] /= q;
+    for (int r = 0; r < n; ++r)
+      if (r != p) {
+        const double s = m[r][p];
+        for (int k = 0; k < 2 * n; ++k) m[r][k] -= s * m[p][k];
+      }
+  }
+  Geometrie g;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k) g.grad[i][k] = m[k + 1][n + i];
+  g.mesure = std::fabs(det) / (d == 2 ? 2.0 : 6.0);
+  return g;
+}
+
+// Entry (node i, component r) x (node j, component c) of the element matrix.
+inline double entree(SolveurLocal& s, int n, int i, int r, int j, int c)
+{
+  const int bs = s.nbInconnuesLocales();
+  return s.donneA_loc()[(i * n + j) * bs * bs + r * bs + c];
+}
+
+inline double second(SolveurLocal& s, int i, int r)
+{
+  return s.donneB_loc()[i * s.nbInconnuesLocales() + r];
+}
+
+}  // namespace essai
