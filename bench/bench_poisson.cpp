@@ -145,19 +145,18 @@ Resultats resous(Probleme& p, const Methode& methode, int runs)
   Champ_Par* solutions[] = {p.u.get()};
 
   // Residuals are measured through the preconditioner: a system asked for
-  // true residual norms solves without its preconditioner. From a zero
-  // start a drop of 1e-8 is then an absolute tolerance of 1e-8 |P^-1 b|.
+  // true residual norms solves without its preconditioner. The drop of 1e-8
+  // from the zero start is PETSc's relative tolerance (-ksp_rtol wins): no
+  // assembly for the initial residual; the absolute tolerance stays 0.
   const int preconditionne = 1;
-  for (int k = p.u->getIndiceDebut(); k < p.u->getIndiceFin(); ++k) *p.u->getAdresseValeur(k, 0) = 0.0;
-  double t = 0.0;
-  const double initial = solveur.calculeResiduNonLineaire(1, solutions, &t, 0, preconditionne);
+  solveur.setToleranceRelative(1e-8);
   Resultats r;
   for (int i = 0; i < runs; ++i) {
     for (int k = p.u->getIndiceDebut(); k < p.u->getIndiceFin(); ++k) *p.u->getAdresseValeur(k, 0) = 0.0;
     double temps[2] = {0.0, 0.0};
     // The whole call also sets up (numbering, preallocation) and releases
     // the system.
-    const double appel = chronometre([&] { solveur.Resoudre(temps, 1, solutions, 1e-8 * initial, 0, preconditionne); });
+    const double appel = chronometre([&] { solveur.Resoudre(temps, 1, solutions, 0.0, 0, preconditionne); });
     r.miseEnPlace.push_back(appel - temps[0] - temps[1]);
     r.assemblage.push_back(temps[0]);
     r.resolution.push_back(temps[1]);

@@ -5,18 +5,21 @@
 // u = 0 on the boundary and the pressure pinned to p at the origin. The
 // master writes the text mesh file, every process reads it and keeps a slab
 // of consecutive elements. Each solver set-up solves from a zero start to a
-// residual drop of 1e-8, several times: medians of the assembly and solve
-// times, iterations, the L2 errors of u and of p (mean removed), the time
-// from the mesh read to the solution, and the peak memory. One line per
-// figure (master only): name, value, unit. Memory is the peak resident size,
-// with what a process holds before any work (its libraries) given apart.
+// residual drop of 1e-8 (of the true residual for GMRES preconditioned on
+// the right, of the preconditioned one on the left), several times: medians
+// of the assembly and solve times, iterations, the L2 errors of u and of p
+// (mean removed), the time from the mesh read to the solution, and the peak
+// memory. One line per figure (master only): name, value, unit. Memory is
+// the peak resident size, with what a process holds before any work (its
+// libraries) given apart.
 //
 //   mpirun -np P bench_stokes [N [runs [mesh file [set-ups]]]]
 //       N = 20 and 3 runs by default; the file is made when absent ("" for a
 //       temporary one); set-ups: names separated by commas (by default
 //       "schur_gamg"; "tous" for every one of the table below;
 //       "schur_gamg_points" is the same assembled point by point).
-// The block and point assemblies are compared once (A x for one x).
+// The block and point assemblies alone are timed `runs` times, alternated,
+// and compared (A x for one x).
 //   mpirun -np P bench_stokes --verification
 //       errors at N = 8, 16, 32: the velocity's must fall about 4x per halving
 //       of h (exit status 1 otherwise).
@@ -207,7 +210,8 @@ struct Methode
 // pressure; the Schur complement is preconditioned by the diagonal of
 // A11 - A10 diag(A00)^-1 A01, which scales like the pressure mass matrix.
 // On the right, so that GMRES measures the true residual and keeps half the
-// vectors flexible GMRES would.
+// vectors flexible GMRES would; the stopping test is told so (the system
+// asks for the preconditioned norm, which GMRES cannot give on the right).
 const std::vector<std::pair<const char*, const char*>> schur = {
   {"-pc_type", "fieldsplit"},
   {"-pc_fieldsplit_block_size", "4"},
@@ -217,6 +221,7 @@ const std::vector<std::pair<const char*, const char*>> schur = {
   {"-pc_fieldsplit_schur_precondition", "selfp"},
   {"-pc_fieldsplit_schur_fact_type", "upper"},
   {"-ksp_pc_side", "right"},
+  {"-ksp_norm_type", "unpreconditioned"},
   {"-fieldsplit_0_ksp_type", "preonly"},
   {"-fieldsplit_1_ksp_type", "preonly"},
   {"-fieldsplit_1_pc_type", "jacobi"},
@@ -281,14 +286,13 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
   solveur.setChampsParametres(2, parametres);
   Champ_Par* solutions[] = {r.u.get(), r.p.get()};
 
-  // The residual as the method measures it (through the preconditioner on
-  // the left, not on the right); from a zero start a drop of 1e-8 is an
-  // absolute tolerance of 1e-8 times the initial one.
+  // A residual drop of 1e-8 from the zero start, in the norm the method
+  // measures, through PETSc's relative tolerance (-ksp_rtol wins): no
+  // assembly for the initial residual; the absolute tolerance stays 0. The
+  // system keeps its preconditioner only when asked for the preconditioned
+  // norm; the set-up's options then choose the norm the method measures.
   const int preconditionne = 1;
-  Probleme::zero(*r.u);
-  Probleme::zero(*r.p);
-  double t = 0.0;
-  const double initial = solveur.calculeResiduNonLineaire(2, solutions, &t, 0, preconditionne);
+  solveur.setToleranceRelative(1e-8);
   Resultats res;
   for (int i = 0; i < runs; ++i) {
     Probleme::zero(*r.u);
@@ -297,7 +301,7 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
     // The whole call also sets up (numbering, preallocation) and releases
     // the system.
     const double appel =
-      chronometre([&] { solveur.Resoudre(temps, 2, solutions, 1e-8 * initial, 0, preconditionne); });
+      chronometre([&] { solveur.Resoudre(temps, 2, solutions, 0.0, 0, preconditionne); });
     res.appel.push_back(appel);
     res.assemblage.push_back(temps[0]);
     res.resolution.push_back(temps[1]);
@@ -310,9 +314,16 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
   return res;
 }
 
+// The time of one assembly between barriers, and the processor time of the
+// main thread (MPI's progress thread left out), the largest over processes.
+struct TempsAssemblage
+{
+  double mur = 0.0, processeur = 0.0;
+};
+
 // A x of the assembled matrix, for x_i = sin(i + 1) in PETSc numbering,
 // assembled by points or by blocks; this process's rows.
-std::vector<double> produitMatrice(Probleme& r, bool parPoints)
+std::vector<double> produitMatrice(Probleme& r, bool parPoints, TempsAssemblage& temps)
 {
   StokesMini local(3, 4, 2);
   SolveurSilencieux solveur;
@@ -323,7 +334,10 @@ std::vector<double> produitMatrice(Probleme& r, bool parPoints)
   Champ_Par* parametres[] = {r.viscosite.get(), r.force.get()};
   solveur.setChampsParametres(2, parametres);
   solveur.initialiseSystemeLineaire();
-  solveur.assembleSysteme();
+  MPI_Barrier(essai::communicateur());
+  const double processeur = tempsProcesseur();
+  temps.mur = chronometre([&] { solveur.assembleSysteme(); });
+  temps.processeur = reduit(tempsProcesseur() - processeur, MPI_MAX);
   auto* systeme = dynamic_cast<NuvSystemeLineaire::SLNuvPetscDefault*>(solveur.donneSystemeLineaire());
   if (!systeme) arrete("le systeme de Stokes n'est pas un systeme PETSc");
   const NuvSystemeLineaire::ContextePetsc& c = *systeme->donneContextePetsc();
@@ -346,19 +360,36 @@ std::vector<double> produitMatrice(Probleme& r, bool parPoints)
   return produit;
 }
 
-// Largest gap between the products of the block and the point matrices,
-// relative to the largest entry of the point one: the two roads must give
-// the same matrix.
-double ecartBlocsPoints(Probleme& r)
+// The block and the point assemblies of the same matrix, alternated `runs`
+// times so that both meet the same load: their medians, and the largest gap
+// between the products of the two matrices relative to the largest entry of
+// the point one (the two roads must give the same matrix).
+void compareBlocsPoints(Probleme& r, int runs)
 {
-  const std::vector<double> points = produitMatrice(r, true), blocs = produitMatrice(r, false);
+  std::vector<double> blocsMur, pointsMur, blocsProcesseur, pointsProcesseur;
   double e[2] = {0.0, 0.0};
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    e[0] = std::max(e[0], std::fabs(points[i] - blocs[i]));
-    e[1] = std::max(e[1], std::fabs(points[i]));
+  for (int i = 0; i < runs; ++i) {
+    TempsAssemblage tb, tp;
+    const std::vector<double> blocs = produitMatrice(r, false, tb), points = produitMatrice(r, true, tp);
+    blocsMur.push_back(tb.mur);
+    blocsProcesseur.push_back(tb.processeur);
+    pointsMur.push_back(tp.mur);
+    pointsProcesseur.push_back(tp.processeur);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      e[0] = std::max(e[0], std::fabs(points[k] - blocs[k]));
+      e[1] = std::max(e[1], std::fabs(points[k]));
+    }
   }
   MPI_Allreduce(MPI_IN_PLACE, e, 2, MPI_DOUBLE, MPI_MAX, essai::communicateur());
-  return e[1] > 0.0 ? e[0] / e[1] : e[0];
+  ligne("ecart_relatif_Ax_blocs_points", e[1] > 0.0 ? e[0] / e[1] : e[0], "");
+  const double bm = mediane(blocsMur), pm = mediane(pointsMur);
+  const double bp = mediane(blocsProcesseur), pp = mediane(pointsProcesseur);
+  ligne("assemblage_blocs", bm, "s");
+  ligne("assemblage_points", pm, "s");
+  ligne("assemblage_blocs_cpu", bp, "s");
+  ligne("assemblage_points_cpu", pp, "s");
+  ligne("rapport_assemblage_points_sur_blocs", pm / bm, "");
+  ligne("rapport_assemblage_points_sur_blocs_cpu", pp / bp, "");
 }
 
 const Methode* trouveMethode(const std::string& nom)
@@ -436,7 +467,7 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
   ligne("memoire_base_max", reduit(base, MPI_MAX), "Mo");
   ligne("memoire_base_somme", reduit(base, MPI_SUM), "Mo");
   ligne("memoire_apres_distribution_max", reduit(picMemoireMo(), MPI_MAX), "Mo");
-  ligne("ecart_relatif_Ax_blocs_points", ecartBlocsPoints(*r), "");
+  compareBlocsPoints(*r, runs);
 
   for (const Methode* m : choix) {
     const Resultats res = resous(*r, *m, runs, ligneCommande);

@@ -7,6 +7,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -83,14 +84,23 @@ int CLDirichlet::applique(SolveurLocal* solveur, int i) const
     std::printf("\nAttention!!!\n");
     std::printf("La taille des CL (%d) ne correspond pas au BlockSize (%d) de SolveurLocal!\n\n", d, n);
   }
-  std::vector<int> imposees;
-  for (int c = 0; c < d && c < n; ++c)
-    if (drapeaux[c] == 1) imposees.push_back(c);
+  // Called for every node of every element: the usual few components are
+  // listed on the stack.
+  const int taille = std::min(d, n);
+  int pile[8];
+  std::vector<int> tas;
+  int* imposees = pile;
+  if (taille > 8) {
+    tas.resize(static_cast<std::size_t>(taille));
+    imposees = tas.data();
+  }
+  int nombre = 0;
+  for (int c = 0; c < taille; ++c)
+    if (drapeaux[c] == 1) imposees[nombre++] = c;
   // A basis of another size than the block cannot be applied: the components
   // are then imposed in the global frame.
   const double* b = avecBase && d == n ? base.data() : nullptr;
-  imposeSurNoeud(solveur, i, imposees.data(), static_cast<int>(imposees.size()), valeurs.data(),
-                 solveur->estSymetrique() != 0, b);
+  imposeSurNoeud(solveur, i, imposees, nombre, valeurs.data(), solveur->estSymetrique() != 0, b);
   return 0;
 }
 

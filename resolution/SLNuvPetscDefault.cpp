@@ -124,8 +124,29 @@ int SLNuvPetscDefault::setResiduPreconditionne(int drapeau) { objetsPetsc->resid
 void SLNuvPetscDefault::setOption(int valeur, Chaine nom) { objetsPetsc->options.ajoute(nom, valeur); }
 int SLNuvPetscDefault::activeMoniteur() { objetsPetsc->moniteur = true; return 0; }
 
+// The convergence tests stop on PETSc's rtol as well as on their absolute
+// threshold when a relative tolerance was asked for (setToleranceRelative or
+// -ksp_rtol, which the configuration has applied); otherwise rtol is 0 and
+// the absolute threshold decides alone, as the system's callers expect.
+PetscErrorCode SLNuvPetscDefault::choisitToleranceRelative()
+{
+  KSP ksp = objetsPetsc->ksp;
+  const char* prefixe = nullptr;
+  NUV_PETSC(KSPGetOptionsPrefix(ksp, &prefixe));
+  PetscBool option = PETSC_FALSE;
+  NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-ksp_rtol", &option));
+  if (option) return 0;
+  PetscReal rtol, atol, dtol;
+  PetscInt maxits;
+  NUV_PETSC(KSPGetTolerances(ksp, &rtol, &atol, &dtol, &maxits));
+  NUV_PETSC(KSPSetTolerances(ksp, toleranceRelativeDemandee ? toleranceRelative : 0.0, atol, dtol, maxits));
+  return 0;
+}
+
 // A method that cannot measure the requested norm runs with one it supports.
 // PETSc checks the pair when asked for the norm type: asked quietly first.
+// When -ksp_norm_type is given, the options choose the norm at the end of the
+// configuration: the change in between is said nothing about.
 PetscErrorCode SLNuvPetscDefault::ajusteNorme()
 {
   KSP ksp = objetsPetsc->ksp;
@@ -138,7 +159,11 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   NUV_PETSC(KSPGetNormType(ksp, &retenue));
   KSPType type;
   NUV_PETSC(KSPGetType(ksp, &type));
-  if (estProcesseurRacine())
+  const char* prefixe = nullptr;
+  NUV_PETSC(KSPGetOptionsPrefix(ksp, &prefixe));
+  PetscBool option = PETSC_FALSE;
+  NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-ksp_norm_type", &option));
+  if (estProcesseurRacine() && !option)
     std::printf("Attention : la methode %s ne mesure pas la norme demandee : elle utilise la norme %s\n", type,
                 KSPNormTypes[retenue]);
   return 0;
@@ -621,6 +646,7 @@ PetscErrorCode SLNuvPetscDefault::resout(double* x)
   PetscLogDouble t0, t1;
   NUV_PETSC(PetscTime(&t0));
   NUV_PETSC(configureSolveur());
+  NUV_PETSC(choisitToleranceRelative());
 
   double r0;
   NUV_PETSC(residuInitial(c.x, r0));

@@ -121,6 +121,7 @@ protected:
 private:
   PetscErrorCode fixeSolutionInitiale(const double* x);
   PetscErrorCode ajusteNorme();
+  PetscErrorCode choisitToleranceRelative();
   PetscErrorCode choisitOperateur();
   PetscErrorCode verifieObjets();
   PetscErrorCode residuInitial(Vec solution, double& norme);

@@ -40,6 +40,7 @@ void SystemeLineaire::valeursParDefaut()
 {
   nbIterMax = 5000;
   toleranceRelative = 1e-10;
+  toleranceRelativeDemandee = false;
   toleranceAbsolue = 1e-8;
   facteurDivergence = 1e6;
   assemblageBloc = 1;
@@ -80,6 +81,12 @@ int SystemeLineaire::ajoute_b_loc(int n, int* noeuds, double* valeurs)
 
 int SystemeLineaire::setNbIterMax(int n) { nbIterMax = n; return 0; }
 int SystemeLineaire::setToleranceAbsolue(double tolerance) { toleranceAbsolue = tolerance; return 0; }
+int SystemeLineaire::setToleranceRelative(double tolerance)
+{
+  toleranceRelative = tolerance;
+  toleranceRelativeDemandee = true;
+  return 0;
+}
 int SystemeLineaire::setFacteurDivergence(double facteur) { facteurDivergence = facteur; return 0; }
 int SystemeLineaire::setAssemblageBloc(int parBloc) { assemblageBloc = parBloc; return 0; }
 int SystemeLineaire::setRedemarrage(int longueur) { redemarrage = longueur; return 0; }

@@ -105,6 +105,11 @@ public:
 
   int setNbIterMax(int n);
   int setToleranceAbsolue(double tolerance);
+  // A relative drop of the residual (against its norm at the first
+  // iteration) that stops a solve besides the absolute threshold: PETSc's
+  // rtol, which -ksp_rtol can also give. Without either, the absolute test
+  // decides alone.
+  int setToleranceRelative(double tolerance);
   int setFacteurDivergence(double facteur);
   int setAssemblageBloc(int parBloc);
   int donneAssemblageBloc() const { return assemblageBloc; }
@@ -137,6 +142,9 @@ protected:
   int nbIterMax = 0;
   double toleranceRelative = 0.0;
   double toleranceAbsolue = 0.0;
+  // Set by setToleranceRelative: the relative tolerance takes part in the
+  // convergence tests.
+  bool toleranceRelativeDemandee = false;
   double facteurDivergence = 0.0;
   int assemblageBloc = 0;
   int redemarrage = 0;

@@ -15,6 +15,8 @@ const char* const fichierSourcePetsc = "resolution/TestsConvergence.cpp";
 // One solve's state of a test, restarted at its iteration 0. Solves follow
 // one another on a process, so one state per test is enough.
 struct EtatTest {
+  double rtol = 0.0;
+  double initial = 0.0;
   double abstol = 0.0;
   double dtol = 0.0;
   double plusPetit = 0.0;
@@ -36,6 +38,8 @@ PetscErrorCode suit(EtatTest& etat, KSP ksp, PetscInt it, PetscReal r)
     PetscReal rtol, abstol, dtol;
     PetscInt maxits;
     NUV_PETSC(KSPGetTolerances(ksp, &rtol, &abstol, &dtol, &maxits));
+    etat.rtol = rtol;
+    etat.initial = r;
     etat.abstol = abstol;
     etat.dtol = dtol;
     etat.plusPetit = r;
@@ -62,6 +66,8 @@ void decide(EtatTest& etat, PetscReal r, double seuil, KSPConvergedReason* raiso
 {
   if (r <= seuil) {
     *raison = KSP_CONVERGED_ATOL;
+  } else if (etat.rtol > 0.0 && r <= etat.rtol * etat.initial) {
+    *raison = KSP_CONVERGED_RTOL;
   } else if (etat.compte > stagnationMax || std::isnan(r) || r >= etat.dtol * etat.plusPetit) {
     etat.reference = r;
     etat.compte = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 // Convergence tests installed in the Krylov solvers of the PETSc-bound
-// systems (KSPSetConvergenceTest). Absolute thresholds only; divergence is
+// systems (KSPSetConvergenceTest). Absolute thresholds, and the KSP's rtol
+// times the residual of iteration 0 when rtol is not 0 (the systems set it to
+// 0 unless a relative tolerance was asked for); divergence is
 // measured against the smallest residual of the solve, and a long run of
 // similar residuals counts as stagnation. The context is the address of an
 // int: the number of iterations between two progress lines (none when <= 0).

@@ -252,13 +252,12 @@ void StokesMini::calcul_a_loc()
 
 namespace {
 
-// The upper node blocks (j >= i) of calculA11 before the measure, from the
-// gradients G ([(i * D + k) * nq + q]) and the weights times the viscosity
-// at the nq points. D fixed lets the compiler unroll the component loops,
-// which run for every element.
+// A11 from the gradients G ([(i * D + k) * nq + q]) and the weights times
+// the viscosity and the measure at the nq points: the upper node blocks
+// (j >= i) are computed and written to their mirror place as well. D fixed
+// lets the compiler unroll the component loops, which run for every element.
 template <int D>
-void blocsSuperieursA11(int n, int nq, const double* G, const double* poidsViscosites, double* produits,
-                        double* A11)
+void blocsA11(int n, int nq, const double* G, const double* poids, double* produits, double* A11)
 {
   const int nd = n * D;
   const auto g = [&](int i, int k, int q) { return G[(static_cast<std::size_t>(i) * D + k) * nq + q]; };
@@ -275,9 +274,10 @@ void blocsSuperieursA11(int n, int nq, const double* G, const double* poidsVisco
           double s = 0.0;
           for (int q = 0; q < nq; ++q) {
             const double terme = g(i, l, q) * g(j, k, q) + (k == l ? produits[q] : 0.0);
-            s += poidsViscosites[q] * terme;
+            s += poids[q] * terme;
           }
           A11[(i * D + k) * nd + j * D + l] = s;
+          A11[(j * D + l) * nd + i * D + k] = s;
         }
     }
 }
@@ -286,18 +286,11 @@ void blocsSuperieursA11(int n, int nq, const double* G, const double* poidsVisco
 
 void StokesMini::calculA11(double* A11)
 {
-  const int nd = n * d;
-  for (int q = 0; q < nbPointsR1; ++q) poidsViscositesR1[q] = poidsR1[q] * viscosites[q];
+  for (int q = 0; q < nbPointsR1; ++q) poidsViscositesR1[q] = poidsR1[q] * viscosites[q] * mesure;
   if (d == 3)
-    blocsSuperieursA11<3>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
+    blocsA11<3>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
   else
-    blocsSuperieursA11<2>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
-  // Only the upper node blocks were computed: scale them and mirror.
-  for (int r = 0; r < nd; ++r)
-    for (int c = r; c < nd; ++c) {
-      A11[r * nd + c] *= mesure;
-      A11[c * nd + r] = A11[r * nd + c];
-    }
+    blocsA11<2>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
 }
 
 void StokesMini::calculA12(double* A12)
@@ -368,55 +361,111 @@ void matriceBulle(int d, int n, Gradient gradient, double* Abb)
 
 }  // namespace
 
+namespace {
+
+// Adjugate of the symmetric D x D matrix s (row-major) into adj, and its
+// determinant: the inverse is adj / det. Closed form for D = 2 and 3, where
+// a general elimination costs more than the whole product.
+template <int D>
+double adjointSymetrique(const double* s, double* adj);
+
+template <>
+double adjointSymetrique<2>(const double* s, double* adj)
+{
+  adj[0] = s[3];
+  adj[1] = adj[2] = -s[1];
+  adj[3] = s[0];
+  return s[0] * s[3] - s[1] * s[1];
+}
+
+template <>
+double adjointSymetrique<3>(const double* s, double* adj)
+{
+  const double a = s[0], b = s[1], c = s[2], e = s[4], f = s[5], g = s[8];
+  adj[0] = e * g - f * f;
+  adj[1] = adj[3] = c * f - b * g;
+  adj[2] = adj[6] = b * f - c * e;
+  adj[4] = a * g - c * c;
+  adj[5] = adj[7] = b * c - a * f;
+  adj[8] = a * e - b * b;
+  return a * adj[0] + b * adj[1] + c * adj[2];
+}
+
+// A22 = -c A_bb^-1 c^T and L = c A_bb^-1 B with the bubble block A_bb =
+// facteur (sum_m |g_m|^2 I + g_m g_m^T), g_m = grad N_m (constant on the
+// element, [m * D + k]) and the couplings c (n x D). Returns false, with the
+// determinant, when A_bb is singular against its diagonal.
+template <int D>
+bool elimineBulle(const double* g, const double* c, double facteur, const double* B, double* A22, double* L,
+                  double& det)
+{
+  constexpr int n = D + 1;
+  double Abb[D * D] = {};
+  double carres = 0.0;
+  for (int m = 0; m < n; ++m)
+    for (int j = 0; j < D; ++j) {
+      carres += g[m * D + j] * g[m * D + j];
+      for (int k = j; k < D; ++k) Abb[j * D + k] += g[m * D + j] * g[m * D + k];
+    }
+  double diagonale = 0.0;
+  for (int j = 0; j < D; ++j) {
+    Abb[j * D + j] += carres;
+    for (int k = j; k < D; ++k) Abb[k * D + j] = Abb[j * D + k] = Abb[j * D + k] * facteur;
+    diagonale = std::max(diagonale, std::fabs(Abb[j * D + j]));
+  }
+  double adj[D * D];
+  det = adjointSymetrique<D>(Abb, adj);
+  // A_bb is at least (sum |grad N_m|^2) I, so its determinant is never small
+  // against its diagonal unless the element or the viscosity is degenerate.
+  double echelle = 1e-12;
+  for (int j = 0; j < D; ++j) echelle *= diagonale;
+  if (!std::isfinite(det) || !(std::fabs(det) > echelle)) return false;
+  // w_i = A_bb^-1 c_i; A22 is symmetric.
+  double w[n * D];
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < D; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < D; ++j) s += adj[k * D + j] * c[i * D + j];
+      w[i * D + k] = s / det;
+    }
+  for (int i = 0; i < n; ++i) {
+    for (int l = i; l < n; ++l) {
+      double s = 0.0;
+      for (int k = 0; k < D; ++k) s += w[i * D + k] * c[l * D + k];
+      A22[i * n + l] = A22[l * n + i] = -s;
+    }
+    double s = 0.0;
+    for (int k = 0; k < D; ++k) s += w[i * D + k] * B[k];
+    L[i] = s;
+  }
+  return true;
+}
+
+}  // namespace
+
 void StokesMini::condensationBulle(double* A22_, double* L_, const double* B)
 {
   // c_i[j] = integral of N_i db/dx_j: on the sub-simplex opposite node m the
   // bubble's gradient is n grad N_m and the sub-simplex mean of N_i is 1/n
-  // (i = m) or (1 + n)/n^2 (i != m).
+  // (i = m) or (1 + n)/n^2 (i != m). As the gradients of the N_m sum to
+  // zero, c_i = -(|K| / n) grad N_i.
   // d <= 3 and n = d + 1: the work arrays stay on the stack.
-  std::array<double, 12> c{};
+  std::array<double, 12> c{}, g;
   for (int q = 0; q < nbPointsR1; ++q)
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < d; ++j) {
-        double s = 0.0;
-        for (int m = 0; m < n; ++m) s += (m == i ? 1.0 / n : (1.0 + n) / n) * gradient(m, j, q);
-        c[static_cast<std::size_t>(i) * d + j] += mesure / n * s;
-      }
-
-  std::array<double, 9> a, Abb, inv;
+      for (int j = 0; j < d; ++j) c[static_cast<std::size_t>(i) * d + j] -= mesure / n * gradient(i, j, q);
   // The bubble matrix is formed once, at the first point of R1 (the centroid
   // for the degree-1 rule: the gradients are constant anyway).
-  matriceBulle(d, n, [&](int m, int j) { return gradient(m, j, 0); }, a.data());
+  for (int m = 0; m < n; ++m)
+    for (int j = 0; j < d; ++j) g[static_cast<std::size_t>(m) * d + j] = gradient(m, j, 0);
   const double facteur = viscositeBulle * mesure * n;
-  double diagonale = 0.0;
-  for (int j = 0; j < d; ++j) diagonale = std::max(diagonale, std::fabs(a[j * d + j] * facteur));
-  for (int r = 0; r < d * d; ++r) Abb[r] = a[r] * facteur;
-  // A_bb is at least (sum |grad N_m|^2) I, so its determinant is never small
-  // against its diagonal unless the element or the viscosity is degenerate.
-  const double det = calculeDeterminantMatrice(Abb.data(), d);
-  if (!std::isfinite(det) || !(std::fabs(det) > 1e-12 * std::pow(diagonale, d)))
+  double det = 0.0;
+  const bool inversible = d == 3 ? elimineBulle<3>(g.data(), c.data(), facteur, B, A22_, L_, det)
+                                 : elimineBulle<2>(g.data(), c.data(), facteur, B, A22_, L_, det);
+  if (!inversible)
     ErreurFatale("Erreur : %s : bloc de bulle singulier (determinant %g, mesure %g, viscosite de bulle %g) sur "
                  "l'element %s\n",
                  donneNom().c_str(), det, mesure, viscositeBulle, decritElement().c_str());
-  inverseBulle(Abb.data(), inv.data());
-
-  // A22 = -c A_bb^-1 c^T, L = c A_bb^-1 B.
-  std::array<double, 3> w;
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < d; ++k) {
-      double s = 0.0;
-      for (int j = 0; j < d; ++j) s += c[static_cast<std::size_t>(i) * d + j] * inv[j * d + k];
-      w[k] = s;
-    }
-    for (int l = 0; l < n; ++l) {
-      double s = 0.0;
-      for (int k = 0; k < d; ++k) s += w[k] * c[static_cast<std::size_t>(l) * d + k];
-      A22_[i * n + l] = -s;
-    }
-    double s = 0.0;
-    for (int k = 0; k < d; ++k) s += w[k] * B[k];
-    L_[i] = s;
-  }
 }
 
 void StokesMini::inverseBulle(const double* Abb, double* inv)

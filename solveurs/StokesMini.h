@@ -128,7 +128,7 @@ protected:
   std::vector<double> travail;
   std::vector<double> poidsR1;      // weights of R1
   std::vector<double> produitsR1;   // calculA11's work, one per point of R1
-  std::vector<double> poidsViscositesR1;  // calculA11's weights times viscosities at R1
+  std::vector<double> poidsViscositesR1;  // calculA11's weights times viscosities and measure at R1
   std::vector<double> blocElement;  // A11, then A12, of the current element
   std::unique_ptr<Gauss> gaussBulle;
 };

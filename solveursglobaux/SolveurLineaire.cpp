@@ -307,6 +307,7 @@ int SolveurLineaire::initialiseSystemeLineaire()
   systeme->setAssemblageBloc(static_cast<int>(assemblageBloc));
   systeme->setRedemarrage(nbIterAvantReinit);
   systeme->setPeriodeAffichage(periodeAffichage);
+  if (toleranceRelative > 0.0) systeme->setToleranceRelative(toleranceRelative);
   std::list<MaillageT*> maillages{maillageT};
   if (maillageFictif) maillages.push_back(maillageFictif);
   systeme->initialiseMultiMaillages(solveurLocal->nbInconnuesLocales(), maillages, solveurLocal->getEntite());

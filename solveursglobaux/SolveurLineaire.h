@@ -88,6 +88,10 @@ public:
   virtual double getNormeSecondMembre();
   // Forwards to the linear system, which must exist.
   virtual int setTestConvergence(int choix);
+  // A relative drop of the residual that also stops the solves of the
+  // systems this solver creates (PETSc's rtol; -ksp_rtol wins over it); the
+  // absolute tolerance of Resoudre keeps its test. 0, the default: none.
+  void setToleranceRelative(double tolerance) { toleranceRelative = tolerance; }
 
   // --- Linear system -------------------------------------------------------
   // Creates "SLNuvPetscPar" when no system is set, applies the settings,
@@ -196,6 +200,7 @@ protected:
   int nbIterAvantReinit = 30;
   int periodeAffichage = 50;
   double facteurDivergence = 1e6;
+  double toleranceRelative = 0.0;
   double assemblageBloc = 1.0;
   double normeResiduInitial = 0.0;
   double normeResidu = 0.0;

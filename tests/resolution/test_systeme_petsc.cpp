@@ -412,6 +412,74 @@ TEST(SystemePetsc, MonitorKeepsTheBestIterateAndTheInitialGuess)
   modeVerbeux = true;
 }
 
+// The relative tolerance stops a solve only when it was asked for, through
+// the system or through -ksp_rtol; otherwise the default rtol the KSP is given
+// plays no part and the absolute threshold decides, even far below it.
+TEST(SystemePetsc, RelativeToleranceOnlyWhenAskedFor)
+{
+  modeVerbeux = false;
+  struct Cas { const char* nom; double relative; const char* option; bool relativeAtteinte; };
+  const std::vector<Cas> cas = {
+    {"nothing asked", 0.0, nullptr, false},
+    {"through the system", 0.5, nullptr, true},
+    {"through -ksp_rtol", 0.0, "0.5", true},
+  };
+  for (const Cas& c : cas) {
+    essai::SystemePetsc s(4, 6);
+    s.setTestConvergence(0);
+    std::vector<double> x(s.exacte.size(), 0.0);
+    const double r0 = s.GetResidu(x.data());
+    // Far below the default rtol of 1e-10 times the initial residual.
+    s.setToleranceAbsolue(1e-12 * r0);
+    if (c.relative > 0.0) s.setToleranceRelative(c.relative);
+    if (c.option) PetscOptionsSetValue(nullptr, "-ksp_rtol", c.option);
+    ASSERT_EQ(s.Resoudre(x.data()), 0) << c.nom;
+    if (c.option) PetscOptionsClearValue(nullptr, "-ksp_rtol");
+    if (c.relativeAtteinte) {
+      EXPECT_EQ(s.getCodeDeConvergence(), KSP_CONVERGED_RTOL) << c.nom;
+      EXPECT_LE(s.getNormeDuResidu(), 0.5 * s.getNormeDuResiduInitial() * 1.001) << c.nom;
+      EXPECT_GT(s.ecart(x), 1e-8) << c.nom;
+    } else {
+      // The absolute threshold, or GMRES's exact end on so small a system.
+      EXPECT_GT(s.getCodeDeConvergence(), 0) << c.nom;
+      EXPECT_NE(s.getCodeDeConvergence(), KSP_CONVERGED_RTOL) << c.nom;
+      EXPECT_LT(s.ecart(x), 1e-9) << c.nom;
+    }
+  }
+  modeVerbeux = true;
+}
+
+// GMRES preconditioned on the right cannot give the preconditioned norm the
+// system asks for: the fallback is said, unless -ksp_norm_type chooses the
+// norm, and the solve then stops on the true residual.
+TEST(SystemePetsc, NormFallbackSaidUnlessTheOptionsChooseTheNorm)
+{
+  modeVerbeux = false;
+  for (bool optionNorme : {false, true}) {
+    essai::SystemePetsc s(1, 6);
+    s.setMethode(4);
+    s.setResiduPreconditionne(1);
+    PetscOptionsSetValue(nullptr, "-ksp_pc_side", "right");
+    if (optionNorme) PetscOptionsSetValue(nullptr, "-ksp_norm_type", "unpreconditioned");
+    std::vector<double> x(s.exacte.size(), 0.0);
+    // The side is the options' from the first configuration on: the second
+    // solve meets the pair the method refuses.
+    ASSERT_EQ(s.Resoudre(x.data()), 0);
+    std::fill(x.begin(), x.end(), 0.0);
+    const std::string sortie = sortieDe([&] { ASSERT_EQ(s.Resoudre(x.data()), 0); });
+    PetscOptionsClearValue(nullptr, "-ksp_pc_side");
+    PetscOptionsClearValue(nullptr, "-ksp_norm_type");
+    KSPNormType norme;
+    ASSERT_EQ(KSPGetNormType(s.contexte().ksp, &norme), 0);
+    EXPECT_EQ(norme, KSP_NORM_UNPRECONDITIONED);
+    EXPECT_LT(s.ecart(x), 1e-7);
+    if (rang() == 0) {
+      EXPECT_EQ(sortie.find("ne mesure pas la norme demandee") != std::string::npos, !optionNorme) << sortie;
+    }
+  }
+  modeVerbeux = true;
+}
+
 TEST(SystemePetsc, PetscFailuresAreNeverSuccess)
 {
   modeVerbeux = false;
@@ -503,6 +571,30 @@ TEST(TestsConvergence, ThresholdDivergenceStagnationAndNaN)
     for (int it = 102; it <= 25101; ++it) pas.push_back({it, 0.6, I});
     pas.push_back({25102, 0.6, D});
     deroule(test, ksp, 0, pas, "stagnation");
+  }
+  modeVerbeux = true;
+  ASSERT_EQ(KSPDestroy(&ksp), 0);
+}
+
+// A relative tolerance given to the KSP stops a solve at rtol times the
+// residual of iteration 0, besides the absolute threshold; rtol 0 never does.
+TEST(TestsConvergence, RelativeDropAgainstIterationZero)
+{
+  KSP ksp;
+  ASSERT_EQ(KSPCreate(PETSC_COMM_SELF, &ksp), 0);
+  const auto A = KSP_CONVERGED_ATOL, R = KSP_CONVERGED_RTOL, I = KSP_CONVERGED_ITERATING;
+  struct Cas { const char* nom; decltype(&testConvergenceAbsolu) test; double rtol; std::vector<Pas> pas; };
+  const std::vector<Cas> cas = {
+    {"absolute, drop reached", testConvergenceAbsolu, 1e-3, {{0, 2.0, I}, {1, 0.5, I}, {5, 2e-3, R}}},
+    {"absolute, drop just missed", testConvergenceAbsolu, 1e-3, {{0, 2.0, I}, {5, 2.0001e-3, I}}},
+    {"progressive, drop reached", testConvergenceProgressif, 1e-3, {{0, 2.0, I}, {5, 2e-3, R}}},
+    {"absolute threshold first", testConvergenceAbsolu, 1e-3, {{0, 1e-6, I}, {1, 1e-8, A}}},
+    {"rtol 0", testConvergenceAbsolu, 0.0, {{0, 2.0, I}, {5, 1e-7, I}}},
+  };
+  modeVerbeux = false;
+  for (const Cas& c : cas) {
+    ASSERT_EQ(KSPSetTolerances(ksp, c.rtol, 1e-8, 1e6, 100), 0);
+    deroule(c.test, ksp, 0, c.pas, c.nom);
   }
   modeVerbeux = true;
   ASSERT_EQ(KSPDestroy(&ksp), 0);
