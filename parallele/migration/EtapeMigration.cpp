@@ -181,6 +181,17 @@ const EvenementsEtape& evenementsEtape()
   return evenements;
 }
 
+struct JournalEtapes
+{
+  bool actif = false;
+  std::vector<DureesEtape> durees;
+};
+JournalEtapes& journalEtapes()
+{
+  static JournalEtapes journal;
+  return journal;
+}
+
 void amities(MaillageT& m, double a, double b, int amitie, double fraction, const ParametresAction* parametres,
              Voisinage& v, Travail& w)
 {
@@ -565,6 +576,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 7. Hand-over stage.
+  DureesEtape durees;
   Bilan aller;
   std::vector<int> marquesElements, marquesNoeuds;
   auto libere = [&](bool listes) {
@@ -581,7 +593,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     marquesElements.assign(static_cast<std::size_t>(m.donneNbEntites(ELEMENTS)) + 1, -f);
     marquesNoeuds.assign(static_cast<std::size_t>(f + m.donneNbNoeuds()) + 1, -f);
     PetscLogEventBegin(evenements.aller, 0, 0, 0, 0);
+    const double debut = MPI_Wtime();
     regleAller(m, b, choix, parametres, q, w, aller, marquesElements.data(), marquesNoeuds.data());
+    durees.aller = MPI_Wtime() - debut;
     PetscLogEventEnd(evenements.aller, 0, 0, 0, 0);
     m.libereCorrespondances();
     envoieBilanAller(q.rang, aller.elementsEnvoyes, aller.noeudsEnvoyes, aller.poidsElementsEnvoyes,
@@ -626,7 +640,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     for (int e = E0; e < E; ++e) oE[e] = q.rang;
     for (int k = S0; k < S; ++k) oN[k] = q.rang;
     PetscLogEventBegin(evenements.retour, 0, 0, 0, 0);
+    const double debut = MPI_Wtime();
     regleRetour(m, a, b, choix, drapeauVoisins, parametres, q, v, w, oE.data(), oN.data());
+    durees.retour = MPI_Wtime() - debut;
     PetscLogEventEnd(evenements.retour, 0, 0, 0, 0);
     libere(parmi(choix, {5, 6, 13, 18}));
     w.libere();
@@ -662,7 +678,16 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   if (retourDeplace) reconstruitVoisins(m);
   PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
   PetscLogEventEnd(evenements.etape, 0, 0, 0, 0);
+  if (journalEtapes().actif) journalEtapes().durees.push_back(durees);
   return deplaces;
 }
+
+void journaliseEtapesMigration(bool actif)
+{
+  journalEtapes().actif = actif;
+  journalEtapes().durees.clear();
+}
+
+const std::vector<DureesEtape>& journalEtapesMigration() { return journalEtapes().durees; }
 
 } // namespace KvPartitionnement
