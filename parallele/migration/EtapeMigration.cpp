@@ -84,20 +84,33 @@ std::string refus(int amitie, int choix, const ParametresAction* parametres, std
   return std::string();
 }
 
-// Every process checks the triple and learns whether any refused it before
-// the first message of the step.
-void verifieStrategies(int amitie, int choix, const ParametresAction* parametres)
+// What the processes learn together at a step's start, in one reduction:
+// whether any refused the triple, whether any ghost list changed since its
+// node sets were built, and how many processes are open to every other.
+struct DebutEtape
+{
+  bool voisinsPerimes = false;
+  int nbOuverts = 0;
+};
+
+// Every process checks the triple before the first message of the step; the
+// ghost list it reads is prepared first when the mesh has none (no message).
+DebutEtape debutEtape(MaillageT& m, int amitie, int choix, const ParametresAction* parametres, int drapeauVoisins)
 {
   std::string ligne15;
   const std::string message = refus(amitie, choix, parametres, ligne15);
-  int refuse = message.empty() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &refuse, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
-  if (refuse == 0) return;
-  if (message.empty())
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : etapeMigration : strategies %d %d refusees par un autre "
-                                                "processus\n",
-                         amitie, choix);
-  ErreurFatalePartagee(estProcesseurMaitre(), "%s%s", ligne15.c_str(), message.c_str());
+  if (message.empty() && !m.aInverse()) m.prepareMigration(0, nullptr);
+  int sommes[3] = {message.empty() ? 0 : 1, message.empty() && !m.voisinsAJour() ? 1 : 0,
+                   VoisF::estOuvert(m, drapeauVoisins) ? 1 : 0};
+  MPI_Allreduce(MPI_IN_PLACE, sommes, 3, MPI_INT, MPI_SUM, contexteParallele->donneCommunicateur());
+  if (sommes[0] > 0) {
+    if (message.empty())
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : etapeMigration : strategies %d %d refusees par un autre "
+                                                  "processus\n",
+                           amitie, choix);
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s%s", ligne15.c_str(), message.c_str());
+  }
+  return DebutEtape{sommes[1] > 0, sommes[2]};
 }
 
 template <class T>
@@ -504,7 +517,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres)
 {
   if (!contexteParallele) ErreurFatale("Erreur : etapeMigration demande le contexte parallele\n");
-  verifieStrategies(amitie, choix, parametres);
+  const DebutEtape debut = debutEtape(m, amitie, choix, parametres, drapeauVoisins);
   const EvenementsEtape& evenements = evenementsEtape();
   PetscLogEventBegin(evenements.etape, 0, 0, 0, 0);
   const double a = poidsCalcul, b = poidsCommunication;
@@ -520,11 +533,10 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   // the sets of its ghost list; they are rebuilt (a collective) only when a
   // process's ghost list changed since.
   PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
-  if (!m.aInverse()) m.prepareMigration(0, nullptr);
-  if (surUnProcessus(!m.voisinsAJour())) reconstruitVoisins(m);
+  if (debut.voisinsPerimes) reconstruitVoisins(m);
   Voisinage v;
   {
-    VoisF VF(m, drapeauVoisins);
+    VoisF VF(m, drapeauVoisins, debut.nbOuverts);
     m.echangePoidsNoeudsExternes();
     m.calculeCorrespondances();
     Tableau<int> liste(listePartenairesCandidats(v.n, *m.voisEnvoi(), *m.voisReception(), VF));
