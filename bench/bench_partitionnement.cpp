@@ -19,6 +19,7 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/MaillageT.h"
+#include "parallele/migration/EtapeMigration.h"
 #include "parallele/migration/MeshMigration.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/EcritureAtomique.h"
@@ -200,17 +201,36 @@ Evenement evenement(const char* nom)
   return e;
 }
 
-// The process that spent the longest in an event, with its seconds.
+// A time and the process it was measured on (MPI_DOUBLE_INT).
 struct PlusLent
 {
   double secondes;
   int rang;
 };
-PlusLent plusLent(double secondes, int rang, MPI_Comm comm)
+// A choice stage over the steps: the step whose slowest process took longest
+// (step, process, seconds), and the sum over the steps of the slowest
+// process's time, what the stage adds to the migration when every step waits
+// for its slowest pair.
+struct Etage
 {
-  PlusLent p{secondes, rang};
-  MPI_Allreduce(MPI_IN_PLACE, &p, 1, MPI_DOUBLE_INT, MPI_MAXLOC, comm);
-  return p;
+  PlusLent pire{0.0, -1};
+  int etape = -1;
+  double sommeDesMaxima = 0.0;
+};
+Etage etage(const std::vector<DureesEtape>& journal, double DureesEtape::*duree, int rang, MPI_Comm comm)
+{
+  std::vector<PlusLent> maxima(journal.size());
+  for (std::size_t i = 0; i < journal.size(); ++i) maxima[i] = PlusLent{journal[i].*duree, rang};
+  MPI_Allreduce(MPI_IN_PLACE, maxima.data(), static_cast<int>(maxima.size()), MPI_DOUBLE_INT, MPI_MAXLOC, comm);
+  Etage e;
+  for (std::size_t i = 0; i < maxima.size(); ++i) {
+    e.sommeDesMaxima += maxima[i].secondes;
+    if (e.etape < 0 || maxima[i].secondes > e.pire.secondes) {
+      e.pire = maxima[i];
+      e.etape = static_cast<int>(i) + 1;
+    }
+  }
+  return e;
 }
 
 } // namespace
@@ -253,7 +273,8 @@ int main(int argc, char** argv)
     initial.libereConnectivite();
     m.retireFacesFrontiere(0);
     m.libereFacesFrontiere();
-    PetscLogDefaultBegin(); // the step's events: step count, time in each choice stage
+    PetscLogDefaultBegin(); // the step's events, for -log_view
+    journaliseEtapesMigration(true);
     MPI_Barrier(comm);
     double t2 = MPI_Wtime();
     MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(P)), m, initial, 1, nullptr);
@@ -271,9 +292,18 @@ int main(int argc, char** argv)
     MPI_Reduce(&memoire, &memoireMax, 1, MPI_DOUBLE, MPI_MAX, contexte.donneMaitre(), comm);
     const Qualite q = qualiteParallele(m, comm);
     const int rang = contexte.donneRang();
-    const Evenement etapes = evenement("EtapeMigration");
-    const PlusLent aller = plusLent(evenement("ChoixAller").secondes, rang, comm);
-    const PlusLent retour = plusLent(evenement("ChoixRetour").secondes, rang, comm);
+    // Every process runs the same steps; a journal of another length would
+    // pair the wrong steps.
+    const std::vector<DureesEtape>& journal = journalEtapesMigration();
+    int etapes[2] = {static_cast<int>(journal.size()), -static_cast<int>(journal.size())};
+    MPI_Allreduce(MPI_IN_PLACE, etapes, 2, MPI_INT, MPI_MAX, comm);
+    if (etapes[0] != -etapes[1]) {
+      if (maitre) std::printf("bench_partitionnement : %d a %d etapes selon le processus\n", -etapes[1], etapes[0]);
+      return 1;
+    }
+    const Etage aller = etage(journal, &DureesEtape::aller, rang, comm);
+    const Etage retour = etage(journal, &DureesEtape::retour, rang, comm);
+    const Evenement evenementEtapes = evenement("EtapeMigration");
 
     // The reference: the same mesh cut by bisection, on the master.
     Qualite reference, scotch;
@@ -300,10 +330,16 @@ int main(int argc, char** argv)
       ligne("lecture", t1 - t0, "s");
       ligne("topologie avant migration", t2 - t1, "s");
       ligne("migration", t3 - t2, "s");
-      ligne("etapes de migration", etapes.fois, "");
-      std::printf("%-40s %14.4f s (processus %d)\n", "choix aller, processus le plus lent", aller.secondes, aller.rang);
-      std::printf("%-40s %14.4f s (processus %d)\n", "choix retour, processus le plus lent", retour.secondes,
-                  retour.rang);
+      ligne("etapes de migration", etapes[0], "");
+      if (evenementEtapes.fois != etapes[0])
+        std::printf("bench_partitionnement : %d etapes au journal PETSc\n", evenementEtapes.fois);
+      auto afficheEtage = [](const std::string& nom, const Etage& e) {
+        std::printf("%-40s %14.4f s (etape %d, processus %d)\n", (nom + " : pire etape").c_str(), e.pire.secondes,
+                    e.etape, e.pire.rang);
+        ligne((nom + " : somme des maxima par etape").c_str(), e.sommeDesMaxima, "s");
+      };
+      afficheEtage("choix aller", aller);
+      afficheEtage("choix retour", retour);
       ligne("topologie apres migration", t4 - t3, "s");
       ligne("total", t4 - t0, "s");
       ligne("memoire max (plus grand processus)", memoireMax, "Mo");

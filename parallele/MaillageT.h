@@ -180,12 +180,14 @@ public:
   const double* donneCoordonneesExternes() const { return coordonneesExternes.get(); }
 
   Vois* voisEnvoi() const { return voisinsEnvoi.get(); }
-  // The node sets and the sharing lists exist and were built from the ghost
-  // list as it stands; the generation of the node sets names their build.
+  // The node sets exist and were built from the ghost list as it stands (a
+  // migration pass that drops, adds or renames a ghost makes them stale).
+  bool voisNoeudsAJour() const { return voisinsEnvoi && recouvrementDesVoisNoeuds == generationRecouvrement; }
+  // The node sets and the sharing lists are both current; the generation of
+  // the node sets names their build.
   bool voisinsAJour() const
   {
-    return voisinsEnvoi && recouvrementDesVoisNoeuds == generationRecouvrement && !procsNoeuds.empty() &&
-           voisNoeudsDesProcsNoeuds == generationVoisNoeuds;
+    return voisNoeudsAJour() && !procsNoeuds.empty() && voisNoeudsDesProcsNoeuds == generationVoisNoeuds;
   }
   long long donneGenerationVoisNoeuds() const { return generationVoisNoeuds; }
   Vois* voisReception() const { return voisinsReception.get(); }

@@ -253,6 +253,8 @@ void MaillageT::prepareAvisExternes(const Vois& V)
     NbTnNext[g] = NbTnNext[i];
     ++g;
   }
+  // Ghosts this pass drops: sets and lists built from the list before are stale.
+  if (g != nbNoeudsExternes) generationRecouvrement = nouvelleGeneration();
   nbNoeudsExternes = g;
   libereDeriveesMigration();
 }
@@ -496,6 +498,7 @@ void MaillageT::fusionneNouveauxExternes(int garder)
   TnLocNextR = std::move(queues);
   NbTnNext = std::move(comptes);
   nbNoeudsExternes = total;
+  if (nbNouveauxExternes > 0) generationRecouvrement = nouvelleGeneration();
   nouveauxExternes.clear();
   teteNouveaux.clear();
   queueNouveaux.clear();

@@ -346,8 +346,10 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
   numerosRecus->attendre(requetes);
   const int G = nbNoeudsExternes;
   std::vector<char> arrive(static_cast<std::size_t>(G), 0);
+  bool renommes = false;
   for (int j = 0; j < G; ++j) {
     const Paire nouvelle = *numerosRecus->entite(j);
+    if (!(nouvelle == Equi[j])) renommes = true;
     renommeChaine(TnLocNext[j], nouvelle);
     if (nouvelle.proc == rang) {
       const int k = nouvelle.numero;
@@ -392,6 +394,9 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
     std::copy(comptes.begin(), comptes.end(), NbTnNext.get());
   }
   nbNoeudsExternes = gardes;
+  // A ghost that changed owner or number, or became an own node, changes the
+  // list the node sets are built from.
+  if (renommes) generationRecouvrement = nouvelleGeneration();
   fusionneNouveauxExternes(gardes);
   libereDeriveesMigration();
 }

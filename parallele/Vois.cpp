@@ -217,18 +217,38 @@ void Vois::affiche(std::ostream& flux) const
   flux << "\n\n";
 }
 
+bool VoisF::estOuvert(const MaillageT& maillage, int drapeau)
+{
+  return (maillage.donneNbEntites(NOEUDS) == 0 && maillage.donneNbEntites(ELEMENTS) == 0) || drapeau != 0;
+}
+
+namespace {
+
+// Open processes are rare after the first steps of a partitioning: a count of
+// them says whether anyone needs to learn which they are, so that a step
+// without them costs one reduction instead of a message per process.
+int compteOuverts(bool ouvert, MPI_Comm comm)
+{
+  int nbOuverts = ouvert ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &nbOuverts, 1, MPI_INT, MPI_SUM, comm);
+  return nbOuverts;
+}
+
+} // namespace
+
 VoisF::VoisF(const MaillageT& maillage, int drapeau)
+    : VoisF(maillage, drapeau,
+            compteOuverts(estOuvert(maillage, drapeau),
+                          contexte("l'ensemble de voisins de migration").donneCommunicateur()))
+{
+}
+
+VoisF::VoisF(const MaillageT& maillage, int drapeau, int nbOuverts)
 {
   const ContexteParallele& ctx = contexte("l'ensemble de voisins de migration");
   const int nbProcesseurs = ctx.donneNbProcesseurs();
   const int rang = ctx.donneRang();
-  const bool ouvert = (maillage.donneNbEntites(NOEUDS) == 0 && maillage.donneNbEntites(ELEMENTS) == 0) ||
-                      drapeau != 0;
-  // Open processes are rare after the first steps of a partitioning: a
-  // count of them says whether anyone needs to learn which they are, so that
-  // a step without them costs one reduction instead of a message per process.
-  int nbOuverts = ouvert ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &nbOuverts, 1, MPI_INT, MPI_SUM, ctx.donneCommunicateur());
+  const bool ouvert = estOuvert(maillage, drapeau);
   std::vector<int> recus;
   if (nbOuverts > 0) {
     recus.assign(nbProcesseurs, 0);

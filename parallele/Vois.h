@@ -73,6 +73,11 @@ public:
   // or when `drapeau` is non-zero: an open process takes every other process,
   // any other process takes the open ones. Ranks ascending.
   VoisF(const MaillageT& maillage, int drapeau);
+  // The same, with the number of open processes already summed over the
+  // communicator (a caller that reduces other figures at the same point);
+  // collective only when it is not zero.
+  VoisF(const MaillageT& maillage, int drapeau, int nbOuverts);
+  static bool estOuvert(const MaillageT& maillage, int drapeau);
   virtual ~VoisF();
   VoisF(const VoisF&) = delete;
   VoisF& operator=(const VoisF&) = delete;

@@ -84,20 +84,33 @@ std::string refus(int amitie, int choix, const ParametresAction* parametres, std
   return std::string();
 }
 
-// Every process checks the triple and learns whether any refused it before
-// the first message of the step.
-void verifieStrategies(int amitie, int choix, const ParametresAction* parametres)
+// What the processes learn together at a step's start, in one reduction:
+// whether any refused the triple, whether any ghost list changed since its
+// node sets were built, and how many processes are open to every other.
+struct DebutEtape
+{
+  bool voisinsPerimes = false;
+  int nbOuverts = 0;
+};
+
+// Every process checks the triple before the first message of the step; the
+// ghost list it reads is prepared first when the mesh has none (no message).
+DebutEtape debutEtape(MaillageT& m, int amitie, int choix, const ParametresAction* parametres, int drapeauVoisins)
 {
   std::string ligne15;
   const std::string message = refus(amitie, choix, parametres, ligne15);
-  int refuse = message.empty() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &refuse, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
-  if (refuse == 0) return;
-  if (message.empty())
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : etapeMigration : strategies %d %d refusees par un autre "
-                                                "processus\n",
-                         amitie, choix);
-  ErreurFatalePartagee(estProcesseurMaitre(), "%s%s", ligne15.c_str(), message.c_str());
+  if (message.empty() && !m.aInverse()) m.prepareMigration(0, nullptr);
+  int sommes[3] = {message.empty() ? 0 : 1, message.empty() && !m.voisinsAJour() ? 1 : 0,
+                   VoisF::estOuvert(m, drapeauVoisins) ? 1 : 0};
+  MPI_Allreduce(MPI_IN_PLACE, sommes, 3, MPI_INT, MPI_SUM, contexteParallele->donneCommunicateur());
+  if (sommes[0] > 0) {
+    if (message.empty())
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : etapeMigration : strategies %d %d refusees par un autre "
+                                                  "processus\n",
+                           amitie, choix);
+    ErreurFatalePartagee(estProcesseurMaitre(), "%s%s", ligne15.c_str(), message.c_str());
+  }
+  return DebutEtape{sommes[1] > 0, sommes[2]};
 }
 
 template <class T>
@@ -179,6 +192,17 @@ const EvenementsEtape& evenementsEtape()
     return e;
   }();
   return evenements;
+}
+
+struct JournalEtapes
+{
+  bool actif = false;
+  std::vector<DureesEtape> durees;
+};
+JournalEtapes& journalEtapes()
+{
+  static JournalEtapes journal;
+  return journal;
 }
 
 void amities(MaillageT& m, double a, double b, int amitie, double fraction, const ParametresAction* parametres,
@@ -493,7 +517,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres)
 {
   if (!contexteParallele) ErreurFatale("Erreur : etapeMigration demande le contexte parallele\n");
-  verifieStrategies(amitie, choix, parametres);
+  const DebutEtape debut = debutEtape(m, amitie, choix, parametres, drapeauVoisins);
   const EvenementsEtape& evenements = evenementsEtape();
   PetscLogEventBegin(evenements.etape, 0, 0, 0, 0);
   const double a = poidsCalcul, b = poidsCommunication;
@@ -509,11 +533,10 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   // the sets of its ghost list; they are rebuilt (a collective) only when a
   // process's ghost list changed since.
   PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
-  if (!m.aInverse()) m.prepareMigration(0, nullptr);
-  if (surUnProcessus(!m.voisinsAJour())) reconstruitVoisins(m);
+  if (debut.voisinsPerimes) reconstruitVoisins(m);
   Voisinage v;
   {
-    VoisF VF(m, drapeauVoisins);
+    VoisF VF(m, drapeauVoisins, debut.nbOuverts);
     m.echangePoidsNoeudsExternes();
     m.calculeCorrespondances();
     Tableau<int> liste(listePartenairesCandidats(v.n, *m.voisEnvoi(), *m.voisReception(), VF));
@@ -565,6 +588,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 7. Hand-over stage.
+  DureesEtape durees;
   Bilan aller;
   std::vector<int> marquesElements, marquesNoeuds;
   auto libere = [&](bool listes) {
@@ -581,7 +605,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     marquesElements.assign(static_cast<std::size_t>(m.donneNbEntites(ELEMENTS)) + 1, -f);
     marquesNoeuds.assign(static_cast<std::size_t>(f + m.donneNbNoeuds()) + 1, -f);
     PetscLogEventBegin(evenements.aller, 0, 0, 0, 0);
+    const double debut = MPI_Wtime();
     regleAller(m, b, choix, parametres, q, w, aller, marquesElements.data(), marquesNoeuds.data());
+    durees.aller = MPI_Wtime() - debut;
     PetscLogEventEnd(evenements.aller, 0, 0, 0, 0);
     m.libereCorrespondances();
     envoieBilanAller(q.rang, aller.elementsEnvoyes, aller.noeudsEnvoyes, aller.poidsElementsEnvoyes,
@@ -626,7 +652,9 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     for (int e = E0; e < E; ++e) oE[e] = q.rang;
     for (int k = S0; k < S; ++k) oN[k] = q.rang;
     PetscLogEventBegin(evenements.retour, 0, 0, 0, 0);
+    const double debut = MPI_Wtime();
     regleRetour(m, a, b, choix, drapeauVoisins, parametres, q, v, w, oE.data(), oN.data());
+    durees.retour = MPI_Wtime() - debut;
     PetscLogEventEnd(evenements.retour, 0, 0, 0, 0);
     libere(parmi(choix, {5, 6, 13, 18}));
     w.libere();
@@ -662,7 +690,16 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   if (retourDeplace) reconstruitVoisins(m);
   PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
   PetscLogEventEnd(evenements.etape, 0, 0, 0, 0);
+  if (journalEtapes().actif) journalEtapes().durees.push_back(durees);
   return deplaces;
 }
+
+void journaliseEtapesMigration(bool actif)
+{
+  journalEtapes().actif = actif;
+  journalEtapes().durees.clear();
+}
+
+const std::vector<DureesEtape>& journalEtapesMigration() { return journalEtapes().durees; }
 
 } // namespace KvPartitionnement

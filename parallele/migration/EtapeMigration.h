@@ -8,6 +8,8 @@
 // sends back what goes. Each stage ends with the element and the node
 // transfers, which every process runs, paired or not.
 
+#include <vector>
+
 namespace KvPartitionnement {
 
 class MaillageT;
@@ -34,5 +36,19 @@ class ParametresAction;
 // current; its correspondences are freed.
 int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, int amitie, int choix,
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres);
+
+// Seconds this process spent in the two choice stages of one step (0 for a
+// stage it did not run: no partner, or the other side of the pair).
+struct DureesEtape
+{
+  double aller = 0.0, retour = 0.0;
+};
+
+// While on, every step appends its stage times to this process's journal, so
+// that a caller can take, step by step, the slowest process of each stage
+// (every process runs the same steps). Switching it on or off empties the
+// journal; it is off by default, so a long run keeps nothing.
+void journaliseEtapesMigration(bool actif);
+const std::vector<DureesEtape>& journalEtapesMigration();
 
 } // namespace KvPartitionnement

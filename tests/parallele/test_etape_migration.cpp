@@ -356,7 +356,10 @@ TEST(EtapeMigrationBords, Choix13InverseLesCotes)
 // Choice 16 moves nothing: the step skips both transfers and rebuilds no
 // node set and no sharing list, unless a ghost list was rebuilt since the
 // sets were made; then it rebuilds them once, and sends exactly that
-// rebuild's messages more (PETSc's counts of sent messages).
+// rebuild's messages more (PETSc's counts of sent messages). With no open
+// process, such a step synchronises every process three times, whatever
+// their number: one reduction at its start (refusals, stale sets, open
+// processes) and one per transfer, to learn that nothing moves.
 TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
 {
   const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
@@ -373,8 +376,13 @@ TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
 
   int precedent = -1;
   debut = envois();
+  // PETSc counts reductions, broadcasts and all-to-alls together, gathers
+  // apart, and neither on a communicator of one process.
+  const PetscLogDouble reductions = petsc_allreduce_ct, rassemblements = petsc_gather_ct;
   EXPECT_EQ(etape(m, 0, 16, precedent), 0);
   const long long inactive = envois() - debut;
+  EXPECT_EQ(petsc_allreduce_ct - reductions, nbProcsEssai() > 1 ? 3.0 : 0.0);
+  EXPECT_EQ(petsc_gather_ct - rassemblements, 0.0);
   EXPECT_EQ(m.donneGenerationVoisNoeuds(), generation) << "node sets rebuilt by a step that moves nothing";
   EXPECT_EQ(etatBrut(m), avant);
 

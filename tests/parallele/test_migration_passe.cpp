@@ -95,7 +95,16 @@ struct Options
   bool parListes = false;
   // Called on the sending side after the renumbering is prepared.
   std::function<void(MaillageTEssai&, int b)> apresPreparation;
+  // Called on every process after the node transfer, before the node sets are
+  // rebuilt, with the ghost list as the sets were built from.
+  std::function<void(MaillageTEssai&, const std::vector<Paire>& fantomes)> apresNumeros;
 };
+
+std::vector<Paire> fantomes(const MaillageT& m)
+{
+  const Paire* equi = m.noeudsRecouvrement();
+  return equi ? std::vector<Paire>(equi, equi + m.nbNoeudsRecouvrement()) : std::vector<Paire>();
+}
 
 // Element transfer, node sets rebuilt, node transfer, node sets rebuilt: the
 // calling order of a migration step.
@@ -128,6 +137,7 @@ void passe(MaillageTEssai& m, Appariement a, const Regle& elements, const Regle&
   m.termineAvisExternes(avisEnvoyes);
 
   m.construitVoisNoeuds();
+  const std::vector<Paire> fantomesDesEnsembles = fantomes(m);
   const Vois& Vp = *m.voisEnvoi();
   const Vois& Rp = *m.voisReception();
   std::vector<int> marquesNoeuds = envoi ? noeuds(m, p) : std::vector<int>();
@@ -156,6 +166,7 @@ void passe(MaillageTEssai& m, Appariement a, const Regle& elements, const Regle&
   if (envoi) m.termineEnvoiNoeuds(noeudsEnvoyes);
   m.appliqueNumeros(numeros);
   m.termineEnvoiNumeros(numerosEnvoyes);
+  if (options.apresNumeros) options.apresNumeros(m, fantomesDesEnsembles);
   m.construitVoisNoeuds();
 }
 
@@ -244,7 +255,15 @@ TEST(PasseMigration, TableDeCas)
         options.apresPreparation = [](MaillageTEssai& x, int) {
           EXPECT_EQ(x.longueurNoeudsEnvoyes(), 5 * x.donneNbNoeuds());
         };
+      // The node sets built between the two transfers stay current exactly
+      // when the node transfer left the ghost list as it was: stale sets taken
+      // as current would size the next exchange wrongly, and current ones
+      // taken as stale would cost a rebuild.
+      options.apresNumeros = [](MaillageTEssai& x, const std::vector<Paire>& avant) {
+        EXPECT_EQ(x.voisNoeudsAJour(), fantomes(x) == avant);
+      };
       passe(m, a, c.elements, c.noeuds, options);
+      EXPECT_TRUE(m.voisNoeudsAJour());
       EXPECT_EQ(verification::verifiePasse(m, reference), "");
       if (a.role == Role::envoi && c.nom == "tout_au_partenaire") {
         EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
