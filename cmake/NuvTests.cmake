@@ -29,7 +29,12 @@
 # Open MPI binds the ranks of a small job to the first cores of the machine,
 # whatever other jobs run there: tests running at once would all share cores
 # 0 and 1 while the others idle. The ranks are left to the system's scheduler.
-set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root --bind-to none)
+# A rank waiting for a message gives its core away instead of spinning: with
+# more ranks than free cores (a 3-process test on 2 cores, or beside other
+# tests) a spinning rank holds the core its partner needs, and a solve of
+# seconds takes minutes.
+set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root --bind-to none
+    --mca mpi_yield_when_idle 1)
 # Every test's time limit, in seconds. It only guards against a hang (a
 # process waiting forever in an exchange) and sits far above what any test
 # takes on a loaded 2-core machine under the sanitizers: no test fails for
