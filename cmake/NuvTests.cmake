@@ -26,7 +26,20 @@
 #       and no rank prints "termine sans erreur", which the program prints on
 #       every process that gets past the refusal.
 
-set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root)
+# Open MPI binds the ranks of a small job to the first cores of the machine,
+# whatever other jobs run there: tests running at once would all share cores
+# 0 and 1 while the others idle. The ranks are left to the system's scheduler.
+# A rank waiting for a message gives its core away instead of spinning: with
+# more ranks than free cores (a 3-process test on 2 cores, or beside other
+# tests) a spinning rank holds the core its partner needs, and a solve of
+# seconds takes minutes.
+set(NUV_MPIEXEC ${MPIEXEC_EXECUTABLE} --oversubscribe --allow-run-as-root --bind-to none
+    --mca mpi_yield_when_idle 1)
+# Every test's time limit, in seconds. It only guards against a hang (a
+# process waiting forever in an exchange) and sits far above what any test
+# takes on a loaded 2-core machine under the sanitizers: no test fails for
+# being slow. Tests set no limit of their own.
+set(NUV_DELAI_GARDE 600)
 # Open MPI's plugins are unloaded before LeakSanitizer reports, so their
 # start-up allocations cannot be told from ours: the MPI unit tests leave
 # leak checking to the sequential tests. Every other sanitizer check stays on
@@ -67,11 +80,11 @@ function(nuv_enregistre_essai test)
   if(ARG_NP)
     add_test(NAME ${test} COMMAND ${NUV_MPIEXEC} -np ${ARG_NP} ${ARG_COMMAND})
     set_tests_properties(${test} PROPERTIES
-      WORKING_DIRECTORY ${travail} LABELS np${ARG_NP} PROCESSORS ${ARG_NP} TIMEOUT 120
+      WORKING_DIRECTORY ${travail} LABELS np${ARG_NP} PROCESSORS ${ARG_NP} TIMEOUT ${NUV_DELAI_GARDE}
       ENVIRONMENT "${NUV_ENV_MPI};${ARG_ENVIRONNEMENT}")
   else()
     add_test(NAME ${test} COMMAND ${ARG_COMMAND})
-    set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${travail} LABELS sequentiel TIMEOUT 120
+    set_tests_properties(${test} PROPERTIES WORKING_DIRECTORY ${travail} LABELS sequentiel TIMEOUT ${NUV_DELAI_GARDE}
       ENVIRONMENT "${ARG_ENVIRONNEMENT}")
   endif()
 endfunction()
@@ -136,19 +149,23 @@ function(nuv_cas nom)
   if(NOT dansConstruction EQUAL 0)
     set(racine "-DRACINE=${CMAKE_SOURCE_DIR}")
   endif()
+  # The case script stops a hung run a little before CTest would, so that it
+  # still shows what each rank printed.
+  math(EXPR delaiExecution "${NUV_DELAI_GARDE} - 30")
   foreach(np ${ARG_NP})
     add_test(NAME cas_${nom}_np${np}
       COMMAND ${CMAKE_COMMAND}
         -DPROGRAMME=$<TARGET_FILE:${ARG_PROGRAMME}>
         "-DMPIEXEC=${NUV_MPIEXEC_TEXTE}"
         -DNP=${np}
+        -DDELAI=${delaiExecution}
         -DPRECHARGE=$<TARGET_FILE:nuv_garde_modules>
         -DCAS=${ARG_DOSSIER}
         ${racine}
         -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/sorties/${nom}_np${np}
         -P ${CMAKE_SOURCE_DIR}/tests/cas/LanceCas.cmake)
     set_tests_properties(cas_${nom}_np${np} PROPERTIES
-      LABELS "cas;np${np}" PROCESSORS ${np} TIMEOUT 120
+      LABELS "cas;np${np}" PROCESSORS ${np} TIMEOUT ${NUV_DELAI_GARDE}
       ENVIRONMENT "${NUV_ENV_CAS};OMPI_ALLOW_RUN_AS_ROOT=1;OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1")
   endforeach()
 endfunction()

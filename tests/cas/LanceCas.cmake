@@ -1,8 +1,9 @@
 # Runs one end-to-end case and checks its output; called by CTest as
 #   cmake -DPROGRAMME=<exe> -DMPIEXEC=<mpirun and its options, '|'-separated> -DNP=<n>
 #         -DCAS=<case folder> -DSORTIE=<scratch folder> [-DPRECHARGE=<library>]
-#         [-DRACINE=<source tree holding CAS>] -P LanceCas.cmake
+#         [-DRACINE=<source tree holding CAS>] [-DDELAI=<seconds>] -P LanceCas.cmake
 # PRECHARGE is preloaded into the program on every rank (not into mpirun).
+# DELAI (default 570) stops a run that hangs; it guards against a hang only.
 #
 # The program runs in a copy of the case folder inside SORTIE, never in the
 # source tree. With RACINE, the copy sits at the same depth of a scratch tree
@@ -35,6 +36,9 @@ foreach(variable PROGRAMME MPIEXEC NP CAS SORTIE)
 endforeach()
 
 string(REPLACE "|" ";" MPIEXEC "${MPIEXEC}")
+if(NOT DEFINED DELAI)
+  set(DELAI 570)
+endif()
 file(STRINGS "${CAS}/attendu.txt" directives)
 set(arguments donnees.kwd)
 set(statutAttendu 0)
@@ -81,7 +85,7 @@ execute_process(
   RESULT_VARIABLE statut
   OUTPUT_VARIABLE sortieTerminal
   ERROR_VARIABLE erreursTerminal
-  TIMEOUT 60)
+  TIMEOUT ${DELAI})
 
 set(echecs "")
 macro(echec texte)

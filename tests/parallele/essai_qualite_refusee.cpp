@@ -41,9 +41,10 @@ int main(int argc, char** argv)
     essai::construitTopologieNoeuds(m);
     const int n = m.nbElementsLocaux();
 
-    // A folder of this process's own (left behind when the job stops, as it
-    // should).
-    std::string modele = (std::filesystem::temp_directory_path() / "nuv_XXXXXX").string();
+    // A folder of this process's own under the working folder (the case's
+    // scratch folder, which keeps it when the job stops, as it should, and is
+    // emptied before the next run).
+    std::string modele = (std::filesystem::current_path() / "nuv_XXXXXX").string();
     const std::filesystem::path dossier = mkdtemp(modele.data());
     const std::string fichier = (dossier / "q.kwd").string();
     {

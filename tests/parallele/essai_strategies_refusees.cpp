@@ -60,9 +60,10 @@ int main(int argc, char** argv)
     std::vector<int> N(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, r);
     m.redecoupeParCouchesMax(p, E.data(), N.data(), 1, 1, 1.0, -1.0);
   } else if (argc > 1 && std::strcmp(argv[1], "qualitee") == 0) {
-    // One value less than announced, in a folder of this process's own (left
-    // behind when the job stops, as it should).
-    std::string modele = (std::filesystem::temp_directory_path() / "nuv_XXXXXX").string();
+    // One value less than announced, in a folder of this process's own under
+    // the working folder (the case's scratch folder, which keeps it when the
+    // job stops, as it should, and is emptied before the next run).
+    std::string modele = (std::filesystem::current_path() / "nuv_XXXXXX").string();
     const std::filesystem::path dossier = mkdtemp(modele.data());
     {
       std::ofstream f(dossier / "q.kwd");
