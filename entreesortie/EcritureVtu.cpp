@@ -1,5 +1,6 @@
 #include "entreesortie/EcritureVtu.h"
 
+#include "donnees/BaliseXML.h"
 #include "maillage/Maillage.h"
 #include "utilitaires/EcritureAtomique.h"
 
@@ -75,6 +76,8 @@ void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, i
   for (int j = 0; j < cellules.sommetsParCellule; ++j) sommets[j] = t[j] - 1;
 }
 
+std::string attribut(const std::string& nom) { return mdf::BaliseXML::echappe(nom); }
+
 std::string nomSansDossier(const std::string& nom)
 {
   const std::string::size_type separateur = nom.find_last_of("/\\");
@@ -102,7 +105,7 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
   std::ostream& flux = pvd.flux();
   flux.precision(6);
   for (const std::string& ligne : lignes) flux << ligne << '\n';
-  flux << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\"" << fichier
+  flux << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\"" << attribut(fichier)
        << "\"/>\n";
   ecrisLigne(flux, 1, "</Collection>");
   ecrisLigne(flux, 0, "</VTKFile>");

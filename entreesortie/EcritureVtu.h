@@ -15,6 +15,9 @@ namespace vtu {
 std::string indentation(int niveau);
 // Writes the indentation of the level, the text and a line end.
 void ecrisLigne(std::ostream& flux, int niveau, const std::string& texte);
+// A name as an attribute value: field and file names come from data files,
+// and a quote or "<" in them would break the XML.
+std::string attribut(const std::string& nom);
 
 // `<VTKFile type="UnstructuredGrid" ...>` and `<UnstructuredGrid>`.
 void ecrisEntete(std::ostream& flux);

@@ -1,5 +1,7 @@
 #include "entreesortie/LectureVtu.h"
 
+#include "donnees/BaliseXML.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -33,7 +35,7 @@ bool nomTableau(const std::string& ligne, std::string& nom)
   const std::string::size_type debut = apresGuillemet(ligne, 1, ligne.find("Name"));
   const std::string::size_type fin = debut == std::string::npos ? debut : ligne.find('"', debut);
   if (fin == std::string::npos) return false;
-  nom = ligne.substr(debut, fin - debut);
+  nom = mdf::BaliseXML::decode(ligne.substr(debut, fin - debut));
   return true;
 }
 

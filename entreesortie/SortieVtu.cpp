@@ -154,7 +154,17 @@ void SortieVtu::ecrireChampSequentiel(Champ* champ)
       &SortieVtu::ecrireTableauP0CScalaire,  &SortieVtu::ecrireTableauP0CVecteur,
   };
   const TypeChampFichier type = typeChampFichier(champ->getType());
-  if (type != TypeChampFichier::Aucun) (this->*ecrit[static_cast<int>(type)])(champ);
+  if (type == TypeChampFichier::Aucun) return;
+  // A point cloud's file has no element cells, and VTK refuses a cell array
+  // shorter than the vertex cells it declares.
+  const bool surElements = type == TypeChampFichier::P0Scalaire || type == TypeChampFichier::P0Vecteur ||
+                           type == TypeChampFichier::P0TenseurSym || type == TypeChampFichier::P0Tenseur;
+  if (surElements && nbCellules == 0) {
+    std::printf("Attention : le champ %s est omis de %s%s : le maillage n'a pas d'element\n", champ->getNom(),
+                nomFichier.c_str(), extension.c_str());
+    return;
+  }
+  (this->*ecrit[static_cast<int>(type)])(champ);
 }
 
 void SortieVtu::ecrireChampRetenu(Champ_Par* champ)
@@ -205,7 +215,7 @@ void SortieVtu::ecrireScalaires(Champ* champ, Support support)
   if (!flux) return;
   const Entites e = entites(*champ, support);
   const int c = champ->getNbComposantes();
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
                                 "\" format=\"ascii\">");
   for (int i = e.premier; i < e.premier + e.nombre; ++i)
     *flux << champ->getValeur(static_cast<long long>(i) * c) << '\n';
@@ -218,7 +228,7 @@ void SortieVtu::ecrireVecteurs(Champ* champ, Support support)
   if (!flux) return;
   const Entites e = entites(*champ, support);
   const int c = champ->getNbComposantes(), ecrits = std::min(c, 3);
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
                                 "\" NumberOfComponents=\"3\" format=\"ascii\">");
   for (int i = e.premier; i < e.premier + e.nombre; ++i) {
     const double* v = champ->getValeursEntite(i);
@@ -256,7 +266,7 @@ void SortieVtu::ecrireTenseurs(Champ* champ, Support support, bool symetrique)
     return;
   }
   const Entites e = entites(*champ, support);
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + champ->getNom() +
+  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
                                 "\" NumberOfComponents=\"9\" format=\"ascii\">");
   for (int i = e.premier; i < e.premier + e.nombre; ++i) {
     const double* v = champ->getValeursEntite(i);

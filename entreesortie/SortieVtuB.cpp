@@ -180,7 +180,8 @@ int SortieVtuB::ecrireTableau(Champ* champ, Section section, int premier, int no
   }
   const int c = champ->getNbComposantes();
   vtu::ecrisLigne(flux, 1,
-                  std::string("<DataArray type = \"Float64\" Name=\"") + champ->getNom() + "\" NumberOfComponents=\"" +
+                  std::string("<DataArray type = \"Float64\" Name=\"") + vtu::attribut(champ->getNom()) +
+                      "\" NumberOfComponents=\"" +
                       std::to_string(c) + "\" format=\"binary\">");
   // The entities are consecutive blocks of c values in the field's storage.
   ecrisDonnees(flux, champ->getValeursEntite(premier), static_cast<std::size_t>(nombre) * c * sizeof(double),
@@ -202,7 +203,7 @@ int SortieVtuB::ecrireP0CScalaire(Champ* champ)
 {
   std::fstream& flux = sections[Constantes].flux;
   if (!flux.is_open()) return 0;
-  vtu::ecrisLigne(flux, 1, std::string("<DataArray type = \"Float64\" Name=\"") + champ->getNom() +
+  vtu::ecrisLigne(flux, 1, std::string("<DataArray type = \"Float64\" Name=\"") + vtu::attribut(champ->getNom()) +
                                "\" format=\"ascii\">");
   flux << champ->getValeur(0) << '\n';
   vtu::ecrisLigne(flux, 1, "</DataArray>");

@@ -2,7 +2,6 @@
 
 #include "champs/simplex/SimplexChamp.h"
 #include "donnees/ManagerDeFichier.h"
-#include "maillage/Gauss.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
@@ -466,23 +465,6 @@ void StokesMini::condensationBulle(double* A22_, double* L_, const double* B)
     ErreurFatale("Erreur : %s : bloc de bulle singulier (determinant %g, mesure %g, viscosite de bulle %g) sur "
                  "l'element %s\n",
                  donneNom().c_str(), det, mesure, viscositeBulle, decritElement().c_str());
-}
-
-void StokesMini::inverseBulle(const double* Abb, double* inv)
-{
-  // Column j of the inverse solves A x = e_j on one LU factorisation, as
-  // MatriceInverse does, on arrays held by the solver.
-  std::array<double, 9> lu;
-  std::array<double, 3> secondMembre, solution, unite, colonne;
-  std::copy(Abb, Abb + d * d, lu.begin());
-  if (!gaussBulle) gaussBulle = std::make_unique<Gauss>();
-  gaussBulle->associe(lu.data(), secondMembre.data(), solution.data(), d);
-  for (int j = 0; j < d; ++j) {
-    std::fill_n(unite.begin(), d, 0.0);
-    unite[j] = 1.0;
-    gaussBulle->resoutCopie(colonne.data(), unite.data(), j == 0 ? 0 : 1);
-    for (int i = 0; i < d; ++i) inv[i * d + j] = colonne[i];
-  }
 }
 
 void StokesMini::condensationBulleMatrice()

@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-class ConditionLimite;
-class Gauss;
 class SimplexChamp;
 namespace nuv {
 class IntegSimplex;
@@ -93,9 +91,6 @@ protected:
   std::string decritElement() const;
   // Ends the job when a viscosity value of the element is not finite.
   void verifieViscosite() const;
-  // Inverse of the d x d bubble block (row-major), by the LU steps of
-  // MatriceInverse.
-  void inverseBulle(const double* Abb, double* inv);
   // Force f (d values) at every point of R2 into forcePoints, unless they
   // are there already for this element.
   void evalueForce(SimplexChamp* force);
@@ -130,7 +125,6 @@ protected:
   std::vector<double> produitsR1;   // calculA11's work, one per point of R1
   std::vector<double> poidsViscositesR1;  // calculA11's weights times viscosities and measure at R1
   std::vector<double> blocElement;  // A11, then A12, of the current element
-  std::unique_ptr<Gauss> gaussBulle;
 };
 
 void enregistreStokesMini();

@@ -146,8 +146,9 @@ TEST_F(ScenariosSauvegardeTest, SavesEndCompleteOrRefusedWithNothingChanged)
       apres.erase("d.kwd.tmp");
       EXPECT_EQ(apres, avant) << "no file changed and no \"F~\" is left";
       if (s.message.find("sous-cles") != std::string::npos || s.message.find("lien de la cle") != std::string::npos ||
-          s.message.find("sous le lien") != std::string::npos)
+          s.message.find("sous le lien") != std::string::npos) {
         EXPECT_EQ(contenuArbre(m), arbreAvant) << "a refused write leaves the tree as it was";
+      }
       continue;
     }
     const auto apres = instantane();

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,10 +63,11 @@ std::vector<std::unique_ptr<Champ_Par>> creeChamps(Partitionnement* p)
 }
 
 // Collective: the writer's whole sequence; returns the master's console.
-std::string ecrit(Partitionnement* p, const std::vector<std::unique_ptr<Champ_Par>>& champs, const std::string& base)
+std::string ecrit(Partitionnement* p, const std::vector<std::unique_ptr<Champ_Par>>& champs, const std::string& base,
+                  const char* ecrivain = "SortieVtuB")
 {
   ::testing::internal::CaptureStdout();
-  std::unique_ptr<Sortie> sortie(Sortie::creeSortie("SortieVtuB"));
+  std::unique_ptr<Sortie> sortie(Sortie::creeSortie(ecrivain));
   EXPECT_TRUE(sortie);
   sortie->ouvrir(base);
   sortie->ecrireEntete();
@@ -221,6 +223,56 @@ TEST(VtuBinaire, OneTetrahedronAndAPointCloudOnTheMaster)
     std::stringstream texte;
     texte << f.rdbuf();
     EXPECT_NE(texte.str().find("NumberOfPoints=\"5\" NumberOfCells=\"5\""), std::string::npos);
+  }
+}
+
+// The ASCII writer leaves a point cloud's element fields out as the binary
+// one does: VTK refuses cell arrays shorter than the vertex cells.
+TEST(VtuBinaire, AsciiPointCloudLeavesElementFieldsOut)
+{
+  DossierPartage dossier;
+  std::unique_ptr<Maillage> m(maillageMaitre(5, 2, 0, 3, {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.25}, {}));
+  std::unique_ptr<Partitionnement> p = partitionnementMaitre(m.get());
+  auto champs = creeChamps(p.get());
+  const std::string base = (dossier.chemin / "nuage_ascii").string();
+  const std::string console = ecrit(p.get(), champs, base, "SortieVtu");
+  MPI_Barrier(communicateur());
+  if (rangEssai() != 0) return;
+  for (const char* nom : {"S0", "V0", "T4", "T9"})
+    EXPECT_NE(console.find(std::string("Attention : le champ ") + nom + " est omis de " + base + ".vtu"),
+              std::string::npos)
+        << nom;
+  verifieAvecVtk(base + ".vtu", {"--points", "5", "--cellules", "5", "--types", "1", "--donnees-cellules", ""});
+}
+
+// A field name from a data file may hold XML's special characters: both
+// writers escape it, VTK opens the file and the readers give the name back.
+TEST(VtuBinaire, FieldNamesAreEscapedAndReadBack)
+{
+  DossierPartage dossier;
+  std::unique_ptr<Maillage> m(maillageMaitre(4, 3, 1, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3, 4}));
+  std::unique_ptr<Partitionnement> p = partitionnementMaitre(m.get());
+  const std::string nom = "a\"<b>&'c";
+  std::vector<std::unique_ptr<Champ_Par>> champs;
+  champs.emplace_back(creeChamp_ParVide(p.get(), "P1_Scalaire_Par", nom.c_str(), 1, 0));
+  const struct {
+    const char* ecrivain;
+    const char* lecteur;
+  } paires[] = {{"SortieVtu", "EntreeVtu"}, {"SortieVtuB", "EntreeVtuB"}};
+  for (const auto& paire : paires) {
+    SCOPED_TRACE(paire.ecrivain);
+    const std::string base = (dossier.chemin / paire.ecrivain).string();
+    ecrit(p.get(), champs, base, paire.ecrivain);
+    MPI_Barrier(communicateur());
+    if (rangEssai() != 0) continue;
+    verifieAvecVtk(base + ".vtu", {"--points", "4"});
+    std::unique_ptr<Entree> entree(Entree::creeEntree(paire.lecteur));
+    ASSERT_TRUE(entree);
+    entree->setNomFichier(base);
+    entree->Parse(1);
+    ASSERT_EQ(entree->donneErreur(), "");
+    const std::vector<std::string> noms = entree->donneNomsTableaux();
+    EXPECT_NE(std::find(noms.begin(), noms.end(), nom), noms.end());
   }
 }
 

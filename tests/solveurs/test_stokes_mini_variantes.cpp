@@ -149,8 +149,9 @@ TEST_P(EquivalenceStokesMini, MemeSystemeElementaire)
   const auto obtenu = systeme(*teste, *e, champs);
   compare(obtenu.first, attendu.first, 1e-13, std::string(c.nom) + " a_loc");
   compare(obtenu.second, attendu.second, 1e-13, std::string(c.nom) + " b_loc");
-  if (!c.avecForce)
+  if (!c.avecForce) {
     for (double v : obtenu.second) EXPECT_EQ(v, 0.0) << c.nom;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EquivalenceStokesMini,
@@ -255,8 +256,9 @@ TEST_P(ViscositeBulle, ChampRetenu)
       const int k = (i * n + j) * bs * bs + d * bs + d;
       EXPECT_NEAR(obtenu[k], attendu[k] / c.etaB, 1e-13) << c.nom << " (" << i << ", " << j << ")";
     }
-  if (auto* t = dynamic_cast<StokesMiniTest*>(s.get()); t && std::string(c.type) == "StokesMiniTest")
+  if (auto* t = dynamic_cast<StokesMiniTest*>(s.get()); t && std::string(c.type) == "StokesMiniTest") {
     EXPECT_NEAR(t->donneViscositeBulle(), t->donneKref2() * c.etaB, 1e-15) << c.nom;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -371,7 +371,9 @@ TEST_P(Variantes, ResolutionsParVariante)
       EXPECT_EQ(s->resolutions[i].solutions, std::vector<std::string>{cas.solutions[i]}) << cas.nom << " " << i;
     }
     // The residual that is not a number is stored as 1e10.
-    if (!cas.parametres.empty()) EXPECT_EQ(valeur("NormeDuResiduFinal"), 1e10) << cas.nom;
+    if (!cas.parametres.empty()) {
+      EXPECT_EQ(valeur("NormeDuResiduFinal"), 1e10) << cas.nom;
+    }
     if (rangEssai() == 0) {
       const char* actif = std::string(cas.data).find("Choix") != std::string::npos ? "\t\t\tChoixMultiple actif\n"
                                                                                   : "\t\t\tCalculMultiple actif\n";
@@ -407,7 +409,9 @@ TEST_F(ModeleEF, SansFamilleRienNEstResolu)
     modeleEF().ResoudreSiActif();
     const std::string sortie = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(SolveurEnregistreur::dernier->resolutions.empty());
-    if (rangEssai() == 0) EXPECT_NE(sortie.find("\t\t\tCalculMultiple actif\n"), std::string::npos);
+    if (rangEssai() == 0) {
+      EXPECT_NE(sortie.find("\t\t\tCalculMultiple actif\n"), std::string::npos);
+    }
   });
 }
 
