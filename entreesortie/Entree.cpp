@@ -73,6 +73,15 @@ void Entree::signaleErreur(const std::string& message)
   if (erreur.empty()) erreur = message;
 }
 
+bool Entree::ouvreFichier(std::ifstream& flux)
+{
+  if (enErreur()) return false;
+  flux.open(donneFichier(), std::ios::binary);
+  if (flux.is_open()) return true;
+  signaleErreur("ERREUR lors de l'acces au fichier " + donneFichier() + "\n");
+  return false;
+}
+
 void Entree::partageErreur() const
 {
   // The master's state decides for everyone: the others pass "no fault".

@@ -17,6 +17,7 @@
 #include "utilitaires/Exemplaire.h"
 #include "utilitaires/Registres.h"
 
+#include <fstream>
 #include <ios>
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ protected:
   // Master: records the first fault (later ones are consequences of it).
   void signaleErreur(const std::string& message);
   bool enErreur() const { return !erreur.empty(); }
+  // Opens the file in binary mode (recorded positions are byte offsets);
+  // false, the fault recorded, when it does not open or a fault is pending.
+  bool ouvreFichier(std::ifstream& flux);
   // Collective: ends the job on every process with the master's recorded
   // fault, when there is one.
   void partageErreur() const;

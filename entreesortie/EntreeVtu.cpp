@@ -28,16 +28,6 @@ Entree* EntreeVtu::creeSiNom(const std::string& nom) const { return nom == type 
 const std::string& EntreeVtu::donneExtension() const { return extension; }
 const std::string& EntreeVtu::donneType() const { return type; }
 
-bool EntreeVtu::ouvre(std::ifstream& flux)
-{
-  if (enErreur()) return false;
-  // Binary mode: the recorded positions are byte offsets.
-  flux.open(donneFichier(), std::ios::binary);
-  if (flux.is_open()) return true;
-  signaleErreur("ERREUR lors de l'acces au fichier " + donneFichier() + "\n");
-  return false;
-}
-
 using vtu::apresGuillemet;
 using vtu::contient;
 using vtu::entierA;
@@ -50,7 +40,7 @@ void EntreeVtu::Parse(int)
   nbNoeuds = nbElements = dimension = nbComposantesPoints = nbSommets = 0;
   positionMaillage = 0;
   std::ifstream flux;
-  if (!ouvre(flux)) return;
+  if (!ouvreFichier(flux)) return;
   flux.seekg(0, std::ios::end);
   tailleFichier = flux.tellg();
   flux.seekg(0);
@@ -124,7 +114,7 @@ void EntreeVtu::Parse(int)
 int EntreeVtu::Lire(Maillage* maillage)
 {
   std::ifstream flux;
-  if (!maillage || !ouvre(flux)) return 0;
+  if (!maillage || !ouvreFichier(flux)) return 0;
   const std::string fichier = donneFichier();
   flux.seekg(positionMaillage);
   std::string ligne;
@@ -167,7 +157,7 @@ bool EntreeVtu::ouvreTableau(const Champ& champ, std::ifstream& flux)
 {
   if (enErreur()) return false;
   const int i = chercheTableau(champ);
-  if (i < 0 || !ouvre(flux)) return false;
+  if (i < 0 || !ouvreFichier(flux)) return false;
   flux.seekg(positionsTableaux[static_cast<std::size_t>(i)]);
   std::string entete;
   std::getline(flux, entete);

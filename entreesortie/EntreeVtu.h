@@ -44,8 +44,6 @@ public:
 private:
   // The entity range read: elements 0 .. n-1, nodes 1 .. n, one block.
   enum class Support { Elements, Noeuds, Constant };
-  // Opens the file; false (fault recorded) when it does not open.
-  bool ouvre(std::ifstream& flux);
   // Opens the file at the array of the field and drops its header line;
   // false (fault recorded) when the file or the array is missing.
   bool ouvreTableau(const Champ& champ, std::ifstream& flux);

@@ -30,16 +30,6 @@ Entree* EntreeVtuB::creeSiNom(const std::string& nom) const { return nom == type
 const std::string& EntreeVtuB::donneExtension() const { return extension; }
 const std::string& EntreeVtuB::donneType() const { return type; }
 
-bool EntreeVtuB::ouvre(std::ifstream& flux)
-{
-  if (enErreur()) return false;
-  // Binary mode: positions and lengths are byte counts.
-  flux.open(donneFichier(), std::ios::binary);
-  if (flux.is_open()) return true;
-  signaleErreur("ERREUR lors de l'acces au fichier " + donneFichier() + "\n");
-  return false;
-}
-
 void EntreeVtuB::Parse(int)
 {
   if (!estProcesseurMaitre()) return;
@@ -49,7 +39,7 @@ void EntreeVtuB::Parse(int)
   nbNoeuds = nbElements = dimension = nbComposantesPoints = nbSommets = 0;
   positionMaillage = 0;
   std::ifstream flux;
-  if (!ouvre(flux)) return;
+  if (!ouvreFichier(flux)) return;
   flux.seekg(0, std::ios::end);
   tailleFichier = flux.tellg();
   flux.seekg(0);
@@ -157,7 +147,7 @@ bool EntreeVtuB::litBloc(std::ifstream& flux, std::uint64_t attendus, const std:
 int EntreeVtuB::Lire(Maillage* maillage)
 {
   std::ifstream flux;
-  if (!maillage || !ouvre(flux)) return 0;
+  if (!maillage || !ouvreFichier(flux)) return 0;
   flux.seekg(positionMaillage);
   std::string ligne;
   // The Piece line, "<Points>", the points' DataArray line.
@@ -197,7 +187,7 @@ int EntreeVtuB::litChamp(Champ* champ, int premier, int nombre)
   if (enErreur()) return 0;
   const int i = chercheTableau(*champ);
   std::ifstream flux;
-  if (i < 0 || !ouvre(flux)) return 0;
+  if (i < 0 || !ouvreFichier(flux)) return 0;
   flux.seekg(positionsTableaux[static_cast<std::size_t>(i)]);
   std::string entete;
   std::getline(flux, entete);
@@ -224,7 +214,7 @@ int EntreeVtuB::lireChampP0CScalaire(Champ* champ)
   if (enErreur()) return 0;
   const int i = chercheTableau(*champ);
   std::ifstream flux;
-  if (i < 0 || !ouvre(flux)) return 0;
+  if (i < 0 || !ouvreFichier(flux)) return 0;
   flux.seekg(positionsTableaux[static_cast<std::size_t>(i)]);
   std::string entete;
   std::getline(flux, entete);

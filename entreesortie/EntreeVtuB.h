@@ -58,7 +58,6 @@ public:
   static const std::string extension;
 
 private:
-  bool ouvre(std::ifstream& flux);
   // Reads the block at the stream's position into `octets`; it must hold
   // exactly `attendus` bytes. False with the fault recorded.
   bool litBloc(std::ifstream& flux, std::uint64_t attendus, const std::string& nomTableau,
