@@ -136,12 +136,16 @@ void SolveurNonLineaire::afficheTemps(double assemblage, double resolution)
                 assemblage + resolution);
 }
 
-void SolveurNonLineaire::signaleNonFini(int k)
+void SolveurNonLineaire::signaleArret(Arret fin, int k)
 {
-  if (estProcesseurMaitre())
+  if (!estProcesseurMaitre()) return;
+  if (fin == Arret::nonFini)
     std::printf("Attention : le residu non lineaire n'est pas un nombre fini a l'iteration %d, arret des "
                 "iterations\n",
                 k);
+  else if (fin == Arret::limite)
+    std::printf("Attention : le solveur %s s'arrete apres %d iterations non lineaires sans converger\n",
+                donneNom().c_str(), k);
 }
 
 void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
@@ -154,7 +158,7 @@ void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
 
 void SolveurNonLineaire::termine(Arret fin, int k, const double* totaux, double* temps)
 {
-  if (fin == Arret::nonFini) signaleNonFini(k);
+  signaleArret(fin, k);
   arret = fin != Arret::aucun ? 1 : 0;
   converge = fin == Arret::converge ? 1 : 0;
   iterationsNonLineaires = k;

@@ -118,8 +118,9 @@ protected:
   void demarre(int testConvergence, int normeResidu);
   // The end of every loop: converged flag, times, the system released.
   void termine(Arret fin, int k, const double* totaux, double* temps);
-  // Master line when a residual is not a finite number.
-  static void signaleNonFini(int k);
+  // Master line when the loop stopped without converging: a residual that
+  // is not a finite number, or the iteration limit.
+  void signaleArret(Arret fin, int k);
 
   double precisionRelative = 0.0;
   int optimisation = 0;

@@ -491,9 +491,16 @@ TEST(ReactionLimite, NonConvergee)
   Champ_Par* solutions[] = {u.get()};
   double temps[2];
   EXPECT_EQ(solveur.Resoudre(temps, 1, solutions, 1e-11, 1, 0), 0);
-  testing::internal::GetCapturedStdout();
+  const std::string sortie = testing::internal::GetCapturedStdout();
   EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), 1);
   EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0);
+  // An unconverged end is said, not only flagged.
+  if (rangEssai() == 0) {
+    EXPECT_NE(sortie.find("Attention : le solveur SolveurNonLineaire s'arrete apres 1 iterations non lineaires sans "
+                          "converger"),
+              std::string::npos)
+        << sortie;
+  }
 }
 
 // A source that is not a number: the start residual is not finite, each loop
