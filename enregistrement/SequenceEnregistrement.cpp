@@ -20,6 +20,7 @@
 #include "conditions/CLThermique.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "conditions/CLvitesse.h"
+#include "conditions/GenCL.h"
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
@@ -128,6 +129,9 @@ void enregistreExemplaires()
   enregistreCLvitesseImposee();
   enregistreCLvitesseDDL();
   enregistreCLStokesMini();
+  // Boundary-condition generators, in their fixed order (the position is
+  // printed), between the first seven conditions and CLDefault.
+  enregistreGenCL();
   enregistreCLDefault();
 
   // Linear-system libraries: the distributed PETSc system first.
