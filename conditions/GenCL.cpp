@@ -154,6 +154,18 @@ bool GenCL::litNombre(ManagerDeFichier* bloc, const std::string& cle, long long&
   return litValeur(bloc, cle, [&](std::istream& flux) { return static_cast<bool>(flux >> valeur); });
 }
 
+bool GenCL::litCompte(ManagerDeFichier* bloc, const std::string& cle, unsigned long long& compte)
+{
+  long long lu = -1;
+  if (!litNombre(bloc, cle, lu)) return false;
+  if (lu < 0) {
+    signaleIncomplet(cle, "est negative");
+    return false;
+  }
+  compte = static_cast<unsigned long long>(lu);
+  return true;
+}
+
 std::ostream& operator<<(std::ostream& flux, const GenCL& generateur)
 {
   generateur.affiche(flux);

@@ -103,6 +103,8 @@ protected:
   // One number of the key; false as above.
   bool litNombre(ManagerDeFichier* bloc, const std::string& cle, double& valeur);
   bool litNombre(ManagerDeFichier* bloc, const std::string& cle, long long& valeur);
+  // A component count: one integer, 0 or more; false as above.
+  bool litCompte(ManagerDeFichier* bloc, const std::string& cle, unsigned long long& compte);
 
   bool timeDependence = false;
   double pas_de_temps = 0.0;

@@ -69,15 +69,11 @@ void GenCLvitesseRotation::litPlan(ManagerDeFichier* bloc)
     plan.Lire_MDF(blocPlan.get());
     return;
   }
-  long long d = -1;
+  unsigned long long d = 0;
   std::vector<double> point, normale;
-  if (!litNombre(bloc, "plan.dimension", d)) return;
-  if (d < 0) {
-    signaleIncomplet("plan.dimension", "est negative");
+  if (!litCompte(bloc, "plan.dimension", d) || !litNombres(bloc, "plan.point", d, point) ||
+      !litNombres(bloc, "plan.normale", d, normale))
     return;
-  }
-  const auto nombre = static_cast<unsigned long long>(d);
-  if (!litNombres(bloc, "plan.point", nombre, point) || !litNombres(bloc, "plan.normale", nombre, normale)) return;
   plan = Plan(vecteurDe(point), vecteurDe(normale));
 }
 
@@ -159,19 +155,14 @@ void GenCLDebitParabole::Lire_MDF(ManagerDeFichier* bloc)
   Lire_TIME_DEPENDENCE(bloc);
   if (bloc->existeCle("dimension")) {
     // The four vectors are replaced together, or not at all.
-    long long d = -1;
+    unsigned long long d = 0;
     std::vector<double> c, p, n, t;
-    if (litNombre(bloc, "dimension", d)) {
-      const auto nombre = static_cast<unsigned long long>(d);
-      if (d < 0)
-        signaleIncomplet("dimension", "est negative");
-      else if (litNombres(bloc, "centre", nombre, c) && litNombres(bloc, "DegDeLib", nombre, p) &&
-               litNombres(bloc, "normale", nombre, n) && litNombres(bloc, "taille_plan", nombre, t)) {
-        centre = vecteurDe(c);
-        DegDeLib = vecteurDe(p);
-        normale = vecteurDe(n);
-        taille_plan = vecteurDe(t);
-      }
+    if (litCompte(bloc, "dimension", d) && litNombres(bloc, "centre", d, c) && litNombres(bloc, "DegDeLib", d, p) &&
+        litNombres(bloc, "normale", d, n) && litNombres(bloc, "taille_plan", d, t)) {
+      centre = vecteurDe(c);
+      DegDeLib = vecteurDe(p);
+      normale = vecteurDe(n);
+      taille_plan = vecteurDe(t);
     }
   } else {
     std::cerr << "la cle dimension du plan n'a pas ete detectee" << std::endl;

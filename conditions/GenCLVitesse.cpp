@@ -60,14 +60,9 @@ void GenCLvitesseDDL::Lire_MDF(ManagerDeFichier* bloc)
     if (!aDegres) std::cerr << "la cle DegDeLib du plan n'a pas ete detectee" << std::endl;
     return;
   }
-  long long d = -1;
+  unsigned long long d = 0;
   std::vector<double> degres;
-  if (!litNombre(bloc, "dimension", d)) return;
-  if (d < 0) {
-    signaleIncomplet("dimension", "est negative");
-    return;
-  }
-  if (!litNombres(bloc, "DegDeLib", static_cast<unsigned long long>(d), degres)) return;
+  if (!litCompte(bloc, "dimension", d) || !litNombres(bloc, "DegDeLib", d, degres)) return;
   DegDeLib = vecteurDe(degres);
 }
 
@@ -149,14 +144,10 @@ void GenCLvitesseImposee::Lire_MDF(ManagerDeFichier* bloc)
                 << "dans le bloc GenCLvitesseImposee" << std::endl;
       return;
     }
-    long long d = -1;
+    unsigned long long d = 0;
     std::vector<double> vitesse;
-    if (!litNombre(bloc, "vitesse_constante.dimension", d)) return;
-    if (d < 0) {
-      signaleIncomplet("vitesse_constante.dimension", "est negative");
+    if (!litCompte(bloc, "vitesse_constante.dimension", d) || !litNombres(bloc, "vitesse_constante.vitesse", d, vitesse))
       return;
-    }
-    if (!litNombres(bloc, "vitesse_constante.vitesse", static_cast<unsigned long long>(d), vitesse)) return;
     vitesse_constante = vecteurDe(vitesse);
     return;
   }

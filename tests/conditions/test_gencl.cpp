@@ -588,6 +588,7 @@ TEST_F(Generateurs, HalfReadBlockGivesOneLineAndNoCondition)
   const std::vector<Cas> table = {
       {"GenCLvitesseDDL", "{ dimension= 3 } { DegDeLib= 1 0 }", "DegDeLib", court},
       {"GenCLvitesseDDL", "{ dimension= trois } { DegDeLib= 1 0 1 }", "dimension", court},
+      {"GenCLvitesseDDL", "{ dimension= -2 } { DegDeLib= 1 0 1 }", "dimension", "est negative"},
       {"GenCLvitesseImposee", "{ liste= 2 3 1 2 3 4 5 }", "liste", court},
       // A count far beyond the value sizes nothing.
       {"GenCLvitesseImposee", "{ liste= 4000000000 4000000000 1 2 3 }", "liste", court},
