@@ -133,7 +133,7 @@ void StokesElastiqueASGS::verifieCoefficient(double v, const char* quoi) const
   // tau and the blocks divide by these: a zero or non-finite one would
   // give an infinite tau or a pressure mass without meaning.
   if (v == 0.0 || !std::isfinite(v))
-    ErreurFatale("Erreur : %s : %s nul ou non fini (%g) sur l'element\n", donneNom().c_str(), quoi, v);
+    ErreurFatale("Erreur : %s : %s : valeur nulle ou non finie (%g) sur l'element\n", donneNom().c_str(), quoi, v);
 }
 
 int StokesElastiqueASGS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, TabCL*)

@@ -90,6 +90,7 @@ void StokesStab::initialise(int dimension, int nbSommets, int nb, int degre)
   TablesP1::valeursBase(d, *regleF, phiF.data());
   grad.assign(gradRef.size(), 0.0);
   muA.assign(static_cast<std::size_t>(npA), 0.0);
+  cA.assign(static_cast<std::size_t>(npA), 0.0);
   set_degre_second_membre(degre);
 }
 
@@ -133,12 +134,10 @@ void StokesStab::calcul_donnees_element()
   TablesP1::valeursAuxPoints(*viscosite, *regleA, npA, 1, donneNom(), "viscosite", muA.data());
   TablesP1::valeursAuxPoints(*force, *regleB, npB, d, donneNom(), "force", fB.data());
 
-  std::vector<double> c;
   const double* valeursTau = muA.data();
   if (champTau) {
-    c.resize(static_cast<std::size_t>(npA));
-    TablesP1::valeursAuxPoints(*champTau, *regleA, npA, 1, donneNom(), "du parametre de stabilisation", c.data());
-    valeursTau = c.data();
+    TablesP1::valeursAuxPoints(*champTau, *regleA, npA, 1, donneNom(), "du parametre de stabilisation", cA.data());
+    valeursTau = cA.data();
   }
   double moyenne = 0.0;
   for (int m = 0; m < npA; ++m) moyenne += regleA->donnePoids(m) * valeursTau[m];

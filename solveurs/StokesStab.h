@@ -105,6 +105,7 @@ protected:
   double tau = 0.0;
   std::vector<double> grad;   // real gradients, layout of gradRef (one point)
   std::vector<double> muA;    // mu at the points of R_A
+  std::vector<double> cA;     // field 2 at the points of R_A
   std::vector<double> fB;     // f at the points of R_B: [q * d + k]
   std::vector<double> A11, A12, A22, B1, B2;
 };

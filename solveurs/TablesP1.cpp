@@ -7,6 +7,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -99,10 +100,14 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
 {
   const int c = champ.getNbComposantes();
   if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
-  std::vector<double> valeur(static_cast<std::size_t>(c));
+  // Runs for every element: the usual fields (up to a 3D tensor) need no
+  // allocation.
+  std::array<double, 16> pile{};
+  std::vector<double> tas(c > 16 ? static_cast<std::size_t>(c) : 0);
+  double* valeur = c > 16 ? tas.data() : pile.data();
   for (int q = 0; q < np; ++q) {
-    champ.combinaison(regle.donnePoint(q), valeur.data());
-    std::copy_n(valeur.begin(), nb, sortie + static_cast<std::size_t>(q) * nb);
+    champ.combinaison(regle.donnePoint(q), valeur);
+    std::copy_n(valeur, nb, sortie + static_cast<std::size_t>(q) * nb);
   }
 }
 

@@ -1,10 +1,10 @@
 // Runs one stabilised equal-order element as the element loop would, for
 // the end-to-end harness's failure cases:
-//   essai_stokes_stab <data file> <block> <fields> [value]
+//   essai_stokes_stab <data file> <block> <fields> [value [field=value ...]]
 // reads the local solver of Data.<block> for triangles, hands it one element
 // with that many parameter fields, each of four components equal to `value`
-// (1 by default) at every vertex, computes it and prints "element calcule"
-// on the master.
+// (1 by default) at every vertex but those given field by field, computes
+// it and prints "element calcule" on the master.
 #include <petscsys.h>
 
 #include "champs/simplex/SimplexChampDefaut.h"
@@ -43,10 +43,17 @@ int main(int argc, char** argv)
       for (int k = 0; k < 2; ++k) element->donneNoeud(i)[k] = x[i][k];
     std::vector<std::unique_ptr<SimplexChampDefaut>> champs;
     std::vector<SimplexChamp*> valeurs;
+    std::vector<double> valeursChamps(static_cast<std::size_t>(nombre), valeur);
+    for (int a = 5; a < argc; ++a) {
+      const std::string t = argv[a];
+      const std::size_t egal = t.find('=');
+      const int c = std::atoi(t.substr(0, egal).c_str());
+      if (egal != std::string::npos && c >= 0 && c < nombre) valeursChamps[c] = std::atof(t.c_str() + egal + 1);
+    }
     for (int c = 0; c < nombre; ++c) {
       champs.emplace_back(creeSimplexChamp(1, 4, 3));
       for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 4; ++k) champs.back()->getValeursNoeud(i)[k] = valeur;
+        for (int k = 0; k < 4; ++k) champs.back()->getValeursNoeud(i)[k] = valeursChamps[c];
       valeurs.push_back(champs.back().get());
     }
     solveur->set_parametres(element.get(), nombre, valeurs.data(), nullptr);

@@ -349,6 +349,30 @@ std::string clesASGS(int nb, int heaviside, int pDiscontinue = 0, int secondMemb
          std::to_string(secondMembre) + " }";
 }
 
+// The blocks of an element wholly on one side: the viscous block of its
+// medium, A12 = -c |K| d_k phi_i / n (c the side's pressure factor: c- on
+// the elastic side, 1 in the fluid), and on the elastic side only the
+// pressure mass c- kappa / dt besides the tau term.
+void verifieBlocsSansCoupe(SolveurLocal& s, int d, int cote, double tau, const std::string& nom)
+{
+  const int n = d + 1;
+  const Geometrie g = geometrie(d, sommets(d));
+  const double K = g.mesure, cMoins = 1.0 - 2.0 * G * kappa / 3.0;
+  const double eta = K * (cote < 0 ? G * dt : mu), c = cote < 0 ? cMoins : 1.0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      for (int k = 0; k < d; ++k) {
+        for (int l = 0; l < d; ++l)
+          EXPECT_NEAR(entree(s, n, i, k, j, l), eta * ((k == l ? gradGrad(g, d, i, j) : 0.0) + g.grad[i][l] * g.grad[j][k]),
+                      1e-13) << nom << " A11";
+        EXPECT_NEAR(entree(s, n, i, k, j, d), -c * K * g.grad[i][k] / n, 1e-13) << nom << " A12";
+      }
+      const double masse = cote < 0 ? cMoins * kappa / dt * K * (i == j ? 2.0 : 1.0) / (n * (n + 1)) : 0.0;
+      // The tetrahedron rules' tabulated weights hold about nine digits.
+      EXPECT_NEAR(entree(s, n, i, d, j, d), -masse - tau * K * gradGrad(g, d, i, j), 1e-9) << nom << " A22";
+    }
+}
+
 // Cut when both signs are met or d vertices lie on the level; otherwise the
 // side of the first vertex off the level, which sets tau (h the smallest
 // side of the bounding box) and the viscosity of the element.
@@ -383,6 +407,7 @@ TEST(StokesElastiqueASGS, ElementsCoupes)
       EXPECT_EQ(a.donneCote(), c.cote) << nom;
       EXPECT_NEAR(a.donneTau(), h * h / (2.0 * (c.cote < 0 ? G * dt : mu)), 1e-14) << nom;
       EXPECT_NEAR(a.donneEta(), K * (c.cote < 0 ? G * dt : mu), 1e-14) << nom;
+      verifieBlocsSansCoupe(*s, d, c.cote, a.donneTau(), nom);
     }
     // A cut element's pieces fill it.
     if (c.coupe) {
@@ -410,6 +435,21 @@ TEST(StokesElastiqueASGS, MesuresDesMorceaux)
     EXPECT_NEAR(a.donneMesurePositive(), 0.125, 1e-14);
     EXPECT_NEAR(a.donneTau(), (0.375 / (2 * G * dt) + 0.125 / (2 * mu)) / 0.5, 1e-14);
     EXPECT_NEAR(a.donneEta(), 0.375 * G * dt + 0.125 * mu, 1e-14);
+    // The pressure functions sum to 1 on every piece: A12's columns add up
+    // to the pieces' measures weighted by their pressure factors, and the
+    // pressure mass to that of the elastic piece (the tau term sums to 0).
+    const Geometrie g = geometrie(2, x);
+    const double cMoins = 1.0 - 2.0 * G * kappa / 3.0;
+    double masse = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        double somme = 0.0;
+        for (int j = 0; j < 3; ++j) somme += entree(*s, 3, i, k, j, 2);
+        EXPECT_NEAR(somme, -(cMoins * 0.375 + 0.125) * g.grad[i][k], 1e-14) << i << k;
+      }
+      for (int j = 0; j < 3; ++j) masse += entree(*s, 3, i, 2, j, 2);
+    }
+    EXPECT_NEAR(masse, -cMoins * kappa / dt * 0.375, 1e-14);
   }
   const std::vector<std::vector<double>> niveaux = {
       {-0.3, 0.2, 0.7, -1.1}, {0.4, -0.1, -0.2, 0.3}, {1.0, -2.0, 0.5, 0.25}, {0.0, -1.0, 1.0, 0.5}};
