@@ -40,9 +40,11 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
 #include "solveurs/StokesMiniTestBulle.h"
+#include "solveurs/StokesStab.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -113,6 +115,11 @@ void enregistreExemplaires()
   enregistreStokesMiniTest();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
+  enregistreStokesStab();
+  enregistreStokesStabTensionSurface();
+  enregistreStokesStabExtraContrainte();
+  enregistreStokesStabRigide();
+  enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
 

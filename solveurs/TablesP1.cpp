@@ -6,7 +6,10 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace TablesP1 {
 
@@ -78,6 +81,61 @@ void verifieNbChampsParametres(int donne, int minimum)
 {
   if (donne < minimum)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : Verifiez le nombre de champs parametres!!!\n");
+}
+
+std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::string& nom)
+{
+  const int genre = 1;
+  std::unique_ptr<nuv::IntegSimplex> r(nuv::IntegSimplex::creeIntegSimplex(dimension, &degre, &genre));
+  if (!r)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : pas de regle d'integration de degre %d en dimension %d "
+                         "(LeDegreSecondMembre)\n",
+                         nom.c_str(), degre, dimension);
+  return r;
+}
+
+void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle, int np, int nb,
+                      const std::string& nom, const char* quoi, double* sortie)
+{
+  const int c = champ.getNbComposantes();
+  if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
+  // Runs for every element: the usual fields (up to a 3D tensor) need no
+  // allocation.
+  std::array<double, 16> pile{};
+  std::vector<double> tas(c > 16 ? static_cast<std::size_t>(c) : 0);
+  double* valeur = c > 16 ? tas.data() : pile.data();
+  for (int q = 0; q < np; ++q) {
+    champ.combinaison(regle.donnePoint(q), valeur);
+    std::copy_n(valeur, nb, sortie + static_cast<std::size_t>(q) * nb);
+  }
+}
+
+void blocVisqueux(int d, const double* g, double eta, double* A)
+{
+  const int n = d + 1, nd = n * d;
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < d; ++k) gg += g[i * d + k] * g[j * d + k];
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) {
+          const double v = eta * ((k == l ? gg : 0.0) + g[i * d + l] * g[j * d + k]);
+          A[(i * d + k) * nd + j * d + l] = v;
+          A[(j * d + l) * nd + i * d + k] = v;
+        }
+    }
+}
+
+void ajouteLaplacien(int d, const double* g, double facteur, double* A)
+{
+  const int n = d + 1;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < d; ++k) gg += g[i * d + k] * g[j * d + k];
+      A[i * n + j] += facteur * gg;
+    }
 }
 
 }  // namespace TablesP1

@@ -8,10 +8,14 @@
 // g[(i * d + k) * np + m] (vertex i, axis k, point m), the same for the
 // reference gradients and for the real ones of an element.
 
+#include <memory>
+#include <string>
+
 namespace nuv {
 class IntegSimplex;
 }
 class Simplex;
+class SimplexChamp;
 
 namespace TablesP1 {
 
@@ -35,5 +39,26 @@ void gradientsReels(const Simplex& element, int nbPoints, const double* referenc
 // master says so and every process ends with status 1 (the count comes from
 // the data file, so every process meets the test at the same point).
 void verifieNbChampsParametres(int donne, int minimum);
+
+// The plain rule (kind 1) of that dimension and degree; when there is none,
+// the master names the solver `nom` and every process ends with status 1
+// (the degree comes from the data file, the same on every process).
+std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::string& nom);
+
+// The first `nb` components of `champ` at the first nbPoints points of the
+// rule: sortie[q * nb + c]. A field with fewer components ends the run,
+// naming the solver and the field.
+void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle, int nbPoints, int nb,
+                      const std::string& nom, const char* quoi, double* sortie);
+
+// Blocks of the equal-order velocity-pressure elements from the constant P1
+// gradients g[i * d + k] of the d + 1 vertices (vertex-major rows and
+// columns, velocity row (i, k) at i * d + k):
+// the viscous block eta (delta_kl grad phi_i . grad phi_j + d_l phi_i d_k phi_j),
+// the weak form of 2 mu eps(u) : eps(v) for eta = integral of mu, written
+// into A (nd x nd);
+void blocVisqueux(int d, const double* g, double eta, double* A);
+// and facteur x grad phi_i . grad phi_j added to A (n x n).
+void ajouteLaplacien(int d, const double* g, double facteur, double* A);
 
 }  // namespace TablesP1

@@ -48,6 +48,8 @@ struct Classe {
   const char* type;
   const char* champs;
   int nombre;
+  // Largest pressure error along the channel, as a share of the drop.
+  double ecartPression = 0.05;
 };
 
 const Classe classes[] = {
@@ -55,6 +57,10 @@ const Classe classes[] = {
     {"StokesMiniTest", "Viscosite Force", 2},
     {"StokesMiniTestBulle", "Viscosite Force", 2},
     {"StokesMiniTestNavier", "Viscosite Force Direction Frottement Travers Long Cinquieme", 7},
+    // The equal-order element's pressure stabilisation leaves a boundary
+    // layer at the channel's corners (7% of the drop on this mesh, under 5%
+    // at half the spacing).
+    {"StokesStab", "Viscosite Force", 2, 0.1},
 };
 
 std::string valeurItem(int nb, double v = 0.0)
@@ -202,7 +208,8 @@ TEST_P(StokesVariantes, SolutionLineaireExacte)
 INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes,
                          ::testing::Values(Cas{classes[0], 2}, Cas{classes[0], 3}, Cas{classes[1], 2},
                                            Cas{classes[1], 3}, Cas{classes[2], 2}, Cas{classes[2], 3},
-                                           Cas{classes[3], 2}, Cas{classes[3], 3}),
+                                           Cas{classes[3], 2}, Cas{classes[3], 3}, Cas{classes[4], 2},
+                                           Cas{classes[4], 3}),
                          nomCas);
 
 class Canal : public ::testing::TestWithParam<Classe> {};
@@ -259,7 +266,7 @@ TEST_P(Canal, DebitDePoiseuille)
       EXPECT_NEAR(debit, poiseuille, 0.05 * poiseuille);
       // The pressure falls linearly along the channel.
       EXPECT_LT(ecart(m, p, 0, [&](const double* x) { return chute.entree + (chute.sortie - chute.entree) * x[0] / L; }),
-                0.05 * (chute.entree - chute.sortie));
+                c.ecartPression * (chute.entree - chute.sortie));
     });
   }
 }
