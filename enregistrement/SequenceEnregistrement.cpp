@@ -39,6 +39,7 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
 #include "solveurs/StokesMiniTestBulle.h"
@@ -110,8 +111,12 @@ void enregistreExemplaires()
   enregistreConvectionDiffusionEST();
   enregistreStokesMini();
   enregistreStokesMiniTest();
+  enregistreNavierStokesTest();
+  enregistreNavierStokesMiniCompressible();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
+  enregistreNavierStokesTestCompressible();
+  enregistreNavierStokesExtraContrainte();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
 
