@@ -40,6 +40,7 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -113,12 +114,16 @@ void enregistreExemplaires()
   enregistreConvectionDiffusionEST();
   enregistreStokesMini();
   enregistreStokesMiniTest();
+  enregistreNavierStokesTest();
+  enregistreNavierStokesMiniCompressible();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
   enregistreStokesStab();
   enregistreStokesStabTensionSurface();
   enregistreStokesStabExtraContrainte();
   enregistreStokesStabRigide();
+  enregistreNavierStokesTestCompressible();
+  enregistreNavierStokesExtraContrainte();
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();

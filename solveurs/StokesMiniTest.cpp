@@ -336,13 +336,17 @@ void StokesMiniTest::calcul_B2()
   if (B2.existe()) B2.metAZero();
 }
 
-// (1/n) integral of f: the integral of f b for an f constant on the element.
 void StokesMiniTest::calcul_Bb()
 {
-  if (!Bb.existe() || !force) return;
+  if (Bb.existe() && force) integreChargeBulle(*force);
+}
+
+// (1/n) integral of f: the integral of f b for an f constant on the element.
+void StokesMiniTest::integreChargeBulle(const SimplexChamp& charge)
+{
   double* b = Bb.donnees();
   const int p = regleSecondMembre->donneNbPoints();
-  evalue(*force, *regleSecondMembre, p, d, forcePoints.data());
+  evalue(charge, *regleSecondMembre, p, d, forcePoints.data());
   for (int k = 0; k < d; ++k) {
     double s = 0.0;
     for (int q = 0; q < p; ++q) {

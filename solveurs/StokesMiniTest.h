@@ -103,6 +103,9 @@ protected:
                      double* sortie);
   // Node i, component k of the element gradients (one-point rule).
   double gradient(int i, int k) const { return gradients[static_cast<std::size_t>(i) * d + k]; }
+  // Bb from a load of d components (the force field here; the Navier-Stokes
+  // variants hand their own bubble load).
+  void integreChargeBulle(const SimplexChamp& charge);
   // Ends the job when a value the blocks use is not finite.
   void verifieFini(const double* valeurs, int nb, const char* quoi) const;
   // The bubble viscosity field: position 2 when asked for and given.
