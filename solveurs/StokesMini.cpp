@@ -67,12 +67,18 @@ SolveurLocal* StokesMini::Clone()
   return new StokesMini();
 }
 
-int StokesMini::lireParametres(int dimension, int nbSommets, ManagerDeFichier* donnees)
+int StokesMini::lireNbChampParametre(ManagerDeFichier* donnees)
 {
   if (!donnees || !donnees->existeCle("NbChampParametre"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int nombre = -1;
   donnees->lireCleFormatee(nombre, std::string("NbChampParametre"));
+  return nombre;
+}
+
+int StokesMini::lireParametres(int dimension, int nbSommets, ManagerDeFichier* donnees)
+{
+  const int nombre = lireNbChampParametre(donnees);
   // The viscosity is always read: without it no element can be formed.
   if (nombre < 1)
     ErreurFatalePartagee(estProcesseurMaitre(),
@@ -496,8 +502,11 @@ void StokesMini::condensationBulleMatrice()
 void StokesMini::calcul_b_loc()
 {
   if (!force) return;
-  evalueForce(force);
+  // The bubble force may be another set (the derived solvers): the
+  // condensation evaluates it first, then the force is evaluated for the
+  // velocity rows.
   calculBulle(2);
+  evalueForce(force);
   const int bs = blockSize;
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < d; ++k) {

@@ -89,6 +89,9 @@ protected:
   double gradient(int i, int k, int q) const { return G[(static_cast<std::size_t>(i) * d + k) * nbPointsR1 + q]; }
   // "(x, y) (x, y) ...": the current element in messages.
   std::string decritElement() const;
+  // The count of the key "NbChampParametre" of the block; its absence ends
+  // the run on every process.
+  int lireNbChampParametre(ManagerDeFichier* bloc);
   // Ends the job when a viscosity value of the element is not finite.
   void verifieViscosite() const;
   // Force f (d values) at every point of R2 into forcePoints, unless they

@@ -2,15 +2,24 @@
 
 // Helpers of the mixed-element tests: an element from its vertices, P1 values
 // at its vertices, the P1 gradients computed apart from the element's own
-// Jacobian, and entries of a local solver's element system.
+// Jacobian, entries of a local solver's element system, a solver made from
+// a keyword block and the comparison of two element systems.
 
 #include "champs/simplex/SimplexChampDefaut.h"
+#include "commun/DossierTemporaire.h"
+#include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
 #include "solveurs/SolveurLocal.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +95,59 @@ inline double entree(SolveurLocal& s, int n, int i, int r, int j, int c)
 inline double second(SolveurLocal& s, int i, int r)
 {
   return s.donneB_loc()[i * s.nbInconnuesLocales() + r];
+}
+
+// A solver built from a keyword block, as the finite-element model does.
+inline std::unique_ptr<SolveurLocal> depuisBloc(const std::string& type, int d, const std::string& cles)
+{
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "solveur.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= { Type= " << type << " } " << cles << " }\n";
+  ManagerDeFichier racine(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
+  std::unique_ptr<SolveurLocal> s(SolveurLocal::creeSolveurLocal(bloc.get()));
+  s->lireParametres(d, d + 1, bloc.get());
+  return s;
+}
+
+// The parameter fields of one element, P1 values at its vertices.
+struct Champs {
+  std::vector<std::unique_ptr<SimplexChampDefaut>> porteurs;
+  std::vector<SimplexChamp*> valeurs;
+  // Each field: its component count and a value per (vertex, component).
+  void ajoute(int d, int nb, const std::function<double(int, int)>& valeur)
+  {
+    std::vector<double> v;
+    for (int j = 0; j <= d; ++j)
+      for (int c = 0; c < nb; ++c) v.push_back(valeur(j, c));
+    porteurs.push_back(valeursP1(nb, d + 1, v));
+    valeurs.push_back(porteurs.back().get());
+  }
+  void constant(int d, std::vector<double> v)
+  {
+    ajoute(d, static_cast<int>(v.size()), [v](int, int c) { return v[static_cast<std::size_t>(c)]; });
+  }
+  int nombre() const { return static_cast<int>(valeurs.size()); }
+};
+
+// The element system of a solver on the element: a_loc then b_loc.
+inline std::pair<std::vector<double>, std::vector<double>> systeme(SolveurLocal& s, Simplex& e, Champs& c,
+                                                            TabCL* tab = nullptr)
+{
+  s.set_parametres(&e, c.nombre(), c.valeurs.data(), tab);
+  s.calcul_a_loc();
+  s.calcul_b_loc();
+  return {std::vector<double>(s.donneA_loc(), s.donneA_loc() + s.tailleA()),
+          std::vector<double>(s.donneB_loc(), s.donneB_loc() + s.tailleB())};
+}
+
+inline void compare(const std::vector<double>& a, const std::vector<double>& b, double tolerance, const std::string& quoi)
+{
+  ASSERT_EQ(a.size(), b.size()) << quoi;
+  double echelle = 0.0;
+  for (double v : b) echelle = std::max(echelle, std::fabs(v));
+  for (std::size_t k = 0; k < a.size(); ++k)
+    ASSERT_NEAR(a[k], b[k], tolerance * std::max(echelle, 1.0)) << quoi << " entree " << k;
 }
 
 }  // namespace essai
