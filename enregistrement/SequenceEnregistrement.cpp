@@ -39,9 +39,13 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/NavierStokesMini.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
+#include "solveurs/StokesMiniCompressibleP0.h"
 #include "solveurs/StokesMiniTestBulle.h"
+#include "solveurs/StokesNonLineaire.h"
+#include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -108,10 +112,16 @@ void enregistreExemplaires()
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
+  enregistreLignesCourant();
   enregistreStokesMini();
   enregistreStokesMiniTest();
+  enregistreNavierStokesMini();
+  enregistreNavierStokesPhase();
+  enregistreStokesNonLineaire();
+  enregistreSolveurPlastique();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
+  enregistreStokesMiniCompressibleP0();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
 
