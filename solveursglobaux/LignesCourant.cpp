@@ -46,7 +46,7 @@ void epingleComposantes(Partitionnement* partition, ChampCL_Par& conditions)
   MaillageT& m = *partition->donneMaillage();
   std::unique_ptr<Champ_Par> etiquette(creeChamp_ParVide(partition, "P1_Scalaire_Par", "Composante", 0, 0));
   const int debut = etiquette->getIndiceDebut(), fin = etiquette->getIndiceFin();
-  const int total = etiquette->getNbEntitesTotal();
+  const int total = etiquette->getNbTotal();
   for (int k = debut; k < fin; ++k) *etiquette->getAdresseValeur(k, 0) = m.donneOrigineNoeuds()[k].numero;
   etiquette->miseAJourRecouvrement();
 
@@ -205,7 +205,7 @@ void LignesCourant::calculSecondMembre(double* b) const
 
 void LignesCourant::calcul_a_loc()
 {
-  initialise_a_b_loc();
+  std::fill_n(a_loc, tailleA(), 0.0);
   travail.assign(static_cast<std::size_t>(n) * n, 0.0);
   calculMatrice(travail.data());
   ajoute_bloc_a_loc(0, 0, travail.data(), 0, 0);
@@ -221,7 +221,9 @@ void LignesCourant::calcul_b_loc()
 
 int LignesCourant::calcul_b_loc_neumann()
 {
-  std::fill_n(b_loc, tailleB(), 0.0);
+  // The element loop adds a boundary entry's matrix too: both must be
+  // empty, not the last element's.
+  initialise_a_b_loc();
   return 0;
 }
 

@@ -45,7 +45,8 @@ public:
   int set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* conditions) override;
   void calcul_a_loc() override;
   void calcul_b_loc() override;
-  // The flux a . n is natural: a boundary entry adds nothing.
+  // The flux a . n is natural: a boundary entry adds nothing (its matrix
+  // and right-hand side are zero).
   int calcul_b_loc_neumann() override;
   const std::string& donneNom() const override;
   SolveurLocal* CloneMDF(ManagerDeFichier* bloc) override;
