@@ -8,6 +8,7 @@
 
 #include "conditions/CLDirichlet.h"
 #include "enregistrement/Enregistrement.h"
+#include "maillage/IntegSimplex.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/StokesMini.h"
@@ -301,6 +302,7 @@ struct CasConvection {
   int d;
   int newton;
   bool densiteP0;
+  double dt;  // 0: steady, no mass and no u_old / dt load
 };
 
 class ConvectionNavier : public ::testing::TestWithParam<CasConvection> {
@@ -319,12 +321,12 @@ TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
   const CasConvection& c = GetParam();
   const int d = c.d, n = d + 1;
   const Points& x = sommets(d);
-  const double rho = 1.7, dt = 0.25;
+  const double rho = 1.7, dt = c.dt, inverseDt = dt != 0.0 ? 1.0 / dt : 0.0;
   const Lineaire& transport = c.newton ? vitesseA : vitesseB;
   auto totale = [&](int j, int a) {
     const double f = forceF.valeur(x, j, a);
     const double conv = convection(transport, x, d, j, a);
-    return rho * f + rho * vitesseB.valeur(x, j, a) / dt + (c.newton ? rho * conv : -rho * conv);
+    return rho * f + rho * vitesseB.valeur(x, j, a) * inverseDt + (c.newton ? rho * conv : -rho * conv);
   };
   const auto ref = systemeStokes(d, totale);
 
@@ -346,7 +348,7 @@ TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
 
   // The right-hand side: only the bubble's load differs from StokesMini's.
   // With Newton the bubble load is zero; without it, rho u_old / dt - f~.
-  auto bulle = [&](int j, int a) { return c.newton ? 0.0 : rho * vitesseB.valeur(x, j, a) / dt - totale(j, a); };
+  auto bulle = [&](int j, int a) { return c.newton ? 0.0 : rho * vitesseB.valeur(x, j, a) * inverseDt - totale(j, a); };
   const auto refBulle = systemeStokes(d, bulle);
   const Geometrie g = geometrie(d, x);
   for (int i = 0; i < n; ++i) {
@@ -362,7 +364,7 @@ TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
         for (int b = 0; b <= d; ++b) {
           double attendu = entreeDe(ref.first, n, d + 1, i, a, j, b);
           if (a < d && b < d) {
-            if (a == b) attendu += rho / dt * masse(d, g.mesure, i, j);
+            if (a == b) attendu += rho * inverseDt * masse(d, g.mesure, i, j);
             if (c.newton) {
               // rho int N_i (u_k . grad N_j) delta_ab + rho du_a/dx_b int N_i N_j.
               if (a == b)
@@ -380,12 +382,14 @@ TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ConvectionNavier,
-                         ::testing::Values(CasConvection{"explicite_triangle", 2, 0, false},
-                                           CasConvection{"explicite_tetraedre", 3, 0, false},
-                                           CasConvection{"explicite_densite_p0", 3, 0, true},
-                                           CasConvection{"newton_triangle", 2, 1, false},
-                                           CasConvection{"newton_tetraedre", 3, 1, false},
-                                           CasConvection{"newton_densite_p0", 2, 1, true}),
+                         ::testing::Values(CasConvection{"explicite_triangle", 2, 0, false, 0.25},
+                                           CasConvection{"explicite_tetraedre", 3, 0, false, 0.25},
+                                           CasConvection{"explicite_densite_p0", 3, 0, true, 0.25},
+                                           CasConvection{"explicite_stationnaire", 2, 0, false, 0.0},
+                                           CasConvection{"newton_triangle", 2, 1, false, 0.25},
+                                           CasConvection{"newton_tetraedre", 3, 1, false, 0.25},
+                                           CasConvection{"newton_densite_p0", 2, 1, true, 0.25},
+                                           CasConvection{"newton_stationnaire", 3, 1, false, 0.0}),
                          [](const ::testing::TestParamInfo<CasConvection>& i) { return std::string(i.param.nom); });
 
 // --- Face pressure term --------------------------------------------------------
@@ -493,9 +497,20 @@ TEST(MiniVariantes, TransportDePhaseDecentre)
       double norme1 = 0.0;
       for (int k = 0; k < d; ++k) norme1 += immobile ? 0.0 : std::fabs(u[k]);
       const std::string quoi = std::to_string(d) + (immobile ? " immobile" : " uniforme");
+      // The right-hand-side rule (degree 2): its barycentric coordinates
+      // are the shape values at its points.
+      const int degre = 2, genre = 1;
+      std::unique_ptr<nuv::IntegSimplex> regle(nuv::IntegSimplex::creeIntegSimplex(d, &degre, &genre));
+      ASSERT_EQ(phase.donneNbPointsSecondMembre(), regle->donneNbPoints());
       for (int q = 0; q < phase.donneNbPointsSecondMembre(); ++q) {
         double somme = 0.0;
-        for (int i = 0; i < n; ++i) somme += phase.donnePoidsAmont(i, q);
+        for (int i = 0; i < n; ++i) {
+          somme += phase.donnePoidsAmont(i, q);
+          double uGradI = 0.0;
+          for (int k = 0; k < d; ++k) uGradI += (immobile ? 0.0 : u[k]) * g.grad[i][k];
+          const double attendu = regle->donnePoint(q)[i] + (immobile ? 0.0 : uGradI / (norme1 * echelle));
+          EXPECT_NEAR(phase.donnePoidsAmont(i, q), attendu, 1e-12) << quoi << " " << i << " " << q;
+        }
         EXPECT_NEAR(somme, 1.0, 1e-13) << quoi;
       }
       for (int i = 0; i < n; ++i) {
