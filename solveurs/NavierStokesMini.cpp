@@ -16,17 +16,6 @@
 const std::string NavierStokesMini::nomType = "NavierStokesMini";
 const std::string NavierStokesPhase::nomType = "NavierStokesPhase";
 
-namespace {
-
-// The set at point `lambda` (barycentric weights), at least `nb` values.
-void evalue(const SimplexChamp* valeurs, const double* lambda, int nb, std::vector<double>& sortie)
-{
-  sortie.assign(static_cast<std::size_t>(std::max(valeurs->getNbComposantes(), nb)), 0.0);
-  valeurs->combinaison(lambda, sortie.data());
-}
-
-}  // namespace
-
 // --- NavierStokesMini ---------------------------------------------------------
 
 NavierStokesMini::NavierStokesMini(Exemplaire e) : StokesMini(e, nomType)
@@ -90,17 +79,9 @@ void NavierStokesMini::initialise(int dimension, int nbSommets, int parametres)
   }
   densites.assign(static_cast<std::size_t>(nbPointsR2), 0.0);
   iterePoints.assign(static_cast<std::size_t>(nbPointsR2) * d, 0.0);
-  poids.assign(static_cast<std::size_t>(n), 0.0);
   blocMasse.assign(static_cast<std::size_t>(n) * d * n * d, 0.0);
   std::vector<int> zeros(static_cast<std::size_t>(std::max(parametres, 0)), 0);
   setOptionsChamps(parametres, zeros.data());
-}
-
-void NavierStokesMini::valeurNoeud(const SimplexChamp* valeurs, int i, int nb, std::vector<double>& sortie)
-{
-  std::fill(poids.begin(), poids.end(), 0.0);
-  poids[static_cast<std::size_t>(i)] = 1.0;
-  evalue(valeurs, poids.data(), nb, sortie);
 }
 
 int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
@@ -111,10 +92,10 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
   for (int f = 2; f < 6; ++f)
     if (!valeurs[f]) ErreurFatale("Erreur : %s : pas de valeurs pour le champ parametre %d\n", donneNom().c_str(), f);
   std::vector<double> v;
-  valeurNoeud(valeurs[5], 0, 1, v);
+  evalueAuNoeud(valeurs[5], 0, 1, v);
   inverseDt = v[0] != 0.0 ? 1.0 / v[0] : 0.0;
   for (int q = 0; q < nbPointsR2; ++q) {
-    evalue(valeurs[4], R2->donnePoint(q), 1, v);
+    evalueEnPoint(valeurs[4], R2->donnePoint(q), 1, v);
     densites[q] = v[0];
   }
 
@@ -123,7 +104,7 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
   const SimplexChamp* transport = valeurs[newton ? 2 : 3];
   std::vector<double> noeuds(static_cast<std::size_t>(n) * d);
   for (int i = 0; i < n; ++i) {
-    valeurNoeud(transport, i, d, v);
+    evalueAuNoeud(transport, i, d, v);
     std::copy_n(v.begin(), d, noeuds.begin() + static_cast<long>(i) * d);
   }
   for (int a = 0; a < d; ++a)
@@ -141,7 +122,7 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
     }
   if (newton)
     for (int q = 0; q < nbPointsR2; ++q) {
-      evalue(valeurs[2], R2->donnePoint(q), d, v);
+      evalueEnPoint(valeurs[2], R2->donnePoint(q), d, v);
       std::copy_n(v.begin(), d, iterePoints.begin() + static_cast<long>(q) * d);
     }
 
@@ -152,9 +133,9 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
   const bool densiteNodale = valeurs[4]->getNbNoeuds() == f->getNbNoeuds();
   std::vector<double> rho(static_cast<std::size_t>(n)), ancienne(static_cast<std::size_t>(n) * d);
   for (int i = 0; i < n; ++i) {
-    valeurNoeud(valeurs[4], densiteNodale ? i : 0, 1, v);
+    evalueAuNoeud(valeurs[4], densiteNodale ? i : 0, 1, v);
     rho[i] = v[0];
-    valeurNoeud(valeurs[3], i, d, v);
+    evalueAuNoeud(valeurs[3], i, d, v);
     std::copy_n(v.begin(), d, ancienne.begin() + static_cast<long>(i) * d);
   }
   const double signe = newton ? 1.0 : -1.0;
@@ -277,16 +258,16 @@ int NavierStokesPhase::set_parametres(Simplex* simplex, int nbChamps, SimplexCha
     if (!valeurs[f]) ErreurFatale("Erreur : %s : pas de valeurs pour le champ parametre %d\n", donneNom().c_str(), f);
   std::vector<double> v;
   if (nbChamps > 9 && nbParametres > 9 && valeurs[9]) {
-    valeurNoeud(valeurs[9], 0, 1, v);
+    evalueAuNoeud(valeurs[9], 0, 1, v);
     setViscositeBulle(v[0]);
   }
   for (int q = 0; q < nbPointsR2; ++q) {
     const double* lambda = R2->donnePoint(q);
-    evalue(valeurs[3], lambda, d, v);
+    evalueEnPoint(valeurs[3], lambda, d, v);
     std::copy_n(v.begin(), d, vitesseAncienne.begin() + static_cast<long>(q) * d);
-    evalue(valeurs[7], lambda, 1, v);
+    evalueEnPoint(valeurs[7], lambda, 1, v);
     phaseAncienne[q] = v[0];
-    evalue(valeurs[8], lambda, 1, v);
+    evalueEnPoint(valeurs[8], lambda, 1, v);
     coefficientPression[q] = v[0];
   }
 

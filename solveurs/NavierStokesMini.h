@@ -57,9 +57,6 @@ public:
 protected:
   // Minimum count of parameter fields.
   virtual int nbChampsLus() const { return 6; }
-  // The value of the set at node i of the element (a P0 set: its value),
-  // at least nb values.
-  void valeurNoeud(const SimplexChamp* valeurs, int i, int nb, std::vector<double>& sortie);
 
   int newton = 0;
   double inverseDt = 0.0;
@@ -68,7 +65,6 @@ protected:
   std::vector<double> convection;       // C_i[a] at [i * d + a]
   std::vector<double> iterePoints;      // u_k at the points of R2, [q * d + a]
   std::unique_ptr<SimplexChampDefaut> forceBulleChamp;  // B~, P1 vector
-  std::vector<double> poids;            // barycentric weights of one node
   std::vector<double> blocMasse;        // (n d) x (n d) work block
 };
 

@@ -230,6 +230,19 @@ int StokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** va
   return 0;
 }
 
+void StokesMini::evalueEnPoint(const SimplexChamp* valeurs, const double* lambda, int nb, std::vector<double>& sortie)
+{
+  sortie.assign(static_cast<std::size_t>(std::max(valeurs->getNbComposantes(), nb)), 0.0);
+  valeurs->combinaison(lambda, sortie.data());
+}
+
+void StokesMini::evalueAuNoeud(const SimplexChamp* valeurs, int i, int nb, std::vector<double>& sortie)
+{
+  poidsNoeud.assign(static_cast<std::size_t>(n), 0.0);
+  poidsNoeud[static_cast<std::size_t>(i)] = 1.0;
+  evalueEnPoint(valeurs, poidsNoeud.data(), nb, sortie);
+}
+
 void StokesMini::verifieViscosite() const
 {
   for (int q = 0; q < nbPointsR1; ++q)

@@ -70,14 +70,13 @@ int StokesMiniCompressibleP0::set_parametres(Simplex* simplex, int nbChamps, Sim
   StokesMini::set_parametres(simplex, nbChamps, valeurs, tab);
   for (int f = 2; f < nbChampsLus; ++f)
     if (!valeurs[f]) ErreurFatale("Erreur : %s : pas de valeurs pour le champ parametre %d\n", donneNom().c_str(), f);
-  std::vector<double> v, poids(static_cast<std::size_t>(n), 0.0);
+  std::vector<double> v;
   auto evalue = [&](int f, const double* lambda) {
-    v.assign(static_cast<std::size_t>(std::max(valeurs[f]->getNbComposantes(), 1)), 0.0);
-    valeurs[f]->combinaison(lambda, v.data());
+    evalueEnPoint(valeurs[f], lambda, 1, v);
     return v[0];
   };
-  poids[0] = 1.0;
-  pasDeTemps = evalue(6, poids.data());
+  evalueAuNoeud(valeurs[6], 0, 1, v);
+  pasDeTemps = v[0];
   if (pasDeTemps == 0.0 || !std::isfinite(pasDeTemps))
     ErreurFatale("Erreur : %s : pas de temps %g (parametre 6) sur l'element %s\n", donneNom().c_str(), pasDeTemps,
                  decritElement().c_str());

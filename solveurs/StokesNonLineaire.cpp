@@ -12,20 +12,6 @@
 const std::string StokesNonLineaire::nomType = "StokesNonLineaire";
 const std::string SolveurPlastique::nomType = "SolveurPlastique";
 
-namespace {
-
-// The value of the set at node 0 of the element.
-double valeurNoeudZero(const SimplexChamp* valeurs, int n)
-{
-  std::vector<double> poids(static_cast<std::size_t>(n), 0.0), v(static_cast<std::size_t>(
-                                                                     std::max(valeurs->getNbComposantes(), 1)));
-  poids[0] = 1.0;
-  valeurs->combinaison(poids.data(), v.data());
-  return v[0];
-}
-
-}  // namespace
-
 StokesNonLineaire::StokesNonLineaire(Exemplaire e) : StokesMini(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
@@ -83,18 +69,18 @@ int StokesNonLineaire::set_parametres(Simplex* simplex, int nbChamps, SimplexCha
   const int p = positionTaux();
   for (int f : {2, p, p + 1})
     if (!valeurs[f]) ErreurFatale("Erreur : %s : pas de valeurs pour le champ parametre %d\n", donneNom().c_str(), f);
-  const double a = valeurNoeudZero(valeurs[p], n);
-  coefficientNewton = pointFixe ? 0.0 : 2.0 * a * valeurNoeudZero(valeurs[p + 1], n);
+  std::vector<double> v;
+  evalueAuNoeud(valeurs[p], 0, 1, v);
+  const double a = v[0];
+  evalueAuNoeud(valeurs[p + 1], 0, 1, v);
+  coefficientNewton = pointFixe ? 0.0 : 2.0 * a * v[0];
   echelle = a != 0.0 ? 1.0 / a : 0.0;
 
   // Strain rate of the P1 iterate (constant on the element), then
   // g_i[j] = sum_k dN_i/dx_k eps_jk at the centroid.
-  std::vector<double> u(static_cast<std::size_t>(n) * d), poids(static_cast<std::size_t>(n)),
-      v(static_cast<std::size_t>(std::max(valeurs[2]->getNbComposantes(), d)));
+  std::vector<double> u(static_cast<std::size_t>(n) * d);
   for (int i = 0; i < n; ++i) {
-    std::fill(poids.begin(), poids.end(), 0.0);
-    poids[i] = 1.0;
-    valeurs[2]->combinaison(poids.data(), v.data());
+    evalueAuNoeud(valeurs[2], i, d, v);
     std::copy_n(v.begin(), d, u.begin() + static_cast<long>(i) * d);
   }
   std::vector<double> eps(static_cast<std::size_t>(d) * d, 0.0);

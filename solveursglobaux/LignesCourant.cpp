@@ -231,6 +231,9 @@ int LignesCourant::calculLignesCourant(Partitionnement* partition, Champ_Par* vi
                                        const std::string& option)
 {
   const bool maitre = estProcesseurMaitre();
+  if (d == 0)
+    ErreurFatalePartagee(maitre, "Erreur : %s : fonction de courant demandee a un solveur non dimensionne\n",
+                         nomType.c_str());
   if (maitre) std::printf("\n\nCalcul des Lignes de Courant ... \n");
   if (d != 2) {
     if (maitre)
@@ -239,10 +242,12 @@ int LignesCourant::calculLignesCourant(Partitionnement* partition, Champ_Par* vi
                   nomType.c_str(), d);
     return 0;
   }
-  if (!partition || !partition->donneMaillage() || !vitesse || !psi || vitesse->getNbComposantes() < d ||
-      psi->getNbComposantes() != 1)
-    ErreurFatalePartagee(maitre, "Erreur : %s : il faut une vitesse de %d composantes et un champ scalaire\n",
-                         nomType.c_str(), d);
+  if (!partition || !partition->donneMaillage() || partition->donneMaillage()->donneDimension() != d || !vitesse ||
+      !psi || vitesse->getNbComposantes() < d || psi->getNbComposantes() != 1)
+    ErreurFatalePartagee(maitre,
+                         "Erreur : %s : il faut un maillage de dimension %d, une vitesse de %d composantes et un "
+                         "champ scalaire\n",
+                         nomType.c_str(), d, d);
 
   // The rotated field a = (v, -u), divided by |u| with "norme".
   std::unique_ptr<Champ_Par> U(creeChamp_ParVide(partition, "P1_Vecteur_Par", "U", 0, 0));

@@ -119,7 +119,7 @@ double masse(int d, double mesure, int i, int j) { return mesure * (i == j ? 2.0
 void compareVitessePression(SolveurLocal& s, const std::vector<double>& a, const std::vector<double>& b, int bsRef,
                             int d, double facteurPression, const std::string& quoi)
 {
-  const int n = d + 1, bs = s.nbInconnuesLocales();
+  const int n = d + 1;
   for (int i = 0; i < n; ++i)
     for (int r = 0; r <= d; ++r) {
       for (int j = 0; j < n; ++j)
