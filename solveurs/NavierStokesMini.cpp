@@ -130,6 +130,10 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
   auto* f = dynamic_cast<SimplexChampDefaut*>(valeurs[1]);
   if (!f) ErreurFatale("Erreur : %s : le champ de force (parametre 1) n'est pas modifiable\n", donneNom().c_str());
   const int nbForce = f->donneNbNoeudsStockes();
+  // A P1 or P0 force: its nodes are the element's vertices or one value.
+  if (nbForce < 1 || nbForce > n)
+    ErreurFatale("Erreur : %s : le champ de force (parametre 1) a %d noeuds sur un element de %d sommets\n",
+                 donneNom().c_str(), nbForce, n);
   const bool densiteNodale = valeurs[4]->getNbNoeuds() == f->getNbNoeuds();
   std::vector<double> rho(static_cast<std::size_t>(n)), ancienne(static_cast<std::size_t>(n) * d);
   for (int i = 0; i < n; ++i) {
