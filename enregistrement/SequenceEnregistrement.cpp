@@ -40,12 +40,16 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
+#include "solveurs/StokesMiniCompressibleP0.h"
 #include "solveurs/StokesMiniTestBulle.h"
+#include "solveurs/StokesNonLineaire.h"
 #include "solveurs/StokesStab.h"
+#include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -112,10 +116,15 @@ void enregistreExemplaires()
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
   enregistreConvectionDiffusionEST();
+  enregistreLignesCourant();
   enregistreStokesMini();
   enregistreStokesMiniTest();
   enregistreNavierStokesTest();
   enregistreNavierStokesMiniCompressible();
+  enregistreNavierStokesMini();
+  enregistreNavierStokesPhase();
+  enregistreStokesNonLineaire();
+  enregistreSolveurPlastique();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
   enregistreStokesStab();
@@ -124,6 +133,7 @@ void enregistreExemplaires()
   enregistreStokesStabRigide();
   enregistreNavierStokesTestCompressible();
   enregistreNavierStokesExtraContrainte();
+  enregistreStokesMiniCompressibleP0();
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();

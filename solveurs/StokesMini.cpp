@@ -67,12 +67,18 @@ SolveurLocal* StokesMini::Clone()
   return new StokesMini();
 }
 
-int StokesMini::lireParametres(int dimension, int nbSommets, ManagerDeFichier* donnees)
+int StokesMini::lireNbChampParametre(ManagerDeFichier* donnees)
 {
   if (!donnees || !donnees->existeCle("NbChampParametre"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int nombre = -1;
   donnees->lireCleFormatee(nombre, std::string("NbChampParametre"));
+  return nombre;
+}
+
+int StokesMini::lireParametres(int dimension, int nbSommets, ManagerDeFichier* donnees)
+{
+  const int nombre = lireNbChampParametre(donnees);
   // The viscosity is always read: without it no element can be formed.
   if (nombre < 1)
     ErreurFatalePartagee(estProcesseurMaitre(),
@@ -222,6 +228,19 @@ int StokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** va
   }
   forceBulle = force;
   return 0;
+}
+
+void StokesMini::evalueEnPoint(const SimplexChamp* valeurs, const double* lambda, int nb, std::vector<double>& sortie)
+{
+  sortie.assign(static_cast<std::size_t>(std::max(valeurs->getNbComposantes(), nb)), 0.0);
+  valeurs->combinaison(lambda, sortie.data());
+}
+
+void StokesMini::evalueAuNoeud(const SimplexChamp* valeurs, int i, int nb, std::vector<double>& sortie)
+{
+  poidsNoeud.assign(static_cast<std::size_t>(n), 0.0);
+  poidsNoeud[static_cast<std::size_t>(i)] = 1.0;
+  evalueEnPoint(valeurs, poidsNoeud.data(), nb, sortie);
 }
 
 void StokesMini::verifieViscosite() const
@@ -496,8 +515,11 @@ void StokesMini::condensationBulleMatrice()
 void StokesMini::calcul_b_loc()
 {
   if (!force) return;
-  evalueForce(force);
+  // The bubble force may be another set (the derived solvers): the
+  // condensation evaluates it first, then the force is evaluated for the
+  // velocity rows.
   calculBulle(2);
+  evalueForce(force);
   const int bs = blockSize;
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < d; ++k) {

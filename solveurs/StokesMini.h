@@ -89,6 +89,14 @@ protected:
   double gradient(int i, int k, int q) const { return G[(static_cast<std::size_t>(i) * d + k) * nbPointsR1 + q]; }
   // "(x, y) (x, y) ...": the current element in messages.
   std::string decritElement() const;
+  // The count of the key "NbChampParametre" of the block; its absence ends
+  // the run on every process.
+  int lireNbChampParametre(ManagerDeFichier* bloc);
+  // The value set at barycentric weights `lambda`, at least nb values, into
+  // `sortie` (sized here).
+  static void evalueEnPoint(const SimplexChamp* valeurs, const double* lambda, int nb, std::vector<double>& sortie);
+  // The same at node i of the element (a P0 set: its value).
+  void evalueAuNoeud(const SimplexChamp* valeurs, int i, int nb, std::vector<double>& sortie);
   // Ends the job when a viscosity value of the element is not finite.
   void verifieViscosite() const;
   // Force f (d values) at every point of R2 into forcePoints, unless they
@@ -125,6 +133,7 @@ protected:
   std::vector<double> produitsR1;   // calculA11's work, one per point of R1
   std::vector<double> poidsViscositesR1;  // calculA11's weights times viscosities and measure at R1
   std::vector<double> blocElement;  // A11, then A12, of the current element
+  std::vector<double> poidsNoeud;   // barycentric weights of one node
 };
 
 void enregistreStokesMini();

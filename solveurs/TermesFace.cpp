@@ -3,6 +3,7 @@
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <array>
@@ -44,16 +45,21 @@ void normaleSortante(Simplex& entree, double* normale)
 }
 
 void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
-                           const double* phi, bool basesLocales, double* b_loc)
+                           const double* phi, bool basesLocales, double* b_loc, int drapeau)
 {
-  // bs is d + 1 <= 4 for the velocity-pressure elements.
-  std::array<double, 4> normale{}, locale{}, bloc{};
+  // bs is d + 1 for the velocity-pressure elements, d + 2 with a transported
+  // scalar: at most 5.
+  std::array<double, 8> normale{}, locale{}, bloc{};
+  if (bs > static_cast<int>(locale.size()))
+    ErreurFatale("Erreur : terme de pression sur une face : %d inconnues par noeud (au plus %d)\n", bs,
+                 static_cast<int>(locale.size()));
   normaleSortante(entree, normale.data());
   const int n = entree.getNbNoeuds();
   for (int i = 0; i < n - 1; ++i) {
     ConditionLimite* cl = conditionNoeud(conditions, i);
     // Only a condition that carries the pressure component can impose one.
     if (!cl || cl->nbComp() <= d || cl->get_est_cl(d) == 0) continue;
+    if (drapeau != 0 && cl->get_est_cl(d) != drapeau) continue;
     const double p0 = cl->get_valeurs()[d];
     // The basis acts on the node's whole block (bs x bs, rows the local
     // axes); one of another size is not applied, as in the conditions.

@@ -25,9 +25,11 @@ void normaleSortante(Simplex& entree, double* normale);
 // -p0 * integral over the face of phi_i n_j on every velocity component j the
 // condition leaves free. With `basesLocales`, a node whose condition has a
 // local basis R takes the normal in that basis, and its block goes back to
-// the global axes (R^T) afterwards.
+// the global axes (R^T) afterwards. With `drapeau` non-zero, only a pressure
+// flag of that value acts (2: a pressure given as a face traction, where 1
+// is a Dirichlet pressure); with 0, any non-zero flag does.
 void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
-                           const double* phi, bool basesLocales, double* b_loc);
+                           const double* phi, bool basesLocales, double* b_loc, int drapeau = 0);
 
 // A surface traction given by the free condition values of every component
 // (pressure included) of the face nodes, interpolated P1 on the face:

@@ -152,6 +152,12 @@ SolveurLineaire::SolveurLineaire()
   nom = nomType;
 }
 
+SolveurLineaire::SolveurLineaire(SolveurLocal* local)
+{
+  nom = nomType;
+  setSolveurLocal(local);
+}
+
 SolveurLineaire::~SolveurLineaire() = default;
 
 void SolveurLineaire::lireCles()

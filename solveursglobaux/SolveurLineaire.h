@@ -46,6 +46,10 @@ public:
   // Defaults, then the keys of the block "Data.Solveur" that are present.
   explicit SolveurLineaire(ManagerDeFichier* bloc);
   SolveurLineaire();
+  // Directly on a local solver (kept, not owned), without the registry: the
+  // settings take the keyword-block defaults, no dump file is named, and
+  // the mesh, fields and conditions wait for their setters.
+  explicit SolveurLineaire(SolveurLocal* local);
   // Frees the two field arrays; the linear system is not deleted here.
   ~SolveurLineaire() override;
 

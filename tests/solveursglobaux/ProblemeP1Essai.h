@@ -63,13 +63,22 @@ inline bool surBord(const double* x, int d)
 // The unit square (n x n squares, two triangles each) or cube (n^3 cubes, six
 // tetrahedra each) in contiguous slices; boundary nodes flagged with the exact
 // value, or every node when `partout`.
+inline std::unique_ptr<Probleme> monte(const MaillageGenere& g, bool partout = false);
+
 inline std::unique_ptr<Probleme> monte(int d, int n, bool partout = false)
 {
-  auto r = std::make_unique<Probleme>();
-  r->d = d;
   MaillageGenere g = d == 2 ? generateur::rectangleTriangles(n, n, false) : generateur::boiteTetraedres(n, n, n, false);
   // The generator spans [0, n]: scaled to the unit box.
   for (double& c : g.coordonnees) c /= n;
+  return monte(g, partout);
+}
+
+// Any generated mesh, in contiguous slices of its elements.
+inline std::unique_ptr<Probleme> monte(const MaillageGenere& g, bool partout)
+{
+  auto r = std::make_unique<Probleme>();
+  const int d = g.dimension;
+  r->d = d;
   PartieEssai p = partieDe(g, tranches(g.nbLignes(), nbProcessus()), rangEssai());
   MaillageT* m = p.maillage.release();
   construitTopologieComplete(*m);
