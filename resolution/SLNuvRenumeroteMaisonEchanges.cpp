@@ -43,6 +43,14 @@ long long valeursParMessage()
   return M;
 }
 
+// A message whose size cannot be counted is not posted; its partner would
+// then wait for it forever, so the job stops instead.
+void compte(long long* compteur, int nombre, MPI_Datatype type)
+{
+  if (compteOctets(compteur, nombre, type) != 0)
+    ErreurFatale("Erreur : SLNuvRenumeroteMaison : la taille d'un message de %d valeurs est inconnue\n", nombre);
+}
+
 // One transfer between neighbours: buffer i of `recus` receives from
 // sources[i], buffer i of `envoyes` goes to destinations[i], both with their
 // full length, which each side knows from the set-up. Long buffers travel in
@@ -68,7 +76,7 @@ void transfert(const std::vector<int>& sources, std::vector<std::vector<T>>& rec
       if (reste <= 0) continue;
       const int morceau = static_cast<int>(reste < M ? reste : M);
       if (reste >= M) plus = 1;
-      if (compteOctets(&statistiques.octetsRecus, morceau, type) != 0) continue;
+      compte(&statistiques.octetsRecus, morceau, type);
       ++statistiques.messagesRecus;
       MPI_Irecv(recus[i].data() + dejaRecu[i], morceau, type, sources[i], donneTag(sources[i], moi, morceau, genre),
                 comm, &receptions[i]);
@@ -80,7 +88,7 @@ void transfert(const std::vector<int>& sources, std::vector<std::vector<T>>& rec
       if (reste <= 0) continue;
       const int morceau = static_cast<int>(reste < M ? reste : M);
       if (reste >= M) plus = 1;
-      if (compteOctets(&statistiques.octetsEnvoyes, morceau, type) != 0) continue;
+      compte(&statistiques.octetsEnvoyes, morceau, type);
       ++statistiques.messagesEnvoyes;
       MPI_Isend(envoyes[i].data() + dejaEnvoye[i], morceau, type, destinations[i],
                 donneTag(moi, destinations[i], morceau, genre), comm, &envois[i]);
@@ -207,7 +215,7 @@ void SLNuvRenumeroteMaison::echangeInterface(int a, double* v, int genreSomme, i
   for (std::size_t i = 0; i < voisinsReception.size(); ++i)
     for (std::size_t j = 0; j < noeudsPartages[i].size(); ++j) {
       const double* r = tamponsReception[i].data() + j * enregistrement;
-      if (static_cast<int>(r[0]) != noeudsPartages[i][j])
+      if (r[0] != static_cast<double>(noeudsPartages[i][j]))
         ErreurFatale("Erreur : SLNuvRenumeroteMaison : le processus %d envoie le noeud %g au processus %d, qui "
                      "attendait le noeud %d\n",
                      voisinsReception[i], r[0], moi, noeudsPartages[i][j]);
@@ -229,7 +237,7 @@ void SLNuvRenumeroteMaison::echangeInterface(int a, double* v, int genreSomme, i
     for (std::size_t j = 0; j < doublesParVoisin[i].size(); ++j) {
       const double* r = tamponsEnvoi[i].data() + j * enregistrement;
       const int g = doublesParVoisin[i][j];
-      if (static_cast<int>(r[0]) != g)
+      if (r[0] != static_cast<double>(g))
         ErreurFatale("Erreur : SLNuvRenumeroteMaison : le processus %d renvoie la position %g au processus %d, "
                      "qui attendait la position %d\n",
                      voisinsEnvoi[i], r[0], moi, g);

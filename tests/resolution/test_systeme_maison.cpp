@@ -343,6 +343,19 @@ TEST(ALRenumeroteMaison, DirectAccessToValues)
   s->get_second_membre(court.data(), 10);
   EXPECT_EQ(court, (std::vector<double>{1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 1.5, 99.0, 99.0}));
 
+  // Statistics of the stored values: the two diagonals just written, zeros
+  // elsewhere (node 1's first diagonal value is the smallest in size).
+  testing::internal::CaptureStdout();
+  s->infosHessien();
+  const std::string infos = testing::internal::GetCapturedStdout();
+  for (const char* ligne : {"Diag min   0.00000000000000e+00 (noe 1) at hessindex 1\n",
+                            "Diag max   4.00000000000000e+00 (noe 5) at hessindex 176\n",
+                            "hessMax :   4.00000000000000e+00 , noe 5, col 5\n",
+                            "hessMin :   0.00000000000000e+00 , noe 0, col 0\n",
+                            "Norme=   5.47722557505166e+00\n", "Infos hessien (GLOBAL)\n",
+                            "hessAbsMax :   4.00000000000000e+00\n"})
+    EXPECT_NE(infos.find(ligne), std::string::npos) << ligne << " in\n" << infos;
+
   // annule: 2 changes nothing, 1 the right-hand side only, 0 both.
   s->annule(2);
   EXPECT_EQ(essai::denseMaison(*s), A);
@@ -558,8 +571,11 @@ TEST(SLNuvRenumeroteMaison, RenumberingNeverWidensTheBand)
     std::vector<int> volumes(c.g.lignes.begin(), c.g.lignes.begin() + 4 * (c.g.nbLignes() - c.g.nbFaces));
     const int apres = largeurDeBande(static_cast<int>(volumes.size() / 4), 4, volumes.data(), newnum.data());
     EXPECT_LE(apres, avant);
-    if (c.ameliore == 1) EXPECT_LT(apres, avant);
-    if (c.ameliore == 0) EXPECT_EQ(std::vector<int>(newnum.begin() + 1, newnum.end()), un);
+    if (c.ameliore == 1) {
+      EXPECT_LT(apres, avant);
+    } else if (c.ameliore == 0) {
+      EXPECT_EQ(std::vector<int>(newnum.begin() + 1, newnum.end()), un);
+    }
     EXPECT_EQ(s.donneWeight(), std::vector<int>(n, 1));
   }
 }
