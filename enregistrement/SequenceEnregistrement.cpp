@@ -36,9 +36,11 @@
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/ModelesBoucle.h"
+#include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
+#include "resolution/SLNuvRenumeroteMaison.h"
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
@@ -64,6 +66,7 @@ void enregistreExemplaires()
   // Families are appended here in registration order as they are built.
 
   // Assembler factories come first; the in-house ones precede the PETSc ones.
+  NuvSystemeLineaire::enregistreAssembleursMaison();
   NuvSystemeLineaire::enregistreAssembleursPetsc();
 
   enregistreSimplex1D();
@@ -159,6 +162,7 @@ void enregistreExemplaires()
   // Linear-system libraries: the distributed PETSc system first.
   NuvSystemeLineaire::enregistreSLNuvPetscPar();
   NuvSystemeLineaire::enregistreSLNuvPetscSeq();
+  NuvSystemeLineaire::enregistreSLNuvRenumeroteMaison();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampInconnueP0();

@@ -82,6 +82,20 @@ int ContexteParallele::initialiseArchitecture(ManagerDeFichier* bloc)
   return 0;
 }
 
+StatistiquesEchanges& statistiquesEchanges()
+{
+  static StatistiquesEchanges statistiques;
+  return statistiques;
+}
+
+int compteOctets(long long* compteur, int nombre, MPI_Datatype type)
+{
+  int taille = 0;
+  if (MPI_Type_size(type, &taille) != MPI_SUCCESS) return 1;
+  *compteur += static_cast<long long>(nombre) * taille;
+  return 0;
+}
+
 bool construitTablesTags(int nbProcesseurs, long long borneTags)
 {
   nbProcesseursTags = nbProcesseurs;

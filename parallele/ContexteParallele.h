@@ -45,6 +45,11 @@ public:
   // Initialises the current architecture from a keyword block (collective).
   int initialiseArchitecture(ManagerDeFichier* bloc);
 
+  // Largest message in bytes that the chunked exchanges post at once (1 MiB
+  // unless set); a longer transfer travels over several cycles.
+  long long tailleMaxMessage() const { return tailleMessageMax; }
+  void fixeTailleMaxMessage(long long octets) { tailleMessageMax = octets; }
+
 private:
   int rang = 0;
   int racine = 0;
@@ -53,7 +58,27 @@ private:
   MPI_Comm communicateur = MPI_COMM_NULL;
   MPI_Comm communicateurArret = MPI_COMM_NULL;
   std::unique_ptr<KvParallelGlobal::Architecture> architecture;
+  long long tailleMessageMax = 1LL << 20;
 };
+
+// Counters of the exchanges that post their MPI calls themselves: messages
+// and bytes posted each way, waits and the requests they covered, and
+// reductions. Nothing prints them; they are there for a profile or a test.
+struct StatistiquesEchanges {
+  long long messagesEnvoyes = 0;
+  long long messagesRecus = 0;
+  long long octetsEnvoyes = 0;
+  long long octetsRecus = 0;
+  long long attentes = 0;
+  long long requetesAttendues = 0;
+  long long collectives = 0;
+};
+StatistiquesEchanges& statistiquesEchanges();
+
+// Adds nombre x the size of `type` to *compteur and returns 0; returns 1,
+// counter unchanged, when the size of the type cannot be had (the caller then
+// does not post the message).
+int compteOctets(long long* compteur, int nombre, MPI_Datatype type);
 
 // Number of message kinds per ordered pair of processes.
 constexpr int nbTypesMessages = 50;

@@ -28,7 +28,14 @@ enum GenreMessage {
   genreType = 6,         // buffers with an explicit datatype
   genreTailleNoeuds = 7, // migration: length of the node records
   genreNoeuds = 8,       // migration: node records
-  genreElements = 9      // migration: element records
+  genreElements = 9,     // migration: element records
+  // The in-house linear system's interface exchanges (resolution/): set-up
+  // lists, node vectors summed onto owners and copied back, diagonal blocks.
+  genreListesInterface = 20,
+  genreSommeInterface = 21,
+  genreCopieInterface = 22,
+  genreSommeBlocsInterface = 23,
+  genreCopieBlocsInterface = 24
 };
 
 // How one value of a buffer travels: its MPI datatype, how many of them make

@@ -65,6 +65,13 @@ public:
 
 using FabriqueAssembleurLocal = AssembleurLocal* (*)();
 
+// The factory of a default-constructed assembler of class Classe.
+template <class Classe>
+AssembleurLocal* fabriqueAssembleurLocal()
+{
+  return new Classe();
+}
+
 // Enters (name, factory) in the process-wide factory map (a name already
 // present keeps its first factory) and returns the number of entries.
 int enregistreAssembleurLocal(const std::string& nom, FabriqueAssembleurLocal fabrique);

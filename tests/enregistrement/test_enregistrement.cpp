@@ -1,5 +1,7 @@
 #include "enregistrement/Enregistrement.h"
 #include "modeles/Modele.h"
+#include "resolution/AssembleurLocal.h"
+#include "resolution/SystemeLineaire.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +138,20 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   EXPECT_EQ(nomsListes("SolveurLocal : "), nomsEnregistres(registreSolveursLocaux()));
   EXPECT_EQ(nomsListes("SolveurFrontiereLocal : "), nomsEnregistres(registreSolveursFrontiereLocaux()));
   EXPECT_EQ(nomsListes("SolveurMatriciel : "), nomsEnregistres(registreSolveursMatriciels()));
+
+  // Linear-system libraries in registration order, which is the order a
+  // name is looked up in; every assembler a library asks for is there.
+  std::vector<std::string> librairies;
+  for (const std::string& ligne : lignes(listage))
+    if (ligne.rfind("Librairie de systeme lineaire : ", 0) == 0) librairies.push_back(ligne.substr(32));
+  EXPECT_EQ(librairies, (std::vector<std::string>{"SLNuvPetscPar", "SLNuvPetscSeq", "SLNuvRenumeroteMaison"}));
+  for (const char* nom : {"ALRenumeroteMaison", "ALRenumeroteMaisonV", "ALRenumeroteMaisonVP", "ALPetscPar",
+                          "ALPetscParME", "ALPetscSeq"})
+    EXPECT_NE(NuvSystemeLineaire::fournisseurAssembleurLocal().trouve(nom), nullptr) << nom;
+  std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> maison(
+      NuvSystemeLineaire::SystemeLineaire::creeSystemeLineaire("SLNuvRenumeroteMaison"));
+  ASSERT_NE(maison, nullptr);
+  EXPECT_EQ(maison->donneTypeLibrairie(), 4);
 
   int statut = -1;
   const std::string sortie = executeProgramme({NUVLIB_CHEMIN, "--version"}, statut);

@@ -1,0 +1,227 @@
+#pragma once
+
+// The in-house linear system: a symmetric system with four unknowns per mesh
+// node, stored by 4 x 4 node blocks as its lower block triangle in a
+// row-compressed layout, over nodes renumbered to narrow the band, and spread
+// over the processes with ghost copies of the interface nodes. It needs no
+// solver library.
+//
+// Numberings:
+//  - local node numbers run from 1 to numnoeuds: own nodes first, then the
+//    ghost nodes (ghost at position g of noeudsDoubles is nbNoeudsPropres + 1 + g);
+//  - new numbers (newnum[local], 1-based) index every vector and every matrix
+//    row and column; row r below is the node whose new number is r + 1.
+// Storage of row r: blocks pletendu[r] + 1 .. pletendu[r + 1] (posDiag[r - 1] + 1
+// .. posDiag[r]), off-diagonal columns ascending and all below r, the diagonal
+// block last. Block k holds _Hess[16k .. 16k + 15], row-major: _Hess[16k + 4a + b]
+// couples unknown a of the row node with unknown b of the column node pc[k].
+// The block (j, i), j < i, is the transpose of the stored block (i, j).
+//
+// Each process stores what its own elements give: the rows of interface nodes
+// are partial sums. The right-hand side is completed by assemble(), and every
+// product by the interface sum, so that all copies of a node agree.
+//
+// The preconditioners and Krylov solvers that work on this storage come on
+// top of it (Resoudre, blocsPreconditionneur, facteurL, inverseD).
+
+#include "resolution/SystemeLineaire.h"
+
+#include "parallele/PairOO.h"
+
+#include <vector>
+
+namespace NuvSystemeLineaire {
+
+class SLNuvRenumeroteMaison : public SystemeLineaire {
+public:
+  // Prototype: registers the library "SLNuvRenumeroteMaison"; no assembler.
+  explicit SLNuvRenumeroteMaison(Exemplaire e);
+  // Not set up; base defaults; assembler "ALRenumeroteMaison".
+  SLNuvRenumeroteMaison();
+  ~SLNuvRenumeroteMaison() override;
+
+  // Set-ups. Only nodes carry unknowns: entite must be 0. The block size is
+  // ignored (always 4). groupes/debutsGroupes: extra sets of mutually coupled
+  // nodes, as for the PETSc systems (distributed: G then (number, process)
+  // pairs, group g holding members debutsGroupes[g] .. debutsGroupes[g + 1] - 1;
+  // sequential: G then node numbers in the same array, group g holding
+  // groupes[debutsGroupes[g]] .. groupes[debutsGroupes[g + 1] - 1]). Each ends
+  // by associating the assembler with the new pattern.
+  int init_systeme(int bs, MaillageT* T, int entite, int mode, Maillage* maillage, int* groupes,
+                   int* debutsGroupes) override;
+  int initialiseMaitre(int bs, Maillage* M, MaillageT* P, MaillageT* T, int entite, int periode, int* groupes,
+                       int* debutsGroupes) override;
+  int initialiseSurMaillage(int bs, Maillage* maillage, int entite, int* groupes, int* debutsGroupes) override;
+  int initialiseEtAlloue(int bs, Maillage* M, MaillageT* P, MaillageT* T, int entite, int periode) override;
+  int initialiseReserveA(int bs, MaillageT* T, int entite) override;
+  int initialiseEtAlloueSurMaillage(int bs, Maillage* maillage, int entite) override;
+  int initialiseDepuisFlux(int bs, MaillageT* T, int entite, std::istream& flux) override;
+
+  // drapeau 0: new matrix and right-hand side; otherwise the right-hand side
+  // only. Then the exchange buffers.
+  int allocate_systeme(int drapeau) override;
+
+  // The Krylov method follows from the preconditioner code: nothing to set.
+  int setMethode(int) override { return 0; }
+  int setPreconditionneur(int code) override { return preconditionneur = code; }
+  int setTestConvergence(int choix) override { return choix; }
+  int setResiduPreconditionne(int drapeau) override { return drapeau; }
+
+  // Local order: node i (from 0) at valeurs[4i .. 4i + 3]. nombre 0: every
+  // node; otherwise nombre / 4 nodes, nombre at most 4 x numnoeuds.
+  int get_second_membre(double* valeurs, int nombre) override;
+  // Figures of the last solve.
+  int getNombreIterations() override { return nbIterationsDernier; }
+  double getNormeDuResidu() override { return normeResiduDernier; }
+  double getNormeDuResiduInitial() override { return normeResiduInitialDernier; }
+
+  int multiplie(int secondMembreSeul, double* facteur) override;
+  // 0: matrix and right-hand side to zero; 1: right-hand side only; other
+  // values change nothing.
+  int annule(int secondMembreSeul) override;
+  int annuleMatrice() override;
+  int annuleSecondMembre() override;
+  // Completes the right-hand side across processes (collective).
+  int assemble(int secondMembreSeul) override;
+  int assembleMatrice() override { return 0; }
+  int assembleSecondMembre() override;
+  int assembleIntermediaireMatrice(int) override { return 0; }
+  int assembleIntermediaire(int) override { return 0; }
+  int assembleIntermediaireMatriceSeule() override { return 0; }
+  int assembleIntermediaireSecondMembre() override { return 0; }
+  int donneQuotientAssemblage() override;
+  // The element loops never flush part-way.
+  int donnePasAssemblage() override { return 2147483647; }
+
+  [[noreturn]] double GetResidu(double* x) override;
+  int Resoudre(double* x) override;
+  int libere() override { return 0; }
+  // Frees the values, the preconditioner and the exchange buffers.
+  int libereSysteme() override;
+  int sauvegarde(const std::string& prefixe, const std::string& format) override;
+  int donneTypeLibrairie() override { return 4; }
+  // A new system when `nom` begins with "SLNuvRenumeroteMaison".
+  SystemeLineaire* creeSiNom(const char* nom) override;
+
+  // Block pattern and block count (the count alone leaves pletendu and pc).
+  // A count made first is kept by the pattern.
+  void construitStructure(MaillageT* T, int* groupes, int* debutsGroupes);
+  void compteBlocs(MaillageT* T, int* groupes, int* debutsGroupes);
+  virtual void construitStructureSequentielle(Maillage* M, int* groupes, int* debutsGroupes);
+  virtual void compteBlocsSequentiel(Maillage* M, int* groupes, int* debutsGroupes);
+
+  // y = A x, vectors of 4 x numnoeuds values in the new numbering; every copy
+  // of an interface node ends with the complete product (collective).
+  void produitMatriceVecteur(const double* M, const double* x, double* y);
+  // Per-process and global matrix statistics on standard output (collective).
+  virtual int infosHessien();
+
+  // Node renumbering: fills newnum and weight.
+  void renumeroteMaillage(Maillage* M);
+  void renumeroteMaillageT(MaillageT* T);
+  // Bandwidths: under the mesh's numbering, the local numbering, newnum.
+  int largeurDeBandeMaillage(Maillage* M);
+  int largeurDeBandeMaillageT(MaillageT* T);
+  int largeurDeBandeFinaleMaillageT(MaillageT* T);
+
+  // Interface exchange (collective; nothing to do on one process).
+  void construitEchanges();
+  void alloueTampons();
+  void libereTampons();
+  // v holds a values per node (1 to 10) in the new numbering: afterwards
+  // every copy of every interface node holds the sum over all copies.
+  void sommeInterface(int a, double* v);
+  // The same for the diagonal block of every interface node in _Hess.
+  void sommeBlocsDiagonauxInterface();
+
+  // Global reductions over the processes (collective).
+  double minGlobal(double valeur);
+  double maxGlobal(double valeur);
+  double sommeGlobale(double valeur);
+
+  // Read access for the assemblers and the tests.
+  int donneNumNoeuds() const { return numnoeuds; }
+  int donneNbNoeudsPropres() const { return nbNoeudsPropres; }
+  int donneNumBlocsTotal() const { return numblocstotal; }
+  // posDiag[r] for r from -1 (which is -1).
+  const int* donnePosDiag() const { return pletendu.empty() ? nullptr : pletendu.data() + 1; }
+  const std::vector<int>& donnePletendu() const { return pletendu; }
+  const std::vector<int>& donnePc() const { return pc; }
+  // newnum[i], i from 1 to numnoeuds (entry 0 not used).
+  const std::vector<int>& donneNewnum() const { return newnum; }
+  // Indexed by new number - 1.
+  const std::vector<int>& donneWeight() const { return weight; }
+  std::vector<double>& donneHess() { return _Hess; }
+  std::vector<double>& donneGrad() { return _Grad; }
+  int donnePreconditionneur() const { return preconditionneur; }
+
+protected:
+  // Figures the solver leaves for slots 22 to 24.
+  int nbIterationsDernier = 0;
+  double normeResiduDernier = 0.0;
+  double normeResiduInitialDernier = 0.0;
+
+private:
+  // Local number of a vertex of the distributed mesh (0 for no node).
+  int numeroLocal(const MaillageT& T, KvPartitionnement::PairOO<int, int> sommet) const;
+  // Element rows in local numbers (4 per element), and the boundary-face
+  // rows (their first 3 entries), of a tetrahedral mesh.
+  void tableElements(MaillageT& T, std::vector<int>& elements, std::vector<int>& faces) const;
+  void tableElements(Maillage& M, std::vector<int>& elements, std::vector<int>& faces) const;
+  // newnum and weight from the element and boundary-face rows; rang < 0 for
+  // a sequential mesh (messages without a rank).
+  void renumerote(const std::vector<int>& elements, const std::vector<int>& faces, int rang);
+  // Pattern from element rows of nv local numbers and groups of local
+  // numbers (offsets into membres); remplit: build pletendu and pc too.
+  void structure(const std::vector<int>& elements, int nv, const std::vector<int>& membres,
+                 const std::vector<int>& debuts, bool remplit);
+  void groupesDistribues(MaillageT& T, int* groupes, int* debutsGroupes, std::vector<int>& membres,
+                         std::vector<int>& debuts) const;
+  void groupesSequentiels(Maillage& M, int* groupes, int* debutsGroupes, std::vector<int>& membres,
+                          std::vector<int>& debuts) const;
+  void fixeNoeuds(int propres, int doubles, const KvPartitionnement::PairOO<int, int>* tableDoubles);
+  void associeAssembleur();
+  // Values of local node n in v (a per node, new numbering), or its
+  // diagonal block of _Hess when v is null.
+  double* valeursNoeud(double* v, int a, int n);
+  // Sums every interface node's values onto its owner, then copies the
+  // owner's total back to every ghost copy (collective).
+  void echangeInterface(int a, double* v, int genreSomme, int genreCopie);
+
+  std::vector<int> pletendu; // numnoeuds + 2; entry 0 is -1, entry r + 1 the diagonal position of row r
+  std::vector<int> pc;       // numblocstotal: column (row index from 0) of each block
+  std::vector<int> newnum;   // numnoeuds + 1: new number of each local node; entry 0 unused
+  std::vector<int> weight;   // numnoeuds, by new number - 1: 1 own, 0 ghost
+  std::vector<double> _Hess; // 16 x numblocstotal
+  std::vector<double> _Grad; // 4 x numnoeuds, new numbering
+  // Preconditioner storage (filled by the solvers).
+  std::vector<double> blocsPreconditionneur;
+  std::vector<double> facteurL;
+  std::vector<double> inverseD;
+
+  int numblocstotal = 0;
+  int numnoeuds = 0;
+  int nbNoeudsDoubles = 0;
+  int nbNoeudsPropres = 0;
+  const KvPartitionnement::PairOO<int, int>* noeudsDoubles = nullptr; // the mesh's ghost table, sorted; not owned
+  // Set up on a distributed mesh: the interface exchanges involve every
+  // process. A system on a sequential mesh belongs to its process alone.
+  bool distribue = false;
+  int preconditionneur = 4;
+
+  // Interface exchange, per neighbour process. The gathering side sends to
+  // the owners of this process's ghost nodes (voisinsEnvoi), the owners
+  // receive from the holders of copies of their nodes (voisinsReception).
+  std::vector<int> voisinsEnvoi;                  // ranks, ascending
+  std::vector<std::vector<int>> doublesParVoisin; // ghost positions owned by each, in table order
+  std::vector<int> voisinsReception;              // ranks, ascending
+  std::vector<std::vector<int>> noeudsPartages;   // own local numbers each holds, in its table order
+  std::vector<std::vector<int>> positionsDistantes; // their positions in its ghost table
+  std::vector<std::vector<double>> tamponsEnvoi;
+  std::vector<std::vector<double>> tamponsReception;
+};
+
+// Builds the start-up prototype of the library.
+void enregistreSLNuvRenumeroteMaison();
+
+} // namespace NuvSystemeLineaire
