@@ -10,8 +10,11 @@ construction="$racine/build/test"
 # ccache, where installed, serves a clone in any folder: paths are hashed
 # relative to the clone, so a fresh checkout reuses what an earlier one built.
 export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=1
+# Nothing is optimised in the test build: under the sanitizers, optimising
+# triples the compile time of the library, while the tests' run time is spent
+# starting processes, in MPI and in PETSc, and does not change.
 cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON
 cmake --build "$construction"
 
 # Folders include only the folders below them (README, Layout).
