@@ -28,6 +28,7 @@
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortieVtuB.h"
+#include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
@@ -35,6 +36,8 @@
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/ModelesBoucle.h"
+#include "modeles/particulaire/ItemsGeneraux.h"
+#include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
@@ -100,6 +103,8 @@ void enregistreExemplaires()
   enregistreModeleElementsFinis();
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
+  // The sweep model.
+  enregistreModeleParticulaire();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
@@ -114,6 +119,10 @@ void enregistreExemplaires()
   enregistreStokesMiniTestNavier();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
+
+  // Pointwise items, in catalogue order.
+  nuv::enregistreItemsGeneraux();
+  nuv::enregistreISDDL();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
