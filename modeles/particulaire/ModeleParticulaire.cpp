@@ -184,11 +184,8 @@ void ModeleParticulaire::lance(int premiere, int fin, std::vector<Champ_Par*>& p
   balayage->setBornes(premiere, fin);
   balayage->setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
   balayage->setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
-  double temps = 0.0;
-  balayage->resoudre(temps);
-  tempsCumule += temps;
-  if (modeVerbeux && estProcesseurMaitre() && affichage == 1)
-    std::printf("Temps de Resolution= %g soit cumule=%g\n", temps, tempsCumule);
+  balayage->resoudre(tempsDernier);
+  tempsCumule += tempsDernier;
 }
 
 void ModeleParticulaire::Resoudre()
@@ -219,11 +216,16 @@ void ModeleParticulaire::Resoudre()
     nbChampParametre > 0 && !parametres.champs.empty() ? parametres.champs.front() : nullptr;
   bornes(premierParametre, solutions.champs.front(), premiere, fin);
 
-  if (calculMultiple == 0 && !choixMultiple) {
+  if (calculMultiple == 0 && !choixMultiple)
     lance(premiere, fin, parametres.champs, solutions.champs);
-    return;
-  }
+  else
+    lanceInstances(premiere, fin, parametres, solutions);
+  if (modeVerbeux && estProcesseurMaitre() && affichage == 1)
+    std::printf("Temps de Resolution= %g soit cumule=%g\n", tempsDernier, tempsCumule);
+}
 
+void ModeleParticulaire::lanceInstances(int premiere, int fin, const Familles& parametres, const Familles& solutions)
+{
   if (estProcesseurMaitre())
     std::printf(calculMultiple != 0 ? "\t\t\tCalculMultiple actif\n" : "\t\t\tChoixMultiple actif\n");
   const int J = parametres.nbInstances;

@@ -60,6 +60,8 @@ private:
   // Multiple mode: whether member r runs (collective under ChoixMultiple).
   bool instanceActive(int r) const;
   void lance(int premiere, int fin, std::vector<Champ_Par*>& parametres, std::vector<Champ_Par*>& solutions);
+  // Multiple mode: one sweep per active member of the families.
+  void lanceInstances(int premiere, int fin, const Familles& parametres, const Familles& solutions);
 
   int nbChampSolution = 0;
   int nbChampParametre = 0;
@@ -74,6 +76,8 @@ private:
   std::string boucle = "Tout";
   int local = 0;
   std::string nomChoix;
+  // Wall-clock time of the last sweep, in seconds.
+  double tempsDernier = 0.0;
   std::unique_ptr<nuv::ItemSolveur> item;
   std::unique_ptr<SolveurParticulaire> balayage;
 };

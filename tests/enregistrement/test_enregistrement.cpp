@@ -1,5 +1,6 @@
 #include "enregistrement/Enregistrement.h"
 #include "modeles/Modele.h"
+#include "modeles/particulaire/ItemSolveur.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
@@ -135,6 +136,7 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   EXPECT_EQ(nomsListes("SolveurLocal : "), nomsEnregistres(registreSolveursLocaux()));
   EXPECT_EQ(nomsListes("SolveurFrontiereLocal : "), nomsEnregistres(registreSolveursFrontiereLocaux()));
   EXPECT_EQ(nomsListes("SolveurMatriciel : "), nomsEnregistres(registreSolveursMatriciels()));
+  EXPECT_EQ(nomsListes("ItemSolveur : "), nomsEnregistres(nuv::registreItemsSolveur()));
 
   int statut = -1;
   const std::string sortie = executeProgramme({NUVLIB_CHEMIN, "--version"}, statut);

@@ -5,6 +5,7 @@
 #include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
+#include "geometrie/ISDDL.h"
 #include "modeles/particulaire/ItemSolveur.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "utilitaires/Drapeaux.h"
@@ -296,4 +297,81 @@ TEST(ItemsRefus, ValeursHorsDomaine)
       },
       testing::ExitedWithCode(1), r.message);
   }
+}
+
+// The priority rule of the imposed degrees of freedom on field rules: the
+// outputs (codes, values, priority) merge into what they hold.
+TEST(ItemDDL, ReglesDePriorite)
+{
+  const std::string deux = "{ Type= ISDDL } { Dimension= 2 }\n";
+  verifieTable({
+    // Two rules of one priority above the start: component 0 keeps the first
+    // code and takes the larger value, component 1 takes the second rule's.
+    {(deux + "{ ObjetChamp= { Priorite= 1 } { Degres= 1 0 } { Valeurs= 3 0 } { Champ= 1 } }\n"
+             "{ ObjetChamp= { Priorite= 1 } { Degres= 2 2 } { Valeurs= 5 1 } { Champ= 2 } }")
+       .c_str(),
+     {S(1), S(1)}, {V({0, 0}), V({0, 0}), S(0)}, {1, 2, 5, 1, 1}},
+    // A higher priority overrides, a code of 0 included; a lower one then
+    // changes nothing.
+    {(deux + "{ ObjetChamp= { Priorite= 3 } { Degres= 0 4 } { Valeurs= -1 -2 } { Champ= 1 } }\n"
+             "{ ObjetChamp= { Priorite= 2 } { Degres= 7 7 } { Valeurs= 9 9 } { Champ= 2 } }")
+       .c_str(),
+     {S(1), S(1)}, {V({1, 1}), V({8, 8}), S(2)}, {0, 4, -1, -2, 3}},
+    // Default bounds: the rule applies where the field is exactly 1; given
+    // bounds are inclusive.
+    {(deux + "{ ObjetChamp= { Priorite= 1 } { Degres= 1 1 } { Valeurs= 3 3 } { Champ= 1 } }\n"
+             "{ ObjetChamp= { Priorite= 2 } { Min= 2 } { Max= 4 } { Degres= 5 5 } { Valeurs= 6 6 } { Champ= 2 } }")
+       .c_str(),
+     {S(1.0000001), S(4)}, {V({0, 0}), V({0, 0}), S(0)}, {5, 5, 6, 6, 2}},
+    // Field numbers count from 1: 3 tests input 2.
+    {(deux + "{ ObjetChamp= { Priorite= 1 } { Degres= 1 1 } { Valeurs= 3 3 } { Champ= 3 } }").c_str(),
+     {S(0), S(0), S(1)}, {V({0, 0}), V({0, 0}), S(0)}, {1, 1, 3, 3, 1}},
+  });
+}
+
+TEST(ItemDDL, Refus)
+{
+  struct Refus {
+    std::string cles;
+    const char* message;
+  };
+  const std::string g = "{ ObjetGeometre= { Degres= 1 } { Valeurs= 1 } { Geometre= a } { Geometre= ";
+  const Refus refus[] = {
+    {"{ ObjetChamp= { Degres= 1 } { Valeurs= 1 } { Champ= 1 } }", "Probleme : IS DDL sans mot-clef Dimension"},
+    {"{ Dimension= 1 } { ObjetChamp= { Valeurs= 1 } { Champ= 1 } }", "Probleme : IS DDL sans mot-clef Degres"},
+    {"{ Dimension= 1 } { ObjetGeometre= { Degres= 1 } { Geometre= a } }", "Probleme : IS DDL sans mot-clef Valeurs"},
+    {"{ Dimension= 2 } { ObjetChamp= { Degres= 1 } { Valeurs= 1 1 } { Champ= 1 } }",
+     "Erreur : la cle Degres du modele ISDDL ne contient pas les 2 valeurs annoncees"},
+    {"{ Dimension= 1 } " + g + "a } }", "Probleme : deux CL différentes sont affectées au geometre a"},
+    {"{ Dimension= 1 } " + g + "b } } { ObjetGeometre= { Degres= 1 } { Valeurs= 1 } { Geometre= b } }",
+     "Probleme : deux CL différentes sont affectées au geometre b"},
+    {"{ Dimension= 1 } { ObjetChamp= { Degres= 1 } { Valeurs= 1 } { Champ= 2 } { Champ= 2 } }",
+     "Probleme : deux CL différentes sont affectées au 2 champ parametre"},
+  };
+  for (const Refus& r : refus) {
+    SCOPED_TRACE(r.cles);
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        item("{ Type= ISDDL } " + r.cles);
+      },
+      testing::ExitedWithCode(1), r.message);
+  }
+  // A geometre that no model holds stops the sweep before its first entry;
+  // a field rule past the fields given stops at the entry.
+  std::unique_ptr<ItemSolveur> geometre = item("{ Type= ISDDL } { Dimension= 1 } " + g + "b } }");
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      calcule(*geometre, {V({0, 0})}, {S(0), S(0), S(0)});
+    },
+    testing::ExitedWithCode(1), "Probleme : le geometre a n'existe pas");
+  std::unique_ptr<ItemSolveur> champ =
+    item("{ Type= ISDDL } { Dimension= 1 } { ObjetChamp= { Degres= 1 } { Valeurs= 1 } { Champ= 2 } }");
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      calcule(*champ, {S(1)}, {S(0), S(0), S(0)});
+    },
+    testing::ExitedWithCode(1), "Erreur : l'item ISDDL attend au moins 2 champs parametres, il en a 1");
 }

@@ -183,17 +183,20 @@ TEST(ModeleParticulaire, BoucleSurLesElements)
 
 // Multiple mode: instance r pairs T_r with R_r and Q_r; U, a single field, is
 // shared by every instance. With "ChoixMultiple" only the instances whose
-// switch C_r is on run; the others keep their start.
+// switch C_r is on run; the others keep their start. A switch on at one
+// process only (the last) runs the instance on every process.
 TEST(ModeleParticulaire, CalculEtChoixMultiples)
 {
   struct Cas {
     const char* cle;
     std::vector<double> R, Q;
     int resolutions;
+    bool allumeC1SurLeDernier;
   };
   const Cas cas[] = {
-    {"{ CalculMultiple= 1 }", {30, 60, 90}, {150, 150, 150}, 3},
-    {"{ ChoixMultiple= C }", {30, 0, 90}, {150, 0, 150}, 2},
+    {"{ CalculMultiple= 1 }", {30, 60, 90}, {150, 150, 150}, 3, false},
+    {"{ ChoixMultiple= C }", {30, 0, 90}, {150, 0, 150}, 2, false},
+    {"{ ChoixMultiple= C }", {30, 60, 90}, {150, 150, 150}, 3, true},
   };
   DossierPartage dossier;
   Bavard bavard(false);
@@ -215,6 +218,7 @@ TEST(ModeleParticulaire, CalculEtChoixMultiples)
                "      { ChampSolution= R Q }",
                c.cle, "{ Champ= T } { Champ= U } { Champ= C }");
     lanceCas(dossier, texte, [&] {
+      if (c.allumeC1SurLeDernier && rangEssai() == nbProcsEssai() - 1) champ("C_1")->donneValeurs(0)[0] = 1.0;
       ::testing::internal::CaptureStdout();
       trouveModele("Balayage")->Resoudre();
       const std::string sortie = ::testing::internal::GetCapturedStdout();
@@ -226,7 +230,9 @@ TEST(ModeleParticulaire, CalculEtChoixMultiples)
       for (std::size_t p = sortie.find("\tResolution "); p != std::string::npos; p = sortie.find("\tResolution ", p + 1))
         ++lignes;
       EXPECT_EQ(lignes, rangEssai() == 0 ? c.resolutions : 0);
-      if (rangEssai() == 0) EXPECT_NE(sortie.find("\tResolution 3 sur 3\n"), std::string::npos);
+      if (rangEssai() == 0) {
+        EXPECT_NE(sortie.find("\tResolution 3 sur 3\n"), std::string::npos);
+      }
     });
   }
 }
