@@ -11,13 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-namespace nuv {
-
-namespace {
-
+// Every refusal below depends on the data file alone: all processes meet it.
 #define ARRET(...) ErreurFatalePartagee(estProcesseurMaitre(), __VA_ARGS__)
 
-} // namespace
+namespace nuv {
 
 ReglesDDL::Bloc ReglesDDL::lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs, bool avecBornes) const
 {

@@ -19,6 +19,7 @@
 #include "utilitaires/Exemplaire.h"
 #include "utilitaires/Registres.h"
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <type_traits>

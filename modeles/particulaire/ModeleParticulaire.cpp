@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-// Every test below depends on the data file or on values every process
+// Every refusal below depends on the data file or on values every process
 // shares: all processes meet it.
 #define ARRET(...) ErreurFatalePartagee(estProcesseurMaitre(), __VA_ARGS__)
+
+namespace {
 
 // The largest of the processes' values (the value itself without a context).
 int maximumGlobal(int valeur)
