@@ -29,6 +29,7 @@
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortieVtuB.h"
+#include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
@@ -36,6 +37,8 @@
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/ModelesBoucle.h"
+#include "modeles/particulaire/ItemsGeneraux.h"
+#include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
@@ -111,6 +114,8 @@ void enregistreExemplaires()
   enregistreModeleElementsFinis();
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
+  // The sweep model.
+  enregistreModeleParticulaire();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
@@ -140,6 +145,10 @@ void enregistreExemplaires()
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
+
+  // Pointwise items, in catalogue order.
+  nuv::enregistreItemsGeneraux();
+  nuv::enregistreISDDL();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();

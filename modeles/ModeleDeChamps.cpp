@@ -12,6 +12,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -83,6 +84,28 @@ std::vector<Champ_Par**> ModeleDeChamps::resoutFamille(const std::string& nomCha
   if (trouves.empty())
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ %s n'existe pas!!!\n", nomChamp.c_str());
   return trouves;
+}
+
+ModeleDeChamps::Familles ModeleDeChamps::developpeFamilles(const std::vector<std::string>& noms, bool parametres) const
+{
+  Familles f;
+  auto cherche = [&](const std::string& n) { return parametres ? donneChampParametre(n.c_str()) : donneChampLocal(n.c_str()); };
+  for (std::size_t k = 0; k < noms.size(); ++k) {
+    if (Champ_Par* c = cherche(noms[k])) {
+      f.champs.push_back(c);
+      f.tailles.push_back(1);
+      continue;
+    }
+    int taille = 0;
+    while (Champ_Par* c = cherche(noms[k] + "_" + std::to_string(taille))) {
+      f.champs.push_back(c);
+      ++taille;
+    }
+    f.tailles.push_back(taille);
+    if (taille == 0 && f.absent < 0) f.absent = static_cast<int>(k);
+    if (taille > 0) f.nbInstances = taille;
+  }
+  return f;
 }
 
 void ModeleDeChamps::MiseEnRelation()
@@ -228,49 +251,56 @@ void ModeleDeChamps::ajouteChampModifiable(Champ_Par** champ) { ajouteSlot(champ
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-std::vector<std::string> lireMots(ManagerDeFichier& bloc, const char* cle, int nombre, const char* nomModele)
+template <class T>
+std::vector<T> lireValeursCle(ManagerDeFichier& bloc, const std::string& cle, int nombre, const char* nomModele)
 {
-  std::vector<std::string> mots;
-  std::istream* flux = bloc.ouvreFluxCle(std::string(cle));
+  constexpr bool noms = std::is_same_v<T, std::string>;
+  if (nombre < 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s ne peut annoncer %d %s\n", cle.c_str(),
+                         nomModele, nombre, noms ? "noms" : "valeurs");
+  std::vector<T> valeurs;
+  std::istream* flux = bloc.ouvreFluxCle(cle);
   for (int i = 0; i < nombre && *flux; ++i) {
-    std::string mot;
-    if (*flux >> mot) mots.push_back(mot);
+    T valeur{};
+    if (*flux >> valeur) valeurs.push_back(valeur);
   }
   // Reads are not bounded by the value: words taken past its end belong to
   // other keys.
   const bool lu = static_cast<bool>(*flux);
-  const int depassement = bloc.fermeFlux(cle, flux);
-  if (!lu || depassement > 0 || static_cast<int>(mots.size()) != nombre)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s ne contient pas les %d noms annonces\n",
-                         cle, nomModele, nombre);
-  return mots;
+  const int depassement = bloc.fermeFlux(cle.c_str(), flux);
+  if (!lu || depassement > 0 || static_cast<int>(valeurs.size()) != nombre)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s ne contient pas les %d %s\n",
+                         cle.c_str(), nomModele, nombre, noms ? "noms annonces" : "valeurs annoncees");
+  return valeurs;
 }
 
-}  // namespace
+template std::vector<std::string> lireValeursCle(ManagerDeFichier&, const std::string&, int, const char*);
+template std::vector<int> lireValeursCle(ManagerDeFichier&, const std::string&, int, const char*);
+template std::vector<double> lireValeursCle(ManagerDeFichier&, const std::string&, int, const char*);
 
-ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux)
+ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux,
+                                      const std::string& prefixe)
 {
   ListesNomsChamps listes;
   const bool avertit = estProcesseurMaitre() && (!siVerbeux || modeVerbeux);
-  auto lireNombre = [&](const char* cle, const char* nomCle, int& nombre) {
-    if (!bloc.existeCle(std::string(cle))) {
+  auto lireNombre = [&](const std::string& cle, const char* nomCle, int& nombre) {
+    if (!bloc.existeCle(cle)) {
       if (avertit) std::printf("Attention : la cle %s n'existe pas!!!\n", nomCle);
       return;
     }
-    bloc.lireCleFormatee(nombre, std::string(cle));
+    bloc.lireCleFormatee(nombre, cle);
     if (nombre < 0)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s vaut %d\n", cle, nomModele, nombre);
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s vaut %d\n", cle.c_str(), nomModele,
+                           nombre);
   };
-  lireNombre("Data.NbChampParametre", "NbChampParametre", listes.nbParametres);
-  lireNombre("Data.NbChampSolution", "NbChampSolution", listes.nbSolutions);
-  if (bloc.existeCle(std::string("Data.ChampParametre")))
-    listes.parametres = lireMots(bloc, "Data.ChampParametre", listes.nbParametres, nomModele);
+  lireNombre(prefixe + "NbChampParametre", "NbChampParametre", listes.nbParametres);
+  lireNombre(prefixe + "NbChampSolution", "NbChampSolution", listes.nbSolutions);
+  if (bloc.existeCle(prefixe + "ChampParametre"))
+    listes.parametres = lireValeursCle<std::string>(bloc, prefixe + "ChampParametre", listes.nbParametres, nomModele);
   else if (avertit)
     std::printf("Attention : la cle ChampParametre n'existe pas!!!\n");
-  if (bloc.existeCle(std::string("Data.ChampSolution")))
-    listes.solutions = lireMots(bloc, "Data.ChampSolution", listes.nbSolutions, nomModele);
+  if (bloc.existeCle(prefixe + "ChampSolution"))
+    listes.solutions = lireValeursCle<std::string>(bloc, prefixe + "ChampSolution", listes.nbSolutions, nomModele);
   else if (avertit)
     std::printf("Attention : la cle ChampSolution n'existe pas!!!\n");
   return listes;

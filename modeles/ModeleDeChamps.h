@@ -70,6 +70,18 @@ public:
   // Addresses of the own list's entries, in order, as other models hold them.
   std::vector<Champ_Par**> donneSlotsChampsPropres();
 
+  // Fields named by a list of names: each name gives the field itself (a
+  // family of one), else the fields name_0, name_1 ... up to the first
+  // missing one. `parametres`: looked up among the parameter fields, else
+  // among the local ones (donneChampLocal).
+  struct Familles {
+    std::vector<Champ_Par*> champs; // every family's members, family after family
+    std::vector<int> tailles;       // one per name
+    int nbInstances = 0;            // the size of the last family that had to be expanded
+    int absent = -1;                // the first name that gives no field, or -1
+  };
+  Familles developpeFamilles(const std::vector<std::string>& noms, bool parametres) const;
+
 protected:
   // The "Dependance.Champ[%d]" (and modifiable) name X: X itself, else its
   // copies X_0, X_1 ...; none of them ends the run.
@@ -101,4 +113,12 @@ struct ListesNomsChamps {
   std::vector<std::string> parametres;
   std::vector<std::string> solutions;
 };
-ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux);
+// `prefixe` is the path of the block holding the keys ("" for the block itself).
+ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomModele, bool siVerbeux,
+                                      const std::string& prefixe = "Data.");
+
+// `nombre` blank-separated values (std::string, int or double) of the key,
+// no more, no fewer: a negative count, a value holding fewer, or one that
+// does not parse ends the run on every process, naming the key and model.
+template <class T>
+std::vector<T> lireValeursCle(ManagerDeFichier& bloc, const std::string& cle, int nombre, const char* nomModele);

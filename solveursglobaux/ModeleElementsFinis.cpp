@@ -28,24 +28,6 @@ enum { codeConvergence, codeConvergenceNL, nombreIterations, residuInitial, resi
 // Every test below depends on the data file alone: all processes meet it.
 #define ARRET(...) ErreurFatalePartagee(estProcesseurMaitre(), __VA_ARGS__)
 
-// `nombre` blank-separated words of the key's value, no more, no fewer.
-std::vector<std::string> lireNoms(ManagerDeFichier& bloc, const std::string& cle, int nombre, const char* modele)
-{
-  if (nombre < 0) ARRET("Erreur : la cle %s du modele %s ne peut annoncer %d noms\n", cle.c_str(), modele, nombre);
-  std::vector<std::string> noms;
-  std::istream* flux = bloc.ouvreFluxCle(cle);
-  for (int i = 0; i < nombre && *flux; ++i) {
-    std::string mot;
-    if (*flux >> mot) noms.push_back(mot);
-  }
-  const bool lu = static_cast<bool>(*flux);
-  // Reads are not bounded by the value: words past its end belong to other keys.
-  const int depassement = bloc.fermeFlux(cle.c_str(), flux);
-  if (!lu || depassement > 0 || static_cast<int>(noms.size()) != nombre)
-    ARRET("Erreur : la cle %s du modele %s ne contient pas les %d noms annonces\n", cle.c_str(), modele, nombre);
-  return noms;
-}
-
 int lireEntier(ManagerDeFichier& bloc, const char* cle, int defaut)
 {
   int v = defaut;
@@ -106,11 +88,11 @@ void ModeleElementsFinis::lireSolveurLocal()
   if (nbChampsSolutions < 0)
     ARRET("Erreur : la cle NbChampSolution du modele %s vaut %d\n", nom.c_str(), nbChampsSolutions);
   if (b.existeCle("ChampParametre"))
-    nomsParametres = lireNoms(b, "ChampParametre", nbChampsParametres, nom.c_str());
+    nomsParametres = lireValeursCle<std::string>(b, "ChampParametre", nbChampsParametres, nom.c_str());
   else if (estProcesseurMaitre())
     std::printf("Attention : la cle ChampParametre n'existe pas!!!\n");
   if (b.existeCle("ChampSolution"))
-    nomsSolutions = lireNoms(b, "ChampSolution", nbChampsSolutions, nom.c_str());
+    nomsSolutions = lireValeursCle<std::string>(b, "ChampSolution", nbChampsSolutions, nom.c_str());
   else if (estProcesseurMaitre())
     std::printf("Attention : la cle ChampSolution n'existe pas!!!\n");
   if (!b.existeCle("Type")) ARRET("Erreur : le bloc Data.SolveurLocal du modele %s n'a pas de Type\n", nom.c_str());
@@ -130,7 +112,7 @@ void ModeleElementsFinis::lireSolveursFrontiere()
     b.lireCleFormatee(nombre, "NbChampParametre");
     if (nombre < 0) ARRET("Erreur : la cle NbChampParametre du modele %s vaut %d\n", nom.c_str(), nombre);
     if (b.existeCle("ChampParametre")) {
-      std::vector<std::string> noms = lireNoms(b, "ChampParametre", nombre, nom.c_str());
+      std::vector<std::string> noms = lireValeursCle<std::string>(b, "ChampParametre", nombre, nom.c_str());
       nomsParametres.insert(nomsParametres.end(), noms.begin(), noms.end());
     } else if (estProcesseurMaitre()) {
       std::printf("Attention : la cle ChampParametre n'existe pas dans le Solveur aNbSFLontière local !\n");
@@ -166,11 +148,11 @@ void ModeleElementsFinis::lireModeleLocal()
   if (!absente("NbChampSolution", " : le bloc ExecutionModeleLocal n'a pas de champ solution"))
     b->lireCleFormatee(nbSolutions, "NbChampSolution");
   if (!absente("ChampSolution", " : le bloc ExecutionModeleLocal n'a pas de clef ChampSolution"))
-    nomsSolutionsModeleLocal = lireNoms(*b, "ChampSolution", nbSolutions, nom.c_str());
+    nomsSolutionsModeleLocal = lireValeursCle<std::string>(*b, "ChampSolution", nbSolutions, nom.c_str());
   if (!absente("NbChampParametre", " : le bloc ExecutionModeleLocal n'a pas de champ paramètre"))
     b->lireCleFormatee(nbParametres, "NbChampParametre");
   if (!absente("ChampParametre", " : le bloc ExecutionModeleLocal n'a pas de clef ChampParamete"))
-    nomsParametresModeleLocal = lireNoms(*b, "ChampParametre", nbParametres, nom.c_str());
+    nomsParametresModeleLocal = lireValeursCle<std::string>(*b, "ChampParametre", nbParametres, nom.c_str());
   // The global solver copies field i of one list into field i of the other
   // for every exchanged field: both lists must name them all.
   const long total = static_cast<long>(nbChampsTransmis) + nbChampsRecuperes;
@@ -302,46 +284,19 @@ void ModeleElementsFinis::prepareChampsModeleLocal()
 
 void ModeleElementsFinis::developpeParametres()
 {
-  parametresDeveloppes.clear();
-  taillesParametres.clear();
-  nbVariantes = 0;
-  for (const std::string& x : nomsParametres) {
-    if (Champ_Par* c = donneChampParametre(x.c_str())) {
-      parametresDeveloppes.push_back(c);
-      taillesParametres.push_back(1);
-      continue;
-    }
-    int taille = 0;
-    for (;; ++taille) {
-      Champ_Par* c = donneChampParametre((x + "_" + std::to_string(taille)).c_str());
-      if (!c) break;
-      parametresDeveloppes.push_back(c);
-    }
-    if (taille == 0) ARRET("Probleme : le champ parametre %s n'existe pas!!!\n", x.c_str());
-    taillesParametres.push_back(taille);
-    nbVariantes = taille;
-  }
+  Familles f = developpeFamilles(nomsParametres, true);
+  if (f.absent >= 0) ARRET("Probleme : le champ parametre %s n'existe pas!!!\n", nomsParametres[f.absent].c_str());
+  parametresDeveloppes = std::move(f.champs);
+  taillesParametres = std::move(f.tailles);
+  nbVariantes = f.nbInstances;
 }
 
 void ModeleElementsFinis::developpeSolutions()
 {
-  solutionsDeveloppees.clear();
-  taillesSolutions.clear();
-  for (const std::string& y : nomsSolutions) {
-    if (Champ_Par* c = donneChampLocal(y.c_str())) {
-      solutionsDeveloppees.push_back(c);
-      taillesSolutions.push_back(1);
-      continue;
-    }
-    int taille = 0;
-    for (;; ++taille) {
-      Champ_Par* c = donneChampLocal((y + "_" + std::to_string(taille)).c_str());
-      if (!c) break;
-      solutionsDeveloppees.push_back(c);
-    }
-    if (taille == 0) ARRET("Probleme : le champ variable %s n'existe pas!!!\n", y.c_str());
-    taillesSolutions.push_back(taille);
-  }
+  Familles f = developpeFamilles(nomsSolutions, false);
+  if (f.absent >= 0) ARRET("Probleme : le champ variable %s n'existe pas!!!\n", nomsSolutions[f.absent].c_str());
+  solutionsDeveloppees = std::move(f.champs);
+  taillesSolutions = std::move(f.tailles);
 }
 
 void ModeleElementsFinis::Resoudre()

@@ -23,6 +23,7 @@
 #   - texte           no rank but 0 prints a line containing this
 #   ! texte           no rank prints a line containing this
 #   ? regex           some rank prints a line matching this regular expression
+#   % texte           every rank prints a line containing this on its standard error
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -96,17 +97,20 @@ if(NOT "${statut}" STREQUAL "${statutAttendu}")
   echec("exit status ${statut}, expected ${statutAttendu}")
 endif()
 
-# The lines of every rank.
+# The lines of every rank, on its standard output and its standard error.
 foreach(rang RANGE 0 ${NP})
   if(rang EQUAL NP)
     break()
   endif()
-  file(GLOB_RECURSE fichier "${SORTIE}/rangs/*/rank.${rang}/stdout")
-  set(lignes_${rang} "")
-  # A rank that printed nothing may leave no file.
-  if(fichier)
-    file(STRINGS "${fichier}" lignes_${rang})
-  endif()
+  foreach(flux stdout stderr)
+    file(GLOB_RECURSE fichier "${SORTIE}/rangs/*/rank.${rang}/${flux}")
+    set(lignes_${flux}_${rang} "")
+    # A rank that printed nothing may leave no file.
+    if(fichier)
+      file(STRINGS "${fichier}" lignes_${flux}_${rang})
+    endif()
+  endforeach()
+  set(lignes_${rang} "${lignes_stdout_${rang}}")
 endforeach()
 
 function(contient liste texte resultat)
@@ -126,7 +130,7 @@ set(curseur 0)  # index of the next rank-0 line an ordered directive may match
 set(derniere -1)
 foreach(directive IN LISTS directives)
   string(REPLACE "@NP@" "${NP}" directive "${directive}")
-  if(directive MATCHES "^([=~*!?-]) (.*)$")
+  if(directive MATCHES "^([=~*!?%-]) (.*)$")
     set(genre "${CMAKE_MATCH_1}")
     set(texte "${CMAKE_MATCH_2}")
   elseif(directive STREQUAL "fin")
@@ -185,6 +189,13 @@ foreach(directive IN LISTS directives)
     foreach(rang RANGE 0 ${NP})
       if(rang EQUAL NP)
         break()
+      endif()
+      if(genre STREQUAL "%")
+        contient(lignes_stderr_${rang} "${texte}" present)
+        if(NOT present)
+          echec("rank ${rang}: no line containing '${texte}' on its standard error")
+        endif()
+        continue()
       endif()
       contient(lignes_${rang} "${texte}" present)
       if(genre STREQUAL "*" AND NOT present)

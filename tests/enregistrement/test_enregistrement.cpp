@@ -1,5 +1,6 @@
 #include "enregistrement/Enregistrement.h"
 #include "modeles/Modele.h"
+#include "modeles/particulaire/ItemSolveur.h"
 #include "resolution/AssembleurLocal.h"
 #include "resolution/SystemeLineaire.h"
 #include "solveurs/ConditionLimite.h"
@@ -138,6 +139,7 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   EXPECT_EQ(nomsListes("SolveurLocal : "), nomsEnregistres(registreSolveursLocaux()));
   EXPECT_EQ(nomsListes("SolveurFrontiereLocal : "), nomsEnregistres(registreSolveursFrontiereLocaux()));
   EXPECT_EQ(nomsListes("SolveurMatriciel : "), nomsEnregistres(registreSolveursMatriciels()));
+  EXPECT_EQ(nomsListes("ItemSolveur : "), nomsEnregistres(nuv::registreItemsSolveur()));
 
   // Linear-system libraries in registration order, which is the order a
   // name is looked up in; every assembler a library asks for is there.

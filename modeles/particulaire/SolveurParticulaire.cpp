@@ -1,0 +1,119 @@
+#include <petscsys.h>
+
+#include "modeles/particulaire/SolveurParticulaire.h"
+
+#include "champs/ItemChamp.h"
+#include "champs/parallele/Champ_Par.h"
+#include "modeles/particulaire/ItemSolveur.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <chrono>
+
+SolveurParticulaire::SolveurParticulaire(nuv::ItemSolveur* item_) : item(item_) {}
+
+SolveurParticulaire::~SolveurParticulaire() = default;
+
+void SolveurParticulaire::setBornes(int premiere, int fin)
+{
+  premiereEntree = premiere;
+  finEntrees = fin;
+  nbEntrees = std::max(fin - premiere, 0);
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (local == 0 && communicateur != MPI_COMM_NULL)
+    MPI_Allreduce(MPI_IN_PLACE, &nbEntrees, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
+}
+
+void SolveurParticulaire::setChampsParametre(int nombre, Champ_Par* const* champs)
+{
+  champsParametre.assign(champs, champs + std::max(nombre, 0));
+}
+
+void SolveurParticulaire::setChampsSolution(int nombre, Champ_Par* const* champs)
+{
+  champsSolution.assign(champs, champs + std::max(nombre, 0));
+}
+
+void SolveurParticulaire::setInitialisation(const std::vector<Champ_Par*>* initialisation,
+                                            const std::vector<int>* moyenner_)
+{
+  champsInitialisation = initialisation;
+  moyenner = moyenner_;
+}
+
+namespace {
+
+using Vues = std::vector<std::unique_ptr<nuv::ItemChamp>>;
+
+Vues creeVues(const std::vector<Champ_Par*>& champs, std::vector<nuv::ItemChamp*>& adresses)
+{
+  Vues vues;
+  for (Champ_Par* champ : champs) {
+    vues.emplace_back(champ->creeItemChamp());
+    adresses.push_back(vues.back().get());
+  }
+  return vues;
+}
+
+// A constant field's view stays on its single value: it is placed before
+// the first entry, so that an item reducing it after an empty sweep still
+// reads and writes the field.
+void placeVuesConstantes(const std::vector<Champ_Par*>& champs, const std::vector<nuv::ItemChamp*>& vues)
+{
+  for (std::size_t k = 0; k < champs.size(); ++k)
+    if (champs[k]->estConstant() && champs[k]->getValeurs()) champs[k]->pointeItemChamp(0, vues[k]);
+}
+
+void diviseEntrees(Champ_Par& champ, double diviseur)
+{
+  const int c = champ.getNbComposantes();
+  for (int j = champ.getIndiceDebut(); j < champ.getIndiceFin(); ++j) {
+    double* v = champ.donneValeurs(j);
+    for (int k = 0; k < c; ++k) v[k] /= diviseur;
+  }
+}
+
+} // namespace
+
+void SolveurParticulaire::resoudre(double& temps)
+{
+  const auto debut = std::chrono::steady_clock::now();
+
+  if (champsInitialisation != nullptr)
+    for (std::size_t i = 0; i < champsInitialisation->size() && i < champsSolution.size(); ++i)
+      if (Champ_Par* source = (*champsInitialisation)[i]) champsSolution[i]->affecte(source);
+
+  std::vector<nuv::ItemChamp*> solutions, parametres;
+  Vues vuesSolution = creeVues(champsSolution, solutions);
+  Vues vuesParametre = creeVues(champsParametre, parametres);
+  placeVuesConstantes(champsSolution, solutions);
+  placeVuesConstantes(champsParametre, parametres);
+  item->setItemsSolution(&solutions);
+  item->setItemsParametre(&parametres);
+
+  item->prepare();
+  for (int s = premiereEntree; s < finEntrees; ++s) {
+    for (std::size_t k = 0; k < champsSolution.size(); ++k) champsSolution[k]->pointeItemChampResultat(s, solutions[k]);
+    for (std::size_t j = 0; j < champsParametre.size(); ++j) champsParametre[j]->pointeItemChamp(s, parametres[j]);
+    item->setItemsSolution(&solutions);
+    item->setItemsParametre(&parametres);
+    item->calcule();
+  }
+  item->termine();
+  if (local == 0) item->reduit();
+  // The item keeps no view past the sweep.
+  item->setItemsSolution(nullptr);
+  item->setItemsParametre(nullptr);
+  vuesSolution.clear();
+  vuesParametre.clear();
+
+  for (Champ_Par* champ : champsSolution) champ->miseAJourRecouvrement();
+  if (moyenner != nullptr)
+    for (std::size_t i = 0; i < moyenner->size() && i < champsSolution.size(); ++i)
+      if ((*moyenner)[i] != 0) {
+        diviseEntrees(*champsSolution[i], static_cast<double>(nbEntrees));
+        champsSolution[i]->miseAJourRecouvrement();
+      }
+
+  temps = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
