@@ -24,9 +24,12 @@
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
 #include "entreesortie/EntreeVtu.h"
+#include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieVtu.h"
+#include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -100,6 +103,7 @@ void enregistreExemplaires()
   enregistreModeleElementsFinis();
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
+  enregistreModeleReprise();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
@@ -145,6 +149,7 @@ void enregistreExemplaires()
   // Result writers, in their fixed order (the position is the lookup order).
   enregistreSortieVtu();
   enregistreSortieVtuB();
+  enregistreSortiePvtu();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -156,6 +161,7 @@ void enregistreExemplaires()
   // Result readers, in their fixed order.
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
+  enregistreEntreePvtu();
 
   // Field entry views.
   nuv::enregistreItemChamps();
