@@ -7,6 +7,7 @@
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <petscsys.h>
@@ -96,6 +97,9 @@ int SortiePvtu::ecrirePartition(Partitionnement* partitionnement, int partition,
     // Own nodes in local order, then the ghosts in the mesh's ghost order:
     // the order of the P1 fields' entities.
     const double* externes = m->donneCoordonneesExternes();
+    if (fantomes > 0 && externes == nullptr)
+      ErreurFatale("Erreur : %s.vtu : le maillage n'a pas les coordonnees de ses noeuds fantomes\n",
+                   nomFichier.c_str());
     for (int k = 0; k < n + fantomes; ++k) {
       const double* x = k < n ? m->donneCoordonneesNoeud(k + 1)
                               : externes + static_cast<std::ptrdiff_t>(k - n) * m->donneDimension();
