@@ -39,14 +39,17 @@ struct ChampEssai {
   const char* type;
   const char* nom;
   int composantes;
+  bool ecrit;
 };
 
 // Every kind the pieces hold: vectors padded to 3, tensors to 9 (symmetric
-// ones mirrored), a constant left out.
+// ones mirrored); a constant, and a tensor of a size with no 3 x 3 layout
+// (with a warning), are left out.
 const std::vector<ChampEssai> champsEssai = {
-    {"P1_Scalaire_Par", "T", 1},       {"P1_Vecteur_Par", "U", 2},      {"P1_Tenseur_Sym_Par", "E", 3},
-    {"P0_Scalaire_Par", "Pression", 1}, {"P0_Tenseur_Par", "G", 4},     {"P0_Tenseur_Sym_Par", "Sigma", 3},
-    {"P0C_Scalaire_Par", "Temps", 1},
+    {"P1_Scalaire_Par", "T", 1, true},        {"P1_Vecteur_Par", "U", 2, true},
+    {"P1_Tenseur_Sym_Par", "E", 3, true},     {"P0_Scalaire_Par", "Pression", 1, true},
+    {"P0_Tenseur_Par", "G", 4, true},         {"P0_Tenseur_Sym_Par", "Sigma", 3, true},
+    {"P0C_Scalaire_Par", "Temps", 1, false},  {"P1_Tenseur_Par", "Mauvais", 5, false},
 };
 const char* const tableauxPoints = "PartitionN:1,NumeroN:1,T:1,U:3,E:9";
 const char* const tableauxCellules = "PartitionE:1,NumeroE:1,Pression:1,G:9,Sigma:9";
@@ -186,7 +189,7 @@ void compareRelectures(const Relecture& a, const Relecture& b)
   std::unique_ptr<Maillage> ma(a.partitionnement->rassembleMaillage()), mb(b.partitionnement->rassembleMaillage());
   if (estProcesseurMaitre()) compareMaillages(*ma, *mb);
   for (std::size_t i = 0; i < a.champs.size(); ++i) {
-    if (a.champs[i]->estConstant()) continue;
+    if (!champsEssai[i].ecrit) continue;
     SCOPED_TRACE(a.champs[i]->donneNom());
     std::unique_ptr<Champ> ca(a.champs[i]->versChampSequentiel()), cb(b.champs[i]->versChampSequentiel());
     if (estProcesseurMaitre()) compareChamps(*a.champs[i], *ca, *cb);
@@ -217,7 +220,10 @@ TEST(SortiePvtu, ChaqueProcessusEcritSaPieceEtEntreePvtuLaRelitExactement)
     for (auto& c : champs)
       for (int i = premierPropre(*c); i < finPropre(*c); ++i)
         for (int j = 0; j < c->getNbComposantes(); ++j) *c->getAdresseValeur(i, j) = valeur(rangEssai(), i, j);
+    testing::internal::CaptureStdout();
     ecrit(p.get(), champs, base);
+    const std::string messages = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(messages.find("Attention : le champ Mauvais") != std::string::npos, estProcesseurMaitre()) << messages;
     if (estProcesseurMaitre())
       verifieAvecVtk(base + ".pvtu", {"--pieces", std::to_string(carre().nbNoeuds), "--cellules",
                                       std::to_string(carre().nbLignes()), "--types", "5", "--donnees-points",
@@ -229,7 +235,7 @@ TEST(SortiePvtu, ChaqueProcessusEcritSaPieceEtEntreePvtuLaRelitExactement)
     entree->setNomFichier(base);
     entree->Parse(0);
     for (std::size_t i = 0; i < champs.size(); ++i) {
-      if (champs[i]->estConstant()) continue;
+      if (!champsEssai[i].ecrit) continue;
       SCOPED_TRACE(champs[i]->donneNom());
       champs[i]->miseAJourRecouvrement();
       std::unique_ptr<Champ_Par> lu(
@@ -299,7 +305,7 @@ TEST(EntreePvtu, TroisPiecesLuesParUnAQuatreProcessus)
   const Champ_Par& numeroE = champ(lu, "NumeroE");
   for (std::size_t i = 0; i < champsEssai.size(); ++i) [&] {
     const Champ_Par& c = *lu.champs[i];
-    if (c.estConstant()) return;
+    if (!champsEssai[i].ecrit) return;
     SCOPED_TRACE(c.donneNom());
     const bool n = surNoeuds(c);
     const int fin = n ? c.getNbTotal() : finPropre(c);
