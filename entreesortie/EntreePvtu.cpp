@@ -359,7 +359,7 @@ int EntreePvtu::Lire(VChamp* v)
   const long long propres = !surNoeuds && partitionnement && partitionnement->donneMaillage()
                                 ? partitionnement->donneMaillage()->nbElementsLocaux()
                                 : champ->getIndiceFin() - champ->getIndiceDebut();
-  if (champ->getValeurs() == nullptr || propres != attendu)
+  if ((champ->getValeurs() == nullptr && attendu > 0) || propres != attendu)
     signaleErreur("Erreur : " + nomFichier + " : le champ " + champ->donneNom() + " a " + std::to_string(propres) +
                   (surNoeuds ? " noeuds" : " elements") + " propres sur le processus " +
                   std::to_string(processus().rang) + ", les pieces en donnent " + std::to_string(attendu) + "\n");

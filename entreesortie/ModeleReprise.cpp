@@ -132,8 +132,11 @@ void ModeleReprise::Resoudre()
   const double debut = MPI_Wtime();
   for (Champ_Par** slot : champsParametres) {
     Champ_Par* champ = *slot;
-    if (champ && std::find(nomsALire.begin(), nomsALire.end(), champ->donneNom()) != nomsALire.end())
+    if (champ && std::find(nomsALire.begin(), nomsALire.end(), champ->donneNom()) != nomsALire.end()) {
       entree->Lire(champ);
+      // Whatever reader filled the own values, the ghosts follow them.
+      champ->miseAJourRecouvrement();
+    }
   }
   const double duree = MPI_Wtime() - debut;
   tempsCumule += duree;
