@@ -25,9 +25,12 @@
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
 #include "entreesortie/EntreeVtu.h"
+#include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieVtu.h"
+#include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
 #include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
@@ -114,6 +117,7 @@ void enregistreExemplaires()
   enregistreModeleElementsFinis();
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
+  enregistreModeleReprise();
   // The sweep model.
   enregistreModeleParticulaire();
   // Condition models (ModeleDeCL comes before them).
@@ -184,6 +188,7 @@ void enregistreExemplaires()
   // Result writers, in their fixed order (the position is the lookup order).
   enregistreSortieVtu();
   enregistreSortieVtuB();
+  enregistreSortiePvtu();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -195,6 +200,7 @@ void enregistreExemplaires()
   // Result readers, in their fixed order.
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
+  enregistreEntreePvtu();
 
   // Field entry views.
   nuv::enregistreItemChamps();

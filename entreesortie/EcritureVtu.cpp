@@ -4,6 +4,7 @@
 #include "maillage/Maillage.h"
 #include "utilitaires/EcritureAtomique.h"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <vector>
@@ -77,6 +78,56 @@ void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, i
 }
 
 std::string attribut(const std::string& nom) { return mdf::BaliseXML::echappe(nom); }
+
+bool ecrisTableau(std::ostream& flux, const DescriptionTableau& tableau, int premier, int nombre,
+                  const std::function<const double*(int)>& valeurs)
+{
+  const int c = tableau.nbComposantes;
+  const std::string debut = "<DataArray type = \"Float32\" Name=\"" + attribut(tableau.nom) + "\" ";
+  if (tableau.genre == GenreTableau::Scalaire) {
+    ecrisLigne(flux, 1, debut + "format=\"ascii\">");
+    for (int i = premier; i < premier + nombre; ++i) flux << valeurs(i)[0] << '\n';
+  } else if (tableau.genre == GenreTableau::Vecteur) {
+    const int ecrits = std::min(c, 3);
+    ecrisLigne(flux, 1, debut + "NumberOfComponents=\"3\" format=\"ascii\">");
+    for (int i = premier; i < premier + nombre; ++i) {
+      const double* v = valeurs(i);
+      for (int j = 0; j < ecrits; ++j) flux << v[j] << ' ';
+      for (int j = ecrits; j < 3; ++j) flux << "0.0 ";
+      flux << '\n';
+    }
+  } else {
+    // The stored component of each of the nine values (-1: a zero).
+    static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
+    static const int sym6[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+    static const int sym3[9] = {0, 1, -1, 1, 2, -1, -1, -1, -1};
+    static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
+    const bool sym = tableau.symetrique;
+    const int* places = nullptr;
+    if (c == 1) places = un;
+    else if (!sym && c == 9) places = plein9;
+    else if (!sym && c == 4) places = plein4;
+    else if (sym && c == 6) places = sym6;
+    else if (sym && c == 3) places = sym3;
+    if (!places) return false;
+    ecrisLigne(flux, 1, debut + "NumberOfComponents=\"9\" format=\"ascii\">");
+    for (int i = premier; i < premier + nombre; ++i) {
+      const double* v = valeurs(i);
+      for (int k = 0; k < 9; ++k) {
+        if (places[k] < 0) flux << "0.0";
+        else flux << v[places[k]];
+        flux << ' ';
+      }
+      flux << '\n';
+    }
+    // The full-size tensors end with an empty line; a one-component node or
+    // symmetric tensor does not.
+    if (c != 1 || (tableau.surElements && !sym)) flux << '\n';
+  }
+  ecrisLigne(flux, 1, "</DataArray>");
+  return true;
+}
 
 std::string nomSansDossier(const std::string& nom)
 {

@@ -4,6 +4,7 @@
 // how an array's values are encoded): indentation, header and closing lines,
 // the Piece line, the cell description of a mesh, and the ".pvd" collection.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -41,6 +42,26 @@ Cellules decritCellules(const Maillage& maillage);
 int typeCellule(int nbSommets);
 // Point indices (from 0) of cell k.
 void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, int* sommets);
+
+// One DataArray of field values, at level 1: `nombre` entities from
+// `premier`, `valeurs(i)` giving the stored components of entity i. Scalars
+// write their first component; vectors three values (missing ones "0.0");
+// tensors the 3 x 3 tensor row by row, from a full tensor of 9 or 4
+// components (row by row), a symmetric one of 6 or 3 (upper triangle row by
+// row) or a single value, a smaller tensor at the top left. False, nothing
+// written, for a tensor of any other component count: an array without
+// values would make the whole file unreadable.
+enum class GenreTableau { Scalaire, Vecteur, Tenseur };
+struct DescriptionTableau
+{
+  std::string nom;
+  GenreTableau genre = GenreTableau::Scalaire;
+  int nbComposantes = 1;
+  bool symetrique = false;
+  bool surElements = false;
+};
+bool ecrisTableau(std::ostream& flux, const DescriptionTableau& tableau, int premier, int nombre,
+                  const std::function<const double*(int)>& valeurs);
 
 // The base name without its folder: the text after the last "/" or "\".
 std::string nomSansDossier(const std::string& nom);

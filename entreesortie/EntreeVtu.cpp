@@ -205,20 +205,7 @@ int EntreeVtu::litVecteur(Champ* champ, Support support)
 
 int EntreeVtu::litTenseur(Champ* champ, Support support, bool symetrique)
 {
-  // The nine values of an entity are the 3 x 3 tensor row by row; the
-  // component each one fills, by the field's component count (-1: dropped).
-  static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
-  static const int sym6[9] = {0, 1, 2, -1, 3, 4, -1, -1, 5};
-  static const int sym3[9] = {0, 1, -1, -1, 2, -1, -1, -1, -1};
-  static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
-  const int c = champ->getNbComposantes();
-  const int* composantes = nullptr;
-  if (c == 1) composantes = un;
-  else if (!symetrique && c == 9) composantes = plein9;
-  else if (!symetrique && c == 4) composantes = plein4;
-  else if (symetrique && c == 6) composantes = sym6;
-  else if (symetrique && c == 3) composantes = sym3;
+  const int* composantes = vtu::composantesTenseurLues(champ->getNbComposantes(), symetrique);
   // Any other count: the writer left such a field out; it keeps its values.
   if (!composantes) return 1;
   return litValeurs(champ, support, 9, composantes);

@@ -39,4 +39,19 @@ bool nomTableau(const std::string& ligne, std::string& nom)
   return true;
 }
 
+const int* composantesTenseurLues(int c, bool symetrique)
+{
+  static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
+  static const int sym6[9] = {0, 1, 2, -1, 3, 4, -1, -1, 5};
+  static const int sym3[9] = {0, 1, -1, -1, 2, -1, -1, -1, -1};
+  static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
+  if (c == 1) return un;
+  if (!symetrique && c == 9) return plein9;
+  if (!symetrique && c == 4) return plein4;
+  if (symetrique && c == 6) return sym6;
+  if (symetrique && c == 3) return sym3;
+  return nullptr;
+}
+
 }  // namespace vtu

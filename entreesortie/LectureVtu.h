@@ -16,4 +16,10 @@ inline bool contient(const std::string& texte, const char* mot) { return texte.f
 // DataArray line); false when the line holds none.
 bool nomTableau(const std::string& ligne, std::string& nom);
 
+// For the nine values of a stored 3 x 3 tensor (row by row), the component
+// of a field of c components each one fills (-1: dropped): a full tensor of
+// 9 or 4, a symmetric one of 6 or 3 (upper triangle), a single value. Null
+// for any other count, which the writers leave out.
+const int* composantesTenseurLues(int c, bool symetrique);
+
 }  // namespace vtu

@@ -102,21 +102,32 @@ int Sortie::ouvrir(const std::string& base)
 {
   if (!estProcesseurMaitre()) return 0;
   setNomFichier(base);
-  fichier = std::make_unique<FichierAtomique>(base + donneExtension());
+  ouvreFichier();
+  return 0;
+}
+
+void Sortie::ouvreFichier()
+{
+  fichier = std::make_unique<FichierAtomique>(nomFichier + donneExtension());
   flux = &fichier->flux();
   // A file that cannot be created: the writes are lost, fermer reports it.
   if (!fichier->ouvert()) flux->setstate(std::ios::badbit);
-  return 0;
+}
+
+bool Sortie::termineFichier()
+{
+  if (!fichier) return true;
+  const std::string cible = nomFichier + donneExtension();
+  const bool ecrit = fichier->valide();
+  if (!ecrit) std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
+  fichier.reset();
+  flux = nullptr;
+  return ecrit;
 }
 
 int Sortie::fermer()
 {
-  if (!fichier) return 0;
-  const std::string cible = nomFichier + donneExtension();
-  if (!fichier->valide())
-    std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
-  fichier.reset();
-  flux = nullptr;
+  termineFichier();
   return 0;
 }
 

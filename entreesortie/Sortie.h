@@ -111,6 +111,12 @@ protected:
   // file could not be created (what is written then is lost; fermer says so).
   std::ostream* donneFlux() const { return flux; }
   bool fichierOuvert() const { return flux != nullptr; }
+  // Opens nomFichier + extension on the calling process (the base opening
+  // does it on the master only).
+  void ouvreFichier();
+  // Completes the open file (rename over the target); false, with the
+  // warning of fermer, when it could not be written. True without a file.
+  bool termineFichier();
   // The file being written (master), for formats that write side files.
   FichierAtomique* donneFichier() const { return fichier.get(); }
   // Master: "ATT: <texte>" followed by a line end.

@@ -209,78 +209,36 @@ SortieVtu::Entites SortieVtu::entites(const Champ& champ, Support support) const
   return {0, nbCellules >= 0 ? std::min(elements, nbCellules) : elements};
 }
 
-void SortieVtu::ecrireScalaires(Champ* champ, Support support)
+void SortieVtu::ecrireTableau(Champ* champ, Support support, vtu::GenreTableau genre, bool symetrique)
 {
   std::ostream* flux = donneFlux();
   if (!flux) return;
   const Entites e = entites(*champ, support);
-  const int c = champ->getNbComposantes();
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
-                                "\" format=\"ascii\">");
-  for (int i = e.premier; i < e.premier + e.nombre; ++i)
-    *flux << champ->getValeur(static_cast<long long>(i) * c) << '\n';
-  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+  vtu::DescriptionTableau tableau;
+  tableau.nom = champ->getNom();
+  tableau.genre = genre;
+  tableau.nbComposantes = champ->getNbComposantes();
+  tableau.symetrique = symetrique;
+  tableau.surElements = support == Support::Elements;
+  if (!vtu::ecrisTableau(*flux, tableau, e.premier, e.nombre, [champ](int i) { return champ->getValeursEntite(i); }))
+    std::printf("Attention : le champ %s (%s, %d composantes) n'est pas ecrit dans %s%s : nombre de composantes "
+                "inattendu pour un tenseur\n",
+                champ->getNom(), champ->getType(), tableau.nbComposantes, nomFichier.c_str(), extension.c_str());
+}
+
+void SortieVtu::ecrireScalaires(Champ* champ, Support support)
+{
+  ecrireTableau(champ, support, vtu::GenreTableau::Scalaire, false);
 }
 
 void SortieVtu::ecrireVecteurs(Champ* champ, Support support)
 {
-  std::ostream* flux = donneFlux();
-  if (!flux) return;
-  const Entites e = entites(*champ, support);
-  const int c = champ->getNbComposantes(), ecrits = std::min(c, 3);
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
-                                "\" NumberOfComponents=\"3\" format=\"ascii\">");
-  for (int i = e.premier; i < e.premier + e.nombre; ++i) {
-    const double* v = champ->getValeursEntite(i);
-    for (int j = 0; j < ecrits; ++j) *flux << v[j] << ' ';
-    for (int j = ecrits; j < 3; ++j) *flux << "0.0 ";
-    *flux << '\n';
-  }
-  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+  ecrireTableau(champ, support, vtu::GenreTableau::Vecteur, false);
 }
 
 void SortieVtu::ecrireTenseurs(Champ* champ, Support support, bool symetrique)
 {
-  std::ostream* flux = donneFlux();
-  if (!flux) return;
-  const int c = champ->getNbComposantes();
-  // The 3 x 3 tensor row by row, from the stored components (-1: a zero).
-  // Full tensors are stored row by row, symmetric ones as their upper
-  // triangle row by row; a smaller tensor sits at the top left.
-  static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
-  static const int sym6[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
-  static const int sym3[9] = {0, 1, -1, 1, 2, -1, -1, -1, -1};
-  static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
-  const int* places = nullptr;
-  if (c == 1) places = un;
-  else if (!symetrique && c == 9) places = plein9;
-  else if (!symetrique && c == 4) places = plein4;
-  else if (symetrique && c == 6) places = sym6;
-  else if (symetrique && c == 3) places = sym3;
-  if (!places) {
-    // An array without values would make the whole file unreadable.
-    std::printf("Attention : le champ %s (%s, %d composantes) n'est pas ecrit dans %s%s : nombre de composantes "
-                "inattendu pour un tenseur\n",
-                champ->getNom(), champ->getType(), c, nomFichier.c_str(), extension.c_str());
-    return;
-  }
-  const Entites e = entites(*champ, support);
-  vtu::ecrisLigne(*flux, 1, std::string("<DataArray type = \"Float32\" Name=\"") + vtu::attribut(champ->getNom()) +
-                                "\" NumberOfComponents=\"9\" format=\"ascii\">");
-  for (int i = e.premier; i < e.premier + e.nombre; ++i) {
-    const double* v = champ->getValeursEntite(i);
-    for (int k = 0; k < 9; ++k) {
-      if (places[k] < 0) *flux << "0.0";
-      else *flux << v[places[k]];
-      *flux << ' ';
-    }
-    *flux << '\n';
-  }
-  // The full-size tensors end with an empty line; a one-component node or
-  // symmetric tensor does not.
-  if (c != 1 || (support == Support::Elements && !symetrique)) *flux << '\n';
-  vtu::ecrisLigne(*flux, 1, "</DataArray>");
+  ecrireTableau(champ, support, vtu::GenreTableau::Tenseur, symetrique);
 }
 
 void SortieVtu::ecrireTableauP0Scalaire(Champ* c) { ecrireScalaires(c, Support::Elements); }

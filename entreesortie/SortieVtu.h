@@ -14,6 +14,7 @@
 // significant digits (an exact round trip) unless the output model sets a
 // precision or a format; the ".pvd" keeps 6 digits for its times.
 
+#include "entreesortie/EcritureVtu.h"
 #include "entreesortie/Sortie.h"
 
 #include <list>
@@ -89,6 +90,7 @@ private:
     int nombre;
   };
   Entites entites(const Champ& champ, Support support) const;
+  void ecrireTableau(Champ* champ, Support support, vtu::GenreTableau genre, bool symetrique);
   void ecrireScalaires(Champ* champ, Support support);
   void ecrireVecteurs(Champ* champ, Support support);
   void ecrireTenseurs(Champ* champ, Support support, bool symetrique);

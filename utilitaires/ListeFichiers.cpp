@@ -2,7 +2,9 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 ListeFichiers::~ListeFichiers() { fermer(); }
 
@@ -40,4 +42,33 @@ bool ListeFichiers::fermer()
   if (recherche) closedir(recherche);
   recherche = nullptr;
   return true;
+}
+
+int chercheDernierIncrement(const std::string& nom, const std::string& extension)
+{
+  const std::size_t barre = nom.rfind('/');
+  const std::string base = barre == std::string::npos ? nom : nom.substr(barre + 1);
+  const std::string tete = base + "_";
+  int dernier = -1;
+  ListeFichiers liste;
+  // The pattern only narrows the listing; the exact form is checked here, so
+  // wildcard characters in the name match nothing they should not.
+  for (Chaine f = liste.premierFichier((nom + "*" + extension).c_str()); !f.estVide(); f = liste.fichierSuivant()) {
+    const std::string fichier = f.getTexte();
+    if (fichier.size() <= tete.size() + extension.size() || fichier.compare(0, tete.size(), tete) != 0 ||
+        fichier.compare(fichier.size() - extension.size(), extension.size(), extension) != 0)
+      continue;
+    const std::string chiffres = fichier.substr(tete.size(), fichier.size() - tete.size() - extension.size());
+    long long numero = 0;
+    bool valable = true;
+    for (char c : chiffres) {
+      if (c < '0' || c > '9' || numero > std::numeric_limits<int>::max()) {
+        valable = false;
+        break;
+      }
+      numero = numero * 10 + (c - '0');
+    }
+    if (valable && numero <= std::numeric_limits<int>::max()) dernier = std::max(dernier, static_cast<int>(numero));
+  }
+  return dernier;
 }

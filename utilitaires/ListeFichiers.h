@@ -29,3 +29,10 @@ private:
   DIR* recherche = nullptr;
   std::string modeleNom;
 };
+
+// The largest increment among the files "<nom>_<digits><extension>" of the
+// folder `nom` names ("dossier/base" looks in "dossier"), -1 when there is
+// none. Any other name is left out, even one the wildcard "<nom>*<extension>"
+// would match ("base_12_3.vtu", "base_x.vtu", "base_00012.vtu.tmp~"), and so
+// is a number too large for an int.
+int chercheDernierIncrement(const std::string& nom, const std::string& extension);

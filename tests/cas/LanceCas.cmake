@@ -24,6 +24,12 @@
 #   ! texte           no rank prints a line containing this
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
+#   avant a b         a run before the checked one, in the same folder, with
+#                     these arguments (in the order given); it must end with
+#                     status 0, its output is not checked
+#   identiques A B    after the run, every file of the folder whose name
+#                     starts with A has the same bytes as the file named with
+#                     B in place of A (at least one such file)
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -80,6 +86,27 @@ endif()
 file(MAKE_DIRECTORY "${travail}")
 file(COPY "${CAS}/" DESTINATION "${travail}")
 
+set(numeroAvant 0)
+foreach(directive IN LISTS directives)
+  if(NOT directive MATCHES "^avant (.*)$")
+    continue()
+  endif()
+  separate_arguments(argumentsAvant UNIX_COMMAND "${CMAKE_MATCH_1}")
+  math(EXPR numeroAvant "${numeroAvant} + 1")
+  execute_process(
+    COMMAND ${MPIEXEC} --output-filename "${SORTIE}/avant${numeroAvant}" ${precharge} -np ${NP} "${PROGRAMME}"
+            ${argumentsAvant}
+    WORKING_DIRECTORY "${travail}"
+    RESULT_VARIABLE statutAvant
+    OUTPUT_VARIABLE sortieAvant
+    ERROR_VARIABLE erreursAvant
+    TIMEOUT ${DELAI})
+  if(NOT "${statutAvant}" STREQUAL "0")
+    message(FATAL_ERROR "Case ${CAS} on ${NP} processes: the run before it (${argumentsAvant}) ended with status "
+                        "${statutAvant}\n${sortieAvant}\n${erreursAvant}")
+  endif()
+endforeach()
+
 execute_process(
   COMMAND ${MPIEXEC} --output-filename "${SORTIE}/rangs" ${precharge} -np ${NP} "${PROGRAMME}" ${arguments}
   WORKING_DIRECTORY "${travail}"
@@ -133,6 +160,23 @@ foreach(directive IN LISTS directives)
   if(directive MATCHES "^([=~*!?%-]) (.*)$")
     set(genre "${CMAKE_MATCH_1}")
     set(texte "${CMAKE_MATCH_2}")
+  elseif(directive MATCHES "^identiques ([^ ]+) ([^ ]+)$")
+    set(premier "${CMAKE_MATCH_1}")
+    set(second "${CMAKE_MATCH_2}")
+    file(GLOB fichiers RELATIVE "${travail}" "${travail}/${premier}*")
+    if(NOT fichiers)
+      echec("no file ${premier}*")
+    endif()
+    foreach(fichier IN LISTS fichiers)
+      string(LENGTH "${premier}" longueur)
+      string(SUBSTRING "${fichier}" ${longueur} -1 suite)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${travail}/${fichier}" "${travail}/${second}${suite}"
+                      RESULT_VARIABLE difference)
+      if(NOT difference EQUAL 0)
+        echec("${fichier} and ${second}${suite} differ")
+      endif()
+    endforeach()
+    continue()
   elseif(directive STREQUAL "fin")
     math(EXPR attendue "${nbLignes0} - 1")
     if(NOT derniere EQUAL attendue)

@@ -20,6 +20,12 @@ Expectations (any number, each optional):
   --plage NOM:MIN:MAX   every value of the point or cell array NOM within
                         [MIN, MAX] and both bounds reached
   --entrees N           (.pvd) number of data sets
+  --pieces N            (.pvtu) each piece, read alone, lists its own points
+                        (PartitionN equal to the piece's number) first,
+                        numbered 1, 2 ... by NumeroN; the own points of all
+                        pieces are N distinct points; every other point names
+                        an own point of another piece (PartitionN, NumeroN)
+                        and has its coordinates
 """
 
 import argparse
@@ -114,6 +120,52 @@ def verifie_grille(chemin, attendu, messages, fautes):
             fautes.append("%s dans [%g, %g], [%s, %s] attendu" % (nom, bas, haut, minimum, maximum))
 
 
+def verifie_pieces(chemin, nombre, messages, fautes):
+    analyseur = vtkXMLDataParser()
+    messages.observe(analyseur)
+    analyseur.SetFileName(chemin)
+    if not analyseur.Parse():
+        fautes.append("index illisible")
+        return
+    grille = analyseur.GetRootElement().FindNestedElementWithName("PUnstructuredGrid")
+    sources = [] if grille is None else [grille.GetNestedElement(i).GetAttribute("Source")
+                                         for i in range(grille.GetNumberOfNestedElements())
+                                         if grille.GetNestedElement(i).GetName() == "Piece"]
+    dossier = os.path.dirname(chemin)
+    propres = {}
+    autres = []
+    for piece, source in enumerate(sources):
+        lecteur = vtkXMLUnstructuredGridReader()
+        messages.observe(lecteur)
+        lecteur.SetFileName(os.path.join(dossier, source))
+        lecteur.Update()
+        sortie = lecteur.GetOutput()
+        partitions = sortie.GetPointData().GetArray("PartitionN")
+        numeros = sortie.GetPointData().GetArray("NumeroN")
+        if partitions is None or numeros is None:
+            fautes.append("%s sans PartitionN ou NumeroN" % source)
+            continue
+        siens = 0
+        for i in range(sortie.GetNumberOfPoints()):
+            cle = (int(partitions.GetValue(i)), int(numeros.GetValue(i)))
+            if cle[0] == piece:
+                siens += 1
+                if i >= siens or cle[1] != siens:
+                    fautes.append("%s : le point propre %d est le %d-ieme, numero %d" % (source, i, siens, cle[1]))
+                propres[cle] = sortie.GetPoint(i)
+            else:
+                autres.append((source, i, cle, sortie.GetPoint(i)))
+        print("  %s : %d points dont %d propres, %d cellules" % (source, sortie.GetNumberOfPoints(), siens,
+                                                               sortie.GetNumberOfCells()))
+    if len(propres) != nombre or len(set(propres.values())) != nombre:
+        fautes.append("%d points propres (%d distincts), %d attendus" % (len(propres), len(set(propres.values())),
+                                                                      nombre))
+    for source, i, cle, x in autres:
+        if propres.get(cle) != x:
+            fautes.append("%s : le point %d (partition %d, numero %d) n'est pas le point de son proprietaire"
+                          % (source, i, cle[0], cle[1]))
+
+
 def verifie_collection(chemin, attendu, messages, fautes):
     analyseur = vtkXMLDataParser()
     messages.observe(analyseur)
@@ -151,6 +203,7 @@ def main():
     lecture.add_argument("--donnees-cellules")
     lecture.add_argument("--plage", action="append")
     lecture.add_argument("--entrees", type=int)
+    lecture.add_argument("--pieces", type=int)
     attendu = lecture.parse_args()
 
     if not os.path.isfile(attendu.fichier):
@@ -162,6 +215,8 @@ def main():
         verifie_collection(attendu.fichier, attendu, messages, fautes)
     else:
         verifie_grille(attendu.fichier, attendu, messages, fautes)
+        if attendu.pieces is not None:
+            verifie_pieces(attendu.fichier, attendu.pieces, messages, fautes)
     fautes += ["VTK : " + m for m in messages.tous()]
     for faute in fautes:
         print("Erreur : %s : %s" % (attendu.fichier, faute))

@@ -48,6 +48,33 @@ TEST(ListeFichiers, MatchesWildcardsAndGivesNamesOnly)
   EXPECT_TRUE(l.premierFichier(nullptr).estVide());
 }
 
+TEST(ListeFichiers, LastIncrementCountsExactNamesOnly)
+{
+  // Several increments beside the pieces of a parallel output, files of
+  // another name or extension, an unfinished temporary and stray names the
+  // wildcard "Out*.vtu" would take.
+  DossierTemporaire d;
+  for (const char* nom : {"Out_00003.vtu", "Out_00012.vtu", "Out_00007.vtu", "Out_00009.pvtu", "Out_00020_0.vtu",
+                          "Out_00020_1.vtu", "Out_00030.vtu.tmp~", "Outils_00040.vtu", "Out_x.vtu", "Out_.vtu",
+                          "Out_99999999999.vtu", "Out_-5.vtu", "Out_00050.txt", "Out.vtu", "Out_00060.pvtu.tmp~"})
+    std::ofstream(d / nom) << "x";
+  struct Cas {
+    std::string nom;
+    std::string extension;
+    int dernier;
+  };
+  const Cas cas[] = {
+      {d / "Out", ".vtu", 12},
+      {d / "Out", ".pvtu", 9},
+      {d / "Out", ".txt", 50},
+      {d / "Outils", ".vtu", 40},
+      {d / "Absent", ".vtu", -1},
+      {d / "O?t", ".vtu", -1},
+      {(d.chemin / "absent" / "Out").string(), ".vtu", -1},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(chercheDernierIncrement(c.nom, c.extension), c.dernier) << c.nom << c.extension;
+}
+
 std::string ligne(int largeur, const char* texte)
 {
   ::testing::internal::CaptureStdout();

@@ -1,0 +1,149 @@
+#include "entreesortie/ModeleReprise.h"
+
+#include <petscsys.h>
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/Collectif.h"
+#include "donnees/ManagerDeFichier.h"
+#include "entreesortie/Entree.h"
+#include "entreesortie/EntreePvtu.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/ListeFichiers.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+template <class T>
+void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
+{
+  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
+}
+
+}  // namespace
+
+ModeleReprise::ModeleReprise(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleReprise::ModeleReprise() = default;
+
+ModeleReprise::~ModeleReprise() = default;
+
+ModeleReprise::ModeleReprise(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
+{
+  ManagerDeFichier& b = *bloc;
+  const struct {
+    const char* cle;
+    const char* nomCle;
+    std::string& valeur;
+  } noms[] = {{"Data.NomFichier", "NomFichier", nomFichier}, {"Data.TypeFichier", "TypeFichier", typeFichier}};
+  for (const auto& n : noms) {
+    if (b.existeCle(std::string(n.cle)))
+      b.lireCleFormatee(n.valeur, std::string(n.cle));
+    else if (estProcesseurMaitre())
+      std::printf("Attention : la cle %s n'existe pas!!!\n", n.nomCle);
+  }
+  lireSiPresente(b, "Data.Numero", numero);
+  lireSiPresente(b, "Data.Actif", actif);
+  lireSiPresente(b, "Data.AutoRestart", autoRestart);
+  if (b.existeCle(std::string("Data.FormatNumIncr"))) {
+    std::string texte;
+    b.lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
+    const auto lu = FormatNumeroIncrement::lit(texte);
+    if (!lu)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
+                           texte.c_str());
+    formatNumero = *lu;
+  }
+}
+
+void ModeleReprise::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+
+  entree.reset(Entree::creeEntree(typeFichier));
+  if (!entree)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Le fichier de type %s n'a pu etre cree\n", typeFichier.c_str());
+
+  if (autoRestart == 1) {
+    // The parallel reader's index is renamed last, once its pieces are all
+    // in place: it marks a complete output, and carries no piece number.
+    const std::string extension = entree->donneType() == EntreePvtu::type ? ".pvtu" : entree->donneExtension();
+    // The master's listing decides for everyone.
+    std::vector<std::int64_t> trouve(1, estProcesseurMaitre() ? chercheDernierIncrement(nomFichier, extension) : -1);
+    donnees::diffuseDuMaitre(trouve);
+    incrementTrouve = static_cast<int>(trouve[0]);
+    if (incrementTrouve != -1) {
+      entree->setNomFichier(nomFichier + "_" + formatNumero.formatte(incrementTrouve));
+      actif = 1;
+    }
+  } else {
+    entree->setNomFichier(numero == -1 ? nomFichier : nomFichier + "_" + formatNumero.formatte(numero));
+  }
+
+  if (bloc->existeCle(std::string("Data.Champ[0]"))) {
+    std::printf("%s\n", std::string(108, '*').c_str());
+    std::printf("!!!!! WARNING !!!! Champ defini dans le bloc data de ModeleReprise -> PLANTAGE SI REPRISE DU "
+                "MAILLAGE !!!!!\n(ordre d'activation a revoir)\n");
+  }
+
+  std::string nomMaillage;
+  avecMaillage = bloc->existeCle(std::string("DependanceALire.Maillage"));
+  if (avecMaillage) bloc->lireCleFormatee(nomMaillage, std::string("DependanceALire.Maillage"));
+
+  if (actif == 0) return;
+
+  entree->Parse(avecMaillage ? 1 : 0);
+  if (avecMaillage) {
+    nomsALire.push_back("Maillage");
+    // Not a user of that mesh: the model replaces it, it lives on no field.
+    if (maillage == nullptr) maillage = trouveMaillage(nomMaillage.c_str(), nullptr);
+  }
+  if (maillage == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : ModeleReprise ne contient pas de maillage!!!\n");
+
+  for (int k = 0; bloc->existeCle("DependanceALire.Champ[%d]", k); ++k) {
+    std::string nomChamp;
+    bloc->lireCleFormatee(nomChamp, "DependanceALire.Champ[%d]", k);
+    for (Champ_Par** champ : resoutFamille(nomChamp)) {
+      if (std::find(champsParametres.begin(), champsParametres.end(), champ) == champsParametres.end())
+        champsParametres.push_back(champ);
+      nomsALire.push_back(*champ ? (*champ)->donneNom() : nomChamp);
+    }
+  }
+}
+
+void ModeleReprise::Activation()
+{
+  if (actif != 0 && avecMaillage) entree->Lire(maillage);
+  ModeleDeChamps::Activation();
+}
+
+void ModeleReprise::Resoudre()
+{
+  if (actif == 0) return;
+  Modele::Resoudre();
+  const double debut = MPI_Wtime();
+  for (Champ_Par** slot : champsParametres) {
+    Champ_Par* champ = *slot;
+    if (champ && std::find(nomsALire.begin(), nomsALire.end(), champ->donneNom()) != nomsALire.end()) {
+      entree->Lire(champ);
+      // Whatever reader filled the own values, the ghosts follow them.
+      champ->miseAJourRecouvrement();
+    }
+  }
+  const double duree = MPI_Wtime() - debut;
+  tempsCumule += duree;
+  if (estProcesseurMaitre() && modeVerbeux) {
+    std::printf("Temps de Resolution= %g soit cumule=%g\n", duree, tempsCumule);
+    std::fflush(stdout);
+  }
+}
+
+void enregistreModeleReprise() { new ModeleReprise(exemplaire); }
