@@ -183,6 +183,22 @@ PetscErrorCode ReassemblageDirect::apresAssemblage(ContextePetsc& c)
   return 0;
 }
 
+// Blocks given row by row, added to blocks stored column by column (BAIJ's
+// order). BS is bs when known at compile time (0: take bs).
+template <int BS>
+void ReassemblageDirect::ajouteBlocs(const PetscInt* place, std::size_t nbBlocs, const double* valeurs)
+{
+  const int n = BS > 0 ? BS : bs;
+  const std::size_t n2 = static_cast<std::size_t>(n) * n;
+  for (std::size_t b = 0; b < nbBlocs; ++b, valeurs += n2) {
+    const PetscInt p = place[b];
+    if (p < 0) continue;
+    PetscScalar* cible = p < tailleD ? valeursD + p : valeursH + (p - tailleD);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) cible[c * n + r] += valeurs[r * n + c];
+  }
+}
+
 PetscInt ReassemblageDirect::cherche(const PetscInt* ia, const PetscInt* ja, PetscInt ligne, PetscInt colonne) const
 {
   const PetscInt* debut = ja + ia[ligne];
@@ -207,11 +223,11 @@ bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColon
     return false;
   const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
   const std::size_t debut = places.size();
-  places.resize(debut + static_cast<std::size_t>(nLignes) * nColonnes * bs2, -1);
+  places.resize(debut + static_cast<std::size_t>(nLignes) * nColonnes * placesParBloc(), -1);
   PetscInt* place = places.data() + debut;
   for (int i = 0; i < nLignes; ++i) {
     const int L = lignes[i];
-    for (int j = 0; j < nColonnes; ++j, place += bs2) {
+    for (int j = 0; j < nColonnes; ++j, place += placesParBloc()) {
       const PetscInt G = globauxColonnes[j];
       // Left out (-1) or another process's row: no place here.
       if (L < 0 || L >= nbPropres || colonnes[j] < 0 || G < 0) continue;
@@ -225,10 +241,8 @@ bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColon
       if (blocs) {
         const PetscInt k = diag ? cherche(iaD, jaD, L, G - debutBlocs) : (*(colonnesHors + q) == G ? cherche(iaH, jaH, L, q) : -1);
         if (k < 0) return false;
-        // A block of BAIJ is stored column by column.
-        const PetscInt base = (diag ? 0 : tailleD) + k * static_cast<PetscInt>(bs2);
-        for (int r = 0; r < bs; ++r)
-          for (int s = 0; s < bs; ++s) place[r * bs + s] = base + s * bs + r;
+        // One place per block: its first value.
+        *place = (diag ? 0 : tailleD) + k * static_cast<PetscInt>(bs2);
       } else {
         for (int r = 0; r < bs; ++r)
           for (int s = 0; s < bs; ++s) {
@@ -283,14 +297,23 @@ PetscErrorCode ReassemblageDirect::ajoute(ContextePetsc& c, const NumerotationPa
   }
   curseurAppels += 2 + static_cast<std::size_t>(nLignes) + nColonnes;
   const PetscInt* place = places.data() + curseurPlaces;
-  curseurPlaces += nbValeurs;
-  for (std::size_t e = 0; e < nbValeurs; ++e) {
-    const PetscInt p = place[e];
-    if (p < 0) continue;
-    if (p < tailleD)
-      valeursD[p] += valeurs[e];
+  if (blocs) {
+    const std::size_t nbBlocs = static_cast<std::size_t>(nLignes) * nColonnes;
+    curseurPlaces += nbBlocs;
+    if (bs == 4)
+      ajouteBlocs<4>(place, nbBlocs, valeurs);
     else
-      valeursH[p - tailleD] += valeurs[e];
+      ajouteBlocs<0>(place, nbBlocs, valeurs);
+  } else {
+    curseurPlaces += nbValeurs;
+    for (std::size_t e = 0; e < nbValeurs; ++e) {
+      const PetscInt p = place[e];
+      if (p < 0) continue;
+      if (p < tailleD)
+        valeursD[p] += valeurs[e];
+      else
+        valeursH[p - tailleD] += valeurs[e];
+    }
   }
   suite = Suite::rien;
   for (int i = 0; i < nLignes; ++i)

@@ -75,6 +75,10 @@ private:
   bool trouvePlaces(int nLignes, const int* lignes, int nColonnes, const int* colonnes);
   PetscInt cherche(const PetscInt* ia, const PetscInt* ja, PetscInt ligne, PetscInt colonne) const;
   bool memeAppel(int nLignes, const int* lignes, int nColonnes, const int* colonnes) const;
+  template <int BS>
+  void ajouteBlocs(const PetscInt* place, std::size_t nbBlocs, const double* valeurs);
+  // A block matrix keeps one place per block, a point one per value.
+  std::size_t placesParBloc() const { return blocs ? 1 : static_cast<std::size_t>(bs) * bs; }
 
   Etape etape = Etape::aucune;
   Motif motif;
@@ -109,7 +113,8 @@ private:
 
   // Recorded calls: per call nLignes, nColonnes, the rows, the columns.
   std::vector<int> appels;
-  // Per value of every call: its place (-1: left out or another process's row).
+  // Per block (block matrix) or per value (point matrix) of every call: its
+  // place (-1: left out or another process's row).
   std::vector<PetscInt> places;
   std::size_t curseurAppels = 0;
   std::size_t curseurPlaces = 0;
