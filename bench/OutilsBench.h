@@ -13,6 +13,9 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/ReassemblageDirect.h"
+#include "resolution/SLNuvPetscDefault.h"
 #include "solveursglobaux/SolveurLineaire.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -295,6 +298,73 @@ struct SolveurSilencieux : SolveurLineaire
   // the block insertion that the field split converts.
   void assembleParPoints() { assemblageBloc = 0.0; }
 };
+
+// A time loop of `pas` steps on an unchanged mesh, assembly only: per step
+// the system is set up (or the kept one taken back), assembled and released,
+// as a solve does. Times between barriers, the largest over processes.
+struct BoucleAssemblages
+{
+  double premier = 0.0;         // step 1: set-up, then the first assembly
+  double reassemblage = 0.0;    // steps 2 on: mean assembly
+  double premierCpu = 0.0;      // the same two in processor time of the main thread
+  double reassemblageCpu = 0.0;
+  double miseEnPlace = 0.0;     // steps 2 on: mean set-up (or taking back)
+  double directs = 0.0;         // assemblies that wrote straight into the rows (fewest over processes)
+};
+
+inline BoucleAssemblages boucleAssemblages(SolveurLineaire& solveur, int pas, bool garde)
+{
+  solveur.setReutilisationSysteme(garde);
+  BoucleAssemblages b;
+  for (int k = 0; k < pas; ++k) {
+    const double miseEnPlace = chronometre([&] { solveur.initialiseSystemeLineaire(); });
+    const double processeur = tempsProcesseur();
+    const double assemblage = chronometre([&] { solveur.assembleSysteme(); });
+    const double cpu = reduit(tempsProcesseur() - processeur, MPI_MAX);
+    solveur.libereSystemeLineaire();
+    if (k == 0) {
+      b.premier = assemblage;
+      b.premierCpu = cpu;
+    } else {
+      b.reassemblage += assemblage / (pas - 1);
+      b.reassemblageCpu += cpu / (pas - 1);
+      b.miseEnPlace += miseEnPlace / (pas - 1);
+    }
+  }
+  const auto* systemeGarde = dynamic_cast<const NuvSystemeLineaire::SLNuvPetscDefault*>(solveur.donneSystemeGarde());
+  if (systemeGarde && systemeGarde->donneReassemblage())
+    b.directs = reduit(static_cast<double>(systemeGarde->donneReassemblage()->donneNbAssemblagesDirects()), MPI_MIN);
+  else
+    b.directs = reduit(0.0, MPI_MIN);
+  solveur.setReutilisationSysteme(false);
+  return b;
+}
+
+// The loop with a new system at every step, then with the system kept and
+// reassembled into its pattern, in the same run: one line per figure, the
+// rates in millions of tetrahedra per second and process.
+inline void mesureBoucle(SolveurLineaire& solveur, const std::string& prefixe, double tetraedresParProcessus)
+{
+  const int pas = 10;
+  const BoucleAssemblages sans = boucleAssemblages(solveur, pas, false);
+  const BoucleAssemblages avec = boucleAssemblages(solveur, pas, true);
+  auto nom = [&](const char* n) { return prefixe + n; };
+  ligne(nom("boucle_premier_assemblage").c_str(), avec.premier, "s");
+  ligne(nom("boucle_premier_assemblage_par_processus").c_str(), tetraedresParProcessus / avec.premier / 1e6, "Mtets/s");
+  ligne(nom("boucle_reassemblage").c_str(), avec.reassemblage, "s");
+  ligne(nom("boucle_reassemblage_par_processus").c_str(), tetraedresParProcessus / avec.reassemblage / 1e6, "Mtets/s");
+  ligne(nom("boucle_reprise_systeme").c_str(), avec.miseEnPlace, "s");
+  ligne(nom("boucle_assemblages_directs").c_str(), avec.directs, "");
+  ligne(nom("boucle_sans_reutilisation_assemblage").c_str(), sans.reassemblage, "s");
+  ligne(nom("boucle_sans_reutilisation_mise_en_place").c_str(), sans.miseEnPlace, "s");
+  ligne(nom("boucle_premier_assemblage_cpu").c_str(), avec.premierCpu, "s");
+  ligne(nom("boucle_reassemblage_cpu").c_str(), avec.reassemblageCpu, "s");
+  ligne(nom("boucle_sans_reutilisation_assemblage_cpu").c_str(), sans.reassemblageCpu, "s");
+  ligne(nom("rapport_reassemblage_sur_premier").c_str(), avec.premier / avec.reassemblage, "");
+  ligne(nom("rapport_reassemblage_sur_premier_cpu").c_str(), avec.premierCpu / avec.reassemblageCpu, "");
+  ligne(nom("rapport_pas_sans_sur_avec_reutilisation").c_str(),
+        (sans.reassemblage + sans.miseEnPlace) / (avec.reassemblage + avec.miseEnPlace), "");
+}
 
 // 14-point rule on the tetrahedron, exact to degree 5: barycentric
 // coordinates and weights summing to 1.

@@ -5,7 +5,9 @@
 // distribution is timed apart from the solves. Then CG + Jacobi and CG +
 // algebraic multigrid (PETSc's gamg), each solved to a residual drop of 1e-8
 // from a zero start, several times: medians of the assembly and solve times,
-// iterations, the L2 error against u, and the peak memory. One line per
+// iterations, the L2 error against u, and the peak memory; then the
+// assemblies of a 10-step time loop on the unchanged mesh, with a new system
+// at every step and with the system kept and reassembled into its pattern. One line per
 // figure (master only): name, value, unit.
 //
 //   mpirun -np P bench_poisson [N [runs [mesh file]]]   N = 26 and 3 runs by default;
@@ -128,8 +130,9 @@ struct Resultats
   int code = 0;
 };
 
-// `runs` solves from zero with CG and the method's preconditioner.
-Resultats resous(Probleme& p, const Methode& methode, int runs)
+// `runs` solves from zero with CG and the method's preconditioner; with
+// `boucle`, the assembly figures of a 10-step time loop (printed here).
+Resultats resous(Probleme& p, const Methode& methode, int runs, bool boucle = false)
 {
   if (methode.optionPc)
     PetscOptionsSetValue(nullptr, "-pc_type", methode.optionPc);
@@ -150,6 +153,9 @@ Resultats resous(Probleme& p, const Methode& methode, int runs)
   // assembly for the initial residual; the absolute tolerance stays 0.
   const int preconditionne = 1;
   solveur.setToleranceRelative(1e-8);
+  // Every run sets up a new system: its assembly is a first one. The time
+  // loop below measures the reassembly.
+  solveur.setReutilisationSysteme(false);
   Resultats r;
   for (int i = 0; i < runs; ++i) {
     for (int k = p.u->getIndiceDebut(); k < p.u->getIndiceFin(); ++k) *p.u->getAdresseValeur(k, 0) = 0.0;
@@ -180,6 +186,7 @@ Resultats resous(Probleme& p, const Methode& methode, int runs)
     r.assemblageCpu.push_back(reduit(tempsProcesseur() - debut, MPI_MAX));
     solveur.libereSystemeLineaire();
   }
+  if (boucle) mesureBoucle(solveur, std::string(methode.nom) + "_", static_cast<double>(p.nbTetraedres) / nbProcessus());
   PetscOptionsClearValue(nullptr, "-pc_type");
   return r;
 }
@@ -236,7 +243,8 @@ int mesure(int n, int runs, const std::string& donne)
   ligne("distribution_topologie", t.topologie, "s");
 
   for (const Methode* m : {&jacobi, &gamg}) {
-    const Resultats r = resous(*p, *m, runs);
+    // The assembly does not depend on the preconditioner: one loop.
+    const Resultats r = resous(*p, *m, runs, m == &jacobi);
     const double assemblage = mediane(r.assemblage), resolution = mediane(r.resolution);
     const std::string prefixe = std::string(m->nom) + "_";
     ligne((prefixe + "assemblage").c_str(), assemblage, "s");

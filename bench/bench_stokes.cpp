@@ -19,7 +19,9 @@
 //       "schur_gamg"; "tous" for every one of the table below;
 //       "schur_gamg_points" is the same assembled point by point).
 // The block and point assemblies alone are timed `runs` times, alternated,
-// and compared (A x for one x).
+// and compared (A x for one x). Per set-up, the assemblies of a 10-step time
+// loop on the unchanged mesh: a new system at every step, then the system
+// kept and reassembled into its pattern.
 //   mpirun -np P bench_stokes --verification
 //       errors at N = 8, 16, 32: the velocity's must fall about 4x per halving
 //       of h (exit status 1 otherwise).
@@ -272,7 +274,7 @@ void retireOptions(const Methode& methode)
 }
 
 Resultats resous(Probleme& r, const Methode& methode, int runs,
-                 const std::vector<std::pair<std::string, std::string>>& ligneCommande)
+                 const std::vector<std::pair<std::string, std::string>>& ligneCommande, bool boucle = false)
 {
   installeOptions(methode, ligneCommande);
   StokesMini local(3, 4, 2);
@@ -293,6 +295,8 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
   // norm; the set-up's options then choose the norm the method measures.
   const int preconditionne = 1;
   solveur.setToleranceRelative(1e-8);
+  // Every run sets up a new system, as the figures always measured.
+  solveur.setReutilisationSysteme(false);
   Resultats res;
   for (int i = 0; i < runs; ++i) {
     Probleme::zero(*r.u);
@@ -310,6 +314,8 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
     if (code <= 0) arrete(std::string(methode.nom) + " ne converge pas (code " + std::to_string(code) + ")");
   }
   res.erreurs = erreursL2(r);
+  if (boucle)
+    mesureBoucle(solveur, std::string(methode.nom) + "_", static_cast<double>(r.nbTetraedres) / nbProcessus());
   retireOptions(methode);
   return res;
 }
@@ -470,7 +476,7 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
   compareBlocsPoints(*r, runs);
 
   for (const Methode* m : choix) {
-    const Resultats res = resous(*r, *m, runs, ligneCommande);
+    const Resultats res = resous(*r, *m, runs, ligneCommande, true);
     const std::string prefixe = std::string(m->nom) + "_";
     const double assemblage = mediane(res.assemblage), resolution = mediane(res.resolution);
     const double appel = mediane(res.appel);

@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts: builds one benchmark in Release into
 # build/bench-poisson (the folder the scripts share), and `lance NP program
-# ...` runs it under mpirun. NUV_MPIRUN_OPTIONS adds mpirun options (default
+# ...` prints the command and runs it under mpirun. NUV_MPIRUN_OPTIONS adds mpirun options (default
 # "--bind-to none", suited to a shared machine; "--bind-to core" on a quiet
 # one); NUV_JOBS sets the build's jobs (3 by default).
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,4 +20,8 @@ construit() {
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 read -r -a options_mpirun <<<"${NUV_MPIRUN_OPTIONS:---bind-to none}"
-lance() { mpirun --oversubscribe "${options_mpirun[@]}" -np "$@"; }
+# Each run's command goes first, so that a reader can run it again.
+lance() {
+  echo "commande : mpirun --oversubscribe ${options_mpirun[*]} -np $*"
+  mpirun --oversubscribe "${options_mpirun[@]}" -np "$@"
+}

@@ -2,13 +2,17 @@
 # The mini-element Stokes benchmark table: builds Release with the benchmarks
 # into its own folder, checks the velocity's L2 error order on small meshes,
 # then runs bench_stokes for every mesh size N and process count NP, with the
-# machine load beside each run, and prints a summary per N.
+# machine load beside each run, and prints a summary per N. Each run's
+# command is printed before its figures; the summary gives, beside the first
+# assembly, the reassembly time (steps 2 to 10 of a time loop on the
+# unchanged mesh, the system kept) and the first assembly's ratio to it.
 #
 #   bench/stokes.sh [N list] [NP list] [runs] [set-ups]
 #   bench/stokes.sh "20 40 64" "1 2 4 8" 3 schur_gamg     (the defaults)
 #
 # NUV_MPIRUN_OPTIONS and NUV_JOBS: see commun.sh.
 set -euo pipefail
+echo "commande : $0 $*"
 tailles="${1:-20 40 64}"
 processus="${2:-1 2 4 8}"
 essais="${3:-3}"
@@ -36,13 +40,14 @@ for n in $tailles; do
   echo "== N=$n summary, $(uptime)"
   for r in ${reglages//,/ }; do
     echo "-- $r"
-    printf "%4s %10s %10s %6s %12s %12s %12s %11s %11s %12s\n" NP assembly_s solve_s its end_to_end_s \
-      error_u error_p mem_max_Mo mem_sum_Mo base_sum_Mo
+    printf "%4s %10s %10s %9s %10s %6s %12s %12s %12s %11s %11s %12s\n" NP assembly_s reasm_s reasm_x solve_s \
+      its end_to_end_s error_u error_p mem_max_Mo mem_sum_Mo base_sum_Mo
     for np in $processus; do
       awk -v np="$np" -v r="$r" '
         { v[$1] = $2 }
         END {
-          printf "%4d %10.2f %10.2f %6d %12.2f %12.4g %12.4g %11.0f %11.0f %12.0f\n", np, v[r "_assemblage"],
+          printf "%4d %10.2f %10.3f %9.2f %10.2f %6d %12.2f %12.4g %12.4g %11.0f %11.0f %12.0f\n", np,
+            v[r "_assemblage"], v[r "_boucle_reassemblage"], v[r "_rapport_reassemblage_sur_premier"],
             v[r "_resolution"], v[r "_iterations"], v[r "_bout_en_bout"], v[r "_erreur_L2_vitesse"],
             v[r "_erreur_L2_pression"], v["memoire_pic_max"], v["memoire_pic_somme"], v["memoire_base_somme"]
         }' "$dossier/resultat_${n}_${np}.txt"

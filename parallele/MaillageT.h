@@ -190,6 +190,8 @@ public:
     return voisNoeudsAJour() && !procsNoeuds.empty() && voisNoeudsDesProcsNoeuds == generationVoisNoeuds;
   }
   long long donneGenerationVoisNoeuds() const { return generationVoisNoeuds; }
+  // Generation of the ghost list: a new number at every build or change.
+  long long donneGenerationRecouvrement() const { return generationRecouvrement; }
   Vois* voisReception() const { return voisinsReception.get(); }
   Vois* voisFaces() const { return voisinsFaces.get(); }
   Vois* voisFacesReception() const { return voisinsFacesReception.get(); }

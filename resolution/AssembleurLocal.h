@@ -61,6 +61,13 @@ public:
   virtual int set_matrice_values();
   virtual int set_matrice_values(int taille, int* adrArray, double* dArray);
   virtual int set_matrice_values(int position, double valeur);
+
+  // The storage tells its assembler about its own operations on the matrix:
+  // before it is assembled, flushed or scaled, after a final assembly, and
+  // when it is zeroed. Nothing to do by default.
+  virtual int avantAssemblageMatrice() { return 0; }
+  virtual int apresAssemblageMatrice() { return 0; }
+  virtual int apresAnnulationMatrice() { return 0; }
 };
 
 using FabriqueAssembleurLocal = AssembleurLocal* (*)();

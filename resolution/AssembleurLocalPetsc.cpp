@@ -39,6 +39,25 @@ int AssembleurLocalPetsc::associe(SystemeLineaire& systeme)
   assemblageBloc = systeme.donneAssemblageBloc();
   contexte = petsc->donneContextePetsc();
   numerotation = petsc->donneNumerotation();
+  NUV_PETSC(reassemblage.oublie());
+  return 0;
+}
+
+int AssembleurLocalPetsc::avantAssemblageMatrice()
+{
+  NUV_PETSC(reassemblage.termineInsertions());
+  return 0;
+}
+
+int AssembleurLocalPetsc::apresAssemblageMatrice()
+{
+  if (contexte) NUV_PETSC(reassemblage.apresAssemblage(*contexte));
+  return 0;
+}
+
+int AssembleurLocalPetsc::apresAnnulationMatrice()
+{
+  NUV_PETSC(reassemblage.recommence());
   return 0;
 }
 
@@ -168,6 +187,7 @@ int AssembleurLocalPetsc::ajouteMatriceVitesse(bool pression, bool parOrdre, int
 {
   ContextePetsc& c = objets("ajoute_a_loc_bloc");
   verifieVitesse(c, pression, n, "ajoute_a_loc_bloc");
+  NUV_PETSC(reassemblage.abandonne());
   // Dense matrix stored column by column: velocity c of node i at 3i + c,
   // pressure of node i at 3n + i.
   const std::size_t ordre = pression ? static_cast<std::size_t>(4 * n) : 9;
@@ -217,6 +237,7 @@ int AssembleurLocalPetsc::fixeDiagonaleVitesse(bool parOrdre, int nbNoeuds, int*
 {
   ContextePetsc& c = objets("set_matrice_diagonal_values");
   verifieVitesse(c, true, nbNoeuds, "set_matrice_diagonal_values");
+  NUV_PETSC(reassemblage.abandonne());
   if (nbComposantes < 0) ErreurFatale("Erreur : set_matrice_diagonal_values : %d composantes\n", nbComposantes);
   // Value k goes on the diagonal entry of its component; the rest of the
   // node's diagonal block becomes 0.
@@ -263,6 +284,19 @@ int ALPetscPar::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* col
   verifieNombre(nbLignes, "ajoute_a_loc");
   verifieNombre(nbColonnes, "ajoute_a_loc");
   if (nbLignes == 0 || nbColonnes == 0) return 0;
+  // From the second assembly of a pattern on, the values go straight to
+  // their places; rows of other processes still go through PETSc's stash.
+  if (numerotation) {
+    ReassemblageDirect::Suite suite = ReassemblageDirect::Suite::tout;
+    NUV_PETSC(reassemblage.ajoute(c, *numerotation, nbLignes, lignes, nbColonnes, colonnes, valeurs, suite));
+    if (suite == ReassemblageDirect::Suite::rien) return 0;
+    if (suite == ReassemblageDirect::Suite::lignesExternes) {
+      lignesExternes.assign(lignes, lignes + nbLignes);
+      for (int& l : lignesExternes)
+        if (l < c.nbBlocs) l = -1;
+      lignes = lignesExternes.data();
+    }
+  }
   if (assemblageBloc != 1) return ajoutePoints(c, nbLignes, lignes, nbColonnes, colonnes, valeurs);
   const double* parLignes = enLignes(nbLignes, nbColonnes, valeurs);
   // Blocks of one value are points: the point call skips PETSc's expansion
@@ -338,6 +372,7 @@ int ALPetscPar::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* val
   ContextePetsc& c = objets("ajoute_a_loc_bloc");
   verifieNombre(n, "ajoute_a_loc_bloc");
   if (n == 0) return 0;
+  NUV_PETSC(reassemblage.abandonne());
   NUV_PETSC(MatSetValuesBlockedLocal(c.A, n, lignes, n, colonnes, valeurs, ADD_VALUES));
   return 0;
 }

@@ -19,6 +19,7 @@
 // out. A failed PETSc call is returned (never reported as success).
 
 #include "resolution/AssembleurLocal.h"
+#include "resolution/ReassemblageDirect.h"
 
 #include <petscsys.h>
 
@@ -35,6 +36,11 @@ public:
   // for a system without one). Ends the job for a system that is not bound
   // to PETSc.
   int associe(SystemeLineaire& systeme) override;
+  int avantAssemblageMatrice() override;
+  int apresAssemblageMatrice() override;
+  int apresAnnulationMatrice() override;
+  // Where the reassembly of an unchanged pattern stands (local calls only).
+  const ReassemblageDirect& donneReassemblage() const { return reassemblage; }
 
 protected:
   // Ends the job when no system's storage is associated.
@@ -67,6 +73,9 @@ protected:
   int assemblageBloc = 1;
   ContextePetsc* contexte = nullptr;
   NumerotationPar* numerotation = nullptr;
+  // Places of the values of an unchanged pattern; every other insertion
+  // into the matrix abandons them first.
+  ReassemblageDirect reassemblage;
 
 private:
   // Work storage reused from call to call.
@@ -89,7 +98,7 @@ private:
                               const double* valeurs);
 
   std::vector<PetscInt> lignesPoints, colonnesPoints, blocsLignes, blocsColonnes;
-  std::vector<int> ordreLignes, ordreColonnes;
+  std::vector<int> ordreLignes, ordreColonnes, lignesExternes;
   std::vector<double> valeursPoints;
 };
 

@@ -1,5 +1,6 @@
 #include "resolution/SLNuvPetscDefault.h"
 
+#include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/ContextePetsc.h"
 #include "resolution/SLNuvPetscPreCondUser.h"
 #include "resolution/TestsConvergence.h"
@@ -347,6 +348,7 @@ double SLNuvPetscDefault::getNormeSecondMembre()
 int SLNuvPetscDefault::multiplie(int secondMembreSeul, double* facteur)
 {
   NUV_PETSC(VecScale(objetsPetsc->b, *facteur));
+  if (!secondMembreSeul) NUV_PETSC(avantAssemblageMatrice());
   if (!secondMembreSeul) NUV_PETSC(MatScale(objetsPetsc->A, *facteur));
   return 0;
 }
@@ -355,12 +357,14 @@ int SLNuvPetscDefault::annule(int secondMembreSeul)
 {
   NUV_PETSC(VecSet(objetsPetsc->b, 0.0));
   NUV_PETSC(VecSet(objetsPetsc->x, 0.0));
+  if (!secondMembreSeul) NUV_PETSC(apresAnnulationMatrice());
   if (!secondMembreSeul) NUV_PETSC(MatZeroEntries(objetsPetsc->A));
   return 0;
 }
 
 int SLNuvPetscDefault::annuleMatrice()
 {
+  NUV_PETSC(apresAnnulationMatrice());
   NUV_PETSC(MatZeroEntries(objetsPetsc->A));
   return 0;
 }
@@ -417,12 +421,42 @@ double SLNuvPetscDefault::produitParVecteurBloc(int selection, int premier, int 
 int SLNuvPetscDefault::assemble(int secondMembreSeul)
 {
   ContextePetsc& c = *objetsPetsc;
-  if (!secondMembreSeul) NUV_PETSC(MatAssemblyBegin(c.A, MAT_FINAL_ASSEMBLY));
+  if (!secondMembreSeul) {
+    NUV_PETSC(avantAssemblageMatrice());
+    NUV_PETSC(MatAssemblyBegin(c.A, MAT_FINAL_ASSEMBLY));
+  }
   NUV_PETSC(VecAssemblyBegin(c.b));
   NUV_PETSC(VecAssemblyEnd(c.b));
   if (!secondMembreSeul) {
     NUV_PETSC(MatAssemblyEnd(c.A, MAT_FINAL_ASSEMBLY));
+    NUV_PETSC(apresAssemblageMatrice());
   }
+  return 0;
+}
+
+const ReassemblageDirect* SLNuvPetscDefault::donneReassemblage() const
+{
+  const auto* petsc = dynamic_cast<const AssembleurLocalPetsc*>(assembleur);
+  return petsc ? &petsc->donneReassemblage() : nullptr;
+}
+
+// The assembler may hold the matrix's arrays: it gives them back before
+// PETSc works on the matrix, and learns the pattern after a final assembly.
+PetscErrorCode SLNuvPetscDefault::avantAssemblageMatrice()
+{
+  if (assembleur) NUV_PETSC(assembleur->avantAssemblageMatrice());
+  return 0;
+}
+
+PetscErrorCode SLNuvPetscDefault::apresAssemblageMatrice()
+{
+  if (assembleur) NUV_PETSC(assembleur->apresAssemblageMatrice());
+  return 0;
+}
+
+PetscErrorCode SLNuvPetscDefault::apresAnnulationMatrice()
+{
+  if (assembleur) NUV_PETSC(assembleur->apresAnnulationMatrice());
   return 0;
 }
 
@@ -432,8 +466,10 @@ int SLNuvPetscDefault::assemble(int secondMembreSeul)
 // entries and damages the source.
 int SLNuvPetscDefault::assembleMatrice()
 {
+  NUV_PETSC(avantAssemblageMatrice());
   NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
   NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FINAL_ASSEMBLY));
+  NUV_PETSC(apresAssemblageMatrice());
   return 0;
 }
 
@@ -453,6 +489,7 @@ int SLNuvPetscDefault::assembleIntermediaireMatrice(int secondMembreSeul)
 int SLNuvPetscDefault::assembleIntermediaire(int secondMembreSeul)
 {
   ContextePetsc& c = *objetsPetsc;
+  if (!secondMembreSeul) NUV_PETSC(avantAssemblageMatrice());
   if (!secondMembreSeul) NUV_PETSC(MatAssemblyBegin(c.A, MAT_FLUSH_ASSEMBLY));
   NUV_PETSC(VecAssemblyBegin(c.b));
   NUV_PETSC(VecAssemblyEnd(c.b));
@@ -462,6 +499,7 @@ int SLNuvPetscDefault::assembleIntermediaire(int secondMembreSeul)
 
 int SLNuvPetscDefault::assembleIntermediaireMatriceSeule()
 {
+  NUV_PETSC(avantAssemblageMatrice());
   NUV_PETSC(MatAssemblyBegin(objetsPetsc->A, MAT_FLUSH_ASSEMBLY));
   NUV_PETSC(MatAssemblyEnd(objetsPetsc->A, MAT_FLUSH_ASSEMBLY));
   return 0;

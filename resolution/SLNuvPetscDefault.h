@@ -20,6 +20,7 @@ namespace NuvSystemeLineaire {
 
 class ContextePetsc;
 struct ContextePrecondUser;
+class ReassemblageDirect;
 class NumerotationPar;
 
 // Convergence code of a solve that PETSc declared converged while the residual
@@ -89,6 +90,9 @@ public:
   virtual NumerotationPar* donneNumerotation() { return nullptr; }
   // The PETSc objects of the current set-up (null before one).
   ContextePetsc* donneContextePetsc() { return objetsPetsc.get(); }
+  // Where the reassembly of an unchanged pattern stands; null when the
+  // assembler is not a PETSc one.
+  const ReassemblageDirect* donneReassemblage() const;
 
   // Applies the method and preconditioner codes and the named options to the
   // KSP, then the PETSc options, which win over them (KSPSetFromOptions
@@ -119,6 +123,9 @@ protected:
   std::unique_ptr<ContextePetsc> objetsPetsc;
 
 private:
+  PetscErrorCode avantAssemblageMatrice();
+  PetscErrorCode apresAssemblageMatrice();
+  PetscErrorCode apresAnnulationMatrice();
   PetscErrorCode fixeSolutionInitiale(const double* x);
   PetscErrorCode ajusteNorme();
   PetscErrorCode choisitToleranceRelative();

@@ -358,10 +358,29 @@ int SLNuvPetscPar::allocate_systeme(int drapeau)
   NUV_PETSC(c.detruitObjets());
   NUV_PETSC(creeMatrice(assemblageBloc == 1));
   NUV_PETSC(creeVecteurs());
+  NUV_PETSC(creeSolveur());
+  return 0;
+}
+
+PetscErrorCode SLNuvPetscPar::creeSolveur()
+{
+  ContextePetsc& c = *objetsPetsc;
   NUV_PETSC(KSPCreate(PETSC_COMM_WORLD, &c.ksp));
   NUV_PETSC(KSPSetConvergenceTest(c.ksp, c.testConvergence == 2 ? testConvergenceAbsolu : testConvergenceProgressif,
                                   &periodeAffichage, nullptr));
   NUV_PETSC(installePrecondUser());
+  return 0;
+}
+
+int SLNuvPetscPar::renouvelleSolveur()
+{
+  if (!objetsPetsc || !objetsPetsc->A)
+    ErreurFatale("Erreur : SLNuvPetscPar::renouvelleSolveur : le systeme n'est pas alloue\n");
+  ContextePetsc& c = *objetsPetsc;
+  if (c.ksp) NUV_PETSC(KSPDestroy(&c.ksp));
+  if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+  precondUser.reset();
+  NUV_PETSC(creeSolveur());
   return 0;
 }
 

@@ -52,6 +52,7 @@ public:
   int init_systeme(int bs, MaillageT* T, int entite, int mode, Maillage* maillage, int* groupes,
                    int* debutsGroupes) override;
   int allocate_systeme(int drapeau) override;
+  int renouvelleSolveur() override;
   int activeNumerotationLocale() override;
   int activeNumerotationMaitre() override;
 
@@ -105,6 +106,7 @@ private:
   void installeCorrespondance(std::unique_ptr<PetscInt[]> blocs, int nombre);
   PetscErrorCode creeMatrice(bool parBlocs);
   PetscErrorCode creeVecteurs();
+  PetscErrorCode creeSolveur();
   PetscErrorCode installePrecondUser();
 
   std::unique_ptr<NumerotationPar> numerotation;

@@ -54,6 +54,9 @@ public:
   virtual int initialiseSurMaillage(int bs, Maillage* maillage, int entite, int* groupes,
                                     int* debutsGroupes) = 0;
   virtual int allocate_systeme(int drapeau) = 0;
+  // A new solver with nothing of the previous solve in it, on the storage as
+  // it stands (the matrix keeps its pattern). Nothing to do by default.
+  virtual int renouvelleSolveur() { return 0; }
   virtual int activeNumerotationLocale();
   virtual int activeNumerotationMaitre();
 

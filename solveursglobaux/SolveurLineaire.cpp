@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -128,6 +129,30 @@ void verifieTailles(const char* solveur, int lignes, int colonnes, const ListeIn
                  solveur, lignes, colonnes, l.donneNombre(), c.donneNombre());
 }
 
+// What the numbering and the element rows of a distributed mesh depend on:
+// its address, ghost-list generation, counts, and a digest of its element
+// rows (the rows are written in many places, some outside the mesh class, so
+// they are read rather than trusted to announce a change). One pass over the
+// rows, far less than an assembly.
+void empreinteMaillage(const KvPartitionnement::MaillageT* m, std::vector<long long>& empreinte)
+{
+  empreinte.push_back(static_cast<long long>(reinterpret_cast<std::uintptr_t>(m)));
+  if (!m) return;
+  const int E = m->donneNbEntites(ELEMENTS), V = m->donneNbSommets();
+  empreinte.insert(empreinte.end(), {m->donneGenerationRecouvrement(), static_cast<long long>(m->donneNbNoeuds()),
+                                     static_cast<long long>(m->nbNoeudsRecouvrement()), static_cast<long long>(E),
+                                     static_cast<long long>(m->nbElementsLocaux()),
+                                     static_cast<long long>(m->donneNbElementsAjoutes()), static_cast<long long>(V)});
+  std::uint64_t h = 1469598103934665603ULL;
+  const auto* t = m->connectivite();
+  const std::ptrdiff_t n = t && E > 0 && V > 0 ? static_cast<std::ptrdiff_t>(E) * V : 0;
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    h = (h ^ static_cast<std::uint32_t>(t[i].numero)) * 1099511628211ULL;
+    h = (h ^ static_cast<std::uint32_t>(t[i].proc)) * 1099511628211ULL;
+  }
+  empreinte.push_back(static_cast<long long>(h));
+}
+
 } // namespace
 
 SolveurLineaire::SolveurLineaire(Exemplaire e) : SolveurMatriciel(e, nomType)
@@ -158,7 +183,7 @@ SolveurLineaire::SolveurLineaire(SolveurLocal* local)
   setSolveurLocal(local);
 }
 
-SolveurLineaire::~SolveurLineaire() = default;
+SolveurLineaire::~SolveurLineaire() { libereSystemeGarde(); }
 
 void SolveurLineaire::lireCles()
 {
@@ -302,26 +327,56 @@ SystemeLineaire* creeSystemeParDefaut()
 
 } // namespace
 
-int SolveurLineaire::initialiseSystemeLineaire()
+void SolveurLineaire::appliqueReglages()
 {
-  if (systeme) return 0;
-  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : pas de solveur local pour creer le systeme lineaire\n");
-  systeme = creeSystemeParDefaut();
-  systemePossede = 1;
   systeme->setNbIterMax(nbIterMaxLineaire);
   systeme->setFacteurDivergence(facteurDivergence);
   systeme->setAssemblageBloc(static_cast<int>(assemblageBloc));
   systeme->setRedemarrage(nbIterAvantReinit);
   systeme->setPeriodeAffichage(periodeAffichage);
   if (toleranceRelative > 0.0) systeme->setToleranceRelative(toleranceRelative);
-  std::list<MaillageT*> maillages{maillageT};
-  if (maillageFictif) maillages.push_back(maillageFictif);
-  systeme->initialiseMultiMaillages(solveurLocal->nbInconnuesLocales(), maillages, solveurLocal->getEntite());
-  if (modeNumerotation == 1)
-    systeme->activeNumerotationLocale();
-  else if (modeNumerotation == 0)
-    systeme->activeNumerotationMaitre();
-  systeme->allocate_systeme(0);
+}
+
+std::vector<long long> SolveurLineaire::empreinteSysteme() const
+{
+  std::vector<long long> empreinte;
+  empreinteMaillage(maillageT, empreinte);
+  empreinteMaillage(maillageFictif, empreinte);
+  long long tolerance = 0;
+  static_assert(sizeof tolerance == sizeof toleranceRelative, "tolerance bits");
+  std::memcpy(&tolerance, &toleranceRelative, sizeof tolerance);
+  empreinte.insert(empreinte.end(), {static_cast<long long>(solveurLocal->nbInconnuesLocales()),
+                                     static_cast<long long>(solveurLocal->getEntite()),
+                                     static_cast<long long>(modeNumerotation),
+                                     static_cast<long long>(assemblageBloc), tolerance});
+  return empreinte;
+}
+
+int SolveurLineaire::initialiseSystemeLineaire()
+{
+  if (systeme) return 0;
+  if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : pas de solveur local pour creer le systeme lineaire\n");
+  empreinteCourante.clear();
+  if (reprendSystemeGarde()) {
+    appliqueReglages();
+    systeme->renouvelleSolveur();
+  } else {
+    systeme = creeSystemeParDefaut();
+    systemePossede = 1;
+    appliqueReglages();
+    std::list<MaillageT*> maillages{maillageT};
+    if (maillageFictif) maillages.push_back(maillageFictif);
+    systeme->initialiseMultiMaillages(solveurLocal->nbInconnuesLocales(), maillages, solveurLocal->getEntite());
+    if (modeNumerotation == 1)
+      systeme->activeNumerotationLocale();
+    else if (modeNumerotation == 0)
+      systeme->activeNumerotationMaitre();
+    systeme->allocate_systeme(0);
+    // Only the distributed PETSc system in local numbering is kept: its
+    // pattern is all a later solve needs from the set-up.
+    if (reutilisationSysteme && modeNumerotation == 1 && systeme->donneTypeLibrairie() == 2)
+      empreinteCourante = empreinteSysteme();
+  }
   systeme->annule(0);
   systeme->setMethode(solveurLocal->getResolution());
   systeme->setPreconditionneur(solveurLocal->getPreconditionneur());
@@ -330,9 +385,21 @@ int SolveurLineaire::initialiseSystemeLineaire()
 
 int SolveurLineaire::libereSystemeLineaire()
 {
-  if (systemePossede) delete systeme;
+  if (systemePossede && systeme && reutilisationSysteme && !empreinteCourante.empty()) {
+    systemeGarde.reset(systeme);
+    empreinteGardee = std::move(empreinteCourante);
+  } else if (systemePossede) {
+    delete systeme;
+  }
+  empreinteCourante.clear();
   systeme = nullptr;
   return 0;
+}
+
+void SolveurLineaire::setReutilisationSysteme(bool oui)
+{
+  reutilisationSysteme = oui;
+  if (!oui) libereSystemeGarde();
 }
 
 int SolveurLineaire::reinitialiseSystemeLineaire()
@@ -604,8 +671,21 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       // gets the opposite vertex of the element that owns the face, so that a
       // local solver can tell the outside of the face from the inside.
       // Rows name nodes only when the unknowns sit on nodes.
-      const std::vector<std::pair<int, int>> proprietaires =
-          proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+      // Kept while the element rows stay as they were.
+      std::vector<std::pair<int, int>> trouves;
+      const std::vector<std::pair<int, int>>* proprietairesCourants = &trouves;
+      if (sequentiel) {
+        trouves = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+      } else {
+        std::vector<long long> empreinte{V, E, entite};
+        empreinteMaillage(maillageT, empreinte);
+        if (empreinte != empreinteProprietaires || proprietairesGardes.size() != static_cast<std::size_t>(E - V)) {
+          proprietairesGardes = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+          empreinteProprietaires = std::move(empreinte);
+        }
+        proprietairesCourants = &proprietairesGardes;
+      }
+      const std::vector<std::pair<int, int>>& proprietaires = *proprietairesCourants;
       std::unique_ptr<Simplex> proprietaire(sequentiel ? maillageSequentiel->creeSimplex() : maillageT->creeSimplex());
       for (int n = V; n < E; ++n) {
         remplitElement(n);

@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Maillage;
@@ -50,7 +51,8 @@ public:
   // settings take the keyword-block defaults, no dump file is named, and
   // the mesh, fields and conditions wait for their setters.
   explicit SolveurLineaire(SolveurLocal* local);
-  // Frees the two field arrays; the linear system is not deleted here.
+  // Frees the two field arrays and the system kept between solves; a system
+  // in use is not deleted here.
   ~SolveurLineaire() override;
 
   const std::string& donneNom() override;
@@ -96,14 +98,23 @@ public:
   // systems this solver creates (PETSc's rtol; -ksp_rtol wins over it); the
   // absolute tolerance of Resoudre keeps its test. 0, the default: none.
   void setToleranceRelative(double tolerance) { toleranceRelative = tolerance; }
+  // Keeps a system this solver created from one solve to the next (the
+  // default), so that a later solve on the same distributed mesh, numbering
+  // and block size skips the set-up and reassembles into the pattern it
+  // already has; false: every solve sets up a system of its own and frees it,
+  // and the kept one goes.
+  void setReutilisationSysteme(bool oui);
 
   // --- Linear system -------------------------------------------------------
   // Creates "SLNuvPetscPar" when no system is set, applies the settings,
   // sets it up on the distributed mesh (and the fictitious one), allocates
   // and zeroes it and gives it the local solver's method and preconditioner.
-  // Collective.
+  // The system kept from an earlier solve takes the place of a new one when
+  // every process finds its mesh, numbering and block size unchanged; it is
+  // zeroed and gets a new Krylov solver. Collective.
   int initialiseSystemeLineaire();
-  // Deletes the system when this solver created it; forgets it in any case.
+  // A system this solver created is kept for the next solve (distributed
+  // numbering, reuse on) or deleted; the solver forgets it in any case.
   int libereSystemeLineaire();
   // Allocation, zeroing and solver codes again, on the system that is set.
   int reinitialiseSystemeLineaire();
@@ -161,6 +172,8 @@ public:
   const std::string& donneNomFichier() const { return nomFichier; }
   const std::string& donneFormat() const { return format; }
   NuvSystemeLineaire::SystemeLineaire* donneSystemeLineaire() const { return systeme; }
+  // The system kept for the next solve (null when none).
+  NuvSystemeLineaire::SystemeLineaire* donneSystemeGarde() const { return systemeGarde.get(); }
   int donneModeNumerotation() const { return modeNumerotation; }
   int donneNbSolveurs() const { return nbSolveurs; }
   // Leading parameter fields of the local solver, recorded by the nodal loops.
@@ -232,6 +245,23 @@ private:
   int resoutEtCopie(int nbChamps, Champ_Par** champs);
   void barriere() const;
   void lireCles();
+  // What a system was set up on: the distributed and fictitious meshes
+  // (address, ghost-list generation, counts and a digest of the element
+  // rows), the unknowns and the settings fixed at set-up. Equal prints: the
+  // system fits.
+  std::vector<long long> empreinteSysteme() const;
+  // The kept system in place of a new one, when every process agrees.
+  bool reprendSystemeGarde();
+  void libereSystemeGarde();
+  void appliqueReglages();
+  bool reutilisationSysteme = true;
+  std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
+  std::vector<long long> empreinteGardee;
+  std::vector<long long> empreinteCourante; // of the system in use, when created here
+  // Owners of the boundary faces of the distributed mesh, kept with the
+  // print of the mesh they were found on (the search hashes every face).
+  std::vector<std::pair<int, int>> proprietairesGardes;
+  std::vector<long long> empreinteProprietaires;
   // The working views of the per-element model copies, made once per loop.
   struct VuesModele;
   VuesModele* vuesModele = nullptr;

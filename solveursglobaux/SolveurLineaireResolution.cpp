@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using NuvSystemeLineaire::SystemeLineaire;
 
@@ -141,6 +142,37 @@ int SolveurLineaire::resoutEtCopie(int nbChamps, Champ_Par** champs)
   // see the solution too, not the values before the solve.
   for (int i = 0; i < nbChamps; ++i) champs[i]->miseAJourRecouvrement();
   return 0;
+}
+
+bool SolveurLineaire::reprendSystemeGarde()
+{
+  // Every process keeps a system or none alike (set-ups and releases are
+  // collective); whether it still fits is decided together, since a change of
+  // the mesh on one process renumbers the others' ghosts.
+  if (!reutilisationSysteme || !systemeGarde) return false;
+  std::vector<long long> empreinte = empreinteSysteme();
+  int convient = empreinte == empreinteGardee ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &convient, 1, MPI_INT, MPI_MIN, communicateurSolveur());
+  if (!convient) {
+    libereSystemeGarde();
+    return false;
+  }
+  systeme = systemeGarde.release();
+  systemePossede = 1;
+  empreinteCourante = std::move(empreinte);
+  return true;
+}
+
+void SolveurLineaire::libereSystemeGarde()
+{
+  PetscBool finie = PETSC_FALSE;
+  // After PETSc's end its objects cannot be destroyed any more; the process
+  // is ending and takes them along.
+  if (PetscFinalized(&finie) == 0 && finie)
+    (void)systemeGarde.release();
+  else
+    systemeGarde.reset();
+  empreinteGardee.clear();
 }
 
 bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme)

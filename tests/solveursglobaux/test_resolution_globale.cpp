@@ -19,17 +19,22 @@
 #include "maillage/GenerateurBoite.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/ReassemblageDirect.h"
+#include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/ConvectionEST.h"
 #include "solveursglobaux/SolveurLineaire.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace KvPartitionnement;
@@ -183,6 +188,77 @@ TEST(ResolutionGlobale, DispositionDesChamps)
         for (int m = 0; m < c.getNbComposantes(); ++m) ASSERT_EQ(*c.getAdresseValeur(k, m), -valeur(int(i), k, m));
     }
   }
+}
+
+namespace {
+
+long long assemblagesDirects(const SolveurLineaire& solveur)
+{
+  const auto* garde = dynamic_cast<const NuvSystemeLineaire::SLNuvPetscDefault*>(solveur.donneSystemeGarde());
+  long long n = garde && garde->donneReassemblage() ? garde->donneReassemblage()->donneNbAssemblagesDirects() : -1;
+  MPI_Allreduce(MPI_IN_PLACE, &n, 1, MPI_LONG_LONG, MPI_MIN, communicateur());
+  return n;
+}
+
+double ecartChamps(const Champ_Par& a, const Champ_Par& b)
+{
+  double e = 0.0;
+  for (int k = a.getIndiceDebut(); k < a.getIndiceFin(); ++k)
+    e = std::max(e, std::fabs(a.getValeur(k, 0) - b.getValeur(k, 0)));
+  MPI_Allreduce(MPI_IN_PLACE, &e, 1, MPI_DOUBLE, MPI_MAX, communicateur());
+  return e;
+}
+
+} // namespace
+
+// A time loop whose every step's matrix depends on the temperatures of the
+// step before (a lumped absorption 4 + T^2): the solver that keeps its system
+// and reassembles into its pattern gives the temperatures of the one that
+// builds a new system at every step, at every step; after the mesh is
+// replaced (as by remeshing) the kept system is not used for the new one.
+TEST(ResolutionGlobale, BoucleDeChaleurAvecEtSansSystemeGarde)
+{
+  enregistre();
+  SolveurP1Essai local(3, 1, {0, 0, 0}, 5.0);
+  local.setReaction(4.0, 1.0, false);
+  auto p = monte(3, 3);
+  auto tGarde = p->champ("P1_Scalaire_Par", "T");
+  auto tNeuf = p->champ("P1_Scalaire_Par", "T");
+  SolveurLineaire garde, neuf;
+  neuf.setReutilisationSysteme(false);
+  std::vector<Champ_Par*> pGarde{p->drapeau.get(), p->valeur.get(), tGarde.get()};
+  std::vector<Champ_Par*> pNeuf{p->drapeau.get(), p->valeur.get(), tNeuf.get()};
+  branche(garde, *p, local, pGarde);
+  branche(neuf, *p, local, pNeuf);
+  auto pas = [&](Champ_Par* a, Champ_Par* b, int k) {
+    double temps[2];
+    Champ_Par* solutionsGarde[] = {a};
+    Champ_Par* solutionsNeuf[] = {b};
+    ASSERT_EQ(garde.Resoudre(temps, 1, solutionsGarde, 1e-13, 1, 0), 0) << "pas " << k;
+    ASSERT_EQ(neuf.Resoudre(temps, 1, solutionsNeuf, 1e-13, 1, 0), 0) << "pas " << k;
+    EXPECT_LT(ecartChamps(*a, *b), 1e-12) << "pas " << k;
+    EXPECT_EQ(garde.donneSystemeLineaire(), nullptr);
+  };
+  for (int k = 0; k < 10; ++k) pas(tGarde.get(), tNeuf.get(), k);
+  // The temperatures moved from step to step: the values were reassembled.
+  EXPECT_GT(ecartChamps(*tGarde, *p->champ("P1_Scalaire_Par", "Zero")), 0.1);
+  EXPECT_EQ(neuf.donneSystemeGarde(), nullptr);
+  // Steps 3 to 10 wrote every value straight to its place.
+  EXPECT_EQ(assemblagesDirects(garde), 8);
+
+  auto q = monte(3, 4);
+  auto uGarde = q->champ("P1_Scalaire_Par", "T");
+  auto uNeuf = q->champ("P1_Scalaire_Par", "T");
+  std::vector<Champ_Par*> qGarde{q->drapeau.get(), q->valeur.get(), uGarde.get()};
+  std::vector<Champ_Par*> qNeuf{q->drapeau.get(), q->valeur.get(), uNeuf.get()};
+  for (auto [solveur, parametres] : {std::pair{&garde, &qGarde}, std::pair{&neuf, &qNeuf}}) {
+    solveur->setMaillageT(&q->maillage());
+    solveur->setChampCL(q->conditions.get());
+    solveur->setChampsParametres(static_cast<int>(parametres->size()), parametres->data());
+  }
+  for (int k = 0; k < 3; ++k) pas(uGarde.get(), uNeuf.get(), 10 + k);
+  // A new system: plain, then places found, then one direct assembly.
+  EXPECT_EQ(assemblagesDirects(garde), 1);
 }
 
 TEST(ResolutionGlobale, SystemeDejaAssembleEtEvaluations)

@@ -524,11 +524,24 @@ TEST(SolveurLineaire, SettingsFromTheBlockAndSystemLifecycle)
     journal.clear();
     s->assembleSysteme();
     EXPECT_EQ(journal.back(), c.fichier.empty() ? "assemble 0" : "sauvegarde vidage binaire");
-    // The solver created it: released means deleted.
+    // The solver created it: released, it is kept for the next set-up.
+    journal.clear();
+    EXPECT_EQ(s->libereSystemeLineaire(), 0);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(s->donneSystemeLineaire(), nullptr);
+    EXPECT_EQ(s->donneSystemeGarde(), systeme);
+    // The next set-up on the same meshes takes it back, zeroed, without a
+    // new set-up.
+    EXPECT_EQ(s->initialiseSystemeLineaire(), 0);
+    EXPECT_EQ(s->donneSystemeLineaire(), systeme);
+    EXPECT_EQ(journal, (std::vector<std::string>{"annule 0", "setMethode 3", "setPreconditionneur 5"}));
+    // Without reuse, released means deleted.
+    s->setReutilisationSysteme(false);
     journal.clear();
     EXPECT_EQ(s->libereSystemeLineaire(), 0);
     EXPECT_EQ(journal, std::vector<std::string>{"detruit"});
     EXPECT_EQ(s->donneSystemeLineaire(), nullptr);
+    EXPECT_EQ(s->donneSystemeGarde(), nullptr);
   }
 
   // A caller's system is used as it is and forgotten, never deleted; the

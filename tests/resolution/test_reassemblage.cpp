@@ -1,0 +1,240 @@
+// Reassembly into the pattern of an earlier assembly: a system assembled
+// step after step (values changing at every step, sometimes the calls too)
+// must hold, after every step, the matrix and right-hand side that a new
+// system assembled once with the same calls holds. The new system is the
+// oracle: its one assembly always takes the plain road.
+#include <petscsys.h>
+
+#include "SystemeParEssai.h"
+
+#include "resolution/AssembleurLocalPetsc.h"
+#include "resolution/ContextePetsc.h"
+#include "resolution/ReassemblageDirect.h"
+#include "resolution/SLNuvPetscPar.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace NuvSystemeLineaire;
+using essai::PartieSysteme;
+using Paire = KvPartitionnement::PairOO<int, int>;
+
+namespace {
+
+// Before MPI, as at start-up: the assemblers the systems ask for by name.
+struct Silence {
+  Silence()
+  {
+    modeVerbeux = false;
+    enregistreAssembleursPetsc();
+  }
+};
+const Silence silence;
+
+// What one step gives the system besides new values.
+enum class Appels {
+  memes,     // every element, as at the first step
+  renverses, // each element lists its vertices in the opposite order
+  retires,   // every third element drops its last vertex (-1)
+  couplage,  // one more call, coupling two nodes no element couples
+};
+
+// Entry (r, c) of the block coupling node gi with node gj at a step:
+// non-symmetric, and not a multiple of the previous step's.
+double valeur(int gi, int gj, int r, int c, int pas)
+{
+  const double base = gi == gj && r == c ? 10.0 + 0.01 * gi : -1.0 + 0.001 * (7 * gi + gj) + 0.1 * r - 0.05 * c;
+  return base * (1.0 + 0.25 * pas) + 0.01 * pas * (gi - 2 * gj + r);
+}
+
+// Every local element of this process in its local numbering, then the
+// final assembly; the values are those of whole-mesh nodes, so that every
+// process count gives the same matrix.
+void assemble(SystemeLineaire& systeme, PartieSysteme& s, int bs, int pas, Appels appels)
+{
+  KvPartitionnement::MaillageT& T = s.T();
+  const int nv = T.donneNbSommets();
+  std::vector<double> a, b;
+  auto ajoute = [&](const std::vector<int>& globaux, std::vector<int>& locaux) {
+    const int n = static_cast<int>(locaux.size());
+    a.assign(static_cast<std::size_t>(n * n * bs * bs), 0.0);
+    b.assign(static_cast<std::size_t>(n * bs), 0.0);
+    for (int i = 0; i < n; ++i) {
+      for (int c = 0; c < bs; ++c) b[i * bs + c] = 1.0 + 0.5 * globaux[i] - 0.25 * c + pas;
+      for (int j = 0; j < n; ++j)
+        for (int r = 0; r < bs; ++r)
+          for (int c = 0; c < bs; ++c) a[bs * bs * (n * i + j) + r * bs + c] = valeur(globaux[i], globaux[j], r, c, pas);
+    }
+    EXPECT_EQ(systeme.ajoute_a_loc(n, locaux.data(), n, locaux.data(), a.data()), 0);
+    EXPECT_EQ(systeme.ajoute_b_loc(n, locaux.data(), b.data()), 0);
+  };
+  const MaillageGenere& entier = s.cas.global;
+  for (int e = 0; e < T.nbElementsLocaux(); ++e) {
+    const int ge = s.partie.elementsGlobaux[e];
+    std::vector<int> globaux(entier.lignes.begin() + ge * nv, entier.lignes.begin() + (ge + 1) * nv), locaux(nv);
+    for (int i = 0; i < nv; ++i) {
+      const Paire p = T.connectivite()[e * nv + i];
+      locaux[i] = T.numeroLocalNoeud(p.numero, p.proc) - 1;
+    }
+    if (appels == Appels::renverses) {
+      std::reverse(globaux.begin(), globaux.end());
+      std::reverse(locaux.begin(), locaux.end());
+    }
+    if (appels == Appels::retires && s.partie.elementsGlobaux[e] % 3 == 0) locaux.back() = -1;
+    ajoute(globaux, locaux);
+  }
+  // The first and the last own node: apart in the larger parts of the cases.
+  const int n = T.donneNbNoeuds();
+  if (appels == Appels::couplage && n > 1) {
+    std::vector<int> locaux{0, n - 1};
+    std::vector<int> globaux{s.partie.noeudsGlobaux[1], s.partie.noeudsGlobaux[n]};
+    ajoute(globaux, locaux);
+  }
+  EXPECT_EQ(systeme.assemble(0), 0);
+}
+
+// y = A x for x_i = sin(i + 1), and b, this process's part of both.
+std::vector<double> produitEtSecondMembre(SLNuvPetscPar& systeme)
+{
+  ContextePetsc& c = *systeme.donneContextePetsc();
+  Vec x = nullptr, y = nullptr;
+  VecDuplicate(c.b, &x);
+  VecDuplicate(c.b, &y);
+  PetscInt debut = 0, fin = 0;
+  VecGetOwnershipRange(x, &debut, &fin);
+  for (PetscInt i = debut; i < fin; ++i) VecSetValue(x, i, std::sin(static_cast<double>(i + 1)), INSERT_VALUES);
+  VecAssemblyBegin(x);
+  VecAssemblyEnd(x);
+  EXPECT_EQ(MatMult(c.A, x, y), 0);
+  std::vector<double> resultat;
+  const PetscScalar* v;
+  VecGetArrayRead(y, &v);
+  resultat.assign(v, v + (fin - debut));
+  VecRestoreArrayRead(y, &v);
+  VecGetArrayRead(c.b, &v);
+  resultat.insert(resultat.end(), v, v + (fin - debut));
+  VecRestoreArrayRead(c.b, &v);
+  VecDestroy(&x);
+  VecDestroy(&y);
+  return resultat;
+}
+
+// Largest difference over every process, relative to the largest value.
+double ecartRelatif(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double e[2] = {a.size() == b.size() ? 0.0 : 1.0, 0.0};
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    e[0] = std::max(e[0], std::fabs(a[i] - b[i]));
+    e[1] = std::max(e[1], std::fabs(b[i]));
+  }
+  MPI_Allreduce(MPI_IN_PLACE, e, 2, MPI_DOUBLE, MPI_MAX, PETSC_COMM_WORLD);
+  return e[0] / std::max(e[1], 1e-300);
+}
+
+struct Stockage {
+  const char* nom;
+  int bs;
+  int assemblageBloc;
+};
+
+// Point matrices of one and of four values per node, and a block matrix.
+const Stockage stockages[] = {{"points, bs 1", 1, 1}, {"blocs, bs 4", 4, 1}, {"points, bs 4", 4, 0}};
+
+void metEnPlace(SLNuvPetscPar& systeme, PartieSysteme& s, const Stockage& st)
+{
+  systeme.setAssemblageBloc(st.assemblageBloc);
+  ASSERT_EQ(systeme.init_systeme(st.bs, &s.T(), 0, 0, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(systeme.allocate_systeme(0), 0);
+}
+
+// The oracle of one step: a new system, assembled once.
+std::vector<double> attendu(PartieSysteme& s, const Stockage& st, int pas, Appels appels)
+{
+  SLNuvPetscPar neuf;
+  metEnPlace(neuf, s, st);
+  EXPECT_EQ(neuf.annule(0), 0);
+  assemble(neuf, s, st.bs, pas, appels);
+  EXPECT_EQ(neuf.donneReassemblage()->donneNbAssemblagesDirects(), 0);
+  return produitEtSecondMembre(neuf);
+}
+
+long long minimum(long long v)
+{
+  MPI_Allreduce(MPI_IN_PLACE, &v, 1, MPI_LONG_LONG, MPI_MIN, PETSC_COMM_WORLD);
+  return v;
+}
+
+} // namespace
+
+// The third assembly of unchanged calls on is direct; calls that change, an
+// entry the pattern lacks, vertices left out: the step is still right, and
+// the places are found again from the new calls.
+TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
+{
+  using A = Appels;
+  struct Suite {
+    const char* nom;
+    std::vector<Appels> pas;
+    long long directs; // assemblies that went straight to their places
+  };
+  const Suite suites[] = {
+      {"appels inchanges", {A::memes, A::memes, A::memes, A::memes, A::memes}, 3},
+      {"ordre des sommets change", {A::memes, A::memes, A::memes, A::renverses, A::renverses, A::renverses, A::memes}, 2},
+      {"sommets retires", {A::memes, A::memes, A::memes, A::retires, A::memes}, 1},
+      {"entree hors du motif", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}, 3},
+  };
+  for (const CasMaillage& cas : essai::casSystemePar()) {
+    PartieSysteme s = essai::prepareSysteme(cas);
+    for (const Stockage& st : stockages)
+      for (const Suite& suite : suites) {
+        SLNuvPetscPar systeme;
+        metEnPlace(systeme, s, st);
+        for (std::size_t k = 0; k < suite.pas.size(); ++k) {
+          SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom + ", pas " + std::to_string(k));
+          const int pas = static_cast<int>(k);
+          ASSERT_EQ(systeme.annule(0), 0);
+          assemble(systeme, s, st.bs, pas, suite.pas[k]);
+          EXPECT_LT(ecartRelatif(produitEtSecondMembre(systeme), attendu(s, st, pas, suite.pas[k])), 1e-14);
+        }
+        SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom);
+        EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), suite.directs);
+      }
+  }
+}
+
+// A new set-up (another mesh, as after remeshing) or a new allocation gives
+// a new matrix: the places of the old one are never used for it, and its own
+// are found from its second assembly (the count goes on from the old one).
+TEST(ReassemblageDirect, NewSetUpOrAllocationStartsAgain)
+{
+  const std::vector<CasMaillage> cas = essai::casSystemePar();
+  PartieSysteme premier = essai::prepareSysteme(cas[0]);
+  PartieSysteme second = essai::prepareSysteme(cas[2]);
+  for (const Stockage& st : stockages) {
+    SCOPED_TRACE(st.nom);
+    SLNuvPetscPar systeme;
+    auto etapes = [&](PartieSysteme& s, int debut) {
+      for (int pas = debut; pas < debut + 3; ++pas) {
+        ASSERT_EQ(systeme.annule(0), 0);
+        assemble(systeme, s, st.bs, pas, Appels::memes);
+        EXPECT_LT(ecartRelatif(produitEtSecondMembre(systeme), attendu(s, st, pas, Appels::memes)), 1e-14)
+            << "pas " << pas;
+      }
+    };
+    metEnPlace(systeme, premier, st);
+    etapes(premier, 0);
+    EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), 1);
+    metEnPlace(systeme, second, st);
+    etapes(second, 3);
+    EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), 2);
+    // The same numbering, a new matrix.
+    ASSERT_EQ(systeme.allocate_systeme(0), 0);
+    etapes(second, 6);
+    EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), 3);
+  }
+}
