@@ -27,6 +27,12 @@ namespace essai {
 
 using Points = std::vector<std::array<double, 3>>;
 
+// A triangle and a tetrahedron with no edge along an axis nor two equal
+// edges, so that no term of an element system vanishes by symmetry.
+inline const Points triangle = {{0.1, 0.2, 0}, {1.3, 0.4, 0}, {0.5, 1.1, 0}};
+inline const Points tetraedre = {{0.1, 0.0, 0.2}, {1.2, 0.3, 0.1}, {0.2, 1.1, 0.3}, {0.3, 0.2, 0.9}};
+inline const Points& sommets(int d) { return d == 2 ? triangle : tetraedre; }
+
 inline std::unique_ptr<Simplex> simplexe(int d, const Points& x)
 {
   std::unique_ptr<Simplex> s(Simplex::creeSimplex(d, d + 1));

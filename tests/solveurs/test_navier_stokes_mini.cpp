@@ -38,10 +38,6 @@ void enregistre()
   enregistreExemplaires();
 }
 
-const Points triangle = {{0.1, 0.2, 0}, {1.3, 0.4, 0}, {0.5, 1.1, 0}};
-const Points tetraedre = {{0.1, 0.0, 0.2}, {1.2, 0.3, 0.1}, {0.2, 1.1, 0.3}, {0.3, 0.2, 0.9}};
-const Points& sommets(int d) { return d == 2 ? triangle : tetraedre; }
-
 // A linear field: component c at vertex j is b_c + sum_p M[c][p] x_j[p].
 struct Lineaire {
   double M[3][3];

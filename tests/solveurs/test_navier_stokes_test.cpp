@@ -27,9 +27,6 @@ void enregistre()
   enregistreExemplaires();
 }
 
-const Points triangle = {{0.1, 0.2, 0}, {1.3, 0.4, 0}, {0.5, 1.1, 0}};
-const Points tetraedre = {{0.1, 0.0, 0.2}, {1.2, 0.3, 0.1}, {0.2, 1.1, 0.3}, {0.3, 0.2, 0.9}};
-const Points& sommets(int d) { return d == 2 ? triangle : tetraedre; }
 // Against hand integrals of the load rule: the tetrahedron's degree-2 rule
 // carries ten digits.
 double toleranceRegle(int d) { return d == 2 ? 1e-13 : 1e-8; }
