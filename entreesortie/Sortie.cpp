@@ -279,5 +279,7 @@ int Sortie::convertitFichier(const std::string& fichierDonnees, const std::strin
     ecrireChamp(champ.get());
   }
   ecrireDonnees();
+  // Closing is what puts the written file in place of the temporary.
+  fermer();
   return 1;
 }

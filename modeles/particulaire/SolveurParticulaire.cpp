@@ -107,13 +107,12 @@ void SolveurParticulaire::resoudre(double& temps)
   vuesSolution.clear();
   vuesParametre.clear();
 
-  for (Champ_Par* champ : champsSolution) champ->miseAJourRecouvrement();
-  if (moyenner != nullptr)
-    for (std::size_t i = 0; i < moyenner->size() && i < champsSolution.size(); ++i)
-      if ((*moyenner)[i] != 0) {
-        diviseEntrees(*champsSolution[i], static_cast<double>(nbEntrees));
-        champsSolution[i]->miseAJourRecouvrement();
-      }
+  // An averaged field is divided first, so each field's ghosts are updated once.
+  for (std::size_t i = 0; i < champsSolution.size(); ++i) {
+    if (moyenner != nullptr && i < moyenner->size() && (*moyenner)[i] != 0)
+      diviseEntrees(*champsSolution[i], static_cast<double>(nbEntrees));
+    champsSolution[i]->miseAJourRecouvrement();
+  }
 
   temps = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
 }
