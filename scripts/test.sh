@@ -24,4 +24,7 @@ scripts/verifie_couches.sh
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$construction" --output-on-failure -j "$(nproc)" "$@"
+# Twice as many tests as cores: a test spends much of its time starting
+# processes and waiting on MPI's start-up and shutdown, and the cores would
+# idle meanwhile (on 2 cores, 16% less wall time under load).
+ctest --test-dir "$construction" --output-on-failure -j "$((2 * $(nproc)))" "$@"
