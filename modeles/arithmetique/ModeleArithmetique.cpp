@@ -200,17 +200,10 @@ void ModeleArithmetique::Resoudre()
 {
   Modele::Resoudre();
   for (const Operation& operation : operationsMaillages) executeOperationMaillage(operation);
-  for (const Operation& operation : operationsChamps) executeOperationChamp(operation);
+  for (Operation& operation : operationsChamps) executeOperationChamp(operation);
 }
 
 namespace {
-
-// A decision every process takes together: a fault seen by any of them ends
-// the run on all, the master naming it.
-void exigeSurTous(bool ok, const std::string& message)
-{
-  if (!donnees::accordCommun(ok)) ErreurFatalePartagee(estProcesseurMaitre(), "%s", message.c_str());
-}
 
 std::string messageSupports(const std::string& cible, const std::string& operande)
 {
@@ -219,7 +212,19 @@ std::string messageSupports(const std::string& cible, const std::string& operand
 
 } // namespace
 
-void ModeleArithmetique::executeOperationChamp(const Operation& operation)
+void ModeleArithmetique::exigeSupports(const Operation& operation, bool ok, const std::string& message) const
+{
+  // The first run decides together: a fault seen by any process ends the run
+  // on all, the master naming it. Later runs meet the same fields unless a
+  // holder replaced them; a fault then ends the job from where it is seen.
+  if (!operation.supportsVerifies) {
+    if (!donnees::accordCommun(ok)) ErreurFatalePartagee(estProcesseurMaitre(), "%s", message.c_str());
+  } else if (!ok) {
+    ErreurFatale("%s", message.c_str());
+  }
+}
+
+void ModeleArithmetique::executeOperationChamp(Operation& operation)
 {
   const std::string& o = operation.operateur;
   if (o == operateurExpression) {
@@ -234,16 +239,16 @@ void ModeleArithmetique::executeOperationChamp(const Operation& operation)
                          (!T ? operation.cible : operation.operande).c_str());
 
   if (arithmetique::estElementaire(o)) {
-    exigeSurTous(memeSupport(*T, *S), messageSupports(operation.cible, operation.operande));
+    exigeSupports(operation, memeSupport(*T, *S), messageSupports(operation.cible, operation.operande));
     arithmetique::appliqueElementaire(o, *T, *S);
   } else if (arithmetique::estBrut(o)) {
-    exigeSurTous(memesValeursScalaires(*T, *S), messageSupports(operation.cible, operation.operande));
+    exigeSupports(operation, memesValeursScalaires(*T, *S), messageSupports(operation.cible, operation.operande));
     arithmetique::appliqueBrut(o, *T, *S);
   } else if (o == "FindSurface" || o == "FindVolume") {
     Partitionnement* p = donnePartitionnement();
-    exigeSurTous(p && p->donneMaillage() && S->getSupport() == SupportP1 && S->getPartitionnement() == p,
+    exigeSupports(operation, p && p->donneMaillage() && S->getSupport() == SupportP1 && S->getPartitionnement() == p,
                  "Erreur : " + libelle + " : il faut un champ aux noeuds du maillage du modele\n");
-    exigeSurTous(T->estConstant(), "Erreur : " + libelle + " : la cible doit etre un champ constant (P0C)\n");
+    exigeSupports(operation, T->estConstant(), "Erreur : " + libelle + " : la cible doit etre un champ constant (P0C)\n");
     // The integrals read the ghost nodes' values.
     S->miseAJourRecouvrement();
     const KvPartitionnement::MaillageT& m = *p->donneMaillage();
@@ -260,7 +265,7 @@ void ModeleArithmetique::executeOperationChamp(const Operation& operation)
   } else if (o == "=Index") {
     arithmetique::index(*T);
   } else if (o == "sumvec=") {
-    exigeSurTous(T->estConstant() && S->estConstant(),
+    exigeSupports(operation, T->estConstant() && S->estConstant(),
                  "Erreur : " + libelle + " : la cible et l'operande doivent etre des champs constants (P0C)\n");
     arithmetique::sommeVecteur(*T, *S);
   } else if (o == "Prolonge") {
@@ -270,10 +275,11 @@ void ModeleArithmetique::executeOperationChamp(const Operation& operation)
                          "Attention : je ne comprends pas l'operation %s !!!\nErreur!\nErreur : %s : operateur inconnu\n",
                          o.c_str(), libelle.c_str());
   }
+  operation.supportsVerifies = true;
   T->miseAJourRecouvrement();
 }
 
-void ModeleArithmetique::evalueExpression(const Operation& operation)
+void ModeleArithmetique::evalueExpression(Operation& operation)
 {
   // Syntax errors end the run here, on every process.
   EvaluateurExpression evaluateur(operation.operande);
@@ -287,7 +293,7 @@ void ModeleArithmetique::evalueExpression(const Operation& operation)
                            variable.c_str());
     if (S->getNbComposantes() > 1)
       ErreurFatalePartagee(true, "Erreur: l'evaluation d'expression ne supporte que des champs scalaires (a ameliorer...)\n");
-    exigeSurTous(memeSupport(*T, *S), messageSupports(operation.cible, variable));
+    exigeSupports(operation, memeSupport(*T, *S), messageSupports(operation.cible, variable));
     variables.push_back(S);
   }
   std::vector<double>& valeurs = evaluateur.valeurs();
@@ -295,6 +301,7 @@ void ModeleArithmetique::evalueExpression(const Operation& operation)
     for (std::size_t k = 0; k < variables.size(); ++k) valeurs[k] = variables[k]->getValeur(i, 0);
     *T->getAdresseValeur(i, 0) = evaluateur.evalue();
   }
+  operation.supportsVerifies = true;
   T->miseAJourRecouvrement();
 }
 
@@ -309,7 +316,7 @@ void ModeleArithmetique::executeOperationMaillage(const Operation& operation)
   // The source's partitioning, asked for without becoming its dependent.
   Partitionnement** p = source ? source->donneMaillage(source->donneNom(), nullptr) : nullptr;
   const KvPartitionnement::MaillageT* m = p && *p ? (*p)->donneMaillage() : nullptr;
-  exigeSurTous(cible && m, "Erreur : Operation " + operation.cible + " = " + operation.operande + " du modele " + nom +
+  exigeSupports(operation, cible && m, "Erreur : Operation " + operation.cible + " = " + operation.operande + " du modele " + nom +
                              " : le maillage source n'existe pas\n");
   double temps = 0.0;
   cible->remplaceMaillage(temps, *m);

@@ -44,6 +44,8 @@ public:
     std::string cible;
     std::string operateur;
     std::string operande; // the expression's text for "=expr"
+    // Set once a run has found the fields' supports fit, on every process.
+    bool supportsVerifies = false;
   };
   const std::vector<Operation>& donneOperationsChamps() const { return operationsChamps; }
   const std::vector<Operation>& donneOperationsMaillages() const { return operationsMaillages; }
@@ -56,8 +58,11 @@ private:
   // `dernier` receives the last of them.
   int finValeurCle(int n, int& dernier) const;
   void resoutNoms(int n, const Operation& lue);
-  void executeOperationChamp(const Operation& operation);
-  void evalueExpression(const Operation& operation);
+  void executeOperationChamp(Operation& operation);
+  void evalueExpression(Operation& operation);
+  // Ends the run with `message` unless `ok` (on every process at the first
+  // run of the operation).
+  void exigeSupports(const Operation& operation, bool ok, const std::string& message) const;
   void executeOperationMaillage(const Operation& operation);
 
   std::vector<Operation> operationsChamps;

@@ -384,6 +384,7 @@ TEST(ModeleArithmetique, NoeudsVersUneValeur)
 // the target model takes a copy of the source's mesh in the same
 // distribution, its dependents' fields are made again with zeros on it
 // (constant fields keep their value) and its mesh fields are filled again.
+// Another operator between mesh models is only a warning.
 TEST(ModeleArithmetique, CopieDeMaillage)
 {
   DossierPartage dossier;
@@ -393,7 +394,7 @@ TEST(ModeleArithmetique, CopieDeMaillage)
     "{ SurCopie= { Type= ModeleConstant } { Dependance= { Maillage= Copie } }\n"
     "  { Data= " + scalaire("P1_Scalaire_Par", "F", 7) + scalaire("P0_Scalaire_Par", "G", 7) +
     scalaire("P0C_Scalaire_Par", "K", 5) + " } }\n" +
-    blocArith("Maillage", "{ Champ= K }", "{ Champ= F } { Champ= G }", {"F += K", "Copie = Maillage", "G += K"});
+    blocArith("Maillage", "{ Champ= K }", "{ Champ= F } { Champ= G }", {"F += K", "Copie = Maillage", "G += K", "Copie += Maillage"});
   lanceCas(dossier, texte, [] {
     resoudre();
     const auto* source = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
