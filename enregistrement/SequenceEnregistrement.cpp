@@ -39,6 +39,7 @@
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
+#include "modeles/arithmetique/ModeleArithmetique.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
@@ -118,6 +119,8 @@ void enregistreExemplaires()
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
   enregistreModeleReprise();
+  // The field arithmetic model.
+  enregistreModeleArithmetique();
   // The sweep model.
   enregistreModeleParticulaire();
   // Condition models (ModeleDeCL comes before them).
