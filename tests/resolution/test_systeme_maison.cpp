@@ -354,12 +354,6 @@ TEST(ALRenumeroteMaison, RefusesWhatThePatternCannotHold)
          v.ajoute_a_loc_bloc(4, n.data(), n.data(), E.data());
        },
        "Erreur : ALRenumeroteMaisonV : element de 4 noeuds"},
-      {"resolution",
-       [](SLNuvRenumeroteMaison& s) {
-         std::vector<double> x(20);
-         s.Resoudre(x.data());
-       },
-       "Erreur : SLNuvRenumeroteMaison : ce systeme ne sait pas encore se resoudre"},
       {"GetResidu",
        [](SLNuvRenumeroteMaison& s) {
          std::vector<double> x(20);
