@@ -334,6 +334,40 @@ TEST(SLNuvRenumeroteMaisonSolveur, ExactPreconditionerConvergesAtOnce)
   EXPECT_EQ(sortie.find("iterations"), std::string::npos) << sortie;
 }
 
+// A breakdown (no direction left) ends the solve on the best iterate, not
+// on zeros: here the trial start M b solves every reachable unknown exactly,
+// and the part of b out of the range leaves no direction.
+TEST(SLNuvRenumeroteMaisonSolveur, BreakdownKeepsTheBestIterate)
+{
+  auto M = maillage(4, {1, 2, 3, 4});
+  auto s = systemeSur(*M);
+  std::fill(s->donneHess().begin(), s->donneHess().end(), 0.0);
+  for (int k = 1; k <= 4; ++k)
+    for (int u = 0; u < 4; ++u) {
+      blocDiagonal(*s, k)[5 * u] = std::ldexp(1.0, k + u);
+      s->donneGrad()[4 * (s->donneNewnum()[k] - 1) + u] = 1.0;
+    }
+  // Node 1's unknowns 0 and 1: the singular pair [[2, 2], [2, 2]], and
+  // (1, -1) on the right.
+  double* D = blocDiagonal(*s, 1);
+  D[0] = D[1] = D[4] = D[5] = 2.0;
+  const int r = s->donneNewnum()[1] - 1;
+  s->donneGrad()[4 * r + 1] = -1.0;
+  s->setPreconditionneur(0);
+  std::vector<double> x(16, 0.0);
+  bool converge = true;
+  int n = 0;
+  testing::internal::CaptureStdout();
+  s->resoutMinres(x.data(), &converge, &n, 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(converge);
+  EXPECT_EQ(n, 1);
+  for (int k = 2; k <= 4; ++k)
+    for (int u = 0; u < 4; ++u) EXPECT_EQ(x[4 * (k - 1) + u], std::ldexp(1.0, -k - u)) << k << " " << u;
+  EXPECT_EQ(x[0], 0.5);
+  EXPECT_EQ(x[1], -0.5);
+}
+
 // A right-hand side with a part the matrix cannot reach: once the rest is
 // solved the residual stops improving, and after 400 more iterations without
 // a new best the solve stops on the best iterate.
