@@ -176,6 +176,7 @@ void SLNuvRenumeroteMaison::litSysteme(const Chaine& nom)
   fixeNoeuds(n, 0, nullptr);
   distribue = false;
   construitEchanges();
+  libereTampons();
   std::vector<double>().swap(blocsPreconditionneur);
   std::vector<double>().swap(facteurL);
   std::vector<double>().swap(inverseD);

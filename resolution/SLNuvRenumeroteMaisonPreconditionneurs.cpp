@@ -119,6 +119,10 @@ void SLNuvRenumeroteMaison::extraitBlocsDiagonaux()
 
 void SLNuvRenumeroteMaison::initialisePreconditionneur()
 {
+  // Every solver starts here: a system without its values cannot be solved.
+  if (_Hess.size() != 16 * static_cast<std::size_t>(numblocstotal) ||
+      _Grad.size() != 4 * static_cast<std::size_t>(numnoeuds) || pletendu.size() != static_cast<std::size_t>(numnoeuds) + 2)
+    ErreurFatale("Erreur : SLNuvRenumeroteMaison : resolution d'un systeme qui n'est pas alloue\n");
   std::vector<double>().swap(blocsPreconditionneur);
   std::vector<double>().swap(facteurL);
   std::vector<double>().swap(inverseD);

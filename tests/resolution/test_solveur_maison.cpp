@@ -254,6 +254,13 @@ TEST(SLNuvRenumeroteMaisonSolveur, UnknownCodesEndTheRun)
        s.initialisePreconditionneur();
      },
      "Inversion de matrice impossible, preconditionneur IVP"},
+    {"systeme libere",
+     [](SLNuvRenumeroteMaison& s) {
+       s.libereSysteme();
+       std::vector<double> x(100);
+       s.Resoudre(x.data());
+     },
+     "Erreur : .*resolution d'un systeme qui n'est pas alloue"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
