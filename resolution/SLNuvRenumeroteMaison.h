@@ -274,6 +274,8 @@ private:
   // Sums every interface node's values onto its owner, then copies the
   // owner's total back to every ghost copy (collective).
   void echangeInterface(int a, double* v, int genreSomme, int genreCopie);
+  // The reports' language: French when langueMessages says so.
+  static bool enFrancais();
   // A system of one process reduces nothing: a sequential mesh's system
   // belongs to its process alone, even in a run of several.
   bool reductionsLocales() const;

@@ -10,22 +10,18 @@
 
 #include "resolution/SLNuvRenumeroteMaison.h"
 
-#include "utilitaires/Drapeaux.h"
 #include "utilitaires/LigneFormatee.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 
 namespace NuvSystemeLineaire {
 
 namespace {
-
-bool enFrancais() { return std::strcmp(langueMessages, "FRANCAIS") == 0; }
 
 void ligne(const Chaine& texte)
 {

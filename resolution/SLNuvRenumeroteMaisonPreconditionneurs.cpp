@@ -22,8 +22,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-bool enFrancais() { return std::strcmp(langueMessages, "FRANCAIS") == 0; }
-
 // (row, column) of each packed position.
 constexpr int lignePaquet[10] = {0, 1, 2, 3, 0, 1, 2, 0, 1, 0};
 constexpr int colonnePaquet[10] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
@@ -32,6 +30,8 @@ constexpr int colonnePaquet[10] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
 void sansQuatrieme(double* p) { p[6] = p[8] = p[9] = 0.0; }
 
 } // namespace
+
+bool SLNuvRenumeroteMaison::enFrancais() { return std::strcmp(langueMessages, "FRANCAIS") == 0; }
 
 // --- Weighted products ------------------------------------------------------------
 
