@@ -418,9 +418,9 @@ int SLNuvRenumeroteMaison::infosHessien()
 
 namespace {
 
-double reduit(double valeur, MPI_Op operation)
+double reduit(double valeur, MPI_Op operation, bool local)
 {
-  if (!contexteParallele || contexteParallele->donneNbProcesseurs() == 1) return valeur;
+  if (local) return valeur;
   double resultat = valeur;
   ++statistiquesEchanges().collectives;
   MPI_Allreduce(&valeur, &resultat, 1, MPI_DOUBLE, operation, contexteParallele->donneCommunicateur());
@@ -429,9 +429,23 @@ double reduit(double valeur, MPI_Op operation)
 
 } // namespace
 
-double SLNuvRenumeroteMaison::minGlobal(double valeur) { return reduit(valeur, MPI_MIN); }
-double SLNuvRenumeroteMaison::maxGlobal(double valeur) { return reduit(valeur, MPI_MAX); }
-double SLNuvRenumeroteMaison::sommeGlobale(double valeur) { return reduit(valeur, MPI_SUM); }
+bool SLNuvRenumeroteMaison::reductionsLocales() const
+{
+  return !distribue || !contexteParallele || contexteParallele->donneNbProcesseurs() == 1;
+}
+
+double SLNuvRenumeroteMaison::minGlobal(double valeur) { return reduit(valeur, MPI_MIN, reductionsLocales()); }
+double SLNuvRenumeroteMaison::maxGlobal(double valeur) { return reduit(valeur, MPI_MAX, reductionsLocales()); }
+double SLNuvRenumeroteMaison::sommeGlobale(double valeur) { return reduit(valeur, MPI_SUM, reductionsLocales()); }
+
+void SLNuvRenumeroteMaison::sommeGlobaleTableau(int nombre, double* valeurs)
+{
+  if (reductionsLocales() || nombre <= 0) return;
+  std::vector<double> somme(static_cast<std::size_t>(nombre));
+  ++statistiquesEchanges().collectives;
+  MPI_Allreduce(valeurs, somme.data(), nombre, MPI_DOUBLE, MPI_SUM, contexteParallele->donneCommunicateur());
+  std::copy(somme.begin(), somme.end(), valeurs);
+}
 
 int SLNuvRenumeroteMaison::libereSysteme()
 {
@@ -445,13 +459,6 @@ int SLNuvRenumeroteMaison::libereSysteme()
 }
 
 // --- Solve --------------------------------------------------------------------
-
-int SLNuvRenumeroteMaison::Resoudre(double*)
-{
-  // The preconditioners and Krylov solvers of this storage are not part of
-  // the library yet: a solve must not pass for one that ran.
-  ErreurFatale("Erreur : SLNuvRenumeroteMaison : ce systeme ne sait pas encore se resoudre\n");
-}
 
 double SLNuvRenumeroteMaison::GetResidu(double*)
 {

@@ -21,8 +21,9 @@
 // are partial sums. The right-hand side is completed by assemble(), and every
 // product by the interface sum, so that all copies of a node agree.
 //
-// The preconditioners and Krylov solvers that work on this storage come on
-// top of it (Resoudre, blocsPreconditionneur, facteurL, inverseD).
+// Solves run the system's own preconditioned minimal-residual methods
+// (one matrix product per iteration) with a block preconditioner chosen by
+// an integer code, and up to four attempts with changed settings.
 
 #include "resolution/SystemeLineaire.h"
 
@@ -70,10 +71,14 @@ public:
   // Local order: node i (from 0) at valeurs[4i .. 4i + 3]. nombre 0: every
   // node; otherwise nombre / 4 nodes, nombre at most 4 x numnoeuds.
   int get_second_membre(double* valeurs, int nombre) override;
-  // Figures of the last solve.
+  // Figures of the last solve: iterations of all its attempts, the first
+  // residual norm |b - A x0| and the norm of the solution returned; code 3
+  // when its last attempt converged, -3 otherwise.
   int getNombreIterations() override { return nbIterationsDernier; }
   double getNormeDuResidu() override { return normeResiduDernier; }
   double getNormeDuResiduInitial() override { return normeResiduInitialDernier; }
+  int getCodeDeConvergence() override { return convergeDernier ? 3 : -3; }
+  double getNormeSecondMembre() override { return norme(_Grad.data()); }
 
   int multiplie(int secondMembreSeul, double* facteur) override;
   // 0: matrix and right-hand side to zero; 1: right-hand side only; other
@@ -94,6 +99,11 @@ public:
   int donnePasAssemblage() override { return 2147483647; }
 
   [[noreturn]] double GetResidu(double* x) override;
+  // Solves A x = b by the attempt strategy, from x = 0; x (4 values per own
+  // node, local order) receives the solution, or the best iterate met when
+  // the solve did not converge. Returns 0:
+  // the figures of the solve are read through the getters above. The code
+  // and the iteration limit are the same after the solve as before it.
   int Resoudre(double* x) override;
   int libere() override { return 0; }
   // Frees the values, the preconditioner and the exchange buffers.
@@ -115,6 +125,79 @@ public:
   void produitMatriceVecteur(const double* M, const double* x, double* y);
   // Per-process and global matrix statistics on standard output (collective).
   virtual int infosHessien();
+
+  // --- Matrix queries (local order: node i from 0 at 4i .. 4i + 3) ---
+  // Copies the 16 x numblocstotal matrix values out in storage order.
+  int get_matrice(double* pHess) override;
+  // selection -1: the product of the matrix with ones; otherwise with the 4
+  // values of `bloc` at nodes premier .. dernier - 1 and zeros elsewhere. The
+  // product goes to `resultat` (4 x numnoeuds) in the local order; returns
+  // its global norm (collective).
+  double produitParVecteurBloc(int selection, int premier, int dernier, int nonLu, double* bloc,
+                               double* resultat) override;
+  virtual double donneCoefficient(int k);
+  // Largest |entry| of the whole matrix (noeud -1), or of the blocks that
+  // couple local node `noeud` (from 0) with any node, both triangles, at the
+  // pairs of the `nombre` components (1 to 4) listed.
+  virtual int maxAbsCoefficients(double* resultat, int noeud, int nombre, const int* composantes);
+  // The same selection, the mean of the entries themselves.
+  int moyenneCoefficients(double* resultat, int noeud, int nombre, const int* composantes);
+  // Largest over smallest |diagonal value| of this process's matrix.
+  double rapportDiagonale();
+  // y = A x in the new numbering (collective); returns 1.
+  int produitHess(const double* x, double* y);
+
+  // --- Preconditioners ---
+  // Builds the preconditioner of the current code from the matrix
+  // (collective): -1 incomplete Cholesky, 0 diagonal, 2 node blocks without
+  // the fourth unknown's couplings, 4 full node blocks.
+  void initialisePreconditionneur();
+  // blocsPreconditionneur = the diagonal blocks summed over the processes.
+  void extraitBlocsDiagonaux();
+  // z = M r for the current code (collective for -1).
+  void appliquePreconditionneur(const double* r, double* z);
+  // Packed symmetric 4 x 4 blocks: P00 P11 P22 P33 P01 P12 P23 P02 P13 P03.
+  // out = in^-1 and 0, or 1 with out untouched when the determinant is 0.
+  static int inverseBlocSymetrique(const double* in, double* out);
+  static double determinant3(const double* m);
+  // Incomplete LDL^T without fill-in on the stored pattern.
+  void factoriseCholeskiIncomplet();
+  void factorisationIncomplete();
+  // z = (L D L^T)^-1 r, completed across processes.
+  void resoutCholeskiIncomplet(const double* r, double* z);
+  // Framed report of a solve (rank 0).
+  void afficheConvergence(int iterations, double residu);
+
+  // --- Weighted global products (every node counted once; collective) ---
+  double produitScalaire(const double* x, const double* y);
+  virtual void produitsScalairesCouples(const double* x1, const double* y1, double* sortie1, const double* x2,
+                                        const double* y2, double* sortie2);
+  double norme(const double* x);
+  void sommeGlobaleTableau(int nombre, double* valeurs);
+
+  // --- Krylov solvers (vectors of the caller in the local order) ---
+  // MINRES from x = 0 (depart 1) or from x; n: the counter, continued.
+  // Returns the last residual norm over the last sliding tolerance.
+  virtual double resoutMinres(double* x, bool* converge, int* n, int depart);
+  // The same, monitoring the true residual b - A x at every iteration.
+  virtual double resoutMinresMalConditionne(double* x, bool* converge, int* n, int depart);
+  // MINRES that takes three-term orthogonal directions when steps get
+  // small; returns the counter on exit.
+  virtual int resoutMinresDirectionsOrthogonales(double* x, bool* converge, int nDepart, int depart);
+  // Preconditioned conjugate residuals; returns the counter on exit.
+  int resoutResidusConjugues(double* x, bool* converge, int nDepart, int depart);
+  // Sliding tolerance of iteration n: 3 toleranceAbsolue (n + 1) / nbIterMax.
+  double toleranceGlissante(int n) const;
+  int donneNbIterMax() const { return nbIterMax; }
+
+  // --- Dump file (one process's system) ---
+  // Writes the sizes, settings, right-hand side, matrix, pattern,
+  // renumbering and weights as keyword blocks; the file is replaced whole
+  // or not at all.
+  void ecritSysteme(const Chaine& nom);
+  // Fills a system with no arrays from such a file, checked whole, and
+  // makes it a one-process system.
+  void litSysteme(const Chaine& nom);
 
   // Node renumbering: fills newnum and weight.
   void renumeroteMaillage(Maillage* M);
@@ -160,6 +243,10 @@ protected:
   int nbIterationsDernier = 0;
   double normeResiduDernier = 0.0;
   double normeResiduInitialDernier = 0.0;
+  bool convergeDernier = false;
+  // Of the last solver call: |b - A x| at its start and for the x it returned.
+  double residuDepartTentative = 0.0;
+  double residuFinTentative = 0.0;
 
 private:
   // Local number of a vertex of the distributed mesh (0 for no node).
@@ -187,6 +274,24 @@ private:
   // Sums every interface node's values onto its owner, then copies the
   // owner's total back to every ghost copy (collective).
   void echangeInterface(int a, double* v, int genreSomme, int genreCopie);
+  // The reports' language: French when langueMessages says so.
+  static bool enFrancais();
+  // A system of one process reduces nothing: a sequential mesh's system
+  // belongs to its process alone, even in a run of several.
+  bool reductionsLocales() const;
+  // Caller's vector (local order) to and from the new numbering.
+  void versNouvelOrdre(const double* local, double* nouveau) const;
+  void versOrdreLocal(const double* nouveau, double* local) const;
+  // Rows of the node blocks taking part in a coefficient query.
+  template <class Visite>
+  void parcourtCoefficients(int noeud, int nombre, const int* composantes, Visite visite) const;
+  // The two MINRES solvers: vraiResidu monitors b - A x instead of the
+  // recursive residual.
+  double minres(double* x, bool* converge, int* n, int depart, bool vraiResidu);
+  // The attempts of Resoudre; leaves the code and the limit to the caller.
+  int strategie(double* x, bool* converge);
+  // The dump's checks once read (counts, pattern, permutation).
+  void verifieSystemeLu(const Chaine& nom) const;
 
   std::vector<int> pletendu; // numnoeuds + 2; entry 0 is -1, entry r + 1 the diagonal position of row r
   std::vector<int> pc;       // numblocstotal: column (row index from 0) of each block

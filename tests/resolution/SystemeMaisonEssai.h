@@ -1,14 +1,18 @@
 #pragma once
 
-// Helpers of the in-house system's tests: a symmetric test element whose
+// Helpers of the in-house system's tests: sequential meshes and systems on
+// them, a symmetric test element whose
 // off-diagonal blocks are not symmetric themselves (so that a block added
 // without its transpose shows), and the full symmetric matrix a system stores,
 // unpacked in local node order.
 
+#include "maillage/GenerateurBoite.h"
+#include "maillage/Maillage.h"
 #include "resolution/SLNuvRenumeroteMaison.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace essai {
@@ -38,6 +42,55 @@ inline void elementMaison(const std::vector<int>& g, std::vector<double>& A, std
         for (int v = 0; v < 4; ++v) A[16 * (n * i + j) + 4 * u + v] = coefficientMaison(g[i], u, g[j], v, i == j);
   for (int i = 0; i < n; ++i)
     for (int u = 0; u < 4; ++u) b[4 * i + u] = 0.5 * g[i] + u;
+}
+
+// A sequential mesh from element rows of 4 nodes; face rows (a, b, c, 0)
+// may follow.
+inline std::unique_ptr<Maillage> maillage(int nbNoeuds, const std::vector<int>& lignes)
+{
+  std::vector<int> t(4, 0);
+  t.insert(t.end(), lignes.begin(), lignes.end());
+  std::vector<double> x(3 * static_cast<std::size_t>(nbNoeuds));
+  for (int i = 0; i < nbNoeuds; ++i) x[3 * i] = i;
+  return std::make_unique<Maillage>(nbNoeuds, 3, static_cast<int>(lignes.size() / 4), 4, 0, t.data(), x.data());
+}
+
+inline std::unique_ptr<Maillage> maillage(const MaillageGenere& g)
+{
+  std::vector<int> t(4, 0);
+  t.insert(t.end(), g.lignes.begin(), g.lignes.end());
+  return std::make_unique<Maillage>(g.nbNoeuds, 3, g.nbLignes(), 4, 0, t.data(), g.coordonnees.data());
+}
+
+inline std::unique_ptr<NuvSystemeLineaire::SLNuvRenumeroteMaison> systemeSur(Maillage& M, int* groupes = nullptr, int* debuts = nullptr)
+{
+  auto s = std::make_unique<NuvSystemeLineaire::SLNuvRenumeroteMaison>();
+  s->init_systeme(4, nullptr, 0, 0, &M, groupes, debuts);
+  s->allocate_systeme(0);
+  return s;
+}
+
+// Every element of M through ajoute_a_loc and ajoute_b_loc; returns the
+// dense matrix and vector of the same elements in node order.
+inline void assemble(NuvSystemeLineaire::SLNuvRenumeroteMaison& s, Maillage& M, std::vector<double>& A, std::vector<double>& b)
+{
+  const std::size_t N = 4 * static_cast<std::size_t>(M.donneNbNoeuds());
+  A.assign(N * N, 0.0);
+  b.assign(N, 0.0);
+  std::vector<double> a, be;
+  for (int e = 0; e < M.donneNbElementsVolumiques(); ++e) {
+    std::vector<int> g(M.donneT(e), M.donneT(e) + 4), locaux(4);
+    for (int i = 0; i < 4; ++i) locaux[i] = g[i] - 1;
+    essai::elementMaison(g, a, be);
+    s.ajoute_a_loc(4, locaux.data(), 4, locaux.data(), a.data());
+    s.ajoute_b_loc(4, locaux.data(), be.data());
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int u = 0; u < 4; ++u) {
+          b[4 * locaux[i] + u] += i == j ? be[4 * i + u] : 0.0;
+          for (int v = 0; v < 4; ++v) A[(4 * locaux[i] + u) * N + 4 * locaux[j] + v] += a[16 * (4 * i + j) + 4 * u + v];
+        }
+  }
 }
 
 // The symmetric matrix the system stores, in local node order (node i from

@@ -117,7 +117,8 @@ void assembleElements(SystemeLineaire& s, const PartieEssai& p, const MaillageGe
 
 // Right-hand side and product x -> A x of the whole mesh, summed element by
 // element; node g's values at 4 (g - 1).
-void oracle(const MaillageGenere& g, std::vector<double>& b, std::vector<double>& y)
+void oracle(const MaillageGenere& g, std::vector<double>& b, std::vector<double>& y,
+            double (*x)(int, int) = valeurX)
 {
   b.assign(4 * static_cast<std::size_t>(g.nbNoeuds), 0.0);
   y.assign(b.size(), 0.0);
@@ -129,7 +130,7 @@ void oracle(const MaillageGenere& g, std::vector<double>& b, std::vector<double>
       for (int u = 0; u < 4; ++u) {
         b[4 * (s[i] - 1) + u] += be[4 * i + u];
         for (int j = 0; j < 4; ++j)
-          for (int v = 0; v < 4; ++v) y[4 * (s[i] - 1) + u] += a[16 * (4 * i + j) + 4 * u + v] * valeurX(s[j], v);
+          for (int v = 0; v < 4; ++v) y[4 * (s[i] - 1) + u] += a[16 * (4 * i + j) + 4 * u + v] * x(s[j], v);
       }
   }
 }
@@ -300,5 +301,32 @@ TEST(SLNuvRenumeroteMaisonPar, InterfaceSumsReachEveryCopyWhateverTheMessageLimi
       }
     }
     contexteParallele->fixeTailleMaxMessage(limiteParDefaut);
+  }
+}
+
+// The product with ones gives the row sums of the whole mesh's matrix at
+// every copy of a node, in the local order, and their global norm.
+TEST(SLNuvRenumeroteMaisonPar, ProductWithOnesGivesTheRowSums)
+{
+  for (const CasMaillage& cas : casTetraedres(true)) {
+    SCOPED_TRACE(cas.nom);
+    PartieEssai p = partieAvecFaces(cas, rangEssai());
+    SLNuvRenumeroteMaison s;
+    s.init_systeme(4, p.maillage.get(), 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(s.allocate_systeme(0), 0);
+    assembleElements(s, p, cas.global);
+    std::vector<double> b, sommes;
+    oracle(cas.global, b, sommes, [](int, int) { return 1.0; });
+    double carres = 0.0;
+    for (double v : sommes) carres += v * v;
+    const std::vector<int> local = globaux(p);
+    std::vector<double> v(4 * static_cast<std::size_t>(s.donneNumNoeuds()));
+    const double norme = s.produitParVecteurBloc(-1, 0, 0, 0, nullptr, v.data());
+    EXPECT_NEAR(norme, std::sqrt(carres), 1e-12 * std::sqrt(carres));
+    for (int k = 1; k <= s.donneNumNoeuds(); ++k)
+      for (int u = 0; u < 4; ++u) {
+        const double attendu = sommes[4 * (local[k] - 1) + u];
+        EXPECT_NEAR(v[4 * (k - 1) + u], attendu, 1e-10 * (1 + std::fabs(attendu))) << "node " << local[k];
+      }
   }
 }
