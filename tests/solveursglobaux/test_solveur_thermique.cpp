@@ -6,6 +6,7 @@
 // same iterations and temperatures at every process count.
 #include <petscsys.h>
 
+#include "ChaleurEssai.h"
 #include "ElementEnthalpieEssai.h"
 #include "ProblemeP1Essai.h"
 
@@ -33,46 +34,6 @@ using Miroir = SolveurNonLineaireThermique::Miroir;
 
 namespace {
 
-// --- Material items of the tests ------------------------------------------------
-
-// Direct lookup: T = h/2 + x0 and a dT/dH far below any bound; coupled:
-// T = h/4 + T0 + sum of coefficient x fraction over the phases.
-class TabulationEssai : public nuv::MateriauTabulationScalaire {
-public:
-  int donneNbEntreesTabulees() const override { return 1; }
-  int donneNbSorties() const override { return 4; }
-  int donneNbPhases() const override { return 3; }
-  int donneIndicePhasePrincipale() const override { return 1; }
-  void calculeDirect(double h, const double* x, double* r) override
-  {
-    r[0] = 0.5 * h + x[0];
-    r[1] = r[2] = 0.0;
-    r[3] = 1e-6;
-  }
-  void calculeCouple(double h, const double*, double T0, const double* A, const double* F, double* r) override
-  {
-    r[0] = 0.25 * h + T0;
-    for (int p = 0; p < 3; ++p) r[0] += A[p] * F[p];
-  }
-};
-
-// Three inputs (H, T0, then parameter 13): T = H + T0 + input 2.
-class MicrosegregationEssai : public nuv::MateriauMicrosegregation {
-public:
-  int nbChampsParametresAttendus() const override { return 3; }
-  void afficheAide() const override
-  {
-    if (estProcesseurMaitre()) std::printf(" **** Aide microsegregation ****\n");
-  }
-  void fixeNbSorties(int n) override { nbSorties = n; }
-  int convertitH2T(const double* e, double* s) override
-  {
-    s[0] = e[0] + e[1] + e[2];
-    return 0;
-  }
-  int nbSorties = 0;
-};
-
 void enregistre()
 {
   static bool fait = false;
@@ -80,13 +41,7 @@ void enregistre()
   fait = true;
   modeVerbeux = false;
   enregistreExemplaires();
-  installeLoiEnthalpieEssai();
-  nuv::fabriqueMateriau<nuv::MateriauTabulationScalaire>() = [](const std::string&) {
-    return std::make_unique<TabulationEssai>();
-  };
-  nuv::fabriqueMateriau<nuv::MateriauMicrosegregation>() = [](const std::string&) {
-    return std::make_unique<MicrosegregationEssai>();
-  };
+  installeMateriauxEssai();
 }
 
 // A solver of the type from a block with the keys and a "Fichier" linked to
@@ -575,39 +530,6 @@ TEST(ConversionThermique, FormeEnthalpie)
 
 // --- One step of a heat problem with phase change ---------------------------------------
 
-// The unit square, insulated, with H0 = -2 + 10 x + 2 y across the solid,
-// mushy and liquid ranges of the test law; one implicit step of 0.01. The
-// parameter fields are the thirteen of the layout, Cp = 1.
-struct Chaleur {
-  std::unique_ptr<Probleme> probleme;
-  std::vector<std::unique_ptr<Champ_Par>> champs;
-  std::vector<Champ_Par*> Q;
-  std::unique_ptr<Champ_Par> dH, H;
-  LoiEnthalpieEssai loi{ParametresLoiEnthalpie{}};
-
-  Chaleur()
-  {
-    probleme = monte(2, 8);
-    for (int i = 0; i < 13; ++i) {
-      champs.push_back(probleme->champ("P1_Scalaire_Par", "Q"));
-      Q.push_back(champs.back().get());
-    }
-    dH = probleme->champ("P1_Scalaire_Par", "dH");
-    H = probleme->champ("P1_Scalaire_Par", "H");
-    for (int k = H->getIndiceDebut(); k < H->getIndiceFin(); ++k) {
-      const double* x = probleme->x(k);
-      const double h0 = -2.0 + 10.0 * x[0] + 2.0 * x[1];
-      double T = 0.0, dTdH = 0.0;
-      loi.inverse(h0, T, dTdH);
-      *H->getAdresseValeur(k, 0) = h0;
-      const std::pair<int, double> valeurs[] = {{2, 1.0}, {5, h0}, {6, h0}, {7, T}, {8, T}, {9, dTdH}};
-      for (const auto& [i, v] : valeurs) *Q[static_cast<std::size_t>(i)]->getAdresseValeur(k, 0) = v;
-    }
-    H->miseAJourRecouvrement();
-    for (Champ_Par* q : Q) q->miseAJourRecouvrement();
-  }
-};
-
 struct CasChaleur {
   const char* nom;
   const char* type;
@@ -683,5 +605,59 @@ INSTANTIATE_TEST_SUITE_P(
                       CasChaleur{"increment", "SolveurNonLineaireThermique_Inc",
                                  "{ EpsilonT= 1e-10 } { Epsilon= 1e-14 } { IterMax= 30 }", 4}),
     [](const ::testing::TestParamInfo<CasChaleur>& i) { return std::string(i.param.nom); });
+
+// Parameter 12 (entity 0) after the increment loop: -1 when the limit was
+// passed and the run may go on, the iteration count of a converged run with
+// segregation. With segregation and one primary phase dT/dH is the secant.
+TEST(CompteIterations, Parametre12)
+{
+  enregistre();
+  struct Cas {
+    const char* nom;
+    const char* cles;
+    const char* materiau;
+    int nbParametres, nbSorties, iterations;
+    double attendu;
+    int converge;
+  } cas[] = {
+      {"limite_toleree", "{ IterMax= 1 } { ArretSurNonConvergence= 0 } { EpsilonT= 1e-10 } { Epsilon= 1e-14 }",
+       "{ Cp= 1 }", 13, 0, 2, -1.0, 0},
+      {"segregation", "{ EpsilonT= 1e-10 } { Epsilon= 1e-14 } { IterMax= 30 }", "{ Cp= 1 } { Segregation= 1 }", 16, 2,
+       4, 0.0, 1},
+  };
+  for (const Cas& c : cas) {
+    DossierTemporaire dossier;
+    Chaleur chaleur(c.nbParametres);
+    for (int k = 0; k < chaleur.Q[12]->getNbTotal(); ++k) *chaleur.Q[12]->getAdresseValeur(k, 0) = 99.0;
+    ElementEnthalpieEssai element(2, 0.01, 1.0, 0.0, true, c.nbParametres);
+    testing::internal::CaptureStdout();
+    auto s = depuisBloc(dossier, "SolveurNonLineaireThermique_Inc", c.cles, c.materiau);
+    auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
+    branche(solveur, *chaleur.probleme, element, chaleur.Q);
+    std::vector<std::unique_ptr<Champ_Par>> sorties;
+    std::vector<Champ_Par*> S{chaleur.dH.get(), chaleur.H.get()};
+    for (int i = 0; i < c.nbSorties; ++i) {
+      sorties.push_back(chaleur.probleme->champ("P1_Scalaire_Par", "R"));
+      S.push_back(sorties.back().get());
+    }
+    double temps[2];
+    EXPECT_EQ(solveur.Resoudre(temps, static_cast<int>(S.size()), S.data(), 1e-12, 1, 0), 0) << c.nom;
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), c.iterations) << c.nom << sortie;
+    EXPECT_EQ(solveur.getCodeDeConvergenceNL(), c.converge) << c.nom;
+    EXPECT_EQ(chaleur.Q[12]->getValeur(0, 0), c.converge ? c.iterations : c.attendu) << c.nom;
+    EXPECT_EQ(sortie.find("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n") != std::string::npos,
+              rangEssai() == 0 && !c.converge)
+        << c.nom;
+    // With segregation the outputs hold the law's solid fraction and W0 (0).
+    for (int i = 0; i < c.nbSorties; ++i)
+      for (int k = S[2 + i]->getIndiceDebut(); k < S[2 + i]->getIndiceFin(); ++k) {
+        double T = 0.0, dTdH = 0.0;
+        chaleur.loi.inverse(chaleur.H->getValeur(k, 0), T, dTdH);
+        const double gs = T <= 0.0 ? 1.0 : T >= 1.0 ? 0.0 : 1.0 - T;
+        EXPECT_NEAR(S[2 + i]->getValeur(k, 0), i == 0 ? gs : 0.0, 1e-9) << c.nom << " " << k;
+      }
+  }
+}
 
 } // namespace
