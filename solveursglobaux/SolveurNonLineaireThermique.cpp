@@ -154,7 +154,8 @@ void SolveurNonLineaireThermique::lireCles()
   // Every process reads the same block: all stop together.
   if (!fichier) {
     std::fprintf(stderr, "La cle Fichier n'existe pas\n");
-    ErreurFatalePartagee(false, "%s", "");
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : le bloc Solveur n'a pas de cle Fichier (le fichier du "
+                         "materiau)\n", nom.c_str());
   }
   loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(fichier->getNomFichier());
   if (!loi)
@@ -223,8 +224,10 @@ void SolveurNonLineaireThermique::actualiseTemperature(Champ_Par* H, Champ_Par* 
 int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par** F, double A, int testConvergence,
                                           int normeResidu)
 {
-  if (nbChamps < 1 || !F || !F[0])
+  if (nbChamps < 1 || !F)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : pas de champ enthalpie\n", nom.c_str());
+  for (int i = 0; i < nbChamps; ++i)
+    if (!F[i]) ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : champ solution %d absent\n", nom.c_str(), i);
   verifieParametres(F[0]);
   arret = 0;
   // The caller's parameter list: the search hands the solver copies of it.

@@ -152,7 +152,8 @@ void SolveurNonLineaireThermique_Inc::lireCles()
   // Every process reads the same block: all stop together.
   if (!cle) {
     std::fprintf(stderr, "La cle fichier n'existe pas\n");
-    ErreurFatalePartagee(false, "%s", "");
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : le bloc Solveur n'a pas de cle Fichier (le fichier du "
+                         "materiau)\n", nom.c_str());
   }
   const std::string nomFichier = cle->getNomFichier();
   {
