@@ -63,6 +63,7 @@
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
 #include "solveursglobaux/SolveurNonLineaire.h"
+#include "solveursglobaux/SolveurNonLineaireThermique.h"
 
 void enregistreExemplaires()
 {
@@ -152,6 +153,9 @@ void enregistreExemplaires()
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
+  // The enthalpy thermal solvers close the global-solver catalogue.
+  enregistreSolveurNonLineaireThermique();
+  enregistreSolveurNonLineaireThermique_Inc();
 
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
