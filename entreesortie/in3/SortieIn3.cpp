@@ -35,7 +35,9 @@ int SortieIn3::ouvrir(const std::string& base)
   if (!estProcesseurMaitre() || !fichier) return 0;
   setNomFichier(base);
   fichier->setFileName(base + extension);
-  fichier->open(ZelResultFile::ecritureAvecFin);
+  blocsNonEcrits.clear();
+  if (!fichier->open(ZelResultFile::ecritureAvecFin))
+    std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
   return 0;
 }
 
@@ -45,7 +47,13 @@ int SortieIn3::fermer()
   char texte[96];
   std::snprintf(texte, sizeof texte, "Time: %-#8.5lf s - Inc: %05d", dernierTemps, dernierCompteur);
   ZelResultBlock commentaire(*fichier, NuvFichierIn3::blocCommentaire);
-  commentaire.writeBytes(1, static_cast<int>(std::strlen(texte)), reinterpret_cast<const unsigned char*>(texte));
+  note(commentaire.writeBytes(1, static_cast<int>(std::strlen(texte)), reinterpret_cast<const unsigned char*>(texte)),
+       NuvFichierIn3::blocCommentaire);
+  // A block the format cannot hold (more than 2^31 - 1 bytes) is not in the
+  // file: say so rather than leave a file that looks whole.
+  if (!blocsNonEcrits.empty())
+    std::printf("Attention : le fichier %s est incomplet, blocs non ecrits :%s\n", fichier->donneNomFichier().c_str(),
+                blocsNonEcrits.c_str());
   if (!fichier->close())
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
   return 0;
@@ -71,7 +79,7 @@ int SortieIn3::ecrireP0CScalaire(Champ* champ)
   } else {
     return 1;
   }
-  reprise.write();
+  note(reprise.write(), NuvFichierIn3::blocReprise);
   return 1;
 }
 
@@ -84,18 +92,27 @@ int SortieIn3::ecrireChamp(Champ* champ)
     return 0;
   }
   if (std::strncmp(champ->getNom(), "Hidden_", 7) == 0) champ->setCache(true);
-  fichier->ecrireChamp(champ, donneEstTenseurSymetrique() != 0);
+  // A field the format leaves out (no values, another support) is no fault.
+  const bool ecrit = fichier->ecrireChamp(champ, donneEstTenseurSymetrique() != 0);
+  if (!ecrit && champ->getTableauValeurs() && (champ->getEntite() == 0 || champ->getEntite() == 1) &&
+      std::strncmp(champ->getNom(), "Symetrie", 8) != 0)
+    note(false, champ->getNom());
   return 0;
 }
 
 void SortieIn3::ecrireMaillageTetraedrique(int n, int e, int f, const double* x, const std::int32_t* elements,
                                            const std::int32_t* faces)
 {
-  fichier->ecrireDimensions(n, e, f);
-  fichier->ecrireInfo();
-  fichier->ecrirePositions(n, x);
-  fichier->ecrireElements(e, elements);
-  fichier->ecrireFaces(f, faces);
+  note(fichier->ecrireDimensions(n, e, f), NuvFichierIn3::blocDimensions);
+  note(fichier->ecrireInfo(), NuvFichierIn3::blocInfo);
+  note(fichier->ecrirePositions(n, x), NuvFichierIn3::blocPositions);
+  note(fichier->ecrireElements(e, elements), NuvFichierIn3::blocConnexions);
+  note(fichier->ecrireFaces(f, faces), NuvFichierIn3::blocConnexions);
+}
+
+void SortieIn3::note(bool ecrit, const std::string& quoi)
+{
+  if (!ecrit) blocsNonEcrits += " " + quoi;
 }
 
 namespace {

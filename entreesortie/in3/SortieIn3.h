@@ -12,6 +12,7 @@
 
 #include "entreesortie/Sortie.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,10 +56,13 @@ private:
   void ecrireMaillageTetraedrique(int n, int e, int f, const double* x, const std::int32_t* elements,
                                   const std::int32_t* faces);
   bool ouvert() const;
+  // Records a block (or field) that could not be written.
+  void note(bool ecrit, const std::string& quoi);
 
   std::unique_ptr<NuvFichierIn3> fichier;
   double dernierTemps = 0.0;
   int dernierCompteur = 0;
+  std::string blocsNonEcrits;
 };
 
 void enregistreSortieIn3();

@@ -309,6 +309,15 @@ TEST(SortieIn3, MaillageNonTetraedrique)
   ASSERT_TRUE(f.open(ZelResultFile::lecture));
   EXPECT_EQ(f.countBlocks(".DIMENSIONS") + f.countBlocks(".POSITIONS"), 0);
   EXPECT_EQ(f.countBlocks(".VALNOE"), 1);
+
+  // A file that cannot be created: said once, nothing else happens.
+  std::unique_ptr<Sortie> nulle(Sortie::creeSortie("SortieIn3"));
+  testing::internal::CaptureStdout();
+  nulle->ouvrir(dossier / "absent/carre");
+  nulle->ecrireChamp(&t);
+  nulle->fermer();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Attention : impossible d'ecrire le fichier " + (dossier / "absent/carre") + ".in3\n");
 }
 
 // The mesh of an analytic geometre's shape: volume elements up to the first
