@@ -49,15 +49,11 @@ void EntreeIn3::Parse(int)
     const bool complet = fichier->lireDimensions(nbNoeuds, nbElements, nbFaces, nbSommets, dimension);
     // They size the mesh the base builds: the file must hold their values,
     // and it holds tetrahedra only.
-    const std::int64_t octets = fichier->donneTaille();
-    if (nbNoeuds < 0 || nbElements < 0 || nbFaces < 0 || 24LL * nbNoeuds > octets || 20LL * nbElements > octets ||
-        16LL * nbFaces > octets)
-      signaleErreur("Erreur : " + donneFichier() + " : " + std::to_string(nbNoeuds) + " noeuds, " +
-                    std::to_string(nbElements) + " elements et " + std::to_string(nbFaces) +
-                    " faces annonces, plus que le fichier n'en contient\n");
-    else if (complet && (dimension != 3 || nbSommets != 4))
-      signaleErreur("Erreur : " + donneFichier() + " : maillage de dimension " + std::to_string(dimension) + " a " +
-                    std::to_string(nbSommets) + " sommets, seuls les tetraedres sont lus\n");
+    std::string refus = fichier->refusComptes(nbNoeuds, nbElements, nbFaces);
+    // Without the whole description, what was read still sizes the mesh.
+    const bool aVerifier = complet || nbSommets < 0 || nbSommets > 4 || dimension < 0 || dimension > 3;
+    if (refus.empty() && aVerifier) refus = fichier->refusForme(nbSommets, dimension);
+    if (!refus.empty()) signaleErreur(refus);
     if (enErreur()) nbNoeuds = nbElements = nbSommets = dimension = 0;
     ferme();
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 const std::string NuvFichierIn3::blocDimensions = ".DIMENSIONS";
@@ -193,6 +194,25 @@ bool NuvFichierIn3::lireDimensions(int& n, int& e, int& f, int& v, int& d)
   return true;
 }
 
+std::string NuvFichierIn3::refusComptes(std::int64_t n, std::int64_t e, std::int64_t f) const
+{
+  // Each count sizes a table: the file must hold its values (3 reals per
+  // node, 5 integers per element, 4 per face).
+  const std::int64_t octets = donneTaille();
+  if (n >= 0 && e >= 0 && f >= 0 && 24 * n <= octets && 20 * e <= octets && 16 * f <= octets &&
+      e + f <= std::numeric_limits<std::int32_t>::max())
+    return {};
+  return "Erreur : " + donneNomFichier() + " : " + std::to_string(n) + " noeuds, " + std::to_string(e) +
+         " elements et " + std::to_string(f) + " faces annonces, plus que le fichier n'en contient\n";
+}
+
+std::string NuvFichierIn3::refusForme(int v, int d) const
+{
+  if (d == 3 && v == 4) return {};
+  return "Erreur : " + donneNomFichier() + " : maillage de dimension " + std::to_string(d) + " a " +
+         std::to_string(v) + " sommets, seuls les tetraedres sont lus\n";
+}
+
 bool NuvFichierIn3::lireMaillage(Maillage* maillage)
 {
   const std::string& fichier = donneNomFichier();
@@ -200,15 +220,12 @@ bool NuvFichierIn3::lireMaillage(Maillage* maillage)
   if (!lireDimensions(n, e, f, v, d))
     return refuse("Erreur : " + fichier + " : pas de maillage (bloc " + blocDimensions + " ou " + blocDescription +
                   " incomplet)\n");
-  if (d != 3 || v != 4 || maillage->donneDimension() != 3 || maillage->donneNbSommets() != 4)
-    return refuse("Erreur : " + fichier + " : maillage de dimension " + std::to_string(d) + " a " +
-                  std::to_string(v) + " sommets, seuls les tetraedres sont lus\n");
-  // Each count sizes a table: the file must hold its values.
-  const std::int64_t octets = donneTaille();
-  if (n < 0 || e < 0 || f < 0 || 24LL * n > octets || 20LL * e > octets || 16LL * f > octets ||
-      static_cast<std::int64_t>(e) + f > 0x7fffffff)
-    return refuse("Erreur : " + fichier + " : " + std::to_string(n) + " noeuds, " + std::to_string(e) +
-                  " elements et " + std::to_string(f) + " faces annonces, plus que le fichier n'en contient\n");
+  const std::string forme = refusForme(v, d);
+  if (!forme.empty()) return refuse(forme);
+  if (maillage->donneDimension() != 3 || maillage->donneNbSommets() != 4)
+    return refuse("Erreur : " + fichier + " : le maillage a remplir n'est pas de tetraedres\n");
+  const std::string comptes = refusComptes(n, e, f);
+  if (!comptes.empty()) return refuse(comptes);
   const ZelResultBlock* positions = findBlock(blocPositions, 0);
   const ZelResultBlock* elements = e > 0 ? findBlockWithItem(blocConnexions, "DIM", "5", 0) : nullptr;
   const ZelResultBlock* faces = f > 0 ? findBlockWithItem(blocConnexions, "DIM", "4", 0) : nullptr;

@@ -69,6 +69,12 @@ public:
   // hold the field's values (message).
   bool lireChamp(Champ* champ);
 
+  // The refusal of mesh counts that the open file cannot hold (each value
+  // takes its bytes), or of a mesh that is not of tetrahedra; empty when
+  // they fit.
+  std::string refusComptes(std::int64_t nbNoeuds, std::int64_t nbElements, std::int64_t nbFaces) const;
+  std::string refusForme(int nbSommets, int dimension) const;
+
   // The last read fault, empty when none.
   const std::string& donneErreur() const { return erreur; }
 
