@@ -32,6 +32,8 @@
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
+#include "entreesortie/in3/EntreeIn3.h"
+#include "entreesortie/in3/SortieIn3.h"
 #include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -196,6 +198,7 @@ void enregistreExemplaires()
   enregistreSortieVtu();
   enregistreSortieVtuB();
   enregistreSortiePvtu();
+  enregistreSortieIn3();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -208,6 +211,7 @@ void enregistreExemplaires()
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
   enregistreEntreePvtu();
+  enregistreEntreeIn3();
 
   // Field entry views.
   nuv::enregistreItemChamps();

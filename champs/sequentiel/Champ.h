@@ -86,6 +86,11 @@ public:
   double* getValeursEntite(int k) const { return valeurs + static_cast<long long>(k) * nbComposantes; }
   long long getTailleValeurs() const { return static_cast<long long>(nbEntites) * nbComposantes; }
   int getExterne() const { return externe; }
+  // The state flag (set from creation) and the hidden flag that result
+  // writers record with the field.
+  bool getEtat() const { return variableEtat; }
+  bool getCache() const { return cache; }
+  void setCache(bool c) { cache = c; }
   void setExterne(int e) { externe = e; }
 
   // Smallest / largest value, or norm of a block for non-scalar types, over
