@@ -24,11 +24,17 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "entreesortie/EntreeKwd.h"
+#include "entreesortie/EntreeVtf.h"
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
 #include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
+#include "entreesortie/SortieKwd.h"
+#include "entreesortie/SortieTable.h"
+#include "entreesortie/SortieVtf.h"
+#include "entreesortie/SortieVtk.h"
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
@@ -186,9 +192,14 @@ void enregistreExemplaires()
   enregistreSimplexChampPn();
 
   // Result writers, in their fixed order (the position is the lookup order).
+  enregistreSortieVtf();
+  enregistreSortieVtk();
   enregistreSortieVtu();
   enregistreSortieVtuB();
   enregistreSortiePvtu();
+  enregistreSortieTable();
+  // SortieKwd is the last writer.
+  enregistreSortieKwd();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -200,7 +211,10 @@ void enregistreExemplaires()
   // Result readers, in their fixed order.
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
+  enregistreEntreeKwd();
   enregistreEntreePvtu();
+  // EntreeVtf is the last reader.
+  enregistreEntreeVtf();
 
   // Field entry views.
   nuv::enregistreItemChamps();
