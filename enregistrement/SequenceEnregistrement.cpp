@@ -29,6 +29,7 @@
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleEntree.h"
 #include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/SortieKwd.h"
@@ -130,6 +131,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The input model.
+  enregistreModeleEntree();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
