@@ -1,0 +1,60 @@
+#pragma once
+
+// The interface of the shapes a geometre is made of. A shape answers, for a
+// point in its own local coordinates (the geometre converts global points
+// through its frame first), a signed distance that is positive inside and an
+// inside test with a tolerance. One prototype per shape class is registered
+// under its name (the type word followed by the dimension digit, "Boule3",
+// or the type word alone for shapes without a dimension); creeForme makes a
+// shape from a keyword block.
+
+#include "utilitaires/Exemplaire.h"
+#include "utilitaires/Registres.h"
+
+class ManagerDeFichier;
+class Partitionnement;
+
+class FormeNewDefaut
+{
+public:
+  // Prototype constructor: registers this object under `nom` (the first
+  // registration of a name stays) and prints "FormeNewDefaut : <nom> " when
+  // verbose; the class then prints its name and a line end.
+  FormeNewDefaut(Exemplaire, const char* nom);
+  // Keeps the block (not owned; valid only while the derived constructor
+  // reads its keys).
+  explicit FormeNewDefaut(ManagerDeFichier* bloc) : blocDonnees(bloc) {}
+  FormeNewDefaut() = default;
+  FormeNewDefaut(const FormeNewDefaut&) = delete;
+  FormeNewDefaut& operator=(const FormeNewDefaut&) = delete;
+  virtual ~FormeNewDefaut();
+
+  virtual const char* nomType() const = 0;
+  // Inside when the signed distance is at least minus the tolerance (a
+  // distance that is not a number is outside).
+  virtual bool estDedans(const double* point, double tolerance);
+  virtual double distanceSignee(const double* point) = 0;
+  // Red, green, blue in [0, 1] as a new array (caller's), or null.
+  virtual double* couleur(const double* point);
+  // One value per palette entry as a new array (caller's), or null.
+  virtual double* DistanceE(const double* point);
+  // The partitioning that holds the shape's own mesh: null except for the
+  // shapes made of a mesh.
+  virtual Partitionnement* getPartitionnement();
+  // Prepares point location; only the shapes made of a mesh have work here.
+  virtual void construitLocalisation();
+  virtual FormeNewDefaut* nouveau(ManagerDeFichier* bloc) = 0;
+  virtual FormeNewDefaut* nouveauDefaut() = 0;
+
+  // The shape of the block's "Type" and "Dimension" (caller's); never null:
+  // a missing type or an unregistered name ends the job.
+  static FormeNewDefaut* creeForme(ManagerDeFichier* bloc);
+
+  // 0 unless the shape read "Data.Dilatation".
+  double dilatation = 0.0;
+
+protected:
+  ManagerDeFichier* blocDonnees = nullptr;
+};
+
+RegistreParNom<FormeNewDefaut>& registreFormes();
