@@ -1,7 +1,10 @@
 #include "entreesortie/SortieVtf.h"
 
 #include "champs/sequentiel/Champ.h"
+#include "geometrie/GeometreAnalytique.h"
 #include "maillage/Maillage.h"
+#include "parallele/MaillageT.h"
+#include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
 
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <ostream>
 
 const std::string SortieVtf::type = "SortieVtf";
@@ -141,6 +145,40 @@ int SortieVtf::ecrireP1Scalaire(Champ* c) { return ecrireResultat(c, true, false
 int SortieVtf::ecrireP1Vecteur(Champ* c) { return ecrireResultat(c, true, true); }
 int SortieVtf::ecrireP0CScalaire(Champ* c) { return ecrireUtilisateur(c); }
 int SortieVtf::ecrireP0CVecteur(Champ* c) { return ecrireUtilisateur(c); }
+
+int SortieVtf::ecrireGeometre(Geometre* geometre, int partie)
+{
+  std::ostream* flux = donneFlux();
+  auto* analytique = dynamic_cast<GeometreAnalytique*>(geometre);
+  FormeNewDefaut* forme = analytique ? analytique->donneForme() : nullptr;
+  Partitionnement* p = forme ? forme->getPartitionnement() : nullptr;
+  const KvPartitionnement::MaillageT* m = p ? p->donneMaillage() : nullptr;
+  if (!flux || !m) return 0;
+  std::ostream& f = *flux;
+  const int n = m->donneNbNoeuds(), d = std::min(m->donneDimension(), 3), v = m->donneNbSommets();
+  const std::unique_ptr<double[]> x(analytique->coordonneesNoeudsTransformees(nullptr));
+  f << "*NODES " << partie << "\n%NO_ID\n";
+  for (int k = 1; k <= n; ++k) ecrisNoeud(f, x.get() + static_cast<std::size_t>(k) * m->donneDimension(), d);
+
+  // A row closed by 0, or after the elements, is a boundary face of v - 1
+  // vertices. The faces show the shape's surface; a mesh without them is
+  // shown by its elements.
+  const int lignes = m->donneNbEntites(KvPartitionnement::ELEMENTS);
+  const KvPartitionnement::PairOO<int, int>* t = m->connectivite();
+  auto estFace = [&](int e) { return e >= m->nbElementsLocaux() || t[static_cast<std::size_t>(e) * v + v - 1].numero == 0; };
+  int faces = 0;
+  for (int e = 0; e < lignes; ++e) faces += estFace(e);
+  const int sommets = faces > 0 ? v - 1 : v;
+  f << "*ELEMENTS " << partie << "\n%NODES #" << partie << '\n';
+  ecrisTypeElements(f, sommets);
+  for (int e = 0; e < lignes; ++e) {
+    if (estFace(e) != (faces > 0)) continue;
+    for (int j = 0; j < sommets; ++j) f << t[static_cast<std::size_t>(e) * v + j].numero << ' ';
+    f << '\n';
+  }
+  f << '\n';
+  return 1;
+}
 
 int SortieVtf::ecrireGeometres(const std::vector<int>& parties)
 {

@@ -11,6 +11,8 @@
 // EntreeVtf reads these files back, so reals are written with 17 significant
 // digits (an exact round trip) unless the output model sets a precision or a
 // format. Tensor fields have no VTF view: the base message, nothing written.
+// The meshes of the output's geometres follow as node and element blocks 2,
+// 3 ..., and the geometry view lists every element block written.
 
 #include "entreesortie/Sortie.h"
 
@@ -39,6 +41,12 @@ public:
   // Master: node block 1 and element block 1 (the volume elements; the
   // boundary-face rows a mesh stores after them are no VTF elements).
   int ecrireMaillage(Maillage* maillage) override;
+  // Master: node block k and element block k of the mesh of an analytic
+  // geometre's shape (its nodes in global coordinates): the mesh's boundary
+  // faces when it has any (a shape's surface), else its elements. 1 when
+  // written; 0 for a geometre without such a mesh, and on the other
+  // processes.
+  int ecrireGeometre(Geometre* geometre, int partie) override;
   // Master: the geometry view of the element blocks listed, when any.
   int ecrireGeometres(const std::vector<int>& parties) override;
 

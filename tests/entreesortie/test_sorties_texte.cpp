@@ -19,6 +19,8 @@
 #include "entreesortie/EntreeKwd.h"
 #include "entreesortie/Sortie.h"
 #include "entreesortie/VerificationVtk.h"
+#include "FormeEssai.h"
+#include "geometrie/GeometreAnalytique.h"
 #include "maillage/Maillage.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -319,6 +321,64 @@ TEST(SortiesTexte, VtkEtTableSurUnMaillageDistribue)
   int lignes = 0;
   for (std::string ligne; std::getline(table, ligne);) ++lignes;
   EXPECT_EQ(lignes, 2 + 2 + g.nbNoeuds + 3 + 2 + g.nbLignes());
+}
+
+// The meshes of geometres after the results: a shape's mesh with boundary
+// faces is shown by its faces, one without by its elements; a geometre
+// without a mesh is not written. The reader takes the mesh from block 1 and
+// no name from the geometry view.
+TEST(SortieVtf, MaillagesDesGeometres)
+{
+  DossierTemporaire dossier;
+  auto geometre = [&](const char* nom, const std::string& maillage) {
+    const std::string fichier = dossier / (std::string(nom) + ".kwd");
+    // Every process reads it, from its own folder.
+    std::ofstream(fichier) << "{ M: " << std::filesystem::absolute(maillage).string() << " }\n";
+    ManagerDeFichier donnees(fichier);
+    auto forme = std::make_unique<BouleEssai>();
+    forme->partitionnement = std::make_unique<Partitionnement>(donnees, 1);
+    return std::make_unique<GeometreAnalytique>(nom, 3, std::move(forme));
+  };
+  std::unique_ptr<GeometreAnalytique> faces = geometre("faces", "data/tetraedre.t");
+  std::unique_ptr<GeometreAnalytique> elements = geometre("elements", "cas/carre.t");
+  GeometreAnalytique sansMaillage("sans", 3, std::make_unique<BouleEssai>());
+
+  ManagerDeFichier donnees("data/tetraedre.kwd");
+  Partitionnement p(donnees, 1);
+  const std::string base = dossier / "geometres";
+  std::unique_ptr<Sortie> sortie(Sortie::creeSortie("SortieVtf"));
+  sortie->ouvrir(base);
+  sortie->ecrireEntete();
+  sortie->ecrirePartition(&p, 0, 0);
+  std::unique_ptr<Champ_Par> t(creeChamp_ParVide(&p, "P1_Scalaire_Par", "T", 1, 0));
+  sortie->ecrireChampPar(t.get());
+  const int ecrits[] = {sortie->ecrireGeometre(faces.get(), 2), sortie->ecrireGeometre(&sansMaillage, 3),
+                        sortie->ecrireGeometre(elements.get(), 4)};
+  EXPECT_EQ(ecrits[0], estProcesseurMaitre() ? 1 : 0);
+  EXPECT_EQ(ecrits[1], 0);
+  EXPECT_EQ(ecrits[2], estProcesseurMaitre() ? 1 : 0);
+  sortie->ecrireGeometres({2, 4, 1});
+  sortie->ecrireDonnees();
+  sortie->fermer();
+
+  std::unique_ptr<Entree> entree(Entree::creeEntree("EntreeVtf"));
+  entree->setNomFichier(base);
+  testing::internal::CaptureStdout();
+  entree->Parse(1);
+  testing::internal::GetCapturedStdout();
+  if (!estProcesseurMaitre()) return;
+  const std::string texte = contenu(base + ".vtf");
+  const std::string attendu =
+      "*GLVIEWSCALAR 1\n%NAME \"T\"\n%DESCRIPTION \"T\"\n1\n\n"
+      "*NODES 2\n%NO_ID\n0 0 0 \n1 0 0 \n0 1 0 \n0 0 1 \n*ELEMENTS 2\n%NODES #2\n%TRIANGLES\n1 2 3 \n\n"
+      "*NODES 4\n%NO_ID\n0 0 0 \n1 0 0 \n1 1 0 \n0 1 0 \n*ELEMENTS 4\n%NODES #4\n%TRIANGLES\n1 2 3 \n1 3 4 \n\n"
+      "*GLVIEWGEOMETRY 1\n%NAME \" Les Maillages\" \n%ELEMENTS\n2,4,1\n";
+  ASSERT_GE(texte.size(), attendu.size());
+  EXPECT_EQ(texte.substr(texte.size() - attendu.size()), attendu);
+  EXPECT_EQ(entree->donneNbNoeuds(), 4);
+  EXPECT_EQ(entree->donneNbElements(), 1);
+  EXPECT_EQ(entree->donneNbSommets(), 4);
+  EXPECT_EQ(entree->donneNomsTableaux(), std::vector<std::string>{"T"});
 }
 
 // ---------------------------------------------------------------------------
