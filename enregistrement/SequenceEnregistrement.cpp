@@ -24,11 +24,18 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "entreesortie/EntreeKwd.h"
+#include "entreesortie/EntreeVtf.h"
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleEntree.h"
 #include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
+#include "entreesortie/SortieKwd.h"
+#include "entreesortie/SortieTable.h"
+#include "entreesortie/SortieVtf.h"
+#include "entreesortie/SortieVtk.h"
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
@@ -130,6 +137,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The input model.
+  enregistreModeleEntree();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
@@ -195,10 +204,15 @@ void enregistreExemplaires()
   enregistreSimplexChampPn();
 
   // Result writers, in their fixed order (the position is the lookup order).
+  enregistreSortieVtf();
+  enregistreSortieVtk();
   enregistreSortieVtu();
   enregistreSortieVtuB();
   enregistreSortiePvtu();
   enregistreSortieIn3();
+  enregistreSortieTable();
+  // SortieKwd is the last writer.
+  enregistreSortieKwd();
 
   // Sequential fields, in their fixed order (P1_Scalaire first).
   enregistreChampsSequentiels();
@@ -210,8 +224,11 @@ void enregistreExemplaires()
   // Result readers, in their fixed order.
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
+  enregistreEntreeKwd();
   enregistreEntreePvtu();
   enregistreEntreeIn3();
+  // EntreeVtf is the last reader.
+  enregistreEntreeVtf();
 
   // Field entry views.
   nuv::enregistreItemChamps();

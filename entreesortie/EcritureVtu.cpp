@@ -79,6 +79,21 @@ void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, i
 
 std::string attribut(const std::string& nom) { return mdf::BaliseXML::echappe(nom); }
 
+const int* composantesTenseurEcrites(int c, bool symetrique)
+{
+  static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
+  static const int sym6[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+  static const int sym3[9] = {0, 1, -1, 1, 2, -1, -1, -1, -1};
+  static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
+  if (c == 1) return un;
+  if (!symetrique && c == 9) return plein9;
+  if (!symetrique && c == 4) return plein4;
+  if (symetrique && c == 6) return sym6;
+  if (symetrique && c == 3) return sym3;
+  return nullptr;
+}
+
 bool ecrisTableau(std::ostream& flux, const DescriptionTableau& tableau, int premier, int nombre,
                   const std::function<const double*(int)>& valeurs)
 {
@@ -97,19 +112,8 @@ bool ecrisTableau(std::ostream& flux, const DescriptionTableau& tableau, int pre
       flux << '\n';
     }
   } else {
-    // The stored component of each of the nine values (-1: a zero).
-    static const int plein9[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    static const int plein4[9] = {0, 1, -1, 2, 3, -1, -1, -1, -1};
-    static const int sym6[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
-    static const int sym3[9] = {0, 1, -1, 1, 2, -1, -1, -1, -1};
-    static const int un[9] = {0, -1, -1, -1, -1, -1, -1, -1, -1};
     const bool sym = tableau.symetrique;
-    const int* places = nullptr;
-    if (c == 1) places = un;
-    else if (!sym && c == 9) places = plein9;
-    else if (!sym && c == 4) places = plein4;
-    else if (sym && c == 6) places = sym6;
-    else if (sym && c == 3) places = sym3;
+    const int* places = composantesTenseurEcrites(c, sym);
     if (!places) return false;
     ecrisLigne(flux, 1, debut + "NumberOfComponents=\"9\" format=\"ascii\">");
     for (int i = premier; i < premier + nombre; ++i) {

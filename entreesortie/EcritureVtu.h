@@ -52,6 +52,11 @@ void sommetsCellule(const Maillage& maillage, const Cellules& cellules, int k, i
 // written, for a tensor of any other component count: an array without
 // values would make the whole file unreadable.
 enum class GenreTableau { Scalaire, Vecteur, Tenseur };
+// For the nine values of the 3 x 3 tensor written row by row, the stored
+// component of a field of c components each one takes (-1: a zero): a full
+// tensor of 9 or 4 (row by row), a symmetric one of 6 or 3 (upper triangle,
+// mirrored), a single value in the corner. Null for any other count.
+const int* composantesTenseurEcrites(int c, bool symetrique);
 struct DescriptionTableau
 {
   std::string nom;

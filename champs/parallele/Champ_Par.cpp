@@ -849,6 +849,12 @@ std::istream& operator>>(std::istream& flux, Champ_Par& champ)
   return flux;
 }
 
+std::ostream& operator<<(std::ostream& flux, Champ_Par& champ)
+{
+  champ.ecrireKwd(flux);
+  return flux;
+}
+
 // ---------------------------------------------------------------------------
 // Reading a field from a key
 

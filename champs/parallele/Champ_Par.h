@@ -284,6 +284,8 @@ private:
 };
 
 std::istream& operator>>(std::istream& flux, Champ_Par& champ);
+// Collective, as ecrireKwd: the field's keyword text on the master's stream.
+std::ostream& operator<<(std::ostream& flux, Champ_Par& champ);
 
 // The prototypes in registration order (room 10, grown by 10).
 TableauPrototypes<VChamp>& registreChamp_Par();

@@ -3,8 +3,8 @@
 
     verifie_vtk.py FICHIER [expectations...]
 
-FICHIER is a .vtu or .pvtu (unstructured grid) or a .pvd collection, whose
-every data set is then checked as well. The check fails (status 1) on any
+FICHIER is a .vtu or .pvtu (unstructured grid), a legacy .vtk (unstructured
+grid) or a .pvd collection, whose every data set is then checked as well. The check fails (status 1) on any
 error or warning that VTK reports while reading, and on any expectation not
 met; it prints the counts and the arrays it found. When the vtk module cannot
 be imported it prints "module vtk absent : test ignore" and exits 77, which
@@ -34,6 +34,7 @@ import sys
 
 try:
     from vtkmodules.vtkCommonCore import vtkCommand, vtkOutputWindow, vtkStringOutputWindow
+    from vtkmodules.vtkIOLegacy import vtkUnstructuredGridReader
     from vtkmodules.vtkIOXML import vtkXMLPUnstructuredGridReader, vtkXMLUnstructuredGridReader
     from vtkmodules.vtkIOXMLParser import vtkXMLDataParser
     from vtkmodules.util.misc import calldata_type
@@ -81,7 +82,16 @@ def tableaux(donnees):
 
 
 def verifie_grille(chemin, attendu, messages, fautes):
-    lecteur = vtkXMLPUnstructuredGridReader() if chemin.endswith(".pvtu") else vtkXMLUnstructuredGridReader()
+    if chemin.endswith(".pvtu"):
+        lecteur = vtkXMLPUnstructuredGridReader()
+    elif chemin.endswith(".vtk"):
+        lecteur = vtkUnstructuredGridReader()
+        # Without these, a legacy file gives only its first array of each kind.
+        lecteur.ReadAllScalarsOn()
+        lecteur.ReadAllVectorsOn()
+        lecteur.ReadAllTensorsOn()
+    else:
+        lecteur = vtkXMLUnstructuredGridReader()
     messages.observe(lecteur)
     lecteur.SetFileName(chemin)
     lecteur.Update()

@@ -1,0 +1,169 @@
+#include "entreesortie/ModeleEntree.h"
+
+#include <petscsys.h>
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/ManagerDeFichier.h"
+#include "entreesortie/Entree.h"
+#include "modeles/ModeleMaillage.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+template <class T>
+void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
+{
+  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
+}
+
+}  // namespace
+
+ModeleEntree::ModeleEntree(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEntree::ModeleEntree() = default;
+
+ModeleEntree::~ModeleEntree() = default;
+
+ModeleEntree::ModeleEntree(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
+{
+  ManagerDeFichier& b = *bloc;
+  const struct {
+    const char* cle;
+    const char* nomCle;
+    std::string& valeur;
+  } noms[] = {{"Data.NomFichier", "NomFichier", nomFichier}, {"Data.TypeFichier", "TypeFichier", typeFichier}};
+  for (const auto& n : noms) {
+    if (b.existeCle(std::string(n.cle)))
+      b.lireCleFormatee(n.valeur, std::string(n.cle));
+    else if (estProcesseurMaitre())
+      std::printf("Attention : la cle %s n'existe pas!!!\n", n.nomCle);
+  }
+  lireSiPresente(b, "Data.Numero", numero);
+  // A counter named here decides the number: a "Data.Numero" beside it is
+  // dropped.
+  if (b.existeCle(std::string("Data.NomCompteur"))) {
+    b.lireCleFormatee(nomCompteur, std::string("Data.NomCompteur"));
+    numero = -1;
+  }
+  lireSiPresente(b, "Data.Actif", actif);
+  if (b.existeCle(std::string("Data.FormatNumIncr"))) {
+    std::string texte;
+    b.lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
+    const auto lu = FormatNumeroIncrement::lit(texte);
+    if (!lu)
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
+                           texte.c_str());
+    formatNumero = *lu;
+  }
+}
+
+void ModeleEntree::MiseEnRelation()
+{
+  ModeleDeChamps::MiseEnRelation();
+  avecMaillage = false;
+
+  // Refused now rather than at the first run.
+  if (!std::unique_ptr<Entree>(Entree::creeEntree(typeFichier)))
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s : le type de fichier %s n'existe pas\n",
+                         nom.c_str(), typeFichier.c_str());
+  if (actif == 0) return;
+
+  if (bloc->existeCle(std::string("DependanceALire.Maillage"))) {
+    bloc->lireCleFormatee(nomModeleMaillage, std::string("DependanceALire.Maillage"));
+    // Its fields are recreated at every read: it must be a mesh model.
+    if (dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str())) == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele %s : DependanceALire.Maillage %s ne nomme pas un modele de maillage\n",
+                           nom.c_str(), nomModeleMaillage.c_str());
+    nomsALire.push_back("Maillage");
+    avecMaillage = true;
+    // Not a user of that mesh: the model replaces it, it lives on no field.
+    if (maillage == nullptr) maillage = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+  }
+  if (maillage == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : ModeleEntree ne contient pas de maillage!!!\n");
+
+  for (int k = 0; bloc->existeCle("DependanceALire.Champ[%d]", k); ++k) {
+    std::string nomChamp;
+    bloc->lireCleFormatee(nomChamp, "DependanceALire.Champ[%d]", k);
+    for (Champ_Par** champ : resoutFamille(nomChamp)) {
+      if (std::find(champsParametres.begin(), champsParametres.end(), champ) == champsParametres.end())
+        champsParametres.push_back(champ);
+      nomsALire.push_back(*champ ? (*champ)->donneNom() : nomChamp);
+    }
+  }
+}
+
+void ModeleEntree::recreeChamps()
+{
+  auto* modeleMaillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str()));
+  Partitionnement* nouveau = modeleMaillage->donnePartitionnementPropre();
+  // The mesh model's own fields lived on the old partitioning as well.
+  std::vector<ModeleDeChamps*> modeles(1, modeleMaillage);
+  for (ModeleDeChamps* dependant : modeleMaillage->donneDependants())
+    if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
+  for (ModeleDeChamps* modele : modeles)
+    for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
+      Champ_Par* ancien = *slot;
+      // A constant is one value for the whole domain, whatever the mesh.
+      if (ancien == nullptr || std::strstr(ancien->getType(), "P0C") != nullptr) continue;
+      *slot = creeChamp_ParVide(nouveau, ancien->getType(), ancien->donneNom(), ancien->getNbComposantes(), 0);
+      delete ancien;
+    }
+  modeleMaillage->creeChampsMaillage();
+}
+
+void ModeleEntree::Resoudre()
+{
+  Modele::Resoudre();
+  const double debut = MPI_Wtime();
+  if (actif != 0) {
+    entree.reset(Entree::creeEntree(typeFichier));
+    const Champ_Par* compteur = donneChampLocal(nomCompteur.c_str());
+    if (compteur == nullptr) compteur = donneChampParametre(nomCompteur.c_str());
+    if (compteur != nullptr && compteur->getValeurs() != nullptr) {
+      const double v = std::trunc(compteur->getValeur(0, 0));
+      if (!(std::fabs(v) < 2e9))
+        ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s : le compteur %s vaut %g\n", nom.c_str(),
+                             nomCompteur.c_str(), v);
+      numero = static_cast<int>(v);
+    }
+    nomLu = numero == -1 ? nomFichier : nomFichier + "_" + formatNumero.formatte(numero);
+    entree->setNomFichier(nomLu);
+    entree->Parse(avecMaillage ? 1 : 0);
+    if (avecMaillage) {
+      entree->Lire(maillage);
+      // The master holds the mesh read: it is spread over the processes as
+      // the mesh model spreads its own at activation.
+      (*maillage)->effectue();
+      recreeChamps();
+    }
+    for (Champ_Par** slot : champsParametres) {
+      Champ_Par* champ = *slot;
+      if (champ && std::find(nomsALire.begin(), nomsALire.end(), champ->donneNom()) != nomsALire.end()) {
+        entree->Lire(champ);
+        // Whatever reader filled the own values, the ghosts follow them.
+        champ->miseAJourRecouvrement();
+      }
+    }
+  }
+  const double duree = MPI_Wtime() - debut;
+  tempsCumule += duree;
+  if (estProcesseurMaitre() && modeVerbeux && affichage == 1) {
+    std::printf("Temps de Resolution= %g soit cumule=%g\n", duree, tempsCumule);
+    std::fflush(stdout);
+  }
+}
+
+void enregistreModeleEntree() { new ModeleEntree(exemplaire); }

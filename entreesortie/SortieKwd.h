@@ -1,0 +1,43 @@
+#pragma once
+
+// The keyword-text writer: the fields of one output as keyword blocks in
+// "<base>.kwd", and the mesh as a text mesh file "<base>.t" that the ".kwd"
+// names on its first line ("{ M: <base>.t }"), so a later run reads the
+// blocks back (EntreeKwd) and the mesh loads in the text-mesh reader. Each
+// parallel field is gathered and written as it arrives, by its own keyword
+// writer: "{ Type= T }", "{ Nom= N }", "{ Data= n c", one row of c values per
+// entity, "}".
+//
+// The files are read back, so reals are written with 17 significant digits
+// (an exact round trip) unless the output model sets a precision or a
+// format; the mesh file takes the same settings.
+
+#include "entreesortie/Sortie.h"
+
+#include <string>
+
+class SortieKwd : public Sortie
+{
+public:
+  explicit SortieKwd(Exemplaire);
+  SortieKwd();
+  ~SortieKwd() override;
+
+  Sortie* creeSiNom(const std::string& nom) const override;
+  const std::string& donneExtension() const override;
+  const std::string& donneType() const override;
+  // The base opening, then reals at full precision.
+  int ouvrir(const std::string& base) override;
+  // Collective: the field's block on the master, then an empty line; 1.
+  int ecrireChampPar(Champ_Par* champ) override;
+  // A sequential field (master): "{ <name>= " and its own text, " }"; 1.
+  int ecrireChamp(Champ* champ) override;
+  // Master: the mesh reference line, and the mesh in "<base>.t" (its rows
+  // as stored, boundary-face rows included); 0 without mesh, else 1.
+  int ecrireMaillage(Maillage* maillage) override;
+
+  static const std::string type;
+  static const std::string extension;
+};
+
+void enregistreSortieKwd();
