@@ -40,6 +40,7 @@
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
+#include "modeles/arithmetique/ModeleArithmetique.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
@@ -120,6 +121,8 @@ void enregistreExemplaires()
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
   enregistreModeleReprise();
+  // The field arithmetic model.
+  enregistreModeleArithmetique();
   // Branching models.
   enregistreModeleConditionnel();
   enregistreModeleSwitch();

@@ -330,4 +330,50 @@ void ModeleMaillage::creeChampsMaillage()
   }
 }
 
+void ModeleMaillage::remplaceMaillage(double& temps, const MaillageT& source)
+{
+  const double debut = MPI_Wtime();
+  if (partitionnement == nullptr)
+    ErreurFatale("Erreur : le modele %s n'a pas de partitionnement dont remplacer le maillage\n", nom.c_str());
+  // The copy is made first: the source may be this model's own mesh.
+  MaillageT* copie = source.duplique();
+  partitionnement->setNumerotationConcatenee(1);
+  partitionnement->setAPartitionner(0);
+  partitionnement->remplaceMaillage(copie);
+  // Without partitioning, the run only rebuilds the topology and the tables.
+  partitionnement->effectue();
+  double tempsChamps = 0.0;
+  recreeChamps(tempsChamps);
+  temps += MPI_Wtime() - debut;
+}
+
+void ModeleMaillage::recreeChamps(double& temps)
+{
+  const double debut = MPI_Wtime();
+  drapeauxNoeuds.clear();
+  drapeauxElements.clear();
+  ++nbTransferts;
+  std::vector<ModeleDeChamps*> modeles{this};
+  for (ModeleDeChamps* dependant : dependants)
+    if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
+  for (ModeleDeChamps* modele : modeles)
+    for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
+      Champ_Par* ancien = *slot;
+      if (!ancien || ancien->estConstant() || ancien->getPartitionnement() != partitionnement) continue;
+      Champ_Par* nouveau = creeChamp_ParVide(partitionnement, ancien->getType(), ancien->donneNom(),
+                                             ancien->getNbComposantes(), ancien->getSurfacique());
+      if (!nouveau)
+        ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
+                     ancien->donneNom(), modele->donneNom());
+      // A field shared with the embedding program shares its new array.
+      if (ancien->getModeStockage() == 2) {
+        enregistreChampExterne(nouveau->donneNom(), nouveau->getValeurs());
+        nouveau->setModeStockage(2);
+      }
+      *slot = nouveau;
+      delete ancien;
+    }
+  temps += MPI_Wtime() - debut;
+}
+
 void enregistreModeleMaillage() { new ModeleMaillage(exemplaire); }

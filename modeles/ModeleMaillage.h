@@ -47,6 +47,18 @@ public:
 
   // Refreshes the published mesh fields (collective).
   void creeChampsMaillage();
+  // Makes a copy of `maillage` (this process's part of a distributed mesh,
+  // possibly empty) the model's mesh, in the same distribution: no
+  // partitioning, the topology and numbering are rebuilt. The own fields of
+  // the dependents and of the model, constant fields apart, are made again
+  // on it with zeros (recreeChamps); the dependents are not told otherwise.
+  // `temps` receives the elapsed time. Collective.
+  void remplaceMaillage(double& temps, const KvPartitionnement::MaillageT& maillage);
+  // Replaces every own field of the dependents and of the model that lives
+  // on the model's partitioning, except the constant fields, by a zero field
+  // of the same type, name, component count and surface flag; the holders'
+  // slots then point to the new field. `temps` receives the elapsed time.
+  void recreeChamps(double& temps);
   // Scales every coordinate by the dilatation factor, then sets it to 0.
   void appliqueDilatation();
 

@@ -94,7 +94,8 @@ public:
   // tables and numbering are valid; the initial mesh keeps no connectivity and
   // no coordinates.
 
-  // Deletes the meshes, takes `nouveau` and a duplicate of it, then effectue
+  // Deletes the meshes it owns, takes `nouveau` and a duplicate of it (both
+  // owned from then on), then effectue
   // or metAJourTables as aPartitionner says; returns that call's result.
   int remplaceMaillage(MaillageT* nouveau);
   // With aPartitionner 0, prepareSansPartitionner. Otherwise the mesh migrates

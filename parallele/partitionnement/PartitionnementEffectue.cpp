@@ -71,6 +71,9 @@ void Partitionnement::verifieMaillages(const char* operation) const
 int Partitionnement::remplaceMaillage(MaillageT* nouveau)
 {
   detruitMaillages();
+  // Both meshes are the partitioning's from now on, whoever held the old ones.
+  maillageExterne = 0;
+  maillageInitialExterne = 0;
   maillage = nouveau;
   maillageInitial = nouveau ? nouveau->duplique() : nullptr;
   return aPartitionner == 1 ? effectue() : metAJourTables();
