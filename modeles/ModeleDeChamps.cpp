@@ -85,6 +85,16 @@ void ModeleDeChamps::verifieOperande(const Champ_Par* champ, const Champ_Par* au
                  !entites ? "ils ne sont pas sur les memes entites" : "ils n'ont pas le meme nombre de composantes");
 }
 
+Modele* ModeleDeChamps::modeleNomme(const std::string& cle) const
+{
+  std::string nomModele;
+  bloc->lireCleFormatee(nomModele, cle);
+  Modele* modele = trouveModele(nomModele.c_str());
+  if (modele == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s n'existe pas!!!\n", nomModele.c_str());
+  return modele;
+}
+
 std::vector<Champ_Par**> ModeleDeChamps::resoutFamille(const std::string& nomChamp) const
 {
   std::vector<Champ_Par**> trouves;

@@ -94,6 +94,9 @@ protected:
   // the same support and own entities; one component, or as many as `champ`.
   // Without it a read would run past the other field's values.
   void verifieOperande(const Champ_Par* champ, const Champ_Par* autre) const;
+  // The model named by the key's value; a name that no model bears ends the
+  // run ("Probleme : le modele <nom> n'existe pas!!!").
+  Modele* modeleNomme(const std::string& cle) const;
 
   // Address of the mesh model's partitioning member, null when none.
   Partitionnement** maillage = nullptr;

@@ -32,15 +32,7 @@ ModeleDifferentiel::ModeleDifferentiel(ManagerDeFichier* bloc_) : ModeleDeChamps
 void ModeleDifferentiel::MiseEnRelation()
 {
   ModeleDeChamps::MiseEnRelation();
-  auto lie = [this](const char* cle) -> Modele* {
-    if (!bloc->existeCle(std::string(cle))) return nullptr;
-    std::string nomModele;
-    bloc->lireCleFormatee(nomModele, std::string(cle));
-    Modele* modele = trouveModele(nomModele.c_str());
-    if (modele == nullptr)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s n'existe pas!!!\n", nomModele.c_str());
-    return modele;
-  };
+  auto lie = [this](const char* cle) { return bloc->existeCle(std::string(cle)) ? modeleNomme(cle) : nullptr; };
   modeleDerive = lie("Dependance.ModeleDerive");
   modeleTemporel = dynamic_cast<ModeleTemporel*>(lie("Dependance.ModeleTemporel"));
   modeleMaillage = lie("Dependance.Maillage");

@@ -32,17 +32,6 @@ bool valeurDuMaitre(const Champ_Par* champ, double& valeur)
   return paquet[0] != 0.0;
 }
 
-// The model named by the value of the key; a name no model bears ends the run.
-Modele* modeleNomme(ManagerDeFichier& bloc, const std::string& cle)
-{
-  std::string nomModele;
-  bloc.lireCleFormatee(nomModele, cle);
-  Modele* modele = trouveModele(nomModele.c_str());
-  if (modele == nullptr)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s n'existe pas!!!\n", nomModele.c_str());
-  return modele;
-}
-
 enum class Operateur { Egal, Different, Inferieur, InferieurOuEgal, Superieur, SuperieurOuEgal, Et, Ou, Inconnu };
 
 Operateur operateurDe(const std::string& texte)
@@ -90,7 +79,7 @@ ModeleConditionnel::ModeleConditionnel(Exemplaire e) : ModeleDeModeles(e, nomTyp
 void ModeleConditionnel::lisListe(const char* cle, std::vector<Modele*>& liste)
 {
   for (int k = 0; bloc->existeCle(cle, k); ++k) {
-    Modele* modele = modeleNomme(*bloc, cheminFormate(cle, k));
+    Modele* modele = modeleNomme(cheminFormate(cle, k));
     if (std::find(liste.begin(), liste.end(), modele) != liste.end()) {
       // Named twice in the list: it runs twice, and this is its one warning.
       if (estProcesseurMaitre()) std::printf("Attention : le modele parametre %s existe deja!!!\n", modele->donneNom());
@@ -159,7 +148,7 @@ void ModeleSwitch::MiseEnRelation()
     const std::string cle = "Dependance.Modele" + std::to_string(k);
     std::printf("cle %s\n", cle.c_str());
     if (!bloc->existeCle(cle)) continue;
-    Modele* modele = modeleNomme(*bloc, cle);
+    Modele* modele = modeleNomme(cle);
     std::printf("Dans addModele\n");
     modelesSwitch.push_back(modele);
   }
