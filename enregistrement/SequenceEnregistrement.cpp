@@ -45,11 +45,13 @@
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
+#include "modeles/ModeleDifferentiel.h"
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/arithmetique/ModeleArithmetique.h"
 #include "modeles/ModelesBoucle.h"
+#include "modeles/ModelesBranchement.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/ALRenumeroteMaison.h"
@@ -131,8 +133,15 @@ void enregistreExemplaires()
   enregistreModeleReprise();
   // The field arithmetic model.
   enregistreModeleArithmetique();
+  // Branching models.
+  enregistreModeleConditionnel();
+  enregistreModeleSwitch();
+  enregistreModeleTest();
   // The sweep model.
   enregistreModeleParticulaire();
+  // Explicit time integrators.
+  enregistreModeleEuler();
+  enregistreModeleRungeKuttaOrdre2();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();

@@ -69,6 +69,32 @@ void ModeleDeChamps::probleme(const std::string& texte) const
   ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : %s dans le modele %s!!!\n", texte.c_str(), nom.c_str());
 }
 
+void ModeleDeChamps::verifieOperande(const Champ_Par* champ, const Champ_Par* autre) const
+{
+  if (champ->getValeurs() == nullptr || autre->getValeurs() == nullptr)
+    ErreurFatale("Erreur : le champ %s ou le champ %s n'a pas de valeurs dans le modele %s\n", champ->donneNom(),
+                 autre->donneNom(), nom.c_str());
+  const bool entites = autre->estConstant() ||
+                       (autre->getSupport() == champ->getSupport() &&
+                        autre->getIndiceDebut() == champ->getIndiceDebut() &&
+                        autre->getIndiceFin() == champ->getIndiceFin());
+  const bool composantes = autre->getNbComposantes() == 1 || autre->getNbComposantes() == champ->getNbComposantes();
+  if (!entites || !composantes)
+    ErreurFatale("Erreur : le champ %s ne peut pas etre combine au champ %s dans le modele %s : %s\n", champ->donneNom(),
+                 autre->donneNom(), nom.c_str(),
+                 !entites ? "ils ne sont pas sur les memes entites" : "ils n'ont pas le meme nombre de composantes");
+}
+
+Modele* ModeleDeChamps::modeleNomme(const std::string& cle) const
+{
+  std::string nomModele;
+  bloc->lireCleFormatee(nomModele, cle);
+  Modele* modele = trouveModele(nomModele.c_str());
+  if (modele == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s n'existe pas!!!\n", nomModele.c_str());
+  return modele;
+}
+
 std::vector<Champ_Par**> ModeleDeChamps::resoutFamille(const std::string& nomChamp) const
 {
   std::vector<Champ_Par**> trouves;

@@ -88,6 +88,15 @@ protected:
   std::vector<Champ_Par**> resoutFamille(const std::string& nomChamp) const;
   // Ends the run with "Probleme : <texte> dans le modele <nom>!!!".
   [[noreturn]] void probleme(const std::string& texte) const;
+  // Ends the job ("Erreur :") unless both fields have values and `autre` can
+  // be read entry by entry beside `champ`'s own entries, as the field
+  // arithmetic and comparisons read it: one value for the whole domain, or
+  // the same support and own entities; one component, or as many as `champ`.
+  // Without it a read would run past the other field's values.
+  void verifieOperande(const Champ_Par* champ, const Champ_Par* autre) const;
+  // The model named by the key's value; a name that no model bears ends the
+  // run ("Probleme : le modele <nom> n'existe pas!!!").
+  Modele* modeleNomme(const std::string& cle) const;
 
   // Address of the mesh model's partitioning member, null when none.
   Partitionnement** maillage = nullptr;

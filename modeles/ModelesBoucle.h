@@ -58,6 +58,10 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleTemporel(b); }
   Modele* Clone() const override { return new ModeleTemporel(); }
 
+  // The time and step fields, null until the model is linked.
+  Champ_Par* donneTemps() const { return temps; }
+  Champ_Par* donnePasDeTemps() const { return pasDeTemps; }
+
 private:
   Champ_Par* temps = nullptr;
   Champ_Par* pasDeTemps = nullptr;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace essai {
 
@@ -54,12 +55,13 @@ inline const MaillageGenere& rectangle()
   return m;
 }
 
-// The domain files "<dossier>/carre_<rank>.T" of the rectangle in slices, and
-// the mesh block that reads them. The published fields are asked for.
-inline std::string blocMaillage(const DossierPartage& dossier)
+// The domain files "<dossier>/carre_<rank>.T" of the rectangle in slices (or
+// with element e on process procs[e]), and the mesh block that reads them.
+// The published fields are asked for.
+inline std::string blocMaillage(const DossierPartage& dossier, const std::vector<int>& procs = {})
 {
   const MaillageGenere& g = rectangle();
-  PartieEssai partie = partieDe(g, tranches(g.nbLignes(), nbProcsEssai()), rangEssai());
+  PartieEssai partie = partieDe(g, procs.empty() ? tranches(g.nbLignes(), nbProcsEssai()) : procs, rangEssai());
   const std::string base = (dossier.chemin / "carre").string();
   EXPECT_EQ(partie.maillage->ecrireDomaine(base + "_" + std::to_string(rangEssai())), 1);
   MPI_Barrier(communicateur());
