@@ -32,6 +32,8 @@
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/SortiePvtu.h"
 #include "entreesortie/SortieVtuB.h"
+#include "fonctionnels/ModeleFonctionnel.h"
+#include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -118,12 +120,16 @@ void enregistreExemplaires()
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
   enregistreModeleReprise();
+  // The element-loop functional model.
+  enregistreModeleFonctionnel();
   // The sweep model.
   enregistreModeleParticulaire();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The low-quality zone model.
+  enregistreModeleZoneQualite();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
