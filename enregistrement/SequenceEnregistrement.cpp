@@ -41,6 +41,8 @@
 #include "entreesortie/SortieVtuB.h"
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
+#include "fonctionnels/ModeleFonctionnel.h"
+#include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -133,6 +135,8 @@ void enregistreExemplaires()
   enregistreModeleReprise();
   // The field arithmetic model.
   enregistreModeleArithmetique();
+  // The element-loop functional model.
+  enregistreModeleFonctionnel();
   // Branching models.
   enregistreModeleConditionnel();
   enregistreModeleSwitch();
@@ -148,6 +152,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurChamps();
   // The input model.
   enregistreModeleEntree();
+  // The low-quality zone model.
+  enregistreModeleZoneQualite();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();

@@ -3,6 +3,7 @@
 #include "modeles/particulaire/ItemSolveur.h"
 
 #include "champs/ItemChamp.h"
+#include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -132,6 +133,17 @@ void ItemSolveur::reduitSorties(int n, Reduction reduction) const
     MPI_Allreduce(MPI_IN_PLACE, tampon.data(), static_cast<int>(c), MPI_DOUBLE, op, communicateur);
     if (v) std::copy(tampon.begin(), tampon.end(), v);
   }
+}
+
+std::vector<std::unique_ptr<ItemChamp>> creeVuesChamps(const std::vector<Champ_Par*>& champs,
+                                                       std::vector<ItemChamp*>& adresses)
+{
+  std::vector<std::unique_ptr<ItemChamp>> vues;
+  for (const Champ_Par* champ : champs) {
+    vues.emplace_back(champ->creeItemChamp());
+    adresses.push_back(vues.back().get());
+  }
+  return vues;
 }
 
 void imprimeNomItem(const char* nomClasse)

@@ -21,10 +21,12 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+class Champ_Par;
 class ManagerDeFichier;
 
 namespace nuv {
@@ -126,6 +128,12 @@ public:
   }
   ItemSolveur* Clone() const override { return new D(); }
 };
+
+// One new view per field (creeItemChamp), owned by the result, whose
+// addresses are appended to `adresses` in field order: the lists a driver
+// hands to an item.
+std::vector<std::unique_ptr<ItemChamp>> creeVuesChamps(const std::vector<Champ_Par*>& champs,
+                                                       std::vector<ItemChamp*>& adresses);
 
 // Prints the name line of a registering item class when verbose.
 void imprimeNomItem(const char* nomClasse);

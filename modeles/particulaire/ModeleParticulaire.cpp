@@ -45,14 +45,7 @@ ModeleParticulaire::ModeleParticulaire(ManagerDeFichier* b) : ModeleDeChamps(b)
 {
   if (bloc->existeCle("Data.Boucle")) bloc->lireCleFormatee(boucle, "Data.Boucle");
   if (bloc->existeCle("Data.Local")) bloc->lireCleFormatee(local, "Data.Local");
-  if (bloc->existeCle("Data.CalculMultiple")) {
-    bloc->lireCleFormatee(calculMultiple, "Data.CalculMultiple");
-    if (bloc->existeCle("Data.ChoixMultiple"))
-      ErreurFatalePartagee(true, "Probleme : vous devez choisir entre l'option CalculMultiple et ChoixMultiple!!!\n");
-  } else if (bloc->existeCle("Data.ChoixMultiple")) {
-    bloc->lireCleFormatee(nomChoix, "Data.ChoixMultiple");
-    choixMultiple = true;
-  }
+  multiple.lit(*bloc);
 
   if (!bloc->existeCle("Data.ItemSolveur"))
     ARRET("Attention : la cle Data.ItemSolveur n'existe pas (ItemSolveur pas dans Data ?) !!!\n");
@@ -168,16 +161,6 @@ void ModeleParticulaire::bornes(const Champ_Par* parametre, const Champ_Par* sol
   }
 }
 
-bool ModeleParticulaire::instanceActive(int r) const
-{
-  if (!choixMultiple) return true;
-  const Champ_Par* choix = donneChampParametre((nomChoix + "_" + std::to_string(r)).c_str());
-  // Every process must run the same sweeps: an instance runs when its switch
-  // is on at some process.
-  const int actif = choix && choix->getValeurs() && choix->getNbTotal() > 0 && choix->donneValeurs(0)[0] != 0.0;
-  return maximumGlobal(actif) != 0;
-}
-
 void ModeleParticulaire::lance(int premiere, int fin, std::vector<Champ_Par*>& parametres,
                                std::vector<Champ_Par*>& solutions)
 {
@@ -196,12 +179,8 @@ void ModeleParticulaire::Resoudre()
     champsInitialisation.push_back(n.empty() ? nullptr : donneChampParametre(n.c_str()));
   balayage->setInitialisation(&champsInitialisation, &moyenner);
 
-  Familles parametres = developpeFamilles(nomsParametres, true);
-  if (parametres.absent >= 0)
-    ARRET("Probleme : le champ parametre %s n'existe pas!!!\n", nomsParametres[parametres.absent].c_str());
-  Familles solutions = developpeFamilles(nomsSolutions, false);
-  if (solutions.absent >= 0)
-    ARRET("Probleme : le champ variable %s n'existe pas!!!\n", nomsSolutions[solutions.absent].c_str());
+  Familles parametres, solutions;
+  resoutFamilles(*this, nomsParametres, parametres, nomsSolutions, solutions);
   if (solutions.champs.empty()) ARRET("Erreur : le modele %s n'a pas de champ solution\n", nom.c_str());
   verifieTailles(solutions.champs, parametres.champs);
   if (boucle == "Volume")
@@ -216,48 +195,13 @@ void ModeleParticulaire::Resoudre()
     nbChampParametre > 0 && !parametres.champs.empty() ? parametres.champs.front() : nullptr;
   bornes(premierParametre, solutions.champs.front(), premiere, fin);
 
-  if (calculMultiple == 0 && !choixMultiple)
+  if (!multiple.estActif())
     lance(premiere, fin, parametres.champs, solutions.champs);
   else
-    lanceInstances(premiere, fin, parametres, solutions);
+    multiple.lanceInstances(*this, nomsParametres, parametres, nomsSolutions, solutions,
+                            [&](std::vector<Champ_Par*>& p, std::vector<Champ_Par*>& s) { lance(premiere, fin, p, s); });
   if (modeVerbeux && estProcesseurMaitre() && affichage == 1)
     std::printf("Temps de Resolution= %g soit cumule=%g\n", tempsDernier, tempsCumule);
-}
-
-void ModeleParticulaire::lanceInstances(int premiere, int fin, const Familles& parametres, const Familles& solutions)
-{
-  if (estProcesseurMaitre())
-    std::printf(calculMultiple != 0 ? "\t\t\tCalculMultiple actif\n" : "\t\t\tChoixMultiple actif\n");
-  const int J = parametres.nbInstances;
-  // Instance r takes member r of every family: each expanded parameter
-  // family must hold J members at least, each solution family exactly J.
-  for (std::size_t p = 0; p < nomsParametres.size() && J > 0; ++p)
-    if (parametres.tailles[p] > 1 && parametres.tailles[p] < J)
-      ARRET("Erreur : la famille de champs parametres %s du modele %s a %d membres, %d attendus\n",
-            nomsParametres[p].c_str(), nom.c_str(), parametres.tailles[p], J);
-  for (std::size_t s = 0; s < nomsSolutions.size() && J > 0; ++s)
-    if (solutions.tailles[s] != J)
-      ARRET("Erreur : la famille de champs solutions %s du modele %s a %d membres, %d attendus\n",
-            nomsSolutions[s].c_str(), nom.c_str(), solutions.tailles[s], J);
-  if (choixMultiple)
-    for (int r = 0; r < J; ++r)
-      if (!donneChampParametre((nomChoix + "_" + std::to_string(r)).c_str()))
-        ARRET("Erreur : le champ de choix %s_%d du modele %s n'est pas un de ses champs parametres\n",
-              nomChoix.c_str(), r, nom.c_str());
-
-  std::vector<Champ_Par*> parametresR(nomsParametres.size());
-  std::vector<Champ_Par*> solutionsR(nomsSolutions.size());
-  for (int r = 0; r < J; ++r) {
-    if (!instanceActive(r)) continue;
-    if (estProcesseurMaitre()) std::printf("\tResolution %d sur %d\n", r + 1, J);
-    int debut = 0;
-    for (std::size_t p = 0; p < nomsParametres.size(); ++p) {
-      parametresR[p] = parametres.champs[debut + (parametres.tailles[p] > 1 ? r : 0)];
-      debut += parametres.tailles[p];
-    }
-    for (std::size_t s = 0; s < nomsSolutions.size(); ++s) solutionsR[s] = solutions.champs[r + J * s];
-    lance(premiere, fin, parametresR, solutionsR);
-  }
 }
 
 void enregistreModeleParticulaire() { new ModeleParticulaire(exemplaire); }

@@ -20,6 +20,7 @@
 // field C_r is not 0 at entity 0 on some process).
 
 #include "modeles/ModeleDeChamps.h"
+#include "modeles/particulaire/ModeMultiple.h"
 
 #include <memory>
 #include <string>
@@ -57,16 +58,11 @@ private:
   void verifieTailles(const std::vector<Champ_Par*>& solutions, const std::vector<Champ_Par*>& parametres) const;
   // The entries swept, from the first parameter and first solution fields.
   void bornes(const Champ_Par* parametre, const Champ_Par* solution, int& premiere, int& fin) const;
-  // Multiple mode: whether member r runs (collective under ChoixMultiple).
-  bool instanceActive(int r) const;
   void lance(int premiere, int fin, std::vector<Champ_Par*>& parametres, std::vector<Champ_Par*>& solutions);
-  // Multiple mode: one sweep per active member of the families.
-  void lanceInstances(int premiere, int fin, const Familles& parametres, const Familles& solutions);
 
   int nbChampSolution = 0;
   int nbChampParametre = 0;
-  int calculMultiple = 0;
-  bool choixMultiple = false;
+  ModeMultiple multiple;
   std::vector<std::string> nomsSolutions;
   std::vector<std::string> nomsParametres;
   std::vector<int> moyenner;
@@ -75,7 +71,6 @@ private:
   std::vector<Champ_Par*> champsInitialisation;
   std::string boucle = "Tout";
   int local = 0;
-  std::string nomChoix;
   // Wall-clock time of the last sweep, in seconds.
   double tempsDernier = 0.0;
   std::unique_ptr<nuv::ItemSolveur> item;

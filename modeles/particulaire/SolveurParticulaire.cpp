@@ -45,16 +45,6 @@ namespace {
 
 using Vues = std::vector<std::unique_ptr<nuv::ItemChamp>>;
 
-Vues creeVues(const std::vector<Champ_Par*>& champs, std::vector<nuv::ItemChamp*>& adresses)
-{
-  Vues vues;
-  for (Champ_Par* champ : champs) {
-    vues.emplace_back(champ->creeItemChamp());
-    adresses.push_back(vues.back().get());
-  }
-  return vues;
-}
-
 // A constant field's view stays on its single value: it is placed before
 // the first entry, so that an item reducing it after an empty sweep still
 // reads and writes the field.
@@ -84,8 +74,8 @@ void SolveurParticulaire::resoudre(double& temps)
       if (Champ_Par* source = (*champsInitialisation)[i]) champsSolution[i]->affecte(source);
 
   std::vector<nuv::ItemChamp*> solutions, parametres;
-  Vues vuesSolution = creeVues(champsSolution, solutions);
-  Vues vuesParametre = creeVues(champsParametre, parametres);
+  Vues vuesSolution = nuv::creeVuesChamps(champsSolution, solutions);
+  Vues vuesParametre = nuv::creeVuesChamps(champsParametre, parametres);
   placeVuesConstantes(champsSolution, solutions);
   placeVuesConstantes(champsParametre, parametres);
   item->setItemsSolution(&solutions);

@@ -1,5 +1,7 @@
-// nuvlib with the test models added after the start-up registration: the
-// program the end-to-end cases run until the real loop models exist.
+// nuvlib with the test models and functionals added after the start-up
+// registration: the program the end-to-end cases run until the real loop
+// models exist.
+#include "FonctionnelsEssai.h"
 #include "ModelesEssai.h"
 
 #include "enregistrement/Enregistrement.h"
@@ -9,5 +11,6 @@ int main(int argc, char** argv)
 {
   enregistreExemplaires();
   enregistreModelesEssai();
+  enregistreFonctionnelsEssai();
   return lanceProgramme(argc, argv);
 }

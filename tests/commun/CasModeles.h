@@ -56,20 +56,28 @@ inline const MaillageGenere& rectangle()
 }
 
 // The domain files "<dossier>/carre_<rank>.T" of the rectangle in slices (or
-// with element e on process procs[e]), and the mesh block that reads them.
-// The published fields are asked for.
-inline std::string blocMaillage(const DossierPartage& dossier, const std::vector<int>& procs = {})
+// "<dossier>/boite_<rank>.T" of another mesh of dimension 3, the same way;
+// or with element e on process procs[e]), and the mesh block that reads
+// them. The published fields are asked for.
+inline std::string blocMaillage(const DossierPartage& dossier, const MaillageGenere& g = rectangle(),
+                                const std::vector<int>& procs = {})
 {
-  const MaillageGenere& g = rectangle();
-  PartieEssai partie = partieDe(g, procs.empty() ? tranches(g.nbLignes(), nbProcsEssai()) : procs, rangEssai());
-  const std::string base = (dossier.chemin / "carre").string();
+  PartieEssai partie =
+    partieDe(g, procs.empty() ? tranches(g.nbLignes() - g.nbFaces, nbProcsEssai()) : procs, rangEssai());
+  const std::string base = (dossier.chemin / (g.dimension == 2 ? "carre" : "boite")).string();
   EXPECT_EQ(partie.maillage->ecrireDomaine(base + "_" + std::to_string(rangEssai())), 1);
   MPI_Barrier(communicateur());
+  const std::string zeros = g.dimension == 2 ? "2 0 0" : "3 0 0 0";
   return "{ Maillage= { Type= ModeleMaillage } { Mpar= " + base +
          " }\n"
          "  { Data= { Champ= { Type= P0_Scalaire_Par } { Nom= Faces } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Noeuds } }\n"
-         "          { Champ= { Type= P1_Vecteur_Par } { Nom= Coord } { Data= ValeurItem 2 0 0 } } } }\n";
+         "          { Champ= { Type= P1_Vecteur_Par } { Nom= Coord } { Data= ValeurItem " + zeros + " } } } }\n";
+}
+
+inline std::string blocMaillage(const DossierPartage& dossier, const std::vector<int>& procs)
+{
+  return blocMaillage(dossier, rectangle(), procs);
 }
 
 // The fields of the loop (model "Champs") with the given time settings.

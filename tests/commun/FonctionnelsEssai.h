@@ -1,0 +1,42 @@
+#pragma once
+
+// Element functionals for tests only, registered by the test programs that
+// call enregistreFonctionnelsEssai() (never by nuvlib's start-up sequence).
+//
+// SsfEssaiMesure: every value of every solution set (each node slot, each
+// component) becomes the element's measure (length, area or volume), or the
+// measure of the face for an appended boundary face (whose last vertex is the
+// fictitious node 0), times the first value of parameter set 0 when there is
+// one.
+//
+// SsfEssaiQualite: solution set 0 gets the distance from the centre of the
+// element's vertices, read from parameter set 0 (node coordinates, a P1
+// vector field), to the point "Centre" (three numbers) of its block: an
+// element quality that is poor near that point only.
+
+#include "fonctionnels/SimplexSolveurFonctionnel.h"
+
+#include <array>
+
+class SsfEssaiMesure : public nuv::SimplexSolveurFonctionnelEnregistre<SsfEssaiMesure>
+{
+public:
+  static constexpr const char* nomClasse = "SsfEssaiMesure";
+  using SimplexSolveurFonctionnelEnregistre::SimplexSolveurFonctionnelEnregistre;
+  void calcule() override;
+};
+
+class SsfEssaiQualite : public nuv::SimplexSolveurFonctionnelEnregistre<SsfEssaiQualite>
+{
+public:
+  static constexpr const char* nomClasse = "SsfEssaiQualite";
+  using SimplexSolveurFonctionnelEnregistre::SimplexSolveurFonctionnelEnregistre;
+  SsfEssaiQualite() = default;
+  explicit SsfEssaiQualite(ManagerDeFichier* bloc);
+  void calcule() override;
+
+private:
+  std::array<double, 3> centre{0, 0, 0};
+};
+
+void enregistreFonctionnelsEssai();
