@@ -24,6 +24,7 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "donnees/Courbes.h"
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
@@ -39,6 +40,7 @@
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
+#include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
@@ -124,6 +126,9 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The table lookup model (between ModeleInteracteur and ModeleZoneQualite
+  // in the catalogue).
+  enregistreModeleZoneTableMulti();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
@@ -153,6 +158,13 @@ void enregistreExemplaires()
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
   nuv::enregistreISDDL();
+  // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
+  // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
+  // before ISEnthalpieTemperature, CourbeTabulee just before
+  // ISConstanteThermique. The factory asks them in this order.
+  enregistreCourbeTabuleeMulti();
+  enregistreCourbeTabN();
+  enregistreCourbeTabulee();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
