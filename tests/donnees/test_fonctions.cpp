@@ -269,6 +269,8 @@ TEST_F(FonctionTest, CreationDepuisUneCle)
   EXPECT_EQ(texte, "b");
   lireTexteCleFormatee(m, texte, "Incluse.Autre");
   EXPECT_EQ(texte, "5");
+  lireTexteCleFormatee(m, texte, "X%sY");
+  EXPECT_EQ(texte, "CourbeTabulee");
 }
 
 TEST_F(FonctionTest, CreationRefusee)
