@@ -3,6 +3,7 @@
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Encadrement.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -190,8 +191,10 @@ void CourbeTabuleeMulti::evalueTout(double x, double* sortie) const
 
 void CourbeTabuleeMulti::alloue()
 {
-  valeursX.assign(static_cast<std::size_t>(nbLignes) * nbColonnesX, 0.0);
-  valeursY.assign(static_cast<std::size_t>(nbLignes) * nbColonnesY, 0.0);
+  // Counts still at -1 (never set) allocate nothing.
+  auto taille = [](int a, int b) { return static_cast<std::size_t>(std::max(a, 0)) * std::max(b, 0); };
+  valeursX.assign(taille(nbLignes, nbColonnesX), 0.0);
+  valeursY.assign(taille(nbLignes, nbColonnesY), 0.0);
 }
 
 int CourbeTabuleeMulti::lire(std::istream& flux)

@@ -9,6 +9,9 @@
 #include "utilitaires/ZoneTableMulti.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Every refusal at activation depends on the data only: all processes meet it.
 #define ARRET(...) ErreurFatalePartagee(estProcesseurMaitre(), __VA_ARGS__)

@@ -53,8 +53,10 @@ TEST(Fonction, FabriqueDansLOrdreDEnregistrement)
   for (int i = 0; i < 3; ++i) {
     std::unique_ptr<Fonction> f(listeFonctions()[i]->creeSiNom(noms[i]));
     EXPECT_TRUE(f) << noms[i];
-    for (int j = 0; j < 3; ++j)
-      if (j != i) EXPECT_EQ(listeFonctions()[i]->creeSiNom(noms[j]), nullptr) << noms[i] << " / " << noms[j];
+    for (int j = 0; j < 3; ++j) {
+      if (j == i) continue;
+      EXPECT_EQ(listeFonctions()[i]->creeSiNom(noms[j]), nullptr) << noms[i] << " / " << noms[j];
+    }
   }
   std::unique_ptr<Fonction> a(Fonction::creeFonction("CourbeTabulee"));
   std::unique_ptr<Fonction> b(Fonction::creeFonction("CourbeTabN"));
@@ -144,6 +146,15 @@ TEST(Fonction, Accesseurs)
   EXPECT_EQ(t->valeurY(1, 2), 6);
   EXPECT_EQ(m->donneAbscisse(3), 1); // flat: row 1, input 1
   EXPECT_EQ(m->donneValeur(2), 9);
+  // Filled by program instead of read.
+  CourbeTabuleeMulti programme;
+  programme.fixeNbLignes(2);
+  programme.fixeNbColonnesX(1);
+  programme.fixeNbColonnesY(2);
+  programme.alloue();
+  EXPECT_EQ(programme.fixeValeurX(1, 4.0), 1);
+  programme.fixeValeurY(1, 1, 8.0);
+  EXPECT_EQ(tout(programme, 1.0, 2), (std::vector<double>{0, 2}));
   std::unique_ptr<Fonction> n = lue("CourbeTabN 2 3 0 1 2 3 1 4 5 6");
   EXPECT_EQ(dynamic_cast<CourbeTabN*>(n.get())->donneValeurLigne(1, 2), 6);
   EXPECT_EQ(n->donneValeur(4), 5);
