@@ -24,6 +24,7 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "donnees/Courbes.h"
 #include "entreesortie/EntreeKwd.h"
 #include "entreesortie/EntreeVtf.h"
 #include "entreesortie/EntreeVtu.h"
@@ -52,6 +53,7 @@
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/arithmetique/ModeleArithmetique.h"
+#include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
@@ -152,6 +154,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurChamps();
   // The input model.
   enregistreModeleEntree();
+  // The table lookup model.
+  enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
 
@@ -186,6 +190,13 @@ void enregistreExemplaires()
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
   nuv::enregistreISDDL();
+  // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
+  // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
+  // before ISEnthalpieTemperature, CourbeTabulee just before
+  // ISConstanteThermique. The factory asks them in this order.
+  enregistreCourbeTabuleeMulti();
+  enregistreCourbeTabN();
+  enregistreCourbeTabulee();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
