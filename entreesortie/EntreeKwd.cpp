@@ -51,17 +51,21 @@ void EntreeKwd::Parse(int)
         return;
       }
       nomFichierMaillage = ligne.substr(debut, fin - debut);
-      std::ifstream maillage(nomFichierMaillage + ".t");
+      std::ifstream maillage(nomFichierMaillage + ".t", std::ios::binary);
       if (!maillage) {
         signaleErreur("error opening t file \n");
         return;
       }
-      // The counts only; the text-mesh reader checks them against the file
-      // when the mesh is read.
+      maillage.seekg(0, std::ios::end);
+      const long long taille = maillage.tellg();
+      maillage.seekg(0);
+      // The counts size the mesh before it is read: each number takes two
+      // bytes at least (a digit and a separator), so the file bounds them.
       long long n = -1, d = -1, e = -1, v = -1;
       maillage >> n >> d >> e >> v;
       const long long limite = 2000000000LL;
-      if (!maillage || n < 0 || n > limite || d < 1 || d > 3 || e < 0 || e > limite || v < 1 || v > 4) {
+      if (!maillage || n < 0 || n > limite || d < 1 || d > 3 || e < 0 || e > limite || v < 1 || v > 4 ||
+          n * d + e * v > taille / 2) {
         signaleErreur("Erreur : " + nomFichierMaillage + ".t : nombres de noeuds, dimension, elements et sommets "
                       "illisibles\n");
         return;

@@ -89,7 +89,9 @@ void ModeleEntree::MiseEnRelation()
     nomsALire.push_back("Maillage");
     avecMaillage = true;
     // Not a user of that mesh: the model replaces it, it lives on no field.
-    if (maillage == nullptr) maillage = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+    // The mesh replaced is that model's, whatever "Dependance.Maillage" says.
+    maillageALire = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
+    if (maillage == nullptr) maillage = maillageALire;
   }
   if (maillage == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : ModeleEntree ne contient pas de maillage!!!\n");
@@ -143,10 +145,10 @@ void ModeleEntree::Resoudre()
     entree->setNomFichier(nomLu);
     entree->Parse(avecMaillage ? 1 : 0);
     if (avecMaillage) {
-      entree->Lire(maillage);
+      entree->Lire(maillageALire);
       // The master holds the mesh read: it is spread over the processes as
       // the mesh model spreads its own at activation.
-      (*maillage)->effectue();
+      (*maillageALire)->effectue();
       recreeChamps();
     }
     for (Champ_Par** slot : champsParametres) {

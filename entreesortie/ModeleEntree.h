@@ -67,6 +67,8 @@ private:
   std::unique_ptr<Entree> entree;
   std::vector<std::string> nomsALire;
   std::string nomModeleMaillage;
+  // The partitioning member of that mesh model.
+  Partitionnement** maillageALire = nullptr;
   bool avecMaillage = false;
   std::string nomLu;
 };

@@ -323,6 +323,25 @@ TEST(SortiesTexte, VtkEtTableSurUnMaillageDistribue)
   EXPECT_EQ(lignes, 2 + 2 + g.nbNoeuds + 3 + 2 + g.nbLignes());
 }
 
+// A field whose entity count differs from the first of its section would
+// shift its columns: left out, with a warning on the master.
+TEST(SortieTable, ChampDUnAutreNombreDEntitesOmis)
+{
+  ManagerDeFichier triangles("data/triangles.kwd"), tetraedre("data/tetraedre.kwd");
+  Partitionnement p3(triangles, 1), p4(tetraedre, 1);
+  std::vector<std::unique_ptr<Champ_Par>> champs;
+  champs.emplace_back(creeChamp_ParVide(&p3, "P0_Scalaire_Par", "A", 1, 0));
+  champs.emplace_back(creeChamp_ParVide(&p4, "P0_Scalaire_Par", "B", 1, 0));
+  champs.emplace_back(creeChamp_ParVide(&p3, "P0_Vecteur_Par", "C", 2, 0));
+  DossierTemporaire dossier;
+  testing::internal::CaptureStdout();
+  ecrit("SortieTable", dossier / "table", &p3, champs, 0);
+  const std::string messages = testing::internal::GetCapturedStdout();
+  if (!estProcesseurMaitre()) return;
+  EXPECT_NE(messages.find("Attention : le champ B"), std::string::npos) << messages;
+  EXPECT_NE(contenu(dossier / "table.txt").find("# ***** Champs P0 *****\n# A\tC(0)\tC(1)\t\n"), std::string::npos);
+}
+
 // The meshes of geometres after the results: a shape's mesh with boundary
 // faces is shown by its faces, one without by its elements; a geometre
 // without a mesh is not written. The reader takes the mesh from block 1 and
