@@ -37,8 +37,6 @@ ModeleZoneQualite::ModeleZoneQualite(ManagerDeFichier* b) : ModeleDeChamps(b)
   if (bloc->existeCle(std::string("Data.Optimisation")))
     bloc->lireCleFormatee(optimisation, std::string("Data.Optimisation"));
   BlocFonctionnel lu = lireBlocFonctionnel(*bloc, nom.c_str());
-  nomsParametres = std::move(lu.listes.parametres);
-  nomsSolutions = std::move(lu.listes.solutions);
   fonctionnel = std::move(lu.fonctionnel);
 }
 

@@ -43,9 +43,6 @@ public:
 
 private:
   int optimisation = 0;
-  // Read as ModeleFonctionnel reads them; the run takes the fields by position.
-  std::vector<std::string> nomsSolutions;
-  std::vector<std::string> nomsParametres;
   std::unique_ptr<nuv::SimplexSolveurFonctionnel> fonctionnel;
 };
 

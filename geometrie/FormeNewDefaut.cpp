@@ -47,6 +47,8 @@ FormeNewDefaut* FormeNewDefaut::creeForme(ManagerDeFichier* bloc)
   bloc->lireCleFormatee(nom, std::string("Type"));
   if (dimension >= 0) nom += std::to_string(dimension);
   FormeNewDefaut* prototype = registreFormes().trouve(nom);
-  if (!prototype) ErreurFatale("Forme de type %s n'est pas repertoriee\n", nom.c_str());
+  // Every process reads the same block: one message, every process stops.
+  if (!prototype)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme de type %s n'est pas repertoriee\n", nom.c_str());
   return prototype->nouveau(bloc);
 }

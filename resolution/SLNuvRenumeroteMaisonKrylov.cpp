@@ -255,7 +255,8 @@ double SLNuvRenumeroteMaison::minres(double* x, bool* converge, int* n, int depa
     combine(p, w, beta, p);
     combine(q, Aw, beta, q);
   }
-  if (RES > BEST) {
+  // A NaN residual (a zero pivot met on the way) is never the answer.
+  if (!(RES <= BEST)) {
     RES = BEST;
     xn = meilleur;
   }
@@ -353,7 +354,8 @@ int SLNuvRenumeroteMaison::resoutMinresDirectionsOrthogonales(double* x, bool* c
     alphaAvant = alpha;
     invAvant = inv;
   }
-  if (RES > BEST) {
+  // A NaN residual (a zero pivot met on the way) is never the answer.
+  if (!(RES <= BEST)) {
     RES = BEST;
     xn = meilleur;
   }
@@ -395,11 +397,15 @@ int SLNuvRenumeroteMaison::resoutResidusConjugues(double* x, bool* converge, int
   meilleur = xn;
   int n = nDepart;
   ligne(Chaine("Initial norm : %14.7e", RES));
-  if (RES > toleranceAbsolue)
+  *converge = RES <= toleranceAbsolue;
+  if (!*converge)
     for (int c = 0; n < nDepart + nbIterMax; ++c) {
       const double EPS = toleranceGlissante(n);
       appliquePreconditionneur(Ap.data(), q.data());
-      const double alpha = rho / produitScalaire(Ap.data(), q.data());
+      const double denominateur = produitScalaire(Ap.data(), q.data());
+      // Breakdown: no direction left; the best iterate is the answer.
+      if (denominateur == 0.0 || rho == 0.0) break;
+      const double alpha = rho / denominateur;
       combine(xn, xn, alpha, p);
       combine(u, u, -alpha, q);
       A(u, Au);
