@@ -97,6 +97,9 @@ public:
   const std::vector<std::streamoff>& donnePositionsTableaux() const { return positionsTableaux; }
   // The fault recorded on the master, empty when none.
   const std::string& donneErreur() const { return erreur; }
+  // Collective: ends the job on every process with the master's recorded
+  // fault, when there is one.
+  void partageErreur() const;
 
 protected:
   // Master: records the first fault (later ones are consequences of it).
@@ -105,9 +108,6 @@ protected:
   // Opens the file in binary mode (recorded positions are byte offsets);
   // false, the fault recorded, when it does not open or a fault is pending.
   bool ouvreFichier(std::ifstream& flux);
-  // Collective: ends the job on every process with the master's recorded
-  // fault, when there is one.
-  void partageErreur() const;
   // Position of the array of the field's name (exact comparison), or -1
   // with the fault "Le champ (<nom>) n'existe pas dans le fichier <base>".
   int chercheTableau(const Champ& champ);

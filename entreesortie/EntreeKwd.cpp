@@ -11,6 +11,7 @@
 #include <petscsys.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <sstream>
 
@@ -30,7 +31,7 @@ Entree* EntreeKwd::creeSiNom(const std::string& nom) const { return nom == type 
 const std::string& EntreeKwd::donneExtension() const { return extension; }
 const std::string& EntreeKwd::donneType() const { return type; }
 
-void EntreeKwd::Parse(int)
+void EntreeKwd::Parse(int avecMaillage)
 {
   if (!estProcesseurMaitre()) return;
   nomsTableaux.clear();
@@ -92,6 +93,9 @@ void EntreeKwd::Parse(int)
   if (nomsTableaux.size() != positionsTableaux.size())
     signaleErreur("Erreur : " + fichier + " : " + std::to_string(positionsTableaux.size()) + " lignes Type= pour " +
                   std::to_string(nomsTableaux.size()) + " lignes Nom=\n");
+  // A mesh asked for and absent would replace the model's mesh by an empty one.
+  else if (avecMaillage && nomFichierMaillage.empty())
+    signaleErreur("Erreur : " + fichier + " : pas de maillage (ligne { M: } absente)\n");
 }
 
 int EntreeKwd::Lire(Maillage* maillage)
@@ -153,7 +157,8 @@ int EntreeKwd::litBloc(Champ* champ, Support support)
     premier = 1;
     attendu = nombre = champ->getNbEntites();
   }
-  const bool compte = support == Support::Elements ? n >= attendu : n == attendu;
+  // Extra element rows are skipped below: their count must not overflow.
+  const bool compte = support == Support::Elements ? n >= attendu && n <= LLONG_MAX / 16 : n == attendu;
   if (!flux || accolade != "{" || data != "Data=" || !compte || c != composantes) {
     signaleErreur("Erreur : " + fichier + " : le bloc du champ " + champ->getNom() + " annonce " + std::to_string(n) +
                   " entites de " + std::to_string(c) + " composantes pour " + std::to_string(attendu) + " de " +

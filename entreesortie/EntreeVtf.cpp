@@ -44,7 +44,7 @@ bool estVide(const std::string& ligne) { return ligne.find_first_not_of(" \t\r")
 
 }  // namespace
 
-void EntreeVtf::Parse(int)
+void EntreeVtf::Parse(int avecMaillage)
 {
   if (!estProcesseurMaitre()) return;
   nomsTableaux.clear();
@@ -112,6 +112,9 @@ void EntreeVtf::Parse(int)
                   std::to_string(nomsTableaux.size()) + " noms de vues\n");
   else if (nbElements > 0 && nbSommets == 0)
     signaleErreur("Erreur : " + fichier + " : bloc d'elements 1 sans type d'elements connu\n");
+  // A mesh asked for and absent would replace the model's mesh by an empty one.
+  else if (avecMaillage && nbNoeuds == 0)
+    signaleErreur("Erreur : " + fichier + " : pas de maillage (bloc *NODES 1 absent ou vide)\n");
 
   std::printf(" NbNoeuds %d NbElements %d\n", nbNoeuds, nbElements);
   std::printf(" Dimension spatiale %d Dimension topologique %d\n", dimension, nbSommets);

@@ -144,6 +144,9 @@ void ModeleEntree::Resoudre()
     nomLu = numero == -1 ? nomFichier : nomFichier + "_" + formatNumero.formatte(numero);
     entree->setNomFichier(nomLu);
     entree->Parse(avecMaillage ? 1 : 0);
+    // A file that cannot be read stops the run here, even when nothing is
+    // read from it after.
+    entree->partageErreur();
     if (avecMaillage) {
       entree->Lire(maillageALire);
       // The master holds the mesh read: it is spread over the processes as
