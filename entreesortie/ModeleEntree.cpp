@@ -3,7 +3,9 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
+#include "entreesortie/ClesFichierModele.h"
 #include "entreesortie/Entree.h"
 #include "modeles/ModeleMaillage.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -15,16 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-template <class T>
-void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
-{
-  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
-}
-
-}  // namespace
 
 ModeleEntree::ModeleEntree(Exemplaire e) : ModeleDeChamps(e, nomType)
 {
@@ -38,17 +30,7 @@ ModeleEntree::~ModeleEntree() = default;
 ModeleEntree::ModeleEntree(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
   ManagerDeFichier& b = *bloc;
-  const struct {
-    const char* cle;
-    const char* nomCle;
-    std::string& valeur;
-  } noms[] = {{"Data.NomFichier", "NomFichier", nomFichier}, {"Data.TypeFichier", "TypeFichier", typeFichier}};
-  for (const auto& n : noms) {
-    if (b.existeCle(std::string(n.cle)))
-      b.lireCleFormatee(n.valeur, std::string(n.cle));
-    else if (estProcesseurMaitre())
-      std::printf("Attention : la cle %s n'existe pas!!!\n", n.nomCle);
-  }
+  lireNomEtTypeFichier(b, nomFichier, typeFichier);
   lireSiPresente(b, "Data.Numero", numero);
   // A counter named here decides the number: a "Data.Numero" beside it is
   // dropped.

@@ -4,7 +4,9 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/Collectif.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
+#include "entreesortie/ClesFichierModele.h"
 #include "entreesortie/Entree.h"
 #include "entreesortie/EntreePvtu.h"
 #include "utilitaires/Drapeaux.h"
@@ -15,16 +17,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-
-namespace {
-
-template <class T>
-void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
-{
-  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
-}
-
-}  // namespace
 
 ModeleReprise::ModeleReprise(Exemplaire e) : ModeleDeChamps(e, nomType)
 {
@@ -38,17 +30,7 @@ ModeleReprise::~ModeleReprise() = default;
 ModeleReprise::ModeleReprise(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
   ManagerDeFichier& b = *bloc;
-  const struct {
-    const char* cle;
-    const char* nomCle;
-    std::string& valeur;
-  } noms[] = {{"Data.NomFichier", "NomFichier", nomFichier}, {"Data.TypeFichier", "TypeFichier", typeFichier}};
-  for (const auto& n : noms) {
-    if (b.existeCle(std::string(n.cle)))
-      b.lireCleFormatee(n.valeur, std::string(n.cle));
-    else if (estProcesseurMaitre())
-      std::printf("Attention : la cle %s n'existe pas!!!\n", n.nomCle);
-  }
+  lireNomEtTypeFichier(b, nomFichier, typeFichier);
   lireSiPresente(b, "Data.Numero", numero);
   lireSiPresente(b, "Data.Actif", actif);
   lireSiPresente(b, "Data.AutoRestart", autoRestart);

@@ -3,7 +3,9 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
+#include "entreesortie/ClesFichierModele.h"
 #include "entreesortie/DecisionSortie.h"
 #include "entreesortie/Sortie.h"
 #include "modeles/ModeleMaillage.h"
@@ -18,29 +20,9 @@
 #include <memory>
 #include <system_error>
 
-namespace {
-
-// The missing-key warning of the two naming keys, on the master.
-void lireNomAvecAvertissement(ManagerDeFichier& bloc, const char* cle, const char* nomCle, std::string& valeur)
-{
-  if (bloc.existeCle(std::string(cle)))
-    bloc.lireCleFormatee(valeur, std::string(cle));
-  else if (estProcesseurMaitre())
-    std::printf("Attention : la cle %s n'existe pas!!!\n", nomCle);
-}
-
-template <class T>
-void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
-{
-  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(valeur, std::string(cle));
-}
-
-}  // namespace
-
 ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
-  lireNomAvecAvertissement(*bloc, "Data.NomFichier", "NomFichier", nomFichier);
-  lireNomAvecAvertissement(*bloc, "Data.TypeFichier", "TypeFichier", typeFichier);
+  lireNomEtTypeFichier(*bloc, nomFichier, typeFichier);
   lireSiPresente(*bloc, "Data.Precision", precision);
   lireSiPresente(*bloc, "Data.Format", format);
   // The parallel writer's pieces are read back by partition and number.

@@ -4,6 +4,7 @@
 
 #include "champs/OperateurAffecteur.h"
 #include "champs/parallele/Champ_Par.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
@@ -28,21 +29,11 @@ using KvPartitionnement::PairOO;
 
 namespace {
 
-// Typed reads of optional keys: the member keeps its value when the key is
-// missing.
-template <class T>
-bool lireOptionnel(ManagerDeFichier& bloc, const char* cle, T& cible)
-{
-  if (!bloc.existeCle(std::string(cle))) return false;
-  bloc.lireCleFormatee(cible, std::string(cle));
-  return true;
-}
-
 // A required key of a fictitious or damaged elements block.
 void lireObligatoire(ManagerDeFichier& bloc, const char* cle, std::string& cible, const char* message,
                      const std::string& nomModele)
 {
-  if (!lireOptionnel(bloc, cle, cible))
+  if (!lireSiPresente(bloc, cle, cible))
     ErreurFatalePartagee(estProcesseurMaitre(), "%s%s\n", message, nomModele.c_str());
 }
 
@@ -63,7 +54,7 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
   // "Partition_Externe" of n (not owned), else the block's own mesh keys. A
   // "Partition_Externe" of 0 names no entry.
   int& externe = partitionExterne;
-  lireOptionnel(b, "Partition_Externe", externe);
+  lireSiPresente(b, "Partition_Externe", externe);
   if (externe != 0) {
     try {
       partitionnement = ::donnePartitionnement(externe);
@@ -76,26 +67,26 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
     originePartitionnement = 2;
   } else if (b.existeCle(std::string("M")) || b.existeCle(std::string("Mpar"))) {
     int sequentiel = 0;
-    lireOptionnel(b, "Sequentiel", sequentiel);
+    lireSiPresente(b, "Sequentiel", sequentiel);
     partitionnement = sequentiel != 0 ? new Partitionnement(b, sequentiel) : new Partitionnement(b);
   } else {
     ErreurFatalePartagee(estProcesseurMaitre(), "Attention : la cle M ou Mpar n'existe pas!!!\n");
   }
 
   // 2-4.
-  lireOptionnel(b, "Data.Dilatation", dilatation);
+  lireSiPresente(b, "Data.Dilatation", dilatation);
   if (b.existeCle(std::string("Data.RAdaptation"))) {
     rAdaptation = 1;
-    lireOptionnel(b, "Data.RAdaptation.Old", champAnciennesPositions);
-    lireOptionnel(b, "Data.RAdaptation.New", champNouvellesPositions);
-    lireOptionnel(b, "Data.RAdaptation.Effectue", champRAdaptationEffectue);
+    lireSiPresente(b, "Data.RAdaptation.Old", champAnciennesPositions);
+    lireSiPresente(b, "Data.RAdaptation.New", champNouvellesPositions);
+    lireSiPresente(b, "Data.RAdaptation.Effectue", champRAdaptationEffectue);
   }
   if (b.existeCle(std::string("Data.HOAdaptation"))) {
     adaptation = 1;
     remaillagePermute = 1;
-    lireOptionnel(b, "Data.HOAdaptation.PermutationNoeuds", champPermutationNoeuds);
-    lireOptionnel(b, "Data.HOAdaptation.PermutationElements", champPermutationElements);
-    lireOptionnel(b, "Data.HOAdaptation.Effectue", champHOEffectue);
+    lireSiPresente(b, "Data.HOAdaptation.PermutationNoeuds", champPermutationNoeuds);
+    lireSiPresente(b, "Data.HOAdaptation.PermutationElements", champPermutationElements);
+    lireSiPresente(b, "Data.HOAdaptation.Effectue", champHOEffectue);
   }
 
   // 5-6.
@@ -118,7 +109,7 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
   if (b.existeCle(std::string("Data.ElementsFictifs"))) {
     elementsFictifs = 1;
     std::unique_ptr<ManagerDeFichier> f(b.creeManagerCle(std::string("Data.ElementsFictifs")));
-    lireOptionnel(*f, "Effectue", champFictifsEffectue);
+    lireSiPresente(*f, "Effectue", champFictifsEffectue);
     lireObligatoire(*f, "ModeleElementsFictifs", nomModeleElementsFictifs,
                     "Problème : la clef ModeleElementsFictifs de ElementsFictifs n'existe pas dans ", nom);
     lireObligatoire(*f, "FlagElementsFictifs", champDrapeauFictifs,
@@ -131,65 +122,65 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
                     "Problème : la clef DamagedElts de KillElts n'existe pas dans ", nom);
     lireObligatoire(*k, "DamagedNodes", champNoeudsEndommages,
                     "Problème : la clef DamagedNodes de KillNodes n'existe pas dans ", nom);
-    lireOptionnel(*k, "Effectue", champEndommagesEffectue);
+    lireSiPresente(*k, "Effectue", champEndommagesEffectue);
   }
   if (b.existeCle(std::string("Data.Extrusion"))) {
     extrusion = 1;
     nbCouches = 1;
     epaisseurExtrusion = 1.0;
-    lireOptionnel(b, "Data.Extrusion.Maillage3D", nomMaillage3D);
-    lireOptionnel(b, "Data.Extrusion.Effectue", champExtrusionEffectue);
-    lireOptionnel(b, "Data.Extrusion.NbrLayers", nbCouches);
-    lireOptionnel(b, "Data.Extrusion.EpaisseurExtrusion", epaisseurExtrusion);
+    lireSiPresente(b, "Data.Extrusion.Maillage3D", nomMaillage3D);
+    lireSiPresente(b, "Data.Extrusion.Effectue", champExtrusionEffectue);
+    lireSiPresente(b, "Data.Extrusion.NbrLayers", nbCouches);
+    lireSiPresente(b, "Data.Extrusion.EpaisseurExtrusion", epaisseurExtrusion);
   }
 }
 
 void ModeleMaillage::litAdaptationH(ManagerDeFichier& h)
 {
-  lireOptionnel(h, "Taille", champTaille);
-  lireOptionnel(h, "ExecuteModele", nomModeleAExecuter);
-  lireOptionnel(h, "Metrique", metrique);
-  lireOptionnel(h, "NiveauAffichage", champNiveauAffichage);
-  lireOptionnel(h, "Effectue", champAdaptationEffectue);
-  lireOptionnel(h, "Marge", champMarge);
-  lireOptionnel(h, "Qualite", champQualite);
-  lireOptionnel(h, "ABloquer", champABloquer);
-  lireOptionnel(h, "QualiteMin", champQualiteMin);
-  if (lireOptionnel(h, "PrecisionFrontiere", precisionFrontiere)) avecPrecisionFrontiere = 1;
-  lireOptionnel(h, "CreationNoeuds", champCreationNoeuds);
-  lireOptionnel(h, "Compactage", compactage);
-  lireOptionnel(h, "Transport.Methode", transportMethode);
-  lireOptionnel(h, "Transport.Brique", transportBrique);
-  lireOptionnel(h, "Transport.TailleMax", transportTailleMax);
-  lireOptionnel(h, "Transport.Epsilon", transportEpsilon);
-  lireOptionnel(h, "Transport.OptionInOut", transportOptionInOut);
-  lireOptionnel(h, "FrontiereBloquee", frontiereBloquee);
+  lireSiPresente(h, "Taille", champTaille);
+  lireSiPresente(h, "ExecuteModele", nomModeleAExecuter);
+  lireSiPresente(h, "Metrique", metrique);
+  lireSiPresente(h, "NiveauAffichage", champNiveauAffichage);
+  lireSiPresente(h, "Effectue", champAdaptationEffectue);
+  lireSiPresente(h, "Marge", champMarge);
+  lireSiPresente(h, "Qualite", champQualite);
+  lireSiPresente(h, "ABloquer", champABloquer);
+  lireSiPresente(h, "QualiteMin", champQualiteMin);
+  if (lireSiPresente(h, "PrecisionFrontiere", precisionFrontiere)) avecPrecisionFrontiere = 1;
+  lireSiPresente(h, "CreationNoeuds", champCreationNoeuds);
+  lireSiPresente(h, "Compactage", compactage);
+  lireSiPresente(h, "Transport.Methode", transportMethode);
+  lireSiPresente(h, "Transport.Brique", transportBrique);
+  lireSiPresente(h, "Transport.TailleMax", transportTailleMax);
+  lireSiPresente(h, "Transport.Epsilon", transportEpsilon);
+  lireSiPresente(h, "Transport.OptionInOut", transportOptionInOut);
+  lireSiPresente(h, "FrontiereBloquee", frontiereBloquee);
 }
 
 void ModeleMaillage::litPartitionnement(ManagerDeFichier& p)
 {
-  if (lireOptionnel(p, "Type", nomArchitecture) && contexteParallele)
+  if (lireSiPresente(p, "Type", nomArchitecture) && contexteParallele)
     contexteParallele->setArchitecture(nomArchitecture.c_str());
   if (p.existeCle(std::string("Heterogene"))) {
     poidsHeterogenes = 1;
     // Both weight fields are needed by the weighted repartitioning.
-    if (!lireOptionnel(p, "Heterogene.PoidsN", champPoidsNoeuds) ||
-        !lireOptionnel(p, "Heterogene.PoidsE", champPoidsElements))
+    if (!lireSiPresente(p, "Heterogene.PoidsN", champPoidsNoeuds) ||
+        !lireSiPresente(p, "Heterogene.PoidsE", champPoidsElements))
       ErreurFatalePartagee(estProcesseurMaitre(),
                            "Erreur : le modele %s demande des poids heterogenes sans les deux cles Heterogene.PoidsN "
                            "et Heterogene.PoidsE\n",
                            nom.c_str());
   }
-  lireOptionnel(p, "Sauvegarde", sauvegarde);
+  lireSiPresente(p, "Sauvegarde", sauvegarde);
   if (p.existeCle(std::string("Scripts"))) {
-    if (lireOptionnel(p, "Scripts.Remaillage", fichierRemaillage)) scriptRemaillage = 1;
-    if (lireOptionnel(p, "Scripts.RemaillageKWD", fichierRemaillage)) {
+    if (lireSiPresente(p, "Scripts.Remaillage", fichierRemaillage)) scriptRemaillage = 1;
+    if (lireSiPresente(p, "Scripts.RemaillageKWD", fichierRemaillage)) {
       scriptRemaillage = 1;
       remaillageDepuisFichier = 1;
     }
-    if (lireOptionnel(p, "Scripts.Decale", fichierDecale)) scriptDecale = 1;
+    if (lireSiPresente(p, "Scripts.Decale", fichierDecale)) scriptDecale = 1;
     int nbScripts = 1;
-    lireOptionnel(p, "Scripts.RepartitionneNbScripts", nbScripts);
+    lireSiPresente(p, "Scripts.RepartitionneNbScripts", nbScripts);
     if (p.existeCle(std::string("Scripts.Repartitionne"))) {
       if (nbScripts < 0)
         ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle Scripts.RepartitionneNbScripts du modele %s vaut %d\n",
@@ -207,7 +198,7 @@ void ModeleMaillage::litPartitionnement(ManagerDeFichier& p)
                              "Erreur : la cle Scripts.Repartitionne du modele %s ne contient pas les %d noms annonces\n",
                              nom.c_str(), nbScripts);
     }
-    lireOptionnel(p, "Scripts.RepartitionneScriptActif", champScriptRepartitionActif);
+    lireSiPresente(p, "Scripts.RepartitionneScriptActif", champScriptRepartitionActif);
   }
   if (p.existeCle(std::string("Architecture")) && contexteParallele) {
     std::unique_ptr<ManagerDeFichier> a(p.creeManagerCle(std::string("Architecture")));
