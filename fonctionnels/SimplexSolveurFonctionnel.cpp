@@ -8,7 +8,6 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -92,11 +91,7 @@ void SimplexSolveurFonctionnel::lireOperationsP1(ManagerDeFichier& bloc, int nbC
                            "d'un des %d champs solutions\n",
                            k, nom, nbChampSolution);
 
-  // The lists reach the last field a number names (entry 0 at least, for
-  // the single-item path), never the count the block announces: a huge
-  // count sizes nothing.
-  std::size_t N = nbChampSolution > 0 ? 1 : 0;
-  for (int k : numeros) N = std::max(N, static_cast<std::size_t>(k) + 1);
+  const std::size_t N = static_cast<std::size_t>(nbChampSolution);
   valeursInitiales.assign(N, 0.0);
   moyenner.assign(N, 0);
   operateurs.resize(N);
