@@ -39,15 +39,7 @@ ModeleEntree::ModeleEntree(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
     numero = -1;
   }
   lireSiPresente(b, "Data.Actif", actif);
-  if (b.existeCle(std::string("Data.FormatNumIncr"))) {
-    std::string texte;
-    b.lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
-    const auto lu = FormatNumeroIncrement::lit(texte);
-    if (!lu)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
-                           texte.c_str());
-    formatNumero = *lu;
-  }
+  lireFormatNumIncr(b, formatNumero);
 }
 
 void ModeleEntree::MiseEnRelation()

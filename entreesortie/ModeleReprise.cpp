@@ -34,15 +34,7 @@ ModeleReprise::ModeleReprise(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
   lireSiPresente(b, "Data.Numero", numero);
   lireSiPresente(b, "Data.Actif", actif);
   lireSiPresente(b, "Data.AutoRestart", autoRestart);
-  if (b.existeCle(std::string("Data.FormatNumIncr"))) {
-    std::string texte;
-    b.lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
-    const auto lu = FormatNumeroIncrement::lit(texte);
-    if (!lu)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
-                           texte.c_str());
-    formatNumero = *lu;
-  }
+  lireFormatNumIncr(b, formatNumero);
 }
 
 void ModeleReprise::MiseEnRelation()

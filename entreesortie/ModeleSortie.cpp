@@ -33,15 +33,7 @@ ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps
   // Present is on, whatever the value (0 included).
   ecrireTout = bloc->existeCle(std::string("Data.EcrireTout"));
   lireSiPresente(*bloc, "Data.Restarting", redemarrage);
-  if (bloc->existeCle(std::string("Data.FormatNumIncr"))) {
-    std::string texte;
-    bloc->lireCleFormatee(texte, std::string("Data.FormatNumIncr"));
-    const auto lu = FormatNumeroIncrement::lit(texte);
-    if (!lu)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Data.FormatNumIncr %s : format attendu %%0Nd\n",
-                           texte.c_str());
-    formatNumero = *lu;
-  }
+  lireFormatNumIncr(*bloc, formatNumero);
 }
 
 void ModeleSortieCommun::MiseEnRelation()

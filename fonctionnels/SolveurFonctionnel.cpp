@@ -163,6 +163,12 @@ void SolveurFonctionnel::resoudreParOperateurs()
   MaillageT& m = *partitionnement->donneMaillage();
   Travail travail(m, champsSolution, champsParametre);
 
+  // The one-entry lists an item reads for field k, made once for the loop.
+  std::vector<std::vector<nuv::ItemChamp*>> listesSorties, listesEntrees;
+  for (std::size_t k = 0; k < champsSolution.size(); ++k) {
+    listesSorties.push_back({sorties[k]});
+    listesEntrees.push_back({entrees[k]});
+  }
   for (unsigned e = premierElement; e < finElements; ++e) {
     travail.calcule(static_cast<int>(e), f, champsSolution, champsParametre);
     for (std::size_t k = 0; k < champsSolution.size(); ++k) {
@@ -176,7 +182,10 @@ void SolveurFonctionnel::resoudreParOperateurs()
       }
       const nuv::OperateurAffecteur<double>* operateur = entree(f.operateurs, k);
       nuv::ItemSolveur* item = entree(f.itemsOperateur, k);
-      std::vector<nuv::ItemChamp*> sortie{sorties[k]}, entreeK{entrees[k]};
+      if (!operateur && item) {
+        item->setItemsSolution(&listesSorties[k]);
+        item->setItemsParametre(&listesEntrees[k]);
+      }
       const int nbNoeuds = std::min(jeu.getNbNoeuds(), travail.sommets.donneNombre());
       for (int v = 0; v < nbNoeuds; ++v) {
         const int n = travail.sommets[v];
@@ -187,8 +196,6 @@ void SolveurFonctionnel::resoudreParOperateurs()
         } else {
           champ.pointeItemChampResultat(n, sorties[k]);
           entrees[k]->setAdresse(valeur);
-          item->setItemsSolution(&sortie);
-          item->setItemsParametre(&entreeK);
           item->calcule();
         }
       }
@@ -237,6 +244,12 @@ void SolveurFonctionnel::resoudreParItem()
   item->setItemsSolution(&sorties);
   item->setItemsParametre(&entrees);
 
+  // The one-entry lists an item reads for field k, made once for the loop.
+  std::vector<std::vector<nuv::ItemChamp*>> listesSorties, listesEntrees;
+  for (std::size_t k = 0; k < champsSolution.size(); ++k) {
+    listesSorties.push_back({sorties[k]});
+    listesEntrees.push_back({entrees[k]});
+  }
   for (unsigned e = premierElement; e < finElements; ++e) {
     travail.calcule(static_cast<int>(e), f, champsSolution, champsParametre);
     for (int v = 0; v < travail.simplex->getNbNoeuds() && v < travail.sommets.donneNombre(); ++v) {
