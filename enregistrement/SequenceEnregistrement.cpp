@@ -49,6 +49,7 @@
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
+#include "modeles/ModeleInteracteur.h"
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
@@ -56,6 +57,12 @@
 #include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
+#include "modeles/ModelesUtilitaires.h"
+#include "modeles/etudes/ModeleAPExecute.h"
+#include "modeles/etudes/ModeleAPPreparationCas.h"
+#include "modeles/etudes/ModeleAPRecupResultat.h"
+#include "modeles/etudes/ModeleFonctionCout.h"
+#include "modeles/etudes/ModeleOptGenetiqueKriging.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/ALRenumeroteMaison.h"
@@ -152,12 +159,26 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // Utility models: name marker, wall-clock time, placeholder, external program.
+  enregistreModeleAfficheNom();
+  enregistreModeleTempsCPU();
+  enregistreModeleBrouillon();
+  enregistreModeleExecute();
   // The input model.
   enregistreModeleEntree();
+  // The steering model.
+  enregistreModeleInteracteur();
   // The table lookup model.
   enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
+  // Parameter studies: preparation, execution, collection, optimiser, cost, best case.
+  enregistreModeleAPPreparationCas();
+  enregistreModeleAPExecute();
+  enregistreModeleAPRecupResultat();
+  enregistreModeleOptGenetiqueKriging();
+  enregistreModeleFonctionCout();
+  enregistreModeleAPTrouveMeilleur();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
