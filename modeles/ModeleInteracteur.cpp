@@ -62,6 +62,12 @@ void ModeleInteracteur::appliqueCibles()
   }
 }
 
+bool ModeleInteracteur::doitPauser(double prompt, double prompteur, double compteurTemps)
+{
+  // Truncated toward zero, compared as doubles: no value can overflow an int.
+  return std::trunc(prompt) != 0.0 || std::trunc(prompteur) == std::trunc(compteurTemps);
+}
+
 void ModeleInteracteur::pauseEventuelle()
 {
   const Champ_Par* prompt = donneChampLocal("Prompt");
@@ -75,11 +81,7 @@ void ModeleInteracteur::pauseEventuelle()
   // The master's values decide, so that every process pauses together.
   std::vector<std::int64_t> pause{0};
   if (estProcesseurMaitre()) {
-    // Truncated toward zero, compared as doubles: no value can overflow an int.
-    const double p = std::trunc(prompt->getValeur(0, 0));
-    const double q = std::trunc(prompteur->getValeur(0, 0));
-    const double c = std::trunc(compteur->getValeur(0, 0));
-    pause[0] = p != 0.0 || q == c;
+    pause[0] = doitPauser(prompt->getValeur(0, 0), prompteur->getValeur(0, 0), compteur->getValeur(0, 0));
   }
   donnees::diffuseDuMaitre(pause);
   if (pause[0] == 0) return;

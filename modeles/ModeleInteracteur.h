@@ -31,6 +31,8 @@ public:
   Modele* Clone() const override { return new ModeleInteracteur(); }
 
   const std::string& donneFichierPilotage() const { return fichierPilotage; }
+  // The pause rule on the first values of Prompt, Prompteur and CompteurTemps.
+  static bool doitPauser(double prompt, double prompteur, double compteurTemps);
 
 private:
   void appliqueCibles();
