@@ -68,9 +68,11 @@ std::vector<std::string> lignes(const std::string& texte)
   return resultat;
 }
 
-// Written by the master; every process waits for it.
+// Written by the master once every process is done with the file's old
+// text; every process then waits for the new one.
 void ecrit(const fs::path& chemin, const std::string& texte)
 {
+  MPI_Barrier(communicateur());
   if (rangEssai() == 0) {
     fs::create_directories(chemin.parent_path());
     std::ofstream(chemin, std::ios::binary) << texte;
