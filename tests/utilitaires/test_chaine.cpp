@@ -44,6 +44,25 @@ TEST(Chaine, ConstructionAccessAndComparison)
   EXPECT_EQ(accents, Chaine("\xc3\xa9T\xc3\xa9 Z"));
 }
 
+// One-character texts, as the framed console lines build their rules and
+// separators, and the text read back byte by byte.
+TEST(Chaine, UnCaractereEtAccesParIndice)
+{
+  const Chaine blanc(' ');
+  EXPECT_EQ(blanc.longueur(), 1);
+  EXPECT_EQ(blanc.donnePosition(), 0);
+  EXPECT_EQ(*blanc[0], ' ');
+  for (int largeur : {0, 1, 75}) {
+    Chaine regle;
+    for (int i = 0; i < largeur; ++i) regle += Chaine('-');
+    EXPECT_EQ(regle, Chaine(std::string(largeur, '-'))) << largeur;
+  }
+  const Chaine texte("| ab\tc |");
+  std::string relu;
+  for (int i = 0; i < texte.longueur(); ++i) relu += *texte[i];
+  EXPECT_EQ(relu, "| ab\tc |");
+}
+
 TEST(Chaine, Search)
 {
   struct Cas { const char* motif; int debut; bool versAvant; int attendu; };
