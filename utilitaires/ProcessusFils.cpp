@@ -4,8 +4,32 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
+
+namespace {
+
+bool commencePar(const char* texte, const char* prefixe)
+{
+  return std::strncmp(texte, prefixe, std::strlen(prefixe)) == 0;
+}
+
+// This process's environment minus the MPI job's variables.
+std::vector<char*> environnementFils()
+{
+  std::vector<char*> garde;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const bool consentement = commencePar(*e, "OMPI_ALLOW_RUN_AS_ROOT=") ||
+                              commencePar(*e, "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=");
+    if (!consentement && (commencePar(*e, "OMPI_") || commencePar(*e, "PMIX_"))) continue;
+    garde.push_back(*e);
+  }
+  garde.push_back(nullptr);
+  return garde;
+}
+
+}  // namespace
 
 pid_t lanceProcessus(const std::string& programme, const std::vector<std::string>& arguments, bool chercheChemin)
 {
@@ -13,11 +37,12 @@ pid_t lanceProcessus(const std::string& programme, const std::vector<std::string
   std::vector<char*> argv;
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp = environnementFils();
   pid_t pid = -1;
   // glibc reports a program that cannot be executed through the result, not
   // through a child that ends with 127.
-  const int erreur = chercheChemin ? posix_spawnp(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ)
-                                   : posix_spawn(&pid, programme.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int erreur = chercheChemin ? posix_spawnp(&pid, programme.c_str(), nullptr, nullptr, argv.data(), envp.data())
+                                   : posix_spawn(&pid, programme.c_str(), nullptr, nullptr, argv.data(), envp.data());
   return erreur == 0 ? pid : -1;
 }
 

@@ -220,11 +220,14 @@ void dossierCas(const DossierPartage& d, int i, const std::string& script)
   ecrit(c / "lance.sh", texte);
 }
 
-// Writes the result through a temporary, as a computation should.
+// Writes the result through a temporary, as a computation should. A case
+// is a job of its own: it must not see the MPI job's variables, or an MPI
+// program it starts would join the study's job.
 const char* resultatLent(const char* attente)
 {
   static std::string texte;
-  texte = std::string("echo d >> journal_$$\necho debut >> ../journal\nsleep ") + attente +
+  texte = std::string("env | grep -q '^OMPI_COMM_WORLD_RANK=\\|^PMIX_RANK=' && echo membre >> ../journal\n"
+                      "echo debut >> ../journal\nsleep ") + attente +
           "\necho fin >> ../journal\necho '{ Data= 1 1 7 }' > resultat.tmp\nmv resultat.tmp resultat.kwd\n";
   return texte.c_str();
 }
@@ -274,7 +277,8 @@ TEST(ModeleAPExecute, DeuxALaFois)
   if (rangEssai() == 0) {
     int enCours = 0, maximum = 0;
     for (const std::string& l : lignes(lireFichier(d.chemin / "journal"))) {
-      enCours += l == "debut" ? 1 : -1;
+      EXPECT_NE(l, "membre") << "a case sees the MPI job's variables";
+      enCours += l == "debut" ? 1 : l == "fin" ? -1 : 0;
       maximum = std::max(maximum, enCours);
     }
     EXPECT_EQ(maximum, 2);
