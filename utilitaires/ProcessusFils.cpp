@@ -29,6 +29,11 @@ std::vector<char*> environnementFils()
   return garde;
 }
 
+int statutSortie(int etat)
+{
+  return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+}
+
 }  // namespace
 
 pid_t lanceProcessus(const std::string& programme, const std::vector<std::string>& arguments, bool chercheChemin)
@@ -45,15 +50,6 @@ pid_t lanceProcessus(const std::string& programme, const std::vector<std::string
                                    : posix_spawn(&pid, programme.c_str(), nullptr, nullptr, argv.data(), envp.data());
   return erreur == 0 ? pid : -1;
 }
-
-namespace {
-
-int statutSortie(int etat)
-{
-  return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
-}
-
-}  // namespace
 
 int attendProcessus(pid_t pid)
 {
