@@ -7,7 +7,10 @@
 
 #include "ElementsStokesEssai.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +45,16 @@ inline double tailleBoite(int d, const Points& x)
     h = std::max(h, hi - lo);
   }
   return h;
+}
+
+// Runs f in a death test, whose matcher reads standard error: a refusal's
+// message, printed on standard output, goes there too.
+template <class F>
+void sortieSurErreur(F f)
+{
+  std::fflush(stdout);
+  dup2(2, 1);
+  f();
 }
 
 struct ElementUnique {

@@ -327,6 +327,24 @@ TEST_F(ConvectionP1Essai, ClesParDefautEtMethodes)
   }
 }
 
+// Fewer parameter fields than a class reads on every element are refused
+// when its block is read.
+TEST_F(ConvectionP1Essai, TropPeuDeChampsParametres)
+{
+  struct Court {
+    const char* type;
+    int nombre;
+  };
+  for (const Court& c : {Court{"ConvectionP1", 2}, Court{"ReinitLevelSet", 3}, Court{"ConvectionReactionP1", 4},
+                         Court{"ConvectionDiffusionP1", 4}})
+    EXPECT_EXIT(essai::sortieSurErreur([&] {
+                  ElementUnique e(c.type, 2, "{ NbChampParametre= " + std::to_string(c.nombre) + " }");
+                }),
+                ::testing::ExitedWithCode(1),
+                "Erreur : " + std::string(c.type) + " : NbChampParametre vaut " + std::to_string(c.nombre))
+        << c.type;
+}
+
 // --- ReinitLevelSet -------------------------------------------------------------
 
 struct CasReinit {
