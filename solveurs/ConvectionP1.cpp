@@ -195,15 +195,19 @@ int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** 
     }
   }
 
-  // V: 1-norm of the mean velocity (its value at the centroid, for P1 and
-  // P0); Gamma: mean 1-norm of the basis gradients.
-  double centre[3] = {};
-  TablesP1::valeursAuxPoints(*valeurs[0], *regleCentre, 1, d, nom, "vitesse", centre);
+  // V: 1-norm of the mean nodal velocity (a P0 set has one slot for every
+  // node); the sum comes first, so that nodal values summing to zero give
+  // exactly V = 0. Gamma: mean 1-norm of the basis gradients.
   double V = 0.0, Gamma = 0.0;
   for (int c = 0; c < d; ++c) {
-    V += std::fabs(centre[c]);
-    for (int j = 0; j < n; ++j) Gamma += std::fabs(gradient(j, c));
+    double somme = 0.0;
+    for (int j = 0; j < n; ++j) {
+      somme += noeud(valeurs[0], j)[c];
+      Gamma += std::fabs(gradient(j, c));
+    }
+    V += std::fabs(somme);
   }
+  V /= n;
   Gamma /= n;
   produit = V * Gamma;
 
