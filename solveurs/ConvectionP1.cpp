@@ -162,15 +162,21 @@ void ConvectionP1::gradientScalaire(SimplexChamp* champ, const char* quoi, doubl
   }
 }
 
-int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+bool ConvectionP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, int minimum)
 {
   if (!regle) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
   initialise_a_b_loc();
-  conditions = tab;
   // A boundary face contributes nothing: its system stays zero.
   surFace = element->getNbNoeuds() != n || element->getDimension() != d;
-  if (surFace) return 0;
-  if (nbChamps < 3 || !valeurs) ErreurFatale("Probleme : Verifiez le nombre de champs parametres!!!\n");
+  if (surFace) return false;
+  if (nbChamps < minimum || !valeurs) ErreurFatale("Probleme : Verifiez le nombre de champs parametres!!!\n");
+  return true;
+}
+
+int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+{
+  conditions = tab;
+  if (!debutElement(element, nbChamps, valeurs, 3)) return 0;
 
   prepareGeometrie(element);
   gradientScalaire(valeurs[1], "u0", gradU0.data());
@@ -292,10 +298,7 @@ int ReinitLevelSet::initialise(int dimension, int nbNoeuds, int nbParametres)
 
 int ReinitLevelSet::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
-  if (!regle) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  if (element->getNbNoeuds() != n || element->getDimension() != d)
-    return ConvectionP1::set_parametres(element, 4, valeurs, tab);
-  if (nbChamps < 4 || !valeurs) ErreurFatale("Probleme : Verifiez le nombre de champs parametres!!!\n");
+  if (!debutElement(element, nbChamps, valeurs, 4)) return 0;
   // The values are rewritten in place: they must hold what is written.
   if (valeurs[0]->getNbComposantes() < d || valeurs[3]->getNbComposantes() < 1)
     ErreurFatale("Erreur : %s : la vitesse doit avoir %d composantes et le signe une\n", donneNom().c_str(), d);
@@ -360,10 +363,7 @@ int ConvectionReactionP1::initialise(int dimension, int nbNoeuds, int nbParametr
 
 int ConvectionReactionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
-  if (!regle) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  if (element->getNbNoeuds() != n || element->getDimension() != d)
-    return ConvectionP1::set_parametres(element, 4, valeurs, tab);
-  if (nbChamps < 5 || !valeurs) ErreurFatale("Probleme : Verifiez le nombre de champs parametres!!!\n");
+  if (!debutElement(element, nbChamps, valeurs, 5)) return 0;
   ConvectionP1::set_parametres(element, nbChamps - 1, valeurs, tab);
   TablesP1::valeursAuxPoints(*valeurs[4], *regle, m, 1, donneNom(), "reaction", rho.data());
   return 0;
@@ -411,10 +411,7 @@ int ConvectionDiffusionP1::initialise(int dimension, int nbNoeuds, int nbParamet
 
 int ConvectionDiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
-  if (!regle) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  if (element->getNbNoeuds() != n || element->getDimension() != d)
-    return ConvectionP1::set_parametres(element, 4, valeurs, tab);
-  if (nbChamps < 5 || !valeurs) ErreurFatale("Probleme : Verifiez le nombre de champs parametres!!!\n");
+  if (!debutElement(element, nbChamps, valeurs, 5)) return 0;
   ConvectionP1::set_parametres(element, nbChamps - 1, valeurs, tab);
   TablesP1::valeursAuxPoints(*valeurs[4], *regleCentre, 1, 1, donneNom(), "diffusivite", &kappa);
   return 0;

@@ -92,6 +92,9 @@ protected:
   ConvectionP1(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
   // Fewest parameter fields the class reads on every element.
   virtual int nbParametresMinimum() const { return 3; }
+  // Zeroes the element system; false on a face simplex (not d + 1 nodes),
+  // whose system stays zero. Fewer than `minimum` value sets end the run.
+  bool debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, int minimum);
   // Element geometry: measure, inverse Jacobian, basis gradients.
   void prepareGeometrie(Simplex* element);
   // Gradient of the first component of a P1 (or P0: zero) value set on the
