@@ -71,6 +71,7 @@
 #include "resolution/SLNuvPetscSeq.h"
 #include "resolution/SLNuvRenumeroteMaison.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/ConvectionP1.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
@@ -200,6 +201,10 @@ void enregistreExemplaires()
   enregistreStokesStabRigide();
   enregistreNavierStokesTestCompressible();
   enregistreNavierStokesExtraContrainte();
+  enregistreConvectionP1();
+  enregistreReinitLevelSet();
+  enregistreConvectionReactionP1();
+  enregistreConvectionDiffusionP1();
   enregistreStokesMiniCompressibleP0();
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.

@@ -6,6 +6,7 @@
 #include "utilitaires/Drapeaux.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -158,7 +159,8 @@ void Simplex::boiteEnglobanteSommets(double* min, double* max) const
 
 double Simplex::tailleBoiteMax() const
 {
-  std::vector<double> min(dimension), max(dimension);
+  // On the stack: element loops ask for it on every element.
+  std::array<double, 3> min{}, max{};
   boiteEnglobante(min.data(), max.data());
   double t = max[0] - min[0];
   for (int k = 1; k < dimension; ++k) t = std::max(t, max[k] - min[k]);
@@ -167,7 +169,8 @@ double Simplex::tailleBoiteMax() const
 
 double Simplex::tailleBoiteMin() const
 {
-  std::vector<double> min(dimension), max(dimension);
+  // On the stack: element loops ask for it on every element.
+  std::array<double, 3> min{}, max{};
   boiteEnglobante(min.data(), max.data());
   double t = max[0] - min[0];
   for (int k = 1; k < dimension; ++k) t = std::min(t, max[k] - min[k]);

@@ -83,6 +83,14 @@ void verifieNbChampsParametres(int donne, int minimum)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : Verifiez le nombre de champs parametres!!!\n");
 }
 
+void verifieNbChampsParametres(int donne, int minimum, const std::string& nom)
+{
+  if (donne < minimum)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : NbChampParametre vaut %d, il faut au moins %d champs parametres\n",
+                         nom.c_str(), donne, minimum);
+}
+
 std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::string& nom)
 {
   const int genre = 1;

@@ -39,6 +39,8 @@ void gradientsReels(const Simplex& element, int nbPoints, const double* referenc
 // master says so and every process ends with status 1 (the count comes from
 // the data file, so every process meets the test at the same point).
 void verifieNbChampsParametres(int donne, int minimum);
+// The same for a solver that names itself: "Erreur : <nom> : ..." instead.
+void verifieNbChampsParametres(int donne, int minimum, const std::string& nom);
 
 // The plain rule (kind 1) of that dimension and degree; when there is none,
 // the master names the solver `nom` and every process ends with status 1
