@@ -57,15 +57,27 @@ void lirePoint(ManagerDeFichier& bloc, const std::string& cle, int dimension, co
 // Points have at most three coordinates.
 constexpr int dimensionMax = 3;
 
-// The fields read at points must live on the located mesh, or hold one
-// value for the whole domain: element numbers of one mesh mean nothing in
-// another's fields.
-void verifieChampsSurMaillage(const std::vector<Champ_Par*>& champs, const Partitionnement* maillage,
-                              const std::string& nomModele)
+std::vector<Champ_Par*> parametresDe(const ModeleDeChamps& modele)
+{
+  std::vector<Champ_Par*> champs;
+  for (int j = 0; j < modele.nbChampsParametres(); ++j) champs.push_back(modele.donneChampParametre(j));
+  return champs;
+}
+
+void verifieMaillage(const Partitionnement* maillage, const std::string& nomModele)
 {
   if (maillage == nullptr || maillage->donneMaillage() == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s n'a pas de maillage ou placer ses points\n",
                          nomModele.c_str());
+}
+
+// The fields read at points must live on the located mesh, or hold one
+// value for the whole domain: element numbers of one mesh mean nothing in
+// another's fields. Checked at each reading: the models that own the fields
+// may be activated after this one.
+void verifieChampsSurMaillage(const std::vector<Champ_Par*>& champs, const Partitionnement* maillage,
+                              const std::string& nomModele)
+{
   for (const Champ_Par* champ : champs) {
     if (champ == nullptr || champ->estConstant()) continue;
     if (champ->getPartitionnement() != maillage || champ->getValeurs() == nullptr)
@@ -187,13 +199,11 @@ void ModeleCapteur::MiseEnRelation()
 void ModeleCapteur::Activation()
 {
   ModeleDeChamps::Activation();
-  std::vector<Champ_Par*> champs;
   globalSeulement = true;
   for (int j = 0; j < nbChampsParametres(); ++j) {
-    Champ_Par* champ = donneChampParametre(j);
+    const Champ_Par* champ = donneChampParametre(j);
     if (champ == nullptr)
       ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : un champ du modele %s n'existe pas\n", nom.c_str());
-    champs.push_back(champ);
     if (!champ->estConstant()) globalSeulement = false;
   }
   compteur = 0;
@@ -202,7 +212,7 @@ void ModeleCapteur::Activation()
     coupes.assign(1, false);
     return;
   }
-  verifieChampsSurMaillage(champs, donnePartitionnement(), nom);
+  verifieMaillage(donnePartitionnement(), nom);
   coupes.assign(static_cast<std::size_t>(nbCapteurs), false);
   localiseCapteurs();
 }
@@ -241,6 +251,7 @@ void ModeleCapteur::localiseCapteurs()
 void ModeleCapteur::deplaceCapteurs()
 {
   if (nbChampsParametres() < 3) return;
+  verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   points.deplace(*donnePartitionnement()->donneMaillage(), *donneChampParametre(2));
 }
 
@@ -315,6 +326,7 @@ void ModeleCapteur::ecritCapteurs()
   // The master's time and restart flag: only the master touches the files.
   const double t = (*temps)->getValeur(0, 0);
   const double r = reprise != nullptr && *reprise != nullptr ? (*reprise)->getValeur(0, 0) : 0.0;
+  if (!globalSeulement) verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   if (!globalSeulement && (hAdaptationPL != 0 || hAdaptation != 0)) localiseCapteurs();
   const int nbFichiers = globalSeulement ? 1 : nbCapteurs;
   for (int i = 0; i < nbFichiers; ++i) {
@@ -401,9 +413,7 @@ void ModeleGetChamp::MiseEnRelation()
 void ModeleGetChamp::Activation()
 {
   ModeleDeChamps::Activation();
-  std::vector<Champ_Par*> champs;
-  for (int j = 0; j < nbChampsParametres(); ++j) champs.push_back(donneChampParametre(j));
-  verifieChampsSurMaillage(champs, donnePartitionnement(), nom);
+  verifieMaillage(donnePartitionnement(), nom);
   const int c = donneChampParametre(0)->getNbComposantes();
   if (cible->getValeurs() == nullptr || cible->getNbComposantes() < c)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le champ %s du modele %s ne peut recevoir les %d valeurs de %s\n",
@@ -430,6 +440,7 @@ void ModeleGetChamp::Resoudre()
 
 void ModeleGetChamp::sonde()
 {
+  verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   if (hAdaptation != 0) localisePoint();
   const Champ_Par* champ = donneChampParametre(0);
   const std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
@@ -442,6 +453,7 @@ void ModeleGetChamp::sonde()
 void ModeleGetChamp::deplacePoint()
 {
   if (nbChampsParametres() < 3) return;
+  verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   point.deplace(*donnePartitionnement()->donneMaillage(), *donneChampParametre(2));
 }
 
