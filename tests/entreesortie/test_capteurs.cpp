@@ -471,8 +471,10 @@ namespace {
 
 // The analytic model of the given function block filling a P1 vector field
 // F, checked at every node held (ghosts included) against `attendu`.
+// With `erreur`, every process writes that line on its error stream.
 void verifieAnalytique(const DossierPartage& dossier, const MaillageGenere& g, const std::string& fonction,
-                       const std::function<std::vector<double>(const double*)>& attendu)
+                       const std::function<std::vector<double>(const double*)>& attendu,
+                       const std::string& erreur = "")
 {
   const std::string zeros = g.dimension == 2 ? "2 0 0" : "3 0 0 0";
   const std::string texte = blocMaillage(dossier, g) +
@@ -481,8 +483,13 @@ void verifieAnalytique(const DossierPartage& dossier, const MaillageGenere& g, c
                             " } }\n          { Fonction= " + fonction + " } } }\n";
   lanceCas(dossier, texte, [&] {
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     trouveModele("Analytique")->ResoudreSiActif();
+    const std::string erreurs = ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStdout();
+    if (!erreur.empty()) {
+      EXPECT_NE(erreurs.find(erreur), std::string::npos) << erreurs << ", rank " << rangEssai();
+    }
     Champ_Par* f = champ("F");
     const KvPartitionnement::MaillageT* m = f->getPartitionnement()->donneMaillage();
     // The run updated the ghosts' copies: a fresh update changes none.
@@ -548,6 +555,10 @@ TEST(ModeleAnalytique, VitesseRotationAxeIncline)
                     "{ Type= VitesseRotation } { Data= { vitesse_rotation= 1.5 }\n"
                     "  { plan_rotation= { dimension= 3 } { point= 0 0 0 } { normale= 0 0 1 } } }",
                     [&](const double* x) { return std::vector<double>{-w * x[1], w * x[0], 0.0}; });
+  // Without its plane it fills nothing and says why on the error stream.
+  verifieAnalytique(dossier, boite, "{ Type= VitesseRotation } { Data= { vitesse_rotation= 1.5 } }",
+                    [](const double*) { return std::vector<double>{0.0, 0.0, 0.0}; },
+                    "ModeleAnalytique :: Resoudre , pour le moment on ne sait pas faire une autre dimension que 3");
 }
 
 // The banner prints on the master only, and only when verbose; a product
