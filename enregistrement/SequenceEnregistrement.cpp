@@ -30,6 +30,8 @@
 #include "entreesortie/EntreeVtu.h"
 #include "entreesortie/EntreePvtu.h"
 #include "entreesortie/EntreeVtuB.h"
+#include "entreesortie/ModeleCapteur.h"
+#include "entreesortie/ModeleEnTete.h"
 #include "entreesortie/ModeleEntree.h"
 #include "entreesortie/ModeleReprise.h"
 #include "entreesortie/ModeleSortie.h"
@@ -47,6 +49,7 @@
 #include "geometrie/ISDDL.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
 #include "modeles/ModeleInteracteur.h"
@@ -147,6 +150,8 @@ void enregistreExemplaires()
   enregistreModeleArithmetique();
   // The element-loop functional model.
   enregistreModeleFonctionnel();
+  // The analytic fields model.
+  enregistreModeleAnalytique();
   // Branching models.
   enregistreModeleConditionnel();
   enregistreModeleSwitch();
@@ -160,6 +165,9 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The sensor and probe models.
+  enregistreModeleCapteur();
+  enregistreModeleGetChamp();
   // Utility models: name marker, wall-clock time, placeholder, external program.
   enregistreModeleAfficheNom();
   enregistreModeleTempsCPU();
@@ -167,6 +175,8 @@ void enregistreExemplaires()
   enregistreModeleExecute();
   // The input model.
   enregistreModeleEntree();
+  // The banner model.
+  enregistreModeleEnTete();
   // The steering model.
   enregistreModeleInteracteur();
   // The table lookup model.
