@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 using KvPartitionnement::MaillageT;
@@ -405,6 +406,49 @@ TEST(Localisation, Fabrique)
   auto* lin = dynamic_cast<lot::LocalisationLineaire<2, lot::Boite<2>>*>(l.get());
   ASSERT_NE(lin, nullptr);
   EXPECT_EQ(static_cast<int>(lin->nbEntrees()), m2->nbElementsLocaux());
+}
+
+namespace {
+
+template <class T>
+bool estUn(const std::unique_ptr<lot::Localisation>& l)
+{
+  return l && typeid(*l) == typeid(T);
+}
+
+// Each name pair of the plain and exclusion forms gives its class for the
+// mesh's dimension.
+template <int d>
+void verifieClasses(const MaillageT& m)
+{
+  SCOPED_TRACE(testing::Message() << d << "D");
+  using namespace lot;
+  for (bool exclusion : {false, true}) {
+    auto cree = [&](const char* methode, const char* objet) {
+      testing::internal::CaptureStdout();
+      std::unique_ptr<Localisation> l(exclusion ? m.fabriqueLocalisation(methode, objet, "Volume", 8, 0.001, nullptr, 0)
+                                                : m.fabriqueLocalisation(methode, objet, "Volume", 8, 0.001));
+      testing::internal::GetCapturedStdout();
+      return l;
+    };
+    EXPECT_TRUE((estUn<LocalisationLineaire<d, Sphere<d>>>(cree("Lineaire", "Sphere"))));
+    EXPECT_TRUE((estUn<LocalisationLineaire<d, Boite<d>>>(cree("Lineaire", "Boite"))));
+    EXPECT_TRUE((estUn<LocalisationLogarithmique<d, Sphere<d>>>(cree("Logarithmique", "Sphere"))));
+    EXPECT_TRUE((estUn<LocalisationLogarithmique<d, Boite<d>>>(cree("Logarithmique", "Boite"))));
+  }
+  int drapeaux[64] = {0};
+  std::unique_ptr<Localisation> selection(
+      m.fabriqueLocalisation(drapeaux, drapeaux, "Logarithmique", "Boite", "Volume", 8, 0.001));
+  EXPECT_TRUE((estUn<LocalisationLogarithmique<d, Boite<d>>>(selection)));
+}
+
+} // namespace
+
+TEST(Localisation, ClasseSelonLaDimension)
+{
+  verifieClasses<1>(*essai::maillageLocal(essai::segments(5)));
+  verifieClasses<2>(*essai::maillageLocal(generateur::rectangleTriangles(2, 2, true)));
+  verifieClasses<3>(*essai::maillageLocal(generateur::boiteTetraedres(2, 2, 2, true)));
 }
 
 // Region names: "Volume" and an unknown name give the elements, "Frontiere"

@@ -177,3 +177,36 @@ TEST(LocalisationPar, LocaliseTousRegles)
   EXPECT_GT(somme(contact.empty() ? 0 : 1), 0);
   m.detruitLocalisation();
 }
+
+namespace {
+
+// Each process locates in a mesh of its own, shifted by 100 x its rank along
+// x: the centre of process q's first cube lies in q's box only.
+template <int d>
+void verifiePar(const MaillageGenere& g)
+{
+  SCOPED_TRACE(testing::Message() << d << "D");
+  auto m = maillageLocal(g, rangEssai());
+  for (int k = 1; k <= m->donneNbNoeuds(); ++k) m->donneCoordonneesNoeud(k)[0] += 100.0 * rangEssai();
+  testing::internal::CaptureStdout();
+  std::unique_ptr<lot::Localisation> l(m->fabriqueLocalisation("LogarithmiquePar", "Boite", "Volume", 8, 0.001));
+  testing::internal::GetCapturedStdout();
+  auto* par = dynamic_cast<lot::LocalisationLogarithmiquePar<d, lot::Boite<d>>*>(l.get());
+  ASSERT_NE(par, nullptr);
+  for (int q = 0; q < nbProcsEssai(); ++q) {
+    const double centre[3] = {100.0 * q + 0.5, 0.5, 0.5};
+    EXPECT_EQ(par->Distance(centre, q), 0.0) << q;
+    if (q != rangEssai()) {
+      EXPECT_GT(par->Distance(centre, rangEssai()), 90.0 * 90.0) << q;
+    }
+  }
+}
+
+} // namespace
+
+TEST(LocalisationPar, ChaqueDimension)
+{
+  verifiePar<1>(segments(4));
+  verifiePar<2>(generateur::rectangleTriangles(2, 2, false));
+  verifiePar<3>(generateur::boiteTetraedres(2, 2, 2, false));
+}
