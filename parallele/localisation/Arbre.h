@@ -58,7 +58,16 @@ public:
   // to p is therefore always listed.
   void plusProches(const double* p, double& borne, std::vector<std::pair<int, double>>& resultat) const
   {
-    collecteProches(p, borne, resultat);
+    plusProches(p, borne, resultat, [](int) { return true; });
+  }
+  // The same among the rows `accepte` keeps: a row it refuses neither lowers
+  // the bound nor is listed, so that skipped faces cannot hide the nearest
+  // kept one.
+  template <class Filtre>
+  void plusProches(const double* p, double& borne, std::vector<std::pair<int, double>>& resultat,
+                   const Filtre& accepte) const
+  {
+    collecteProches(p, borne, resultat, accepte);
     std::sort(resultat.begin(), resultat.end());
   }
 
@@ -137,7 +146,9 @@ private:
       if (item.second->contient(p)) resultat.push_back(item.first);
   }
 
-  void collecteProches(const double* p, double& borne, std::vector<std::pair<int, double>>& resultat) const
+  template <class Filtre>
+  void collecteProches(const double* p, double& borne, std::vector<std::pair<int, double>>& resultat,
+                       const Filtre& accepte) const
   {
     if (borne == DBL_MAX) {
       // First bound: the nearest item of the nearest non-empty leaf. The
@@ -146,16 +157,22 @@ private:
       const Arbre* feuille = this;
       double borneFeuille = DBL_MAX;
       feuilleProche(p, borneFeuille, feuille);
-      for (const Item& item : feuille->elements) borne = std::min(borne, item.second->borneSup(p));
+      for (const Item& item : feuille->elements)
+        if (accepte(item.first)) borne = std::min(borne, item.second->borneSup(p));
     }
     if (enfants) {
       for (const auto& enfant : *enfants)
-        if (enfant->region->borneInf(p) <= borne) enfant->collecteProches(p, borne, resultat);
+        if (enfant->region->borneInf(p) <= borne) enfant->collecteProches(p, borne, resultat, accepte);
       return;
     }
-    for (const Item& item : elements) borne = std::min(borne, item.second->borneSup(p));
-    for (const Item& item : elements)
-      if (item.second->borneInf(p) <= borne) resultat.emplace_back(item.first, item.second->distanceMin(p));
+    std::vector<char> gardes(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      gardes[i] = accepte(elements[i].first);
+      if (gardes[i]) borne = std::min(borne, elements[i].second->borneSup(p));
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      if (gardes[i] && elements[i].second->borneInf(p) <= borne)
+        resultat.emplace_back(elements[i].first, elements[i].second->distanceMin(p));
   }
 
   void collecteBoule(const double* p, double carreRayon, std::vector<int>& resultat) const

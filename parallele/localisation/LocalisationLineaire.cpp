@@ -83,8 +83,7 @@ int LocalisationLineaire<d, O>::PlusProche(const double* point, double* cosinus,
     const double s = simplex->distanceSigneeFace(point, &c, nullptr);
     ChoixFace& b = s < 0.0 ? interieur : exterieur;
     // Nearer by more than a relative 1e-10, or as near with a larger cosine.
-    // Two faces both at distance 0 give 0/0: the first one stays.
-    const double r = -(s - b.distance) / (s + b.distance);
+    const double r = ecartRelatif(s, b.distance);
     if (r > 1e-10 || (std::fabs(r) < 1e-10 && c > b.cosinus)) b = ChoixFace{e.first, s, c};
   }
   const ChoixFace choix = choixFinal(interieur, exterieur);

@@ -164,20 +164,25 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
 template <int d, class O>
 int LocalisationLogarithmique<d, O>::PlusProche(const double* p, double* cosinus, double* distance)
 {
+  // The skipped faces are left out of the search itself: were they only
+  // dropped from its result, near skipped faces would hide the kept ones.
   double borne = DBL_MAX;
   std::vector<std::pair<int, double>> C;
-  racine->plusProches(p, borne, C);
+  if (champsExclusion)
+    racine->plusProches(p, borne, C,
+                        [&](int k) { return !estExclue(*maillage, k, *champsExclusion, valeurExclusion); });
+  else
+    racine->plusProches(p, borne, C);
   const bool dedans = Contient(p) != 0;
   ChoixFace interieur{-1, -DBL_MAX, 0.0}, exterieur{-1, DBL_MAX, 0.0};
   for (const auto& c : C) {
     const int k = c.first;
-    if (champsExclusion && estExclue(*maillage, k, *champsExclusion, valeurExclusion)) continue;
     maillage->remplitSimplex(k, simplex.get());
     double a = 0.0;
     double D = simplex->distanceSigneeFace(p, &a, nullptr);
     if (!dedans && D > 0.0) D = -D;
     ChoixFace& b = D < 0.0 ? interieur : exterieur;
-    const double r = -(D - b.distance) / (D + b.distance);
+    const double r = ecartRelatif(D, b.distance);
     bool prend = false;
     if (r > 1e-10) prend = true;
     else if (std::fabs(D) < std::fabs(b.distance)) prend = a > 1e-4;

@@ -79,12 +79,13 @@ std::size_t LocalisationLogarithmiquePar<d, Boite<d>>::LocaliseTous(const double
     liste.push_back(FaceProche{k, D, a});
   }
 
-  // The nearest entry of the whole list, earlier entries included.
+  // The nearest entry of the whole list, earlier entries included; the
+  // running choices hold list positions in place of rows.
   ChoixFace interieur{-1, -DBL_MAX, 0.0}, exterieur{-1, DBL_MAX, 0.0};
   for (std::size_t position = 0; position < liste.size(); ++position) {
     const FaceProche& f = liste[position];
     ChoixFace& b = f.distance < 0.0 ? interieur : exterieur;
-    const double r = -(f.distance - b.distance) / (f.distance + b.distance);
+    const double r = ecartRelatif(f.distance, b.distance);
     if (r > 1e-10 || (std::fabs(r) < 1e-10 && f.cosinus > b.cosinus))
       b = ChoixFace{static_cast<int>(position), f.distance, f.cosinus};
   }

@@ -46,6 +46,11 @@ struct ChoixFace
   double distance = 0.0;
   double cosinus = 0.0;
 };
+// How much nearer to 0 the distance s is than the running best b, relative
+// to their mean size: above 1e-10 it replaces b, within 1e-10 both are as
+// near. Two distances of 0 give 0/0, which passes no test.
+inline double ecartRelatif(double s, double b) { return -(s - b) / (s + b); }
+
 // Between the nearest inside face (negative distance) and the nearest outside
 // face: the one of smaller size, the larger cosine when both sizes agree to a
 // relative 1e-10, the outside one on a full tie; a missing one loses.

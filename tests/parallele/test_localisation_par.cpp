@@ -175,6 +175,44 @@ TEST(LocalisationPar, LocaliseTousRegles)
     EXPECT_NEAR(plusPetite, 0.0, 1e-12) << "the face under the point is among them";
   }
   EXPECT_GT(somme(contact.empty() ? 0 : 1), 0);
+
+  // The nearest-face search skips the faces whose vertices all carry 2 in an
+  // exclusion array, ghosts read at their local numbers too.
+  std::vector<double> marques(nbLocaux);
+  for (int k = 0; k < nbLocaux; ++k) marques[k] = parNoeud[k] == -1.0 ? 2.0 : 0.0;
+  const lot::ChampsExclusion exclusion = {{marques.data(), nbLocaux}};
+  l.fixeChampsExclusion(&exclusion);
+  l.fixeValeurExclusion(2);
+  for (std::size_t i = 0; i < points.size(); i += 3) {
+    const double* p = &points[i];
+    // The tree passes over a face seen edge-on (cosine below 1e-4) for a
+    // farther one seen face-on: only points whose nearest kept face is seen
+    // face-on compare distances.
+    double plusPetite = DBL_MAX, cosinusPlusProche = 0.0;
+    for (int k = debut; k < fin; ++k) {
+      m.remplitSimplex(k, s.get());
+      bool exclue = true;
+      for (int j = 0; j < 3; ++j) exclue = exclue && s->donneNoeud(j)[0] < 1.5;
+      double c = 0.0;
+      const double dk = exclue ? DBL_MAX : std::fabs(s->distanceSigneeFace(p, &c, nullptr));
+      if (dk < plusPetite) {
+        plusPetite = dk;
+        cosinusPlusProche = c;
+      }
+    }
+    double cosinus = 0.0, distance = 0.0;
+    const int ligne = l.PlusProche(p, &cosinus, &distance);
+    if (plusPetite == DBL_MAX) {
+      EXPECT_EQ(ligne, -1);
+      continue;
+    }
+    ASSERT_GE(ligne, debut);
+    m.remplitSimplex(ligne, s.get());
+    EXPECT_FALSE(s->donneNoeud(0)[0] < 1.5 && s->donneNoeud(1)[0] < 1.5 && s->donneNoeud(2)[0] < 1.5);
+    if (cosinusPlusProche > 1e-4) {
+      EXPECT_NEAR(std::fabs(distance), plusPetite, 1e-12);
+    }
+  }
   m.detruitLocalisation();
 }
 
