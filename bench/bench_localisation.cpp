@@ -9,6 +9,7 @@
 #include "enregistrement/Enregistrement.h"
 #include "maillage/Localisation.h"
 #include "parallele/LocalisationEssai.h"
+#include "utilitaires/Drapeaux.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,6 +89,7 @@ Resultats mesure(int n, int nbPoints, int nbPointsLineaire)
 
 int main(int argc, char** argv)
 {
+  modeVerbeux = false;  // no registration listing
   enregistreExemplaires();
   if (argc == 3) {
     const int n = std::atoi(argv[1]), nbPoints = std::atoi(argv[2]);

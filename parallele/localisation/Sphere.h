@@ -72,13 +72,19 @@ public:
     return e * e;
   }
 
-  // The 2^d spheres circumscribing the cubes of side r that split the cube of
-  // half-side r around the centre; child i takes on axis k the half given by
-  // bit d - 1 - k of i (axis 0 the most significant).
+  // The 2^d spheres circumscribing the halves of the cube that this sphere
+  // circumscribes (half-side r / sqrt(d)): each of radius r / 2. Child i
+  // takes on axis k the half given by bit d - 1 - k of i (axis 0 the most
+  // significant). The children cover that cube, and the root's cube holds
+  // the whole mesh part, so every point of the mesh stays reachable; halving
+  // the radius at each level keeps the overlap of the regions bounded, where
+  // children circumscribing the halves of the cube around the sphere (radius
+  // sqrt(d) r / 2) would cover each point 2^d (sqrt(d) / 2)^d times more at
+  // every level (5.2 in 3-D), and a tree over a large mesh could not be built.
   std::array<std::unique_ptr<Sphere>, nbEnfants> divise(double t) const
   {
     std::array<std::unique_ptr<Sphere>, nbEnfants> enfants;
-    const double h = r / 2.0;
+    const double h = r / (2.0 * std::sqrt(static_cast<double>(d)));
     for (int i = 0; i < nbEnfants; ++i) {
       std::array<double, d> centre;
       for (int k = 0; k < d; ++k) centre[k] = c[k] + (2 * ((i >> (d - 1 - k)) & 1) - 1) * h;

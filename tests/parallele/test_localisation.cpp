@@ -8,6 +8,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Localisation.h"
 #include "maillage/Simplex.h"
+#include "parallele/localisation/Arbre.h"
 #include "parallele/localisation/Boite.h"
 #include "parallele/localisation/LocalisationLineaire.h"
 #include "parallele/localisation/LocalisationLogarithmique.h"
@@ -205,6 +206,22 @@ TEST(Localisation, EventailDe64Triangles)
       EXPECT_EQ(l->Localise(p, &critere, lambda, 0), k);
     }
   }
+}
+
+// Each level of a sphere tree halves the radius: over a 3-D mesh the tree
+// holds about as many nodes as a box tree, not exponentially more.
+TEST(Localisation, ArbreDeSpheresDeTailleBornee)
+{
+  auto m = essai::maillageLocal(generateur::boiteTetraedres(12, 12, 12, false));
+  auto spheres = fabrique(*m, Genre{"Logarithmique", "Sphere", 64});
+  auto boites = fabrique(*m, Genre{"Logarithmique", "Boite", 64});
+  using lot::Boite;
+  using lot::LocalisationLogarithmique;
+  using lot::Sphere;
+  const int noeudsSpheres =
+      dynamic_cast<LocalisationLogarithmique<3, Sphere<3>>&>(*spheres).donneRacine().nombreNoeuds();
+  const int noeudsBoites = dynamic_cast<LocalisationLogarithmique<3, Boite<3>>&>(*boites).donneRacine().nombreNoeuds();
+  EXPECT_LE(noeudsSpheres, 20 * noeudsBoites) << noeudsSpheres << " against " << noeudsBoites;
 }
 
 // ---------------------------------------------------------------------------

@@ -153,15 +153,24 @@ TEST(ObjetsEnglobants, Division)
   EXPECT_DOUBLE_EQ(elargis[0]->cs[0], 1.1);
   EXPECT_DOUBLE_EQ(elargis[2]->ci[0], 0.9);
 
+  // A sphere of radius 2 circumscribes the square of half-side sqrt(2): its
+  // children circumscribe the four quarters, radius 1.
   const double c[2] = {0, 0};
   auto spheres = Sphere<2>(2.0, c, 0.0).divise(0.0);
-  const double centres[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  const double u = std::sqrt(0.5);
+  const double centres[4][2] = {{-u, -u}, {-u, u}, {u, -u}, {u, u}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_DOUBLE_EQ(spheres[i]->r, std::sqrt(2.0));
-    EXPECT_EQ(spheres[i]->c[0], centres[i][0]);
-    EXPECT_EQ(spheres[i]->c[1], centres[i][1]);
+    EXPECT_DOUBLE_EQ(spheres[i]->r, 1.0);
+    EXPECT_DOUBLE_EQ(spheres[i]->c[0], centres[i][0]);
+    EXPECT_DOUBLE_EQ(spheres[i]->c[1], centres[i][1]);
   }
+  // In 1-D the halves of the segment.
+  const double x[1] = {3};
+  auto demis = Sphere<1>(2.0, x, 0.0).divise(0.0);
+  EXPECT_EQ(demis[0]->c[0], 2.0);
+  EXPECT_EQ(demis[1]->c[0], 4.0);
+  EXPECT_EQ(demis[0]->r, 1.0);
   // Child 5 of a 3-D box: upper in x, lower in y, upper in z.
   const double k0[3] = {0, 0, 0}, k1[3] = {2, 2, 2};
   auto cubes = Boite<3>(k0, k1, 0.0).divise(0.0);
