@@ -59,7 +59,9 @@ int LocalisationLineaire<d, O>::Localise(const double* point, double* critere, d
     // A boundary-face row holds no volume: it never holds the point.
     if (ligne >= maillage->nbElementsLocaux()) continue;
     maillage->remplitSimplex(ligne, simplex.get());
-    simplex->coordonneesBarycentriques(point, coordonnees);
+    // A degenerate element has no coordinates to offer.
+    if (simplex->calculMesure(nullptr) == 0.0) continue;
+    coordonneesBarycentriques(*simplex, point, coordonnees);
     const double m = critereBarycentrique(coordonnees, n);
     if (meilleurCritere > m) {
       meilleur = ligne;

@@ -111,7 +111,7 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
     if (k >= finLignes) continue;
     maillage->remplitSimplex(k, simplex.get());
     if (simplex->calculMesure(nullptr) == 0.0) continue;
-    simplex->coordonneesBarycentriques(p, coordonnees);
+    coordonneesBarycentriques(*simplex, p, coordonnees);
     double c = 0.0;
     if (mode < 4) {
       for (int i = 0; i < n; ++i)

@@ -3,6 +3,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace lot {
@@ -50,8 +51,32 @@ bool estExclue(const KvPartitionnement::MaillageT& maillage, int ligne, const Ch
 double critereBarycentrique(const double* lambda, int n)
 {
   double m = 0.0;
-  for (int i = 0; i < n; ++i) m = std::max(m, 1.0 / n - lambda[i]);
+  for (int i = 0; i < n; ++i) {
+    if (std::isnan(lambda[i])) return DBL_MAX;
+    m = std::max(m, 1.0 / n - lambda[i]);
+  }
   return m;
+}
+
+void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda)
+{
+  const int d = simplex.getDimension(), n = simplex.getNbNoeuds();
+  if (n != d + 1) {
+    simplex.coordonneesBarycentriques(p, lambda);
+    return;
+  }
+  // Row j of the inverse Jacobian is the gradient of lambda_{j+1}.
+  simplex.calculJacobienInverse();
+  const double* x0 = simplex.donneNoeud(0);
+  double somme = 0.0;
+  for (int j = 0; j < d; ++j) {
+    const double* g = simplex.getLigneGradient(j);
+    double v = 0.0;
+    for (int k = 0; k < d; ++k) v += g[k] * (p[k] - x0[k]);
+    lambda[j + 1] = v;
+    somme += v;
+  }
+  lambda[0] = 1.0 - somme;
 }
 
 ChoixFace choixFinal(const ChoixFace& interieur, const ChoixFace& exterieur)

@@ -36,8 +36,14 @@ Rangees choisitRangees(const KvPartitionnement::MaillageT& maillage, const std::
 bool estExclue(const KvPartitionnement::MaillageT& maillage, int ligne, const ChampsExclusion& champs, int valeur);
 
 // max(0, max_i (1/n - lambda_i)): 0 at the centroid, at most 1/n inside the
-// element, above 1/n outside.
+// element, above 1/n outside; the largest double when a coordinate is not a
+// number.
 double critereBarycentrique(const double* lambda, int n);
+
+// The barycentric coordinates of p in the simplex: for an element of full
+// dimension, from its inverse Jacobian (no allocation: this runs for every
+// candidate of every located point); otherwise the simplex's own solve.
+void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda);
 
 // A running choice of the nearest-face searches.
 struct ChoixFace

@@ -180,6 +180,26 @@ TEST(Localisation, Mode3ArrondiAuSommet)
   EXPECT_EQ(v, (std::vector<double>{0.0, 0.0, 0.0, 1.0}));
 }
 
+// A degenerate element (zero area) is never the one holding a point, even
+// when its object holds it and its row comes first.
+TEST(Localisation, ElementDegenereJamaisChoisi)
+{
+  MaillageGenere g;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.nbNoeuds = 4;
+  g.coordonnees = {0, 0, 1, 0, 0, 1, 2, 0};
+  g.lignes = {1, 2, 4, 1, 2, 3};
+  auto m = essai::maillageLocal(g);
+  const double p[2] = {0.5, 0.0};
+  for (const Genre& genre : genres) {
+    SCOPED_TRACE(nomGenre(genre));
+    auto l = fabrique(*m, genre);
+    double critere, lambda[3];
+    EXPECT_EQ(l->Localise(p, &critere, lambda, 0), 1);
+  }
+}
+
 // A fan of 64 triangles around one vertex with capacity 4: the tree is built
 // and finds every point.
 TEST(Localisation, EventailDe64Triangles)
