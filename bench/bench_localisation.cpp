@@ -39,6 +39,7 @@ struct Genre
 {
   const char* methode;
   const char* objet;
+  int tailleMax;
   const char* nom;
 };
 
@@ -49,9 +50,13 @@ struct Resultats
   std::vector<double> parPoint;  // one per kind of `genres`
 };
 
-const Genre genres[] = {{"Logarithmique", "Boite", "arbre_boites"},
-                        {"Logarithmique", "Sphere", "arbre_spheres"},
-                        {"Lineaire", "Boite", "lineaire_boites"}};
+// The trees at the settings' default leaf capacity (and the box tree at a
+// smaller one); the linear scan last.
+const Genre genres[] = {{"Logarithmique", "Boite", 256, "arbre_boites_256"},
+                        {"Logarithmique", "Boite", 32, "arbre_boites_32"},
+                        {"Logarithmique", "Sphere", 256, "arbre_spheres_256"},
+                        {"Lineaire", "Boite", 0, "lineaire_boites"}};
+const int nbArbres = 3;
 
 Resultats mesure(int n, int nbPoints, int nbPointsLineaire)
 {
@@ -70,7 +75,7 @@ Resultats mesure(int n, int nbPoints, int nbPointsLineaire)
     }
     std::unique_ptr<lot::Localisation> l;
     const double construction =
-        secondes([&] { l.reset(m->fabriqueLocalisation(genre.methode, genre.objet, "Volume", 256, 0.001)); });
+        secondes([&] { l.reset(m->fabriqueLocalisation(genre.methode, genre.objet, "Volume", genre.tailleMax, 0.001)); });
     const int combien = lineaire ? nbPointsLineaire : nbPoints;
     int trouves = 0;
     const double recherche = secondes([&] {
@@ -103,9 +108,10 @@ int main(int argc, char** argv)
   // 6 n^3 tetrahedra: 105 456 and 1 053 696.
   const Resultats petit = mesure(26, 100000, 1000);
   const Resultats grand = mesure(56, 100000, 0);
-  for (int k = 0; k < 2; ++k)
+  for (int k = 0; k < nbArbres; ++k) {
     ligne(std::string("rapport_") + genres[k].nom + "_1M_sur_100k", grand.parPoint[k] / petit.parPoint[k], "");
-  ligne("rapport_lineaire_sur_arbre_boites_100k", petit.parPoint[2] / petit.parPoint[0], "");
-  ligne("rapport_lineaire_sur_arbre_spheres_100k", petit.parPoint[2] / petit.parPoint[1], "");
+    ligne(std::string("rapport_lineaire_sur_") + genres[k].nom + "_100k", petit.parPoint[nbArbres] / petit.parPoint[k],
+          "");
+  }
   return 0;
 }

@@ -85,11 +85,13 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
     echelle = std::sqrt(racine->distanceMax(p));
     petit = 1e-12 * echelle;
   }
-  std::vector<int> L;
+  std::vector<int>& L = lignesTravail;
+  L.clear();
   racine->candidats(p, L);
   if (mode >= 2 && L.empty()) {
     double borne = DBL_MAX;
-    std::vector<std::pair<int, double>> C;
+    std::vector<std::pair<int, double>>& C = prochesTravail;
+    C.clear();
     racine->plusProches(p, borne, C);
     C.erase(std::unique(C.begin(), C.end()), C.end());
     if (mode >= 4) {
@@ -167,7 +169,8 @@ int LocalisationLogarithmique<d, O>::PlusProche(const double* p, double* cosinus
   // The skipped faces are left out of the search itself: were they only
   // dropped from its result, near skipped faces would hide the kept ones.
   double borne = DBL_MAX;
-  std::vector<std::pair<int, double>> C;
+  std::vector<std::pair<int, double>>& C = prochesTravail;
+  C.clear();
   if (champsExclusion)
     racine->plusProches(p, borne, C,
                         [&](int k) { return !estExclue(*maillage, k, *champsExclusion, valeurExclusion); });

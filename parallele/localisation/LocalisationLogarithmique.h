@@ -58,6 +58,10 @@ protected:
   int surface = 0;
 
 private:
+  // Work lists of the searches, kept to spare an allocation per point.
+  std::vector<int> lignesTravail;
+  std::vector<std::pair<int, double>> prochesTravail;
+
   void construit(const std::string& region, const int* drapeauxElements, const ChampsExclusion* exclusion,
                  bool imprime);
 };
