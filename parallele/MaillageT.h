@@ -15,6 +15,7 @@
 
 namespace lot {
 class Localisation;
+struct ValeursExclusion;
 }
 struct MaillageRemailleur;
 class ListeEntiers;
@@ -602,6 +603,32 @@ public:
   bool aVoisinagePar() const { return voisinagePar != nullptr; }
   void detruitLocalisation();
   lot::Localisation* donneLocalisation() const { return localisation.get(); }
+  // Point-locator factory: a new locator (caller's) chosen by the method
+  // ("Lineaire", "Logarithmique", "LogarithmiquePar"), the bounding object
+  // ("Sphere", "Boite") and the mesh dimension, or null for any other
+  // combination. The region names the rows ("Volume", "Frontiere", "Total",
+  // "Surface" for the trees; another name: "Volume"); the leaf capacity is
+  // the trees'. "LogarithmiquePar" is collective over the parallel context.
+  lot::Localisation* fabriqueLocalisation(const std::string& methode, const std::string& objet,
+                                          const std::string& region, int tailleMax, double tolerance) const;
+  // The box tree on a selection: the flagged nodes (by local number) bound
+  // it, the flagged rows are located; only "Logarithmique" with "Boite".
+  lot::Localisation* fabriqueLocalisation(const int* drapeauxNoeuds, const int* drapeauxElements,
+                                          const std::string& methode, const std::string& objet,
+                                          const std::string& region, int tailleMax, double tolerance) const;
+  // With arrays by which the nearest-face searches skip faces (not owned).
+  lot::Localisation* fabriqueLocalisation(const std::string& methode, const std::string& objet,
+                                          const std::string& region, int tailleMax, double tolerance,
+                                          const std::vector<lot::ValeursExclusion>* champsExclusion,
+                                          int valeurExclusion) const;
+  // Replace the mesh's locator by the factory's (selection form when either
+  // flag array is given), possibly by none.
+  void creeLocalisation(const std::string& methode, const std::string& objet, const std::string& region,
+                        int tailleMax, double tolerance, const int* drapeauxNoeuds = nullptr,
+                        const int* drapeauxElements = nullptr);
+  void creeLocalisationParNoms(const std::string& methode, const std::string& objet, const std::string& region,
+                               int tailleMax, double tolerance,
+                               const std::vector<lot::ValeursExclusion>* champsExclusion, int valeurExclusion);
 
   // Element layers around a local node (own or ghost): list i gets the volume
   // elements around node layer i that are not in list i - 1, ascending; node

@@ -330,8 +330,11 @@ namespace {
 class LocalisationComptee : public lot::Localisation
 {
 public:
-  explicit LocalisationComptee(int& detruites) : detruites(detruites) {}
+  explicit LocalisationComptee(int& detruites) : Localisation(nullptr, 0.0), detruites(detruites) {}
   ~LocalisationComptee() override { ++detruites; }
+  int Contient(const double*) override { return 0; }
+  int Localise(const double*, double*, double*, int) override { return -1; }
+  int PlusProche(const double*, double*, double*) override { return -1; }
 
 private:
   int& detruites;
