@@ -115,7 +115,11 @@ void ExecutionRemailleur::plusDeMemoire(int64_t nT) const
 MaillageRemailleur* ExecutionRemailleur::copieAvecMarge(const MaillageRemailleur& source)
 {
   const int64_t d = source.d, dim = source.dim, nbn = source.nbn, nbt = source.nbt;
-  if (d < 2 || d > 5 || dim < 1 || dim > 4 || nbn < 0 || nbt < 0 || source.nbFaces < 0 || source.nbFaces > nbt ||
+  // The pairs (d, dim) that have a volume: segments on a line or in the
+  // plane, triangles in the plane or in space, tetrahedra, 4-simplices.
+  const bool mesurable = (d == 2 && (dim == 1 || dim == 2)) || (d == 3 && (dim == 2 || dim == 3)) ||
+                         (d == 4 && dim == 3) || (d == 5 && dim == 4);
+  if (!mesurable || nbn < 0 || nbt < 0 || source.nbFaces < 0 || source.nbFaces > nbt ||
       (nbt > 0 && !source.connectivite) || !source.coordonnees)
     ErreurFatale("Erreur : remailleur : maillage de %d sommets par element en dimension %d, %d noeuds, %d elements "
                  "dont %d faces : impossible a remailler\n",

@@ -170,7 +170,10 @@ public:
   // The absolute signed volume of the boundary faces: the volume the
   // boundary encloses, against which the statistics compare.
   void calculeVolumeReference();
+  // Empties the list of the worst qualities (at most 10 places).
   void reinitialiseOrdonnes();
+  // Counts q and keeps it when it is among the worst so far.
+  void inserePire(double q);
   void statistiques();
   // Regular-simplex volumes of hmin and hmax, then the node sizes the
   // settings ask for, before every action.
@@ -209,7 +212,6 @@ private:
   double volumeElement(const int32_t* sommets, bool signe, bool origine0) const;
   void coordonneesSommet(int32_t n, bool origine0, double* x) const;
   void litSphere();
-  void inserePire(double q);
 
   std::FILE* sortie;
   SourceEntreeRemailleur* entree;
