@@ -246,6 +246,7 @@ void ExecutionRemailleur::construitChaines()
   }
   if (precedent != 0) m.premiereOccurrence[precedent] = codeLibre(m.nbnMax);
   noeudPris = 0;
+  if (niveauAffichage > 2) ecrit(" CODEUR : %d \n\n", codeLibre(0));
 }
 
 int32_t ExecutionRemailleur::prendNoeud()

@@ -156,10 +156,10 @@ int ExecutionRemailleur::lisParametre()
     return 0;
   }
   const char* p = l.c_str() + i;
-  int entree = 0;
-  lisEntier(p, entree);
+  int numero = 0;
+  lisEntier(p, numero);
   while (i < l.size() && l[i] != ' ' && l[i] != ',' && l[i] != '\n') ++i;
-  return entree;
+  return numero;
 }
 
 int ExecutionRemailleur::litScript(const char* format, ...)
@@ -214,9 +214,9 @@ void ExecutionRemailleur::menuParametres()
         r.seuil, r.profondeur, r.facteurReduction, r.degreMax[1], r.hmax, r.hmin, r.nbElementsOrdonnes, r.cmin,
         r.tailleMaxSousDomaines, r.toleranceNullite);
 
-  for (int entree = lisParametre(); entree != 0; entree = lisParametre()) {
+  for (int numero = lisParametre(); numero != 0; numero = lisParametre()) {
     const bool parle = remailleurNiveauAffichage() != 0;
-    switch (entree) {
+    switch (numero) {
       case 1:
         if (r.tailleImposee) {
           r.tailleImposee = 0;

@@ -193,7 +193,8 @@ public:
   // ---- Topology ----
 
   void construitOccurrences();
-  // Elements around nodes 0..nbn, or around the nodes of `liste` (ended by -99).
+  // Elements around nodes 0..nbn, or around the nodes of `liste` (ended by
+  // a negative entry, -99 for node lists).
   void compteDegres(int32_t* degres, const int32_t* liste = nullptr) const;
   int32_t degre(int32_t n) const { return degres[n]; }
   void construitVoisins();

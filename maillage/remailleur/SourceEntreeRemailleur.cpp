@@ -3,6 +3,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <petscsys.h>
 #include <mpi.h>
 
 #include <algorithm>

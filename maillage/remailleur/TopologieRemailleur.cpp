@@ -73,7 +73,7 @@ void ExecutionRemailleur::compteDegres(int32_t* sortieDegres, const int32_t* lis
     sortieDegres[n] = nombre;
   };
   if (liste) {
-    for (; *liste != finListe; ++liste) compte(*liste);
+    for (; *liste >= 0; ++liste) compte(*liste);
   } else {
     for (int32_t n = 0; n <= m.nbn; ++n) compte(n);
   }

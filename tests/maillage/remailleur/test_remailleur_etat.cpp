@@ -119,6 +119,7 @@ TEST(RemailleurEtat, ChainesLibresEtCroissance)
   e.run.bilanNoeud(0);
   EXPECT_EQ(m.noeudLibre, 5);
   EXPECT_EQ(codeLibre(m.premiereOccurrence[5]), 7);
+  EXPECT_EQ(e.capture.nouveau(), "");
   // Used by an element, it leaves the chain; nbn stays, node 5 being below it.
   EXPECT_EQ(e.run.prendNoeud(), 5);
   m.premiereOccurrence[5] = 0;
@@ -156,9 +157,10 @@ TEST(RemailleurEtat, ChainesLibresEtCroissance)
 
 TEST(RemailleurEtat, ChaineDeNoeudsVideOuPleine)
 {
-  EssaiRemailleur e(carreDeuxTriangles(), 1);
+  EssaiRemailleur e(carreDeuxTriangles(), 3);
   MaillageRemailleur& m = *e.m;
   e.run.construitChaines();
+  EXPECT_EQ(e.capture.nouveau(), " CODEUR : -108 \n\n");
   // At the capacity no node is created, silently.
   m.noeudLibre = m.nbnMax;
   EXPECT_EQ(e.run.prendNoeud(), 0);

@@ -275,6 +275,38 @@ TEST(RemailleurMenus, LecturesDuTerminal)
   memoireProcessusRemailleur() = MemoireProcessusRemailleur{};
 }
 
+TEST(RemailleurMenus, SourcesDuTerminal)
+{
+  // A C stream and a text give the same lines and words; a line keeps at most
+  // 200 characters, and a word leaves the blank after it unread.
+  const std::string texte = "4 2\n\n  x,y  z\n" + std::string(230, 'a') + "\nfin";
+  FILE* flux = fmemopen(const_cast<char*>(texte.data()), texte.size(), "r");
+  ASSERT_NE(flux, nullptr);
+  SourceEntreeFlux deFlux(flux);
+  SourceEntreeChaine deChaine(texte);
+  for (SourceEntreeRemailleur* source : {static_cast<SourceEntreeRemailleur*>(&deFlux),
+                                         static_cast<SourceEntreeRemailleur*>(&deChaine)}) {
+    std::string l1, l2, m1, m2, l3, l4, m3, fin;
+    EXPECT_TRUE(source->lisLigne(l1));
+    EXPECT_TRUE(source->lisLigne(l2));
+    EXPECT_TRUE(source->lisMot(m1));
+    EXPECT_TRUE(source->lisMot(m2));
+    EXPECT_TRUE(source->lisLigne(l3));
+    EXPECT_TRUE(source->lisLigne(l4));
+    EXPECT_TRUE(source->lisMot(m3));
+    EXPECT_FALSE(source->lisMot(fin));
+    EXPECT_FALSE(source->lisLigne(fin));
+    EXPECT_EQ(l1, "4 2");
+    EXPECT_EQ(l2, "");
+    EXPECT_EQ(m1, "x,y");
+    EXPECT_EQ(m2, "z");
+    EXPECT_EQ(l3, "");
+    EXPECT_EQ(l4, std::string(200, 'a'));
+    EXPECT_EQ(m3, "fin");
+  }
+  std::fclose(flux);
+}
+
 TEST(RemailleurMenus, SessionSansScript)
 {
   // Without a script every answer comes from the terminal; the end of the
