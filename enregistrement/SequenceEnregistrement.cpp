@@ -58,6 +58,7 @@
 #include "modeles/ModelesBranchement.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
+#include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
@@ -158,6 +159,8 @@ void enregistreExemplaires()
   enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
+  // The direct level-set reinitialisation model.
+  enregistreModeleReinitLevelSetDRT();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
