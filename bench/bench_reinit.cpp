@@ -4,8 +4,8 @@
 // figure (master only): name, value, unit.
 //
 // Figures per dimension: own nodes reinitialised per second over all
-// processes without cut-off and with a cut-off of three cells (median of the
-// runs, slowest process), the four stage timers of the model, and, on the
+// processes without cut-off (one run) and with a cut-off of three cells
+// (median of the runs, slowest process), the four stage timers of the model, and, on the
 // master over the whole contour, the bounded tree query against the scan of
 // every piece on a sample of nodes (same answers, the time ratio).
 //
@@ -52,7 +52,8 @@ double secondes(std::chrono::steady_clock::time_point debut)
 }
 
 // The tree query against the scan of every piece, on the master, over the
-// pieces of the whole mesh and about 20 000 of its nodes.
+// pieces of the whole mesh and about 2 000 of its nodes, without bound and
+// with a bound of three cells (as a cut-off gives).
 void arbreContreBalayage(const std::string& prefixe, const MaillageGenere& g, const Sphere& phi)
 {
   if (rang() != 0) return;
@@ -76,28 +77,33 @@ void arbreContreBalayage(const std::string& prefixe, const MaillageGenere& g, co
   const double construction = secondes(debut);
 
   const DistancePiece f = d == 2 ? distancePointSegment2D : distancePointTriangle3D;
-  const int pas = std::max(1, g.nbNoeuds / 20000);
-  std::vector<double> parArbre, parBalayage;
-  debut = std::chrono::steady_clock::now();
-  for (int j = 0; j < g.nbNoeuds; j += pas) parArbre.push_back(arbre.distance(&g.coordonnees[std::size_t(j) * d], f, DBL_MAX));
-  const double tArbre = secondes(debut);
-  debut = std::chrono::steady_clock::now();
-  for (int j = 0; j < g.nbNoeuds; j += pas) {
-    double meilleure = DBL_MAX;
-    for (const double* p : liste) meilleure = std::min(meilleure, f(&g.coordonnees[std::size_t(j) * d], p));
-    parBalayage.push_back(meilleure);
-  }
-  const double tBalayage = secondes(debut);
-  int differences = 0;
-  for (std::size_t k = 0; k < parArbre.size(); ++k) differences += parArbre[k] != parBalayage[k];
-
+  const int pas = std::max(1, g.nbNoeuds / 2000);
   ligne((prefixe + "_pieces_contour").c_str(), double(nbPieces), "pieces");
   ligne((prefixe + "_construction_arbre").c_str(), construction, "s");
-  ligne((prefixe + "_noeuds_echantillon").c_str(), double(parArbre.size()), "noeuds");
-  ligne((prefixe + "_requetes_arbre").c_str(), parArbre.size() / tArbre, "noeuds/s");
-  ligne((prefixe + "_requetes_balayage").c_str(), parBalayage.size() / tBalayage, "noeuds/s");
-  ligne((prefixe + "_arbre_sur_balayage").c_str(), tBalayage / tArbre, "x");
-  ligne((prefixe + "_reponses_differentes").c_str(), differences, "noeuds");
+  // The scan of every piece (its answers bounded the same way).
+  for (double borne : {DBL_MAX, 3.0}) {
+    std::vector<double> parArbre, parBalayage;
+    debut = std::chrono::steady_clock::now();
+    for (int j = 0; j < g.nbNoeuds; j += pas)
+      parArbre.push_back(arbre.distance(&g.coordonnees[std::size_t(j) * d], f, borne));
+    const double tArbre = secondes(debut);
+    debut = std::chrono::steady_clock::now();
+    for (int j = 0; j < g.nbNoeuds; j += pas) {
+      double meilleure = borne;
+      for (std::size_t k = 0; k < nbPieces; ++k)
+        meilleure = std::min(meilleure, f(&g.coordonnees[std::size_t(j) * d], pieces.data() + k * d * d));
+      parBalayage.push_back(meilleure);
+    }
+    const double tBalayage = secondes(debut);
+    int differences = 0;
+    for (std::size_t k = 0; k < parArbre.size(); ++k) differences += parArbre[k] != parBalayage[k];
+    const std::string nom = prefixe + (borne < DBL_MAX ? "_borne_3" : "_sans_borne");
+    ligne((nom + "_noeuds_echantillon").c_str(), double(parArbre.size()), "noeuds");
+    ligne((nom + "_requetes_arbre").c_str(), parArbre.size() / tArbre, "noeuds/s");
+    ligne((nom + "_requetes_balayage").c_str(), parBalayage.size() / tBalayage, "noeuds/s");
+    ligne((nom + "_arbre_sur_balayage").c_str(), tBalayage / tArbre, "x");
+    ligne((nom + "_reponses_differentes").c_str(), differences, "noeuds");
+  }
 }
 
 // The mesh in slabs through domain files, the model run `essais` times with
@@ -142,8 +148,11 @@ void mesureModele(const std::string& prefixe, const MaillageGenere& g, const Sph
     r->donneValeurs(0)[0] = c;
     const double avant[4] = {reinit->donneTempsContour(), reinit->donneTempsCommunication(),
                              reinit->donneTempsArbre(), reinit->donneTempsDistance()};
+    // Without cut-off every node is searched, most of them far from the
+    // contour: one run.
+    const int n = c > 0 ? essais : 1;
     std::vector<double> temps;
-    for (int k = 0; k < essais; ++k) temps.push_back(chronometre([&] { modele->ResoudreSiActif(); }));
+    for (int k = 0; k < n; ++k) temps.push_back(chronometre([&] { modele->Resoudre(); }));
     const std::string nom = prefixe + (c > 0 ? "_coupure" : "_sans_coupure");
     ligne((nom + "_noeuds_par_seconde").c_str(), noeuds / mediane(temps), "noeuds/s");
     ligne((nom + "_temps_median").c_str(), mediane(temps), "s");
@@ -151,7 +160,7 @@ void mesureModele(const std::string& prefixe, const MaillageGenere& g, const Sph
                              reinit->donneTempsArbre(), reinit->donneTempsDistance()};
     const char* etapes[4] = {"_contour", "_communication", "_arbre", "_distance"};
     for (int i = 0; i < 4; ++i)
-      ligne((nom + etapes[i]).c_str(), reduit((apres[i] - avant[i]) / essais, MPI_MAX), "s");
+      ligne((nom + etapes[i]).c_str(), reduit((apres[i] - avant[i]) / n, MPI_MAX), "s");
   }
   detruitModeles();
 }

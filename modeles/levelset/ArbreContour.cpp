@@ -109,7 +109,9 @@ double ArbreContour::distance(const double* point, DistancePiece f, double borne
     const ArbreContour& loin = a <= 0 ? *droite : *gauche;
     const double ecart = std::fabs(a);
     garde(proche.distance(point, f, borne));
-    if (meilleure >= ecart && borne >= ecart) garde(loin.distance(point, f, borne));
+    // The far side only matters below what the near side found: bounding
+    // its search by that prunes more and changes no result.
+    if (meilleure >= ecart && borne >= ecart) garde(loin.distance(point, f, meilleure < borne ? meilleure : borne));
   }
   return meilleure < borne ? meilleure : borne;
 }

@@ -31,9 +31,9 @@ public:
 
   // min(borne, distance by f from the point to the nearest piece). The far
   // side of a split is searched only when its plane is no farther than both
-  // the best distance found so far and the bound, so the answer is exact
-  // whenever the nearest piece is nearer than the bound. A distance that is
-  // not a number never wins.
+  // the best distance found so far and the bound (and then bounded by the
+  // smaller of the two), so the answer is exact whenever the nearest piece
+  // is nearer than the bound. A distance that is not a number never wins.
   double distance(const double* point, DistancePiece f, double borne) const;
 
   bool estVide() const { return !pieces && !gauche; }
