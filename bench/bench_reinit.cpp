@@ -7,7 +7,8 @@
 // processes without cut-off (one run) and with a cut-off of three cells
 // (median of the runs, slowest process), the four stage timers of the model, and, on the
 // master over the whole contour, the bounded tree query against the scan of
-// every piece on a sample of nodes (same answers, the time ratio).
+// every piece on a sample of nodes (same answers, the time ratio, and the
+// pieces the tree evaluates per query, which the load does not change).
 //
 //   mpirun -np 4 bench_reinit               707^2 squares in 2D, 55^3 cubes in 3D, 3 runs
 //   mpirun -np 4 bench_reinit <n2> <n3> <runs>
@@ -45,6 +46,20 @@ struct Sphere {
     return std::sqrt(s) - rayon;
   }
 };
+
+// Piece distances evaluated by the tree, a figure the machine's load does
+// not change.
+long long evaluations = 0;
+double segmentCompte(const double* p, const double* s)
+{
+  ++evaluations;
+  return distancePointSegment2D(p, s);
+}
+double triangleCompte(const double* p, const double* t)
+{
+  ++evaluations;
+  return distancePointTriangle3D(p, t);
+}
 
 double secondes(std::chrono::steady_clock::time_point debut)
 {
@@ -97,7 +112,11 @@ void arbreContreBalayage(const std::string& prefixe, const MaillageGenere& g, co
     const double tBalayage = secondes(debut);
     int differences = 0;
     for (std::size_t k = 0; k < parArbre.size(); ++k) differences += parArbre[k] != parBalayage[k];
+    evaluations = 0;
+    for (int j = 0; j < g.nbNoeuds; j += pas)
+      arbre.distance(&g.coordonnees[std::size_t(j) * d], d == 2 ? segmentCompte : triangleCompte, borne);
     const std::string nom = prefixe + (borne < DBL_MAX ? "_borne_3" : "_sans_borne");
+    ligne((nom + "_pieces_evaluees_par_requete").c_str(), double(evaluations) / parArbre.size(), "pieces");
     ligne((nom + "_noeuds_echantillon").c_str(), double(parArbre.size()), "noeuds");
     ligne((nom + "_requetes_arbre").c_str(), parArbre.size() / tArbre, "noeuds/s");
     ligne((nom + "_requetes_balayage").c_str(), parBalayage.size() / tBalayage, "noeuds/s");
