@@ -131,8 +131,8 @@ void ModeleReinitLevelSetDRT::Activation()
   ModeleDeChamps::Activation();
   const MaillageT* m = donnePartitionnement() ? donnePartitionnement()->donneMaillage() : nullptr;
   if (!m)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleReinitLevelSetDRT %s : pas de maillage (Dependance.Maillage)\n",
-                         nom.c_str());
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleReinitLevelSetDRT %s : pas de maillage (Dependance.Maillage)\n", nom.c_str());
   // The contour pieces and distances exist for triangles in 2D and
   // tetrahedra in 3D only; every process takes part in the refusal.
   const int d = m->donneDimension(), s = m->donneNbSommets();
@@ -141,8 +141,8 @@ void ModeleReinitLevelSetDRT::Activation()
     MPI_Allreduce(MPI_IN_PLACE, &refus, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
   if (refus)
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : ModeleReinitLevelSetDRT %s : le maillage doit etre de triangles en dimension 2 ou de "
-                         "tetraedres en dimension 3 (dimension %d, %d sommets par element)\n",
+                         "Erreur : ModeleReinitLevelSetDRT %s : le maillage doit etre de triangles en dimension 2 "
+                         "ou de tetraedres en dimension 3 (dimension %d, %d sommets par element)\n",
                          nom.c_str(), d, s);
 }
 
@@ -151,8 +151,9 @@ void ModeleReinitLevelSetDRT::verifieChampNoeuds(const Champ_Par* champ, const s
 {
   // Which fields exist and what they are is the same on every process.
   if (!champ)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleReinitLevelSetDRT %s : le champ %s (%s) est introuvable\n",
-                         nom.c_str(), nomChamp.c_str(), role);
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleReinitLevelSetDRT %s : le champ %s (%s) est introuvable\n", nom.c_str(),
+                         nomChamp.c_str(), role);
   if (champ->getSupport() != SupportP1 || champ->getNbComposantes() != 1 ||
       champ->getPartitionnement() != donnePartitionnement())
     ErreurFatalePartagee(estProcesseurMaitre(),
@@ -177,7 +178,7 @@ double ModeleReinitLevelSetDRT::premiereValeur(const Champ_Par* champ, const std
   return champ->getValeur(0, 0);
 }
 
-std::vector<ModeleReinitLevelSetDRT::Fonction> ModeleReinitLevelSetDRT::listeFonctions() const
+std::vector<ModeleReinitLevelSetDRT::FonctionLevelSet> ModeleReinitLevelSetDRT::listeFonctions() const
 {
   auto parametre = [&](const std::string& n) -> Champ_Par* {
     return n.empty() ? nullptr : donneChampParametre(n.c_str());
@@ -187,9 +188,9 @@ std::vector<ModeleReinitLevelSetDRT::Fonction> ModeleReinitLevelSetDRT::listeFon
     Champ_Par* solution = nomSolution.empty() ? nullptr : donneChampLocal((nomSolution + suffixe).c_str());
     verifieChampNoeuds(solution, nomSolution + suffixe, "solution");
     Champ_Par* coupure = nomCoupure.empty() ? nullptr : parametre(nomCoupure + suffixe);
-    return Fonction{levelSet, coupure, solution};
+    return FonctionLevelSet{levelSet, coupure, solution};
   };
-  std::vector<Fonction> fonctions;
+  std::vector<FonctionLevelSet> fonctions;
   if (Champ_Par* levelSet = parametre(nomLevelSet)) {
     fonctions.push_back(fonction(levelSet, ""));
     return fonctions;
@@ -200,9 +201,9 @@ std::vector<ModeleReinitLevelSetDRT::Fonction> ModeleReinitLevelSetDRT::listeFon
     const std::string suffixe = "_" + std::to_string(k);
     Champ_Par* levelSet = parametre(nomLevelSet + suffixe);
     if (!levelSet) break;
-    if (!nomChoix.empty())
-      if (const Champ_Par* choix = parametre(nomChoix + suffixe); choix && premiereValeur(choix, nomChoix + suffixe) == 0)
-        continue;
+    // A switch holding 0 skips its function; the numbering goes on.
+    const Champ_Par* choix = nomChoix.empty() ? nullptr : parametre(nomChoix + suffixe);
+    if (choix && premiereValeur(choix, nomChoix + suffixe) == 0) continue;
     fonctions.push_back(fonction(levelSet, suffixe));
   }
   return fonctions;
@@ -212,9 +213,9 @@ void ModeleReinitLevelSetDRT::Resoudre()
 {
   Modele::Resoudre();
   const double debut = MPI_Wtime();
-  const std::vector<Fonction> fonctions = listeFonctions();
+  const std::vector<FonctionLevelSet> fonctions = listeFonctions();
   const double facteur = nomFacteur.empty() ? 1.0 : premiereValeur(donneChampParametre(nomFacteur.c_str()), nomFacteur);
-  for (const Fonction& f : fonctions) reinitialise(f, facteur);
+  for (const FonctionLevelSet& f : fonctions) reinitialise(f, facteur);
 
   const double duree = MPI_Wtime() - debut;
   tempsCumule += duree;
@@ -223,7 +224,7 @@ void ModeleReinitLevelSetDRT::Resoudre()
                 duree, tempsCumule, tempsContour, tempsCommunication, tempsArbre, tempsDistance);
 }
 
-void ModeleReinitLevelSetDRT::reinitialise(const Fonction& f, double facteur)
+void ModeleReinitLevelSetDRT::reinitialise(const FonctionLevelSet& f, double facteur)
 {
   const MaillageT& m = *donnePartitionnement()->donneMaillage();
   const int d = m.donneDimension(), nv = m.donneNbSommets();

@@ -66,17 +66,17 @@ public:
 private:
   // One level set to reinitialise: its field, its cut-off field (or null)
   // and the field that receives the distances.
-  struct Fonction {
+  struct FonctionLevelSet {
     Champ_Par* levelSet;
     Champ_Par* coupure;
     Champ_Par* solution;
   };
-  std::vector<Fonction> listeFonctions() const;
+  std::vector<FonctionLevelSet> listeFonctions() const;
   // A P1 scalar field on the model's mesh, else the run ends.
   void verifieChampNoeuds(const Champ_Par* champ, const std::string& nomChamp, const char* role) const;
   // The first value of a parameter field that must hold one.
   double premiereValeur(const Champ_Par* champ, const std::string& nomChamp) const;
-  void reinitialise(const Fonction& f, double facteur);
+  void reinitialise(const FonctionLevelSet& f, double facteur);
 
   double tempsContour = 0.0;
   double tempsCommunication = 0.0;
