@@ -66,6 +66,7 @@
 #include "modeles/etudes/ModeleAPRecupResultat.h"
 #include "modeles/etudes/ModeleFonctionCout.h"
 #include "modeles/etudes/ModeleOptGenetiqueKriging.h"
+#include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/ALRenumeroteMaison.h"
@@ -183,6 +184,8 @@ void enregistreExemplaires()
   enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
+  // The direct level-set reinitialisation model.
+  enregistreModeleReinitLevelSetDRT();
   // Parameter studies: preparation, execution, collection, optimiser, cost, best case.
   enregistreModeleAPPreparationCas();
   enregistreModeleAPExecute();
