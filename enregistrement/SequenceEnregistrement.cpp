@@ -53,6 +53,8 @@
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
 #include "modeles/arithmetique/ModeleArithmetique.h"
+#include "modeles/grains/ModeleIndicesPhases.h"
+#include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
@@ -158,6 +160,10 @@ void enregistreExemplaires()
   enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
+  // Connected-set tagging.
+  enregistreModeleIndicesPhases();
+  // Grain volumes (after the level-set grain models).
+  enregistreModeleVolumeGrains();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();
