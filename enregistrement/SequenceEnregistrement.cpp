@@ -56,16 +56,18 @@
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
-#include "modeles/arithmetique/ModeleArithmetique.h"
 #include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
 #include "modeles/ModelesUtilitaires.h"
+#include "modeles/arithmetique/ModeleArithmetique.h"
 #include "modeles/etudes/ModeleAPExecute.h"
 #include "modeles/etudes/ModeleAPPreparationCas.h"
 #include "modeles/etudes/ModeleAPRecupResultat.h"
 #include "modeles/etudes/ModeleFonctionCout.h"
 #include "modeles/etudes/ModeleOptGenetiqueKriging.h"
+#include "modeles/grains/ModeleIndicesPhases.h"
+#include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
@@ -184,8 +186,12 @@ void enregistreExemplaires()
   enregistreModeleZoneTableMulti();
   // The low-quality zone model.
   enregistreModeleZoneQualite();
+  // Connected-set tagging.
+  enregistreModeleIndicesPhases();
   // The direct level-set reinitialisation model.
   enregistreModeleReinitLevelSetDRT();
+  // Grain volumes (after the level-set grain models).
+  enregistreModeleVolumeGrains();
   // Parameter studies: preparation, execution, collection, optimiser, cost, best case.
   enregistreModeleAPPreparationCas();
   enregistreModeleAPExecute();

@@ -45,6 +45,9 @@ public:
   int donneNbSommets() const { return nbSommets; }
   int donneNbTotalLoc() const { return nbTotalLoc; }
   int donneNbTotalExt() const { return nbTotalExt; }
+  // False when the last Calcul failed (or the lists were released): the
+  // accessors below must not be used then.
+  bool estCalcule() const { return VoisinsLoc && VoisinsExt && VoisinsDataLoc && VoisinsDataExt; }
 
   // Row i (a node number).
   int nbVoisinsLoc(int i) const { return VoisinsLoc ? VoisinsLoc[i + 1] - VoisinsLoc[i] : 0; }

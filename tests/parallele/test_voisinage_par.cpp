@@ -138,6 +138,41 @@ TEST(VoisinagePar, EgalAuVoisinageSequentielRestreint)
   }
 }
 
+// The row shapes readers rely on, on their own: row 0 (below the first node
+// number) empty; every row strictly ascending (local entries by number,
+// external ones by owner then number), so no neighbour repeats even when many
+// elements join it; never the node itself, no external entry owned here,
+// and on one process no external entry at all.
+TEST(VoisinagePar, FormeDesLignes)
+{
+  const int r = rangEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c, r);
+    essai::construitTopologieNoeuds(*partie.maillage, true);
+    VoisinagePar v(*partie.maillage);
+    ASSERT_TRUE(v.estCalcule());
+    EXPECT_EQ(v.nbVoisinsLoc(0), 0);
+    EXPECT_EQ(v.nbVoisinsExt(0), 0);
+    if (nbProcsEssai() == 1) EXPECT_EQ(v.donneNbTotalExt(), 0);
+    for (int i = 0; i < v.donneNbLignes(); ++i) {
+      const int* loc = v.voisinsLoc(i);
+      for (int j = 0; j < v.nbVoisinsLoc(i); ++j) {
+        EXPECT_NE(loc[j], i) << "row " << i;
+        if (j > 0) EXPECT_LT(loc[j - 1], loc[j]) << "row " << i;
+      }
+      const Paire* ext = v.voisinsExt(i);
+      for (int j = 0; j < v.nbVoisinsExt(i); ++j) {
+        EXPECT_NE(ext[j].proc, r) << "row " << i;
+        if (j > 0) EXPECT_LT(ext[j - 1], ext[j]) << "row " << i;
+      }
+    }
+    // Released lists are no longer usable.
+    v.libereDonnees();
+    EXPECT_FALSE(v.estCalcule());
+  }
+}
+
 // Per-holder element counts taken before the boundary faces were appended,
 // and the topology rebuilt since without them: the holders send the elements
 // their chains hold now, and the lists must still come out whole.
