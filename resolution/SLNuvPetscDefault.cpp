@@ -6,6 +6,7 @@
 #include "resolution/TestsConvergence.h"
 #include "resolution/VerificationPetsc.h"
 #include "resolution/VueFichierPetsc.h"
+#include "resolution/VuePointsBloc.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
 
@@ -171,10 +172,9 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
 }
 
 // The field split takes its fields by point rows, which a block matrix
-// cannot give: the KSP then works on a point copy of the assembled matrix,
-// made again at every configuration (the values change between solves).
-// Assembling by blocks and converting once costs far less than inserting
-// point by point.
+// cannot give: the KSP then works on a point view of the block matrix, which
+// cuts the split's pieces straight from the blocks. The view is kept while
+// the block matrix is, so that a later set-up refills the pieces in place.
 PetscErrorCode SLNuvPetscDefault::choisitOperateur()
 {
   ContextePetsc& c = *objetsPetsc;
@@ -183,9 +183,16 @@ PetscErrorCode SLNuvPetscDefault::choisitOperateur()
   PetscBool champs = PETSC_FALSE, blocs = PETSC_FALSE;
   NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCFIELDSPLIT, &champs));
   NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &blocs, MATSEQBAIJ, MATMPIBAIJ, ""));
-  if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
-  if (!champs || !blocs) return 0;
-  NUV_PETSC(MatConvert(c.A, MATAIJ, MAT_INITIAL_MATRIX, &c.Apoints));
+  if (!champs || !blocs) {
+    if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+    return 0;
+  }
+  if (c.Apoints && vue_points::blocsDe(c.Apoints) == c.A) {
+    NUV_PETSC(vue_points::signaleNouvellesValeurs(c.Apoints));
+  } else {
+    if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+    NUV_PETSC(vue_points::cree(c.A, &c.Apoints));
+  }
   NUV_PETSC(KSPSetOperators(c.ksp, c.Apoints, c.Apoints));
   return 0;
 }
