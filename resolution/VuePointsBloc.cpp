@@ -325,6 +325,89 @@ Mat blocsDe(Mat vue)
   return c ? c->blocs : nullptr;
 }
 
+PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
+{
+  const Contexte& c = *contexteDe(vue);
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
+  const PetscInt nbBlocs = (fin - debut) / bs;
+  std::vector<PetscInt> composantesV, composantesQ;
+  for (PetscInt k = 0; k < bs; ++k) {
+    if (v >> k & 1) composantesV.push_back(k);
+    if (q >> k & 1) composantesQ.push_back(k);
+  }
+
+  // W = diag(A_vv)^-1 A_vq, turned over to the layout of A_qv: the row i of
+  // both then holds the two factors of each term of the sum at i.
+  Vec points;
+  PetscCall(MatCreateVecs(c.blocs, nullptr, &points));
+  PetscCall(MatGetDiagonal(c.blocs, points));
+  Mat Avq, Aqv, W;
+  PetscCall(extrait(c, v, q, MAT_INITIAL_MATRIX, &Avq));
+  PetscCall(extrait(c, q, v, MAT_INITIAL_MATRIX, &Aqv));
+  Vec inverses, termes;
+  PetscCall(MatCreateVecs(Avq, &termes, &inverses));
+  {
+    const PetscScalar* d;
+    PetscScalar* inv;
+    PetscCall(VecGetArrayRead(points, &d));
+    PetscCall(VecGetArray(inverses, &inv));
+    for (PetscInt i = 0; i < nbBlocs; ++i)
+      for (size_t k = 0; k < composantesV.size(); ++k) {
+        const PetscScalar a = d[i * bs + composantesV[k]];
+        inv[i * composantesV.size() + k] = a != 0.0 ? 1.0 / a : 0.0; // as PETSc takes a zero pivot
+      }
+    PetscCall(VecRestoreArray(inverses, &inv));
+    PetscCall(VecRestoreArrayRead(points, &d));
+  }
+  PetscCall(MatDiagonalScale(Avq, inverses, nullptr));
+  PetscCall(MatTranspose(Avq, MAT_INITIAL_MATRIX, &W));
+  PetscCall(MatDestroy(&Avq));
+
+  // The sums, row by row: both rows list their columns in increasing order.
+  PetscInt premiereLigne, finLignes;
+  PetscCall(MatGetOwnershipRange(Aqv, &premiereLigne, &finLignes));
+  {
+    const PetscScalar* d;
+    PetscScalar* t;
+    PetscCall(VecGetArrayRead(points, &d));
+    PetscCall(VecGetArray(termes, &t));
+    for (PetscInt l = 0; l < finLignes - premiereLigne; ++l) {
+      const PetscInt ligne = premiereLigne + l;
+      PetscInt na, nw;
+      const PetscInt *ca, *cw;
+      const PetscScalar *va, *vw;
+      PetscCall(MatGetRow(Aqv, ligne, &na, &ca, &va));
+      PetscCall(MatGetRow(W, ligne, &nw, &cw, &vw));
+      PetscScalar somme = 0.0;
+      for (PetscInt a = 0, w = 0; a < na && w < nw;) {
+        if (ca[a] < cw[w]) ++a;
+        else if (cw[w] < ca[a]) ++w;
+        else somme += va[a++] * vw[w++];
+      }
+      PetscCall(MatRestoreRow(W, ligne, &nw, &cw, &vw));
+      PetscCall(MatRestoreRow(Aqv, ligne, &na, &ca, &va));
+      const PetscInt bloc = l / static_cast<PetscInt>(composantesQ.size());
+      const PetscInt k = l % static_cast<PetscInt>(composantesQ.size());
+      t[l] = d[bloc * bs + composantesQ[k]] - somme;
+    }
+    PetscCall(VecRestoreArray(termes, &t));
+    PetscCall(VecRestoreArrayRead(points, &d));
+  }
+  PetscCall(MatDestroy(&W));
+  PetscCall(MatDestroy(&Aqv));
+
+  const PetscInt n = nbBlocs * static_cast<PetscInt>(composantesQ.size());
+  PetscCall(MatCreateAIJ(PetscObjectComm(reinterpret_cast<PetscObject>(vue)), n, n, PETSC_DETERMINE,
+                         PETSC_DETERMINE, 1, nullptr, 0, nullptr, diagonale));
+  PetscCall(MatDiagonalSet(*diagonale, termes, INSERT_VALUES));
+  PetscCall(VecDestroy(&termes));
+  PetscCall(VecDestroy(&inverses));
+  PetscCall(VecDestroy(&points));
+  return 0;
+}
+
 PetscErrorCode signaleNouvellesValeurs(Mat vue)
 {
   // Assembling a shell changes nothing in it but its state, which is what a

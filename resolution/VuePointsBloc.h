@@ -25,4 +25,11 @@ Mat blocsDe(Mat vue);
 // sets up again, with the same pattern.
 PetscErrorCode signaleNouvellesValeurs(Mat vue);
 
+// The diagonal of the "selfp" approximation of the Schur complement of the
+// components `v` (a bit mask) onto the components `q` of every block,
+// A_qq - A_qv diag(A_vv)^-1 A_vq, as a diagonal matrix numbered as the field
+// split numbers the q pieces: what a point Jacobi preconditioner takes of
+// that approximation, without forming its off-diagonal entries.
+PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale);
+
 } // namespace vue_points

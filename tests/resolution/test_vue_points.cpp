@@ -197,6 +197,58 @@ TEST(VuePoints, ChaqueMorceauAgitCommeCeluiDeLaCopie)
   MatDestroy(&A);
 }
 
+// The diagonal of the "selfp" Schur approximation against the one PETSc
+// forms from the copy's pieces, for two splits of the components.
+TEST(VuePoints, DiagonaleDeSchurCommeCelleDePetsc)
+{
+  Mat A = matriceBlocs(), vue;
+  ASSERT_EQ(vue_points::cree(A, &vue), 0);
+  const std::vector<PetscInt> scissions[][2] = {{{0, 1, 2}, {3}}, {{0, 2}, {1, 3}}};
+  for (int stade : {0, 1}) {
+    remplit(A, stade);
+    ASSERT_EQ(vue_points::signaleNouvellesValeurs(vue), 0);
+    Mat copie;
+    ASSERT_EQ(MatConvert(A, MATAIJ, MAT_INITIAL_MATRIX, &copie), 0);
+    for (const auto& scission : scissions) {
+      SCOPED_TRACE(::testing::Message() << "stade " << stade << ", " << scission[1].size() << " composantes");
+      long long v = 0, q = 0;
+      for (PetscInt k : scission[0]) v |= 1LL << k;
+      for (PetscInt k : scission[1]) q |= 1LL << k;
+      Mat diagonale;
+      ASSERT_EQ(vue_points::diagonaleSchur(vue, v, q, &diagonale), 0);
+
+      IS iv = ensemble(scission[0]), iq = ensemble(scission[1]);
+      Mat Avv, Avq, Aqv, Aqq, Sp;
+      ASSERT_EQ(MatCreateSubMatrix(copie, iv, iv, MAT_INITIAL_MATRIX, &Avv), 0);
+      ASSERT_EQ(MatCreateSubMatrix(copie, iv, iq, MAT_INITIAL_MATRIX, &Avq), 0);
+      ASSERT_EQ(MatCreateSubMatrix(copie, iq, iv, MAT_INITIAL_MATRIX, &Aqv), 0);
+      ASSERT_EQ(MatCreateSubMatrix(copie, iq, iq, MAT_INITIAL_MATRIX, &Aqq), 0);
+      ASSERT_EQ(MatCreateSchurComplementPmat(Avv, Avq, Aqv, Aqq, MAT_SCHUR_COMPLEMENT_AINV_DIAG, MAT_INITIAL_MATRIX,
+                                             &Sp),
+                0);
+      Vec attendue, obtenue;
+      ASSERT_EQ(MatCreateVecs(Sp, &attendue, nullptr), 0);
+      ASSERT_EQ(VecDuplicate(attendue, &obtenue), 0);
+      ASSERT_EQ(MatGetDiagonal(Sp, attendue), 0);
+      ASSERT_EQ(MatGetDiagonal(diagonale, obtenue), 0);
+      PetscReal n, ecart;
+      ASSERT_EQ(VecNorm(attendue, NORM_INFINITY, &n), 0);
+      ASSERT_EQ(VecAXPY(obtenue, -1.0, attendue), 0);
+      ASSERT_EQ(VecNorm(obtenue, NORM_INFINITY, &ecart), 0);
+      EXPECT_GT(n, 0.0);
+      EXPECT_LT(ecart, 1e-13 * n);
+      VecDestroy(&attendue);
+      VecDestroy(&obtenue);
+      for (Mat* m : {&Avv, &Avq, &Aqv, &Aqq, &Sp, &diagonale}) MatDestroy(m);
+      ISDestroy(&iv);
+      ISDestroy(&iq);
+    }
+    MatDestroy(&copie);
+  }
+  MatDestroy(&vue);
+  MatDestroy(&A);
+}
+
 // A field split of velocity and pressure on the view solves the system as on
 // a point copy, and again after new values.
 TEST(VuePoints, UnePartitionEnChampsResoutCommeSurLaCopie)
