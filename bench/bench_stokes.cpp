@@ -255,7 +255,7 @@ const std::vector<Methode>& methodes()
 
 struct Resultats
 {
-  std::vector<double> appel, assemblage, resolution, iterations;
+  std::vector<double> appel, appelCpu, assemblage, resolution, iterations;
   Erreurs erreurs;
 };
 
@@ -304,9 +304,11 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
     double temps[2] = {0.0, 0.0};
     // The whole call also sets up (numbering, preallocation) and releases
     // the system.
+    const double processeur = tempsProcesseur();
     const double appel =
       chronometre([&] { solveur.Resoudre(temps, 2, solutions, 0.0, 0, preconditionne); });
     res.appel.push_back(appel);
+    res.appelCpu.push_back(reduit(tempsProcesseur() - processeur, MPI_MAX));
     res.assemblage.push_back(temps[0]);
     res.resolution.push_back(temps[1]);
     res.iterations.push_back(solveur.getNombreIterations());
@@ -484,6 +486,10 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
     ligne((prefixe + "resolution").c_str(), resolution, "s");
     ligne((prefixe + "iterations").c_str(), mediane(res.iterations), "");
     ligne((prefixe + "mise_en_place_et_liberation").c_str(), appel - assemblage - resolution, "s");
+    // The whole call (set-up, assembly, solve, release) in processor time of
+    // the main thread, the slowest process: on a loaded machine, the figure
+    // that compares.
+    ligne((prefixe + "appel_cpu").c_str(), mediane(res.appelCpu), "s");
     // From the mesh read to the solution.
     ligne((prefixe + "bout_en_bout").c_str(), t.total() + appel, "s");
     ligne((prefixe + "erreur_L2_vitesse").c_str(), res.erreurs.vitesse, "");

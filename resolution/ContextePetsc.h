@@ -54,8 +54,9 @@ public:
   Vec x = nullptr;
   Vec b = nullptr;
   Mat A = nullptr;
-  // A point copy of a block matrix A, for preconditioners that take no block
-  // matrix (the field split); made at a solve that needs it, else null.
+  // A point view of a block matrix A, for preconditioners that take their
+  // pieces by point rows (the field split); made at a solve that needs it,
+  // else null.
   Mat Apoints = nullptr;
   KSP ksp = nullptr;
   int nbBlocs;

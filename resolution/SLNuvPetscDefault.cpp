@@ -6,6 +6,7 @@
 #include "resolution/TestsConvergence.h"
 #include "resolution/VerificationPetsc.h"
 #include "resolution/VueFichierPetsc.h"
+#include "resolution/VuePointsBloc.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
 
@@ -170,11 +171,66 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   return 0;
 }
 
+namespace {
+
+// The option `nom` under the solver's prefix, or "" when it is not set.
+std::string option(const char* prefixe, const char* nom)
+{
+  char valeur[256] = "";
+  PetscBool present = PETSC_FALSE;
+  if (PetscOptionsGetString(nullptr, prefixe, nom, valeur, sizeof valeur, &present) || !present) return "";
+  return valeur;
+}
+
+// The components of a field list "0,1,2" as a bit mask, or -1.
+long long masqueChamps(const std::string& liste, PetscInt bs)
+{
+  long long masque = 0;
+  std::size_t debut = 0;
+  while (debut <= liste.size()) {
+    const std::size_t fin = std::min(liste.find(',', debut), liste.size());
+    const std::string mot = liste.substr(debut, fin - debut);
+    if (mot.empty() || mot.size() > 2 || !std::all_of(mot.begin(), mot.end(), ::isdigit)) return -1;
+    const int k = std::stoi(mot);
+    if (k >= bs || (masque >> k & 1)) return -1;
+    masque |= 1LL << k;
+    debut = fin + 1;
+  }
+  return masque;
+}
+
+// Whether the options ask for a Schur split of fields "0" and "1" whose
+// Schur preconditioner is the "selfp" approximation seen through point
+// Jacobi: Jacobi reads only the approximation's diagonal, which then is all
+// that needs forming. The masks of the two fields when so.
+bool schurParDiagonale(KSP ksp, PetscInt bs, long long* v, long long* q)
+{
+  const char* prefixe = nullptr;
+  if (KSPGetOptionsPrefix(ksp, &prefixe) || bs > 62) return false;
+  const std::string taille = option(prefixe, "-pc_fieldsplit_block_size");
+  if (option(prefixe, "-pc_fieldsplit_type") != "schur" ||
+      option(prefixe, "-pc_fieldsplit_schur_precondition") != "selfp" ||
+      option(prefixe, "-fieldsplit_1_pc_type") != "jacobi" || (!taille.empty() && taille != std::to_string(bs)))
+    return false;
+  const std::string jacobi = option(prefixe, "-fieldsplit_1_pc_jacobi_type");
+  const std::string inverse = option(prefixe, "-fieldsplit_1_mat_schur_complement_ainv_type");
+  PetscBool absolu = PETSC_FALSE, inverseSansPrefixe = PETSC_FALSE;
+  PetscOptionsHasName(nullptr, prefixe, "-fieldsplit_1_pc_jacobi_abs", &absolu);
+  PetscOptionsHasName(nullptr, prefixe, "-mat_schur_complement_ainv_type", &inverseSansPrefixe);
+  if ((!jacobi.empty() && jacobi != "diagonal") || (!inverse.empty() && inverse != "diag") || absolu ||
+      inverseSansPrefixe)
+    return false;
+  *v = masqueChamps(option(prefixe, "-pc_fieldsplit_0_fields"), bs);
+  *q = masqueChamps(option(prefixe, "-pc_fieldsplit_1_fields"), bs);
+  return *v > 0 && *q > 0 && (*v & *q) == 0 && (*v | *q) == (1LL << bs) - 1;
+}
+
+} // namespace
+
 // The field split takes its fields by point rows, which a block matrix
-// cannot give: the KSP then works on a point copy of the assembled matrix,
-// made again at every configuration (the values change between solves).
-// Assembling by blocks and converting once costs far less than inserting
-// point by point.
+// cannot give: the KSP then works on a point view of the block matrix, which
+// cuts the split's pieces straight from the blocks. The view is kept while
+// the block matrix is, so that a later set-up refills the pieces in place.
 PetscErrorCode SLNuvPetscDefault::choisitOperateur()
 {
   ContextePetsc& c = *objetsPetsc;
@@ -183,10 +239,30 @@ PetscErrorCode SLNuvPetscDefault::choisitOperateur()
   PetscBool champs = PETSC_FALSE, blocs = PETSC_FALSE;
   NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCFIELDSPLIT, &champs));
   NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &blocs, MATSEQBAIJ, MATMPIBAIJ, ""));
-  if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
-  if (!champs || !blocs) return 0;
-  NUV_PETSC(MatConvert(c.A, MATAIJ, MAT_INITIAL_MATRIX, &c.Apoints));
+  if (!champs || !blocs) {
+    if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+    return 0;
+  }
+  if (c.Apoints && vue_points::blocsDe(c.Apoints) == c.A) {
+    NUV_PETSC(vue_points::signaleNouvellesValeurs(c.Apoints));
+  } else {
+    if (c.Apoints) NUV_PETSC(MatDestroy(&c.Apoints));
+    NUV_PETSC(vue_points::cree(c.A, &c.Apoints));
+  }
   NUV_PETSC(KSPSetOperators(c.ksp, c.Apoints, c.Apoints));
+
+  // The Schur preconditioner's diagonal alone, when that is all it reads:
+  // forming the whole approximation costs a sparse product and a matrix of
+  // the pressure's two-ring pattern.
+  PetscInt bs;
+  long long v, q;
+  NUV_PETSC(MatGetBlockSize(c.A, &bs));
+  if (schurParDiagonale(c.ksp, bs, &v, &q)) {
+    Mat diagonale;
+    NUV_PETSC(vue_points::diagonaleSchur(c.Apoints, v, q, &diagonale));
+    NUV_PETSC(PCFieldSplitSetSchurPre(pc, PC_FIELDSPLIT_SCHUR_PRE_USER, diagonale));
+    NUV_PETSC(MatDestroy(&diagonale));
+  }
   return 0;
 }
 

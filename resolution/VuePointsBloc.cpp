@@ -1,0 +1,421 @@
+#include "resolution/VuePointsBloc.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace vue_points {
+namespace {
+
+struct Contexte {
+  Mat blocs = nullptr;
+  // Point copy of `blocs` for sub-matrices of other shapes, made on demand
+  // and refreshed when new values were reported since.
+  Mat copiePoints = nullptr;
+  long generationCopie = -1;
+  // Counts the reports of new values.
+  long generation = 0;
+};
+
+Contexte* contexteDe(Mat vue)
+{
+  void* c = nullptr;
+  if (MatShellGetContext(vue, &c)) return nullptr;
+  return static_cast<Contexte*>(c);
+}
+
+PetscErrorCode multiplie(Mat vue, Vec x, Vec y)
+{
+  PetscCall(MatMult(contexteDe(vue)->blocs, x, y));
+  return 0;
+}
+
+PetscErrorCode multiplieTransposee(Mat vue, Vec x, Vec y)
+{
+  PetscCall(MatMultTranspose(contexteDe(vue)->blocs, x, y));
+  return 0;
+}
+
+PetscErrorCode diagonale(Mat vue, Vec d)
+{
+  PetscCall(MatGetDiagonal(contexteDe(vue)->blocs, d));
+  return 0;
+}
+
+PetscErrorCode detruit(Mat vue)
+{
+  Contexte* c = contexteDe(vue);
+  if (!c) return 0;
+  PetscCall(MatDestroy(&c->copiePoints));
+  PetscCall(MatDestroy(&c->blocs));
+  delete c;
+  return 0;
+}
+
+// The components an index set takes in every owned block, as a bit mask,
+// when it takes the same ones, in increasing order, in every owned block and
+// nothing else: 0 when the process owns no block and the set is empty, -1
+// when the set is of another shape.
+PetscErrorCode masqueComposantes(IS is, PetscInt bs, PetscInt premierBloc, PetscInt nbBlocs, long long* masque)
+{
+  *masque = -1;
+  PetscInt n;
+  PetscCall(ISGetLocalSize(is, &n));
+  if (nbBlocs == 0) {
+    if (n == 0) *masque = 0;
+    return 0;
+  }
+  if (n == 0 || n % nbBlocs != 0 || n / nbBlocs > bs) return 0;
+  const PetscInt k = n / nbBlocs;
+  const PetscInt* e;
+  PetscCall(ISGetIndices(is, &e));
+  long long bits = 0;
+  bool forme = true;
+  for (PetscInt m = 0; m < k && forme; ++m) {
+    const PetscInt composante = e[m] - premierBloc * bs;
+    forme = composante >= 0 && composante < bs && (m == 0 || e[m] > e[m - 1]);
+    if (forme) bits |= 1LL << composante;
+  }
+  for (PetscInt i = 1; i < nbBlocs && forme; ++i)
+    for (PetscInt m = 0; m < k && forme; ++m) forme = e[i * k + m] == e[m] + i * bs;
+  PetscCall(ISRestoreIndices(is, &e));
+  if (forme) *masque = bits;
+  return 0;
+}
+
+// The mask every process agrees on for the pair of index sets, or -1 for
+// both when any process found another shape or two processes found other
+// components.
+PetscErrorCode masquesCommuns(Mat vue, IS lignes, IS colonnes, long long* masqueLignes, long long* masqueColonnes)
+{
+  Contexte* c = contexteDe(vue);
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c->blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c->blocs, &debut, &fin));
+  long long locaux[2] = {-1, -1};
+  if (bs <= 62 && colonnes) {
+    PetscCall(masqueComposantes(lignes, bs, debut / bs, (fin - debut) / bs, &locaux[0]));
+    PetscCall(masqueComposantes(colonnes, bs, debut / bs, (fin - debut) / bs, &locaux[1]));
+  }
+  // For each set: the largest mask, the largest of the negated masks (the
+  // smallest one, empty processes left out), and whether any is misshapen.
+  long long envoi[6], recu[6];
+  for (int s = 0; s < 2; ++s) {
+    envoi[3 * s] = locaux[s];
+    envoi[3 * s + 1] = locaux[s] > 0 ? -locaux[s] : LLONG_MIN;
+    envoi[3 * s + 2] = locaux[s] < 0 ? 1 : 0;
+  }
+  PetscCallMPI(MPI_Allreduce(envoi, recu, 6, MPI_LONG_LONG, MPI_MAX, PetscObjectComm(reinterpret_cast<PetscObject>(vue))));
+  const bool communs = recu[2] == 0 && recu[5] == 0 && recu[0] > 0 && recu[3] > 0 && recu[0] == -recu[1] &&
+                       recu[3] == -recu[4];
+  *masqueLignes = communs ? recu[0] : -1;
+  *masqueColonnes = communs ? recu[3] : -1;
+  return 0;
+}
+
+// The blocks of the owned block rows: the diagonal part (block columns
+// local, from `premiereColonne`) and, in parallel, the off-diagonal part
+// (block columns through `colonnesGlobales`). Each block holds bs x bs values
+// column after column.
+struct PartieBlocs {
+  Mat m = nullptr;
+  const PetscInt* debuts = nullptr;
+  const PetscInt* colonnes = nullptr;
+  const PetscScalar* valeurs = nullptr;
+  const PetscInt* colonnesGlobales = nullptr;
+  PetscInt premiereColonne = 0;
+
+  PetscErrorCode ouvre(Mat partie, PetscInt nbBlocs, PetscBool* bon)
+  {
+    m = partie;
+    PetscInt n;
+    // For a block matrix, "compressed" gives the block rows.
+    PetscCall(MatGetRowIJ(m, 0, PETSC_FALSE, PETSC_TRUE, &n, &debuts, &colonnes, bon));
+    if (*bon && n != nbBlocs) *bon = PETSC_FALSE;
+    PetscScalar* v;
+    PetscCall(MatSeqBAIJGetArray(m, &v));
+    valeurs = v;
+    return 0;
+  }
+  PetscErrorCode ferme()
+  {
+    if (!m) return 0;
+    PetscInt n;
+    PetscBool bon;
+    PetscScalar* v = const_cast<PetscScalar*>(valeurs);
+    PetscCall(MatSeqBAIJRestoreArray(m, &v));
+    PetscCall(MatRestoreRowIJ(m, 0, PETSC_FALSE, PETSC_TRUE, &n, &debuts, &colonnes, &bon));
+    return 0;
+  }
+  PetscInt blocColonne(PetscInt k) const
+  {
+    return colonnesGlobales ? colonnesGlobales[colonnes[k]] : premiereColonne + colonnes[k];
+  }
+};
+
+// Whether `sous` holds exactly the pattern of the compressed rows given,
+// on every process.
+PetscErrorCode memeStructure(Mat sous, PetscInt premiereLigne, const std::vector<PetscInt>& debuts,
+                             const std::vector<PetscInt>& colonnes, bool* meme)
+{
+  int differe = 0;
+  const PetscInt nbLignes = static_cast<PetscInt>(debuts.size()) - 1;
+  for (PetscInt l = 0; l < nbLignes && !differe; ++l) {
+    PetscInt n;
+    const PetscInt* presentes;
+    PetscCall(MatGetRow(sous, premiereLigne + l, &n, &presentes, nullptr));
+    differe = n != debuts[l + 1] - debuts[l] || !std::equal(presentes, presentes + n, colonnes.begin() + debuts[l]);
+    PetscCall(MatRestoreRow(sous, premiereLigne + l, &n, &presentes, nullptr));
+  }
+  int partout;
+  PetscCallMPI(MPI_Allreduce(&differe, &partout, 1, MPI_INT, MPI_MAX, PetscObjectComm(reinterpret_cast<PetscObject>(sous))));
+  *meme = partout == 0;
+  return 0;
+}
+
+// Cuts the sub-matrix of the components in `masqueLignes` x `masqueColonnes`
+// of every block pair straight from the blocks, in one pass. Its rows and
+// columns are numbered block after block, the chosen components within a
+// block in increasing order, which is how the field split numbers them.
+// Zeros inside the blocks are left out (the diagonal kept): a block matrix
+// stores whole blocks, and the velocity components of a viscous term, say,
+// do not couple, so the split's pieces would carry twice their entries and
+// an algebraic multigrid would build its levels from couplings that are
+// not there. A pattern that changed since the matrix was cut is cut anew.
+PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masqueColonnes, MatReuse reutilise,
+                       Mat* sous)
+{
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
+  const PetscInt premierBloc = debut / bs, nbBlocs = (fin - debut) / bs, bs2 = bs * bs;
+  std::vector<PetscInt> lignes, colonnes;
+  for (PetscInt q = 0; q < bs; ++q) {
+    if (masqueLignes >> q & 1) lignes.push_back(q);
+    if (masqueColonnes >> q & 1) colonnes.push_back(q);
+  }
+  const PetscInt kL = static_cast<PetscInt>(lignes.size()), kC = static_cast<PetscInt>(colonnes.size());
+
+  PetscBool parallele = PETSC_FALSE;
+  PetscCall(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(c.blocs), MATMPIBAIJ, &parallele));
+  PartieBlocs parties[2];
+  PetscBool bon = PETSC_TRUE, bonHors = PETSC_TRUE;
+  if (parallele) {
+    Mat diagonale, horsDiagonale;
+    const PetscInt* globales;
+    PetscCall(MatMPIBAIJGetSeqBAIJ(c.blocs, &diagonale, &horsDiagonale, &globales));
+    parties[0].premiereColonne = premierBloc;
+    PetscCall(parties[0].ouvre(diagonale, nbBlocs, &bon));
+    PetscCall(parties[1].ouvre(horsDiagonale, nbBlocs, &bonHors));
+    parties[1].colonnesGlobales = globales;
+  } else {
+    PetscCall(parties[0].ouvre(c.blocs, nbBlocs, &bon));
+  }
+  if (!bon || !bonHors) {
+    for (auto& p : parties) PetscCall(p.ferme());
+    SETERRQ(PETSC_COMM_SELF, PETSC_ERR_SUP, "block rows of the block matrix not available");
+  }
+
+  // The rows in compressed form: starts, global columns, values.
+  std::vector<PetscInt> debuts(nbBlocs * kL + 1, 0), colonnesSous;
+  std::vector<PetscScalar> valeursSous;
+  PetscInt nnz = 0;
+  for (PetscInt i = 0; i < nbBlocs; ++i)
+    for (const auto& p : parties)
+      if (p.m) nnz += (p.debuts[i + 1] - p.debuts[i]) * kL * kC;
+  colonnesSous.reserve(nnz);
+  valeursSous.reserve(nnz);
+  for (PetscInt i = 0; i < nbBlocs; ++i)
+    for (PetscInt r = 0; r < kL; ++r) {
+      const PetscInt ligne = (premierBloc + i) * kL + r;
+      auto ajoute = [&](const PartieBlocs& p, PetscInt k) {
+        const PetscScalar* bloc = p.valeurs + k * bs2;
+        const PetscInt J = p.blocColonne(k);
+        for (PetscInt s = 0; s < kC; ++s) {
+          const PetscScalar v = bloc[colonnes[s] * bs + lignes[r]];
+          const PetscInt j = J * kC + s;
+          if (v == 0.0 && j != ligne) continue;
+          colonnesSous.push_back(j);
+          valeursSous.push_back(v);
+        }
+      };
+      // Columns in increasing order: the off-diagonal blocks left of the
+      // owned ones, the owned ones, then those right of them.
+      const PartieBlocs& d = parties[0];
+      const PartieBlocs& h = parties[1];
+      PetscInt kh = h.m ? h.debuts[i] : 0;
+      const PetscInt finh = h.m ? h.debuts[i + 1] : 0;
+      for (; kh < finh && h.blocColonne(kh) < premierBloc; ++kh) ajoute(h, kh);
+      for (PetscInt k = d.debuts[i]; k < d.debuts[i + 1]; ++k) ajoute(d, k);
+      for (; kh < finh; ++kh) ajoute(h, kh);
+      debuts[i * kL + r + 1] = static_cast<PetscInt>(colonnesSous.size());
+    }
+  for (auto& p : parties) PetscCall(p.ferme());
+
+  bool meme = false;
+  if (reutilise == MAT_INITIAL_MATRIX) {
+    PetscCall(MatCreate(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), sous));
+    PetscCall(MatSetSizes(*sous, nbBlocs * kL, nbBlocs * kC, PETSC_DETERMINE, PETSC_DETERMINE));
+    PetscCall(MatSetBlockSizes(*sous, kL, kC));
+    PetscCall(MatSetType(*sous, MATAIJ));
+  } else {
+    PetscCall(memeStructure(*sous, premierBloc * kL, debuts, colonnesSous, &meme));
+  }
+  if (!meme) {
+    // Sets the pattern and the values at once (again, on a matrix cut before).
+    PetscCall(MatSeqAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
+    PetscCall(MatMPIAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
+    return 0;
+  }
+  for (PetscInt l = 0; l < nbBlocs * kL; ++l) {
+    const PetscInt ligne = premierBloc * kL + l;
+    PetscCall(MatSetValues(*sous, 1, &ligne, debuts[l + 1] - debuts[l], colonnesSous.data() + debuts[l],
+                           valeursSous.data() + debuts[l], INSERT_VALUES));
+  }
+  PetscCall(MatAssemblyBegin(*sous, MAT_FINAL_ASSEMBLY));
+  PetscCall(MatAssemblyEnd(*sous, MAT_FINAL_ASSEMBLY));
+  return 0;
+}
+
+PetscErrorCode sousMatrice(Mat vue, IS lignes, IS colonnes, MatReuse reutilise, Mat* sous)
+{
+  Contexte* c = contexteDe(vue);
+  long long masqueLignes, masqueColonnes;
+  PetscCall(masquesCommuns(vue, lignes, colonnes, &masqueLignes, &masqueColonnes));
+  if (masqueLignes > 0) return extrait(*c, masqueLignes, masqueColonnes, reutilise, sous);
+
+  if (!c->copiePoints) PetscCall(MatConvert(c->blocs, MATAIJ, MAT_INITIAL_MATRIX, &c->copiePoints));
+  else if (c->generation != c->generationCopie)
+    PetscCall(MatConvert(c->blocs, MATAIJ, MAT_REUSE_MATRIX, &c->copiePoints));
+  c->generationCopie = c->generation;
+  PetscCall(MatCreateSubMatrix(c->copiePoints, lignes, colonnes, reutilise, sous));
+  return 0;
+}
+
+} // namespace
+
+PetscErrorCode cree(Mat blocs, Mat* vue)
+{
+  PetscInt m, n, M, N, bs;
+  PetscCall(MatGetLocalSize(blocs, &m, &n));
+  PetscCall(MatGetSize(blocs, &M, &N));
+  PetscCall(MatGetBlockSize(blocs, &bs));
+  auto* c = new Contexte;
+  c->blocs = blocs;
+  PetscCall(PetscObjectReference(reinterpret_cast<PetscObject>(blocs)));
+  PetscCall(MatCreateShell(PetscObjectComm(reinterpret_cast<PetscObject>(blocs)), m, n, M, N, c, vue));
+  PetscCall(MatSetBlockSize(*vue, bs));
+  PetscCall(MatShellSetOperation(*vue, MATOP_MULT, reinterpret_cast<void (*)(void)>(multiplie)));
+  PetscCall(MatShellSetOperation(*vue, MATOP_MULT_TRANSPOSE, reinterpret_cast<void (*)(void)>(multiplieTransposee)));
+  PetscCall(MatShellSetOperation(*vue, MATOP_GET_DIAGONAL, reinterpret_cast<void (*)(void)>(diagonale)));
+  PetscCall(MatShellSetOperation(*vue, MATOP_CREATE_SUBMATRIX, reinterpret_cast<void (*)(void)>(sousMatrice)));
+  PetscCall(MatShellSetOperation(*vue, MATOP_DESTROY, reinterpret_cast<void (*)(void)>(detruit)));
+  return 0;
+}
+
+Mat blocsDe(Mat vue)
+{
+  PetscBool coquille = PETSC_FALSE;
+  if (!vue || PetscObjectTypeCompare(reinterpret_cast<PetscObject>(vue), MATSHELL, &coquille) || !coquille)
+    return nullptr;
+  MatOperation op = MATOP_CREATE_SUBMATRIX;
+  void (*f)(void) = nullptr;
+  if (MatShellGetOperation(vue, op, &f) || f != reinterpret_cast<void (*)(void)>(sousMatrice)) return nullptr;
+  const Contexte* c = contexteDe(vue);
+  return c ? c->blocs : nullptr;
+}
+
+PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
+{
+  const Contexte& c = *contexteDe(vue);
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
+  const PetscInt nbBlocs = (fin - debut) / bs;
+  std::vector<PetscInt> composantesV, composantesQ;
+  for (PetscInt k = 0; k < bs; ++k) {
+    if (v >> k & 1) composantesV.push_back(k);
+    if (q >> k & 1) composantesQ.push_back(k);
+  }
+
+  // W = diag(A_vv)^-1 A_vq, turned over to the layout of A_qv: the row i of
+  // both then holds the two factors of each term of the sum at i.
+  Vec points;
+  PetscCall(MatCreateVecs(c.blocs, nullptr, &points));
+  PetscCall(MatGetDiagonal(c.blocs, points));
+  Mat Avq, Aqv, W;
+  PetscCall(extrait(c, v, q, MAT_INITIAL_MATRIX, &Avq));
+  PetscCall(extrait(c, q, v, MAT_INITIAL_MATRIX, &Aqv));
+  Vec inverses, termes;
+  PetscCall(MatCreateVecs(Avq, &termes, &inverses));
+  {
+    const PetscScalar* d;
+    PetscScalar* inv;
+    PetscCall(VecGetArrayRead(points, &d));
+    PetscCall(VecGetArray(inverses, &inv));
+    for (PetscInt i = 0; i < nbBlocs; ++i)
+      for (size_t k = 0; k < composantesV.size(); ++k) {
+        const PetscScalar a = d[i * bs + composantesV[k]];
+        inv[i * composantesV.size() + k] = a != 0.0 ? 1.0 / a : 0.0; // as PETSc takes a zero pivot
+      }
+    PetscCall(VecRestoreArray(inverses, &inv));
+    PetscCall(VecRestoreArrayRead(points, &d));
+  }
+  PetscCall(MatDiagonalScale(Avq, inverses, nullptr));
+  PetscCall(MatTranspose(Avq, MAT_INITIAL_MATRIX, &W));
+  PetscCall(MatDestroy(&Avq));
+
+  // The sums, row by row: both rows list their columns in increasing order.
+  PetscInt premiereLigne, finLignes;
+  PetscCall(MatGetOwnershipRange(Aqv, &premiereLigne, &finLignes));
+  {
+    const PetscScalar* d;
+    PetscScalar* t;
+    PetscCall(VecGetArrayRead(points, &d));
+    PetscCall(VecGetArray(termes, &t));
+    for (PetscInt l = 0; l < finLignes - premiereLigne; ++l) {
+      const PetscInt ligne = premiereLigne + l;
+      PetscInt na, nw;
+      const PetscInt *ca, *cw;
+      const PetscScalar *va, *vw;
+      PetscCall(MatGetRow(Aqv, ligne, &na, &ca, &va));
+      PetscCall(MatGetRow(W, ligne, &nw, &cw, &vw));
+      PetscScalar somme = 0.0;
+      for (PetscInt a = 0, w = 0; a < na && w < nw;) {
+        if (ca[a] < cw[w]) ++a;
+        else if (cw[w] < ca[a]) ++w;
+        else somme += va[a++] * vw[w++];
+      }
+      PetscCall(MatRestoreRow(W, ligne, &nw, &cw, &vw));
+      PetscCall(MatRestoreRow(Aqv, ligne, &na, &ca, &va));
+      const PetscInt bloc = l / static_cast<PetscInt>(composantesQ.size());
+      const PetscInt k = l % static_cast<PetscInt>(composantesQ.size());
+      t[l] = d[bloc * bs + composantesQ[k]] - somme;
+    }
+    PetscCall(VecRestoreArray(termes, &t));
+    PetscCall(VecRestoreArrayRead(points, &d));
+  }
+  PetscCall(MatDestroy(&W));
+  PetscCall(MatDestroy(&Aqv));
+
+  const PetscInt n = nbBlocs * static_cast<PetscInt>(composantesQ.size());
+  PetscCall(MatCreateAIJ(PetscObjectComm(reinterpret_cast<PetscObject>(vue)), n, n, PETSC_DETERMINE,
+                         PETSC_DETERMINE, 1, nullptr, 0, nullptr, diagonale));
+  PetscCall(MatDiagonalSet(*diagonale, termes, INSERT_VALUES));
+  PetscCall(VecDestroy(&termes));
+  PetscCall(VecDestroy(&inverses));
+  PetscCall(VecDestroy(&points));
+  return 0;
+}
+
+PetscErrorCode signaleNouvellesValeurs(Mat vue)
+{
+  // Assembling a shell changes nothing in it but its state, which is what a
+  // preconditioner set up on it compares.
+  ++contexteDe(vue)->generation;
+  PetscCall(MatAssemblyBegin(vue, MAT_FINAL_ASSEMBLY));
+  PetscCall(MatAssemblyEnd(vue, MAT_FINAL_ASSEMBLY));
+  return 0;
+}
+
+} // namespace vue_points
