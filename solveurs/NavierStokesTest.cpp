@@ -254,18 +254,11 @@ void NavierStokesTestBase::ajouteCompressibiliteB2(double signeSource)
   evalue(*compressibilite, *regleSecondMembre, p, 1, scalaire1.data());
   evalue(*pressionPrecedente, *regleSecondMembre, p, 1, scalaire2.data());
   verifieFini(scalaire2.data(), p, "pression precedente");
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * scalaire1[q] * scalaire2[q];
-    b[i] = -mesure * inversePas * s;
-  }
+  for (int q = 0; q < p; ++q) scalaire2[q] *= scalaire1[q];
+  for (int i = 0; i < n; ++i) b[i] = -mesure * inversePas * integraleBase(i, scalaire2.data());
   evalue(*sourcePression, *regleSecondMembre, p, 1, scalaire2.data());
   verifieFini(scalaire2.data(), p, "source de pression");
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * scalaire2[q];
-    b[i] += signeSource * mesure * s;
-  }
+  for (int i = 0; i < n; ++i) b[i] += signeSource * mesure * integraleBase(i, scalaire2.data());
 }
 
 // --- NavierStokesTest ----------------------------------------------------------

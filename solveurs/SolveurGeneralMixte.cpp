@@ -193,12 +193,7 @@ void SolveurGeneralMixte::calcul_B2()
   StokesMiniTest::calcul_B2();
   if (!B2.existe()) return;
   double* b = B2.donnees();
-  const int p = regleSecondMembre->donneNbPoints();
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * phiK[q];
-    b[i] -= mesure * inversePas * s;
-  }
+  for (int i = 0; i < n; ++i) b[i] -= mesure * inversePas * integraleBase(i, phiK.data());
 }
 
 // --- ElasticiteLineaireTest -------------------------------------------------------------

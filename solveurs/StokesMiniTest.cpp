@@ -242,6 +242,14 @@ double StokesMiniTest::integraleProduit(int i, int j, const double* c) const
   return s;
 }
 
+double StokesMiniTest::integraleBase(int i, const double* c) const
+{
+  const int p = regleSecondMembre->donneNbPoints();
+  double s = 0.0;
+  for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * c[q] * phiSecondMembre[i * p + q];
+  return s;
+}
+
 void StokesMiniTest::ajouteChargeTenseurB1(const nuv::IntegSimplex& regle, const double* tenseur, double facteur)
 {
   if (!B1.existe()) return;

@@ -114,6 +114,8 @@ protected:
   void valeurSommet(const SimplexChamp& c, int i, int nb, double* sortie);
   // Sum over the load-rule points of w_q c_q N_i N_j (c null: 1).
   double integraleProduit(int i, int j, const double* c) const;
+  // Sum over the load-rule points of w_q c_q N_i.
+  double integraleBase(int i, const double* c) const;
   // B1[(i, j)] += facteur |K| sum_q w_q sum_k T_jk(x_q) dN_i/dx_k, T given
   // d x d (row-major) at each point of `regle`: the load -(T, grad v) or
   // +(T, grad v) of a stress.

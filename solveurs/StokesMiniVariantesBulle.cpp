@@ -158,12 +158,7 @@ void StokesMiniBrinkman::calcul_B2()
   StokesMiniTestBulle::calcul_B2();
   if (!B2.existe() || !source) return;
   double* b = B2.donnees();
-  const int p = regleSecondMembre->donneNbPoints();
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * sourcePoints[q];
-    b[i] = mesure * s;
-  }
+  for (int i = 0; i < n; ++i) b[i] = mesure * integraleBase(i, sourcePoints.data());
 }
 
 // --- StokesMiniRigide ------------------------------------------------------------

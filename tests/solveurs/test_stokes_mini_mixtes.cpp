@@ -319,10 +319,12 @@ TEST_P(ChargesTensorielles, ChargeDeVitesseSeulement)
       for (int k = 0; k < d; ++k) {
         double tauCentre = 0.0;
         for (int v = 0; v < n; ++v) tauCentre += motifTau(v, j, k) / n;
-        charge += ((rigide ? c.r * eta * c.D * motifD(j, k) : 0.0) + (avecTau ? c.tau * tauCentre : 0.0)) * g.grad[i][k];
+        const double t = (rigide ? c.r * eta * c.D * motifD(j, k) : 0.0) + (avecTau ? c.tau * tauCentre : 0.0);
+        charge += t * g.grad[i][k];
       }
       attendu[static_cast<std::size_t>(i * bs + j)] += g.mesure * charge;
-      somme += obtenu.second[static_cast<std::size_t>(i * bs + j)] - reference.second[static_cast<std::size_t>(i * bs + j)];
+      const std::size_t r = static_cast<std::size_t>(i * bs + j);
+      somme += obtenu.second[r] - reference.second[r];
     }
     EXPECT_NEAR(somme, 0.0, 1e-12) << "composante " << j;
   }
@@ -336,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasCharge{"rigide_poids_nul", "StokesMiniRigide", 3, 0, 0, 0.0, 0.7, 0.0},
                       CasCharge{"rigide_tenseur_nul", "StokesMiniRigide", 2, 0, 0, 2.0, 0.0, 0.0},
                       CasCharge{"rigide_extra_triangle", "StokesMiniRigideExtraContrainte", 2, 0, 0, 2.0, 0.7, 1.3},
-                      CasCharge{"rigide_extra_tetraedre_bulle", "StokesMiniRigideExtraContrainte", 3, 1, 0, 2.0, 0.7, 1.3},
+                      CasCharge{"rigide_extra_tetraedre_bulle", "StokesMiniRigideExtraContrainte", 3, 1, 0, 2.0, 0.7,
+                                1.3},
                       CasCharge{"rigide_extra_nuls", "StokesMiniRigideExtraContrainte", 2, 0, 0, 2.0, 0.0, 0.0},
                       // More load-rule points than the centroid the stress is taken at.
                       CasCharge{"rigide_extra_degre_2", "StokesMiniRigideExtraContrainte", 3, 0, 2, 2.0, 0.7, 1.3},
@@ -355,7 +358,8 @@ Champs champsEST(int d, const std::vector<double>& s, unsigned graine)
   Champs c;
   t.ajoute(c, d, 1, 1.5, 0.5);
   t.ajoute(c, d, d, 0.0, 2.0);
-  c.ajoute(d, d * d, [&](int v, int x) { return x % (d + 1) == 0 ? s[static_cast<std::size_t>(x / (d + 1))] : 9.0 + v; });
+  c.ajoute(d, d * d,
+           [&](int v, int x) { return x % (d + 1) == 0 ? s[static_cast<std::size_t>(x / (d + 1))] : 9.0 + v; });
   return c;
 }
 
@@ -582,7 +586,8 @@ TEST(SolveurGeneralMixte, BlocDePression)
       std::vector<double> A22(static_cast<std::size_t>(n * n)), B2(static_cast<std::size_t>(n));
       for (int i = 0; i < n; ++i) {
         B2[i] = -iota * mesure * x.phi * inverse / n;
-        for (int j = 0; j < n; ++j) A22[i * n + j] = -alpha * iota * mesure * (i == j ? 2.0 : 1.0) / (n * (n + 1)) * inverse;
+        for (int j = 0; j < n; ++j)
+          A22[i * n + j] = -alpha * iota * mesure * (i == j ? 2.0 : 1.0) / (n * (n + 1)) * inverse;
       }
       compare(s.blocA22(), A22, toleranceRegle(d), nom + " A22");
       compare(s.blocB2(), B2, toleranceRegle(d), nom + " B2");
