@@ -86,6 +86,9 @@
 #include "solveurs/StokesMiniCompressibleP0.h"
 #include "solveurs/StokesMiniTestBulle.h"
 #include "solveurs/StokesNonLineaire.h"
+#include "solveurs/StokesMiniEST.h"
+#include "solveurs/StokesMiniVariantesBulle.h"
+#include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
@@ -214,17 +217,25 @@ void enregistreExemplaires()
   enregistreSolveurPlastique();
   enregistreStokesMiniTestBulle();
   enregistreStokesMiniTestNavier();
+  enregistreStokesMiniBrinkman();
+  enregistreStokesMiniEST();
+  enregistreStokesMiniRigide();
+  enregistreStokesMiniRigideExtraContrainte();
+  enregistreStokesMiniExtraContrainte();
   enregistreStokesStab();
   enregistreStokesStabTensionSurface();
   enregistreStokesStabExtraContrainte();
   enregistreStokesStabRigide();
   enregistreNavierStokesTestCompressible();
+  enregistreNavierStokesEST();
   enregistreNavierStokesExtraContrainte();
   enregistreConvectionP1();
   enregistreReinitLevelSet();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreStokesMiniCompressibleP0();
+  enregistreSolveurGeneralMixte();
+  enregistreElasticiteLineaireTest();
   enregistreStokesElastiqueASGS();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();

@@ -18,9 +18,6 @@ const std::string NavierStokesExtraContrainte::nomType = "NavierStokesExtraContr
 
 namespace {
 
-// Barycentric coordinates of the vertices of a triangle or a tetrahedron.
-const double sommetsBarycentriques[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-
 std::unique_ptr<SimplexChampDefaut> jeuNul(int degre, int composantes, int sommets)
 {
   std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(degre, composantes, sommets));
@@ -76,24 +73,6 @@ void NavierStokesTestBase::initialise(int dimension, int nbSommets, int m)
   inversePas = 0.0;
 }
 
-SimplexChamp* NavierStokesTestBase::champ(SimplexChamp** valeurs, int position, int composantes,
-                                          const char* quoi) const
-{
-  SimplexChamp* c = valeurs[position];
-  if (!c) ErreurFatale("Erreur : %s : champ parametre %d (%s) absent a l'element\n", donneNom().c_str(), position, quoi);
-  if (c->getNbComposantes() < composantes)
-    ErreurFatale("Erreur : %s : le champ parametre %d (%s) a %d composantes, %d attendues\n", donneNom().c_str(),
-                 position, quoi, c->getNbComposantes(), composantes);
-  return c;
-}
-
-void NavierStokesTestBase::valeurSommet(const SimplexChamp& c, int i, int nb, double* sortie)
-{
-  travail.resize(static_cast<std::size_t>(std::max(c.getNbComposantes(), nb)));
-  c.combinaison(sommetsBarycentriques[i], travail.data());
-  std::copy_n(travail.begin(), nb, sortie);
-}
-
 int NavierStokesTestBase::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
   // Checks the count and the element, zeroes the element system, keeps the
@@ -104,7 +83,7 @@ int NavierStokesTestBase::set_parametres(Simplex* simplex, int nbChamps, Simplex
   vitessePrecedente = champ(valeurs, b + 2, d, "vitesse precedente");
   densite = champ(valeurs, b + 3, 1, "densite");
   double pas = 0.0;
-  valeurSommet(*champ(valeurs, b + 4, 1, "pas de temps"), 0, 1, &pas);
+  if (positionPas() >= 0) valeurSommet(*champ(valeurs, positionPas(), 1, "pas de temps"), 0, 1, &pas);
   verifieFini(&pas, 1, "pas de temps");
   inversePas = pas == 0.0 ? 0.0 : 1.0 / pas;
 
@@ -189,13 +168,10 @@ void NavierStokesTestBase::ajouteMasseA11()
 {
   if (inversePas == 0.0) return;
   double* a = A11.donnees();
-  const int nv = nbInconnuesVitesse(), p = regleSecondMembre->donneNbPoints();
+  const int nv = nbInconnuesVitesse();
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < p; ++q)
-        s += regleSecondMembre->donnePoids(q) * densitesB[q] * phiSecondMembre[i * p + q] * phiSecondMembre[j * p + q];
-      const double v = mesure * inversePas * s;
+      const double v = mesure * inversePas * integraleProduit(i, j, densitesB.data());
       for (int k = 0; k < d; ++k) a[(i * d + k) * nv + j * d + k] += v;
     }
 }
@@ -257,16 +233,7 @@ void NavierStokesTestBase::evalueTenseurElement(const SimplexChamp& c)
 
 void NavierStokesTestBase::ajouteExtraContrainteB1(double signe)
 {
-  if (!B1.existe()) return;
-  double* b = B1.donnees();
-  const int pe = regleElement->donneNbPoints(), dd = d * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < d; ++j) {
-      double s = 0.0;
-      for (int m = 0; m < pe; ++m)
-        for (int k = 0; k < d; ++k) s += regleElement->donnePoids(m) * gradient(i, k) * tenseurElement[m * dd + j * d + k];
-      b[i * d + j] += signe * mesure * s;
-    }
+  ajouteChargeTenseurB1(*regleElement, tenseurElement.data(), signe);
 }
 
 void NavierStokesTestBase::ajouteCompressibiliteA22()
@@ -276,12 +243,7 @@ void NavierStokesTestBase::ajouteCompressibiliteA22()
   evalue(*compressibilite, *regleSecondMembre, p, 1, scalaire1.data());
   verifieFini(scalaire1.data(), p, "compressibilite");
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < p; ++q)
-        s += regleSecondMembre->donnePoids(q) * scalaire1[q] * phiSecondMembre[i * p + q] * phiSecondMembre[j * p + q];
-      a[i * n + j] = -mesure * inversePas * s;
-    }
+    for (int j = 0; j < n; ++j) a[i * n + j] = -mesure * inversePas * integraleProduit(i, j, scalaire1.data());
 }
 
 void NavierStokesTestBase::ajouteCompressibiliteB2(double signeSource)
@@ -292,18 +254,11 @@ void NavierStokesTestBase::ajouteCompressibiliteB2(double signeSource)
   evalue(*compressibilite, *regleSecondMembre, p, 1, scalaire1.data());
   evalue(*pressionPrecedente, *regleSecondMembre, p, 1, scalaire2.data());
   verifieFini(scalaire2.data(), p, "pression precedente");
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * scalaire1[q] * scalaire2[q];
-    b[i] = -mesure * inversePas * s;
-  }
+  for (int q = 0; q < p; ++q) scalaire2[q] *= scalaire1[q];
+  for (int i = 0; i < n; ++i) b[i] = -mesure * inversePas * integraleBase(i, scalaire2.data());
   evalue(*sourcePression, *regleSecondMembre, p, 1, scalaire2.data());
   verifieFini(scalaire2.data(), p, "source de pression");
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * phiSecondMembre[i * p + q] * scalaire2[q];
-    b[i] += signeSource * mesure * s;
-  }
+  for (int i = 0; i < n; ++i) b[i] += signeSource * mesure * integraleBase(i, scalaire2.data());
 }
 
 // --- NavierStokesTest ----------------------------------------------------------
@@ -469,15 +424,7 @@ void NavierStokesTestCompressible::calculGeometrieElement()
 void NavierStokesTestCompressible::calcul_A11()
 {
   NavierStokesTestBase::calcul_A11();
-  double* a = A11.donnees();
-  const int nv = nbInconnuesVitesse(), pe = regleElement->donneNbPoints();
-  double eta = 0.0;
-  for (int m = 0; m < pe; ++m) eta += regleElement->donnePoids(m) * viscosites[m];
-  const double facteur = 2.0 / 3.0 * mesure * eta;
-  for (int j = 0; j < n; ++j)
-    for (int k = 0; k < d; ++k)
-      for (int i = 0; i < n; ++i)
-        for (int l = 0; l < d; ++l) a[(j * d + k) * nv + i * d + l] -= facteur * gradient(i, l) * gradient(j, k);
+  ajouteDivergenceA11(-2.0 / 3.0);
 }
 
 void NavierStokesTestCompressible::calcul_A22()

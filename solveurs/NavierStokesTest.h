@@ -75,16 +75,14 @@ public:
 protected:
   // b: the iterate is field b + 1.
   virtual int decalage() const { return 1; }
+  // The time-step field; -1 for a steady element (iota = 0).
+  virtual int positionPas() const { return decalage() + 4; }
   // Whether "LaViscositeBulle" is read (otherwise the bubble viscosity is
   // the viscosity).
   virtual bool litViscositeBulle() const { return false; }
   // The message of a force and an iterate of different node counts.
   virtual const std::string& nomMessage() const { return donneNom(); }
 
-  // The field at `position`, present with at least `composantes` components.
-  SimplexChamp* champ(SimplexChamp** valeurs, int position, int composantes, const char* quoi) const;
-  // The first `nb` components of `c` at vertex i of the element.
-  void valeurSommet(const SimplexChamp& c, int i, int nb, double* sortie);
   // A tensor field (d x d, row-major) at the element-rule points, into
   // tenseurElement, point by point.
   void evalueTenseurElement(const SimplexChamp& c);

@@ -20,6 +20,9 @@ namespace {
 
 const int genreStandard = 1;
 
+// Barycentric coordinates of the vertices of a triangle or a tetrahedron.
+const double sommetsBarycentriques[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
 }  // namespace
 
 StokesMiniTest::StokesMiniTest(Exemplaire e) : Solveur2ChampsMixte(e, nomType)
@@ -211,6 +214,67 @@ void StokesMiniTest::verifieFini(const double* valeurs, int nb, const char* quoi
   for (int i = 0; i < nb; ++i)
     if (!std::isfinite(valeurs[i]))
       ErreurFatale("Erreur : %s : %s non finie (%g) sur l'element\n", donneNom().c_str(), quoi, valeurs[i]);
+}
+
+SimplexChamp* StokesMiniTest::champ(SimplexChamp** valeurs, int position, int composantes, const char* quoi) const
+{
+  SimplexChamp* c = valeurs[position];
+  if (!c) ErreurFatale("Erreur : %s : champ parametre %d (%s) absent a l'element\n", donneNom().c_str(), position, quoi);
+  if (c->getNbComposantes() < composantes)
+    ErreurFatale("Erreur : %s : le champ parametre %d (%s) a %d composantes, %d attendues\n", donneNom().c_str(),
+                 position, quoi, c->getNbComposantes(), composantes);
+  return c;
+}
+
+void StokesMiniTest::valeurSommet(const SimplexChamp& c, int i, int nb, double* sortie)
+{
+  travail.resize(static_cast<std::size_t>(std::max(c.getNbComposantes(), nb)));
+  c.combinaison(sommetsBarycentriques[i], travail.data());
+  std::copy_n(travail.begin(), nb, sortie);
+}
+
+double StokesMiniTest::integraleProduit(int i, int j, const double* c) const
+{
+  const int p = regleSecondMembre->donneNbPoints();
+  double s = 0.0;
+  for (int q = 0; q < p; ++q)
+    s += regleSecondMembre->donnePoids(q) * (c ? c[q] : 1.0) * phiSecondMembre[i * p + q] * phiSecondMembre[j * p + q];
+  return s;
+}
+
+double StokesMiniTest::integraleBase(int i, const double* c) const
+{
+  const int p = regleSecondMembre->donneNbPoints();
+  double s = 0.0;
+  for (int q = 0; q < p; ++q) s += regleSecondMembre->donnePoids(q) * c[q] * phiSecondMembre[i * p + q];
+  return s;
+}
+
+void StokesMiniTest::ajouteChargeTenseurB1(const nuv::IntegSimplex& regle, const double* tenseur, double facteur)
+{
+  if (!B1.existe()) return;
+  double* b = B1.donnees();
+  const int p = regle.donneNbPoints(), dd = d * d;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < d; ++j) {
+      double s = 0.0;
+      for (int q = 0; q < p; ++q)
+        for (int k = 0; k < d; ++k) s += regle.donnePoids(q) * gradient(i, k) * tenseur[q * dd + j * d + k];
+      b[i * d + j] += facteur * mesure * s;
+    }
+}
+
+void StokesMiniTest::ajouteDivergenceA11(double coefficient)
+{
+  double* a = A11.donnees();
+  const int nv = nbInconnuesVitesse(), pe = regleElement->donneNbPoints();
+  double eta = 0.0;
+  for (int m = 0; m < pe; ++m) eta += regleElement->donnePoids(m) * viscosites[m];
+  const double facteur = coefficient * mesure * eta;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k)
+      for (int j = 0; j < n; ++j)
+        for (int l = 0; l < d; ++l) a[(i * d + k) * nv + j * d + l] += facteur * gradient(i, k) * gradient(j, l);
 }
 
 void StokesMiniTest::calculGeometrieElement()

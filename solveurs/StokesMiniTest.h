@@ -108,6 +108,21 @@ protected:
   void integreChargeBulle(const SimplexChamp& charge);
   // Ends the job when a value the blocks use is not finite.
   void verifieFini(const double* valeurs, int nb, const char* quoi) const;
+  // The field at `position`, present with at least `composantes` components.
+  SimplexChamp* champ(SimplexChamp** valeurs, int position, int composantes, const char* quoi) const;
+  // The first `nb` components of `c` at vertex i of the element.
+  void valeurSommet(const SimplexChamp& c, int i, int nb, double* sortie);
+  // Sum over the load-rule points of w_q c_q N_i N_j (c null: 1).
+  double integraleProduit(int i, int j, const double* c) const;
+  // Sum over the load-rule points of w_q c_q N_i.
+  double integraleBase(int i, const double* c) const;
+  // B1[(i, j)] += facteur |K| sum_q w_q sum_k T_jk(x_q) dN_i/dx_k, T given
+  // d x d (row-major) at each point of `regle`: the load -(T, grad v) or
+  // +(T, grad v) of a stress.
+  void ajouteChargeTenseurB1(const nuv::IntegSimplex& regle, const double* tenseur, double facteur);
+  // A11[(i,k),(j,l)] += coefficient |K| eta dN_i/dx_k dN_j/dx_l, eta the
+  // viscosity over the element rule: coefficient (div u)(div v).
+  void ajouteDivergenceA11(double coefficient);
   // The bubble viscosity field: position 2 when asked for and given.
   int positionViscositeBulle() const { return viscositeBulleChamp == 1 && nbParametres > 2 ? 2 : 0; }
 

@@ -20,17 +20,16 @@ namespace {
 const int genreStandard = 1;
 const int genreSousSimplexes = 3;
 
-// "LeDegreSecondMembre" of the bubble family: the degree of its load rules.
-int lireDegre(ManagerDeFichier* bloc)
-{
-  int g = 2;
-  if (bloc->existeCle("LeDegreSecondMembre")) bloc->lireCleFormatee(g, std::string("LeDegreSecondMembre"));
-  return g;
-}
-
 }  // namespace
 
 // --- StokesMiniTestBulle ------------------------------------------------------
+
+int StokesMiniTestBulle::lireDegre(ManagerDeFichier* bloc, int defaut)
+{
+  int g = defaut;
+  if (bloc->existeCle("LeDegreSecondMembre")) bloc->lireCleFormatee(g, std::string("LeDegreSecondMembre"));
+  return g;
+}
 
 StokesMiniTestBulle::StokesMiniTestBulle(Exemplaire e) : StokesMiniTest(e, nomType)
 {

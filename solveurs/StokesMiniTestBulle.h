@@ -45,6 +45,8 @@ public:
   void initialise(int d, int n, int m, int g);
 
 protected:
+  // "LeDegreSecondMembre" of the family: the degree of its load rules.
+  static int lireDegre(ManagerDeFichier* bloc, int defaut = 2);
   // First parameter position of the derived classes' own fields.
   int premierChampPropre() const { return viscositeBulleChamp == 1 ? 3 : 2; }
   // Rules and tables of the sub-simplex integrals.

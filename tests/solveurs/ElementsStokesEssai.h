@@ -9,6 +9,7 @@
 #include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
+#include "solveurs/Solveur2ChampsMixte.h"
 #include "solveurs/SolveurLocal.h"
 
 #include <gtest/gtest.h>
@@ -157,5 +158,38 @@ inline void compare(const std::vector<double>& a, const std::vector<double>& b, 
   for (std::size_t k = 0; k < a.size(); ++k)
     ASSERT_NEAR(a[k], b[k], tolerance * std::max(echelle, 1.0)) << quoi << " entree " << k;
 }
+
+// Exposes the element blocks: built one by one on a prepared element, before
+// the condensation overwrites them.
+template <class S>
+struct Sonde : S {
+  using S::S;
+  void construit()
+  {
+    this->calculGeometrieElement();
+    this->calcul_A11();
+    this->calcul_A12();
+    this->calcul_A22();
+    this->calcul_Abb();
+    if (this->Ab1.existe()) this->calcul_Ab1();
+    this->calcul_Ab2();
+    this->calcul_B1();
+    this->calcul_B2();
+    this->calcul_Bb();
+  }
+  std::vector<double> bloc(const BlocTravail& b) const
+  {
+    return b.existe() ? std::vector<double>(b.donnees(), b.donnees() + b.taille()) : std::vector<double>();
+  }
+  std::vector<double> blocA11() const { return bloc(this->A11); }
+  std::vector<double> blocA12() const { return bloc(this->A12); }
+  std::vector<double> blocA22() const { return bloc(this->A22); }
+  std::vector<double> blocAbb() const { return bloc(this->Abb); }
+  std::vector<double> blocAb1() const { return bloc(this->Ab1); }
+  std::vector<double> blocAb2() const { return bloc(this->Ab2); }
+  std::vector<double> blocB1() const { return bloc(this->B1); }
+  std::vector<double> blocB2() const { return bloc(this->B2); }
+  std::vector<double> blocBb() const { return bloc(this->Bb); }
+};
 
 }  // namespace essai

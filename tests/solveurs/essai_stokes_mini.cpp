@@ -1,10 +1,12 @@
 // Runs one mini-element Stokes element as the element loop would, for the
 // end-to-end harness's failure cases:
-//   essai_stokes_mini <data file> <block> [degenere | viscosite-nan]
+//   essai_stokes_mini <data file> <block> [degenere | viscosite-nan | permeabilite-nulle]
 // reads the local solver of Data.<block> for triangles, hands it one element
 // with one parameter field (the viscosity) and computes it, then prints an
 // entry of the element matrix and "element calcule" on the master. "degenere" puts the three vertices on a
-// line; "viscosite-nan" gives a viscosity that is not a number.
+// line; "viscosite-nan" gives a viscosity that is not a number;
+// "permeabilite-nulle" hands two more fields, a zero force and a zero
+// permeability.
 #include <petscsys.h>
 
 #include "champs/simplex/SimplexChampDefaut.h"
@@ -44,8 +46,10 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<SimplexChampDefaut> mu(creeSimplexChamp(1, 1, 3));
     for (int i = 0; i < 3; ++i) mu->getValeursNoeud(i)[0] = variante == "viscosite-nan" && i == 1 ? std::nan("") : 1.0;
-    SimplexChamp* valeurs[] = {mu.get()};
-    solveur->set_parametres(element.get(), 1, valeurs, nullptr);
+    std::unique_ptr<SimplexChampDefaut> zero(creeSimplexChamp(1, 2, 3));
+    for (int i = 0; i < 3; ++i) zero->getValeursNoeud(i)[0] = zero->getValeursNoeud(i)[1] = 0.0;
+    SimplexChamp* valeurs[] = {mu.get(), zero.get(), zero.get()};
+    solveur->set_parametres(element.get(), variante == "permeabilite-nulle" ? 3 : 1, valeurs, nullptr);
     solveur->calcul_a_loc();
     solveur->calcul_b_loc();
     if (contexte.donneRang() == contexte.donneMaitre()) {

@@ -33,35 +33,6 @@ void enregistre()
   enregistreExemplaires();
 }
 
-// Exposes the element blocks: built one by one on a prepared element, before
-// the condensation overwrites them.
-template <class S>
-struct Sonde : S {
-  using S::S;
-  void construit()
-  {
-    this->calculGeometrieElement();
-    this->calcul_A11();
-    this->calcul_A12();
-    this->calcul_Abb();
-    if (this->Ab1.existe()) this->calcul_Ab1();
-    this->calcul_Ab2();
-    this->calcul_B1();
-    this->calcul_Bb();
-  }
-  std::vector<double> bloc(const BlocTravail& b) const
-  {
-    return b.existe() ? std::vector<double>(b.donnees(), b.donnees() + b.taille()) : std::vector<double>();
-  }
-  std::vector<double> blocA11() const { return bloc(this->A11); }
-  std::vector<double> blocA12() const { return bloc(this->A12); }
-  std::vector<double> blocAbb() const { return bloc(this->Abb); }
-  std::vector<double> blocAb1() const { return bloc(this->Ab1); }
-  std::vector<double> blocAb2() const { return bloc(this->Ab2); }
-  std::vector<double> blocB1() const { return bloc(this->B1); }
-  std::vector<double> blocBb() const { return bloc(this->Bb); }
-};
-
 // --- Equivalence with StokesMini -------------------------------------------
 
 struct CasEquivalence {
@@ -469,21 +440,32 @@ struct ConditionsFace {
 
 // An imposed pressure p acts as the traction -p n, n outward: a face node
 // gets -p n_k / (n - 1) on each free velocity component, whatever the order
-// of the face's nodes, and nothing else moves. Every mini element agrees.
+// of the face's nodes, and nothing else moves. Every mini element and every
+// variant agrees.
 TEST(TermeDeFace, TractionDeLaPressionImposee)
 {
   enregistre();
   const double p = 3.0;
-  for (const char* type : {"StokesMini", "StokesMiniTest", "StokesMiniTestBulle"})
+  // Each element with as many fields as it reads, every field wide enough for
+  // any of them (d^4 components).
+  const struct {
+    const char* type;
+    int nbChamps;
+  } elements[] = {{"StokesMini", 1},         {"StokesMiniTest", 1},   {"StokesMiniTestBulle", 1},
+                  {"StokesMiniBrinkman", 3}, {"StokesMiniEST", 3},    {"StokesMiniRigide", 4},
+                  {"StokesMiniRigideExtraContrainte", 5},             {"StokesMiniExtraContrainte", 3},
+                  {"NavierStokesEST", 6},    {"SolveurGeneralMixte", 12}, {"ElasticiteLineaireTest", 3}};
+  for (const auto& element : elements)
     for (const CasFace& c : casFaces) {
       const int d = c.d, n = d + 1;
-      const std::string nom = std::string(type) + " " + c.nom;
-      auto s = depuisBloc(type, d, "{ NbChampParametre= 1 }");
+      const std::string nom = std::string(element.type) + " " + c.nom;
+      auto s = depuisBloc(element.type, d, "{ NbChampParametre= " + std::to_string(element.nbChamps) + " }");
       auto e = simplexe(d, c.x);
       Champs champs;
-      champs.constant(d, {1.0});
+      const std::vector<double> uns(static_cast<std::size_t>(d * d * d * d), 1.0);
+      for (int k = 0; k < element.nbChamps; ++k) champs.constant(d, uns);
       ConditionsFace conditions(c, p, nullptr);
-      s->set_parametres(e.get(), 1, champs.valeurs.data(), &conditions.tab);
+      s->set_parametres(e.get(), element.nbChamps, champs.valeurs.data(), &conditions.tab);
       EXPECT_EQ(s->calcul_b_loc_neumann(), 0);
       for (int i = 0; i < n - 1; ++i)
         for (int k = 0; k < d; ++k) {
