@@ -235,7 +235,7 @@ void ModeleCapteur::Resoudre()
   if (trouveEntier(nomFrequence, frequence) && frequence <= 0) frequence = 1;
   if (compteur % frequence == 0)
     ecritCapteurs();
-  else if (lagrangien != 0 && hAdaptation != 0 && compteur != 0)
+  else if (!globalSeulement && lagrangien != 0 && hAdaptation != 0 && compteur != 0)
     deplaceCapteurs();
   rapporteTemps(debut, tempsCumule, affichage);
 }

@@ -59,6 +59,8 @@ void ModeleInteracteur::appliqueCibles()
       ErreurFatale("Erreur : l'entree %s du fichier de pilotage %s ne donne pas toutes les valeurs du champ %s "
                    "(modele %s)\n",
                    cle.c_str(), fichierPilotage.c_str(), nomChamp.c_str(), nom.c_str());
+    // Every process reads the same entries: the ghost copies follow.
+    if (champ != nullptr && champ->getValeurs() != nullptr) champ->miseAJourRecouvrement();
   }
 }
 

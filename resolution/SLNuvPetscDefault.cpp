@@ -182,7 +182,9 @@ std::string option(const char* prefixe, const char* nom)
   return valeur;
 }
 
-// The components of a field list "0,1,2" as a bit mask, or -1.
+// The components of a field list "0,1,2" as a bit mask, or -1; the split
+// numbers a field's components in the order listed, so only increasing
+// lists match the numbering of the pieces cut from the blocks.
 long long masqueChamps(const std::string& liste, PetscInt bs)
 {
   long long masque = 0;
@@ -192,7 +194,7 @@ long long masqueChamps(const std::string& liste, PetscInt bs)
     const std::string mot = liste.substr(debut, fin - debut);
     if (mot.empty() || mot.size() > 2 || !std::all_of(mot.begin(), mot.end(), ::isdigit)) return -1;
     const int k = std::stoi(mot);
-    if (k >= bs || (masque >> k & 1)) return -1;
+    if (k >= bs || masque >> k != 0) return -1;
     masque |= 1LL << k;
     debut = fin + 1;
   }

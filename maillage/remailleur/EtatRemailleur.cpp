@@ -2,6 +2,7 @@
 // spare room, its capacities, the work buffers and the free chains.
 #include "maillage/remailleur/Remailleur.h"
 
+#include "maillage/Combinatoire.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -38,13 +39,6 @@ void libereC(T*& p)
 {
   std::free(p);
   p = nullptr;
-}
-
-int64_t factorielle(int n)
-{
-  int64_t f = 1;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
 }
 
 }  // namespace
@@ -135,7 +129,9 @@ MaillageRemailleur* ExecutionRemailleur::copieAvecMarge(const MaillageRemailleur
   const int64_t nbnMax = marge * (nbn + 1) + 20000;
   const int64_t nbtMax = marge * (nbt + nbn * factorielle(source.d - 2) + 2) + 100000;
   const int64_t tailleCoordonnees = nbnMax * dim, tailleConnectivite = nbtMax * d;
-  if (tailleCoordonnees > INT_MAX || tailleConnectivite > INT_MAX || nbtMax + nbnMax > INT_MAX)
+  // A margin of 0 leaves the fixed room alone, which a large mesh overflows.
+  if (tailleCoordonnees > INT_MAX || tailleConnectivite > INT_MAX || nbtMax + nbnMax > INT_MAX || nbnMax <= nbn ||
+      nbtMax < nbt)
     plusDeMemoire(nbtMax);
 
   auto* m = static_cast<MaillageRemailleur*>(std::calloc(1, sizeof(MaillageRemailleur)));

@@ -341,6 +341,8 @@ void ExecutionRemailleur::litSphere()
     z.centreZone[1] = valeurs[1];
     z.rayonZone2 = valeurs[2] * valeurs[2];
   } else {
+    // A sphere after a disc is a sphere again.
+    if (lus == 4) z.dimensionZone = 3;
     for (int i = 0; i < 3; ++i) z.centreZone[i] = valeurs[i];
     z.rayonZone2 = valeurs[3] * valeurs[3];
   }

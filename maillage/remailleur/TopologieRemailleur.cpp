@@ -256,7 +256,8 @@ void ExecutionRemailleur::fermeFrontiere()
   const int32_t nbAvant = m.nbt;
   int32_t ajoutees = 0;
   for (int32_t e = 0; e < nbAvant; ++e) {
-    if (!estOccupe(e)) continue;
+    // Face rows already there (node 0 last) are closed already.
+    if (!estOccupe(e) || m.connectivite[d * e + d - 1] == 0) continue;
     for (int k = 0; k < d; ++k) {
       if (m.voisins[d * e + k] != -1) continue;
       if (m.nbt >= m.nbtMax) plusDeMemoire(static_cast<int64_t>(m.nbt) + 1);
@@ -271,5 +272,5 @@ void ExecutionRemailleur::fermeFrontiere()
       ++ajoutees;
     }
   }
-  m.nbFaces = ajoutees;
+  m.nbFaces += ajoutees;
 }

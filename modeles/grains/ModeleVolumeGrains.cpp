@@ -140,6 +140,18 @@ void ModeleVolumeGrains::Resoudre()
     if (o >= INT_MAX) ARRET("Erreur : ModeleVolumeGrains %s : trop de grains (%lld)\n", nom.c_str(), o + 1);
   }
   const int Ngr = static_cast<int>(o + 1);
+  const MPI_Comm communicateur = communicateurProcessus();
+  int P = 1;
+  if (communicateur != MPI_COMM_NULL) MPI_Comm_size(communicateur, &P);
+  // Every grain holds a node: a count above the mesh's nodes is no count,
+  // and would size the table (and every process's reduction) for nothing.
+  long long noeuds = finNoeuds - debutNoeuds;
+  if (P > 1) {
+    MPI_Allreduce(MPI_IN_PLACE, &noeuds, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
+    ++statistiquesEchanges().collectives;
+  }
+  if (Ngr > noeuds)
+    ARRET("Erreur : ModeleVolumeGrains %s : %d grains annonces pour %lld noeuds\n", nom.c_str(), Ngr, noeuds);
   // The elements on a process boundary read the owners' indices.
   V->miseAJourRecouvrement();
   // A number outside 0 .. Ngr - 1 (a grain number above its set's count in
@@ -168,14 +180,12 @@ void ModeleVolumeGrains::Resoudre()
       }
     }
   }
-  const MPI_Comm communicateur = communicateurProcessus();
-  int P = 1;
-  if (communicateur != MPI_COMM_NULL) MPI_Comm_size(communicateur, &P);
-  if (P > 1)
-    for (double& x : volumes) {
-      MPI_Allreduce(MPI_IN_PLACE, &x, 1, MPI_DOUBLE, MPI_SUM, communicateur);
-      ++statistiquesEchanges().collectives;
-    }
+  // One reduction for every grain and the total.
+  if (P > 1) {
+    MPI_Allreduce(MPI_IN_PLACE, volumes.data(), static_cast<int>(volumes.size()), MPI_DOUBLE, MPI_SUM,
+                  communicateur);
+    ++statistiquesEchanges().collectives;
+  }
   const double total = volumes[Ngr];
   volumes.pop_back();
   double moyenne = Ngr >= 1 ? total / Ngr : -1.0;

@@ -97,6 +97,9 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
     if (mode >= 4) {
       double m = DBL_MAX;
       for (const auto& c : C) m = std::min(m, c.second);
+      // A point inside a sphere has a negative distance to it: the threshold
+      // is taken from zero then, so that the nearest candidates stay.
+      m = std::max(m, 0.0);
       const double seuil = 10.0 * m + 1e-8 * echelle;
       C.erase(std::remove_if(C.begin(), C.end(), [&](const auto& c) { return c.second > seuil; }), C.end());
     }

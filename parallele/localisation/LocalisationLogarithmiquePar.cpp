@@ -66,15 +66,15 @@ std::size_t LocalisationLogarithmiquePar<d, Boite<d>>::LocaliseTous(const double
       // A face whose every vertex carries -1 is skipped; values are read at
       // local node numbers, so a ghost reads this process's copy.
       const KvPartitionnement::PairOO<int, int>* sommets = m.donneSommetsElement(k);
-      double somme = 0.0;
-      for (int j = 0; j < nbSommetsFace; ++j) {
+      bool exclue = true;
+      for (int j = 0; j < nbSommetsFace && exclue; ++j) {
         const int local = m.numeroLocalNoeud(sommets[j].numero, sommets[j].proc);
         if (local < 0)
           ErreurFatale("Erreur : LocaliseTous : le sommet <%d %d> de la ligne %d n'est pas un noeud du maillage\n",
                        sommets[j].numero, sommets[j].proc, k);
-        somme += parNoeud[local];
+        exclue = parNoeud[local] == -1.0;
       }
-      if (somme == -static_cast<double>(nbSommetsFace)) continue;
+      if (exclue) continue;
     }
     liste.push_back(FaceProche{k, D, a});
   }
