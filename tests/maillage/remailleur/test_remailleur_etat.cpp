@@ -91,6 +91,17 @@ TEST(RemailleurEtat, CapaciteTropGrandeOuPlusDePlace)
       for (;;) e.run.prendElement();
     },
     ::testing::ExitedWithCode(1), "augmenter la marge -- increase the margin size \\(nT= 100001\\)");
+  // A margin of 0 leaves the fixed room alone: a mesh of more nodes than it
+  // holds is refused, not copied past its end.
+  MaillageDonne grand = carreDeuxTriangles();
+  grand.coordonnees.resize(2 * 20001, 0.5);
+  grand.marge = 0;
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      EssaiRemailleur e(grand, 0);
+    },
+    ::testing::ExitedWithCode(1), "Pas assez de memoire -- not enough memory");
 }
 
 TEST(RemailleurEtat, ChainesLibresEtCroissance)
