@@ -95,7 +95,6 @@ int ConvectionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
   d = dimension;
   n = nbNoeuds;
   mesure = 0.0;
-  conditions = nullptr;
   const int un[] = {1};
   setChamps(1, un);
   setSymetrique(0);
@@ -175,7 +174,6 @@ bool ConvectionP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** v
 
 int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
-  conditions = tab;
   if (!debutElement(element, nbChamps, valeurs, 3)) return 0;
 
   prepareGeometrie(element);

@@ -118,7 +118,6 @@ protected:
   // Current element.
   bool surFace = false;
   Simplex* simplex = nullptr;
-  TabCL* conditions = nullptr;
   double mesure = 0.0;
   double inverseDt = 0.0;
   bool avecSource = false;

@@ -45,13 +45,9 @@ double critereBarycentrique(const double* lambda, int n);
 // candidate of every located point); otherwise the simplex's own solve.
 void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda);
 
-// A running choice of the nearest-face searches.
-struct ChoixFace
-{
-  int ligne = -1;
-  double distance = 0.0;
-  double cosinus = 0.0;
-};
+// A running choice of the nearest-face searches: a face, its signed distance
+// and its cosine, as LocaliseTous lists them.
+using ChoixFace = FaceProche;
 // How much nearer to 0 the distance s is than the running best b, relative
 // to their mean size: above 1e-10 it replaces b, within 1e-10 both are as
 // near. Two distances of 0 give 0/0, which passes no test.
