@@ -77,6 +77,7 @@
 #include "resolution/SLNuvPetscSeq.h"
 #include "resolution/SLNuvRenumeroteMaison.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
@@ -88,6 +89,7 @@
 #include "solveurs/StokesNonLineaire.h"
 #include "solveurs/StokesMiniEST.h"
 #include "solveurs/StokesMiniVariantesBulle.h"
+#include "solveurs/SegregationP1.h"
 #include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
 #include "solveursglobaux/LignesCourant.h"
@@ -231,8 +233,10 @@ void enregistreExemplaires()
   enregistreNavierStokesExtraContrainte();
   enregistreConvectionP1();
   enregistreReinitLevelSet();
+  enregistreSegregationP1();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
+  enregistreConvectionDiffusionReactionP1();
   enregistreStokesMiniCompressibleP0();
   enregistreSolveurGeneralMixte();
   enregistreElasticiteLineaireTest();

@@ -31,13 +31,18 @@ double poidsMultiscale(double N)
   return quotient / std::sinh(echelleMultiscale);
 }
 
-// Node j of an element value set; a P0 set has one slot for every node.
-const double* noeud(SimplexChamp* champ, int j)
+}  // namespace
+
+const double* ConvectionP1::noeud(SimplexChamp* champ, int j)
 {
   return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j);
 }
 
-}  // namespace
+double ConvectionP1::fonctionAmont(double peclet)
+{
+  if (std::fabs(peclet) < 1e-3) return peclet / 3.0 - peclet * peclet * peclet / 45.0;
+  return 1.0 / std::tanh(peclet) - 1.0 / peclet;
+}
 
 // --- ConvectionP1 ---------------------------------------------------------------
 
@@ -53,22 +58,33 @@ ConvectionP1::ConvectionP1(int dimension, int nbNoeuds, int nbParametres)
 
 ConvectionP1::~ConvectionP1() = default;
 
-int ConvectionP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
+int ConvectionP1::lireNbChampParametre(ManagerDeFichier* b)
 {
   if (!b || !b->existeCle("NbChampParametre"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int nbParametres = 0;
   b->lireCleFormatee(nbParametres, "NbChampParametre");
-  // Fields 0 to nbParametresMinimum() - 1 are read on every element.
-  TablesP1::verifieNbChampsParametres(nbParametres, nbParametresMinimum(), donneNom());
+  return nbParametres;
+}
 
+void ConvectionP1::lireImplicite(ManagerDeFichier* b)
+{
   theta = 1.0;
-  galerkin = 1.0;
-  nomMethode = "Galerkin";
   if (b->existeCle("Methode.Implicite"))
     b->lireCleFormatee(theta, "Methode.Implicite");
   else if (estProcesseurMaitre())
     std::printf(" Implicite Garde sa valeur a : %g\n", theta);
+}
+
+int ConvectionP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
+{
+  const int nbParametres = lireNbChampParametre(b);
+  // Fields 0 to nbParametresMinimum() - 1 are read on every element.
+  TablesP1::verifieNbChampsParametres(nbParametres, nbParametresMinimum(), donneNom());
+
+  galerkin = 1.0;
+  nomMethode = "Galerkin";
+  lireImplicite(b);
   if (b->existeCle("Methode.Galerkin"))
     b->lireCleFormatee(galerkin, "Methode.Galerkin");
   else if (estProcesseurMaitre())
@@ -108,7 +124,7 @@ int ConvectionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
   const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
   setOptionsChamps(static_cast<int>(zeros.size()), zeros.data());
 
-  initialiseIntegration(1);
+  initialiseIntegration(ordreProduit);
   regleCentre = TablesP1::regle(d, 1, donneNom());
   gradRef.assign(static_cast<std::size_t>(n * d), 0.0);
   TablesP1::gradientsReference(d, *regleCentre, gradRef.data());

@@ -86,12 +86,23 @@ public:
   double donneFonctionBase(int i, int k) const { return N[i * m + k]; }
   const nuv::IntegSimplex& donneRegle() const { return *regle; }
 
+  // Upwind function xi(Pe) = coth Pe - 1/Pe of the streamline methods: odd,
+  // 0 at Pe = 0, tending to 1 at large Pe. Near 0 its series Pe/3 - Pe^3/45,
+  // where the difference of the two large terms would cancel.
+  static double fonctionAmont(double peclet);
+
 protected:
   enum class Methode { galerkin, supg, supgTC, multiscale, rfb };
 
   ConvectionP1(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
   // Fewest parameter fields the class reads on every element.
   virtual int nbParametresMinimum() const { return 3; }
+  // "NbChampParametre", required: missing, every process stops with status 1.
+  int lireNbChampParametre(ManagerDeFichier* bloc);
+  // "Methode.Implicite" into theta (default 1, said by the master when missing).
+  void lireImplicite(ManagerDeFichier* bloc);
+  // Node j of an element value set; a P0 set has one slot for every node.
+  static const double* noeud(SimplexChamp* champ, int j);
   // Zeroes the element system; false on a face simplex (not d + 1 nodes),
   // whose system stays zero. Fewer than `minimum` value sets end the run.
   bool debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, int minimum);
@@ -105,6 +116,7 @@ protected:
   int d = 0;
   int n = 0;
   int m = 0;  // points of the product rule
+  int ordreProduit = 1;  // the product rule has degree ordreProduit + 1
   Methode methode = Methode::galerkin;
   std::string nomMethode = "Galerkin";
   double theta = 1.0;
