@@ -80,17 +80,6 @@ int ConvectionDiffusionReactionP1::initialise(int dimension, int nbNoeuds, int n
   return 0;
 }
 
-double ConvectionDiffusionReactionP1::longueur(const double* e, bool parTerme, double repli) const
-{
-  double somme = 0.0;
-  for (int j = 0; j < n; ++j) {
-    double s = 0.0;
-    for (int c = 0; c < d; ++c) s += parTerme ? std::fabs(e[c] * gradient(j, c)) : e[c] * gradient(j, c);
-    somme += std::fabs(s);
-  }
-  return somme > 1e-10 ? 2.0 / somme : repli;
-}
-
 int ConvectionDiffusionReactionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
   if (!debutElement(element, nbChamps, valeurs, nbParametresMinimum())) return 0;
@@ -190,7 +179,8 @@ int ConvectionDiffusionReactionP1::set_parametres(Simplex* element, int nbChamps
       const double kj = noeud(valeurs[4], j)[0], cj = noeud(valeurs[5], j)[0];
       if (diffusion == Diffusion::condSplit) {
         const double aj = kj / cj;
-        if (aj != 0.0 && hMoyen * hMoyen / aj > dt) kappaB[j] = std::max(0.0, 0.25 * hMoyen * hMoyen * cj * inverseDt - kj);
+        if (aj != 0.0 && hMoyen * hMoyen / aj > dt)
+          kappaB[j] = std::max(0.0, 0.25 * hMoyen * hMoyen * cj * inverseDt - kj);
       } else {
         // kappa_j (1 / (1 - c h^2 / (c h^2 + C kappa_j dt)) - 1) in its closed
         // form: no 0 x infinity at kappa_j = 0, and 0 at dt = 0 (1/dt taken 0).

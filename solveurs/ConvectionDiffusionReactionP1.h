@@ -106,10 +106,6 @@ protected:
   std::vector<double> vMoyenne, direction, axe, gN, pN;
 
 private:
-  // Length 2 / sum_j |e . grad N_j| along the unit vector e (|.| of the
-  // whole dot product), or of each term (`parTerme`); `repli` when the sum
-  // is not above 1e-10.
-  double longueur(const double* e, bool parTerme, double repli) const;
   void donneesRayonnement(SimplexChamp** valeurs);
 };
 

@@ -177,6 +177,17 @@ void ConvectionP1::gradientScalaire(SimplexChamp* champ, const char* quoi, doubl
   }
 }
 
+double ConvectionP1::longueur(const double* e, bool parTerme, double repli) const
+{
+  double somme = 0.0;
+  for (int j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (int c = 0; c < d; ++c) s += parTerme ? std::fabs(e[c] * gradient(j, c)) : e[c] * gradient(j, c);
+    somme += std::fabs(s);
+  }
+  return somme > 1e-10 ? 2.0 / somme : repli;
+}
+
 bool ConvectionP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, int minimum)
 {
   if (!regle) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());

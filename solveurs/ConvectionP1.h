@@ -112,6 +112,10 @@ protected:
   // element of the last prepareGeometrie, into g (d values).
   void gradientScalaire(SimplexChamp* champ, const char* quoi, double* g) const;
   double gradient(int i, int c) const { return grad[i * d + c]; }
+  // Element length 2 / sum_j |e . grad N_j| along the unit vector e (|.| of
+  // the whole dot product), or of each term (`parTerme`); `repli` when the
+  // sum is not above 1e-10 (a direction the element does not resolve).
+  double longueur(const double* e, bool parTerme, double repli) const;
 
   int d = 0;
   int n = 0;

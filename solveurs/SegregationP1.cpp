@@ -59,6 +59,7 @@ int SegregationP1::initialise(int dimension, int nbNoeuds, int nbParametres)
   G.assign(dd, 0.0);
   gradC.assign(dd, 0.0);
   vMoyenne.assign(dd, 0.0);
+  axe.assign(dd, 0.0);
   correction.assign(mm, 0.0);
   fraction.assign(mm, 0.0);
   vitesseSolide.assign(mm * dd, 0.0);
@@ -143,13 +144,8 @@ int SegregationP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp**
   // Length along the flow, then tau; no flow, no stabilisation.
   double h = hMax;
   if (normeV != 0.0) {
-    double somme = 0.0;
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int c = 0; c < d; ++c) s += vMoyenne[c] * gradient(j, c);
-      somme += std::fabs(s) / normeV;
-    }
-    if (somme > 1e-10) h = 2.0 / somme;
+    for (int c = 0; c < d; ++c) axe[c] = vMoyenne[c] / normeV;
+    h = longueur(axe.data(), false, hMax);
   }
   xi = 1.0;
   const double diffusivite = deformable ? gMoyen * D0 : D0;

@@ -81,6 +81,7 @@ protected:
   std::vector<double> G;           // grad(u- - c), d values
   std::vector<double> gradC;       // d values
   std::vector<double> vMoyenne;    // d values
+  std::vector<double> axe;         // v-bar / |v-bar|, d values
   std::vector<double> correction;  // c(x_q)
   std::vector<double> fraction;    // g(x_q)
   std::vector<double> vitesseSolide;  // v_s(x_q) at [q * d + c]

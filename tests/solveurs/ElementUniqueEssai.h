@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -45,6 +47,14 @@ inline double tailleBoite(int d, const Points& x)
     h = std::max(h, hi - lo);
   }
   return h;
+}
+
+// Largest absolute entry (0 for none).
+inline double maximum(const std::vector<double>& v)
+{
+  double m = 0.0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
 }
 
 // Runs f in a death test, whose matcher reads standard error: a refusal's

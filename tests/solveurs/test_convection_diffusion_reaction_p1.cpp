@@ -19,6 +19,7 @@
 namespace {
 
 using essai::ElementUnique;
+using essai::maximum;
 using Position = ElementUnique::Position;
 using CDR = ConvectionDiffusionReactionP1;
 
@@ -69,12 +70,6 @@ void coefficients(ElementUnique& e, double dt, double f, double kappa, double c,
   e.p0({tMoins});
 }
 
-double maximum(const std::vector<double>& v)
-{
-  double m = 0.0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
 
 // Sum_j |e . grad N_j| over the element's basis gradients, e a unit vector.
 double sommeDirection(int d, const essai::Geometrie& g, const std::vector<double>& e, bool parTerme)
@@ -232,15 +227,22 @@ TEST_F(ConvectionDiffusionReactionP1Essai, ParametresDeStabilisation)
       if (k.v == 0.0) {
         EXPECT_EQ(a.donneTauS(), 0.0) << quoi;
         EXPECT_EQ(a.donneTauC(), 0.0) << quoi;
-        // The same matrix as Galerkin but for kappa_b's symmetric block.
-        std::vector<double> ecart(s.first.size());
+        // Galerkin's matrix plus RFB's |K| kappa_b grad N_i . grad N_j,
+        // kappa_b = c h_g^2 / (8 dt).
         const auto sg = galerkin.calcule();
-        for (std::size_t i = 0; i < ecart.size(); ++i) ecart[i] = s.first[i] - sg.first[i];
+        double g2 = 0.0;
+        for (int c2 = 0; c2 < d; ++c2) g2 += pente[c2] * pente[c2];
+        std::vector<double> dirT;
+        for (int c2 = 0; c2 < d; ++c2) dirT.push_back(pente[c2] / std::sqrt(g2));
+        const double hG = 2.0 / sommeDirection(d, g, dirT, true);
+        const double kappaB = c * hG * hG / (8.0 * k.dt);
         for (int i = 0; i <= d; ++i)
-          for (int j = 0; j <= d; ++j)
-            EXPECT_NEAR(ecart[static_cast<std::size_t>(i * (d + 1) + j)], ecart[static_cast<std::size_t>(j * (d + 1) + i)],
-                        1e-13)
-                << quoi;
+          for (int j = 0; j <= d; ++j) {
+            double gg = 0.0;
+            for (int c2 = 0; c2 < d; ++c2) gg += g.grad[i][c2] * g.grad[j][c2];
+            const std::size_t ij = static_cast<std::size_t>(i * (d + 1) + j);
+            EXPECT_NEAR(s.first[ij] - sg.first[ij], g.mesure * kappaB * gg, 1e-13) << quoi;
+          }
       }
       const double alpha = k.kappa / c;
       const double pe = hS * normeV / (2.0 * alpha);
@@ -500,8 +502,9 @@ TEST_F(ConvectionDiffusionReactionP1Essai, ClesParDefaut)
   EXPECT_EQ(a->donneNbPoints(), 3);
   EXPECT_EQ(a->estSymetrique(), 0);
   EXPECT_EQ(a->nbInconnuesLocales(), 1);
-  EXPECT_EXIT(essai::sortieSurErreur([] { ElementUnique f("ConvectionDiffusionReactionP1", 2, "{ NbChampParametre= 7 }"); }),
-              ::testing::ExitedWithCode(1), "Erreur : ConvectionDiffusionReactionP1 : NbChampParametre vaut 7");
+  EXPECT_EXIT(
+      essai::sortieSurErreur([] { ElementUnique f("ConvectionDiffusionReactionP1", 2, "{ NbChampParametre= 7 }"); }),
+      ::testing::ExitedWithCode(1), "Erreur : ConvectionDiffusionReactionP1 : NbChampParametre vaut 7");
 }
 
 }  // namespace

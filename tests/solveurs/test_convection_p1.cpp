@@ -20,6 +20,7 @@
 namespace {
 
 using essai::ElementUnique;
+using essai::maximum;
 using Position = ElementUnique::Position;
 
 class ConvectionP1Essai : public ::testing::Test {
@@ -69,12 +70,6 @@ void champsTransport(ElementUnique& e, double dt, double source)
   if (!std::isnan(source)) e.constante({source});
 }
 
-double maximum(const std::vector<double>& v)
-{
-  double m = 0.0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
 
 TEST_F(ConvectionP1Essai, UnChampLineaireTransporteAnnuleLeResidu)
 {

@@ -20,6 +20,7 @@
 namespace {
 
 using essai::ElementUnique;
+using essai::maximum;
 using Position = ElementUnique::Position;
 
 class SegregationP1Essai : public ::testing::Test {
@@ -57,12 +58,6 @@ double scalaire(int d, const double* a, const double* b)
   return s;
 }
 
-double maximum(const std::vector<double>& v)
-{
-  double m = 0.0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
 
 std::string cles(int nb, int deformable, const std::string& methode = "")
 {
