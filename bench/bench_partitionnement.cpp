@@ -1,6 +1,8 @@
 // Partitions one mesh file over the processes the way the key "M" does: the
 // master reads the whole mesh, the scripted migration spreads it, the topology
-// of the parts is rebuilt. Times each phase (slowest process), the peak memory
+// of the parts is rebuilt. Times each phase (slowest process), the processor
+// time of the migration and, per piece of a step (PETSc events), the slowest
+// process's total over the steps, the peak memory
 // (largest process, master), and the quality of the partition: interface
 // nodes (nodes used by elements of two or more processes), cut faces (faces
 // between elements of two processes) and the load imbalance (max / mean of own
@@ -30,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -233,6 +236,29 @@ Etage etage(const std::vector<DureesEtape>& journal, double DureesEtape::*duree,
   return e;
 }
 
+// Processor time of this process so far (every thread), in seconds.
+double tempsProcesseur()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The largest value over the processes with its process, and the sum.
+struct MaxSomme
+{
+  PlusLent max{0.0, -1};
+  double somme = 0.0;
+};
+MaxSomme maxSomme(double valeur, int rang, MPI_Comm comm)
+{
+  MaxSomme r;
+  PlusLent local{valeur, rang};
+  MPI_Allreduce(&local, &r.max, 1, MPI_DOUBLE_INT, MPI_MAXLOC, comm);
+  MPI_Allreduce(&valeur, &r.somme, 1, MPI_DOUBLE, MPI_SUM, comm);
+  return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -277,7 +303,9 @@ int main(int argc, char** argv)
     journaliseEtapesMigration(true);
     MPI_Barrier(comm);
     double t2 = MPI_Wtime();
+    const double cpu2 = tempsProcesseur();
     MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(P)), m, initial, 1, nullptr);
+    const double cpuMigration = tempsProcesseur() - cpu2;
     MPI_Barrier(comm);
     double t3 = MPI_Wtime();
     m.recupereCoordonnees(initial);
@@ -304,6 +332,22 @@ int main(int argc, char** argv)
     const Etage aller = etage(journal, &DureesEtape::aller, rang, comm);
     const Etage retour = etage(journal, &DureesEtape::retour, rang, comm);
     const Evenement evenementEtapes = evenement("EtapeMigration");
+    const MaxSomme processeur = maxSomme(cpuMigration, rang, comm);
+    // Where a step's time goes, per process over the whole migration; the
+    // slowest process of each.
+    const char* pieces[][2] = {{"EtapeVoisins", "voisins et partenaires"},
+                               {"EtapeAmities", "amities"},
+                               {"ChoixAller", "choix aller"},
+                               {"ChoixRetour", "choix retour"},
+                               {"EtapeTransferts", "transferts"},
+                               {"TransfReception", "transferts : tables de reception"},
+                               {"TransfElements", "transferts : elements"},
+                               {"TransfAvis", "transferts : avis fantomes"},
+                               {"TransfEnsembles", "transferts : ensembles de noeuds"},
+                               {"TransfNoeuds", "transferts : noeuds"},
+                               {"TransfNumeros", "transferts : numeros"}};
+    std::vector<MaxSomme> tempsPieces;
+    for (const auto& piece : pieces) tempsPieces.push_back(maxSomme(evenement(piece[0]).secondes, rang, comm));
 
     // The reference: the same mesh cut by bisection, on the master.
     Qualite reference, scotch;
@@ -331,6 +375,12 @@ int main(int argc, char** argv)
       ligne("topologie avant migration", t2 - t1, "s");
       ligne("migration", t3 - t2, "s");
       ligne("etapes de migration", etapes[0], "");
+      std::printf("%-40s %14.4f s (processus %d)\n", "migration : temps processeur max", processeur.max.secondes,
+                  processeur.max.rang);
+      ligne("migration : temps processeur somme", processeur.somme, "s");
+      for (std::size_t i = 0; i < tempsPieces.size(); ++i)
+        std::printf("%-40s %14.4f s (processus %d, somme %.4f s)\n", (std::string(pieces[i][1]) + " : max").c_str(),
+                    tempsPieces[i].max.secondes, tempsPieces[i].max.rang, tempsPieces[i].somme);
       if (evenementEtapes.fois != etapes[0])
         std::printf("bench_partitionnement : %d etapes au journal PETSc\n", evenementEtapes.fois);
       auto afficheEtage = [](const std::string& nom, const Etage& e) {

@@ -121,11 +121,6 @@ RequetesEchange MaillageT::posteReceptionElements(int partenaire, int n)
   if (partenaire < 0 || partenaire >= P || partenaire == rang || n < 0 ||
       static_cast<long long>(n) * L > INT_MAX || static_cast<long long>(nbElements + n) * V > INT_MAX)
     ErreurFatale("Erreur : posteReceptionElements : %d elements annonces par le processus %d\n", n, partenaire);
-  tamponReceptionMigration.assign(static_cast<std::size_t>(n) * L + 1, 0);
-  RequetesEchange requete(1, MPI_REQUEST_NULL);
-  const int moi = contexteParallele->donneRang();
-  MPI_Irecv(tamponReceptionMigration.data(), n * L, MPI_INT, partenaire, donneTag(moi, partenaire, n * L, genreElements),
-            contexteParallele->donneCommunicateur(), &requete[0]);
 
   const int E = nbElements;
   if (nbElementsTable < E + n) {
@@ -139,6 +134,13 @@ RequetesEchange MaillageT::posteReceptionElements(int partenaire, int n)
     nbElementsTable = capacite;
     nbEntreesChaines = entrees;
   }
+
+  // The records go straight into the rows after the elements, so that a
+  // process pays for the rows it receives and nothing more; their receive is
+  // posted when they are read (litElementsRecus), at the rows that then follow
+  // the elements. The sender's message waits for it meanwhile.
+  RequetesEchange requete(1, MPI_REQUEST_NULL);
+  requete.attendReception(0, n * L, MPI_INT, partenaire);
   return requete;
 }
 
@@ -161,23 +163,27 @@ void MaillageT::emballeElements(int E, int* marques)
   tamponEnvoiMigration.assign(static_cast<std::size_t>(nbMarques) * L + 1, 0);
   Paire* t = SimpletB::connectivite.get();
 
+  // By field, as the receiving rows hold them.
+  int* origines = tamponEnvoiMigration.data();
+  int* sommets = origines + static_cast<std::ptrdiff_t>(2) * nbMarques;
+  int* poids = sommets + static_cast<std::ptrdiff_t>(2) * V * nbMarques;
   int j = 0;
   for (int k = 0; k < E; ++k) {
     while (marques[k] != -1) {
       const int destination = marques[k];
-      int* record = tamponEnvoiMigration.data() + static_cast<std::ptrdiff_t>(j) * L;
-      record[0] = origineElements[k].numero;
-      record[1] = origineElements[k].proc;
+      origines[2 * j] = origineElements[k].numero;
+      origines[2 * j + 1] = origineElements[k].proc;
+      int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
       for (int m = 0; m < V; ++m) {
         const Paire s = t[static_cast<std::ptrdiff_t>(k) * V + m];
-        record[2 + 2 * m] = s.numero;
-        record[3 + 2 * m] = s.proc;
+        record[2 * m] = s.numero;
+        record[2 * m + 1] = s.proc;
         if (s.proc == rang)
           marquesNoeuds[s.numero] = destination;
         else
           marquesExternes[positionExterne(s, "emballeElements")] = destination;
       }
-      record[2 * V + 2] = PoidE[k];
+      poids[j] = PoidE[k];
 
       ++j;
       const int dernier = E - j;
@@ -290,24 +296,35 @@ void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
 {
   const int P = nbProcessusMigration("ajouteElementsRecus");
   const int V = nbSommets, L = longueurRecord(V), E = nbElements;
-  attendreRecu(requete, n * L, "ajouteElementsRecus");
+  if (requete.size() != 1 || requete.attendu(0) != n * L)
+    ErreurFatale("Erreur : ajouteElementsRecus : aucune reception de %d elements en attente\n", n);
   if (nbElementsTable < E + n)
     ErreurFatale("Erreur : ajouteElementsRecus : %d elements annonces, %d postes\n", n, nbElementsTable - E);
+  // The origins, vertices and weights of the records, by field, into their
+  // rows (a pair travels as its two ints).
+  static_assert(sizeof(Paire) == 2 * sizeof(int), "a pair travels as two ints");
   Paire* t = SimpletB::connectivite.get();
-  for (int s = 0; s < n; ++s) {
-    const int* record = tamponReceptionMigration.data() + static_cast<std::ptrdiff_t>(s) * L;
-    origineElements[E + s].fixe(record[0], record[1]);
+  int longueurs[3] = {2 * n, 2 * V * n, n};
+  MPI_Aint adresses[3];
+  MPI_Get_address(origineElements.get() + E, &adresses[0]);
+  MPI_Get_address(t + static_cast<std::ptrdiff_t>(E) * V, &adresses[1]);
+  MPI_Get_address(PoidE.get() + E, &adresses[2]);
+  MPI_Datatype lignes = MPI_DATATYPE_NULL;
+  MPI_Type_create_hindexed(3, longueurs, adresses, MPI_INT, &lignes);
+  MPI_Type_commit(&lignes);
+  const int moi = contexteParallele->donneRang(), partenaire = requete.source(0);
+  MPI_Irecv(MPI_BOTTOM, 1, lignes, partenaire, donneTag(moi, partenaire, n * L, genreElements),
+            contexteParallele->donneCommunicateur(), &requete[0]);
+  MPI_Type_free(&lignes); // the posted receive keeps what it needs of it
+  attendreRecu(requete, n * L, "ajouteElementsRecus");
+  for (int s = 0; s < n; ++s)
     for (int m = 0; m < V; ++m) {
-      const int numero = record[2 + 2 * m], proc = record[3 + 2 * m];
+      const Paire x = t[static_cast<std::ptrdiff_t>(E + s) * V + m];
       // Node numbers start at 1; an own node must exist here.
-      if (proc < 0 || proc >= P || numero < 1 || (proc == rang && numero > nbNoeuds))
-        ErreurFatale("Erreur : ajouteElementsRecus : element recu %d, sommet <%d %d> impossible\n", s, numero, proc);
-      t[static_cast<std::ptrdiff_t>(E + s) * V + m].fixe(numero, proc);
+      if (x.proc < 0 || x.proc >= P || x.numero < 1 || (x.proc == rang && x.numero > nbNoeuds))
+        ErreurFatale("Erreur : ajouteElementsRecus : element recu %d, sommet <%d %d> impossible\n", s, x.numero,
+                     x.proc);
     }
-    PoidE[E + s] = record[2 * V + 2];
-  }
-  tamponReceptionMigration.clear();
-  tamponReceptionMigration.shrink_to_fit();
 }
 
 void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete)

@@ -175,6 +175,10 @@ bool listesPartageurs(int choix) { return choix == 6 || choix == 13 || choix == 
 struct EvenementsEtape
 {
   PetscLogEvent etape = 0, aller = 0, retour = 0, voisins = 0, amities = 0, transferts = 0;
+  // The pieces of a transfer pass: the element tables grown for the records
+  // announced, the element records, the ghost notices, the node sets, the node
+  // records and the ghosts' new numbers.
+  PetscLogEvent trReception = 0, trElements = 0, trAvis = 0, trEnsembles = 0, trNoeuds = 0, trNumeros = 0;
 };
 const EvenementsEtape& evenementsEtape()
 {
@@ -187,7 +191,13 @@ const EvenementsEtape& evenementsEtape()
         PetscLogEventRegister("ChoixRetour", classe, &e.retour) != 0 ||
         PetscLogEventRegister("EtapeVoisins", classe, &e.voisins) != 0 ||
         PetscLogEventRegister("EtapeAmities", classe, &e.amities) != 0 ||
-        PetscLogEventRegister("EtapeTransferts", classe, &e.transferts) != 0)
+        PetscLogEventRegister("EtapeTransferts", classe, &e.transferts) != 0 ||
+        PetscLogEventRegister("TransfReception", classe, &e.trReception) != 0 ||
+        PetscLogEventRegister("TransfElements", classe, &e.trElements) != 0 ||
+        PetscLogEventRegister("TransfAvis", classe, &e.trAvis) != 0 ||
+        PetscLogEventRegister("TransfEnsembles", classe, &e.trEnsembles) != 0 ||
+        PetscLogEventRegister("TransfNoeuds", classe, &e.trNoeuds) != 0 ||
+        PetscLogEventRegister("TransfNumeros", classe, &e.trNumeros) != 0)
       ErreurFatale("Erreur : etapeMigration : les evenements PETSc ne s'enregistrent pas\n");
     return e;
   }();
@@ -464,22 +474,32 @@ bool transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* m
   const int envE = bilan.elementsEnvoyes, recE = bilan.elementsRecus;
   const int envN = bilan.noeudsEnvoyes, recN = bilan.noeudsRecus;
   if (!surUnProcessus(envE > 0 || recE > 0 || envN > 0 || recN > 0)) return false;
+  const EvenementsEtape& ev = evenementsEtape();
   {
     const Vois& V = *m.voisEnvoi();
     const Vois& R = *m.voisReception();
+    PetscLogEventBegin(ev.trReception, 0, 0, 0, 0);
     RequetesEchange avisRecus = m.prepareEchangeElements(R);
     RequetesEchange recus, envoyes, avisEnvoyes;
     if (recE > 0) recus = m.posteReceptionElements(partenaire, recE);
+    PetscLogEventEnd(ev.trReception, 0, 0, 0, 0);
+    PetscLogEventBegin(ev.trElements, 0, 0, 0, 0);
     if (envE > 0) m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
     m.prepareAvisExternes(V);
     avisEnvoyes = m.envoieAvisExternes();
     if (envE > 0) envoyes = m.envoieElements(partenaire, envE);
     if (recE > 0) m.ajouteElementsRecus(recE, recus);
     if (envE > 0) m.termineEnvoiElements(envoyes);
+    PetscLogEventEnd(ev.trElements, 0, 0, 0, 0);
+    PetscLogEventBegin(ev.trAvis, 0, 0, 0, 0);
     m.appliqueAvisExternes(avisRecus, R);
     m.termineAvisExternes(avisEnvoyes);
+    PetscLogEventEnd(ev.trAvis, 0, 0, 0, 0);
   }
+  PetscLogEventBegin(ev.trEnsembles, 0, 0, 0, 0);
   m.construitVoisNoeuds();
+  PetscLogEventEnd(ev.trEnsembles, 0, 0, 0, 0);
+  PetscLogEventBegin(ev.trNoeuds, 0, 0, 0, 0);
   const Vois& Vp = *m.voisEnvoi();
   const Vois& Rp = *m.voisReception();
   const int S = m.donnePremierIndice() + m.donneNbNoeuds();
@@ -499,8 +519,11 @@ bool transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* m
   }
   if (recN > 0) m.ajouteNoeudsRecus(recN, noeudsRecus);
   if (envN > 0) m.termineEnvoiNoeuds(noeudsEnvoyes);
+  PetscLogEventEnd(ev.trNoeuds, 0, 0, 0, 0);
+  PetscLogEventBegin(ev.trNumeros, 0, 0, 0, 0);
   m.appliqueNumeros(numeros);
   m.termineEnvoiNumeros(numerosEnvoyes);
+  PetscLogEventEnd(ev.trNumeros, 0, 0, 0, 0);
   return true;
 }
 
