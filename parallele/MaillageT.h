@@ -862,8 +862,9 @@ public:
   //   [R] ajouteElementsRecus; [E] termineEnvoiElements; appliqueAvisExternes;
   //   termineAvisExternes.
   RequetesEchange prepareEchangeElements(const Vois& R);
-  // Posts the receive of n element records from the partner, after the
-  // element arrays grow to hold them.
+  // Grows the element arrays to hold n element records from the partner and
+  // notes their receive; it is posted when the records are read, straight
+  // into the rows that then follow the elements.
   RequetesEchange posteReceptionElements(int partenaire, int n);
   // Packs and removes every element whose mark (one per element) is not -1;
   // the marks name the partner. Each hole takes the last element.
