@@ -33,9 +33,12 @@ double ExecutionRemailleur::volumeFace(int f, int32_t c) const
   const int d = m.d, dim = m.dim;
   const double* x = m.coordonnees + dim * c;
   if (!volumeAffine(d, dim)) return volumeEnPoint(x, listeFaces.donnees() + static_cast<int64_t>(d) * f + 1, false);
+  // The coefficients are taken about node 0, which stands inside the
+  // cavity: about the origin, a cavity far from it would lose to rounding
+  // the small volume differences the screening compares.
   const double* a = coefficientsVolume.data() + (dim + 1) * f;
   double v = a[dim];
-  for (int j = 0; j < dim; ++j) v += a[j] * x[j];
+  for (int j = 0; j < dim; ++j) v += a[j] * (x[j] - m.coordonnees[j]);
   return std::fabs(v);
 }
 
@@ -174,16 +177,20 @@ int ExecutionRemailleur::remailleCavite()
   // The volume of (x, face) is affine in x: its coefficients once per face.
   if (volumeAffine(d, dim)) {
     coefficientsVolume.resize(static_cast<std::size_t>(dim + 1) * nbFacesCavite);
+    // V(x) = V(x0) + sum_j (V(x0 + p e_j) - V(x0)) (x_j - x0_j) / p, x0 node
+    // 0's place; the function is affine, so any step p gives the same
+    // coefficients, and the cavity's mean edge rounds least.
+    const double pas = aretes / (nbReels * d * (d - 1) / 2);
     double x[4] = {};
     for (int32_t f = 0; f < nbFacesCavite; ++f) {
       const int32_t* face = faces + static_cast<int64_t>(d) * f + 1;
       double* a = coefficientsVolume.data() + (dim + 1) * f;
-      std::fill(x, x + dim, 0.0);
+      std::copy(m.coordonnees, m.coordonnees + dim, x);
       a[dim] = volumeEnPoint(x, face, true);
       for (int j = 0; j < dim; ++j) {
-        x[j] = 1.0;
-        a[j] = volumeEnPoint(x, face, true) - a[dim];
-        x[j] = 0.0;
+        x[j] += pas;
+        a[j] = (volumeEnPoint(x, face, true) - a[dim]) / pas;
+        x[j] = m.coordonnees[j];
       }
     }
   }

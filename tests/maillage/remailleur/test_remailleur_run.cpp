@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 namespace {
 
 // A generated mesh as the caller hands it over: node 0's block first.
@@ -56,18 +58,28 @@ void perturbe(MaillageDonne& m, double amplitude)
 }
 
 // The perturbed square [0, 10]^2 (200 triangles) and cube [0, 4]^3 (384
-// tetrahedra).
+// tetrahedra): moves small enough that no element turns over.
 MaillageDonne carrePerturbe()
 {
   MaillageDonne m = depuisGenere(generateur::rectangleTriangles(10, 10, true));
-  perturbe(m, 0.3);
+  perturbe(m, 0.2);
   return m;
 }
 
 MaillageDonne cubePerturbe()
 {
   MaillageDonne m = depuisGenere(generateur::boiteTetraedres(4, 4, 4, true));
-  perturbe(m, 0.2);
+  perturbe(m, 0.1);
+  return m;
+}
+
+// The same, 10^4 away from the origin: volumes measured about the origin
+// would lose the cavities' small volume differences to rounding.
+template <MaillageDonne (*fixture)()>
+MaillageDonne loin()
+{
+  MaillageDonne m = fixture();
+  for (std::size_t i = static_cast<std::size_t>(m.dim); i < m.coordonnees.size(); ++i) m.coordonnees[i] += 1e4;
   return m;
 }
 
@@ -133,13 +145,14 @@ void verifieForme(const Resultat& r, const std::string& cas)
   const MaillageRemailleur& m = *r.m;
   const int d = m.d;
   std::map<std::vector<int32_t>, int> faces;
+  int zerosMalPlaces = 0, retournes = 0, horsQualite = 0;
   for (int e = 0; e < m.nbt; ++e) {
     const int32_t* s = r.ligne(e);
     const bool face = e >= r.nbReels();
     for (int k = 0; k < d; ++k) {
       ASSERT_GE(s[k], 0) << cas;
       ASSERT_LE(s[k], m.nbn) << cas;
-      EXPECT_EQ(s[k] == 0, face && k == d - 1) << cas << " : ligne " << e;
+      zerosMalPlaces += (s[k] == 0) != (face && k == d - 1);
     }
     if (face) {
       std::vector<int32_t> f(s, s + d - 1);
@@ -147,9 +160,8 @@ void verifieForme(const Resultat& r, const std::string& cas)
       ++faces[f];
       continue;
     }
-    EXPECT_GT(volumeSigne(r, e), 0.0) << cas << " : element " << e;
-    EXPECT_GT(r.qualites[e], 0.0) << cas;
-    EXPECT_LE(r.qualites[e], 1.0 + 1e-9) << cas;
+    retournes += !(volumeSigne(r, e) > 0.0);
+    horsQualite += !(r.qualites[e] > 0.0 && r.qualites[e] <= 1.0 + 1e-9);
     for (int k = 0; k < d; ++k) {
       std::vector<int32_t> f;
       for (int i = 0; i < d; ++i)
@@ -158,12 +170,17 @@ void verifieForme(const Resultat& r, const std::string& cas)
       ++faces[f];
     }
   }
+  EXPECT_EQ(zerosMalPlaces, 0) << cas << " : noeud 0 ailleurs qu'en dernier d'une face";
+  EXPECT_EQ(retournes, 0) << cas << " : elements de volume non positif";
+  EXPECT_EQ(horsQualite, 0) << cas << " : qualites hors de ]0, 1]";
   int malFormees = 0;
   for (const auto& f : faces) malFormees += f.second != 2;
   EXPECT_EQ(malFormees, 0) << cas << " : faces sans exactement deux cotes";
   std::vector<bool> utilise(static_cast<std::size_t>(m.nbn) + 1, false);
   for (int i = 0; i < d * m.nbt; ++i) utilise[m.connectivite[i]] = true;
-  for (int n = 1; n <= m.nbn; ++n) EXPECT_TRUE(utilise[n] || m.etats[n] < 0) << cas << " : noeud " << n;
+  int inutiles = 0;
+  for (int n = 1; n <= m.nbn; ++n) inutiles += !(utilise[n] || m.etats[n] < 0);
+  EXPECT_EQ(inutiles, 0) << cas << " : noeuds sans element ni gel";
 }
 
 // Every frozen code of the input comes back exactly once, at its
@@ -252,11 +269,14 @@ TEST(RemailleurRun, AmeliorationEtSuppression)
       {"carre suppression", carrePerturbe, "4\n2\n3\n0 1\nf\n", false},
       {"cube amelioration", cubePerturbe, "3\n0 1\nf\n", true},
       {"cube suppression", cubePerturbe, "4\n2\n3\n0 1\nf\n", false},
+      {"carre loin", loin<carrePerturbe>, "3\n0 1\nf\n", true},
+      {"cube loin", loin<cubePerturbe>, "3\n0 1\nf\n", true},
   };
   for (const Cas& c : cas) {
     MaillageDonne donne = c.fixture();
     // The nodes of the low side x = 0 are frozen (a part of the boundary).
-    gele(donne, [&](int n) { return donne.coordonnees[donne.dim * n] == 0.0; });
+    const double x0 = donne.coordonnees[donne.dim];
+    gele(donne, [&](int n) { return donne.coordonnees[donne.dim * n] == x0; });
     Resultat avant, apres;
     lanceNormal(donne, "0\n", avant);
     lanceNormal(donne, c.script, apres);
@@ -267,8 +287,10 @@ TEST(RemailleurRun, AmeliorationEtSuppression)
     if (!c.creation) {
       EXPECT_LE(apres.m->nbn, avant.m->nbn) << c.nom;
     }
-    // The perturbation leaves something to improve.
-    EXPECT_GT(minimum(apres), minimum(avant) * 1.05) << c.nom;
+    // The perturbation leaves something to improve with new nodes.
+    if (c.creation) {
+      EXPECT_GT(minimum(apres), minimum(avant) * 1.05) << c.nom;
+    }
     std::printf("%s : qualite minimale %g -> %g, %d -> %d noeuds\n", c.nom, minimum(avant), minimum(apres),
                 avant.m->nbn, apres.m->nbn);
   }
@@ -404,4 +426,35 @@ TEST(RemailleurRun, GelesSansElementEtCodesUniques)
   lanceNormal(donne, "3\n0 1\nf\n", r);
   verifieForme(r, "geles");
   verifieGeles(r, donne, "geles");
+}
+
+TEST(RemailleurRun, EntreesSansDonneesRefusees)
+{
+  // No record, a metric entry without a metric, a node number past nbn:
+  // every one stops the job with "Erreur :" and status 1.
+  MaillageDonne carre = carreDeuxTriangles();
+  const MaillageRemailleur source = carre.record();
+  MaillageDonne faux = carreDeuxTriangles();
+  faux.connectivite[4] = 9;
+  const MaillageRemailleur horsBornes = faux.record();
+  double* q = nullptr;
+  // The message goes to the standard output: the death test reads stderr.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        remailleurNormal(nullptr, "0\n", 0, 1, &q);
+      },
+      ::testing::ExitedWithCode(1), "Erreur : remailleur : aucun maillage");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        remailleurMetrique(&source, "0\n", 0, 1, nullptr, &q);
+      },
+      ::testing::ExitedWithCode(1), "Erreur : remailleur : pas de metrique");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        remailleurNormal(&horsBornes, "0\n", 0, 1, &q);
+      },
+      ::testing::ExitedWithCode(1), "Erreur : remailleur : element 1 : noeud 9");
 }
