@@ -6,8 +6,11 @@
 // degrees, or the larger sum of qualities.
 #include "maillage/remailleur/Remailleur.h"
 
+#include "utilitaires/Messages.h"
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -174,9 +177,17 @@ int ExecutionRemailleur::remailleCavite()
       if (!zero) ++n1;
     }
   std::copy(tampon, tampon + static_cast<int64_t>(d) * nbFacesCavite, faces);
+  // The two scratch lists of an attempt grow with the largest cavity met
+  // (at most once per size, nothing after); without room the run stops.
+  try {
+    retenus.reserve(static_cast<std::size_t>(nbCandidats));
+    if (volumeAffine(d, dim)) coefficientsVolume.resize(static_cast<std::size_t>(dim + 1) * nbFacesCavite);
+  } catch (const std::bad_alloc&) {
+    std::fflush(sortie);
+    ErreurFatale(" NOT ENOUGH AVAILABLE MEMORY \n");
+  }
   // The volume of (x, face) is affine in x: its coefficients once per face.
   if (volumeAffine(d, dim)) {
-    coefficientsVolume.resize(static_cast<std::size_t>(dim + 1) * nbFacesCavite);
     // V(x) = V(x0) + sum_j (V(x0 + p e_j) - V(x0)) (x_j - x0_j) / p, x0 node
     // 0's place; the function is affine, so any step p gives the same
     // coefficients, and the cavity's mean edge rounds least.

@@ -122,9 +122,9 @@ int ExecutionRemailleur::executeAction()
         const int c = passe();
         for (int32_t i = 1; i <= maillage->nbn; ++i)
           if (etats[i] == inchange) etats[i] = examine;
-        if (c > 0)
-          for (int k = 0; k < n && passe() > 0; ++k) {
-          }
+        // Passes again until one changes nothing, n more at most.
+        for (int k = 0; c > 0 && k < n; ++k)
+          if (passe() == 0) break;
       }
       total += changements;
       if (niveau > 1) ecrit(" %d changements(%d ( %d,%d))\n", changements, iteration, passes[0], passes[1]);
