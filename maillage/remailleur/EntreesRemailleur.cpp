@@ -45,6 +45,7 @@ MaillageRemailleur* remailleurTailleMaille(const MaillageRemailleur* maillage, c
                                            int64_t /*ignore*/, int reoriente, const double* tailles,
                                            double** qualites)
 {
+  if (!tailles) ErreurFatale("Erreur : remailleur : pas de taille de maille aux noeuds\n");
   return lance(maillage, script, reoriente, &tailles, nullptr, qualites, "fin lecture taille de maille\n");
 }
 

@@ -430,8 +430,8 @@ TEST(RemailleurRun, GelesSansElementEtCodesUniques)
 
 TEST(RemailleurRun, EntreesSansDonneesRefusees)
 {
-  // No record, a metric entry without a metric, a node number past nbn:
-  // every one stops the job with "Erreur :" and status 1.
+  // No record, a metric or size entry without its values, a node number
+  // past nbn: every one stops the job with "Erreur :" and status 1.
   MaillageDonne carre = carreDeuxTriangles();
   const MaillageRemailleur source = carre.record();
   MaillageDonne faux = carreDeuxTriangles();
@@ -451,6 +451,12 @@ TEST(RemailleurRun, EntreesSansDonneesRefusees)
         remailleurMetrique(&source, "0\n", 0, 1, nullptr, &q);
       },
       ::testing::ExitedWithCode(1), "Erreur : remailleur : pas de metrique");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        remailleurTailleMaille(&source, "0\n", 0, 1, nullptr, &q);
+      },
+      ::testing::ExitedWithCode(1), "Erreur : remailleur : pas de taille");
   EXPECT_EXIT(
       {
         dup2(2, 1);
