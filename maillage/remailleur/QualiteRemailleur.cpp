@@ -47,13 +47,6 @@ double det4(const double* V)
   return det;
 }
 
-bool estFace(const int32_t* sommets, int d)
-{
-  for (int k = 0; k < d; ++k)
-    if (sommets[k] == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 const double* remailleurDonneeNommee(const char* /*cle*/)
@@ -118,7 +111,7 @@ double ExecutionRemailleur::mesuresElements(const int32_t* liste)
   double somme = 0.0;
   auto mesure = [&](int32_t e) {
     const int32_t* s = m.connectivite + d * e;
-    volumes[e] = (!estFace(s, d) || faceMesuree) ? volumeElement(s, false, false) : 0.0;
+    volumes[e] = (!contientNoeud(s, d, 0) || faceMesuree) ? volumeElement(s, false, false) : 0.0;
     double aretes = 0.0;
     for (int i = 0; i < d; ++i)
       for (int j = i + 1; j < d; ++j) {
@@ -147,7 +140,7 @@ void ExecutionRemailleur::volumesSignes(double& faces, double& elements, const i
   faces = elements = 0.0;
   auto ajoute = [&](int32_t e) {
     const int32_t* s = m.connectivite + m.d * e;
-    (estFace(s, m.d) ? faces : elements) += volumeElement(s, true, true);
+    (contientNoeud(s, m.d, 0) ? faces : elements) += volumeElement(s, true, true);
   };
   if (liste) {
     for (; *liste >= 0; ++liste) ajoute(*liste);
@@ -282,7 +275,7 @@ void ExecutionRemailleur::prepareTailles()
     std::fill(nombre, nombre + m.nbn + 1, 0);
     for (int32_t e = 0; e < m.nbt; ++e) {
       const int32_t* s = m.connectivite + m.d * e;
-      if (!estOccupe(e) || estFace(s, m.d)) continue;
+      if (!estOccupe(e) || contientNoeud(s, m.d, 0)) continue;
       for (int k = 0; k < m.d; ++k) {
         somme[s[k]] += sommesAretes[e];
         ++nombre[s[k]];
@@ -332,7 +325,7 @@ void ExecutionRemailleur::statistiques()
   int nbElements = 0, zeros = 0;
   for (int32_t e = 0; e < m.nbt; ++e) {
     const int32_t* s = m.connectivite + d * e;
-    if (!estOccupe(e) || estFace(s, d)) continue;
+    if (!estOccupe(e) || contientNoeud(s, d, 0)) continue;
     total += volumes[e];
     sommeA += sommesAretes[e];
     minA = nbElements == 0 ? sommesAretes[e] : std::min(minA, sommesAretes[e]);

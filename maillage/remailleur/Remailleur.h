@@ -2,9 +2,11 @@
 
 #include "maillage/MaillageRemailleur.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class SourceEntreeRemailleur;
 
@@ -22,6 +24,32 @@ class SourceEntreeRemailleur;
 constexpr int32_t codeLibre(int32_t x) { return -x - 108; }
 // End of the node and element lists passed between the mesher's steps.
 constexpr int32_t finListe = -99;
+
+// True when the d nodes `sommets` hold node n.
+inline bool contientNoeud(const int32_t* sommets, int d, int32_t n)
+{
+  for (int k = 0; k < d; ++k)
+    if (sommets[k] == n) return true;
+  return false;
+}
+
+// The three entries: one whole run on a copy of `maillage` (only read),
+// driven by the menu answers of `script` (null: from the standard input).
+// `ignore` is not read. With `reoriente` > 0 the elements come back oriented
+// alike and closed again by boundary faces (node 0 last). The result is a
+// new malloc'ed record, real elements first and then nbFaces boundary faces,
+// nodes numbered without holes and every frozen node kept with its state;
+// *qualites gets a malloc'ed array of one quality per real element. The
+// caller releases both (remailleurLibere, then free).
+MaillageRemailleur* remailleurNormal(const MaillageRemailleur* maillage, const char* script, int64_t ignore,
+                                     int reoriente, double** qualites);
+// With one size per node (nbn + 1 values, entry 0 not read).
+MaillageRemailleur* remailleurTailleMaille(const MaillageRemailleur* maillage, const char* script, int64_t ignore,
+                                           int reoriente, const double* tailles, double** qualites);
+// With one dim x dim tensor per node, row by row, node k's at k * dim * dim
+// (node 0's block not read).
+MaillageRemailleur* remailleurMetrique(const MaillageRemailleur* maillage, const char* script, int64_t ignore,
+                                       int reoriente, const double* metriques, double** qualites);
 
 // Settings that outlive runs. Metric kind: 1 the plain treatment, 4 the
 // volume in the metric; the quality set-up turns any kind but 4 into 1 or 0
@@ -100,6 +128,7 @@ public:
   T& operator[](int64_t i) { return p[i]; }
   const T& operator[](int64_t i) const { return p[i]; }
   T* donnees() { return p; }
+  const T* donnees() const { return p; }
 
 private:
   T* p = nullptr;
@@ -143,6 +172,32 @@ public:
   void libereElement(int32_t e);
   // True when slot e holds an element or a boundary face.
   bool estOccupe(int32_t e) const { return maillage->connectivite[maillage->d * e + 1] >= 0; }
+
+  // ---- One whole run ----
+
+  // Copies `source` with spare room, runs the scripted dialogue and its
+  // actions, compacts, measures the qualities and (reoriente > 0) orients
+  // and closes the result. Returns the run's record (the caller's now).
+  // `lecture` is the line that says the sizes or the metric were taken.
+  MaillageRemailleur* remaille(const MaillageRemailleur& source, const char* script, int reoriente,
+                               double** qualites, const char* lecture = nullptr);
+  // Starts a stopped timer slot (returns 1) or stops a running one, returning
+  // its whole seconds and printing them when asked; a negative slot switches
+  // all timing off or on.
+  int chronometre(int slot, bool afficher);
+
+  // ---- Passes, cavities and changes ----
+
+  // Runs the main-menu action `choix` for nbIterations; returns the changes.
+  int executeAction();
+  int passeNoeuds();
+  int passeAretes();
+  int passeElements();
+  // One attempt on the prepared cavity: the index of the accepted apex in
+  // the candidate list, or finListe (-99) for no change. On acceptance the
+  // new elements are ready for appliqueChangement.
+  int remailleCavite();
+  void appliqueChangement();
 
   // ---- Menus (the script is consumed from the front) ----
 
@@ -205,6 +260,37 @@ public:
   static const int* faceLocale(int d, int k);
 
 private:
+  // Node states during a run (negative: frozen).
+  enum EtatNoeud : int32_t { stable = 0, inchange = 1, examine = 2, change = 3, encore = 4, enAttente = 5 };
+  void initialiseEtats();
+  void debutPasse();
+  // Entries of the state array in use: nodes 0..nbn and element slots.
+  int32_t nbEntreesEtats() const { return std::max(maillage->nbn + 1, maillage->nbt); }
+  bool dansZone(int32_t n) const;
+  // Elements around n, counting no further than `limite`.
+  int32_t degreJusqua(int32_t n, int32_t limite) const;
+  bool noeudSelectionnable(int32_t n) const;
+  void sansChangement(int32_t entree);
+  void tireEstampilles();
+  // The cavity, face records and candidate apexes of the `nb` elements of
+  // `boule`, whose processed nodes carry the stamp sPlein.
+  void construitCavite(const int32_t* boule, int32_t nb, bool frontiere);
+  void placeNoeudZero(int32_t a);
+  // Mean of the candidates' coordinates; centroid of the cavity.
+  void moyenneCandidats(double* x) const;
+  void centreCavite(double* x) const;
+  // Offers one new node at x with size `taille`, its metric the mean of the
+  // `nb` nodes of `source` (ended by a negative entry when nb < 0).
+  void offreNoeud(const double* x, double taille, const int32_t* source, int nb);
+  void marqueChanges();
+  // Volume of the simplex (x, face) for the d - 1 nodes of `face`.
+  double volumeEnPoint(const double* x, const int32_t* face, bool signe) const;
+  // |volume| of the simplex (c, face record f of the cavity).
+  double volumeFace(int f, int32_t c) const;
+  int compareOrdonnes(const double* reference) const;
+  int32_t degreMaxApres(int32_t c);
+  int32_t ecritNouveaux(int32_t c);
+
   void ecrit(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   [[noreturn]] void plusDeMemoire(int64_t nT) const;
   bool lisLigneMenu(std::string& ligne);
@@ -238,6 +324,21 @@ private:
 
   // The node prendNoeud gave and the chain link it had.
   int32_t noeudPris = 0, suivantPris = 0;
+
+  // Stamps of the current attempt and their counter.
+  int32_t compteurEstampilles = 0, sDebut = 0, sPlein = 0, sUsage = 0;
+  // The current cavity: element, face-record and candidate counts (the lists
+  // live in listeElements, listeFaces and listeNoeuds), the processed nodes
+  // (ended by finListe), the new elements (in listeElementsPleins).
+  int32_t nbCavite = 0, nbFacesCavite = 0, nbCandidats = 0, nbNouveaux = 0;
+  int32_t traites[3] = {finListe, finListe, finListe};
+  // Kept between attempts so that they allocate nothing once warm.
+  std::vector<int32_t> retenus;
+  std::vector<double> coefficientsVolume;
+  // Timer slots.
+  bool chronosActifs = true;
+  bool chronoEnMarche[10] = {};
+  double chronoDebut[10] = {};
 
   // Largest capacities the buffers were sized for.
   int64_t capacites[4] = {0, 0, 0, 0};

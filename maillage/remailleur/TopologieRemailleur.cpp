@@ -17,11 +17,6 @@ constexpr int faces3[3][2] = {{2, 1}, {0, 2}, {1, 0}};
 constexpr int faces4[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
 constexpr int faces5[5][4] = {{0, 1, 2, 3}, {1, 2, 3, 4}, {2, 3, 4, 0}, {3, 4, 0, 1}, {4, 0, 1, 2}};
 
-bool contient(const int32_t* sommets, int d, int32_t n)
-{
-  return std::find(sommets, sommets + d, n) != sommets + d;
-}
-
 }  // namespace
 
 const int* ExecutionRemailleur::faceLocale(int d, int k)
@@ -104,7 +99,7 @@ void ExecutionRemailleur::construitVoisins()
         const int32_t f = p / d;
         if (f == e) continue;
         bool toutes = true;
-        for (int i = 1; i < d - 1 && toutes; ++i) toutes = contient(m.connectivite + d * f, d, face[i]);
+        for (int i = 1; i < d - 1 && toutes; ++i) toutes = contientNoeud(m.connectivite + d * f, d, face[i]);
         if (toutes) voisin = f;
       }
       m.voisins[d * e + k] = voisin;
@@ -149,9 +144,9 @@ void ExecutionRemailleur::orienteComposantes()
       int pv = -1;
       int32_t w = -1;
       for (int i = 0; i < d && pv < 0; ++i)
-        if (!contient(sn, d, se[i])) pv = i;
+        if (!contientNoeud(sn, d, se[i])) pv = i;
       for (int i = 0; i < d && w < 0; ++i)
-        if (!contient(se, d, sn[i])) w = sn[i];
+        if (!contientNoeud(se, d, sn[i])) w = sn[i];
       if (pv < 0 || w < 0) {
         if (niveau != 0) ecrit(" Topologie non conforme \n");
         ecrit(" Probleme entre %d ( ", e);
