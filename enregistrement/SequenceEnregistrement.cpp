@@ -204,6 +204,8 @@ void enregistreExemplaires()
   enregistreModeleOptGenetiqueKriging();
   enregistreModeleFonctionCout();
   enregistreModeleAPTrouveMeilleur();
+  // The stop-file termination test.
+  enregistreModeleFinSurFichier();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();

@@ -23,6 +23,16 @@ double valeurEntite0(const Champ_Par* champ, const char* nomModele)
   return champ->getValeur(0, 0);
 }
 
+// True when the file can be opened for reading here: a file that exists but
+// cannot be read counts as absent.
+bool fichierLisible(const char* nomFichier)
+{
+  std::FILE* fichier = std::fopen(nomFichier, "rb");
+  if (fichier == nullptr) return false;
+  std::fclose(fichier);
+  return true;
+}
+
 }  // namespace
 
 int ModeleTerminaison::estTermine()
@@ -33,10 +43,7 @@ int ModeleTerminaison::estTermine()
 
 void ModeleTerminaison::testeFichierArret()
 {
-  if (std::FILE* fichier = std::fopen("stop_run", "r")) {
-    std::fclose(fichier);
-    termine = 1;
-  }
+  if (fichierLisible("stop_run")) termine = 1;
   // One process may see the file before another, or alone (a working folder
   // of its own): the loop must end everywhere at the same test.
   MPI_Comm communicateur = communicateurProcessus();
@@ -118,5 +125,27 @@ void ModeleFinSurChamp::Resoudre()
   testeFichierArret();
 }
 
+// ---------------------------------------------------------------------------
+
+ModeleFinSurFichier::ModeleFinSurFichier(Exemplaire e) : ModeleTerminaison(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleFinSurFichier::ModeleFinSurFichier(ManagerDeFichier* bloc_) : ModeleTerminaison(bloc_), nomFichierFin("stop_run")
+{
+  if (bloc->existeCle("Data.NomFichierFin")) bloc->lireCleFormatee(nomFichierFin, "Data.NomFichierFin");
+}
+
+void ModeleFinSurFichier::Resoudre()
+{
+  Modele::Resoudre();
+  int present = estProcesseurMaitre() && fichierLisible(nomFichierFin.c_str()) ? 1 : 0;
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) MPI_Bcast(&present, 1, MPI_INT, rangProcessusMaitre(), communicateur);
+  termine = present;
+}
+
 void enregistreModeleFinSurTemps() { new ModeleFinSurTemps(exemplaire); }
 void enregistreModeleFinSurChamp() { new ModeleFinSurChamp(exemplaire); }
+void enregistreModeleFinSurFichier() { new ModeleFinSurFichier(exemplaire); }

@@ -74,5 +74,33 @@ private:
   std::string nomBooleen;
 };
 
+// Finished when a file of the name "Data.NomFichierFin" (default "stop_run",
+// relative to the working folder) exists, so that a user ends a run cleanly
+// by creating it: the loop stops after the increment during which the file
+// appeared. The file is only looked for, never read, created or removed, so
+// one left in place also ends the next run at its first test. The master
+// alone looks and every process takes its answer: processes that saw the
+// file at different moments would leave the loop at different increments.
+class ModeleFinSurFichier : public ModeleTerminaison {
+public:
+  static constexpr const char* nomType = "ModeleFinSurFichier";
+
+  explicit ModeleFinSurFichier(Exemplaire e);
+  explicit ModeleFinSurFichier(ManagerDeFichier* bloc);
+  ModeleFinSurFichier() = default;
+
+  const char* getType() const override { return nomType; }
+  // Collective.
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleFinSurFichier(b); }
+  Modele* Clone() const override { return new ModeleFinSurFichier(); }
+
+  const std::string& donneNomFichierFin() const { return nomFichierFin; }
+
+private:
+  std::string nomFichierFin;
+};
+
 void enregistreModeleFinSurTemps();
 void enregistreModeleFinSurChamp();
+void enregistreModeleFinSurFichier();

@@ -2,6 +2,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
+#include "utilitaires/Aleatoire.h"
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 
@@ -18,20 +19,6 @@
 namespace KvParallelGlobal {
 
 namespace {
-
-// Pseudo-random numbers in 0 .. 32767, the same on every platform, started
-// like the C library's generator (seed 1).
-class Aleatoire15 {
-public:
-  int suivant()
-  {
-    etat = etat * 1103515245u + 12345u;
-    return static_cast<int>((etat >> 16) & 0x7fffu);
-  }
-
-private:
-  std::uint32_t etat = 1;
-};
 
 // A quantity per second in units of 1024 x 1024; a time below the clock's
 // resolution counts as one tick, so a fast step cannot divide by zero.
@@ -317,7 +304,6 @@ void ArchitectureHeterogene::mesurePuissance()
   MPI_Comm comm = contexte->donneCommunicateur();
   const std::string nom = "VP_" + std::to_string(contexte->donneRang()) + ".txt";
   FichierAtomique trace(nom);
-  Aleatoire15 alea;
   std::uint32_t ops = 0;
   double temps = 0.0;
   volatile double puits = 0.0;
@@ -328,7 +314,7 @@ void ArchitectureHeterogene::mesurePuissance()
     std::vector<double> valeurs(taille);
     std::vector<int> permutation(taille);
     for (unsigned int i = 0; i < taille; ++i) {
-      valeurs[i] = 10.0 * alea.suivant() / 32768.0;
+      valeurs[i] = 10.0 * tirageAleatoire() / 32768.0;
       permutation[i] = static_cast<int>(i);
     }
     triRapideAvecPermutation(0, static_cast<int>(taille) - 1, valeurs.data(), permutation.data());

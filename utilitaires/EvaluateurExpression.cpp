@@ -3,16 +3,34 @@
 #include "utilitaires/Messages.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace {
 
-// Deeper nesting than this is no expression anyone writes; refusing it keeps
-// a hostile text from exhausting the stack.
-constexpr int profondeurMax = 1000;
+// Every open parenthesis, unary sign and function is one more level of
+// recursion: a data file deeper than this is refused before it can exhaust
+// the stack.
+constexpr int profondeurMax = 200;
+
+// One level of nesting for as long as it lives.
+class Niveau
+{
+public:
+  explicit Niveau(int& profondeur) : profondeur(profondeur)
+  {
+    if (++profondeur > profondeurMax) ErreurFatale("Erreur : expression trop imbriquee\n");
+  }
+  ~Niveau() { --profondeur; }
+  Niveau(const Niveau&) = delete;
+  Niveau& operator=(const Niveau&) = delete;
+
+private:
+  int& profondeur;
+};
 
 bool estLettre(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool estChiffre(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -97,35 +115,36 @@ double EvaluateurExpression::terme()
 double EvaluateurExpression::facteur()
 {
   sauteBlancs();
-  if (++profondeur > profondeurMax) erreur("expression nested too deeply", courant);
-  double v = 0.0;
   switch (*courant) {
-  case '(':
+  case '(': {
+    Niveau niveau(profondeur);
     ++courant;
-    v = expression();
+    const double v = expression();
     // A comma ends the first argument of max or min: it stays for them.
     if (*courant != ',') {
       if (*courant != ')') erreur("missing closing parenthesis", courant);
       ++courant;
     }
-    break;
-  case '+':
-    ++courant;
-    v = facteur();
-    break;
-  case '-':
-    ++courant;
-    v = -facteur();
-    break;
-  case ',':
-    ++courant;
-    v = facteur();
-    break;
-  default:
-    v = estLettre(*courant) ? identificateur() : nombre();
+    return v;
   }
-  --profondeur;
-  return v;
+  case '+': {
+    Niveau niveau(profondeur);
+    ++courant;
+    return facteur();
+  }
+  case '-': {
+    Niveau niveau(profondeur);
+    ++courant;
+    return -facteur();
+  }
+  case ',': {
+    Niveau niveau(profondeur);
+    ++courant;
+    return facteur();
+  }
+  default:
+    return estLettre(*courant) ? identificateur() : nombre();
+  }
 }
 
 // Digits with an optional point and fraction, or a point and digits, then an
@@ -151,9 +170,12 @@ double EvaluateurExpression::nombre()
       fin = exposant;
     }
   }
-  const std::string texte(courant, fin);
+  // Decimal only and whatever the process's locale: the scan above already
+  // stopped before anything else ("0x", "inf", "nan" never reach here).
+  double v = 0.0;
+  if (std::from_chars(courant, fin, v).ec != std::errc()) erreur("invalid number", courant);
   courant = fin;
-  return std::strtod(texte.c_str(), nullptr);
+  return v;
 }
 
 double EvaluateurExpression::identificateur()
@@ -163,6 +185,10 @@ double EvaluateurExpression::identificateur()
   for (const char* fonction : fonctions) {
     if (std::strncmp(mot, fonction, 3) != 0 || estLettre(mot[3])) continue;
     courant += 3;
+    // A level of its own: the second argument of max and min, and the
+    // argument of a function written without parentheses, recurse without
+    // one.
+    Niveau niveau(profondeur);
     if (fonction[0] == 's') return std::sin(facteur());
     if (fonction[0] == 'c') return std::cos(facteur());
     if (fonction[0] == 't') return std::tan(facteur());

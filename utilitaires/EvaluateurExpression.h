@@ -13,7 +13,10 @@
 //
 // Every syntax error, and a division by zero at evaluation, prints
 // "<message> at: <rest of the text>" on the calling process and ends the job
-// with status 1. Syntax errors are all found by the walk in the constructor.
+// with status 1. Syntax errors are all found by the walk in the constructor,
+// as is nesting deeper than 200 levels of parentheses, signs and functions
+// ("Erreur : expression trop imbriquee"). Numbers are decimal, read the same
+// in every locale.
 
 #include <string>
 #include <vector>
@@ -48,7 +51,7 @@ private:
   std::string texteExpression;
   // The reading position in texteExpression during a walk.
   const char* courant = nullptr;
-  // How many facteurs are open: bounds the recursion on nested input.
+  // How many levels of nesting are open: bounds the recursion on nested input.
   int profondeur = 0;
   // Index of the next value handed out by evalue.
   std::size_t indiceValeur = 0;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -271,6 +272,29 @@ void ModeleEssaiCavite::Resoudre()
   }
 }
 
+ModeleEssaiFichier::ModeleEssaiFichier(Exemplaire e) : Modele(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEssaiFichier::ModeleEssaiFichier(ManagerDeFichier* bloc_) : Modele(bloc_)
+{
+  if (bloc->existeCle("Data.Fichier")) bloc->lireCleFormatee(nomFichier, "Data.Fichier");
+  if (bloc->existeCle("Data.Increment")) bloc->lireCleFormatee(increment, "Data.Increment");
+  if (nomFichier.empty() || increment < 1)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s attend Data.Fichier et Data.Increment >= 1\n",
+                         nom.c_str());
+}
+
+void ModeleEssaiFichier::Resoudre()
+{
+  Modele::Resoudre();
+  if (++nbRuns == increment && estProcesseurMaitre()) {
+    std::ofstream fichier(nomFichier);
+    if (!fichier) ErreurFatale("Erreur : le modele %s ne peut pas creer %s\n", nom.c_str(), nomFichier.c_str());
+  }
+}
+
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
@@ -278,4 +302,5 @@ void enregistreModelesEssai()
   new ModeleEssai(exemplaire);
   new ModeleEssaiReprise(exemplaire);
   new ModeleEssaiMaillage(exemplaire);
+  new ModeleEssaiFichier(exemplaire);
 }

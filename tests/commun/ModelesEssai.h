@@ -17,6 +17,7 @@
 
 #include "modeles/ModeleDeChamps.h"
 
+#include <string>
 #include <vector>
 
 class ModeleEssai : public Modele {
@@ -101,6 +102,30 @@ public:
   void Resoudre() override;
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiCavite(b); }
   Modele* Clone() const override { return new ModeleEssaiCavite(); }
+};
+
+// EssaiFichier: on its run number "Data.Increment" (counted from 1), the
+// master creates an empty file named "Data.Fichier" in the working folder;
+// the other runs do nothing. It stands for a user creating a stop file while
+// a loop runs.
+class ModeleEssaiFichier : public Modele {
+public:
+  static constexpr const char* nomType = "EssaiFichier";
+  explicit ModeleEssaiFichier(Exemplaire e);
+  explicit ModeleEssaiFichier(ManagerDeFichier* bloc);
+  ModeleEssaiFichier() = default;
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override {}
+  void Activation() override {}
+  void ResoudreSiActif() override { Resoudre(); }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiFichier(b); }
+  Modele* Clone() const override { return new ModeleEssaiFichier(); }
+
+private:
+  std::string nomFichier;
+  int increment = 0;
+  int nbRuns = 0;
 };
 
 // Registers the test model types (heap prototypes, never deleted).

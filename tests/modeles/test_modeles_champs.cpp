@@ -56,6 +56,25 @@ public:
   Modele* Clone() const override { return new EssaiArret(); }
 };
 
+// A test model: when its parameter field "Compteur" reaches 3, every process
+// but the master writes "fin" into its working folder; at 5, the master does.
+class EssaiFinDecalee : public ModeleDeChamps {
+public:
+  explicit EssaiFinDecalee(Exemplaire e) : ModeleDeChamps(e, "EssaiFinDecalee") {}
+  explicit EssaiFinDecalee(ManagerDeFichier* b) : ModeleDeChamps(b) {}
+  EssaiFinDecalee() = default;
+  const char* getType() const override { return "EssaiFinDecalee"; }
+  void Resoudre() override
+  {
+    Modele::Resoudre();
+    const Champ_Par* compteur = donneChampParametre("Compteur");
+    const double n = compteur ? compteur->getValeur(0, 0) : 0.0;
+    if (n == (estProcesseurMaitre() ? 5.0 : 3.0)) std::ofstream("fin") << "\n";
+  }
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new EssaiFinDecalee(b); }
+  Modele* Clone() const override { return new EssaiFinDecalee(); }
+};
+
 double valeur(const char* nomChamp)
 {
   Champ_Par** champ = trouveChamp(nomChamp);
@@ -138,6 +157,53 @@ TEST(ModelesBoucle, FichierArretVuParLeMaitreSeul)
     }
   });
   fs::current_path(precedent);
+}
+
+// ModeleFinSurFichier, each process in a working folder of its own: the
+// file appears in the other processes' folders during increment 3 and in the
+// master's during increment 5. The master's view decides for all: every
+// process stops after increment 5, none waits for the others at a collective.
+TEST(ModelesBoucle, FichierFinVuParLeMaitre)
+{
+  static const bool enregistre = (new EssaiFinDecalee(exemplaire), true);
+  (void)enregistre;
+  DossierPartage dossier;
+  const fs::path travail = dossier.chemin / ("fin_" + std::to_string(rangEssai()));
+  fs::create_directories(travail);
+  const fs::path precedent = fs::current_path();
+  fs::current_path(travail);
+  Bavard bavard(false);
+  // The loop of blocTemps, ended by the stop-file test instead of the time.
+  std::string boucle = blocTemps(0.1, 1.0);
+  const std::string terminaison = "{ ModeleTerminaison= Fin }";
+  boucle.replace(boucle.find(terminaison), terminaison.size(), "{ ModeleTerminaison= FinFichier }");
+  const std::string texte = blocMaillage(dossier) + boucle +
+                            "{ Pas= { Type= ModeleDeModeles } { Dependance= { Modele= Avance , Arret } } }\n"
+                            "{ Arret= { Type= EssaiFinDecalee } { Dependance= { Maillage= Maillage } { Champ= Compteur } } }\n"
+                            "{ FinFichier= { Type= ModeleFinSurFichier } { Data= { NomFichierFin= fin } } }\n";
+  lanceCas(dossier, texte, [] {
+    auto* fin = dynamic_cast<ModeleFinSurFichier*>(trouveModele("FinFichier"));
+    ASSERT_NE(fin, nullptr);
+    EXPECT_EQ(fin->donneNomFichierFin(), "fin");
+    trouveModele("Calcul")->ResoudreSiActif();
+    EXPECT_EQ(valeur("Compteur"), 5.0);
+    EXPECT_NEAR(valeur("Temps"), 0.5, 1e-12);
+    // Looked for, never removed.
+    EXPECT_TRUE(fs::exists("fin"));
+  });
+  fs::current_path(precedent);
+}
+
+// Without "Data.NomFichierFin" the stop file is "stop_run".
+TEST(ModelesTerminaison, NomFichierFinParDefaut)
+{
+  DossierPartage dossier;
+  Bavard bavard(false);
+  lanceCas(dossier, blocMaillage(dossier) + "{ Fin= { Type= ModeleFinSurFichier } }\n", [] {
+    auto* fin = dynamic_cast<ModeleFinSurFichier*>(trouveModele("Fin"));
+    ASSERT_NE(fin, nullptr);
+    EXPECT_EQ(fin->donneNomFichierFin(), "stop_run");
+  });
 }
 
 // ModeleFinSurChamp ends the loop once its flag reaches 1 in magnitude: a
@@ -443,7 +509,7 @@ TEST(ModelesEnregistrement, OrdreDuCatalogue)
 {
   const std::vector<std::string> catalogue = {"ModeleTemporel",    "ModeleDeModeles",   "ModeleMaillage",
                                               "ModeleTemporelAdaptatif", "ModeleFinSurTemps", "ModeleFinSurChamp",
-                                              "ModeleIncremental", "ModeleConstant"};
+                                              "ModeleIncremental", "ModeleConstant",    "ModeleFinSurFichier"};
   std::vector<std::string> listes;
   std::size_t debut = 0;
   while (debut < listingEnregistrement.size()) {

@@ -1,8 +1,9 @@
 // The sweep model at every process count, built from data files on the
 // rectangle of CasModeles.h (nodes x = 0..5, y = 0..4, cut in slices): folds
 // of the node coordinates into constant fields, averaging, local sweeps,
-// initialisation, multiple mode over field families, and the imposed degrees
-// of freedom item with geometres and field rules.
+// initialisation, multiple mode over field families, the imposed degrees
+// of freedom item with geometres and field rules, and the sweep driver's
+// order of calls with a process that sweeps nothing.
 #include <petscsys.h>
 
 #include "ModeleGeometresEssai.h"
@@ -11,6 +12,9 @@
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "modeles/Modele.h"
+#include "modeles/particulaire/ItemSolveur.h"
+#include "modeles/particulaire/SolveurParticulaire.h"
+#include "champs/ItemChamp.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +293,144 @@ TEST(ModeleParticulaire, DegresImposesParPriorite)
       const std::array<double, 5> obtenu = {codes->getValeur(i, 0), codes->getValeur(i, 1), valeurs->getValeur(i, 0),
                                             valeurs->getValeur(i, 1), priorite->getValeur(i, 0)};
       EXPECT_EQ(obtenu, attendu) << "node " << i << " at (" << x << ", " << y << ")";
+    }
+  });
+}
+
+namespace {
+
+// The end (exclusive) of a field's entities, ghosts included: they follow
+// the own ones, from the field's first index.
+int finAvecFantomes(const Champ_Par& champ) { return champ.getIndiceDebut() + champ.getNbAvecRecouvrement(); }
+
+// An item that records what the driver asks of it: one writes 1 at each
+// entry; its reduction checks, on every process, that the values are not
+// yet averaged and the ghost copies not yet refreshed (they still hold the
+// start value -1), then doubles the own values and counts the entries of
+// every process (a collective, as a real reduction is).
+class ItemJournal : public nuv::ItemSolveur
+{
+public:
+  explicit ItemJournal(Champ_Par* champ) : champ(champ) {}
+  void prepare() override { ++nbPrepare; }
+  void calcule() override
+  {
+    ++nbCalcule;
+    sortie(0).getValeurs()[0] = 1.0;
+  }
+  void termine() override
+  {
+    ++nbTermine;
+    // termine comes after the last entry, before the reduction.
+    termineAvantReduit = nbReduit == 0;
+  }
+  void reduit() override
+  {
+    ++nbReduit;
+    for (int i = champ->getIndiceDebut(); i < champ->getIndiceFin(); ++i) {
+      const double attendu = nbCalcule > 0 ? 1.0 : -1.0;
+      if (champ->getValeur(i, 0) != attendu) ++ecartsAvantReduit;
+      champ->donneValeurs(i)[0] *= 2.0;
+    }
+    for (int i = champ->getIndiceFin(); i < finAvecFantomes(*champ); ++i)
+      if (champ->getValeur(i, 0) != -1.0) ++ecartsAvantReduit;
+    totalCalcule = nbCalcule;
+    MPI_Allreduce(MPI_IN_PLACE, &totalCalcule, 1, MPI_INT, MPI_SUM, communicateur());
+  }
+
+  int nbPrepare = 0, nbCalcule = 0, nbTermine = 0, nbReduit = 0;
+  int ecartsAvantReduit = 0, totalCalcule = -1;
+  bool termineAvantReduit = false;
+
+private:
+  Champ_Par* champ;
+};
+
+} // namespace
+
+// The driver's order on every process, including one whose range is empty:
+// prepare and termine once, calcule once per entry, then (unless local) the
+// reduction before the ghost refresh and the averaging, which divides by the
+// entries of every process, or by the process's own without any reduction
+// when the sweep is local; ghost copies end with their owners' values.
+TEST(SolveurParticulaire, OrdreDesAppelsEtMoyenne)
+{
+  struct Cas {
+    const char* nom;
+    int local;
+    bool toutVide;  // every process sweeps nothing (else only the last, when there are several)
+    int moyenner;
+  };
+  const Cas cas[] = {
+    {"global, dernier processus vide", 0, false, 1},
+    {"local, dernier processus vide", 1, false, 1},
+    {"global, tout vide", 0, true, 0},
+    {"local, tout vide", 1, true, 0},
+  };
+  DossierPartage dossier;
+  Bavard bavard(false);
+  const std::string texte =
+    blocMaillage(dossier) +
+    "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+    "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= S } { Data= ValeurItem 1 -1 } }\n"
+    "          { Champ= { Type= P1_Scalaire_Par } { Nom= Oracle } { Data= ValeurItem 1 0 } } } }\n";
+  lanceCas(dossier, texte, [&] {
+    Champ_Par* s = champ("S");
+    Champ_Par* oracle = champ("Oracle");
+    ASSERT_TRUE(s && oracle);
+    // The ghost checks below have something to check at several processes.
+    int fantomes = finAvecFantomes(*s) - s->getIndiceFin();
+    MPI_Allreduce(MPI_IN_PLACE, &fantomes, 1, MPI_INT, MPI_SUM, communicateur());
+    EXPECT_EQ(fantomes > 0, nbProcsEssai() > 1);
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(c.nom);
+      for (int i = s->getIndiceDebut(); i < finAvecFantomes(*s); ++i) s->donneValeurs(i)[0] = -1.0;
+      const int n = nbProcsEssai();
+      const bool vide = c.toutVide || (n > 1 && rangEssai() == n - 1);
+      const int debut = s->getIndiceDebut();
+      const int fin = vide ? debut : s->getIndiceFin();
+      long long total = fin - debut;
+      MPI_Allreduce(MPI_IN_PLACE, &total, 1, MPI_LONG_LONG, MPI_SUM, communicateur());
+
+      ItemJournal item(s);
+      SolveurParticulaire driver(&item);
+      driver.setLocal(c.local);
+      const std::vector<Champ_Par*> initialisation = {nullptr};
+      const std::vector<int> moyenner = {c.moyenner};
+      driver.setInitialisation(&initialisation, &moyenner);
+      driver.setBornes(debut, fin);
+      Champ_Par* solutions[] = {s};
+      driver.setChampsSolution(1, solutions);
+      driver.setChampsParametre(0, nullptr);
+      double temps = -1.0;
+      driver.resoudre(temps);
+
+      EXPECT_GE(temps, 0.0);
+      EXPECT_EQ(driver.donneNbEntrees(), c.local ? fin - debut : total);
+      EXPECT_EQ(item.nbPrepare, 1);
+      EXPECT_EQ(item.nbTermine, 1);
+      EXPECT_EQ(item.nbCalcule, fin - debut);
+      EXPECT_EQ(item.nbReduit, c.local ? 0 : 1);
+      if (!c.local) {
+        EXPECT_TRUE(item.termineAvantReduit);
+        EXPECT_EQ(item.ecartsAvantReduit, 0) << "reduit saw averaged values or refreshed ghosts";
+        EXPECT_EQ(item.totalCalcule, total);
+      }
+      // Ghost copies hold their owners' final values: the oracle copies the
+      // own values and refreshes its ghosts from them.
+      oracle->affecte(s);
+      oracle->miseAJourRecouvrement();
+      int ecartsFantomes = 0;
+      for (int i = s->getIndiceFin(); i < finAvecFantomes(*s); ++i)
+        if (s->getValeur(i, 0) != oracle->getValeur(i, 0)) ++ecartsFantomes;
+      EXPECT_EQ(ecartsFantomes, 0);
+      if (c.moyenner == 0 || vide) continue;
+      // Own entries: 1, doubled by the reduction unless local, over the count.
+      const double attendu = c.local ? 1.0 / static_cast<double>(fin - debut) : 2.0 / static_cast<double>(total);
+      int ecarts = 0;
+      for (int i = debut; i < fin; ++i)
+        if (s->getValeur(i, 0) != attendu) ++ecarts;
+      EXPECT_EQ(ecarts, 0) << "own values, expected " << attendu;
     }
   });
 }

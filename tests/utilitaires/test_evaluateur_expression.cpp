@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -86,6 +94,8 @@ TEST(EvaluateurExpression, NomsDansLOrdre)
     {"a + a", {"a", "a"}},
     {"sinus + cos(T_1) / min(b2, 1)", {"sinus", "T_1", "b2"}},
     {"3", {}},
+    // Words that a number reader might take for values are names here.
+    {"inf + nan", {"inf", "nan"}},
   };
   for (const Cas& c : cas) {
     EvaluateurExpression e(c.texte);
@@ -120,6 +130,13 @@ TEST(EvaluateurExpression, Erreurs)
     {"max(1, 2", {}, "function max\\(2\\) takes 2 parameters at: \n"},
     {"min(1, 2 3", {}, "function min\\(2\\) takes 2 parameters at: 3\n"},
     {"x + y(1)", {}, "remaining data at: \\(1\\)\n"},
+    // Numbers are decimal only, and within the range of a double.
+    {"0x10", {}, "remaining data at: x10\n"},
+    {"1inf", {}, "remaining data at: inf\n"},
+    {"2 * .nan", {}, "invalid number at: .nan\n"},
+    {"1e", {}, "remaining data at: e\n"},
+    {"1e5000", {}, "invalid number at: 1e5000\n"},
+    {"-1e-5000 + 1", {}, "invalid number at: 1e-5000 \\+ 1\n"},
   };
   for (const Cas& c : cas) {
     EXPECT_EXIT(
@@ -132,13 +149,143 @@ TEST(EvaluateurExpression, Erreurs)
       testing::ExitedWithCode(1), c.message)
       << c.texte;
   }
-  const std::string profond = std::string(5000, '(') + "1" + std::string(5000, ')');
-  EXPECT_EXIT(
-    {
-      dup2(2, 1);
-      EvaluateurExpression e(profond);
-    },
-    testing::ExitedWithCode(1), "expression nested too deeply at: \\(");
-  // Nesting well within the bound is evaluated.
-  EXPECT_EQ(valeur(std::string(500, '(') + "1" + std::string(500, ')')), 1.0);
+}
+
+// Nesting deeper than 200 levels (parentheses, unary signs, functions) stops
+// the walk in the constructor, before the recursion can exhaust the stack;
+// 200 levels are evaluated.
+TEST(EvaluateurExpression, Imbrication)
+{
+  auto repete = [](const std::string& motif, int n) {
+    std::string texte;
+    for (int i = 0; i < n; ++i) texte += motif;
+    return texte;
+  };
+  struct Cas {
+    std::string texte;
+    double attendu; // NaN: refused
+  };
+  const double refus = std::nan("");
+  const Cas cas[] = {
+    {repete("(", 200) + "1" + repete(")", 200), 1},
+    {repete("(", 201) + "1" + repete(")", 201), refus},
+    {repete("-", 200) + "1", 1},
+    {repete("-", 100000) + "1", refus},
+    {repete(",", 201) + "1", refus},
+    {repete("sin ", 200) + "0", 0},
+    {repete("cos ", 201) + "0", refus},
+    // Each max holds a level over both arguments and its parenthesis one over
+    // the first: the second argument nests without parentheses of its own.
+    {repete("max(1, ", 100) + "2" + repete(")", 100), 2},
+    {repete("max(1, ", 201) + "2" + repete(")", 201), refus},
+    {repete("min(", 100) + "3" + repete(", 4)", 100), 3},
+    {repete("min(", 101) + "3" + repete(", 4)", 101), refus},
+  };
+  for (const Cas& c : cas) {
+    const std::string debut = c.texte.substr(0, 12);
+    if (std::isnan(c.attendu)) {
+      EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          EvaluateurExpression e(c.texte);
+        },
+        testing::ExitedWithCode(1), "Erreur : expression trop imbriquee\n")
+        << debut;
+    } else {
+      EXPECT_EQ(valeur(c.texte), c.attendu) << debut;
+    }
+  }
+}
+
+namespace {
+
+// Makes a locale whose decimal separator is a comma the process's numeric
+// locale for as long as it lives: an installed French or German one, or else
+// one compiled into `dossier` (without a shell) from a definition of the
+// numeric category alone. actif() is false when neither is possible.
+class LocaleVirgule
+{
+public:
+  explicit LocaleVirgule(const std::string& dossier)
+  {
+    for (const char* nom : {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR", "de_DE.UTF-8", "de_DE.utf8"})
+      if (essaie(nom)) return;
+    const std::string source = dossier + "/virgule.def";
+    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n";
+    const std::string cible = dossier + "/virgule.UTF-8";
+    std::vector<std::string> arguments = {"localedef", "-c", "-i", source, "-f", "UTF-8", cible};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int etat = 0;
+    // localedef reports the categories the definition lacks, and says so in
+    // its status; what counts is whether the locale loads.
+    posix_spawn_file_actions_t silence;
+    posix_spawn_file_actions_init(&silence);
+    posix_spawn_file_actions_addopen(&silence, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&silence, 1, 2);
+    const bool lance = posix_spawnp(&pid, "localedef", &silence, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&silence);
+    if (!lance) return;
+    waitpid(pid, &etat, 0);
+    const char* precedent = std::getenv("LOCPATH");
+    if (precedent) locpath = precedent;
+    avaitLocpath = precedent != nullptr;
+    setenv("LOCPATH", dossier.c_str(), 1);
+    essaie("virgule.UTF-8");
+  }
+  ~LocaleVirgule()
+  {
+    std::setlocale(LC_NUMERIC, "C");
+    if (avaitLocpath)
+      setenv("LOCPATH", locpath.c_str(), 1);
+    else
+      unsetenv("LOCPATH");
+  }
+  bool actif() const { return active; }
+
+private:
+  bool essaie(const char* nom)
+  {
+    active = std::setlocale(LC_NUMERIC, nom) != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    if (!active) std::setlocale(LC_NUMERIC, "C");
+    return active;
+  }
+
+  bool active = false;
+  bool avaitLocpath = false;
+  std::string locpath;
+};
+
+} // namespace
+
+// The same values under a numeric locale whose decimal separator is a comma:
+// "1.5" is one and a half, never 1 followed by remaining data.
+TEST(EvaluateurExpression, LocaleFrancaise)
+{
+  std::string modele = (std::filesystem::path(::testing::TempDir()) / "nuv_locale_XXXXXX").string();
+  ASSERT_NE(mkdtemp(modele.data()), nullptr);
+  {
+    LocaleVirgule locale(modele);
+    if (!locale.actif()) {
+      std::filesystem::remove_all(modele);
+      GTEST_SKIP() << "no locale with a decimal comma can be had here";
+    }
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the C library now reads a comma";
+    struct Cas {
+      const char* texte;
+      double attendu;
+    };
+    const Cas cas[] = {{"1.5 * 2", 3}, {"  1.5e1+.5 ", 15.5}, {"2.E-1 * 10", 2}, {"max(0.25, 0.125) * 4", 1}};
+    for (const Cas& c : cas) EXPECT_DOUBLE_EQ(valeur(c.texte), c.attendu) << c.texte;
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        EvaluateurExpression e("1,5");
+        e.evalue();
+      },
+      testing::ExitedWithCode(1), "remaining data at: ,5\n");
+  }
+  std::filesystem::remove_all(modele);
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+// The process's one pseudo-random generator, shared by every class that
+// draws random numbers (nothing calls the C library's rand or srand).
+//
+// The sequence is fixed whatever the platform: a 32-bit state, and each draw
+//   state = state * 214013 + 2531011 (mod 2^32),  draw = bits 16 to 30 of state,
+// an integer from 0 to 32767. The state starts at 1 until the first seeding,
+// so a run that never seeds draws the same numbers every time.
+
+#include <cstdint>
+
+constexpr int tirageAleatoireMax = 32767;
+
+// Restarts the sequence from `graine`.
+void graineAleatoire(std::uint32_t graine);
+// The next draw, 0 to tirageAleatoireMax.
+int tirageAleatoire();
+// The next draw divided by 32767.0: in [0, 1], both ends included.
+double uniformeAleatoire();
