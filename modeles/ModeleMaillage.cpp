@@ -246,7 +246,19 @@ void ModeleMaillage::Activation()
 
 void ModeleMaillage::appliqueDilatation()
 {
-  if (partitionnement && partitionnement->donneMaillage()) partitionnement->donneMaillage()->multiplieCoordonnees(dilatation);
+  // The spent factor is 0: scaling by it would flatten the mesh.
+  if (dilatation == 0.0) return;
+  if (MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr) {
+    m->multiplieCoordonnees(dilatation);
+    // The ghosts' copies are scaled alike, so that they stay equal to their
+    // owners' coordinates without an exchange.
+    if (const double* externes = m->donneCoordonneesExternes()) {
+      const std::size_t n = static_cast<std::size_t>(m->nbNoeudsRecouvrement()) * m->donneDimension();
+      double* copies = new double[n + 1]();
+      for (std::size_t i = 0; i < n; ++i) copies[i] = externes[i] * dilatation;
+      m->remplaceCoordonneesExternes(copies);
+    }
+  }
   dilatation = 0.0;
 }
 

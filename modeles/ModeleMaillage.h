@@ -65,7 +65,9 @@ public:
   // one when only the mesh inside it changed. `temps` receives the elapsed
   // time.
   void recreeChamps(double& temps, const Partitionnement* ancien);
-  // Scales every coordinate by the dilatation factor, then sets it to 0.
+  // Scales every coordinate, own and ghost, by the dilatation factor, then
+  // sets it to 0, so that the scaling happens once; nothing when the factor
+  // is 0.
   void appliqueDilatation();
 
   Partitionnement* donnePartitionnementPropre() const { return partitionnement; }

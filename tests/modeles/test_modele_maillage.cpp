@@ -146,15 +146,50 @@ std::string blocDependants()
 
 }  // namespace
 
+// The published fields after activation: for the rectangle in slices; with
+// process 0 holding one triangle that touches the edge at a single node and
+// has no boundary face (the node's flag comes from the neighbour that holds
+// the faces); with a dilatation, applied once; and with a second boundary-face
+// field after the first by name, which is left alone.
 TEST(ModelesMaillage, ChampsPublies)
 {
-  DossierPartage dossier;
+  const int nbTriangles = rectangle().nbLignes() - rectangle().nbFaces;
+  // Triangle 3, (1,0) (2,1) (1,1), alone on process 0; the others in slices
+  // over the other processes.
+  std::vector<int> coinSeul(nbTriangles, 0);
+  for (int e = 0; e < nbTriangles && nbProcsEssai() > 1; ++e)
+    coinSeul[e] = e == 3 ? 0 : 1 + static_cast<int>(static_cast<long long>(e) * (nbProcsEssai() - 1) / nbTriangles);
+  struct Cas { const char* nom; std::vector<int> procs; std::string data; double echelle; };
+  const Cas cas[] = {
+      {"tranches", {}, "", 1.0},
+      {"un noeud du bord sans face", coinSeul, "", 1.0},
+      {"dilatation", {}, "{ Dilatation= 2 } ", 2.0},
+      {"second champ de faces", {}, "{ Champ= { Type= P0_Scalaire_Par } { Nom= Zfaces } { Data= ValeurItem 1 3 } } ", 1.0},
+  };
   Bavard bavard(false);
-  lanceCas(dossier, blocMaillage(dossier), [] {
-    verifieChampsPublies(5.0, 4.0, 18);
-    // No model named the mesh.
-    EXPECT_TRUE(modeleMaillage().donneDependants().empty());
-  });
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierPartage dossier;
+    std::string texte = blocMaillage(dossier, c.procs);
+    texte.replace(texte.find("{ Data= "), 8, "{ Data= " + c.data);
+    lanceCas(dossier, texte, [&c] {
+      ModeleMaillage& mod = modeleMaillage();
+      const MaillageT& m = *mod.donnePartitionnementPropre()->donneMaillage();
+      if (!c.procs.empty() && nbProcsEssai() > 1 && rangEssai() == 0)
+        EXPECT_EQ(m.donneNbEntites(ELEMENTS), m.nbElementsLocaux()) << "process 0 holds no boundary face";
+      verifieChampsPublies(5.0 * c.echelle, 4.0 * c.echelle, 18);
+      // No model named the mesh.
+      EXPECT_TRUE(mod.donneDependants().empty());
+      // The factor is spent: applying it again changes nothing.
+      EXPECT_EQ(mod.donneDilatation(), 0.0);
+      mod.appliqueDilatation();
+      mod.creeChampsMaillage();
+      verifieChampsPublies(5.0 * c.echelle, 4.0 * c.echelle, 18);
+      if (Champ_Par** autre = trouveChamp("Zfaces")) {
+        for (int e = 0; e < (*autre)->getNbTotal(); ++e) EXPECT_EQ((*autre)->getValeur(e, 0), 3.0) << "element " << e;
+      }
+    });
+  }
 }
 
 // The dependents are the models that named the mesh, in the order they asked
