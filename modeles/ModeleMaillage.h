@@ -60,10 +60,9 @@ public:
   // on `ancien` by a zero field of the same type, name, component count and
   // surface flag on the model's current partitioning; the holders' slots
   // then point to the new field. A constant field keeps its value and only
-  // moves to the current partitioning. `ancien`
-  // is the partitioning the model held before a replacement, or its current
-  // one when only the mesh inside it changed. `temps` receives the elapsed
-  // time.
+  // moves to the current partitioning. `ancien` is the partitioning the
+  // model held before a replacement, or its current one when only the mesh
+  // inside it changed. `temps` receives the elapsed time.
   void recreeChamps(double& temps, const Partitionnement* ancien);
   // Scales every coordinate, own and ghost, by the dilatation factor, then
   // sets it to 0, so that the scaling happens once; nothing when the factor
