@@ -246,7 +246,19 @@ void ModeleMaillage::Activation()
 
 void ModeleMaillage::appliqueDilatation()
 {
-  if (partitionnement && partitionnement->donneMaillage()) partitionnement->donneMaillage()->multiplieCoordonnees(dilatation);
+  // The spent factor is 0: scaling by it would flatten the mesh.
+  if (dilatation == 0.0) return;
+  if (MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr) {
+    m->multiplieCoordonnees(dilatation);
+    // The ghosts' copies are scaled alike, so that they stay equal to their
+    // owners' coordinates without an exchange.
+    if (const double* externes = m->donneCoordonneesExternes()) {
+      const std::size_t n = static_cast<std::size_t>(m->nbNoeudsRecouvrement()) * m->donneDimension();
+      double* copies = new double[n + 1]();
+      for (std::size_t i = 0; i < n; ++i) copies[i] = externes[i] * dilatation;
+      m->remplaceCoordonneesExternes(copies);
+    }
+  }
   dilatation = 0.0;
 }
 
@@ -334,11 +346,11 @@ void ModeleMaillage::remplaceMaillage(double& temps, const MaillageT& source)
   // Without partitioning, the run only rebuilds the topology and the tables.
   partitionnement->effectue();
   double tempsChamps = 0.0;
-  recreeChamps(tempsChamps);
+  recreeChamps(tempsChamps, partitionnement);
   temps += MPI_Wtime() - debut;
 }
 
-void ModeleMaillage::recreeChamps(double& temps)
+void ModeleMaillage::recreeChamps(double& temps, const Partitionnement* ancien)
 {
   const double debut = MPI_Wtime();
   drapeauxNoeuds.clear();
@@ -349,20 +361,28 @@ void ModeleMaillage::recreeChamps(double& temps)
     if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
   for (ModeleDeChamps* modele : modeles)
     for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
-      Champ_Par* ancien = *slot;
-      if (!ancien || ancien->estConstant() || ancien->getPartitionnement() != partitionnement) continue;
-      Champ_Par* nouveau = creeChamp_ParVide(partitionnement, ancien->getType(), ancien->donneNom(),
-                                             ancien->getNbComposantes(), ancien->getSurfacique());
+      Champ_Par* champ = *slot;
+      // Only the fields of the replaced mesh: a field this model keeps on
+      // another model's mesh stays as it is.
+      if (!champ || champ->getPartitionnement() != ancien) continue;
+      // One value for the whole domain keeps its value, on the partitioning
+      // that replaces the old one, which may be deleted next.
+      if (champ->estConstant()) {
+        champ->setPartitionnement(partitionnement);
+        continue;
+      }
+      Champ_Par* nouveau = creeChamp_ParVide(partitionnement, champ->getType(), champ->donneNom(),
+                                             champ->getNbComposantes(), champ->getSurfacique());
       if (!nouveau)
         ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
-                     ancien->donneNom(), modele->donneNom());
+                     champ->donneNom(), modele->donneNom());
       // A field shared with the embedding program shares its new array.
-      if (ancien->getModeStockage() == 2) {
+      if (champ->getModeStockage() == 2) {
         enregistreChampExterne(nouveau->donneNom(), nouveau->getValeurs());
         nouveau->setModeStockage(2);
       }
       *slot = nouveau;
-      delete ancien;
+      delete champ;
     }
   temps += MPI_Wtime() - debut;
 }

@@ -39,8 +39,10 @@ public:
   // Runs come with the adaptation operations; a mesh that is only linked
   // and activated shows its banner.
   void Resoudre() override { Modele::Resoudre(); }
-  // The address of the partitioning member for this model's name; a
-  // requester is recorded as a dependent.
+  // The address of the partitioning member for this model's name, the same
+  // for the model's whole life whatever partitioning it holds; null for
+  // another name. A requester is appended to the dependents, in request
+  // order; a call without requester records nothing.
   Partitionnement** donneMaillage(const char* nom, ModeleDeChamps* demandeur) override;
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleMaillage(b); }
   Modele* Clone() const override { return new ModeleMaillage(); }
@@ -55,18 +57,25 @@ public:
   // `temps` receives the elapsed time. Collective.
   void remplaceMaillage(double& temps, const KvPartitionnement::MaillageT& maillage);
   // Replaces every own field of the dependents and of the model that lives
-  // on the model's partitioning, except the constant fields, by a zero field
-  // of the same type, name, component count and surface flag; the holders'
-  // slots then point to the new field. `temps` receives the elapsed time.
-  void recreeChamps(double& temps);
-  // Scales every coordinate by the dilatation factor, then sets it to 0.
+  // on `ancien` by a zero field of the same type, name, component count and
+  // surface flag on the model's current partitioning; the holders' slots
+  // then point to the new field. A constant field keeps its value and only
+  // moves to the current partitioning. `ancien` is the partitioning the
+  // model held before a replacement, or its current one when only the mesh
+  // inside it changed. `temps` receives the elapsed time.
+  void recreeChamps(double& temps, const Partitionnement* ancien);
+  // Scales every coordinate, own and ghost, by the dilatation factor, then
+  // sets it to 0, so that the scaling happens once; nothing when the factor
+  // is 0.
   void appliqueDilatation();
 
   Partitionnement* donnePartitionnementPropre() const { return partitionnement; }
   const std::vector<ModeleDeChamps*>& donneDependants() const { return dependants; }
   double donneDilatation() const { return dilatation; }
 
-private:
+protected:
+  // The settings stay readable by derived mesh models; the adaptation
+  // operations change them in place.
   void litAdaptationH(ManagerDeFichier& bloc);
   void litPartitionnement(ManagerDeFichier& bloc);
 

@@ -115,6 +115,9 @@ void ListeChainee::ajouteCompteTrie(int cle, int increment)
 
 void ListeChainee::retireTete()
 {
+  // Callers drain exactly `nombre` nodes; a call past the end must leave the
+  // list empty rather than follow a null head or drive the count negative.
+  if (!tete) return;
   NoeudListe* premier = tete;
   tete = premier->suivant;
   delete premier;

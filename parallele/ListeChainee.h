@@ -56,7 +56,7 @@ public:
   // Adds increment to the count of key cle, inserting the key in order when
   // absent.
   void ajouteCompteTrie(int cle, int increment);
-  // Removes and deletes the first node (the list must not be empty).
+  // Removes and deletes the first node; nothing for an empty list.
   void retireTete();
   // Deletes every node; count 0.
   void vide();

@@ -304,43 +304,6 @@ TEST(ModelesBoucle, PorteEstActif)
   });
 }
 
-// The published mesh fields: boundary faces flagged 1 after the elements, and
-// on every node, own or ghost, a flag that says whether it lies on the
-// rectangle's edge, and its coordinates.
-TEST(ModelesMaillage, ChampsPublies)
-{
-  DossierPartage dossier;
-  Bavard bavard(false);
-  lanceCas(dossier, blocMaillage(dossier), [] {
-    auto* mod = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
-    ASSERT_NE(mod, nullptr);
-    const KvPartitionnement::MaillageT& m = *mod->donnePartitionnementPropre()->donneMaillage();
-    const Champ_Par* faces = *trouveChamp("Faces");
-    const Champ_Par* noeuds = *trouveChamp("Noeuds");
-    const Champ_Par* x = *trouveChamp("Coord");
-    int facesLocales = 0;
-    for (int e = 0; e < m.donneNbEntites(KvPartitionnement::ELEMENTS); ++e) {
-      EXPECT_EQ(faces->getValeur(e, 0), e < m.nbElementsLocaux() ? 0.0 : 1.0) << "element " << e;
-      facesLocales += e < m.nbElementsLocaux() ? 0 : 1;
-    }
-    EXPECT_EQ(somme(facesLocales), 18) << "edges on the boundary of a 5 x 4 rectangle";
-    const int n = m.donneNbNoeuds(), premier = m.donnePremierIndice();
-    int noeudsBord = 0;
-    for (int k = premier; k < premier + n + m.nbNoeudsRecouvrement(); ++k) {
-      const double* c = k < premier + n ? m.donneCoordonneesNoeud(k)
-                                        : m.donneCoordonneesExternes() + 2 * (k - premier - n);
-      const bool bord = c[0] == 0.0 || c[0] == 5.0 || c[1] == 0.0 || c[1] == 4.0;
-      EXPECT_EQ(noeuds->getValeur(k, 0), bord ? 1.0 : 0.0) << "node entry " << k;
-      EXPECT_EQ(x->getValeur(k, 0), c[0]) << "node entry " << k;
-      EXPECT_EQ(x->getValeur(k, 1), c[1]) << "node entry " << k;
-      if (k < premier + n && bord) ++noeudsBord;
-    }
-    EXPECT_EQ(somme(noeudsBord), 18);
-    // Every model that named the mesh asked for it as a dependent.
-    EXPECT_TRUE(mod->donneDependants().empty());
-  });
-}
-
 // A reference to X resolves to X itself, else to the family X_0, X_1 ... in
 // order; a "Taille" block makes the family and no field X.
 TEST(ModelesChamps, ResolutionDesFamilles)

@@ -165,6 +165,90 @@ TEST(Conteneurs, Cas)
   }
 }
 
+// The sorted counting list as the neighbour sets and the migration use it:
+// keys in any order, repeated, with any amount (a count may fall to 0 or
+// below and its key stays); walked in key order, then drained from the head
+// in key order down to an empty list that a further removal leaves alone.
+TEST(ListesTriees, CompteParCle)
+{
+  using Cles = std::vector<std::pair<int, int>>;
+  struct Cas { const char* nom; Cles ajouts; Cles attendu; };
+  const Cas cas[] = {
+      {"cles repetees dans le desordre", {{5, 1}, {3, 1}, {5, 1}, {9, 1}, {3, 1}}, {{3, 2}, {5, 2}, {9, 1}}},
+      {"plus petite en tete, plus grande en fin", {{4, 1}, {7, 1}, {2, 1}, {1, 1}, {8, 3}},
+       {{1, 1}, {2, 1}, {4, 1}, {7, 1}, {8, 3}}},
+      {"montants negatifs", {{6, 2}, {2, -1}, {6, -2}, {2, -1}}, {{2, -2}, {6, 0}}},
+      {"cles negatives et nulle", {{0, 1}, {-3, 1}, {-7, 2}, {0, 1}}, {{-7, 2}, {-3, 1}, {0, 2}}},
+      {"une seule cle", {{11, 4}}, {{11, 4}}},
+      {"aucun ajout", {}, {}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ListeChainee l;
+    for (const auto& [cle, montant] : c.ajouts) l.ajouteCompteTrie(cle, montant);
+    EXPECT_EQ(contenu(l), c.attendu);
+    EXPECT_EQ(l.nombre, static_cast<int>(c.attendu.size()));
+    EXPECT_EQ(l.estVide(), c.attendu.empty());
+
+    std::vector<int> vidange;
+    for (int n = l.nombre; n > 0; --n) {
+      ASSERT_NE(l.tete, nullptr);
+      vidange.push_back(l.tete->valeur);
+      l.retireTete();
+    }
+    std::vector<int> cles;
+    for (const auto& noeud : c.attendu) cles.push_back(noeud.first);
+    EXPECT_EQ(vidange, cles);
+    EXPECT_TRUE(l.estVide());
+    EXPECT_EQ(l.tete, nullptr);
+    l.retireTete();
+    EXPECT_EQ(l.nombre, 0);
+    EXPECT_EQ(l.tete, nullptr);
+
+    // Emptied, the list takes keys again.
+    l.ajouteCompteTrie(2, 1);
+    EXPECT_EQ(contenu(l), (Cles{{2, 1}}));
+    l.vide();
+    EXPECT_TRUE(l.estVide());
+  }
+}
+
+// The keyed list of pairs as the migration uses it: under one key the first
+// members add up and the second is the last one given; a key never added,
+// below, between or above the others, gives null.
+TEST(ListesTriees, PairesParCle)
+{
+  struct Ajout { int cle; Paire paire; };
+  struct Cas { const char* nom; std::vector<Ajout> ajouts; std::vector<std::pair<int, Paire>> attendu; std::vector<int> absentes; };
+  const Cas cas[] = {
+      {"deux fois la meme cle", {{7, {1, 10}}, {7, {1, 25}}}, {{7, {2, 25}}}, {8, 6, 0}},
+      {"cles dans le desordre",
+       {{4, {1, 3}}, {2, {1, 5}}, {4, {2, 8}}, {9, {-1, 1}}, {2, {0, 5}}},
+       {{2, {1, 5}}, {4, {3, 8}}, {9, {-1, 1}}},
+       {1, 3, 5, 10}},
+      {"aucun ajout", {}, {}, {0, 7}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ListeAssociative a;
+    for (const Ajout& ajout : c.ajouts) a.insere(ajout.cle, ajout.paire);
+    std::vector<std::pair<int, Paire>> parcours;
+    for (const NoeudListeAssociative* n = a.tete; n; n = n->suivant) parcours.emplace_back(n->cle, n->valeur);
+    EXPECT_EQ(parcours, c.attendu);
+    EXPECT_EQ(a.nombre, static_cast<int>(c.attendu.size()));
+    EXPECT_EQ(a.estVide(), c.attendu.empty());
+    for (const auto& [cle, paire] : c.attendu) {
+      const Paire* trouvee = a.cherche(cle);
+      ASSERT_NE(trouvee, nullptr) << "cle " << cle;
+      EXPECT_EQ(*trouvee, paire) << "cle " << cle;
+    }
+    for (int cle : c.absentes) EXPECT_EQ(a.cherche(cle), nullptr) << "cle " << cle;
+    a.vide();
+    EXPECT_TRUE(a.estVide());
+    EXPECT_EQ(a.tete, nullptr);
+  }
+}
+
 TEST(Conteneurs, RechercheDichotomiqueEntiers)
 {
   struct Cas { int x; std::vector<int> tableau; int attendu; };
