@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,8 +36,8 @@ class Boite;
 // can only widen a box: an item whose coded box misses the point is skipped,
 // one strictly inside by codes holds it when its object is a box, and the
 // others go through their object's exact test, so the answers are those of
-// the objects. The items themselves, read by the other searches, sit leaf
-// after leaf in one array.
+// the objects. The items are kept once, as given; a leaf's block also lists
+// their indices, by which the other searches read them.
 template <int d, class O>
 class Arbre
 {
@@ -45,22 +46,23 @@ public:
   static constexpr int profondeurMax = 24;
 
   // A single leaf holding a copy of the region and of the items.
-  Arbre(unsigned tailleMax, const O& region, const std::vector<Item>& items) : tailleMax(tailleMax)
+  Arbre(unsigned tailleMax, const O& region, const std::vector<Item>& items)
+      : tailleMax(tailleMax), noeuds{Noeud{region, -1}}, elements(items)
   {
-    noeuds.push_back(Noeud{region, -1});
-    enfile(0, items);
+    std::vector<std::pair<int, std::vector<int>>> feuilles(1);
+    for (std::size_t j = 0; j < items.size(); ++j) feuilles[0].second.push_back(static_cast<int>(j));
+    ecritBlocs(feuilles);
   }
 
   // Builds the whole tree; the tolerance widens the child regions.
   void subdivise(double tolerance)
   {
     if (noeuds.size() > 1) return;
-    std::vector<Item> racine;
-    racine.swap(elements);
-    blocs.clear();
-    subdivise(0, std::move(racine), tolerance, 0);
-    elements.shrink_to_fit();
-    blocs.shrink_to_fit();
+    std::vector<int> racine(elements.size());
+    for (std::size_t j = 0; j < racine.size(); ++j) racine[j] = static_cast<int>(j);
+    std::vector<std::pair<int, std::vector<int>>> feuilles;
+    subdivise(0, std::move(racine), tolerance, 0, feuilles);
+    ecritBlocs(feuilles);
   }
 
   // Ascending distinct rows whose objects contain p, from the leaves reached
@@ -119,21 +121,20 @@ private:
   };
   // A leaf's block in `blocs`, read in one stream: this head, the 2 d box
   // codes of each item (the lower ends on axis 0, the upper ends on axis 0,
-  // then axis 1, ...), then the items' rows. The grid of the codes starts
-  // its slice 0 at origine and has inverse slices per unit of length; the
-  // items are elements[debut .. debut + taille - 1].
+  // then axis 1, ...), the items' rows, then their indices in `elements`.
+  // The grid of the codes starts its slice 0 at origine and has inverse
+  // slices per unit of length.
   struct Feuille
   {
     double origine[d];
     double inverse[d];
-    std::size_t debut;
     std::size_t taille;
   };
 
   static bool estFeuille(const Noeud& n) { return n.lien < 0; }
   static int premierEnfant(const Noeud& n) { return static_cast<int>(n.lien); }
-  static std::size_t tailleCodes(std::size_t n) { return (2 * d * n + 7) / 8 * 8; }
-  static std::size_t tailleBloc(std::size_t n) { return sizeof(Feuille) + tailleCodes(n) + (4 * n + 7) / 8 * 8; }
+  static std::size_t tailleCodes(std::size_t n) { return (2 * d * n + 3) / 4 * 4; }
+  static std::size_t tailleBloc(std::size_t n) { return sizeof(Feuille) + (tailleCodes(n) + 8 * n + 7) / 8 * 8; }
   const unsigned char* bloc(const Noeud& n) const { return blocs.data() + (-1 - n.lien); }
   Feuille feuille(const Noeud& n) const
   {
@@ -141,11 +142,39 @@ private:
     std::memcpy(&f, bloc(n), sizeof f);
     return f;
   }
+  // Entry j of a leaf's rows or indices.
+  static int entier(const unsigned char* tableau, std::size_t j)
+  {
+    int v;
+    std::memcpy(&v, tableau + 4 * j, 4);
+    return v;
+  }
+  const unsigned char* lignes(const Noeud& n, std::size_t taille) const
+  {
+    return bloc(n) + sizeof(Feuille) + tailleCodes(taille);
+  }
+  const unsigned char* indices(const Noeud& n, std::size_t taille) const { return lignes(n, taille) + 4 * taille; }
 
-  // Makes node i a leaf of the items, with their coded boxes. The grid of
-  // the codes spans the leaf's region: the region's box cut into 256 slices
-  // on each axis.
-  void enfile(int i, const std::vector<Item>& items)
+  // Writes the leaves' blocks, leaf after leaf, into one array sized once:
+  // growing it leaf by leaf would copy it again and again. Each leaf is
+  // (node, indices of its items).
+  void ecritBlocs(std::vector<std::pair<int, std::vector<int>>>& feuilles)
+  {
+    std::size_t total = 0;
+    for (const auto& f : feuilles) total += tailleBloc(f.second.size());
+    blocs.assign(total, 0);
+    std::size_t debut = 0;
+    for (auto& f : feuilles) {
+      enfile(f.first, f.second, debut);
+      debut += tailleBloc(f.second.size());
+      std::vector<int>().swap(f.second);
+    }
+  }
+
+  // Makes node i a leaf of the items, its block at `debut`. The grid of the
+  // codes spans the leaf's region: the region's box cut into 256 slices on
+  // each axis.
+  void enfile(int i, const std::vector<int>& items, std::size_t debut)
   {
     Feuille f{};
     double bas[d], haut[d];
@@ -157,23 +186,23 @@ private:
       f.origine[k] = grille ? bas[k] : 0.0;
       f.inverse[k] = grille ? 1.0 / pas : 0.0;
     }
-    const std::size_t n = items.size(), debut = blocs.size();
-    f.debut = elements.size();
+    const std::size_t n = items.size();
     f.taille = n;
-    elements.insert(elements.end(), items.begin(), items.end());
     noeuds[i].lien = -1 - static_cast<std::ptrdiff_t>(debut);
-    blocs.resize(debut + tailleBloc(n));
     unsigned char* b = blocs.data() + debut;
     std::memcpy(b, &f, sizeof f);
     unsigned char* c = b + sizeof f;
+    unsigned char* l = c + tailleCodes(n);
     for (std::size_t j = 0; j < n; ++j) {
-      items[j].second->cadre(bas, haut);
+      const Item& item = elements[items[j]];
+      item.second->cadre(bas, haut);
       for (int k = 0; k < d; ++k) {
         // A NaN end bounds nothing, as the objects' own tests let it pass.
         c[2 * k * n + j] = std::isnan(bas[k]) ? 0 : code(f, k, bas[k]);
         c[(2 * k + 1) * n + j] = std::isnan(haut[k]) ? 255 : code(f, k, haut[k]);
       }
-      std::memcpy(c + tailleCodes(n) + 4 * j, &items[j].first, 4);
+      std::memcpy(l + 4 * j, &item.first, 4);
+      std::memcpy(l + 4 * n + 4 * j, &items[j], 4);
     }
   }
 
@@ -190,28 +219,32 @@ private:
     return t >= 255.0 ? 255 : static_cast<unsigned char>(t);
   }
 
-  void subdivise(int i, std::vector<Item> items, double tolerance, int profondeur)
+  // Splits node i, or lists it in `feuilles` with its items (indices in
+  // `elements`).
+  void subdivise(int i, std::vector<int> items, double tolerance, int profondeur,
+                 std::vector<std::pair<int, std::vector<int>>>& feuilles)
   {
     profondeurAtteinte = std::max(profondeurAtteinte, profondeur);
     if (items.size() <= tailleMax || profondeur >= profondeurMax) {
-      enfile(i, items);
+      feuilles.emplace_back(i, std::move(items));
       return;
     }
     auto regions = noeuds[i].region.divise(tolerance);
-    std::vector<Item> fils[nbEnfants];
-    for (const Item& item : items)
+    std::vector<int> fils[nbEnfants];
+    for (int j : items)
       for (int e = 0; e < nbEnfants; ++e)
-        if (regions[e]->intersecte(*item.second)) fils[e].push_back(item);
+        if (regions[e]->intersecte(*elements[j].second)) fils[e].push_back(j);
     for (const auto& f : fils)
       if (f.size() == items.size()) {
-        enfile(i, items);
+        feuilles.emplace_back(i, std::move(items));
         return;
       }
-    std::vector<Item>().swap(items);
+    std::vector<int>().swap(items);
     const int premier = static_cast<int>(noeuds.size());
     noeuds[i].lien = premier;
     for (int e = 0; e < nbEnfants; ++e) noeuds.push_back(Noeud{*regions[e], -1});
-    for (int e = 0; e < nbEnfants; ++e) subdivise(premier + e, std::move(fils[e]), tolerance, profondeur + 1);
+    for (int e = 0; e < nbEnfants; ++e)
+      subdivise(premier + e, std::move(fils[e]), tolerance, profondeur + 1, feuilles);
   }
 
   void collecteCandidats(int i, const double* p, std::vector<int>& resultat) const
@@ -223,17 +256,18 @@ private:
       return;
     }
     const Feuille f = feuille(n);
+    const std::size_t taille = f.taille;
+    const unsigned char* const lignesFeuille = lignes(n, taille);
+    const unsigned char* const indicesFeuille = indices(n, taille);
     // A NaN coordinate has no code; the objects' tests decide for every item.
     if (std::any_of(p, p + d, [](double x) { return std::isnan(x); })) {
-      for (std::size_t j = f.debut; j < f.debut + f.taille; ++j)
-        if (elements[j].second->contient(p)) resultat.push_back(elements[j].first);
+      for (std::size_t j = 0; j < taille; ++j)
+        if (elements[entier(indicesFeuille, j)].second->contient(p)) resultat.push_back(entier(lignesFeuille, j));
       return;
     }
     unsigned char q[d];
     for (int k = 0; k < d; ++k) q[k] = code(f, k, p[k]);
-    const std::size_t taille = f.taille;
     const unsigned char* c = bloc(n) + sizeof f;
-    const unsigned char* lignes = c + tailleCodes(taille);
     // By blocks, so that the compiler tests a block's codes side by side:
     // bit 0 for inside by codes, bit 1 for strictly inside.
     constexpr std::size_t pas = 64;
@@ -252,13 +286,8 @@ private:
       for (std::size_t j = debut; j < fin; ++j) {
         if (!etat[j - debut]) continue;
         // A box strictly inside by codes holds the point: no need to read it.
-        if (O::cadreExact && etat[j - debut] == 3) {
-          int ligne;
-          std::memcpy(&ligne, lignes + 4 * j, 4);
-          resultat.push_back(ligne);
-        } else if (elements[f.debut + j].second->contient(p)) {
-          resultat.push_back(elements[f.debut + j].first);
-        }
+        if ((O::cadreExact && etat[j - debut] == 3) || elements[entier(indicesFeuille, j)].second->contient(p))
+          resultat.push_back(entier(lignesFeuille, j));
       }
     }
   }
@@ -294,9 +323,12 @@ private:
       double borneFeuille = DBL_MAX;
       feuilleProche(i, p, borneFeuille, proche);
       if (estFeuille(noeuds[proche])) {
-        const Feuille f = feuille(noeuds[proche]);
-        for (std::size_t j = f.debut; j < f.debut + f.taille; ++j)
-          if (accepte(elements[j].first)) borne = std::min(borne, elements[j].second->borneSup(p));
+        const std::size_t taille = feuille(noeuds[proche]).taille;
+        const unsigned char* const k = indices(noeuds[proche], taille);
+        for (std::size_t j = 0; j < taille; ++j) {
+          const Item& item = elements[entier(k, j)];
+          if (accepte(item.first)) borne = std::min(borne, item.second->borneSup(p));
+        }
       }
     }
     const Noeud& n = noeuds[i];
@@ -305,13 +337,18 @@ private:
         if (noeuds[e].region.borneInf(p) <= borne) collecteProches(e, p, borne, resultat, accepte);
       return;
     }
-    const Feuille f = feuille(n);
-    for (std::size_t j = f.debut; j < f.debut + f.taille; ++j)
-      if (accepte(elements[j].first)) borne = std::min(borne, elements[j].second->borneSup(p));
+    const std::size_t taille = feuille(n).taille;
+    const unsigned char* const k = indices(n, taille);
+    for (std::size_t j = 0; j < taille; ++j) {
+      const Item& item = elements[entier(k, j)];
+      if (accepte(item.first)) borne = std::min(borne, item.second->borneSup(p));
+    }
     // The bound is final for this leaf: the cheap test first, then the filter.
-    for (std::size_t j = f.debut; j < f.debut + f.taille; ++j)
-      if (elements[j].second->borneInf(p) <= borne && accepte(elements[j].first))
-        resultat.emplace_back(elements[j].first, elements[j].second->distanceMin(p));
+    for (std::size_t j = 0; j < taille; ++j) {
+      const Item& item = elements[entier(k, j)];
+      if (item.second->borneInf(p) <= borne && accepte(item.first))
+        resultat.emplace_back(item.first, item.second->distanceMin(p));
+    }
   }
 
   void collecteBoule(int i, const double* p, double carreRayon, std::vector<int>& resultat) const
@@ -322,21 +359,26 @@ private:
         if (noeuds[e].region.distanceMin(p) <= carreRayon) collecteBoule(e, p, carreRayon, resultat);
       return;
     }
-    const Feuille f = feuille(n);
-    for (std::size_t j = f.debut; j < f.debut + f.taille; ++j)
-      if (elements[j].second->distanceMin(p) <= carreRayon) resultat.push_back(elements[j].first);
+    const std::size_t taille = feuille(n).taille;
+    const unsigned char* const k = indices(n, taille);
+    for (std::size_t j = 0; j < taille; ++j) {
+      const Item& item = elements[entier(k, j)];
+      if (item.second->distanceMin(p) <= carreRayon) resultat.push_back(item.first);
+    }
   }
 
   static void trieSansRepetition(std::vector<int>& v)
   {
+    // Most points reach one leaf, whose rows come ascending already.
+    if (std::adjacent_find(v.begin(), v.end(), std::greater_equal<int>()) == v.end()) return;
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
   }
 
   unsigned tailleMax;
   int profondeurAtteinte = 0;
-  std::vector<Noeud> noeuds;       // the root first
-  std::vector<Item> elements;      // every leaf's items, leaf after leaf
+  std::vector<Noeud> noeuds;         // the root first
+  std::vector<Item> elements;        // the items, as given
   std::vector<unsigned char> blocs;  // every leaf's block, leaf after leaf
 };
 
