@@ -12,21 +12,28 @@
 #include "utilitaires/Drapeaux.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 
+// Processor time of this thread: the machine running the figures is shared,
+// and time spent waiting for a core is not the locator's.
 double secondes(const std::function<void()>& f)
 {
-  const auto debut = std::chrono::steady_clock::now();
+  const auto maintenant = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  const double debut = maintenant();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  return maintenant() - debut;
 }
 
 void ligne(const std::string& nom, double valeur, const char* unite)

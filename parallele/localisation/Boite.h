@@ -94,6 +94,15 @@ public:
     return s;
   }
 
+  // The box itself: what a tree's leaves keep to scan their items quickly;
+  // a point inside it is inside the object.
+  static constexpr bool cadreExact = true;
+  void cadre(double* bas, double* haut) const
+  {
+    std::copy(ci.begin(), ci.end(), bas);
+    std::copy(cs.begin(), cs.end(), haut);
+  }
+
   // A box's measures are true bounds of the squared distance already.
   double borneInf(const double* p) const { return distanceMin(p); }
   double borneSup(const double* p) const { return distanceMax(p); }

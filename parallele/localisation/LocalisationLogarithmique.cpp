@@ -109,6 +109,11 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
   // A boundary-face row holds no volume: only the face geometry of "Surface"
   // locates a point in one.
   const int finLignes = surface ? maillage->donneNbEntites(KvPartitionnement::ELEMENTS) : maillage->nbElementsLocaux();
+  // Every candidate is tried: ask for their vertex lists at once, so that on
+  // a mesh larger than the caches their reads overlap instead of following
+  // one another.
+  for (int k : L)
+    if (k < finLignes) __builtin_prefetch(maillage->donneSommetsElement(k));
   int meilleur = -1;
   double meilleurCritere = DBL_MAX;
   std::array<double, 4> meilleures{}, travail{};

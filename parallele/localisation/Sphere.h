@@ -57,6 +57,19 @@ public:
   // Not a squared distance: negative inside, -r2 at the centre.
   double distanceMin(const double* p) const { return carreDistanceCentre(p) - r2; }
   double distanceMax(const double* p) const { return carreDistanceCentre(p) + r2; }
+  // Not every point of that box is in the sphere.
+  static constexpr bool cadreExact = false;
+  // A box around the sphere, what a tree's leaves keep to scan their items
+  // quickly. It is widened by far more than the rounding of contient's
+  // squared distance, so that no point that test accepts lies outside.
+  void cadre(double* bas, double* haut) const
+  {
+    for (int k = 0; k < d; ++k) {
+      const double e = r + 1e-9 * (std::fabs(c[k]) + r);
+      bas[k] = c[k] - e;
+      haut[k] = c[k] + e;
+    }
+  }
   // True bounds of the squared distance from p to the points of the sphere,
   // which the nearest search of a tree prunes with: |p - c|^2 - r2 is no lower
   // bound (a small sphere near p beside a large one far from it would prune

@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using lot::Arbre;
@@ -324,4 +326,129 @@ TEST(Arbre, EventailPlusGrandQueLaCapacite)
   std::vector<int> c;
   arbre.candidats(centre, c);
   EXPECT_EQ(static_cast<int>(c.size()), n) << "every triangle holds the shared vertex";
+}
+
+// The leaves scan coded boxes before the objects' own tests: the answers must
+// be the objects' ones even for points on an object's boundary, a hair
+// outside it, far outside the leaf's grid, or not a number (every box holds a
+// NaN point, no sphere does).
+namespace {
+
+template <class O>
+std::vector<O> objetsAleatoires(int n, unsigned graine);
+
+template <>
+std::vector<Boite<3>> objetsAleatoires<Boite<3>>(int n, unsigned graine)
+{
+  return boitesAleatoires(n, graine).objets;
+}
+
+template <>
+std::vector<Sphere<3>> objetsAleatoires<Sphere<3>>(int n, unsigned graine)
+{
+  std::mt19937 g(graine);
+  std::uniform_real_distribution<double> position(0.5, 9.5), rayon(0.02, 0.8);
+  std::vector<Sphere<3>> r;
+  for (int i = 0; i < n; ++i) {
+    const double c[3] = {position(g), position(g), position(g)};
+    r.emplace_back(rayon(g), c, 0.0);
+  }
+  return r;
+}
+
+// Points on and just beside each object's box ends, where the codes of the
+// point and of the box agree and only the exact test can tell.
+std::vector<std::array<double, 3>> pointsAuxBords(const std::vector<Boite<3>>& objets)
+{
+  std::vector<std::array<double, 3>> points;
+  for (const Boite<3>& b : objets)
+    for (int k = 0; k < 3; ++k)
+      for (double x : {b.ci[k], b.cs[k]})
+        for (double y : {x, std::nextafter(x, -HUGE_VAL), std::nextafter(x, HUGE_VAL)}) {
+          std::array<double, 3> p{(b.ci[0] + b.cs[0]) / 2, (b.ci[1] + b.cs[1]) / 2, (b.ci[2] + b.cs[2]) / 2};
+          p[k] = y;
+          points.push_back(p);
+        }
+  return points;
+}
+
+std::vector<std::array<double, 3>> pointsAuxBords(const std::vector<Sphere<3>>& objets)
+{
+  std::vector<std::array<double, 3>> points;
+  for (const Sphere<3>& s : objets)
+    for (int k = 0; k < 3; ++k)
+      for (double x : {s.c[k] - s.r, s.c[k] + s.r})
+        for (double y : {x, std::nextafter(x, -HUGE_VAL), std::nextafter(x, HUGE_VAL)}) {
+          std::array<double, 3> p{s.c[0], s.c[1], s.c[2]};
+          p[k] = y;
+          points.push_back(p);
+        }
+  return points;
+}
+
+template <class O>
+void verifieCodes(unsigned tailleMax)
+{
+  const std::vector<O> objets = objetsAleatoires<O>(300, 5);
+  std::vector<typename Arbre<3, O>::Item> items;
+  for (std::size_t i = 0; i < objets.size(); ++i) items.emplace_back(static_cast<int>(3 * i), &objets[i]);
+  const double b0[3] = {0, 0, 0}, b1[3] = {10, 10, 10};
+  const O racine = [&] {
+    if constexpr (std::is_same_v<O, Boite<3>>) return Boite<3>(b0, b1, 0.001);
+    else {
+      const double c[3] = {5, 5, 5};
+      return Sphere<3>(5 * std::sqrt(3.0), c, 0.001);
+    }
+  }();
+  Arbre<3, O> arbre(tailleMax, racine, items);
+  arbre.subdivise(0.001);
+  std::vector<std::array<double, 3>> points = pointsAuxBords(objets);
+  const double nan = std::nan("");
+  points.push_back({nan, 5.0, 5.0});
+  points.push_back({nan, nan, nan});
+  int dedans = 0;
+  for (const auto& p : points) {
+    std::vector<int> attendu, obtenu;
+    for (const auto& item : items)
+      if (item.second->contient(p.data())) attendu.push_back(item.first);
+    arbre.candidats(p.data(), obtenu);
+    EXPECT_EQ(obtenu, attendu) << "point " << p[0] << " " << p[1] << " " << p[2];
+    dedans += !attendu.empty();
+  }
+  EXPECT_GT(dedans, static_cast<int>(points.size()) / 3) << "the points test the boundaries from both sides";
+}
+
+} // namespace
+
+TEST(Arbre, CodesDesFeuillesAuxBordsDesObjets)
+{
+  for (unsigned tailleMax : {300u, 16u}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << tailleMax);
+    verifieCodes<Boite<3>>(tailleMax);
+    verifieCodes<Sphere<3>>(tailleMax);
+  }
+}
+
+// A flat leaf region (every item in one plane) has a single slice on that
+// axis; an infinite coordinate is clamped to the grid.
+TEST(Arbre, GrillePlateEtPointsInfinis)
+{
+  std::vector<Boite<2>> objets;
+  for (int i = 0; i < 20; ++i) {
+    const double bas[2] = {0.5 * i, 1.0}, haut[2] = {0.5 * i + 1.0, 1.0};
+    objets.emplace_back(bas, haut, 0.0);
+  }
+  std::vector<Arbre<2, Boite<2>>::Item> items;
+  for (int i = 0; i < 20; ++i) items.emplace_back(i, &objets[i]);
+  const double b0[2] = {0, 1}, b1[2] = {11, 1};
+  Arbre<2, Boite<2>> arbre(4, Boite<2>(b0, b1, 0.0), items);
+  arbre.subdivise(0.0);
+  const double p[2] = {2.2, 1.0}, loin[2] = {HUGE_VAL, 1.0}, dessus[2] = {2.2, std::nextafter(1.0, 2.0)};
+  std::vector<int> c, cLoin, cDessus;
+  arbre.candidats(p, c);
+  EXPECT_EQ(c, (std::vector<int>{3, 4}));
+  arbre.candidats(loin, cLoin);
+  EXPECT_TRUE(cLoin.empty());
+  arbre.candidats(dessus, cDessus);
+  EXPECT_TRUE(cDessus.empty()) << "a hair off the plane";
 }
