@@ -72,6 +72,14 @@ function(nuv_dossier_travail test variable)
   set(${variable} ${dossier} PARENT_SCOPE)
 endfunction()
 
+# A test program compiles with the test helpers' precompiled header, when
+# there is one.
+function(nuv_entetes_precompilees cible)
+  if(NUV_ENTETES_PRECOMPILEES)
+    target_precompile_headers(${cible} REUSE_FROM nuv_commun_essai)
+  endif()
+endfunction()
+
 # One CTest test of a GoogleTest program: sequential, or under mpirun at NP
 # processes, with ENVIRONNEMENT added to its environment.
 function(nuv_enregistre_essai test)
@@ -112,6 +120,7 @@ function(nuv_test nom)
   cmake_parse_arguments(ARG "" "PARTIES" "" ${ARGN})
   add_executable(${nom} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${nom} PRIVATE nuv_commun_essai GTest::gtest_main)
+  nuv_entetes_precompilees(${nom})
   nuv_enregistre_parties(${nom} "" "${ARG_PARTIES}")
 endfunction()
 
@@ -119,6 +128,7 @@ function(nuv_test_mpi nom)
   cmake_parse_arguments(ARG "" "PARTIES" "NP;SOURCES" ${ARGN})
   add_executable(${nom} ${ARG_SOURCES})
   target_link_libraries(${nom} PRIVATE nuv_commun_essai nuv_test_main_mpi)
+  nuv_entetes_precompilees(${nom})
   foreach(np ${ARG_NP})
     nuv_enregistre_parties(${nom} ${np} "${ARG_PARTIES}")
   endforeach()

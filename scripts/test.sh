@@ -13,8 +13,22 @@ export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=1
 # Nothing is optimised in the test build: under the sanitizers, optimising
 # triples the compile time of the library, while the tests' run time is spent
 # starting processes, in MPI and in PETSc, and does not change.
+# Without ccache (not installed, or turned off by CCACHE_DISABLE as ccache
+# reads it), every unit compiles: the headers they all share are then
+# precompiled once. With ccache they are not, since a precompiled header
+# would keep ccache from sharing units between clones.
+entetes=OFF
+if ! command -v ccache > /dev/null; then
+  entetes=ON
+elif [ -n "${CCACHE_DISABLE+x}" ]; then
+  case "${CCACHE_DISABLE,,}" in
+    0 | false | disable | no) ;;
+    *) entetes=ON ;;
+  esac
+fi
 cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON \
+  -DNUV_ENTETES_PRECOMPILEES="$entetes"
 cmake --build "$construction"
 
 # Folders include only the folders below them (README, Layout).
