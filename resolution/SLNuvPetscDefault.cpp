@@ -227,6 +227,19 @@ bool schurParDiagonale(KSP ksp, PetscInt bs, long long* v, long long* q)
   return *v > 0 && *q > 0 && (*v & *q) == 0 && (*v | *q) == (1LL << bs) - 1;
 }
 
+// Whether the Schur split, its Schur preconditioner reading no entry, never
+// multiplies the pieces of the second field's rows either: the factorisation
+// leaves out the lower block (upper or diagonal) and the Schur complement is
+// only preconditioned, never multiplied (preonly, the split's default).
+bool lignesSchurJamaisMultipliees(KSP ksp)
+{
+  const char* prefixe = nullptr;
+  if (KSPGetOptionsPrefix(ksp, &prefixe)) return false;
+  const std::string factorisation = option(prefixe, "-pc_fieldsplit_schur_fact_type");
+  const std::string methodeSchur = option(prefixe, "-fieldsplit_1_ksp_type");
+  return (factorisation == "upper" || factorisation == "diag") && (methodeSchur.empty() || methodeSchur == "preonly");
+}
+
 } // namespace
 
 // The field split takes its fields by point rows, which a block matrix
@@ -255,11 +268,15 @@ PetscErrorCode SLNuvPetscDefault::choisitOperateur()
 
   // The Schur preconditioner's diagonal alone, when that is all it reads:
   // forming the whole approximation costs a sparse product and a matrix of
-  // the pressure's two-ring pattern.
+  // the pressure's two-ring pattern. When the factorisation never multiplies
+  // the pieces of the pressure rows either, they stay products through the
+  // blocks instead of cut copies.
   PetscInt bs;
   long long v, q;
   NUV_PETSC(MatGetBlockSize(c.A, &bs));
-  if (schurParDiagonale(c.ksp, bs, &v, &q)) {
+  const bool parDiagonale = schurParDiagonale(c.ksp, bs, &v, &q);
+  NUV_PETSC(vue_points::piecesParProduit(c.Apoints, parDiagonale && lignesSchurJamaisMultipliees(c.ksp) ? q : 0));
+  if (parDiagonale) {
     Mat diagonale;
     NUV_PETSC(vue_points::diagonaleSchur(c.Apoints, v, q, &diagonale));
     NUV_PETSC(PCFieldSplitSetSchurPre(pc, PC_FIELDSPLIT_SCHUR_PRE_USER, diagonale));

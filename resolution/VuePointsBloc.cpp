@@ -15,7 +15,28 @@ struct Contexte {
   long generationCopie = -1;
   // Counts the reports of new values.
   long generation = 0;
+  // The components whose row pieces are handed out as products through the
+  // blocks rather than cut (0: every piece is cut).
+  long long lignesParProduit = 0;
 };
+
+// A piece of the components `lignes` x `colonnes` of every block that
+// multiplies through the block matrix instead of holding its entries.
+struct Produit {
+  Mat blocs = nullptr;
+  std::vector<PetscInt> lignes, colonnes;
+  // Point vectors of the block matrix, made on the first product.
+  Vec entree = nullptr, sortie = nullptr;
+};
+
+// The components of a bit mask, in increasing order.
+std::vector<PetscInt> composantes(long long masque, PetscInt bs)
+{
+  std::vector<PetscInt> liste;
+  for (PetscInt k = 0; k < bs; ++k)
+    if (masque >> k & 1) liste.push_back(k);
+  return liste;
+}
 
 Contexte* contexteDe(Mat vue)
 {
@@ -189,11 +210,7 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
   PetscCall(MatGetBlockSize(c.blocs, &bs));
   PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
   const PetscInt premierBloc = debut / bs, nbBlocs = (fin - debut) / bs, bs2 = bs * bs;
-  std::vector<PetscInt> lignes, colonnes;
-  for (PetscInt q = 0; q < bs; ++q) {
-    if (masqueLignes >> q & 1) lignes.push_back(q);
-    if (masqueColonnes >> q & 1) colonnes.push_back(q);
-  }
+  const std::vector<PetscInt> lignes = composantes(masqueLignes, bs), colonnes = composantes(masqueColonnes, bs);
   const PetscInt kL = static_cast<PetscInt>(lignes.size()), kC = static_cast<PetscInt>(colonnes.size());
 
   PetscBool parallele = PETSC_FALSE;
@@ -277,12 +294,92 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
   return 0;
 }
 
+// y = the rows `lignes` of A times x spread over the components `colonnes`
+// of every block (zero elsewhere).
+PetscErrorCode multipliePiece(Mat piece, Vec x, Vec y)
+{
+  void* contexte = nullptr;
+  PetscCall(MatShellGetContext(piece, &contexte));
+  Produit& p = *static_cast<Produit*>(contexte);
+  if (!p.entree) PetscCall(MatCreateVecs(p.blocs, &p.entree, &p.sortie));
+  PetscInt bs, n;
+  PetscCall(MatGetBlockSize(p.blocs, &bs));
+  PetscCall(VecGetLocalSize(p.entree, &n));
+  const PetscInt nbBlocs = n / bs, kL = static_cast<PetscInt>(p.lignes.size()),
+                 kC = static_cast<PetscInt>(p.colonnes.size());
+  PetscCall(VecSet(p.entree, 0.0));
+  {
+    const PetscScalar* a;
+    PetscScalar* e;
+    PetscCall(VecGetArrayRead(x, &a));
+    PetscCall(VecGetArray(p.entree, &e));
+    for (PetscInt i = 0; i < nbBlocs; ++i)
+      for (PetscInt s = 0; s < kC; ++s) e[i * bs + p.colonnes[s]] = a[i * kC + s];
+    PetscCall(VecRestoreArray(p.entree, &e));
+    PetscCall(VecRestoreArrayRead(x, &a));
+  }
+  PetscCall(MatMult(p.blocs, p.entree, p.sortie));
+  const PetscScalar* r;
+  PetscScalar* b;
+  PetscCall(VecGetArrayRead(p.sortie, &r));
+  PetscCall(VecGetArray(y, &b));
+  for (PetscInt i = 0; i < nbBlocs; ++i)
+    for (PetscInt s = 0; s < kL; ++s) b[i * kL + s] = r[i * bs + p.lignes[s]];
+  PetscCall(VecRestoreArray(y, &b));
+  PetscCall(VecRestoreArrayRead(p.sortie, &r));
+  return 0;
+}
+
+PetscErrorCode detruitPiece(Mat piece)
+{
+  void* contexte = nullptr;
+  PetscCall(MatShellGetContext(piece, &contexte));
+  auto* p = static_cast<Produit*>(contexte);
+  PetscCall(VecDestroy(&p->entree));
+  PetscCall(VecDestroy(&p->sortie));
+  PetscCall(MatDestroy(&p->blocs));
+  delete p;
+  return 0;
+}
+
+// The piece `masqueLignes` x `masqueColonnes` as a product through the
+// blocks: the block matrix's values are read at every product, so a new set-up
+// has nothing to refill.
+PetscErrorCode creePiece(const Contexte& c, long long masqueLignes, long long masqueColonnes, Mat* piece)
+{
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
+  const PetscInt nbBlocs = (fin - debut) / bs;
+  auto* p = new Produit;
+  p->blocs = c.blocs;
+  PetscCall(PetscObjectReference(reinterpret_cast<PetscObject>(c.blocs)));
+  p->lignes = composantes(masqueLignes, bs);
+  p->colonnes = composantes(masqueColonnes, bs);
+  const PetscInt kL = static_cast<PetscInt>(p->lignes.size()), kC = static_cast<PetscInt>(p->colonnes.size());
+  PetscCall(MatCreateShell(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), nbBlocs * kL, nbBlocs * kC,
+                           PETSC_DETERMINE, PETSC_DETERMINE, p, piece));
+  PetscCall(MatSetBlockSizes(*piece, kL, kC));
+  PetscCall(MatShellSetOperation(*piece, MATOP_MULT, reinterpret_cast<void (*)(void)>(multipliePiece)));
+  PetscCall(MatShellSetOperation(*piece, MATOP_DESTROY, reinterpret_cast<void (*)(void)>(detruitPiece)));
+  return 0;
+}
+
 PetscErrorCode sousMatrice(Mat vue, IS lignes, IS colonnes, MatReuse reutilise, Mat* sous)
 {
   Contexte* c = contexteDe(vue);
   long long masqueLignes, masqueColonnes;
   PetscCall(masquesCommuns(vue, lignes, colonnes, &masqueLignes, &masqueColonnes));
-  if (masqueLignes > 0) return extrait(*c, masqueLignes, masqueColonnes, reutilise, sous);
+  if (masqueLignes > 0) {
+    PetscBool produit = PETSC_FALSE;
+    if (reutilise == MAT_REUSE_MATRIX)
+      PetscCall(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(*sous), MATSHELL, &produit));
+    // A product handed out before stays one: it reads the current values.
+    if (produit) return 0;
+    if (reutilise == MAT_INITIAL_MATRIX && masqueLignes == c->lignesParProduit)
+      return creePiece(*c, masqueLignes, masqueColonnes, sous);
+    return extrait(*c, masqueLignes, masqueColonnes, reutilise, sous);
+  }
 
   if (!c->copiePoints) PetscCall(MatConvert(c->blocs, MATAIJ, MAT_INITIAL_MATRIX, &c->copiePoints));
   else if (c->generation != c->generationCopie)
@@ -332,11 +429,7 @@ PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
   PetscCall(MatGetBlockSize(c.blocs, &bs));
   PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
   const PetscInt nbBlocs = (fin - debut) / bs;
-  std::vector<PetscInt> composantesV, composantesQ;
-  for (PetscInt k = 0; k < bs; ++k) {
-    if (v >> k & 1) composantesV.push_back(k);
-    if (q >> k & 1) composantesQ.push_back(k);
-  }
+  const std::vector<PetscInt> composantesV = composantes(v, bs), composantesQ = composantes(q, bs);
 
   // W = diag(A_vv)^-1 A_vq, turned over to the layout of A_qv: the row i of
   // both then holds the two factors of each term of the sum at i.
@@ -405,6 +498,12 @@ PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
   PetscCall(VecDestroy(&termes));
   PetscCall(VecDestroy(&inverses));
   PetscCall(VecDestroy(&points));
+  return 0;
+}
+
+PetscErrorCode piecesParProduit(Mat vue, long long lignes)
+{
+  contexteDe(vue)->lignesParProduit = lignes;
   return 0;
 }
 

@@ -25,6 +25,15 @@ Mat blocsDe(Mat vue);
 // sets up again, with the same pattern.
 PetscErrorCode signaleNouvellesValeurs(Mat vue);
 
+// Hands out the pieces whose rows are the components `lignes` (a bit mask;
+// 0 for none) as products through the block matrix, from the next first
+// set-up on: for a preconditioner that never reads their entries (a Schur
+// split whose Schur preconditioner is `diagonaleSchur` and whose
+// factorisation never multiplies them), what their cut copies would cost in
+// memory and set-up time is saved. A product is exact, but costs a product by
+// the whole block matrix.
+PetscErrorCode piecesParProduit(Mat vue, long long lignes);
+
 // The diagonal of the "selfp" approximation of the Schur complement of the
 // components `v` (a bit mask) onto the components `q` of every block,
 // A_qq - A_qv diag(A_vv)^-1 A_vq, as a diagonal matrix numbered as the field

@@ -249,6 +249,52 @@ TEST(VuePoints, DiagonaleDeSchurCommeCelleDePetsc)
   MatDestroy(&A);
 }
 
+// Pieces asked to be products (those of the chosen rows) multiply as the
+// copy's pieces do, before and after new values, and stay products when
+// asked again; the other pieces are still cut.
+TEST(VuePoints, LesPiecesParProduitAgissentCommeCellesDeLaCopie)
+{
+  Mat A = matriceBlocs(), vue;
+  remplit(A, 0);
+  ASSERT_EQ(vue_points::cree(A, &vue), 0);
+  ASSERT_EQ(vue_points::piecesParProduit(vue, 1LL << 1 | 1LL << 3), 0);
+  const std::vector<PetscInt> v = {0, 2}, q = {1, 3};
+  struct Cas {
+    const std::vector<PetscInt>&lignes, &colonnes;
+    bool produit;
+  };
+  const Cas cas[] = {{q, v, true}, {q, q, true}, {v, q, false}, {v, v, false}};
+  std::vector<Mat> pieces(4, nullptr);
+  for (int stade : {0, 1}) {
+    if (stade > 0) {
+      remplit(A, stade);
+      ASSERT_EQ(vue_points::signaleNouvellesValeurs(vue), 0);
+    }
+    Mat copie;
+    ASSERT_EQ(MatConvert(A, MATAIJ, MAT_INITIAL_MATRIX, &copie), 0);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      SCOPED_TRACE(::testing::Message() << "stade " << stade << ", piece " << k);
+      IS lignes = ensemble(cas[k].lignes), colonnes = ensemble(cas[k].colonnes);
+      ASSERT_EQ(MatCreateSubMatrix(vue, lignes, colonnes, stade == 0 ? MAT_INITIAL_MATRIX : MAT_REUSE_MATRIX,
+                                   &pieces[k]),
+                0);
+      PetscBool coquille = PETSC_FALSE;
+      ASSERT_EQ(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pieces[k]), MATSHELL, &coquille), 0);
+      EXPECT_EQ(static_cast<bool>(coquille), cas[k].produit);
+      Mat attendue;
+      ASSERT_EQ(MatCreateSubMatrix(copie, lignes, colonnes, MAT_INITIAL_MATRIX, &attendue), 0);
+      EXPECT_LT(ecartProduits(pieces[k], attendue), 1e-14);
+      MatDestroy(&attendue);
+      ISDestroy(&lignes);
+      ISDestroy(&colonnes);
+    }
+    MatDestroy(&copie);
+  }
+  for (Mat& p : pieces) MatDestroy(&p);
+  MatDestroy(&vue);
+  MatDestroy(&A);
+}
+
 // A field split of velocity and pressure on the view solves the system as on
 // a point copy, and again after new values.
 TEST(VuePoints, UnePartitionEnChampsResoutCommeSurLaCopie)

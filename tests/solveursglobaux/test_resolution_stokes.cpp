@@ -209,18 +209,25 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     {"-fieldsplit_0_pc_type", "gamg"}, {"-fieldsplit_1_pc_type", "jacobi"},
     // On the right: the solve then stops on the true residual.
     {"-ksp_pc_side", "right"}};
-  for (bool parChamps : {false, true}) {
-    SCOPED_TRACE(parChamps ? "field split" : "codes");
-    if (parChamps)
+  // The upper factorisation never multiplies the pressure rows' pieces: the
+  // split then takes them as products through the blocks.
+  for (const char* factorisation : {"codes", "", "upper"}) {
+    const bool parChamps = std::string(factorisation) != "codes";
+    SCOPED_TRACE(factorisation);
+    if (parChamps) {
       for (const auto& o : champs) PetscOptionsSetValue(nullptr, o.first, o.second);
+      if (*factorisation) PetscOptionsSetValue(nullptr, "-pc_fieldsplit_schur_fact_type", factorisation);
+    }
     auto u = p->champ("P1_Vecteur_Par", "Vitesse");
     auto pr = p->champ("P1_Scalaire_Par", "Pression");
     ASSERT_EQ(u->getNbComposantes(), d);
     Champ_Par* solutions[] = {u.get(), pr.get()};
     double temps[2] = {-1.0, -1.0};
     EXPECT_EQ(solveur.Resoudre(temps, 2, solutions, 1e-13, 1, 1), 0);
-    if (parChamps)
+    if (parChamps) {
       for (const auto& o : champs) PetscOptionsClearValue(nullptr, o.first);
+      PetscOptionsClearValue(nullptr, "-pc_fieldsplit_schur_fact_type");
+    }
     EXPECT_GT(solveur.getCodeDeConvergence(), 0) << c.nom;
 
     // The iterative solve stops on its true residual, which the pressure's
