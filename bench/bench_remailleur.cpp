@@ -76,6 +76,10 @@ Mesure lance(MaillageGenere g, double amplitude)
   source.marge = 5;
 
   std::FILE* rien = std::fopen("/dev/null", "w");
+  if (!rien) {
+    std::perror("/dev/null");
+    std::exit(1);
+  }
   Mesure m;
   m.elements = source.nbt - source.nbFaces;
   double* qualites = nullptr;

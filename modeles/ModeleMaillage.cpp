@@ -240,7 +240,7 @@ void ModeleMaillage::Activation()
   // The own fields live on this model's mesh unless the block names another.
   if (maillage == nullptr) maillage = &partitionnement;
   ModeleDeChamps::Activation();
-  if (dilatation != 0.0) appliqueDilatation();
+  appliqueDilatation();
   creeChampsMaillage();
 }
 

@@ -209,21 +209,21 @@ void SegregationP1::calcul_a_loc()
   const bool deformable = solideDeformable == 1;
   for (int q = 0; q < m; ++q) {
     const double w = regle->donnePoids(q);
-    for (int a = 0; a < n; ++a)
-      for (int b2 = 0; b2 < n; ++b2) {
-        const double Ta = W[a * m + q], Nb = N[b2 * m + q];
-        double t;
-        if (deformable) {
-          const double Sq = poidsSegregation[q];
-          double transport = 0.0;
-          for (int c = 0; c < d; ++c)
-            transport += (melange[q * d + c] + Sq * (vitesse[q * d + c] - vitesseSolide[q * d + c])) * gradient(b2, c);
-          t = densite[q] * Ta * (transport + Nb * (inverseDt + Sq * divergenceRelative));
-        } else {
-          t = Ta * (S[b2 * m + q] + inverseDt * Nb);
-        }
-        A[a * n + b2] += w * t;
+    for (int b2 = 0; b2 < n; ++b2) {
+      // The column's factor at this point, shared by every test function.
+      const double Nb = N[b2 * m + q];
+      double colonne;
+      if (deformable) {
+        const double Sq = poidsSegregation[q];
+        double transport = 0.0;
+        for (int c = 0; c < d; ++c)
+          transport += (melange[q * d + c] + Sq * (vitesse[q * d + c] - vitesseSolide[q * d + c])) * gradient(b2, c);
+        colonne = densite[q] * (transport + Nb * (inverseDt + Sq * divergenceRelative));
+      } else {
+        colonne = S[b2 * m + q] + inverseDt * Nb;
       }
+      for (int a = 0; a < n; ++a) A[a * n + b2] += w * W[a * m + q] * colonne;
+    }
   }
   for (double& v : A) v *= mesure;
   TablesP1::ajouteLaplacien(d, grad.data(), mesure * (deformable ? rhoL : 1.0) * diffusionCentre, A.data());
@@ -239,30 +239,33 @@ void SegregationP1::calcul_b_loc()
     return;
   }
   const bool deformable = solideDeformable == 1;
-  for (int a = 0; a < n; ++a) {
-    double gradG = 0.0;  // grad phi_a . G
-    for (int c = 0; c < d; ++c) gradG += gradient(a, c) * G[c];
-    double s = 0.0;
-    for (int q = 0; q < m; ++q) {
+  std::fill(b.begin(), b.begin() + n, 0.0);
+  for (int q = 0; q < m; ++q) {
+    const double w = regle->donnePoids(q);
+    // The velocity terms along G at this point, shared by every test function.
+    double vG = 0.0;
+    if (deformable)
+      for (int c = 0; c < d; ++c) vG += (vitesse[q * d + c] - vitesseSolide[q * d + c]) * G[c];
+    else
+      for (int c = 0; c < d; ++c) vG += vitesse[q * d + c] * G[c];
+    for (int a = 0; a < n; ++a) {
+      double gradG = 0.0;  // grad phi_a . G
+      for (int c = 0; c < d; ++c) gradG += gradient(a, c) * G[c];
       const double Ta = W[a * m + q];
       double t;
       if (deformable) {
         const double Sq = poidsSegregation[q];
-        double wG = 0.0;
-        for (int c = 0; c < d; ++c) wG += (vitesse[q * d + c] - vitesseSolide[q * d + c]) * G[c];
         // The explicit correction is subtracted here, weighted by the liquid
         // density and without the multiplier.
-        t = densite[q] * Ta * (inverseDt * u0[q] + Sq * wG + Sq * (u0[q] - correction[q]) * divergenceRelative) -
+        t = densite[q] * Ta * (inverseDt * u0[q] + Sq * vG + Sq * (u0[q] - correction[q]) * divergenceRelative) -
             rhoL * D0 * fraction[q] * gradG;
       } else {
-        double vG = 0.0;
-        for (int c = 0; c < d; ++c) vG += vitesse[q * d + c] * G[c];
         t = Ta * (inverseDt * u0[q] + vG) + betaCorrection * D0 * fraction[q] * gradG;
       }
-      s += regle->donnePoids(q) * t;
+      b[a] += w * t;
     }
-    b[a] = mesure * s;
   }
+  for (int a = 0; a < n; ++a) b[a] *= mesure;
   ajoute_bloc_b_loc(0, b.data());
 }
 

@@ -81,7 +81,6 @@ void ExecutionRemailleur::debutPasse()
 {
   const MaillageRemailleur& m = *maillage;
   std::fill(estampillesNoeuds.donnees(), estampillesNoeuds.donnees() + m.nbnMax, 0);
-  std::fill(estampillesElements.donnees(), estampillesElements.donnees() + m.nbtMax, 0);
   compteurEstampilles = 0;
   const int32_t n = nbEntreesEtats();
   for (int32_t i = 0; i < n; ++i)
