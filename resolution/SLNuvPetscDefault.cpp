@@ -230,14 +230,15 @@ bool schurParDiagonale(KSP ksp, PetscInt bs, long long* v, long long* q)
 // Whether the Schur split, its Schur preconditioner reading no entry, never
 // multiplies the pieces of the second field's rows either: the factorisation
 // leaves out the lower block (upper or diagonal) and the Schur complement is
-// only preconditioned, never multiplied (preonly, the split's default).
+// only preconditioned, never multiplied: its solver is preonly, which must be
+// asked (the split's default Schur solver is a Krylov method).
 bool lignesSchurJamaisMultipliees(KSP ksp)
 {
   const char* prefixe = nullptr;
   if (KSPGetOptionsPrefix(ksp, &prefixe)) return false;
   const std::string factorisation = option(prefixe, "-pc_fieldsplit_schur_fact_type");
   const std::string methodeSchur = option(prefixe, "-fieldsplit_1_ksp_type");
-  return (factorisation == "upper" || factorisation == "diag") && (methodeSchur.empty() || methodeSchur == "preonly");
+  return (factorisation == "upper" || factorisation == "diag") && methodeSchur == "preonly";
 }
 
 } // namespace

@@ -301,13 +301,16 @@ PetscErrorCode multipliePiece(Mat piece, Vec x, Vec y)
   void* contexte = nullptr;
   PetscCall(MatShellGetContext(piece, &contexte));
   Produit& p = *static_cast<Produit*>(contexte);
-  if (!p.entree) PetscCall(MatCreateVecs(p.blocs, &p.entree, &p.sortie));
+  // The components outside the columns stay zero from the creation on.
+  if (!p.entree) {
+    PetscCall(MatCreateVecs(p.blocs, &p.entree, &p.sortie));
+    PetscCall(VecSet(p.entree, 0.0));
+  }
   PetscInt bs, n;
   PetscCall(MatGetBlockSize(p.blocs, &bs));
   PetscCall(VecGetLocalSize(p.entree, &n));
   const PetscInt nbBlocs = n / bs, kL = static_cast<PetscInt>(p.lignes.size()),
                  kC = static_cast<PetscInt>(p.colonnes.size());
-  PetscCall(VecSet(p.entree, 0.0));
   {
     const PetscScalar* a;
     PetscScalar* e;
