@@ -209,18 +209,15 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     {"-fieldsplit_0_pc_type", "gamg"}, {"-fieldsplit_1_pc_type", "jacobi"},
     // On the right: the solve then stops on the true residual.
     {"-ksp_pc_side", "right"}};
-  // The upper factorisation with a preonly Schur solver never multiplies the
-  // pressure rows' pieces: the split then takes them as products through the
-  // blocks.
+  // The upper factorisation with the split's default Schur solver, which
+  // multiplies the pressure rows' pieces (they are copied; with a preonly
+  // Schur solver they would be products, see test_vue_points).
   for (const char* factorisation : {"codes", "", "upper"}) {
     const bool parChamps = std::string(factorisation) != "codes";
     SCOPED_TRACE(factorisation);
     if (parChamps) {
       for (const auto& o : champs) PetscOptionsSetValue(nullptr, o.first, o.second);
-      if (*factorisation) {
-        PetscOptionsSetValue(nullptr, "-pc_fieldsplit_schur_fact_type", factorisation);
-        PetscOptionsSetValue(nullptr, "-fieldsplit_1_ksp_type", "preonly");
-      }
+      if (*factorisation) PetscOptionsSetValue(nullptr, "-pc_fieldsplit_schur_fact_type", factorisation);
     }
     auto u = p->champ("P1_Vecteur_Par", "Vitesse");
     auto pr = p->champ("P1_Scalaire_Par", "Pression");
@@ -231,7 +228,6 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     if (parChamps) {
       for (const auto& o : champs) PetscOptionsClearValue(nullptr, o.first);
       PetscOptionsClearValue(nullptr, "-pc_fieldsplit_schur_fact_type");
-      PetscOptionsClearValue(nullptr, "-fieldsplit_1_ksp_type");
     }
     EXPECT_GT(solveur.getCodeDeConvergence(), 0) << c.nom;
 
