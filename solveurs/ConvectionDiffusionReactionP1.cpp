@@ -26,7 +26,7 @@ ConvectionDiffusionReactionP1::ConvectionDiffusionReactionP1(int dimension, int 
 
 int ConvectionDiffusionReactionP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
-  const int nbParametres = lireNbChampParametre(b);
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
   // Fields 0 to 7 are read on every element.
   TablesP1::verifieNbChampsParametres(nbParametres, nbParametresMinimum(), donneNom());
   lireImplicite(b);

@@ -49,10 +49,7 @@ int ConvectionEST::lireParametres(int dimension, int nbSommets, ManagerDeFichier
 
 int ConvectionEST::lireCommun(int dimension, int nbSommets, ManagerDeFichier* b, int minimum)
 {
-  if (!b || !b->existeCle("NbChampParametre"))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
-  int nbParametres = 0;
-  b->lireCleFormatee(nbParametres, "NbChampParametre");
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
   TablesP1::verifieNbChampsParametres(nbParametres, minimum);
 
   galerkin = 1.0;

@@ -58,15 +58,6 @@ ConvectionP1::ConvectionP1(int dimension, int nbNoeuds, int nbParametres)
 
 ConvectionP1::~ConvectionP1() = default;
 
-int ConvectionP1::lireNbChampParametre(ManagerDeFichier* b)
-{
-  if (!b || !b->existeCle("NbChampParametre"))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
-  int nbParametres = 0;
-  b->lireCleFormatee(nbParametres, "NbChampParametre");
-  return nbParametres;
-}
-
 void ConvectionP1::lireImplicite(ManagerDeFichier* b)
 {
   theta = 1.0;
@@ -78,7 +69,7 @@ void ConvectionP1::lireImplicite(ManagerDeFichier* b)
 
 int ConvectionP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
-  const int nbParametres = lireNbChampParametre(b);
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
   // Fields 0 to nbParametresMinimum() - 1 are read on every element.
   TablesP1::verifieNbChampsParametres(nbParametres, nbParametresMinimum(), donneNom());
 

@@ -97,8 +97,6 @@ protected:
   ConvectionP1(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
   // Fewest parameter fields the class reads on every element.
   virtual int nbParametresMinimum() const { return 3; }
-  // "NbChampParametre", required: missing, every process stops with status 1.
-  int lireNbChampParametre(ManagerDeFichier* bloc);
   // "Methode.Implicite" into theta (default 1, said by the master when missing).
   void lireImplicite(ManagerDeFichier* bloc);
   // Node j of an element value set; a P0 set has one slot for every node.

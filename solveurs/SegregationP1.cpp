@@ -34,7 +34,7 @@ SegregationP1::SegregationP1(int dimension, int nbNoeuds, int nbParametres)
 
 int SegregationP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
-  const int nbParametres = lireNbChampParametre(b);
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
   auto option = [b](const char* cle) {
     int valeur = 0;
     if (b->existeCle(cle)) b->lireCleFormatee(valeur, cle);

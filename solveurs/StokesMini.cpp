@@ -6,6 +6,7 @@
 #include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
+#include "solveurs/TablesP1.h"
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -69,11 +70,7 @@ SolveurLocal* StokesMini::Clone()
 
 int StokesMini::lireNbChampParametre(ManagerDeFichier* donnees)
 {
-  if (!donnees || !donnees->existeCle("NbChampParametre"))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
-  int nombre = -1;
-  donnees->lireCleFormatee(nombre, std::string("NbChampParametre"));
-  return nombre;
+  return TablesP1::lireNbChampsParametres(donnees);
 }
 
 int StokesMini::lireParametres(int dimension, int nbSommets, ManagerDeFichier* donnees)

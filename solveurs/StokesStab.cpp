@@ -43,10 +43,7 @@ StokesStab::~StokesStab() = default;
 
 int StokesStab::lireParametres(int dimension, int nbSommets, ManagerDeFichier* b)
 {
-  if (!b || !b->existeCle("NbChampParametre"))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
-  int nb = 0;
-  b->lireCleFormatee(nb, "NbChampParametre");
+  const int nb = TablesP1::lireNbChampsParametres(b);
   TablesP1::verifieNbChampsParametres(nb, nbChampsMinimum());
   int degre = 2;
   if (b->existeCle("LeDegreSecondMembre")) b->lireCleFormatee(degre, "LeDegreSecondMembre");

@@ -1,6 +1,7 @@
 #include "solveurs/TablesP1.h"
 
 #include "champs/simplex/SimplexChampDefaut.h"
+#include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
@@ -75,6 +76,15 @@ void gradientsReels(const Simplex& element, int np, const double* reference, dou
         for (int j = 0; j < d; ++j) s += reference[(i * d + j) * np + m] * element.getLigneGradient(j)[k];
         reels[(i * d + k) * np + m] = s;
       }
+}
+
+int lireNbChampsParametres(ManagerDeFichier* bloc)
+{
+  if (!bloc || !bloc->existeCle("NbChampParametre"))
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
+  int nombre = 0;
+  bloc->lireCleFormatee(nombre, std::string("NbChampParametre"));
+  return nombre;
 }
 
 void verifieNbChampsParametres(int donne, int minimum)

@@ -14,6 +14,7 @@
 namespace nuv {
 class IntegSimplex;
 }
+class ManagerDeFichier;
 class Simplex;
 class SimplexChamp;
 
@@ -38,6 +39,9 @@ void gradientsReels(const Simplex& element, int nbPoints, const double* referenc
 // A solver that reads `minimum` parameter fields was given `donne`: the
 // master says so and every process ends with status 1 (the count comes from
 // the data file, so every process meets the test at the same point).
+// "NbChampParametre" of a solver's block, required: without it (or without a
+// block) the master says so and every process ends with status 1.
+int lireNbChampsParametres(ManagerDeFichier* bloc);
 void verifieNbChampsParametres(int donne, int minimum);
 // The same for a solver that names itself: "Erreur : <nom> : ..." instead.
 void verifieNbChampsParametres(int donne, int minimum, const std::string& nom);
