@@ -56,7 +56,8 @@ void ModeleEntree::MiseEnRelation()
   if (bloc->existeCle(std::string("DependanceALire.Maillage"))) {
     bloc->lireCleFormatee(nomModeleMaillage, std::string("DependanceALire.Maillage"));
     // Its fields are recreated at every read: it must be a mesh model.
-    if (dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str())) == nullptr)
+    modeleMaillageALire = dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str()));
+    if (modeleMaillageALire == nullptr)
       ErreurFatalePartagee(estProcesseurMaitre(),
                            "Erreur : le modele %s : DependanceALire.Maillage %s ne nomme pas un modele de maillage\n",
                            nom.c_str(), nomModeleMaillage.c_str());
@@ -64,8 +65,7 @@ void ModeleEntree::MiseEnRelation()
     avecMaillage = true;
     // Not a user of that mesh: the model replaces it, it lives on no field.
     // The mesh replaced is that model's, whatever "Dependance.Maillage" says.
-    maillageALire = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
-    if (maillage == nullptr) maillage = maillageALire;
+    if (maillage == nullptr) maillage = trouveMaillage(nomModeleMaillage.c_str(), nullptr);
   }
   if (maillage == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : ModeleEntree ne contient pas de maillage!!!\n");
@@ -79,25 +79,6 @@ void ModeleEntree::MiseEnRelation()
       nomsALire.push_back(*champ ? (*champ)->donneNom() : nomChamp);
     }
   }
-}
-
-void ModeleEntree::recreeChamps()
-{
-  auto* modeleMaillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomModeleMaillage.c_str()));
-  Partitionnement* nouveau = modeleMaillage->donnePartitionnementPropre();
-  // The mesh model's own fields lived on the old partitioning as well.
-  std::vector<ModeleDeChamps*> modeles(1, modeleMaillage);
-  for (ModeleDeChamps* dependant : modeleMaillage->donneDependants())
-    if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
-  for (ModeleDeChamps* modele : modeles)
-    for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
-      Champ_Par* ancien = *slot;
-      // A constant is one value for the whole domain, whatever the mesh.
-      if (ancien == nullptr || std::strstr(ancien->getType(), "P0C") != nullptr) continue;
-      *slot = creeChamp_ParVide(nouveau, ancien->getType(), ancien->donneNom(), ancien->getNbComposantes(), 0);
-      delete ancien;
-    }
-  modeleMaillage->creeChampsMaillage();
 }
 
 void ModeleEntree::Resoudre()
@@ -122,11 +103,12 @@ void ModeleEntree::Resoudre()
     // read from it after.
     entree->partageErreur();
     if (avecMaillage) {
-      entree->Lire(maillageALire);
+      Partitionnement* lu = nullptr;
+      entree->Lire(&lu);
       // The master holds the mesh read: it is spread over the processes as
       // the mesh model spreads its own at activation.
-      (*maillageALire)->effectue();
-      recreeChamps();
+      lu->effectue();
+      modeleMaillageALire->remplacePartitionnement(lu, true);
     }
     for (Champ_Par** slot : champsParametres) {
       Champ_Par* champ = *slot;

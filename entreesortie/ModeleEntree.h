@@ -26,6 +26,7 @@
 #include <vector>
 
 class Entree;
+class ModeleMaillage;
 
 class ModeleEntree : public ModeleDeChamps {
 public:
@@ -54,10 +55,6 @@ public:
   const std::string& donneNomLu() const { return nomLu; }
 
 private:
-  // Recreates on the mesh model's new partitioning the non-constant own
-  // fields of the mesh model and of its dependents.
-  void recreeChamps();
-
   std::string nomFichier = "Input";
   std::string typeFichier = "EntreeVtf";
   int numero = -1;
@@ -67,8 +64,8 @@ private:
   std::unique_ptr<Entree> entree;
   std::vector<std::string> nomsALire;
   std::string nomModeleMaillage;
-  // The partitioning member of that mesh model.
-  Partitionnement** maillageALire = nullptr;
+  // That mesh model, which takes the mesh read.
+  ModeleMaillage* modeleMaillageALire = nullptr;
   bool avecMaillage = false;
   std::string nomLu;
 };

@@ -9,6 +9,8 @@
 #include "entreesortie/ClesFichierModele.h"
 #include "entreesortie/Entree.h"
 #include "entreesortie/EntreePvtu.h"
+#include "modeles/ModeleMaillage.h"
+#include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/ListeFichiers.h"
 #include "utilitaires/Messages.h"
@@ -78,6 +80,11 @@ void ModeleReprise::MiseEnRelation()
     nomsALire.push_back("Maillage");
     // Not a user of that mesh: the model replaces it, it lives on no field.
     if (maillage == nullptr) maillage = trouveMaillage(nomMaillage.c_str(), nullptr);
+    // The mesh replaced is the one this model lives on; when that is the
+    // named mesh model's, the model takes it.
+    auto* modele = dynamic_cast<ModeleMaillage*>(trouveModele(nomMaillage.c_str()));
+    if (modele != nullptr && modele->donneMaillage(nomMaillage.c_str(), nullptr) == maillage)
+      modeleMaillageALire = modele;
   }
   if (maillage == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : ModeleReprise ne contient pas de maillage!!!\n");
@@ -95,7 +102,18 @@ void ModeleReprise::MiseEnRelation()
 
 void ModeleReprise::Activation()
 {
-  if (actif != 0 && avecMaillage) entree->Lire(maillage);
+  if (actif != 0 && avecMaillage) {
+    Partitionnement* lu = nullptr;
+    entree->Lire(&lu);
+    // The mesh model owns what it is given; one built on an entry of the
+    // table of partitionings leaves that entry to its caller.
+    if (modeleMaillageALire != nullptr)
+      modeleMaillageALire->remplacePartitionnement(lu, false);
+    else {
+      delete *maillage;
+      *maillage = lu;
+    }
+  }
   ModeleDeChamps::Activation();
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 class Entree;
+class ModeleMaillage;
 
 class ModeleReprise : public ModeleDeChamps {
 public:
@@ -61,6 +62,9 @@ private:
   std::vector<std::string> nomsALire;
   int incrementTrouve = -1;
   bool avecMaillage = false;
+  // The mesh model whose partitioning the mesh read replaces (null when this
+  // model lives on another mesh: that one is replaced in place).
+  ModeleMaillage* modeleMaillageALire = nullptr;
 };
 
 void enregistreModeleReprise();

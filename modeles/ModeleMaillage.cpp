@@ -387,4 +387,18 @@ void ModeleMaillage::recreeChamps(double& temps, const Partitionnement* ancien)
   temps += MPI_Wtime() - debut;
 }
 
+void ModeleMaillage::remplacePartitionnement(Partitionnement* nouveau, bool recreer)
+{
+  Partitionnement* ancien = partitionnement;
+  const bool possede = originePartitionnement == 0;
+  partitionnement = nouveau;
+  originePartitionnement = 0;
+  if (recreer) {
+    double temps = 0.0;
+    recreeChamps(temps, ancien);
+    creeChampsMaillage();
+  }
+  if (possede && ancien != nouveau) delete ancien;
+}
+
 void enregistreModeleMaillage() { new ModeleMaillage(exemplaire); }

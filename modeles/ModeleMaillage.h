@@ -64,6 +64,15 @@ public:
   // model held before a replacement, or its current one when only the mesh
   // inside it changed. `temps` receives the elapsed time.
   void recreeChamps(double& temps, const Partitionnement* ancien);
+  // Makes `nouveau` the model's partitioning, owned by the model; every
+  // holder of the member's address reads it at once. The one it replaces is
+  // deleted unless it is an entry of the table of partitionings, which
+  // belongs to the caller that filled the table. With `recreer`, the fields
+  // of the old mesh are first made again on the new one (recreeChamps) and
+  // the published fields refreshed: `nouveau` must then be prepared
+  // (effectue), and the call is collective. Without, nothing else changes
+  // (a mesh read before the model's activation).
+  void remplacePartitionnement(Partitionnement* nouveau, bool recreer);
   // Scales every coordinate, own and ghost, by the dilatation factor, then
   // sets it to 0, so that the scaling happens once; nothing when the factor
   // is 0.

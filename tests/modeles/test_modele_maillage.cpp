@@ -83,23 +83,18 @@ std::vector<std::string> nomsDependants(const ModeleMaillage& m)
 // fields are filled from the new mesh.
 void remplacePartitionnement(ModeleMaillage& modele, Partitionnement* nouveau)
 {
-  Partitionnement** membre = modele.donneMaillage(modele.donneNom(), nullptr);
-  Partitionnement* ancien = *membre;
-  *membre = nouveau;
-  double temps = 0.0;
-  modele.recreeChamps(temps, ancien);
-  delete ancien;
-  modele.creeChampsMaillage();
+  modele.remplacePartitionnement(nouveau, true);
 }
 
 // This process's slice of the rectangle [0, nx] x [0, ny] in triangles,
-// prepared as a mesh model prepares domain files given whole.
-Partitionnement* partitionnementRectangle(int nx, int ny)
+// prepared as a mesh model prepares domain files given whole (or not yet,
+// for a model that prepares it at its activation).
+Partitionnement* partitionnementRectangle(int nx, int ny, bool prepare = true)
 {
   const MaillageGenere g = generateur::rectangleTriangles(nx, ny, false);
   PartieEssai partie = partieDe(g, tranches(g.nbLignes() - g.nbFaces, nbProcsEssai()), rangEssai());
   auto* p = new Partitionnement(partie.maillage.release(), 0, true);
-  p->effectue();
+  if (prepare) p->effectue();
   return p;
 }
 
@@ -175,8 +170,9 @@ TEST(ModelesMaillage, ChampsPublies)
     lanceCas(dossier, texte, [&c] {
       ModeleMaillage& mod = modeleMaillage();
       const MaillageT& m = *mod.donnePartitionnementPropre()->donneMaillage();
-      if (!c.procs.empty() && nbProcsEssai() > 1 && rangEssai() == 0)
+      if (!c.procs.empty() && nbProcsEssai() > 1 && rangEssai() == 0) {
         EXPECT_EQ(m.donneNbEntites(ELEMENTS), m.nbElementsLocaux()) << "process 0 holds no boundary face";
+      }
       verifieChampsPublies(5.0 * c.echelle, 4.0 * c.echelle, 18);
       // No model named the mesh.
       EXPECT_TRUE(mod.donneDependants().empty());
@@ -273,6 +269,40 @@ TEST(ModelesMaillage, PartitionnementRemplace)
     EXPECT_EQ(dependant("Lecteur").donneChampParametre("Coord"), *trouveChamp("Coord"));
     EXPECT_EQ(nomsDependants(mod), (std::vector<std::string>{"Alpha", "Zeta"}));
   });
+}
+
+// A model on an entry of the table of partitionings does not own it: when it
+// is given a partitioning of its own (a mesh read from a file, a remeshing),
+// the entry stays alive for the caller that filled the table, and the model
+// owns and later deletes the new one (the sanitizer build sees a double
+// deletion or a leak).
+TEST(ModelesMaillage, PartitionnementExterneRemplace)
+{
+  enregistreEssaiDependant();
+  Partitionnement* externe = partitionnementRectangle(5, 4, false);
+  enregistrePartitionnement(externe, 1);
+  DossierPartage dossier;
+  Bavard bavard(false);
+  std::string texte = blocMaillage(dossier) + blocDependants();
+  const std::size_t debut = texte.find("{ Mpar= ");
+  texte.replace(debut, texte.find('}', debut) + 1 - debut, "{ Partition_Externe= 1 }");
+  lanceCas(dossier, texte, [externe] {
+    ModeleMaillage& mod = modeleMaillage();
+    ASSERT_EQ(mod.donnePartitionnementPropre(), externe);
+    verifieChampsPublies(5.0, 4.0, 18);
+    Partitionnement* nouveau = partitionnementRectangle(3, 2);
+    mod.remplacePartitionnement(nouveau, true);
+    EXPECT_EQ(mod.donnePartitionnementPropre(), nouveau);
+    EXPECT_EQ(dependant("Zeta").donnePartitionnement(), nouveau);
+    verifieChampsPublies(3.0, 2.0, 10);
+    // A second replacement deletes the first, which the model owns.
+    mod.remplacePartitionnement(partitionnementRectangle(2, 2), true);
+    verifieChampsPublies(2.0, 2.0, 8);
+    EXPECT_EQ(donnePartitionnement(1), externe);
+    EXPECT_EQ(somme(externe->donneMaillage()->donneNbNoeuds()), 30) << "the table's entry is still whole";
+  });
+  oubliePartitionnement(externe);
+  delete externe;
 }
 
 namespace {

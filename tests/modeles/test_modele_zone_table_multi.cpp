@@ -45,7 +45,7 @@ void verifieEntites(const char* nomSolution, const std::function<double(int)>& a
   // The slices share entities: some process holds ghosts.
   int fantomes = s->getNbTotal() - s->getIndiceFin();
   MPI_Allreduce(MPI_IN_PLACE, &fantomes, 1, MPI_INT, MPI_SUM, communicateur());
-  if (nbProcsEssai() > 1) EXPECT_GT(fantomes, 0) << nomSolution;
+  if (nbProcsEssai() > 1) { EXPECT_GT(fantomes, 0) << nomSolution; }
   s->miseAJourRecouvrement();
   for (int i = s->getIndiceDebut(); i < s->getNbTotal(); ++i)
     EXPECT_EQ(s->getValeur(i, 0), avant[i - s->getIndiceDebut()]) << nomSolution << " ghost " << i << " rank "

@@ -154,17 +154,17 @@ TEST(VoisinagePar, FormeDesLignes)
     ASSERT_TRUE(v.estCalcule());
     EXPECT_EQ(v.nbVoisinsLoc(0), 0);
     EXPECT_EQ(v.nbVoisinsExt(0), 0);
-    if (nbProcsEssai() == 1) EXPECT_EQ(v.donneNbTotalExt(), 0);
+    if (nbProcsEssai() == 1) { EXPECT_EQ(v.donneNbTotalExt(), 0); }
     for (int i = 0; i < v.donneNbLignes(); ++i) {
       const int* loc = v.voisinsLoc(i);
       for (int j = 0; j < v.nbVoisinsLoc(i); ++j) {
         EXPECT_NE(loc[j], i) << "row " << i;
-        if (j > 0) EXPECT_LT(loc[j - 1], loc[j]) << "row " << i;
+        if (j > 0) { EXPECT_LT(loc[j - 1], loc[j]) << "row " << i; }
       }
       const Paire* ext = v.voisinsExt(i);
       for (int j = 0; j < v.nbVoisinsExt(i); ++j) {
         EXPECT_NE(ext[j].proc, r) << "row " << i;
-        if (j > 0) EXPECT_LT(ext[j - 1], ext[j]) << "row " << i;
+        if (j > 0) { EXPECT_LT(ext[j - 1], ext[j]) << "row " << i; }
       }
     }
     // Released lists are no longer usable.

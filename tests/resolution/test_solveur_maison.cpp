@@ -90,14 +90,6 @@ std::vector<double> resoutDense(std::vector<double> A, std::vector<double> b)
   return x;
 }
 
-// The right-hand side in the local order.
-std::vector<double> secondMembre(SLNuvRenumeroteMaison& s)
-{
-  std::vector<double> b(4 * static_cast<std::size_t>(s.donneNumNoeuds()));
-  s.get_second_membre(b.data(), 0);
-  return b;
-}
-
 // Diagonal block of local node k (from 1).
 double* blocDiagonal(SLNuvRenumeroteMaison& s, int k)
 {

@@ -160,7 +160,7 @@ TEST(VuePoints, ChaqueMorceauAgitCommeCeluiDeLaCopie)
     }
     // The stored zeros between velocity components stay out of the pieces
     // cut from the blocks.
-    if (std::string(m.nom) == "vitesses") EXPECT_LT(nonNuls(piece), nonNuls(attendue) / 2);
+    if (std::string(m.nom) == "vitesses") { EXPECT_LT(nonNuls(piece), nonNuls(attendue) / 2); }
     MatDestroy(&attendue);
     MatDestroy(&copie);
     ISDestroy(&lignes);
