@@ -79,6 +79,7 @@
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
+#include "solveurs/ConvectionTenseurP1.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
@@ -236,6 +237,9 @@ void enregistreExemplaires()
   enregistreConvectionP1();
   enregistreReinitLevelSet();
   enregistreSegregationP1();
+  enregistreConvectionTenseurP1();
+  enregistreOrientationP1();
+  enregistreMaxwellP1();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();

@@ -151,7 +151,7 @@ void ConvectionP1::prepareGeometrie(Simplex* element)
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 }
 
-void ConvectionP1::gradientScalaire(SimplexChamp* champ, const char* quoi, double* g) const
+void ConvectionP1::gradientScalaire(SimplexChamp* champ, const char* quoi, double* g, int composante) const
 {
   std::fill(g, g + d, 0.0);
   const int nb = champ->getNbNoeuds();
@@ -161,9 +161,9 @@ void ConvectionP1::gradientScalaire(SimplexChamp* champ, const char* quoi, doubl
                  quoi, nb);
   // Differences to node 0 (the basis gradients sum to zero): a constant
   // field has exactly zero gradient, whatever the rounding of the gradients.
-  const double u0 = noeud(champ, 0)[0];
+  const double u0 = noeud(champ, 0)[composante];
   for (int j = 1; j < n; ++j) {
-    const double du = noeud(champ, j)[0] - u0;
+    const double du = noeud(champ, j)[composante] - u0;
     for (int c = 0; c < d; ++c) g[c] += du * gradient(j, c);
   }
 }
@@ -231,6 +231,7 @@ int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** 
   }
   V /= n;
   Gamma /= n;
+  normeVitesse = V;
   produit = V * Gamma;
 
   const double gamma = 1.0 - galerkin;

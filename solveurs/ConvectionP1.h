@@ -106,9 +106,9 @@ protected:
   bool debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, int minimum);
   // Element geometry: measure, inverse Jacobian, basis gradients.
   void prepareGeometrie(Simplex* element);
-  // Gradient of the first component of a P1 (or P0: zero) value set on the
-  // element of the last prepareGeometrie, into g (d values).
-  void gradientScalaire(SimplexChamp* champ, const char* quoi, double* g) const;
+  // Gradient of one component (the first by default) of a P1 (or P0: zero)
+  // value set on the element of the last prepareGeometrie, into g (d values).
+  void gradientScalaire(SimplexChamp* champ, const char* quoi, double* g, int composante = 0) const;
   double gradient(int i, int c) const { return grad[i * d + c]; }
   // Element length 2 / sum_j |e . grad N_j| along the unit vector e (|.| of
   // the whole dot product), or of each term (`parTerme`); `repli` when the
@@ -135,6 +135,7 @@ protected:
   double mesure = 0.0;
   double inverseDt = 0.0;
   bool avecSource = false;
+  double normeVitesse = 0.0;  // V
   double produit = 0.0;
   double tauBulle = 1.0;
   std::vector<double> grad;         // basis gradients [i * d + c]
