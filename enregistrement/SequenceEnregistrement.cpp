@@ -79,6 +79,9 @@
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
+#include "solveurs/CurvatureFlow.h"
+#include "solveurs/Leveller.h"
+#include "solveurs/Prolongement_gradn.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
@@ -235,14 +238,19 @@ void enregistreExemplaires()
   enregistreNavierStokesExtraContrainte();
   enregistreConvectionP1();
   enregistreReinitLevelSet();
+  enregistreLeveller();
+  enregistreLevellerT();
   enregistreSegregationP1();
+  enregistreCurvatureFlow();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
   enregistreStokesMiniCompressibleP0();
   enregistreSolveurGeneralMixte();
+  enregistreLevellerS();
   enregistreElasticiteLineaireTest();
   enregistreStokesElastiqueASGS();
+  enregistreProlongement_gradn();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
   // The enthalpy thermal solvers close the global-solver catalogue.
