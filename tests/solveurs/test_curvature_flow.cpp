@@ -300,12 +300,9 @@ TEST_F(CourbureEssai, TropPeuDeChampsEtFaces)
       std::unique_ptr<Simplex> face(Simplex::creeSimplex(d, d));
       for (int i = 0; i < d; ++i)
         for (int c = 0; c < d; ++c) face->donneNoeud(i)[c] = e.x[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
-      SolveurLocal& s = *e.solveur;
-      EXPECT_EQ(s.set_parametres(face.get(), e.champs.nombre(), e.champs.valeurs.data(), nullptr), 0);
-      s.calcul_a_loc();
-      s.calcul_b_loc();
-      EXPECT_EQ(maximum(std::vector<double>(s.donneA_loc(), s.donneA_loc() + s.tailleA())), 0.0) << k.type << d;
-      EXPECT_EQ(maximum(std::vector<double>(s.donneB_loc(), s.donneB_loc() + s.tailleB())), 0.0) << k.type << d;
+      const auto vide = essai::systeme(*e.solveur, *face, e.champs);
+      EXPECT_EQ(maximum(vide.first), 0.0) << k.type << d;
+      EXPECT_EQ(maximum(vide.second), 0.0) << k.type << d;
       EXPECT_EQ(e.calcule(), plein) << k.type << d;
     }
   }

@@ -386,13 +386,11 @@ TEST_F(LevellerEssai, ElementsSautes)
       if (quoi == "plat")  // the last vertex on the line of the first two
         for (int c = 0; c < d; ++c) autre->donneNoeud(d)[c] = 2.0 * e.x[1][c] - e.x[0][c];
       if (quoi == "marque") autre->donneNoeud(d)[0] = DBL_MAX;
-      SolveurLocal& s = *e.solveur;
-      EXPECT_EQ(s.set_parametres(autre.get(), e.champs.nombre(), e.champs.valeurs.data(), nullptr), 0);
-      s.calcul_a_loc();
-      s.calcul_b_loc();
-      EXPECT_EQ(s.calcul_b_loc_neumann(), 0);
-      EXPECT_EQ(maximum(std::vector<double>(s.donneA_loc(), s.donneA_loc() + s.tailleA())), 0.0) << k.type << quoi << d;
-      EXPECT_EQ(maximum(std::vector<double>(s.donneB_loc(), s.donneB_loc() + s.tailleB())), 0.0) << k.type << quoi << d;
+      const auto vide = essai::systeme(*e.solveur, *autre, e.champs);
+      EXPECT_EQ(maximum(vide.first), 0.0) << k.type << quoi << d;
+      EXPECT_EQ(maximum(vide.second), 0.0) << k.type << quoi << d;
+      EXPECT_TRUE(e.comme<Leveller>()->estSaute()) << k.type << quoi << d;
+      EXPECT_EQ(e.solveur->calcul_b_loc_neumann(), 0);
       EXPECT_EQ(e.calcule(), plein) << k.type << quoi << d;
     }
 }
