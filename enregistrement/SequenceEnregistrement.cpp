@@ -80,6 +80,9 @@
 #include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
 #include "solveurs/ConvectionTenseurP1.h"
+#include "solveurs/CurvatureFlow.h"
+#include "solveurs/Leveller.h"
+#include "solveurs/Prolongement_gradn.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
@@ -236,7 +239,10 @@ void enregistreExemplaires()
   enregistreNavierStokesExtraContrainte();
   enregistreConvectionP1();
   enregistreReinitLevelSet();
+  enregistreLeveller();
+  enregistreLevellerT();
   enregistreSegregationP1();
+  enregistreCurvatureFlow();
   enregistreConvectionTenseurP1();
   enregistreOrientationP1();
   enregistreMaxwellP1();
@@ -245,8 +251,10 @@ void enregistreExemplaires()
   enregistreConvectionDiffusionReactionP1();
   enregistreStokesMiniCompressibleP0();
   enregistreSolveurGeneralMixte();
+  enregistreLevellerS();
   enregistreElasticiteLineaireTest();
   enregistreStokesElastiqueASGS();
+  enregistreProlongement_gradn();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
   // The enthalpy thermal solvers close the global-solver catalogue.
