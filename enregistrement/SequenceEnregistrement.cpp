@@ -77,8 +77,11 @@
 #include "resolution/SLNuvPetscSeq.h"
 #include "resolution/SLNuvRenumeroteMaison.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/CinetiquesPn.h"
 #include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
+#include "solveurs/ConvectionPn.h"
+#include "solveurs/ConvectionTenseurPn.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/StokesElastiqueASGS.h"
@@ -236,9 +239,20 @@ void enregistreExemplaires()
   enregistreConvectionP1();
   enregistreReinitLevelSet();
   enregistreSegregationP1();
+  enregistreConvectionPn();
+  enregistreConvectionVecteurPn();
+  enregistreConvectionTenseurPn();
+  enregistreConvectionDiffusionPn();
+  enregistreOrientationPn();
+  enregistreMaxwellPn();
+  enregistreIsayevP0Pn();
+  enregistreCoranP0Pn();
+  enregistreKamalP0Pn();
+  enregistrePiloyanP0Pn();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
+  enregistreAvramiDirectP0Pn();
   enregistreStokesMiniCompressibleP0();
   enregistreSolveurGeneralMixte();
   enregistreElasticiteLineaireTest();
