@@ -133,9 +133,11 @@ int ConvectionDiffusionPn::set_parametres(Simplex* element, int nbChamps, Simple
     const double* n = element->getNormaleFace(k);
     double n2 = 0.0;
     for (int x = 0; x < element->getDimension(); ++x) n2 += n[x] * n[x];
-    // No diffusion means no term, whatever the conductances.
-    kappa[static_cast<std::size_t>(k)] =
-        D == 0.0 ? 0.0 : D * rapport * n2 / (h0 + SchemaPn::valeursNoeud(h, k + 1)[0]);
+    // No diffusion means no term, whatever the conductances; a boundary-face
+    // row has no faces of its own.
+    kappa[static_cast<std::size_t>(k)] = D == 0.0 || schema.estFaceFrontiere()
+                                             ? 0.0
+                                             : D * rapport * n2 / (h0 + SchemaPn::valeursNoeud(h, k + 1)[0]);
   }
   return 0;
 }

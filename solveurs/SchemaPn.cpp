@@ -126,10 +126,19 @@ void TransportPn::prepare(Simplex* element, SimplexChamp* vitesse, double dt, co
     ErreurFatale("Erreur : %s : element de %d sommets pour un solveur dimensionne a %d faces\n", nom.c_str(),
                  element->getNbNoeuds(), nf);
   simplex = element;
+  matrices.prepare(dt);
+  // A boundary-face row of the mesh (its last node a placeholder whose first
+  // coordinate is the largest finite double) has no flow of its own: its
+  // value stays the start value, the inflow value its neighbour sees.
+  faceFrontiere = element->donneNoeud(nf - 1)[0] == std::numeric_limits<double>::max();
+  if (faceFrontiere) {
+    V = 1.0;
+    for (int k = 0; k < nf; ++k) flux_->getValeursNoeud(k)[0] = 0.0;
+    return;
+  }
   // The measure of a tetrahedron is signed by its orientation.
   V = std::fabs(element->calculMesure(nullptr));
   FluxFaces(element, vitesse).calcule(flux_.get());
-  matrices.prepare(dt);
 }
 
 double TransportPn::flux(int k) const

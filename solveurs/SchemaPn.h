@@ -83,7 +83,11 @@ public:
   // coefficient.
   void initialise(int ordre, int nbFaces, int composantes);
   // Measure, outward face fluxes of `vitesse` and time matrices of step dt.
-  // A simplex of another vertex count than the solver's ends the run.
+  // A simplex of another vertex count than the solver's ends the run. A
+  // boundary-face row of the mesh (last node a placeholder) gets no flux:
+  // its system keeps its start value, which its neighbour then sees as the
+  // value entering through that face.
+
   void prepare(Simplex* element, SimplexChamp* vitesse, double dt, const std::string& nom);
 
   // Block 0 (the element, bs x bs at `bloc`): A on every component, and for
@@ -100,6 +104,7 @@ public:
   int composantes() const { return c; }
   int tailleBloc() const { return n1 * c; }
   double mesure() const { return V; }
+  bool estFaceFrontiere() const { return faceFrontiere; }
   double flux(int k) const;
   const MatricesTempsPn& temps() const { return matrices; }
   Simplex* element() const { return simplex; }
@@ -111,6 +116,7 @@ private:
   int nf = 0;
   int c = 1;
   double V = 0.0;
+  bool faceFrontiere = false;
   Simplex* simplex = nullptr;
   MatricesTempsPn matrices;
   std::unique_ptr<SimplexChampDefaut> flux_;

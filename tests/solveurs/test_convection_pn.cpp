@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -226,6 +227,30 @@ TEST_F(ConvectionPnEssai, SolutionsSansVoisin)
   for (int k = 0; k < 3; ++k) entrant += std::min(t.flux(k), 0.0);
   ASSERT_LT(entrant, 0.0);
   EXPECT_NEAR(resoutBlocElement(s, 1)[0], u0 / (1 - dt * entrant / aire(x)), 1e-13);
+}
+
+// A boundary-face row of the mesh (its last node a placeholder at the
+// largest finite double) has no flow and no diffusion: its value stays its
+// start value (plus its own kinetics), the value its neighbour sees enter.
+TEST_F(ConvectionPnEssai, LigneDeFaceFrontiere)
+{
+  essai::Points face = essai::triangle;
+  face[2] = {std::numeric_limits<double>::max(), 0.0, 0.0};
+  const double dt = 0.2, u0 = 0.7;
+  for (const char* type : {"ConvectionPn", "ConvectionDiffusionPn", "ConvectionVecteurPn"}) {
+    ElementUnique e(type, 2, "{ Ordre= 1 }", face);
+    transport(e, {0.7, -0.4}, {u0}, dt);
+    e.p0({1.0});
+    e.p0({0.5});
+    e.p0({0.0});
+    const Systeme s = e.calcule();
+    for (double x : s.first) ASSERT_TRUE(std::isfinite(x)) << type;
+    for (int k = 1; k < 4; ++k)
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(s.first[static_cast<std::size_t>(k * 4 + i)], 0.0) << type << " " << k;
+    const std::vector<double> c = resoutBlocElement(s, 2);
+    EXPECT_DOUBLE_EQ(c[0], u0) << type;
+    EXPECT_EQ(c[1], 0.0) << type;
+  }
 }
 
 // The matrices follow the step: after another step the system is bit for
