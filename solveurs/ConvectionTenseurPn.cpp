@@ -72,6 +72,7 @@ void ConvectionTenseurPn::initialise(int ordre, int dimension, int nbFaces)
   cK = 1.0;
   plafond = gammaPoint = 0.0;
   G.assign(static_cast<std::size_t>(d * d), 0.0);
+  Gt.assign(G.size(), 0.0);
   K.assign(static_cast<std::size_t>(b * b), 0.0);
   setEntite(1);
   setSymetrique(0);
@@ -120,7 +121,6 @@ int ConvectionTenseurPn::set_parametres(Simplex* element, int nbChamps, SimplexC
     }
     // K a = e (G a + a G^T) - f (G^T a + a G) on the stored components.
     const double e = (xi3 - xi4) / 2.0, f = (xi3 + xi4) / 2.0;
-    std::vector<double> Gt(G.size());
     for (int i = 0; i < d; ++i)
       for (int j = 0; j < d; ++j) Gt[i * d + j] = G[j * d + i];
     its::ajouteOperateurGauche(d, e, G.data(), K.data());

@@ -89,7 +89,8 @@ protected:
   int b = 0;
   TransportPn schema;
   SimplexChamp* depart = nullptr;
-  std::vector<double> G;  // the element's velocity gradient, d x d (capped)
+  std::vector<double> G;   // the element's velocity gradient, d x d (capped)
+  std::vector<double> Gt;  // its transpose
   std::vector<double> K;  // b x b
   double xi3 = 0.0, xi4 = 0.0, cK = 1.0, plafond = 0.0, gammaPoint = 0.0;
 };

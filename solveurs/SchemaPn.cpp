@@ -41,20 +41,27 @@ FluxFaces::FluxFaces(Simplex* s, SimplexChamp* c)
 
 SimplexChampDefaut* FluxFaces::calcule(SimplexChampDefaut* flux)
 {
+  if (nbSommets < 2 || nbSommets > 4)
+    ErreurFatale("Erreur : FluxFaces : element de %d sommets (segments, triangles, tetraedres)\n", nbSommets);
   if (flux == nullptr) flux = creeSimplexChamp(1, 1, nbSommets);
   if (flux == nullptr) ErreurFatale("Erreur : FluxFaces : pas d'ensemble de flux pour %d faces\n", nbSommets);
   const int nc = champ->getNbComposantes();
   if (nc < dimension)
     ErreurFatale("Erreur : FluxFaces : la vitesse a %d composantes en dimension %d\n", nc, dimension);
   simplex->calculNormales(nullptr);
-  std::vector<double> poids(static_cast<std::size_t>(nbSommets), 1.0 / (nbSommets - 1));
-  std::vector<double> v(static_cast<std::size_t>(nc));
+  // Nothing is allocated per element but for a velocity of unusually many
+  // components.
+  double poids[4];
+  std::fill_n(poids, nbSommets, 1.0 / (nbSommets - 1));
+  double pile[16];
+  std::vector<double> tas(nc > 16 ? static_cast<std::size_t>(nc) : 0);
+  double* v = nc > 16 ? tas.data() : pile;
   for (int i = 0; i < nbSommets; ++i) {
     // With weight i at 0 the weights are the barycentric coordinates of the
     // centre of face i.
-    poids[static_cast<std::size_t>(i)] = 0.0;
-    champ->combinaison(poids.data(), v.data());
-    poids[static_cast<std::size_t>(i)] = 1.0 / (nbSommets - 1);
+    poids[i] = 0.0;
+    champ->combinaison(poids, v);
+    poids[i] = 1.0 / (nbSommets - 1);
     const double* n = simplex->getNormaleFace(i);
     // The simplex gives inward normals for clockwise triangles and
     // negatively oriented tetrahedra: orient each one away from its
@@ -68,7 +75,7 @@ SimplexChampDefaut* FluxFaces::calcule(SimplexChampDefaut* flux)
       sens += n[x] * (centre / (nbSommets - 1) - oppose[x]);
     }
     double F = 0.0;
-    for (int x = 0; x < dimension; ++x) F += v[static_cast<std::size_t>(x)] * n[x];
+    for (int x = 0; x < dimension; ++x) F += v[x] * n[x];
     flux->getValeursNoeud(i)[0] = sens < 0.0 ? -F : F;
   }
   return flux;

@@ -173,6 +173,26 @@ TEST_F(ConvectionPnEssai, SystemeDUnTriangle)
     }
 }
 
+// A P1 velocity is taken at the centre of each face.
+TEST_F(ConvectionPnEssai, VitesseP1AuCentreDesFaces)
+{
+  const auto v = [](const ElementUnique::Position& p, int c) { return c == 0 ? p[0] + p[1] : 2 * p[0] - 0.5; };
+  ElementUnique e("ConvectionPn", 2, "");
+  e.p1(2, v);
+  e.p0({1.0});
+  e.p0({0.1});
+  e.calcule();
+  const essai::Points& x = essai::triangle;
+  const auto n = normales(x);
+  for (int k = 0; k < 3; ++k) {
+    const auto& p = x[static_cast<std::size_t>((k + 1) % 3)];
+    const auto& q = x[static_cast<std::size_t>((k + 2) % 3)];
+    const ElementUnique::Position centre = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, 0.0};
+    EXPECT_NEAR(e.comme<ConvectionPn>()->transport().flux(k), v(centre, 0) * n[k][0] + v(centre, 1) * n[k][1], 1e-14)
+        << "face " << k;
+  }
+}
+
 // A segment and a tetrahedron: the outward fluxes of a uniform velocity sum
 // to zero; the tetrahedron with two vertices swapped (negatively oriented)
 // gives the same fluxes on the same faces.
