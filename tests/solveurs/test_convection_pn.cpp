@@ -249,6 +249,30 @@ TEST_F(ConvectionPnEssai, SolutionsSansVoisin)
   EXPECT_NEAR(resoutBlocElement(s, 1)[0], u0 / (1 - dt * entrant / aire(x)), 1e-13);
 }
 
+// With inflow only from the boundary (outside 0) an element decays as
+// du/dt = -z/dt u, z = -dt sum_inflow F / V: the time-discontinuous scheme of
+// order n gives at the end of the step the (n, n+1) Pade approximant of
+// exp(-z), 1/(1 + z), (1 - z/3)/(1 + 2z/3 + z^2/6) and
+// (1 - 2z/5 + z^2/20)/(1 + 3z/5 + 3z^2/20 + z^3/60).
+TEST_F(ConvectionPnEssai, DecroissanceEnFinDePas)
+{
+  const double dt = 0.3, u0 = 2.0;
+  for (int ordre : {0, 1, 2}) {
+    ElementUnique e("ConvectionPn", 2, "{ Ordre= " + std::to_string(ordre) + " }");
+    transport(e, {0.7, -0.4}, {u0}, dt);
+    const Systeme s = e.calcule();
+    const TransportPn& t = e.comme<ConvectionPn>()->transport();
+    double z = 0.0;
+    for (int k = 0; k < 3; ++k) z -= dt * std::min(t.flux(k), 0.0) / t.mesure();
+    const double pade[3] = {1 / (1 + z), (1 - z / 3) / (1 + 2 * z / 3 + z * z / 6),
+                            (1 - 2 * z / 5 + z * z / 20) / (1 + 3 * z / 5 + 3 * z * z / 20 + z * z * z / 60)};
+    const std::vector<double> c = resoutBlocElement(s, ordre + 1);
+    double fin = 0.0;
+    for (int j = ordre; j >= 0; --j) fin = fin * dt + c[j];
+    EXPECT_NEAR(fin, u0 * pade[ordre], 1e-12) << "ordre " << ordre << ", z = " << z;
+  }
+}
+
 // A boundary-face row of the mesh (its last node a placeholder at the
 // largest finite double) has no flow and no diffusion: its value stays its
 // start value (plus its own kinetics), the value its neighbour sees enter.
