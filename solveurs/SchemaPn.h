@@ -83,11 +83,12 @@ public:
   // coefficient.
   void initialise(int ordre, int nbFaces, int composantes);
   // Measure, outward face fluxes of `vitesse` and time matrices of step dt.
-  // A simplex of another vertex count than the solver's ends the run. A
-  // boundary-face row of the mesh (last node a placeholder) gets no flux:
-  // its system keeps its start value, which its neighbour then sees as the
-  // value entering through that face.
-
+  // A simplex of another vertex count than the solver's ends the run. The
+  // distributed mesh appends its boundary faces as rows after the elements
+  // (last node a placeholder): they are element entities too, and the
+  // neighbours of the elements along the boundary. Such a row gets no flux,
+  // so its system keeps its start value, which its neighbour then sees as
+  // the value entering through that face.
   void prepare(Simplex* element, SimplexChamp* vitesse, double dt, const std::string& nom);
 
   // Block 0 (the element, bs x bs at `bloc`): A on every component, and for
