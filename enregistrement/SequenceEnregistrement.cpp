@@ -76,10 +76,13 @@
 #include "resolution/SLNuvPetscPar.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "resolution/SLNuvRenumeroteMaison.h"
+#include "solveurs/CinetiquesPn.h"
 #include "solveurs/ConvectionEST.h"
 #include "solveurs/ConvectionDiffusionReactionP1.h"
 #include "solveurs/ConvectionP1.h"
+#include "solveurs/ConvectionPn.h"
 #include "solveurs/ConvectionTenseurP1.h"
+#include "solveurs/ConvectionTenseurPn.h"
 #include "solveurs/CurvatureFlow.h"
 #include "solveurs/Leveller.h"
 #include "solveurs/Prolongement_gradn.h"
@@ -243,12 +246,23 @@ void enregistreExemplaires()
   enregistreLevellerT();
   enregistreSegregationP1();
   enregistreCurvatureFlow();
+  enregistreConvectionPn();
+  enregistreConvectionVecteurPn();
+  enregistreConvectionTenseurPn();
+  enregistreConvectionDiffusionPn();
+  enregistreOrientationPn();
+  enregistreMaxwellPn();
+  enregistreIsayevP0Pn();
+  enregistreCoranP0Pn();
+  enregistreKamalP0Pn();
+  enregistrePiloyanP0Pn();
   enregistreConvectionTenseurP1();
   enregistreOrientationP1();
   enregistreMaxwellP1();
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
+  enregistreAvramiDirectP0Pn();
   enregistreStokesMiniCompressibleP0();
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();

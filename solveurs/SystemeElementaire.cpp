@@ -21,9 +21,7 @@ void ecritSystemeElementaire(std::ostream& flux, int blockSize, int nbLignes, co
   }
 }
 
-namespace {
-
-int litCompte(std::istream& flux, const char* classe, const char* quoi)
+int litCompteSysteme(std::istream& flux, const char* classe, const char* quoi)
 {
   long valeur = -1;
   flux >> valeur;
@@ -32,7 +30,7 @@ int litCompte(std::istream& flux, const char* classe, const char* quoi)
   return static_cast<int>(valeur);
 }
 
-void litValeurs(std::istream& flux, long nombre, std::vector<double>& cible, const char* classe, const char* quoi)
+void litValeursSysteme(std::istream& flux, long nombre, std::vector<double>& cible, const char* classe, const char* quoi)
 {
   for (long i = 0; i < nombre; ++i) {
     double v = 0.0;
@@ -41,6 +39,8 @@ void litValeurs(std::istream& flux, long nombre, std::vector<double>& cible, con
     cible.push_back(v);
   }
 }
+
+namespace {
 
 long produit(std::initializer_list<long> facteurs, const char* classe)
 {
@@ -57,14 +57,14 @@ SystemeElementaireLu litSystemeElementaire(std::istream& flux, const char* class
                                            int nbBlocsAttendu)
 {
   SystemeElementaireLu lu;
-  lu.blockSize = litCompte(flux, classe, "taille de bloc");
-  lu.nbLignes = litCompte(flux, classe, "nombre de lignes");
+  lu.blockSize = litCompteSysteme(flux, classe, "taille de bloc");
+  lu.nbLignes = litCompteSysteme(flux, classe, "nombre de lignes");
   if (lu.nbLignes != nbLignesAttendu)
     ErreurFatale("Erreur : %s::lire : %d lignes lues, %d attendues\n", classe, lu.nbLignes, nbLignesAttendu);
-  litValeurs(flux, produit({lu.blockSize, lu.nbLignes}, classe), lu.b, classe, "second membre");
-  lu.nbBlocs = litCompte(flux, classe, "nombre de blocs");
+  litValeursSysteme(flux, produit({lu.blockSize, lu.nbLignes}, classe), lu.b, classe, "second membre");
+  lu.nbBlocs = litCompteSysteme(flux, classe, "nombre de blocs");
   if (lu.nbBlocs != nbBlocsAttendu)
     ErreurFatale("Erreur : %s::lire : %d blocs lus, %d attendus\n", classe, lu.nbBlocs, nbBlocsAttendu);
-  litValeurs(flux, produit({lu.nbBlocs, lu.blockSize, lu.blockSize}, classe), lu.a, classe, "matrice");
+  litValeursSysteme(flux, produit({lu.nbBlocs, lu.blockSize, lu.blockSize}, classe), lu.a, classe, "matrice");
   return lu;
 }

@@ -22,6 +22,12 @@ struct SystemeElementaireLu {
   std::vector<double> a;
 };
 
+// One count of an element-system dump (0 to INT_MAX), then `nombre` values
+// appended to `cible`; a failed read or a bad count ends the run with
+// "Erreur :" naming `classe` and what was read.
+int litCompteSysteme(std::istream& flux, const char* classe, const char* quoi);
+void litValeursSysteme(std::istream& flux, long nombre, std::vector<double>& cible, const char* classe, const char* quoi);
+
 // Reads what ecritSystemeElementaire writes after its "ggg" line. The values
 // are gathered as they arrive, so a wrong count on a short stream allocates
 // nothing large. A failed read or a negative or oversized count ends the run

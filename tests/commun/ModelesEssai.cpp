@@ -2,6 +2,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "maillage/Simplex.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Messages.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <fstream>
 #include <istream>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,6 +133,60 @@ void ModeleEssaiChampLineaire::Resoudre()
     std::printf("Solution lineaire a %g pres : %s\n", tolerance,
                 ecart[1] == 0.0 && ecart[0] <= tolerance ? "oui" : "non");
     std::printf("Somme de %s : %.4f\n", champ->donneNom(), somme[0]);
+  }
+}
+
+ModeleEssaiChampElements::ModeleEssaiChampElements(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+void ModeleEssaiChampElements::Resoudre()
+{
+  Modele::Resoudre();
+  if (nbChampsParametres() < 1 || !donnePartitionnement())
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : EssaiChampElements %s mal decrit\n", nom.c_str());
+  Champ_Par* champ = donneChampParametre(0);
+  KvPartitionnement::MaillageT* maillage = donnePartitionnement()->donneMaillage();
+  const int nc = champ->getNbComposantes();
+  const double* valeurs = champ->getValeurs();
+  const std::vector<double> fantomes(valeurs + champ->getIndiceFin() * nc, valeurs + champ->getNbTotal() * nc);
+  champ->miseAJourRecouvrement();
+  int perimes = 0;
+  for (std::size_t i = 0; i < fantomes.size(); ++i)
+    if (!(fantomes[i] == champ->getValeurs()[champ->getIndiceFin() * nc + static_cast<int>(i)])) ++perimes;
+  std::unique_ptr<Simplex> element(maillage->creeSimplex());
+  const int d = maillage->donneDimension();
+  double sommes[4] = {0.0, 0.0, 0.0, 0.0};  // count, sum, x moment, y moment
+  double extremes[2] = {HUGE_VAL, HUGE_VAL};  // min, -max
+  for (int k = champ->getIndiceDebut(); k < champ->getIndiceFin(); ++k) {
+    maillage->remplitSimplex(k, element.get());
+    // A boundary-face row stands at the centre of its face: its last node is
+    // a placeholder at the largest finite double.
+    const int n = element->getNbNoeuds();
+    const int reels = element->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max() ? n - 1 : n;
+    double centre[3] = {0.0, 0.0, 0.0};
+    for (int j = 0; j < reels; ++j)
+      for (int x = 0; x < d; ++x) centre[x] += element->donneNoeud(j)[x] / reels;
+    const double v = champ->getValeur(k, 0);
+    sommes[0] += 1.0;
+    sommes[1] += v;
+    sommes[2] += v * centre[0];
+    if (d > 1) sommes[3] += v * centre[1];
+    extremes[0] = std::min(extremes[0], v);
+    extremes[1] = std::min(extremes[1], -v);
+  }
+  MPI_Comm comm = contexteParallele->donneCommunicateur();
+  MPI_Allreduce(MPI_IN_PLACE, sommes, 4, MPI_DOUBLE, MPI_SUM, comm);
+  MPI_Allreduce(MPI_IN_PLACE, extremes, 2, MPI_DOUBLE, MPI_MIN, comm);
+  MPI_Allreduce(MPI_IN_PLACE, &perimes, 1, MPI_INT, MPI_SUM, comm);
+  if (estProcesseurMaitre()) {
+    const char* n = champ->donneNom();
+    std::printf("Copies fantomes egales aux proprietaires : %s (%d perimees)\n", perimes == 0 ? "oui" : "non", perimes);
+    std::printf("Elements de %s : %.0f\n", n, sommes[0]);
+    std::printf("Somme de %s : %.10f\n", n, sommes[1]);
+    std::printf("Moments de %s : %.10f %.10f\n", n, sommes[2], sommes[3]);
+    std::printf("Extremes de %s : %.10f %.10f\n", n, extremes[0], -extremes[1]);
   }
 }
 
@@ -298,6 +355,7 @@ void ModeleEssaiFichier::Resoudre()
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
+  new ModeleEssaiChampElements(exemplaire);
   new ModeleEssaiCavite(exemplaire);
   new ModeleEssai(exemplaire);
   new ModeleEssaiReprise(exemplaire);

@@ -83,6 +83,25 @@ public:
   Modele* Clone() const override { return new ModeleEssaiChampLineaire(); }
 };
 
+// EssaiChampElements: its run prints on the master, for the element field of
+// "Dependance.Champ" (first component), whether its ghost copies equal their
+// owners, then over the own elements of every process: their count, the sum
+// of the values, the sums of value x centroid coordinate (x and y; a
+// boundary-face row counts at the centre of its face), the
+// smallest and the largest value (ten decimals), so that runs at different
+// process counts can be compared line by line.
+class ModeleEssaiChampElements : public ModeleDeChamps {
+public:
+  static constexpr const char* nomType = "EssaiChampElements";
+  explicit ModeleEssaiChampElements(Exemplaire e);
+  explicit ModeleEssaiChampElements(ManagerDeFichier* bloc) : ModeleDeChamps(bloc) {}
+  ModeleEssaiChampElements() = default;
+  const char* getType() const override { return nomType; }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiChampElements(b); }
+  Modele* Clone() const override { return new ModeleEssaiChampElements(); }
+};
+
 // EssaiCavite: its run checks the lid-driven unit cube. The parameter fields
 // are the velocity (3 components) and the pressure (P1). It prints on the
 // master the largest gap of the boundary velocity to (1, 0, 0) inside the
