@@ -179,7 +179,8 @@ void ModeleSwappingLS::calculeVoisinsDirects(int total, const KvPartitionnement:
   std::vector<int> recues(static_cast<std::size_t>(somme) + 1);
   MPI_Gatherv(miennes.data(), compte, MPI_INT, recues.data(), comptes.data(), debuts.data(), MPI_INT, maitre,
               communicateur);
-  if (estMaitre) inserePaires(recues.data(), somme, total, -1, directs);
+  for (int q = 0; q < static_cast<int>(comptes.size()); ++q)
+    inserePaires(recues.data() + debuts[q], comptes[q], total, q, directs);
   recues.clear();
 
   std::vector<int> reunion = estMaitre ? paires(directs) : std::vector<int>{};
