@@ -415,7 +415,9 @@ TEST(ModeleSwappingLS, VersUneLSVivante)
   c.vivant = {1, 1};
   lanceSwapping(dossier, c, [&](const std::string& sortie) {
     EXPECT_EQ(sortie.find("Swapping du grain") != std::string::npos, rangEssai() == 0) << sortie;
-    if (rangEssai() == 0) EXPECT_NE(sortie.find(ligne(1, 0, 1)), std::string::npos) << sortie;
+    if (rangEssai() == 0) {
+      EXPECT_NE(sortie.find(ligne(1, 0, 1)), std::string::npos) << sortie;
+    }
     verifieValeurs("S_0", [](const double* p) { return X(p) == 2 ? -1e-6 : niveau0(p); });
     verifieValeurs("S_1", [](const double* p) {
       if (X(p) == 2) return niveau0(p);
@@ -489,7 +491,9 @@ TEST(ModeleSwappingLS, Coordinences)
       for (const auto& f : std::filesystem::directory_iterator(dossier.chemin))
         if (f.path().extension() == ".txt") fichiers.push_back(f.path().filename().string());
       EXPECT_EQ(fichiers, std::string(k.fichier).empty() ? std::vector<std::string>{} : std::vector<std::string>{k.fichier});
-      if (*k.fichier) EXPECT_EQ(lit(dossier.chemin / k.fichier), k.contenu);
+      if (*k.fichier) {
+        EXPECT_EQ(lit(dossier.chemin / k.fichier), k.contenu);
+      }
     });
   }
 }
@@ -557,7 +561,9 @@ TEST(ModeleSwappingLS, FiltreDesTailles)
     lanceSwapping(dossier, c, [&](const std::string& sortie) {
       const bool deplace = sortie.find("Swapping du grain") != std::string::npos;
       EXPECT_EQ(deplace, rangEssai() == 0 && k.deplace >= 0) << sortie;
-      if (deplace) EXPECT_NE(sortie.find(ligne(k.deplace, 0, 1)), std::string::npos) << sortie;
+      if (deplace) {
+        EXPECT_NE(sortie.find(ligne(k.deplace, 0, 1)), std::string::npos) << sortie;
+      }
       const bool information =
         sortie.find("Les voisins dont la taille est inferieure a la moyenne ne sont pas consideres\n") !=
         std::string::npos;
