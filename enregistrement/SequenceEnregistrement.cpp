@@ -67,6 +67,7 @@
 #include "modeles/etudes/ModeleFonctionCout.h"
 #include "modeles/etudes/ModeleOptGenetiqueKriging.h"
 #include "modeles/grains/ModeleIndicesPhases.h"
+#include "modeles/grains/ModeleSwappingLS.h"
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
@@ -202,6 +203,8 @@ void enregistreExemplaires()
   enregistreModeleIndicesPhases();
   // The direct level-set reinitialisation model.
   enregistreModeleReinitLevelSetDRT();
+  // Level-set swapping of grains.
+  enregistreModeleSwappingLS();
   // Grain volumes (after the level-set grain models).
   enregistreModeleVolumeGrains();
   // Parameter studies: preparation, execution, collection, optimiser, cost, best case.

@@ -5,6 +5,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "modeles/ModeleDeChamps.h"
 #include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
 #include "utilitaires/Processus.h"
 
 std::string nomMembre(const std::string& nom, int k)
@@ -35,4 +36,22 @@ MembresNumerotes membresRetenus(const ModeleDeChamps& modele, const std::string&
     membres.indices.push_back(k);
   }
   return membres;
+}
+
+bool estChampNoeuds(const Champ_Par& champ, const KvPartitionnement::MaillageT& maillage)
+{
+  const int debut = maillage.donnePremierIndice();
+  return champ.getSupport() == SupportP1 && champ.getValeurs() && champ.getIndiceDebut() == debut &&
+         champ.getIndiceFin() == debut + maillage.donneNbNoeuds();
+}
+
+long long nbNoeudsGlobal(const KvPartitionnement::MaillageT& maillage)
+{
+  long long noeuds = maillage.donneNbNoeuds();
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) {
+    MPI_Allreduce(MPI_IN_PLACE, &noeuds, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
+    ++statistiquesEchanges().collectives;
+  }
+  return noeuds;
 }

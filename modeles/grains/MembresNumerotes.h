@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+class Champ_Par;
 class ModeleDeChamps;
+namespace KvPartitionnement {
+class MaillageT;
+}
 
 struct MembresNumerotes {
   bool seul = false;        // N itself names a parameter field: no numbering
@@ -22,3 +26,11 @@ MembresNumerotes membresRetenus(const ModeleDeChamps& modele, const std::string&
 
 // "nom_k", or nom itself for k < 0.
 std::string nomMembre(const std::string& nom, int k);
+
+// A one-component node field of the mesh: entity i is node i, own nodes
+// first, so that an element's local vertex indices read it directly.
+bool estChampNoeuds(const Champ_Par& champ, const KvPartitionnement::MaillageT& maillage);
+
+// Own nodes summed over the processes (collective). Every grain holds a
+// node, so a grain count above it is no count.
+long long nbNoeudsGlobal(const KvPartitionnement::MaillageT& maillage);

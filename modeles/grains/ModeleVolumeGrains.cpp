@@ -120,8 +120,7 @@ void ModeleVolumeGrains::Resoudre()
   const int debutNoeuds = m->donnePremierIndice();
   const int finNoeuds = debutNoeuds + m->donneNbNoeuds();
   auto verifieNoeuds = [&](const Champ_Par* c) {
-    if (c->getSupport() != SupportP1 || !c->getValeurs() || c->getIndiceDebut() != debutNoeuds ||
-        c->getIndiceFin() != finNoeuds)
+    if (!estChampNoeuds(*c, *m))
       ARRET("Erreur : ModeleVolumeGrains %s : le champ %s n'est pas un champ aux noeuds du maillage du modele\n",
             nom.c_str(), c->donneNom());
   };
@@ -143,13 +142,9 @@ void ModeleVolumeGrains::Resoudre()
   const MPI_Comm communicateur = communicateurProcessus();
   int P = 1;
   if (communicateur != MPI_COMM_NULL) MPI_Comm_size(communicateur, &P);
-  // Every grain holds a node: a count above the mesh's nodes is no count,
-  // and would size the table (and every process's reduction) for nothing.
-  long long noeuds = finNoeuds - debutNoeuds;
-  if (P > 1) {
-    MPI_Allreduce(MPI_IN_PLACE, &noeuds, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
-    ++statistiquesEchanges().collectives;
-  }
+  // A count above the mesh's nodes would size the table (and every
+  // process's reduction) for nothing.
+  const long long noeuds = nbNoeudsGlobal(*m);
   if (Ngr > noeuds)
     ARRET("Erreur : ModeleVolumeGrains %s : %d grains annonces pour %lld noeuds\n", nom.c_str(), Ngr, noeuds);
   // The elements on a process boundary read the owners' indices.
