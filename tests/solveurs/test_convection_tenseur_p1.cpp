@@ -484,8 +484,8 @@ TEST_F(TenseurP1Essai, OrientationFormeFermee)
           const auto attendu = systemeFerme(d, e.x, u, forme);
           essai::compare(s.first, attendu.first, precision(d), quoi + " matrice");
           essai::compare(s.second, attendu.second, precision(d), quoi + " second membre");
-          if (nom == "SUPG") EXPECT_NEAR(e.comme<OrientationP1>()->donneTauS(), forme.tau, 1e-15) << quoi;
-          if (nom == "RFB") EXPECT_NEAR(e.comme<OrientationP1>()->donneTauBulle(), forme.tauBulle, 1e-15) << quoi;
+          if (nom == "SUPG") { EXPECT_NEAR(e.comme<OrientationP1>()->donneTauS(), forme.tau, 1e-15) << quoi; }
+          if (nom == "RFB") { EXPECT_NEAR(e.comme<OrientationP1>()->donneTauBulle(), forme.tauBulle, 1e-15) << quoi; }
         }
 }
 
@@ -515,7 +515,7 @@ TEST_F(TenseurP1Essai, EtatIsotropeFixe)
           Vecteur x;
           for (int j = 0; j < n; ++j) x.insert(x.end(), iso.begin(), iso.end());
           EXPECT_LT(maximum(residu(s, n, b, x)), 1e-13 * maximum(s.first)) << quoi;
-          if (repos && std::string(m.nom) == "RFB") EXPECT_EQ(e.comme<OrientationP1>()->donneTauBulle(), 1.0) << quoi;
+          if (repos && std::string(m.nom) == "RFB") { EXPECT_EQ(e.comme<OrientationP1>()->donneTauBulle(), 1.0) << quoi; }
         }
 }
 
