@@ -269,13 +269,16 @@ private:
         collecteCandidats(premierEnfant(n) + __builtin_ctz(m), p, resultat);
       return;
     }
+    // The codes and the rows are read whole or nearly: ask for all their
+    // lines at once rather than one after the other, the first few even
+    // before the head tells the leaf's size.
+    constexpr std::ptrdiff_t avance = 4 * 64;
+    for (std::ptrdiff_t o = 64; o < avance; o += 64) __builtin_prefetch(bloc(n) + o);
     const Feuille f = feuille(n);
     const std::size_t taille = f.taille;
     const unsigned char* const lignesFeuille = lignes(n, taille);
     const unsigned char* const indicesFeuille = indices(n, taille);
-    // The codes and the rows are read whole or nearly: ask for all their
-    // lines at once rather than one after the other.
-    for (const unsigned char* ligne = bloc(n) + 64; ligne < indicesFeuille; ligne += 64) __builtin_prefetch(ligne);
+    for (const unsigned char* ligne = bloc(n) + avance; ligne < indicesFeuille; ligne += 64) __builtin_prefetch(ligne);
     // A NaN coordinate has no code; the objects' tests decide for every item.
     if (std::any_of(p, p + d, [](double x) { return std::isnan(x); })) {
       for (std::size_t j = 0; j < taille; ++j)

@@ -71,14 +71,16 @@ void LocalisationLogarithmique<d, O>::construit(const std::string& region, const
 template <int d, class O>
 void LocalisationLogarithmique<d, O>::prepareAffines(bool surface)
 {
-  affines.clear();
+  affines.reset();
   if (surface || simplex->getDimension() != d || simplex->getNbNoeuds() != d + 1) return;
   // Only the volume rows get exact tests; a selection may end early.
   const int nbVolumes = maillage->nbElementsLocaux();
   int fin = 0;
   for (const auto& e : elements)
     if (e.first < nbVolumes) fin = e.first + 1;
-  affines.assign(static_cast<std::size_t>(fin) * tailleAffine, 0.0);
+  if (fin == 0) return;
+  // Not cleared first: on a large mesh that pass costs as much as the records.
+  affines.reset(new double[static_cast<std::size_t>(fin) * tailleAffine]);
   for (const auto& e : elements) {
     if (e.first >= fin) continue;
     maillage->remplitSimplex(e.first, simplex.get());
@@ -86,8 +88,10 @@ void LocalisationLogarithmique<d, O>::prepareAffines(bool surface)
     // The order of the exact test: the measure first, then the inverse.
     a[0] = simplex->calculMesure(nullptr);
     simplex->calculJacobienInverse();
-    std::copy(simplex->donneNoeud(0), simplex->donneNoeud(0) + d, a + 1);
-    std::copy(simplex->getLigneGradient(0), simplex->getLigneGradient(0) + d * d, a + 1 + d);
+    const double* x0 = simplex->donneNoeud(0);
+    const double* inverse = simplex->getLigneGradient(0);
+    for (int k = 0; k < d; ++k) a[1 + k] = x0[k];
+    for (int k = 0; k < d * d; ++k) a[1 + d + k] = inverse[k];
   }
 }
 
@@ -136,7 +140,7 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
   // Every candidate is tried: ask for what their tests read at once, so that
   // on a mesh larger than the caches the reads overlap instead of following
   // one another.
-  const bool prepare = !affines.empty();
+  const bool prepare = affines != nullptr;
   for (int k : L) {
     if (k >= finLignes) continue;
     if (prepare) {

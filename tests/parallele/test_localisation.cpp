@@ -216,8 +216,8 @@ public:
   LocalisationParLeSimplex(const MaillageT* m, int tailleMax)
       : lot::LocalisationLogarithmique<d, O>(m, "Volume", tailleMax, 0.001)
   {
-    EXPECT_FALSE(this->affines.empty()) << "the elements' tests are prepared";
-    this->affines.clear();
+    EXPECT_NE(this->affines, nullptr) << "the elements' tests are prepared";
+    this->affines.reset();
   }
 };
 
