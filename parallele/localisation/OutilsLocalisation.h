@@ -47,9 +47,9 @@ void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda
 
 // The barycentric coordinates of p in a d-simplex of first vertex x0 whose
 // inverse Jacobian has the rows `inverse` (row j, the gradient of
-// lambda_{j+1}, at inverse + j d). Inline, so that a locator keeping these per
-// element computes, with the same operations in the same order, the same
-// coordinates as coordonneesBarycentriques.
+// lambda_{j+1}, at inverse + j d). coordonneesBarycentriques ends here too,
+// so that a locator keeping x0 and the inverse per element gets, by the same
+// operations in the same order, the same coordinates to the bit.
 inline void coordonneesAffines(int d, const double* x0, const double* inverse, const double* p, double* lambda)
 {
   double somme = 0.0;
