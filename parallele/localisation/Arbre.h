@@ -247,18 +247,38 @@ private:
       subdivise(premier + e, std::move(fils[e]), tolerance, profondeur + 1, feuilles);
   }
 
+  // Bit e set when child e of the inner node n contains p.
+  unsigned enfantsContenant(const Noeud& n, const double* p) const
+  {
+    const int premier = premierEnfant(n);
+    if constexpr (O::enfantsParAxes) {
+      return O::enfantsContenant(noeuds[premier].region, noeuds[premier + nbEnfants - 1].region, p);
+    } else {
+      unsigned masque = 0;
+      for (int e = 0; e < nbEnfants; ++e)
+        if (noeuds[premier + e].region.contient(p)) masque |= 1u << e;
+      return masque;
+    }
+  }
+
   void collecteCandidats(int i, const double* p, std::vector<int>& resultat) const
   {
     const Noeud& n = noeuds[i];
     if (!estFeuille(n)) {
-      for (int e = premierEnfant(n); e < premierEnfant(n) + nbEnfants; ++e)
-        if (noeuds[e].region.contient(p)) collecteCandidats(e, p, resultat);
+      for (unsigned m = enfantsContenant(n, p); m != 0; m &= m - 1)
+        collecteCandidats(premierEnfant(n) + __builtin_ctz(m), p, resultat);
       return;
     }
+    // The codes and the rows are read whole or nearly: ask for all their
+    // lines at once rather than one after the other, the first few even
+    // before the head tells the leaf's size.
+    constexpr std::ptrdiff_t avance = 4 * 64;
+    for (std::ptrdiff_t o = 64; o < avance; o += 64) __builtin_prefetch(bloc(n) + o);
     const Feuille f = feuille(n);
     const std::size_t taille = f.taille;
     const unsigned char* const lignesFeuille = lignes(n, taille);
     const unsigned char* const indicesFeuille = indices(n, taille);
+    for (const unsigned char* ligne = bloc(n) + avance; ligne < indicesFeuille; ligne += 64) __builtin_prefetch(ligne);
     // A NaN coordinate has no code; the objects' tests decide for every item.
     if (std::any_of(p, p + d, [](double x) { return std::isnan(x); })) {
       for (std::size_t j = 0; j < taille; ++j)

@@ -124,6 +124,25 @@ public:
     return enfants;
   }
 
+  // The children of divise share, on each axis, the interval of their half:
+  // every child on the lower half the first child's, every child on the
+  // upper half the last child's. So these two tell which children hold p:
+  // bit i set when child i's contient would answer true.
+  static constexpr bool enfantsParAxes = true;
+  static unsigned enfantsContenant(const Boite& premier, const Boite& dernier, const double* p)
+  {
+    unsigned masque = (1u << nbEnfants) - 1;
+    for (int k = 0; k < d; ++k) {
+      unsigned moitieBasse = 0;  // the children on the lower half of axis k
+      for (int i = 0; i < nbEnfants; ++i)
+        if (!((i >> (d - 1 - k)) & 1)) moitieBasse |= 1u << i;
+      const bool bas = !(p[k] < premier.ci[k] || p[k] > premier.cs[k]);
+      const bool haut = !(p[k] < dernier.ci[k] || p[k] > dernier.cs[k]);
+      masque &= (bas ? moitieBasse : 0u) | (haut ? ~moitieBasse : 0u);
+    }
+    return masque;
+  }
+
   void affiche(std::ostream& flux) const
   {
     flux << " dim= " << d << " ci= ";

@@ -57,6 +57,7 @@ void LocalisationLogarithmique<d, O>::construit(const std::string& region, const
                   elements);
   racine = std::make_unique<Arbre<d, O>>(static_cast<unsigned>(tailleMax), *englobant, elements);
   racine->subdivise(tolerance);
+  prepareAffines(rangees.surface);
   if (rangees.surface) {
     surface = 1;
     // A dimension without face geometry keeps the element one.
@@ -65,6 +66,33 @@ void LocalisationLogarithmique<d, O>::construit(const std::string& region, const
   if (imprime)
     std::cout << tailleMax << " Localisation par arbre : " << racine->profondeur() << " " << racine->nombreNoeuds()
               << std::endl;
+}
+
+template <int d, class O>
+void LocalisationLogarithmique<d, O>::prepareAffines(bool surface)
+{
+  affines.reset();
+  if (surface || simplex->getDimension() != d || simplex->getNbNoeuds() != d + 1) return;
+  // Only the volume rows get exact tests; a selection may end early.
+  const int nbVolumes = maillage->nbElementsLocaux();
+  int fin = 0;
+  for (const auto& e : elements)
+    if (e.first < nbVolumes) fin = e.first + 1;
+  if (fin == 0) return;
+  // Not cleared first: on a large mesh that pass costs as much as the records.
+  affines.reset(new double[static_cast<std::size_t>(fin) * tailleAffine]);
+  for (const auto& e : elements) {
+    if (e.first >= fin) continue;
+    maillage->remplitSimplex(e.first, simplex.get());
+    double* a = &affines[static_cast<std::size_t>(e.first) * tailleAffine];
+    // The order of the exact test: the measure first, then the inverse.
+    a[0] = simplex->calculMesure(nullptr);
+    simplex->calculJacobienInverse();
+    const double* x0 = simplex->donneNoeud(0);
+    const double* inverse = simplex->getLigneGradient(0);
+    for (int k = 0; k < d; ++k) a[1 + k] = x0[k];
+    for (int k = 0; k < d * d; ++k) a[1 + d + k] = inverse[k];
+  }
 }
 
 template <int d, class O>
@@ -109,19 +137,34 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
   // A boundary-face row holds no volume: only the face geometry of "Surface"
   // locates a point in one.
   const int finLignes = surface ? maillage->donneNbEntites(KvPartitionnement::ELEMENTS) : maillage->nbElementsLocaux();
-  // Every candidate is tried: ask for their vertex lists at once, so that on
-  // a mesh larger than the caches their reads overlap instead of following
+  // Every candidate is tried: ask for what their tests read at once, so that
+  // on a mesh larger than the caches the reads overlap instead of following
   // one another.
-  for (int k : L)
-    if (k < finLignes) __builtin_prefetch(maillage->donneSommetsElement(k));
+  const bool prepare = affines != nullptr;
+  for (int k : L) {
+    if (k >= finLignes) continue;
+    if (prepare) {
+      const double* a = &affines[static_cast<std::size_t>(k) * tailleAffine];
+      __builtin_prefetch(a);
+      __builtin_prefetch(a + tailleAffine - 1);
+    } else {
+      __builtin_prefetch(maillage->donneSommetsElement(k));
+    }
+  }
   int meilleur = -1;
   double meilleurCritere = DBL_MAX;
   std::array<double, 4> meilleures{}, travail{};
   for (int k : L) {
     if (k >= finLignes) continue;
-    maillage->remplitSimplex(k, simplex.get());
-    if (simplex->calculMesure(nullptr) == 0.0) continue;
-    coordonneesBarycentriques(*simplex, p, coordonnees);
+    if (prepare) {
+      const double* a = &affines[static_cast<std::size_t>(k) * tailleAffine];
+      if (a[0] == 0.0) continue;
+      coordonneesAffines(d, a + 1, a + 1 + d, p, coordonnees);
+    } else {
+      maillage->remplitSimplex(k, simplex.get());
+      if (simplex->calculMesure(nullptr) == 0.0) continue;
+      coordonneesBarycentriques(*simplex, p, coordonnees);
+    }
     double c = 0.0;
     if (mode < 4) {
       for (int i = 0; i < n; ++i)
@@ -131,6 +174,8 @@ int LocalisationLogarithmique<d, O>::Localise(const double* p, double* critere, 
       double somme = 0.0;
       for (int i = 0; i < n; ++i) somme += std::fabs(coordonnees[i]);
       if (somme - 1.0 > 1e-10) {
+        // The prepared test left the work simplex as it was.
+        if (prepare) maillage->remplitSimplex(k, simplex.get());
         double cosinus = 0.0;
         c = std::fabs(simplex->distanceSigneeFace(p, &cosinus, nullptr));
       } else if (surface) {

@@ -56,6 +56,15 @@ protected:
   std::unique_ptr<Arbre<d, O>> racine;
   std::unique_ptr<Simplex> simplex;                // work geometry, a face one for "Surface"
   int surface = 0;
+  // What the exact test of a located element reads, prepared at build so
+  // that a query reads neither its vertex list nor its vertices: by row,
+  // tailleAffine values each, the element's measure, its first vertex and
+  // its inverse Jacobian's rows, all as the simplex computes them (the rows
+  // left out of the tree are never written nor read). Null when the rows are
+  // no full-dimension elements (faces, "Surface"). Like the bounding
+  // objects, it holds the mesh as it was at build.
+  static constexpr int tailleAffine = 1 + d + d * d;
+  std::unique_ptr<double[]> affines;
 
 private:
   // Work lists of the searches, kept to spare an allocation per point.
@@ -64,6 +73,7 @@ private:
 
   void construit(const std::string& region, const int* drapeauxElements, const ChampsExclusion* exclusion,
                  bool imprime);
+  void prepareAffines(bool surface);
 };
 
 } // namespace lot

@@ -65,18 +65,8 @@ void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda
     simplex.coordonneesBarycentriques(p, lambda);
     return;
   }
-  // Row j of the inverse Jacobian is the gradient of lambda_{j+1}.
   simplex.calculJacobienInverse();
-  const double* x0 = simplex.donneNoeud(0);
-  double somme = 0.0;
-  for (int j = 0; j < d; ++j) {
-    const double* g = simplex.getLigneGradient(j);
-    double v = 0.0;
-    for (int k = 0; k < d; ++k) v += g[k] * (p[k] - x0[k]);
-    lambda[j + 1] = v;
-    somme += v;
-  }
-  lambda[0] = 1.0 - somme;
+  coordonneesAffines(d, simplex.donneNoeud(0), simplex.getLigneGradient(0), p, lambda);
 }
 
 ChoixFace choixFinal(const ChoixFace& interieur, const ChoixFace& exterieur)

@@ -45,6 +45,24 @@ double critereBarycentrique(const double* lambda, int n);
 // candidate of every located point); otherwise the simplex's own solve.
 void coordonneesBarycentriques(Simplex& simplex, const double* p, double* lambda);
 
+// The barycentric coordinates of p in a d-simplex of first vertex x0 whose
+// inverse Jacobian has the rows `inverse` (row j, the gradient of
+// lambda_{j+1}, at inverse + j d). coordonneesBarycentriques ends here too,
+// so that a locator keeping x0 and the inverse per element gets, by the same
+// operations in the same order, the same coordinates to the bit.
+inline void coordonneesAffines(int d, const double* x0, const double* inverse, const double* p, double* lambda)
+{
+  double somme = 0.0;
+  for (int j = 0; j < d; ++j) {
+    const double* g = inverse + j * d;
+    double v = 0.0;
+    for (int k = 0; k < d; ++k) v += g[k] * (p[k] - x0[k]);
+    lambda[j + 1] = v;
+    somme += v;
+  }
+  lambda[0] = 1.0 - somme;
+}
+
 // A running choice of the nearest-face searches: a face, its signed distance
 // and its cosine, as LocaliseTous lists them.
 using ChoixFace = FaceProche;

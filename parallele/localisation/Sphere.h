@@ -59,6 +59,8 @@ public:
   double distanceMax(const double* p) const { return carreDistanceCentre(p) + r2; }
   // Not every point of that box is in the sphere.
   static constexpr bool cadreExact = false;
+  // The children of a sphere share no interval: each is tested whole.
+  static constexpr bool enfantsParAxes = false;
   // A box around the sphere, what a tree's leaves keep to scan their items
   // quickly. It is widened by far more than the rounding of contient's
   // squared distance, so that no point that test accepts lies outside.

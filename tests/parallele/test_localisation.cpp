@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -197,6 +198,137 @@ TEST(Localisation, ElementDegenereJamaisChoisi)
     auto l = fabrique(*m, genre);
     double critere, lambda[3];
     EXPECT_EQ(l->Localise(p, &critere, lambda, 0), 1);
+  }
+}
+
+// The tree locator keeps each element's measure, first vertex and inverse
+// Jacobian from its build instead of refilling the simplex for every
+// candidate. With them dropped it takes the simplex path again: both must
+// answer the same row, criterion and coordinates, bit for bit, in every
+// mode, at vertices, on edges and faces and a hair off them, in a sliver
+// and a flat element, outside the mesh, and at NaN and infinite points.
+namespace {
+
+template <int d, class O>
+class LocalisationParLeSimplex : public lot::LocalisationLogarithmique<d, O>
+{
+public:
+  LocalisationParLeSimplex(const MaillageT* m, int tailleMax)
+      : lot::LocalisationLogarithmique<d, O>(m, "Volume", tailleMax, 0.001)
+  {
+    EXPECT_NE(this->affines, nullptr) << "the elements' tests are prepared";
+    this->affines.reset();
+  }
+};
+
+// Elements' vertices, edge centres, centroids, and points on each face
+// and a hair inside and outside it; then points outside the mesh, NaN and
+// infinite ones.
+std::vector<double> pointsDifficiles(const MaillageT& m)
+{
+  const int d = m.donneDimension(), n = m.donneNbSommets();
+  std::unique_ptr<Simplex> s(m.creeSimplex());
+  std::vector<double> points;
+  const auto ajoute = [&](const std::vector<double>& lambda) {
+    for (int k = 0; k < d; ++k) {
+      double x = 0.0;
+      for (int j = 0; j < n; ++j) x += lambda[j] * s->donneNoeud(j)[k];
+      points.push_back(x);
+    }
+  };
+  // Some forty elements spread over the mesh.
+  const int pas = std::max(1, m.nbElementsLocaux() / 40);
+  for (int e = 0; e < m.nbElementsLocaux(); e += pas) {
+    m.remplitSimplex(e, s.get());
+    ajoute(std::vector<double>(n, 1.0 / n));
+    for (int j = 0; j < n; ++j) {
+      std::vector<double> sommet(n, 0.0);
+      sommet[j] = 1.0;
+      ajoute(sommet);
+      for (int i = 0; i < j; ++i) {
+        std::vector<double> milieu(n, 0.0);
+        milieu[i] = milieu[j] = 0.5;
+        ajoute(milieu);
+      }
+      for (double ecart : {0.0, 1e-11, -1e-11, 1e-9, -1e-9}) {
+        std::vector<double> face(n, (1.0 - ecart) / (n - 1));
+        face[j] = ecart;
+        ajoute(face);
+      }
+    }
+  }
+  const double nan = std::nan("");
+  for (double x : {-1.5, 1e6, nan, HUGE_VAL, -HUGE_VAL}) {
+    std::vector<double> p(points.begin(), points.begin() + d);
+    p[0] = x;
+    points.insert(points.end(), p.begin(), p.end());
+  }
+  points.insert(points.end(), d, nan);
+  return points;
+}
+
+template <int d, class O>
+void compareLesChemins(const MaillageT& m, int tailleMax)
+{
+  SCOPED_TRACE(testing::Message() << "capacity " << tailleMax);
+  testing::internal::CaptureStdout();  // the trees' build lines
+  lot::LocalisationLogarithmique<d, O> prepare(&m, "Volume", tailleMax, 0.001);
+  LocalisationParLeSimplex<d, O> simplex(&m, tailleMax);
+  testing::internal::GetCapturedStdout();
+  const int n = m.donneNbSommets();
+  const std::vector<double> points = pointsDifficiles(m);
+  testing::internal::CaptureStderr();  // a 1-D element has no face distance
+  for (std::size_t i = 0; i < points.size(); i += d) {
+    const double* p = &points[i];
+    // Modes 0 and 1 share their path, so do 2 and 3 up to the rounding, and
+    // 4 and above.
+    for (int mode : {0, 3, 4}) {
+      double critere[2] = {-1.0, -1.0}, lambda[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+      const int ligne = prepare.Localise(p, &critere[0], lambda[0], mode);
+      ASSERT_EQ(ligne, simplex.Localise(p, &critere[1], lambda[1], mode))
+          << "point " << i / d << " (" << p[0] << " ...) mode " << mode;
+      EXPECT_EQ(std::memcmp(&critere[0], &critere[1], sizeof(double)), 0) << critere[0] << " " << critere[1];
+      EXPECT_EQ(std::memcmp(lambda[0], lambda[1], n * sizeof(double)), 0) << "point " << i / d << " mode " << mode;
+    }
+  }
+  testing::internal::GetCapturedStderr();
+}
+
+template <int d>
+void compareLesCheminsDesArbres(const MaillageT& m)
+{
+  compareLesChemins<d, lot::Boite<d>>(m, 4);
+  compareLesChemins<d, lot::Boite<d>>(m, 256);
+  compareLesChemins<d, lot::Sphere<d>>(m, 4);
+}
+
+} // namespace
+
+TEST(Localisation, ExamensPreparesCommeParLeSimplex)
+{
+  // A regular tetrahedron, a sliver 1e-13 high on its base and a flat one.
+  MaillageGenere eclats;
+  eclats.dimension = 3;
+  eclats.nbSommets = 4;
+  eclats.nbNoeuds = 6;
+  eclats.coordonnees = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0.3, 0.3, -1e-13, 0.5, 0.5, 0};
+  eclats.lignes = {1, 2, 3, 4, 1, 3, 2, 5, 1, 2, 3, 6};
+  // A flat triangle first, then a true one sharing its edge.
+  MaillageGenere plat;
+  plat.dimension = 2;
+  plat.nbSommets = 3;
+  plat.nbNoeuds = 4;
+  plat.coordonnees = {0, 0, 1, 0, 0, 1, 2, 0};
+  plat.lignes = {1, 2, 4, 1, 2, 3};
+  std::vector<CasMaillage> cas = maillagesBoites();
+  cas.push_back({"eclats", eclats, {1, 1, 1}});
+  cas.push_back({"plat", plat, {2, 1, 0}});
+  for (const CasMaillage& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto m = essai::maillageLocal(c.g);
+    if (c.g.dimension == 1) compareLesCheminsDesArbres<1>(*m);
+    if (c.g.dimension == 2) compareLesCheminsDesArbres<2>(*m);
+    if (c.g.dimension == 3) compareLesCheminsDesArbres<3>(*m);
   }
 }
 

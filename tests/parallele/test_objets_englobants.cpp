@@ -181,6 +181,55 @@ TEST(ObjetsEnglobants, Division)
   EXPECT_EQ(cubes[5]->ci[2], 1.0);
 }
 
+// The tree reads only a box's first and last children to tell which of them
+// hold a point: the answer must be every child's own test, on and a hair
+// beside each child's ends, on a flat axis, and for NaN and infinite
+// coordinates.
+namespace {
+
+template <int d>
+void verifieEnfantsContenant(const Boite<d>& parent, double tolerance)
+{
+  const auto enfants = parent.divise(tolerance);
+  std::vector<std::array<double, d>> points;
+  for (const auto& e : enfants)
+    for (int k = 0; k < d; ++k)
+      for (double x : {e->ci[k], e->cs[k]})
+        for (double y : {x, std::nextafter(x, -HUGE_VAL), std::nextafter(x, HUGE_VAL)}) {
+          std::array<double, d> p;
+          for (int a = 0; a < d; ++a) p[a] = (e->ci[a] + e->cs[a]) / 2;
+          p[k] = y;
+          points.push_back(p);
+        }
+  for (double x : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    std::array<double, d> p;
+    for (int a = 0; a < d; ++a) p[a] = (parent.ci[a] + parent.cs[a]) / 2;
+    p[0] = x;
+    points.push_back(p);
+  }
+  for (const auto& p : points) {
+    unsigned attendu = 0;
+    for (int i = 0; i < Boite<d>::nbEnfants; ++i)
+      if (enfants[i]->contient(p.data())) attendu |= 1u << i;
+    EXPECT_EQ(Boite<d>::enfantsContenant(*enfants[0], *enfants[Boite<d>::nbEnfants - 1], p.data()), attendu)
+        << "point " << p[0] << " " << p[d - 1];
+  }
+}
+
+} // namespace
+
+TEST(ObjetsEnglobants, EnfantsContenantUnPoint)
+{
+  const double u0[1] = {-1}, u1[1] = {3};
+  verifieEnfantsContenant(Boite<1>(u0, u1, 0.0), 0.001);
+  const double c0[2] = {0.1, -7}, c1[2] = {0.3, 5};
+  verifieEnfantsContenant(Boite<2>(c0, c1, 0.001), 0.001);
+  verifieEnfantsContenant(Boite<2>(c0, c1, 0.0), 0.0);
+  // Flat on the last axis: both halves are the same plane.
+  const double b0[3] = {-1, 0, 2}, b1[3] = {3, 0.5, 2};
+  verifieEnfantsContenant(Boite<3>(b0, b1, 0.001), 0.001);
+}
+
 TEST(ObjetsEnglobants, Affichage)
 {
   const double c[2] = {1.5, -2};
