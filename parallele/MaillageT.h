@@ -893,7 +893,8 @@ public:
   // new ghosts merged into the ghost list.
   // `emetteurs`, when given, is the part of R whose notices were awaited (the
   // processes whose elements changed): the others' ghosts are unchanged.
-  void appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs = nullptr);
+  // Returns whether a sharing list changed.
+  bool appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs = nullptr);
   void termineAvisExternes(RequetesEchange& requetes);
 
   // Node transfer, after the element transfer and construitVoisNoeuds (V', R'

@@ -546,7 +546,7 @@ void MaillageT::fusionneNouveauxExternes(int garder)
   nbTnNouveaux.shrink_to_fit();
 }
 
-void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs)
+bool MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs)
 {
   const int P = nbProcessusMigration("appliqueAvisExternes");
   if (!avisRecus) ErreurFatale("Erreur : appliqueAvisExternes : avis non attendus (prepareEchangeElements)\n");
@@ -564,6 +564,7 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
                  avisRecus->donneNbVoisins(), E.donneNbVois());
   std::vector<int> curseurs(E.donneNbVois(), 0);
   std::vector<int> retraits, ajouts;
+  bool modifiees = false;
   NoeudListe** listes = donneProcsNoeuds();
   for (int i = 0; i <= nbNoeuds && E.donneNbVois() > 0; ++i) {
     retraits.clear();
@@ -586,6 +587,7 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
     }
     for (int p : retraits) retireDeListe(listes[i], p);
     for (int d : ajouts) ajouteEnTete(listes[i], d);
+    if (!retraits.empty() || !ajouts.empty()) modifiees = true;
   }
   for (int j = 0; j < E.donneNbVois(); ++j)
     if (curseurs[j] != avisRecus->nbEntites(j))
@@ -596,7 +598,10 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
   // Own nodes of the elements sent (none when this process sent none).
   if (elementsEmballes)
     for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
-      if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) ajouteEnTete(listes[i], marquesNoeuds[i]);
+      if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) {
+        ajouteEnTete(listes[i], marquesNoeuds[i]);
+        modifiees = true;
+      }
   elementsEmballes = false;
   marquesNoeuds.clear();
   marquesNoeuds.shrink_to_fit();
@@ -605,6 +610,7 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
 
   if (nbNouveauxExternes > 0) fusionneNouveauxExternes(nbNoeudsExternes);
   libereDeriveesMigration();
+  return modifiees;
 }
 
 void MaillageT::termineAvisExternes(RequetesEchange& requetes)

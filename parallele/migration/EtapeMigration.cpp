@@ -606,8 +606,8 @@ struct ResultatPasse
 // holders, the new numbers of its ghosts): what it would send says that
 // nothing changed. Otherwise it leaves the pass after the decision. b: the
 // partner's own node count, the numbers the sent nodes take follow it. On
-// return the node sets and sharing lists of a process that took part are
-// rebuilt from its own lists.
+// return the node sets of a process whose ghost list or sharing lists changed
+// are rebuilt from them, with no message.
 ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
 {
   const int envE = bilan.elementsEnvoyes, recE = bilan.elementsRecus;
@@ -617,6 +617,8 @@ ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* m
   if (!d.globale) return ResultatPasse{};
   if (!bouge && d.bougent.empty()) return ResultatPasse{true, false};
   const EvenementsEtape& ev = evenementsEtape();
+  const long long recouvrementAvant = m.donneGenerationRecouvrement();
+  bool listesModifiees = false;
   {
     const Vois& V = *m.voisEnvoi();
     const Vois& R = *m.voisReception();
@@ -647,12 +649,14 @@ ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* m
     }
     PetscLogEventEnd(ev.trElements, 0, 0, 0, 0);
     PetscLogEventBegin(ev.trAvis, 0, 0, 0, 0);
-    m.appliqueAvisExternes(avisRecus, R, &emetteurs);
+    listesModifiees = m.appliqueAvisExternes(avisRecus, R, &emetteurs);
     if (bouge) m.termineAvisExternes(avisEnvoyes);
     PetscLogEventEnd(ev.trAvis, 0, 0, 0, 0);
   }
+  // A process that moved nothing kept its ghost list: its owners' set stands,
+  // and the holders' set is only read by a process that sends nodes.
   PetscLogEventBegin(ev.trEnsembles, 0, 0, 0, 0);
-  m.deriveVoisNoeuds();
+  if (bouge) m.deriveVoisNoeuds();
   PetscLogEventEnd(ev.trEnsembles, 0, 0, 0, 0);
   PetscLogEventBegin(ev.trNoeuds, 0, 0, 0, 0);
   const Vois& Vp = *m.voisEnvoi();
@@ -679,10 +683,11 @@ ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* m
   m.appliqueNumeros(numeros);
   if (envN > 0) m.termineEnvoiNumeros(numerosEnvoyes);
   PetscLogEventEnd(ev.trNumeros, 0, 0, 0, 0);
+  const bool change = bouge || listesModifiees || m.donneGenerationRecouvrement() != recouvrementAvant;
   PetscLogEventBegin(ev.trEnsembles, 0, 0, 0, 0);
-  m.deriveVoisNoeuds();
+  if (change) m.deriveVoisNoeuds();
   PetscLogEventEnd(ev.trEnsembles, 0, 0, 0, 0);
-  return ResultatPasse{true, true};
+  return ResultatPasse{true, change};
 }
 
 // Node sets, then the sharing lists they are read with.
