@@ -234,6 +234,11 @@ public:
   virtual void reconstruitProcsNoeuds();
   // voisEnvoi from the ghost list and voisReception, its reverse (collective).
   virtual MaillageT& construitVoisNoeuds();
+  // The same two sets without a message: voisReception counts, per process,
+  // the own nodes whose sharing list names it. Exact only while the sharing
+  // lists are (a migration pass keeps them so through its ghost notices); the
+  // lists themselves stay current, in the order reconstruitProcsNoeuds gives.
+  void deriveVoisNoeuds();
   void detruitVoisNoeuds();
   // voisFaces from the external elements and its reverse (collective).
   virtual MaillageT& construitVoisFaces();
@@ -730,6 +735,10 @@ protected:
     ordreEnvoiCache = OrdreEnvoi();
     generationOrdreEnvoi = -1;
   }
+  // Owners whose new numbers posteReceptionNumeros awaits, ascending; empty
+  // when it awaits every owner of the ghosts.
+  std::vector<int> proprietairesNumeros;
+  bool numerosPartiels = false;
   int nbNoeudsExternes = 0;                   // ghost nodes
   std::unique_ptr<PairOO<int, int>[]> Equi;   // ghost nodes, sorted, no duplicate
   std::unique_ptr<int[]> TnLocNext;
@@ -882,7 +891,10 @@ public:
   void termineEnvoiElements(RequetesEchange& requete);
   // Sharing lists from the neighbours' notices and the sent elements, then the
   // new ghosts merged into the ghost list.
-  void appliqueAvisExternes(RequetesEchange& requetes, const Vois& R);
+  // `emetteurs`, when given, is the part of R whose notices were awaited (the
+  // processes whose elements changed): the others' ghosts are unchanged.
+  // Returns whether a sharing list changed.
+  bool appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs = nullptr);
   void termineAvisExternes(RequetesEchange& requetes);
 
   // Node transfer, after the element transfer and construitVoisNoeuds (V', R'
@@ -895,7 +907,9 @@ public:
   //   termineEnvoiNumeros.
   // The t-th sent node becomes (b + t, partner), b being the partner's own
   // node count before it appends them.
-  RequetesEchange posteReceptionNumeros(const Vois& Vp);
+  // With `partiel`, Vp may hold only some owners of the ghosts (those that
+  // send nodes): the ghosts of the others keep their identity.
+  RequetesEchange posteReceptionNumeros(const Vois& Vp, bool partiel = false);
   // Sends the length of the node records to the partner the marks name (to
   // `partenaire` when no slot is marked).
   RequetesEchange envoieTailleNoeuds(int S, const int* marques, int partenaire = -1);
@@ -1212,6 +1226,7 @@ protected:
   // Working state of a pass (released at its end).
   std::vector<int> marquesNoeuds;   // own node number -> destination of a sent element using it, or -1
   std::vector<int> marquesExternes; // ghost position -> the same
+  bool elementsEmballes = false;    // the marks above hold this pass's sent elements
   int nbNouveauxExternes = 0;       // ghosts met in the pass, sorted, with their chains
   std::vector<PairOO<int, int>> nouveauxExternes;
   std::vector<int> teteNouveaux, queueNouveaux, nbTnNouveaux;

@@ -15,27 +15,6 @@
 
 namespace KvPartitionnement {
 
-namespace {
-
-// Position of rank p in a set whose ranks ascend (the reverse sets), by
-// binary search; -1 when absent.
-int positionRang(const Vois& vois, int p)
-{
-  int bas = 0, haut = vois.donneNbVois() - 1;
-  while (bas <= haut) {
-    const int milieu = bas + (haut - bas) / 2;
-    const int v = vois.donneVoisin(milieu);
-    if (v == p) return milieu;
-    if (v < p)
-      bas = milieu + 1;
-    else
-      haut = milieu - 1;
-  }
-  return -1;
-}
-
-} // namespace
-
 void MaillageT::verifieVoisNoeuds(const char* operation) const { verifieTopologieNoeuds(operation, false); }
 
 void MaillageT::verifieTopologieNoeuds(const char* operation, bool listes) const
@@ -67,6 +46,44 @@ MaillageT& MaillageT::construitVoisNoeuds()
   generationVoisNoeuds = nouvelleGeneration();
   recouvrementDesVoisNoeuds = generationRecouvrement;
   return *this;
+}
+
+void MaillageT::deriveVoisNoeuds()
+{
+  if (procsNoeuds.empty() && nbNoeuds > 0 && contexteParallele && contexteParallele->donneNbProcesseurs() > 1)
+    ErreurFatale("Erreur : deriveVoisNoeuds : les listes de partage des noeuds n'existent pas\n");
+  // Each list in descending rank, as reconstruitProcsNoeuds leaves it (the
+  // exchanges walk the lists in that order), counted per process on the way.
+  std::vector<int> valeurs, tous;
+  for (std::size_t r = 0; r < procsNoeuds.size(); ++r) {
+    NoeudListe* tete = procsNoeuds[r];
+    if (!tete) continue;
+    valeurs.clear();
+    for (NoeudListe* q = tete; q; q = q->suivant) valeurs.push_back(q->valeur);
+    std::sort(valeurs.begin(), valeurs.end(), [](int a, int b) { return a > b; });
+    std::size_t i = 0;
+    for (NoeudListe* q = tete; q; q = q->suivant) q->valeur = valeurs[i++];
+    tous.insert(tous.end(), valeurs.begin(), valeurs.end());
+  }
+  std::sort(tous.begin(), tous.end());
+  std::vector<int> rangs, nombres;
+  for (std::size_t i = 0; i < tous.size(); ++i) {
+    if (i == 0 || tous[i] != tous[i - 1]) {
+      if (tous[i] < 0) ErreurFatale("Erreur : deriveVoisNoeuds : un noeud est partage avec le processus %d\n", tous[i]);
+      rangs.push_back(tous[i]);
+      nombres.push_back(0);
+    }
+    ++nombres.back();
+  }
+  detruitVoisNoeuds();
+  voisinsEnvoi = std::make_unique<Vois>(*this);
+  voisinsReception = std::make_unique<Vois>(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
+  generationVoisNoeuds = nouvelleGeneration();
+  recouvrementDesVoisNoeuds = generationRecouvrement;
+  // The lists were rewritten in place: a new generation, read with these sets.
+  libereOrdreEnvoi();
+  generationProcsNoeuds = nouvelleGeneration();
+  voisNoeudsDesProcsNoeuds = generationVoisNoeuds;
 }
 
 void MaillageT::detruitVoisNoeuds()
@@ -163,7 +180,7 @@ const MaillageT::OrdreEnvoi& MaillageT::ordreEnvoi(const char* operation) const
     // Rows below the first node number hold no node.
     if (q && static_cast<int>(r) < premierIndice) incoherent(q->valeur);
     for (; q; q = q->suivant) {
-      const int j = positionRang(partageurs, q->valeur);
+      const int j = partageurs.positionRang(q->valeur);
       if (j < 0 || curseurs[j] == fins[j]) incoherent(q->valeur);
       ordre.lignes[curseurs[j]] = static_cast<int>(r);
       ordre.entites.push_back(curseurs[j]++);

@@ -106,10 +106,13 @@ void MaillageT::libereDeriveesMigration()
 RequetesEchange MaillageT::prepareEchangeElements(const Vois& R)
 {
   nbProcessusMigration("prepareEchangeElements");
-  marquesExternes.assign(static_cast<std::size_t>(nbNoeudsExternes), -1);
+  // The marks are made by the sending side only (emballeElements): a process
+  // that sends nothing pays nothing for them.
+  marquesExternes.clear();
+  marquesNoeuds.clear();
+  elementsEmballes = false;
   avisRecus = std::make_unique<TamponEchange<int>>(2, R);
   RequetesEchange requetes = avisRecus->recevoir();
-  marquesNoeuds.assign(static_cast<std::size_t>(nbNoeuds) + 1, -1);
   nbNouveauxExternes = 0;
   return requetes;
 }
@@ -149,9 +152,10 @@ void MaillageT::emballeElements(int E, int* marques)
   const int P = nbProcessusMigration("emballeElements");
   if (E != nbElements)
     ErreurFatale("Erreur : emballeElements : %d elements annonces pour %d elements du maillage\n", E, nbElements);
-  if (marquesNoeuds.size() != static_cast<std::size_t>(nbNoeuds) + 1 ||
-      marquesExternes.size() != static_cast<std::size_t>(nbNoeudsExternes))
-    ErreurFatale("Erreur : emballeElements : marques des noeuds absentes (prepareEchangeElements)\n");
+  if (!avisRecus) ErreurFatale("Erreur : emballeElements : echange non prepare (prepareEchangeElements)\n");
+  marquesExternes.assign(static_cast<std::size_t>(nbNoeudsExternes), -1);
+  marquesNoeuds.assign(static_cast<std::size_t>(nbNoeuds) + 1, -1);
+  elementsEmballes = true;
   const int V = nbSommets, L = longueurRecord(V);
   int nbMarques = 0;
   for (int k = 0; k < E; ++k) {
@@ -247,7 +251,7 @@ void MaillageT::prepareAvisExternes(const Vois& V)
   for (int i = 0; i < nbNoeudsExternes; ++i) {
     int* avis = avisEnvoyes->entite(i);
     avis[0] = NbTnNext[i];
-    avis[1] = marquesExternes[i];
+    avis[1] = elementsEmballes ? marquesExternes[i] : -1;
   }
   marquesExternes.clear();
   int g = 0;
@@ -330,28 +334,44 @@ void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
 void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete)
 {
   litElementsRecus(n, requete);
-  const int P = contexteParallele->donneNbProcesseurs();
   const int V = nbSommets, E = nbElements;
   const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
   const Paire* t = SimpletB::connectivite.get();
 
-  // The main contributor: the process named by most new entries.
-  std::vector<int> comptes(P, 0), plusGrand(P, 0);
-  for (std::ptrdiff_t s = debut; s < fin; ++s)
-    if (t[s].proc != rang) {
-      ++comptes[t[s].proc];
-      plusGrand[t[s].proc] = std::max(plusGrand[t[s].proc], t[s].numero);
+  // The main contributor: the process named by most new entries (the lowest
+  // rank on a tie). The entries name few processes, runs of them the same:
+  // a short list searched from the last one met, never a table per process.
+  struct Contributeur
+  {
+    int proc, compte, plusGrand;
+  };
+  std::vector<Contributeur> contributeurs;
+  std::size_t dernier = 0;
+  for (std::ptrdiff_t s = debut; s < fin; ++s) {
+    const Paire x = t[s];
+    if (x.proc == rang) continue;
+    if (dernier >= contributeurs.size() || contributeurs[dernier].proc != x.proc) {
+      dernier = 0;
+      while (dernier < contributeurs.size() && contributeurs[dernier].proc != x.proc) ++dernier;
+      if (dernier == contributeurs.size()) contributeurs.push_back(Contributeur{x.proc, 0, 0});
     }
-  int c = -1;
-  for (int p = 0; p < P; ++p)
-    if (comptes[p] > 0 && (c < 0 || comptes[p] > comptes[c])) c = p;
+    ++contributeurs[dernier].compte;
+    contributeurs[dernier].plusGrand = std::max(contributeurs[dernier].plusGrand, x.numero);
+  }
+  int c = -1, plusGrandC = 0, entreesC = 0;
+  for (const Contributeur& k : contributeurs)
+    if (c < 0 || k.compte > entreesC || (k.compte == entreesC && k.proc < c)) {
+      c = k.proc;
+      entreesC = k.compte;
+      plusGrandC = k.plusGrand;
+    }
 
   // Dense table of c: state (0 unseen, -1 already a ghost, 1 new ghost), head
   // and count.
   const Paire* equi = Equi.get();
   const Paire* debutC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c));
   const Paire* finC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c + 1));
-  int borne = c >= 0 ? plusGrand[c] : 0;
+  int borne = c >= 0 ? plusGrandC : 0;
   if (finC != debutC) borne = std::max(borne, (finC - 1)->numero);
   std::vector<signed char> etat(c >= 0 ? static_cast<std::size_t>(borne) + 1 : 0, 0);
   std::vector<int> teteC(etat.size(), -1), compteC(etat.size(), 0);
@@ -526,7 +546,7 @@ void MaillageT::fusionneNouveauxExternes(int garder)
   nbTnNouveaux.shrink_to_fit();
 }
 
-void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R)
+bool MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, const Vois* emetteurs)
 {
   const int P = nbProcessusMigration("appliqueAvisExternes");
   if (!avisRecus) ErreurFatale("Erreur : appliqueAvisExternes : avis non attendus (prepareEchangeElements)\n");
@@ -536,16 +556,23 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R)
       ErreurFatale("Erreur : appliqueAvisExternes : les listes de partage des noeuds n'existent pas\n");
     procsNoeuds.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
   }
-  std::vector<int> position(P, -1), curseurs(R.donneNbVois(), 0);
-  for (int i = 0; i < R.donneNbVois(); ++i) position[R.donneVoisin(i)] = i;
+  // Notices come from the processes of E (R itself when no part is given): a
+  // holder outside it kept its elements, so its ghosts are as they were.
+  const Vois& E = emetteurs ? *emetteurs : R;
+  if (avisRecus->donneNbVoisins() != E.donneNbVois())
+    ErreurFatale("Erreur : appliqueAvisExternes : avis attendus de %d processus, %d emetteurs\n",
+                 avisRecus->donneNbVoisins(), E.donneNbVois());
+  std::vector<int> curseurs(E.donneNbVois(), 0);
   std::vector<int> retraits, ajouts;
+  bool modifiees = false;
   NoeudListe** listes = donneProcsNoeuds();
-  for (int i = 0; i <= nbNoeuds; ++i) {
+  for (int i = 0; i <= nbNoeuds && E.donneNbVois() > 0; ++i) {
     retraits.clear();
     ajouts.clear();
     for (const NoeudListe* q = listes[i]; q; q = q->suivant) {
       const int p = q->valeur;
-      const int j = (p >= 0 && p < P) ? position[p] : -1;
+      const int j = E.positionRang(p);
+      if (j < 0 && emetteurs && R.positionRang(p) >= 0) continue;
       if (j < 0 || curseurs[j] >= avisRecus->nbEntites(j))
         ErreurFatale("Erreur : appliqueAvisExternes : le noeud %d est partage avec le processus %d, qui n'envoie pas "
                      "d'avis pour lui\n", i, p);
@@ -560,20 +587,30 @@ void MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R)
     }
     for (int p : retraits) retireDeListe(listes[i], p);
     for (int d : ajouts) ajouteEnTete(listes[i], d);
+    if (!retraits.empty() || !ajouts.empty()) modifiees = true;
   }
-  for (int j = 0; j < R.donneNbVois(); ++j)
+  for (int j = 0; j < E.donneNbVois(); ++j)
     if (curseurs[j] != avisRecus->nbEntites(j))
       ErreurFatale("Erreur : appliqueAvisExternes : %d avis du processus %d, %d noeuds partages avec lui\n",
-                   avisRecus->nbEntites(j), R.donneVoisin(j), curseurs[j]);
+                   avisRecus->nbEntites(j), E.donneVoisin(j), curseurs[j]);
   avisRecus.reset();
 
-  for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
-    if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) ajouteEnTete(listes[i], marquesNoeuds[i]);
+  // Own nodes of the elements sent (none when this process sent none).
+  if (elementsEmballes)
+    for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
+      if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) {
+        ajouteEnTete(listes[i], marquesNoeuds[i]);
+        modifiees = true;
+      }
+  elementsEmballes = false;
   marquesNoeuds.clear();
   marquesNoeuds.shrink_to_fit();
+  marquesExternes.clear();
+  marquesExternes.shrink_to_fit();
 
-  fusionneNouveauxExternes(nbNoeudsExternes);
+  if (nbNouveauxExternes > 0) fusionneNouveauxExternes(nbNoeudsExternes);
   libereDeriveesMigration();
+  return modifiees;
 }
 
 void MaillageT::termineAvisExternes(RequetesEchange& requetes)

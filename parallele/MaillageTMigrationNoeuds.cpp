@@ -81,14 +81,18 @@ void MaillageT::agranditNoeuds(int capacite)
   nbNoeudsTable = capacite;
 }
 
-RequetesEchange MaillageT::posteReceptionNumeros(const Vois& Vp)
+RequetesEchange MaillageT::posteReceptionNumeros(const Vois& Vp, bool partiel)
 {
   nbProcessusMigration("posteReceptionNumeros");
   long long total = 0;
   for (int i = 0; i < Vp.donneNbVois(); ++i) total += Vp.donneNombre(i);
-  if (total != nbNoeudsExternes)
+  if (partiel ? total > nbNoeudsExternes : total != nbNoeudsExternes)
     ErreurFatale("Erreur : posteReceptionNumeros : %lld noeuds fantomes dans l'ensemble des proprietaires, %d dans "
                  "la liste\n", total, nbNoeudsExternes);
+  numerosPartiels = partiel;
+  proprietairesNumeros.clear();
+  if (partiel)
+    for (int i = 0; i < Vp.donneNbVois(); ++i) proprietairesNumeros.push_back(Vp.donneVoisin(i));
   nbNouveauxExternes = 0;
   numerosRecus = std::make_unique<TamponEchange<Paire>>(1, Vp);
   return numerosRecus->recevoir();
@@ -158,7 +162,7 @@ RequetesEchange MaillageT::posteReceptionNoeuds(int partenaire, int r)
 
 void MaillageT::prepareNumerosEnvoi(int b, int S, const int* marques, const Vois& Rp)
 {
-  const int P = nbProcessusMigration("prepareNumerosEnvoi");
+  nbProcessusMigration("prepareNumerosEnvoi");
   if (S != nbNoeuds + 1) ErreurFatale("Erreur : prepareNumerosEnvoi : %d places pour %d noeuds\n", S, nbNoeuds);
   // The identity each slot's node will have once emballeNoeuds has run.
   std::vector<Paire> identites(S);
@@ -171,12 +175,11 @@ void MaillageT::prepareNumerosEnvoi(int b, int S, const int* marques, const Vois
   for (int k = 0; k < S - trous; ++k) identites[occupant[k]].fixe(k, rang);
 
   numerosEnvoyes = std::make_unique<TamponEchange<Paire>>(1, Rp);
-  std::vector<int> position(P, -1), curseurs(Rp.donneNbVois(), 0);
-  for (int j = 0; j < Rp.donneNbVois(); ++j) position[Rp.donneVoisin(j)] = j;
+  std::vector<int> curseurs(Rp.donneNbVois(), 0);
   NoeudListe** listes = donneProcsNoeuds();
   for (int i = 0; listes && i < S; ++i)
     for (const NoeudListe* q = listes[i]; q; q = q->suivant) {
-      const int j = (q->valeur >= 0 && q->valeur < P) ? position[q->valeur] : -1;
+      const int j = Rp.positionRang(q->valeur);
       if (j < 0 || curseurs[j] >= numerosEnvoyes->nbEntites(j))
         ErreurFatale("Erreur : prepareNumerosEnvoi : le noeud %d est partage avec le processus %d, absent de "
                      "l'ensemble des detenteurs\n", i, q->valeur);
@@ -345,29 +348,53 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
   if (!numerosRecus) ErreurFatale("Erreur : appliqueNumeros : numeros non attendus (posteReceptionNumeros)\n");
   numerosRecus->attendre(requetes);
   const int G = nbNoeudsExternes;
-  std::vector<char> arrive(static_cast<std::size_t>(G), 0);
-  bool renommes = false;
-  for (int j = 0; j < G; ++j) {
-    const Paire nouvelle = *numerosRecus->entite(j);
-    if (!(nouvelle == Equi[j])) renommes = true;
-    renommeChaine(TnLocNext[j], nouvelle);
-    if (nouvelle.proc == rang) {
-      const int k = nouvelle.numero;
-      if (k < 1 || k > nbNoeuds || donneNbElementsParNoeud()[k] != 0)
-        ErreurFatale("Erreur : appliqueNumeros : le noeud fantome %d devient le noeud %d du processus\n", j, k);
-      donneTeteInverse()[k] = TnLocNext[j];
-      donneQueueInverse()[k] = TnLocNextR[j];
-      donneNbElementsParNoeud()[k] = NbTnNext[j];
-      arrive[j] = 1;
-    } else {
-      Equi[j] = nouvelle;
+  // The ghosts whose owner sent numbers: all of them, or (partial) the blocks
+  // of those owners in Equi, which is sorted by owner then number.
+  std::vector<std::pair<int, int>> plages;
+  if (!numerosPartiels) {
+    plages.emplace_back(0, G);
+  } else {
+    const Paire* equi = Equi.get();
+    for (std::size_t i = 0; i < proprietairesNumeros.size(); ++i) {
+      const int p = proprietairesNumeros[i];
+      const int debut = static_cast<int>(std::lower_bound(equi, equi + G, Paire(0, p)) - equi);
+      const int fin = static_cast<int>(std::lower_bound(equi, equi + G, Paire(0, p + 1)) - equi);
+      if (fin - debut != numerosRecus->nbEntites(static_cast<int>(i)))
+        ErreurFatale("Erreur : appliqueNumeros : %d numeros du processus %d pour %d noeuds fantomes\n",
+                     numerosRecus->nbEntites(static_cast<int>(i)), p, fin - debut);
+      plages.emplace_back(debut, fin);
     }
   }
-  // Diagnostic only: a vertex naming no process of the communicator.
+  std::vector<char> arrive(static_cast<std::size_t>(G), 0);
+  bool renommes = false;
+  int lus = 0;
+  for (const auto& [debut, fin] : plages)
+    for (int j = debut; j < fin; ++j) {
+      const Paire nouvelle = *numerosRecus->entite(lus++);
+      if (!(nouvelle == Equi[j])) renommes = true;
+      if (!(nouvelle == Equi[j])) renommeChaine(TnLocNext[j], nouvelle);
+      if (nouvelle.proc == rang) {
+        const int k = nouvelle.numero;
+        if (k < 1 || k > nbNoeuds || donneNbElementsParNoeud()[k] != 0)
+          ErreurFatale("Erreur : appliqueNumeros : le noeud fantome %d devient le noeud %d du processus\n", j, k);
+        donneTeteInverse()[k] = TnLocNext[j];
+        donneQueueInverse()[k] = TnLocNextR[j];
+        donneNbElementsParNoeud()[k] = NbTnNext[j];
+        arrive[j] = 1;
+      } else {
+        Equi[j] = nouvelle;
+      }
+    }
+  // Diagnostic only: a vertex naming no process of the communicator (a
+  // partial receive renames ghosts only, and checks their new owners).
   const Paire* t = SimpletB::connectivite.get();
-  const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
+  const std::ptrdiff_t nbEntrees = numerosPartiels ? 0 : static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
   for (std::ptrdiff_t e = 0; e < nbEntrees; ++e)
     if (t[e].proc >= P) std::printf("Problème d'affichage sans définir COUT\n");
+  for (const auto& [debut, fin] : plages)
+    for (int j = debut; numerosPartiels && j < fin; ++j)
+      if (!arrive[j] && (Equi[j].proc < 0 || Equi[j].proc >= P))
+        ErreurFatale("Erreur : appliqueNumeros : le noeud fantome %d passe au processus %d\n", j, Equi[j].proc);
 
   int gardes = 0;
   for (int j = 0; j < G; ++j) {
@@ -379,7 +406,9 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
     ++gardes;
   }
   numerosRecus.reset();
-  if (gardes > 1) {
+  numerosPartiels = false;
+  proprietairesNumeros.clear();
+  if (gardes > 1 && renommes) {
     std::vector<int> permutation(gardes);
     for (int j = 0; j < gardes; ++j) permutation[j] = j;
     triRapidePaires(0, gardes - 1, Equi.get(), permutation.data());

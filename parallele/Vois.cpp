@@ -195,6 +195,21 @@ Vois::Vois(const Vois* direct)
 
 Vois::~Vois() { nbVois = 0; }
 
+int Vois::positionRang(int p) const
+{
+  int bas = 0, haut = nbVois - 1;
+  while (bas <= haut) {
+    const int milieu = bas + (haut - bas) / 2;
+    const int v = voisins[milieu];
+    if (v == p) return milieu;
+    if (v < p)
+      bas = milieu + 1;
+    else
+      haut = milieu - 1;
+  }
+  return -1;
+}
+
 void Vois::ecritCourt(std::ostream& flux) const
 {
   flux << "nb vois = " << nbVois << ", mes voisins = [ ";

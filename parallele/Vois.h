@@ -51,6 +51,9 @@ public:
   int donneNbVois() const { return nbVois; }
   int donneVoisin(int i) const { return voisins[i]; }
   int donneNombre(int i) const { return nombres[i]; }
+  // Position of rank p in a set whose ranks ascend, by binary search; -1 when
+  // p is not in the set.
+  int positionRang(int p) const;
 
 private:
   void ecritCourt(std::ostream& flux) const;

@@ -455,55 +455,217 @@ void regleRetour(MaillageT& m, double a, double b, int choix, int drapeauVoisins
   }
 }
 
-// Whether the condition holds on at least one process (collective).
-bool surUnProcessus(bool vrai)
+// What a transfer pass's processes learn before it: whether anything moves
+// anywhere (the pass's one reduction) and, from neighbours only, which of the
+// processes this one shares nodes with move elements or nodes, and which of
+// those send nodes. A process that moves nothing sends nothing.
+struct DecisionPasse
 {
-  int valeur = vrai ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &valeur, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
-  return valeur != 0;
+  bool globale = false;
+  std::vector<int> bougent;        // ascending
+  std::vector<int> envoientNoeuds; // ascending, part of bougent
+};
+
+constexpr int drapeauBouge = 1, drapeauEnvoieNoeuds = 2;
+// Tags of the flags and of the relay below: under every tag of the exchanges
+// and apart from the reverse-set consensus's. Consecutive passes alternate
+// between the two flag tags: a process may start the next pass while a
+// neighbour still probes in this one, never the one after (the reduction
+// waits for all).
+constexpr int etiquettesDrapeaux[2] = {1996, 1997};
+constexpr int etiquetteRelais = 1995;
+int nbDecisionsPasses = 0;
+
+// Ranks of the node sets V and R together, ascending, without repeat.
+std::vector<int> voisinsNoeuds(const MaillageT& m)
+{
+  std::vector<int> rangs;
+  for (const Vois* v : {m.voisEnvoi(), m.voisReception()})
+    for (int i = 0; v && i < v->donneNbVois(); ++i) rangs.push_back(v->donneVoisin(i));
+  std::sort(rangs.begin(), rangs.end());
+  rangs.erase(std::unique(rangs.begin(), rangs.end()), rangs.end());
+  return rangs;
 }
 
-// Element transfer, node sets rebuilt, node transfer, with the node sets of
-// the mesh as they stand for the element transfer. A process only sends or
-// only receives; one that does neither still takes part in the ghost notices
-// and the renumbering. b: the partner's own node count, the numbers the sent
-// nodes take follow it. When nothing moves anywhere every ghost list, node
-// set and sharing list stays as it is: the pass is skipped and false returned.
-bool transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
+// A moving process sends its flag to each process it shares nodes with by a
+// synchronous send, and enters the pass's reduction once they were all
+// received; every process takes the flags that arrive until the reduction
+// completes, after which none is in flight.
+DecisionPasse decidePasse(const MaillageT& m, bool bouge, bool envoieNoeuds)
+{
+  const MPI_Comm comm = contexteParallele->donneCommunicateur();
+  const int etiquette = etiquettesDrapeaux[nbDecisionsPasses++ % 2];
+  const std::vector<int> voisins = voisinsNoeuds(m);
+  const int drapeau = drapeauBouge | (envoieNoeuds ? drapeauEnvoieNoeuds : 0);
+  std::vector<MPI_Request> envois;
+  if (bouge) {
+    envois.assign(voisins.size(), MPI_REQUEST_NULL);
+    for (std::size_t i = 0; i < voisins.size(); ++i)
+      MPI_Issend(&drapeau, 1, MPI_INT, voisins[i], etiquette, comm, &envois[i]);
+  }
+  int local = bouge ? 1 : 0, globale = 0;
+  MPI_Request reduction = MPI_REQUEST_NULL;
+  bool dansReduction = false;
+  DecisionPasse d;
+  for (;;) {
+    int arrive = 0;
+    MPI_Status statut;
+    MPI_Iprobe(MPI_ANY_SOURCE, etiquette, comm, &arrive, &statut);
+    if (arrive) {
+      int compte = 0, valeur = 0;
+      MPI_Get_count(&statut, MPI_INT, &compte);
+      const int source = statut.MPI_SOURCE;
+      if (compte != 1)
+        ErreurFatale("Erreur : etapeMigration : %d valeurs recues du processus %d, 1 attendue\n", compte, source);
+      MPI_Recv(&valeur, 1, MPI_INT, source, etiquette, comm, MPI_STATUS_IGNORE);
+      if ((valeur & ~(drapeauBouge | drapeauEnvoieNoeuds)) != 0 || !(valeur & drapeauBouge) ||
+          !std::binary_search(voisins.begin(), voisins.end(), source) ||
+          std::find(d.bougent.begin(), d.bougent.end(), source) != d.bougent.end())
+        ErreurFatale("Erreur : etapeMigration : drapeau %d inattendu du processus %d\n", valeur, source);
+      d.bougent.push_back(source);
+      if (valeur & drapeauEnvoieNoeuds) d.envoientNoeuds.push_back(source);
+    }
+    int fini = 0;
+    if (!dansReduction) {
+      MPI_Testall(static_cast<int>(envois.size()), envois.data(), &fini, MPI_STATUSES_IGNORE);
+      if (fini) {
+        MPI_Iallreduce(&local, &globale, 1, MPI_INT, MPI_MAX, comm, &reduction);
+        dansReduction = true;
+      }
+    } else {
+      MPI_Test(&reduction, &fini, MPI_STATUS_IGNORE);
+      if (fini) break;
+    }
+  }
+  d.globale = globale != 0;
+  std::sort(d.bougent.begin(), d.bougent.end());
+  std::sort(d.envoientNoeuds.begin(), d.envoientNoeuds.end());
+  return d;
+}
+
+// The part of a set whose ranks are in `rangs` (ascending), with their counts.
+Vois partieDe(const Vois& vois, const std::vector<int>& rangs)
+{
+  std::vector<int> r, n;
+  for (int i = 0; i < vois.donneNbVois(); ++i)
+    if (std::binary_search(rangs.begin(), rangs.end(), vois.donneVoisin(i))) {
+      r.push_back(vois.donneVoisin(i));
+      n.push_back(vois.donneNombre(i));
+    }
+  return Vois(static_cast<int>(r.size()), r.data(), n.data());
+}
+
+// The receiving side of elements learns from the sending side which processes
+// send nodes in this pass among those whose nodes the elements name (the
+// sender's flagged neighbours, and the sender itself): it may hold their nodes
+// as new ghosts without having been their neighbour.
+RequetesEchange relaieEnvoyeursNoeuds(int partenaire, const DecisionPasse& d, bool envoieNoeuds,
+                                      std::vector<int>& relais)
+{
+  relais = d.envoientNoeuds;
+  const int moi = contexteParallele->donneRang();
+  if (envoieNoeuds) relais.insert(std::lower_bound(relais.begin(), relais.end(), moi), moi);
+  RequetesEchange requete(1, MPI_REQUEST_NULL);
+  MPI_Isend(relais.data(), static_cast<int>(relais.size()), MPI_INT, partenaire, etiquetteRelais,
+            contexteParallele->donneCommunicateur(), &requete[0]);
+  return requete;
+}
+
+void recoitEnvoyeursNoeuds(int partenaire, DecisionPasse& d)
+{
+  const MPI_Comm comm = contexteParallele->donneCommunicateur();
+  const int P = contexteParallele->donneNbProcesseurs(), moi = contexteParallele->donneRang();
+  MPI_Status statut;
+  MPI_Probe(partenaire, etiquetteRelais, comm, &statut);
+  int compte = -1;
+  MPI_Get_count(&statut, MPI_INT, &compte);
+  if (compte < 0 || compte > P)
+    ErreurFatale("Erreur : etapeMigration : %d processus annonces par le processus %d\n", compte, partenaire);
+  std::vector<int> relais(static_cast<std::size_t>(compte) + 1);
+  MPI_Recv(relais.data(), compte, MPI_INT, partenaire, etiquetteRelais, comm, MPI_STATUS_IGNORE);
+  relais.resize(static_cast<std::size_t>(compte));
+  for (int r : relais) {
+    if (r < 0 || r >= P)
+      ErreurFatale("Erreur : etapeMigration : processus %d annonce par le processus %d\n", r, partenaire);
+    if (r != moi) d.envoientNoeuds.push_back(r);
+  }
+  std::sort(d.envoientNoeuds.begin(), d.envoientNoeuds.end());
+  d.envoientNoeuds.erase(std::unique(d.envoientNoeuds.begin(), d.envoientNoeuds.end()), d.envoientNoeuds.end());
+}
+
+// What a pass did: something moved somewhere; this process's ghost list,
+// sharing lists or node sets changed.
+struct ResultatPasse
+{
+  bool globale = false, locale = false;
+};
+
+// Element transfer, node sets rebuilt, node transfer. A process only sends or
+// only receives; one that does neither takes part only when a process it
+// shares nodes with moves, and then only receives (the ghost notices of its
+// holders, the new numbers of its ghosts): what it would send says that
+// nothing changed. Otherwise it leaves the pass after the decision. b: the
+// partner's own node count, the numbers the sent nodes take follow it. On
+// return the node sets of a process whose ghost list or sharing lists changed
+// are rebuilt from them, with no message.
+ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* mN, int b)
 {
   const int envE = bilan.elementsEnvoyes, recE = bilan.elementsRecus;
   const int envN = bilan.noeudsEnvoyes, recN = bilan.noeudsRecus;
-  if (!surUnProcessus(envE > 0 || recE > 0 || envN > 0 || recN > 0)) return false;
+  const bool bouge = envE > 0 || recE > 0 || envN > 0 || recN > 0;
+  DecisionPasse d = decidePasse(m, bouge, envN > 0);
+  if (!d.globale) return ResultatPasse{};
+  if (!bouge && d.bougent.empty()) return ResultatPasse{true, false};
   const EvenementsEtape& ev = evenementsEtape();
+  const long long recouvrementAvant = m.donneGenerationRecouvrement();
+  bool listesModifiees = false;
   {
     const Vois& V = *m.voisEnvoi();
     const Vois& R = *m.voisReception();
+    const Vois emetteurs = partieDe(R, d.bougent);
     PetscLogEventBegin(ev.trReception, 0, 0, 0, 0);
-    RequetesEchange avisRecus = m.prepareEchangeElements(R);
-    RequetesEchange recus, envoyes, avisEnvoyes;
+    RequetesEchange avisRecus = m.prepareEchangeElements(emetteurs);
+    RequetesEchange recus, envoyes, avisEnvoyes, relaisEnvoye;
+    std::vector<int> relais;
     if (recE > 0) recus = m.posteReceptionElements(partenaire, recE);
     PetscLogEventEnd(ev.trReception, 0, 0, 0, 0);
     PetscLogEventBegin(ev.trElements, 0, 0, 0, 0);
     if (envE > 0) m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
-    m.prepareAvisExternes(V);
-    avisEnvoyes = m.envoieAvisExternes();
-    if (envE > 0) envoyes = m.envoieElements(partenaire, envE);
-    if (recE > 0) m.ajouteElementsRecus(recE, recus);
-    if (envE > 0) m.termineEnvoiElements(envoyes);
+    if (bouge) {
+      m.prepareAvisExternes(V);
+      avisEnvoyes = m.envoieAvisExternes();
+    }
+    if (envE > 0) {
+      relaisEnvoye = relaieEnvoyeursNoeuds(partenaire, d, envN > 0, relais);
+      envoyes = m.envoieElements(partenaire, envE);
+    }
+    if (recE > 0) {
+      recoitEnvoyeursNoeuds(partenaire, d);
+      m.ajouteElementsRecus(recE, recus);
+    }
+    if (envE > 0) {
+      m.termineEnvoiElements(envoyes);
+      attendreMessage(relaisEnvoye);
+    }
     PetscLogEventEnd(ev.trElements, 0, 0, 0, 0);
     PetscLogEventBegin(ev.trAvis, 0, 0, 0, 0);
-    m.appliqueAvisExternes(avisRecus, R);
-    m.termineAvisExternes(avisEnvoyes);
+    listesModifiees = m.appliqueAvisExternes(avisRecus, R, &emetteurs);
+    if (bouge) m.termineAvisExternes(avisEnvoyes);
     PetscLogEventEnd(ev.trAvis, 0, 0, 0, 0);
   }
+  // A process that moved nothing kept its ghost list: its owners' set stands,
+  // and the holders' set is only read by a process that sends nodes.
   PetscLogEventBegin(ev.trEnsembles, 0, 0, 0, 0);
-  m.construitVoisNoeuds();
+  if (bouge) m.deriveVoisNoeuds();
   PetscLogEventEnd(ev.trEnsembles, 0, 0, 0, 0);
   PetscLogEventBegin(ev.trNoeuds, 0, 0, 0, 0);
   const Vois& Vp = *m.voisEnvoi();
   const Vois& Rp = *m.voisReception();
   const int S = m.donnePremierIndice() + m.donneNbNoeuds();
-  RequetesEchange numeros = m.posteReceptionNumeros(Vp);
+  // New numbers come from the owners that send nodes, and go from this
+  // process only when it sends nodes: the others' numbers stay.
+  const Vois sources = partieDe(Vp, d.envoientNoeuds);
+  RequetesEchange numeros = m.posteReceptionNumeros(sources, true);
   RequetesEchange taille, noeudsRecus, noeudsEnvoyes, numerosEnvoyes;
   if (envN > 0) taille = m.envoieTailleNoeuds(S, mN, partenaire);
   if (recN > 0) noeudsRecus = m.posteReceptionNoeuds(partenaire, recN);
@@ -513,18 +675,19 @@ bool transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* mE, int* m
     m.emballeNoeuds(b, S, mN);
     numerosEnvoyes = m.envoieNumeros();
     noeudsEnvoyes = m.envoieNoeuds(partenaire);
-  } else {
-    m.prepareNumerosInchanges(Rp);
-    numerosEnvoyes = m.envoieNumeros();
   }
   if (recN > 0) m.ajouteNoeudsRecus(recN, noeudsRecus);
   if (envN > 0) m.termineEnvoiNoeuds(noeudsEnvoyes);
   PetscLogEventEnd(ev.trNoeuds, 0, 0, 0, 0);
   PetscLogEventBegin(ev.trNumeros, 0, 0, 0, 0);
   m.appliqueNumeros(numeros);
-  m.termineEnvoiNumeros(numerosEnvoyes);
+  if (envN > 0) m.termineEnvoiNumeros(numerosEnvoyes);
   PetscLogEventEnd(ev.trNumeros, 0, 0, 0, 0);
-  return true;
+  const bool change = bouge || listesModifiees || m.donneGenerationRecouvrement() != recouvrementAvant;
+  PetscLogEventBegin(ev.trEnsembles, 0, 0, 0, 0);
+  if (change) m.deriveVoisNoeuds();
+  PetscLogEventEnd(ev.trEnsembles, 0, 0, 0, 0);
+  return ResultatPasse{true, change};
 }
 
 // Node sets, then the sharing lists they are read with.
@@ -638,8 +801,11 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   }
 
   // 8.
+  auto envois = [] { return static_cast<long long>(petsc_isend_ct + petsc_send_ct); };
   PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
-  const bool allerDeplace = transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  long long envoisAvant = envois();
+  const ResultatPasse passeAller = transfere(m, q.rang, aller, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  durees.envoisTransferts += envois() - envoisAvant;
   PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
   marquesElements = std::vector<int>();
   marquesNoeuds = std::vector<int>();
@@ -650,12 +816,10 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   q.poidsElements += aller.poidsElementsEnvoyes - aller.poidsElementsRecus;
   q.poidsNoeuds += aller.poidsNoeudsEnvoyes - aller.poidsNoeudsRecus;
 
-  // 10. Sets and ghost weights stay those of step 2 when nothing moved.
+  // 10. Ghost weights stay those of step 2 when nothing moved; the node sets
+  // were rebuilt by the pass where they changed.
   PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
-  if (allerDeplace) {
-    reconstruitVoisins(m);
-    m.echangePoidsNoeudsExternes();
-  }
+  if (passeAller.globale) m.echangePoidsNoeudsExternes();
   m.calculeCorrespondances();
   if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
   PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
@@ -705,13 +869,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
 
   // 12.
   PetscLogEventBegin(evenements.transferts, 0, 0, 0, 0);
-  const bool retourDeplace = transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
-  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
-
   // The mesh leaves with node sets and sharing lists of its ghost list.
-  PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
-  if (retourDeplace) reconstruitVoisins(m);
-  PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
+  envoisAvant = envois();
+  const ResultatPasse passeRetour =
+      transfere(m, q.rang, retour, marquesElements.data(), marquesNoeuds.data(), q.noeuds);
+  durees.envoisTransferts += envois() - envoisAvant;
+  durees.apparie = apparie;
+  durees.mouvement = passeAller.globale || passeRetour.globale;
+  PetscLogEventEnd(evenements.transferts, 0, 0, 0, 0);
   PetscLogEventEnd(evenements.etape, 0, 0, 0, 0);
   if (journalEtapes().actif) journalEtapes().durees.push_back(durees);
   return deplaces;

@@ -38,10 +38,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres);
 
 // Seconds this process spent in the two choice stages of one step (0 for a
-// stage it did not run: no partner, or the other side of the pair).
+// stage it did not run: no partner, or the other side of the pair), whether
+// it had a partner, whether anything moved anywhere in either transfer pass,
+// and the messages it sent in those passes (PETSc's counts of sends).
 struct DureesEtape
 {
   double aller = 0.0, retour = 0.0;
+  bool apparie = false, mouvement = false;
+  long long envoisTransferts = 0;
 };
 
 // While on, every step appends its stage times to this process's journal, so

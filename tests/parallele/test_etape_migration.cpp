@@ -357,9 +357,10 @@ TEST(EtapeMigrationBords, Choix13InverseLesCotes)
 // node set and no sharing list, unless a ghost list was rebuilt since the
 // sets were made; then it rebuilds them once, and sends exactly that
 // rebuild's messages more (PETSc's counts of sent messages). With no open
-// process, such a step synchronises every process three times, whatever
-// their number: one reduction at its start (refusals, stale sets, open
-// processes) and one per transfer, to learn that nothing moves.
+// process, such a step makes one blocking reduction at its start (refusals,
+// stale sets, open processes), whatever the number of processes; each
+// transfer then learns that nothing moves from one nonblocking reduction,
+// which PETSc does not count.
 TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
 {
   const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
@@ -381,7 +382,7 @@ TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
   const PetscLogDouble reductions = petsc_allreduce_ct, rassemblements = petsc_gather_ct;
   EXPECT_EQ(etape(m, 0, 16, precedent), 0);
   const long long inactive = envois() - debut;
-  EXPECT_EQ(petsc_allreduce_ct - reductions, nbProcsEssai() > 1 ? 3.0 : 0.0);
+  EXPECT_EQ(petsc_allreduce_ct - reductions, nbProcsEssai() > 1 ? 1.0 : 0.0);
   EXPECT_EQ(petsc_gather_ct - rassemblements, 0.0);
   EXPECT_EQ(m.donneGenerationVoisNoeuds(), generation) << "node sets rebuilt by a step that moves nothing";
   EXPECT_EQ(etatBrut(m), avant);
@@ -395,6 +396,40 @@ TEST(EtapeMigrationBords, Choix16NeDeplaceRien)
   EXPECT_TRUE(m.voisinsAJour());
   EXPECT_EQ(etatBrut(m), avant);
   EXPECT_EQ(verification::verifiePasse(m, verification::etatGlobal(m)), "");
+}
+
+// A process without a partner sends nothing in a step's transfers, even when
+// its neighbours move: what it would tell them (its ghosts' counts, its nodes'
+// numbers) did not change. From 3 processes some step leaves one out while
+// others move, and the mesh stays consistent after every step.
+TEST(EtapeMigrationBords, SansPartenaireRienEnvoye)
+{
+  const int P = nbProcsEssai();
+  const MaillageGenere g = generateur::rectangleTriangles(12, 6, false);
+  PartieEssai partie = prepare(g, desequilibre(g.nbLignes(), P));
+  MaillageTEssai& m = *partie.maillage;
+  const verification::EtatGlobal reference = verification::etatGlobal(m);
+  journaliseEtapesMigration(true);
+  int precedent = -1;
+  for (int i = 0; i < 2 * P + 2; ++i) {
+    if (i % 2 == 0)
+      etape(m, 0, 5, precedent);
+    else
+      etape(m, 1, 2, precedent);
+    ASSERT_EQ(verification::verifiePasse(m, reference), "") << "step " << i;
+  }
+  const std::vector<DureesEtape> journal = journalEtapesMigration();
+  journaliseEtapesMigration(false);
+  int seulsPendantMouvement = 0;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    if (journal[i].apparie) continue;
+    EXPECT_EQ(journal[i].envoisTransferts, 0) << "step " << i << " without a partner";
+    if (journal[i].mouvement) ++seulsPendantMouvement;
+  }
+  MPI_Allreduce(MPI_IN_PLACE, &seulsPendantMouvement, 1, MPI_INT, MPI_SUM, communicateur());
+  if (P >= 3) {
+    EXPECT_GT(seulsPendantMouvement, 0) << "no step left a process out while others moved";
+  }
 }
 
 // Strategy 18 once per partner: with every flag cleared nothing moves; after
