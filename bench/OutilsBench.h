@@ -250,9 +250,6 @@ inline std::string fichierMaillage(int n, const std::string& donne, const char* 
   return chemin;
 }
 
-// The lines every measuring run ends with: peak memory (largest process and
-// sum over the processes) and total time from `debut`; the temporary mesh
-// folder, if any, is removed.
 // The peak resident size so far, largest and summed over the processes:
 // "<nom>_max" and "<nom>_somme". Given after each stage of a run, it shows
 // the stage that raised the peak.
@@ -263,6 +260,9 @@ inline void lignesPicMemoire(const std::string& nom)
   ligne((nom + "_somme").c_str(), reduit(memoire, MPI_SUM), "Mo");
 }
 
+// The lines every measuring run ends with: peak memory (largest process and
+// sum over the processes) and total time from `debut`; the temporary mesh
+// folder, if any, is removed.
 inline void termineMesure(double debut, const std::string& dossier)
 {
   lignesPicMemoire("memoire_pic");

@@ -242,8 +242,8 @@ std::vector<std::pair<const char*, const char*>> avec(std::vector<std::pair<cons
 // pass: the default product keeps, beside every coarse matrix, the rows of P
 // and of A P gathered from the other processes for a later product of the
 // same pattern (about 190 MB over 8 processes on 1.57M tetrahedra), and no
-// set-up here forms one. Same matrices, same iterations. One process has no
-// such algorithm, hence parallel runs only.
+// set-up here forms one. The iterations and errors stay the same. One process
+// has no such algorithm, hence parallel runs only.
 const std::vector<std::pair<const char*, const char*>> galerkinEnUnePasse = {{"-matptap_via", "allatonce"}};
 
 const std::vector<Methode>& methodes()
