@@ -250,14 +250,22 @@ inline std::string fichierMaillage(int n, const std::string& donne, const char* 
   return chemin;
 }
 
+// The peak resident size so far, largest and summed over the processes:
+// "<nom>_max" and "<nom>_somme". Given after each stage of a run, it shows
+// the stage that raised the peak.
+inline void lignesPicMemoire(const std::string& nom)
+{
+  const double memoire = picMemoireMo();
+  ligne((nom + "_max").c_str(), reduit(memoire, MPI_MAX), "Mo");
+  ligne((nom + "_somme").c_str(), reduit(memoire, MPI_SUM), "Mo");
+}
+
 // The lines every measuring run ends with: peak memory (largest process and
 // sum over the processes) and total time from `debut`; the temporary mesh
 // folder, if any, is removed.
 inline void termineMesure(double debut, const std::string& dossier)
 {
-  const double memoire = picMemoireMo();
-  ligne("memoire_pic_max", reduit(memoire, MPI_MAX), "Mo");
-  ligne("memoire_pic_somme", reduit(memoire, MPI_SUM), "Mo");
+  lignesPicMemoire("memoire_pic");
   if (rang() == 0 && !dossier.empty()) std::filesystem::remove_all(dossier);
   ligne("temps_total", reduit(MPI_Wtime() - debut, MPI_MAX), "s");
 }

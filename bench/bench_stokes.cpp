@@ -206,6 +206,8 @@ struct Methode
   // Point insertion into a point matrix ("AssemblageBloc= 0") instead of
   // block insertion into a block matrix that the field split converts.
   bool parPoints = false;
+  // Options given on more than one process only.
+  std::vector<std::pair<const char*, const char*>> optionsParalleles = {};
 };
 
 // The interlaced block of four (u, v, w, p) split into velocity and
@@ -236,15 +238,23 @@ std::vector<std::pair<const char*, const char*>> avec(std::vector<std::pair<cons
   return base;
 }
 
+// In parallel, the multigrid's coarse matrices P^T A P are formed in one
+// pass: the default product keeps, beside every coarse matrix, the rows of P
+// and of A P gathered from the other processes for a later product of the
+// same pattern (about 190 MB over 8 processes on 1.57M tetrahedra), and no
+// set-up here forms one. The iterations and errors stay the same. One process
+// has no such algorithm, hence parallel runs only.
+const std::vector<std::pair<const char*, const char*>> galerkinEnUnePasse = {{"-matptap_via", "allatonce"}};
+
 const std::vector<Methode>& methodes()
 {
   static const std::vector<Methode> table = {
     // GMRES preconditioned on the right by the block upper-triangular
     // factorisation, with one algebraic multigrid cycle on the velocity.
-    {"schur_gamg", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}})},
+    {"schur_gamg", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), false, galerkinEnUnePasse},
     // The same assembled point by point into a point matrix: the yardstick
     // of the block assembly above.
-    {"schur_gamg_points", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), true},
+    {"schur_gamg_points", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), true, galerkinEnUnePasse},
     // The same with hypre's BoomerAMG on the velocity.
     {"schur_hypre", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "hypre"}, {"-fieldsplit_0_pc_hypre_type", "boomeramg"}})},
     // GMRES with (block Jacobi) LU: exact on one process, for small meshes.
@@ -264,6 +274,8 @@ struct Resultats
 void installeOptions(const Methode& methode, const std::vector<std::pair<std::string, std::string>>& ligneCommande)
 {
   for (const auto& o : methode.options) PetscOptionsSetValue(nullptr, o.first, o.second);
+  if (nbProcessus() > 1)
+    for (const auto& o : methode.optionsParalleles) PetscOptionsSetValue(nullptr, o.first, o.second);
   for (const auto& o : ligneCommande)
     PetscOptionsSetValue(nullptr, o.first.c_str(), o.second.empty() ? nullptr : o.second.c_str());
 }
@@ -271,6 +283,7 @@ void installeOptions(const Methode& methode, const std::vector<std::pair<std::st
 void retireOptions(const Methode& methode)
 {
   for (const auto& o : methode.options) PetscOptionsClearValue(nullptr, o.first);
+  for (const auto& o : methode.optionsParalleles) PetscOptionsClearValue(nullptr, o.first);
 }
 
 Resultats resous(Probleme& r, const Methode& methode, int runs,
@@ -316,8 +329,11 @@ Resultats resous(Probleme& r, const Methode& methode, int runs,
     if (code <= 0) arrete(std::string(methode.nom) + " ne converge pas (code " + std::to_string(code) + ")");
   }
   res.erreurs = erreursL2(r);
-  if (boucle)
+  if (boucle) {
+    lignesPicMemoire(std::string(methode.nom) + "_memoire_pic_apres_resolution");
     mesureBoucle(solveur, std::string(methode.nom) + "_", static_cast<double>(r.nbTetraedres) / nbProcessus());
+    lignesPicMemoire(std::string(methode.nom) + "_memoire_pic_apres_boucle");
+  }
   retireOptions(methode);
   return res;
 }
@@ -476,6 +492,7 @@ int mesure(int n, int runs, const std::string& donne, const std::vector<const Me
   ligne("memoire_base_somme", reduit(base, MPI_SUM), "Mo");
   ligne("memoire_apres_distribution_max", reduit(picMemoireMo(), MPI_MAX), "Mo");
   compareBlocsPoints(*r, runs);
+  lignesPicMemoire("memoire_pic_apres_comparaison");
 
   for (const Methode* m : choix) {
     const Resultats res = resous(*r, *m, runs, ligneCommande, true);
