@@ -35,13 +35,15 @@
 # path to its message: a key or a file of the data read alike by every
 # process, a command line, an argument checked before any exchange. It keeps
 # a count of several processes when its message comes from a decision the
-# processes take together (the master's verdict broadcast, a failed solve),
-# from a path that depends on the partition (a rank, a part, a piece, a
-# ghost), or from an exchange (a size or count received, a peer's table); and
-# where only some processes meet the fault, so that the others must not wait.
-# In each group of refused runs of one reader (one model's block, one file
-# reader, one program's arguments), one keeps a count of several processes,
-# to show that every process stops with status 1 and none hangs.
+# processes take together (a value reduced over them, a failed solve), from a
+# path that depends on the partition (a rank, a part, a piece, a ghost), or
+# from an exchange (a size or count received, a peer's table); and where only
+# some processes meet the fault, so that the others must not wait. In each
+# group of refused runs of one reader (one model's block, one file reader, one
+# program's arguments), one keeps a count of several processes, to show that
+# every process stops with status 1 and none hangs; a reader whose master
+# reads the file and passes its verdict on does so alike for every fault, and
+# that one run shows it.
 
 # Open MPI binds the ranks of a small job to the first cores of the machine,
 # whatever other jobs run there: tests running at once would all share cores
