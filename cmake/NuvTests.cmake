@@ -25,6 +25,25 @@
 #       the job ends with status 1, some rank prints a line matching <regex>,
 #       and no rank prints "termine sans erreur", which the program prints on
 #       every process that gets past the refusal.
+#   nuv_cas_refus(<prefix> [PROGRAMME <target>] DOSSIER <folder> [PREFIXE_DOSSIER <p>] NP <n> CAS <cases...>)
+#       Refused runs of one reader, each a case (see nuv_cas) in folder
+#       <folder>/<p><case>, test cas_<prefix><case>_np<N>: the first case
+#       runs at <n> processes, every other at one (the rule below).
+#
+# How many processes a refused run (status 1) takes. A refused run runs at ONE
+# process count. It takes one process when every process would take the same
+# path to its message: a key or a file of the data read alike by every
+# process, a command line, an argument checked before any exchange. It keeps
+# a count of several processes when its message comes from a decision the
+# processes take together (a value reduced over them, a failed solve), from a
+# path that depends on the partition (a rank, a part, a piece, a ghost), or
+# from an exchange (a size or count received, a peer's table); and where only
+# some processes meet the fault, so that the others must not wait. In each
+# group of refused runs of one reader (one model's block, one file reader, one
+# program's arguments), one keeps a count of several processes, to show that
+# every process stops with status 1 and none hangs; a reader whose master
+# reads the file and passes its verdict on does so alike for every fault, and
+# that one run shows it.
 
 # Open MPI binds the ranks of a small job to the first cores of the machine,
 # whatever other jobs run there: tests running at once would all share cores
@@ -191,4 +210,17 @@ statut 1
 ! termine sans erreur
 ")
   nuv_cas(${nom} PROGRAMME ${ARG_PROGRAMME} DOSSIER ${dossier} NP ${ARG_NP})
+endfunction()
+
+function(nuv_cas_refus prefixe)
+  cmake_parse_arguments(ARG "" "PROGRAMME;DOSSIER;PREFIXE_DOSSIER;NP" "CAS" ${ARGN})
+  set(programme "")
+  if(ARG_PROGRAMME)
+    set(programme PROGRAMME ${ARG_PROGRAMME})
+  endif()
+  set(np ${ARG_NP})
+  foreach(cas ${ARG_CAS})
+    nuv_cas(${prefixe}${cas} ${programme} DOSSIER ${ARG_DOSSIER}/${ARG_PREFIXE_DOSSIER}${cas} NP ${np})
+    set(np 1)
+  endforeach()
 endfunction()
