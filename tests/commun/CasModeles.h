@@ -6,6 +6,7 @@
 // them, and the create, link, activate and release steps around a check.
 #include <petscsys.h>
 
+#include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/GenerateurBoite.h"
@@ -121,6 +122,25 @@ inline void lanceCas(const DossierPartage& dossier, const std::string& texte, co
     detruitModeles();
   }
   MPI_Barrier(communicateur());
+}
+
+// The field of that name among the models' fields, null when none has it.
+inline Champ_Par* champ(const std::string& nom)
+{
+  Champ_Par** c = trouveChamp(nom.c_str());
+  return c ? *c : nullptr;
+}
+
+// Own node values of the scalar node field `nom` from the coordinates the
+// field "Coord" holds, ghosts updated.
+inline void remplitNoeuds(const std::string& nom, const std::function<double(const double*)>& f)
+{
+  Champ_Par* c = champ(nom);
+  Champ_Par* coord = champ("Coord");
+  ASSERT_TRUE(c && coord) << nom;
+  for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i)
+    c->donneValeurs(i)[0] = f(coord->getAdresseValeur(i, 0));
+  c->miseAJourRecouvrement();
 }
 
 }  // namespace essai

@@ -29,12 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Champ_Par* champ(const std::string& nom)
-{
-  Champ_Par** c = trouveChamp(nom.c_str());
-  return c ? *c : nullptr;
-}
-
 double valeur(const std::string& nom, int j = 0) { return champ(nom)->getValeur(0, j); }
 
 void fixe(const std::string& nom, double v) { *champ(nom)->getAdresseValeur(0, 0) = v; }

@@ -35,23 +35,6 @@ namespace {
 
 using Fonction = std::function<double(const double*)>;
 
-Champ_Par* champ(const std::string& nom)
-{
-  Champ_Par** c = trouveChamp(nom.c_str());
-  return c ? *c : nullptr;
-}
-
-// Own node values of a node field from the coordinates, ghosts updated.
-void remplit(const std::string& nom, const Fonction& f)
-{
-  Champ_Par* c = champ(nom);
-  Champ_Par* coord = champ("Coord");
-  ASSERT_TRUE(c && coord) << nom;
-  for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i)
-    c->donneValeurs(i)[0] = f(coord->getAdresseValeur(i, 0));
-  c->miseAJourRecouvrement();
-}
-
 // Elements dealt round robin by groups of three: every process boundary
 // crosses the rectangle many times.
 std::vector<int> tourniquet(const MaillageGenere& g)
@@ -162,7 +145,7 @@ TEST(ModeleIndicesPhases, EnsemblesConnexes)
         "{ Champ= Phi }",
         "{ NbChampParametre= 1 } { ChampParametre= Phi } { NbChampSolution= 2 } { ChampSolution= E Nb }");
       lanceCas(dossier, texte, [&] {
-        remplit("Phi", [&](const double* p) { return m.ensemble(p) ? m.valeurMembre : 0.0; });
+        remplitNoeuds("Phi", [&](const double* p) { return m.ensemble(p) ? m.valeurMembre : 0.0; });
         testing::internal::CaptureStdout();
         trouveModele("Tag")->Resoudre();
         const std::string sortie = testing::internal::GetCapturedStdout();
@@ -203,7 +186,7 @@ TEST(ModeleIndicesPhases, DecalageEtNombre)
       std::string("{ NbChampParametre= ") + (avecDecalage ? "2 } { ChampParametre= Phi Dec }" : "1 } { ChampParametre= Phi }") +
         " { NbChampSolution= 2 } { ChampSolution= E Nb } { ExclureMatrice= " + std::to_string(c.exclure) + " }");
     lanceCas(dossier, texte, [&] {
-      remplit("Phi", [&](const double* p) { return bandes.ensemble(p) ? 1.0 : 0.0; });
+      remplitNoeuds("Phi", [&](const double* p) { return bandes.ensemble(p) ? 1.0 : 0.0; });
       testing::internal::CaptureStdout();
       trouveModele("Tag")->Resoudre();
       testing::internal::GetCapturedStdout();
@@ -250,7 +233,7 @@ TEST(ModeleIndicesPhases, ModeMultiple)
                         " }\n  { DependanceModifiable= { Champ= E } }\n  { Data= { ChoixMultiple= C } { NbChampParametre= "
                         "1 } { ChampParametre= Phi } { NbChampSolution= 1 } { ChampSolution= E } } }\n";
     lanceCas(dossier, texte, [&] {
-      for (int k : c.indices) remplit("Phi_" + std::to_string(k), [&](const double* p) { return bandes.ensemble(p) ? 1.0 : 0.0; });
+      for (int k : c.indices) remplitNoeuds("Phi_" + std::to_string(k), [&](const double* p) { return bandes.ensemble(p) ? 1.0 : 0.0; });
       testing::internal::CaptureStdout();
       trouveModele("Tag")->Resoudre();
       const std::string sortie = testing::internal::GetCapturedStdout();
@@ -384,7 +367,7 @@ std::vector<double> lanceVolumes(const DossierPartage& dossier, const MaillageGe
   std::vector<double> lignes;
   lanceCas(dossier, texte, [&] {
     for (std::size_t k = 0; k < c.ensembles.size(); ++k)
-      remplit(famille ? "G_" + std::to_string(k) : "G", c.ensembles[k]);
+      remplitNoeuds(famille ? "G_" + std::to_string(k) : "G", c.ensembles[k]);
     const std::filesystem::path ici = std::filesystem::current_path();
     std::filesystem::current_path(dossier.chemin);
     trouveModele("Volumes")->Resoudre();

@@ -32,12 +32,6 @@ namespace {
 
 using Fonction = std::function<double(const double*)>;
 
-Champ_Par* champ(const std::string& nom)
-{
-  Champ_Par** c = trouveChamp(nom.c_str());
-  return c ? *c : nullptr;
-}
-
 // Own node values from the coordinates.
 void remplit(const std::string& nom, const Fonction& f)
 {

@@ -174,23 +174,6 @@ TEST(GrapheGrains, TransfereVoisinageCommeUnRecalcul)
 
 namespace {
 
-Champ_Par* champ(const std::string& nom)
-{
-  Champ_Par** c = trouveChamp(nom.c_str());
-  return c ? *c : nullptr;
-}
-
-// Own node values of a node field from the coordinates, ghosts updated.
-void remplit(const std::string& nom, const Fonction& f)
-{
-  Champ_Par* c = champ(nom);
-  Champ_Par* coord = champ("Coord");
-  ASSERT_TRUE(c && coord) << nom;
-  for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i)
-    c->donneValeurs(i)[0] = f(coord->getAdresseValeur(i, 0));
-  c->miseAJourRecouvrement();
-}
-
 int X(const double* p) { return static_cast<int>(std::lround(p[0])); }
 int Y(const double* p) { return static_cast<int>(std::lround(p[1])); }
 
@@ -268,7 +251,7 @@ TEST(GrapheGrains, VoisinsDirectsEntreProcessus)
                               "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
                               "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= G } } } }\n";
     lanceCas(dossier, texte, [&] {
-      remplit("G", c.grain);
+      remplitNoeuds("G", c.grain);
       auto* modele = dynamic_cast<ModeleDeChamps*>(trouveModele("Champs"));
       ASSERT_TRUE(modele && modele->donnePartitionnement());
       Graphe directs;
@@ -335,8 +318,8 @@ void lanceSwapping(const DossierPartage& dossier, const Course& c, const std::fu
   testing::internal::CaptureStdout();
   lanceCas(dossier, texte, [&] {
     for (std::size_t i = 0; i < c.grains.size(); ++i) {
-      remplit("A_" + std::to_string(i), c.grains[i]);
-      remplit("C_" + std::to_string(i), c.niveaux[i]);
+      remplitNoeuds("A_" + std::to_string(i), c.grains[i]);
+      remplitNoeuds("C_" + std::to_string(i), c.niveaux[i]);
     }
     if (c.prepare) c.prepare();
     const std::filesystem::path ici = std::filesystem::current_path();
@@ -556,7 +539,7 @@ TEST(ModeleSwappingLS, FiltreDesTailles)
                "{ Champ= { Type= P0C_Scalaire_Par } { Nom= Moyenne } { Data= ValeurItem 1 2 } }";
     c.dependances = "{ Champ= Taille } { Champ= Moyenne }";
     c.prepare = [&] {
-      remplit("Taille", [&](const double* p) { return X(p) <= 1 ? k.taille0 : X(p) == 2 ? k.taille1 : 3.0; });
+      remplitNoeuds("Taille", [&](const double* p) { return X(p) <= 1 ? k.taille0 : X(p) == 2 ? k.taille1 : 3.0; });
     };
     lanceSwapping(dossier, c, [&](const std::string& sortie) {
       const bool deplace = sortie.find("Swapping du grain") != std::string::npos;

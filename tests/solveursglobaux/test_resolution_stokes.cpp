@@ -207,8 +207,12 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     {"-pc_fieldsplit_0_fields", vitesses.c_str()}, {"-pc_fieldsplit_1_fields", pressionSeule.c_str()},
     {"-pc_fieldsplit_type", "schur"}, {"-pc_fieldsplit_schur_precondition", "selfp"},
     {"-fieldsplit_0_pc_type", "gamg"}, {"-fieldsplit_1_pc_type", "jacobi"},
-    // On the right: the solve then stops on the true residual.
-    {"-ksp_pc_side", "right"}};
+    // On the right: the solve then stops on the true residual. The Schur
+    // block's default solver is a Krylov method, so the preconditioner
+    // changes from one outer iteration to the next: plain GMRES assumes it
+    // fixed and, on the smallest meshes split four ways, diverged now and
+    // then; the flexible variant allows it.
+    {"-ksp_pc_side", "right"}, {"-ksp_type", "fgmres"}};
   // The upper factorisation with the split's default Schur solver, which
   // multiplies the pressure rows' pieces (they are copied; with a preonly
   // Schur solver they would be products, see test_vue_points).
