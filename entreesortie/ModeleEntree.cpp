@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 ModeleEntree::ModeleEntree(Exemplaire e) : ModeleDeChamps(e, nomType)
 {

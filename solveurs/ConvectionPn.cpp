@@ -128,16 +128,15 @@ int ConvectionDiffusionPn::set_parametres(Simplex* element, int nbChamps, Simple
   const int nf = schema.nbFaces();
   const double rapport = static_cast<double>(nf) / element->getDimension();
   const double h0 = SchemaPn::valeursNoeud(h, 0)[0];
-  kappa.resize(static_cast<std::size_t>(nf));
+  // No diffusion means no term, whatever the conductances; a boundary-face
+  // row has no faces of its own (nor normals).
+  kappa.assign(static_cast<std::size_t>(nf), 0.0);
+  if (D == 0.0 || schema.estFaceFrontiere()) return 0;
   for (int k = 0; k < nf; ++k) {
     const double* n = element->getNormaleFace(k);
     double n2 = 0.0;
     for (int x = 0; x < element->getDimension(); ++x) n2 += n[x] * n[x];
-    // No diffusion means no term, whatever the conductances; a boundary-face
-    // row has no faces of its own.
-    kappa[static_cast<std::size_t>(k)] = D == 0.0 || schema.estFaceFrontiere()
-                                             ? 0.0
-                                             : D * rapport * n2 / (h0 + SchemaPn::valeursNoeud(h, k + 1)[0]);
+    kappa[static_cast<std::size_t>(k)] = D * rapport * n2 / (h0 + SchemaPn::valeursNoeud(h, k + 1)[0]);
   }
   return 0;
 }

@@ -56,7 +56,6 @@ void ConvectionTenseurPn::verifieDimension(int dimension) const
 int ConvectionTenseurPn::lireParametres(int dimension, int nbSommets, ManagerDeFichier* bl)
 {
   const int ordre = SchemaPn::lireOrdre(bl, donneNom());
-  verifieDimension(dimension);
   SchemaPn::verifieSommets(nbSommets, donneNom());
   initialise(ordre, dimension, nbSommets);
   return 0;
@@ -146,6 +145,7 @@ void ConvectionTenseurPn::calcul_b_loc()
 void ConvectionTenseurPn::ajouteBlocElement()
 {
   schema.ajouteBlocElement(a_loc);
+  if (cK == 0.0) return;
   const MatricesTempsPn& temps = schema.temps();
   const int bs = tailleBloc();
   for (int i = 0; i < temps.taille(); ++i)

@@ -51,6 +51,12 @@ int CurvatureFlow::initialise(int dimension, int nbNoeuds, int nbParametres)
   tangents.assign(nn * dd, 0.0);
   masse.assign(nn * nn, 0.0);
   raideur.assign(nn * nn, 0.0);
+  // The mass matrix on the reference element: an element's is this times its
+  // measure.
+  masseReference.assign(nn * nn, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int q = 0; q < m; ++q) masseReference[i * n + j] += regle->donnePoids(q) * N[i * m + q] * N[j * m + q];
   return 0;
 }
 
@@ -79,12 +85,7 @@ int CurvatureFlow::set_parametres(Simplex* element, int nbChamps, SimplexChamp**
   }
 
   // M and S serve several blocks.
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < m; ++q) s += regle->donnePoids(q) * N[i * m + q] * N[j * m + q];
-      masse[i * n + j] = mesure * s;
-    }
+  for (std::size_t k = 0; k < masse.size(); ++k) masse[k] = mesure * masseReference[k];
   std::fill(raideur.begin(), raideur.end(), 0.0);
   TablesP1::ajouteLaplacien(d, grad.data(), mesure, raideur.data());
   return 0;

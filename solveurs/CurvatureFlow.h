@@ -68,6 +68,7 @@ protected:
   std::vector<double> gradW;     // d values
   std::vector<double> tangents;  // P grad N_a at [a * d + c]
   std::vector<double> masse;     // M, n x n
+  std::vector<double> masseReference;  // M on the reference element
   std::vector<double> raideur;   // S, n x n
 };
 

@@ -87,7 +87,9 @@ int Leveller::set_parametres(Simplex* element, int nbChamps, SimplexChamp** vale
   mesure = element->calculMesure(nullptr);
   h = element->tailleBoiteMin();
   if (estDegenere(*element)) return 0;
-  prepareGeometrie(element);
+  // The measure is taken above: only the gradients remain.
+  element->calculJacobienInverse();
+  TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 
   const double dt = noeud(valeurs[2], 0)[0];
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;

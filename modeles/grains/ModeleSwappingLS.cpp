@@ -112,7 +112,7 @@ ModeleSwappingLS::ModeleSwappingLS(ManagerDeFichier* b) : ModeleDeChamps(b)
   auto manque = [](const char* cle) {
     if (estProcesseurMaitre()) std::printf("Attention : la cle %s n'existe pas!!!\n", cle);
   };
-  if (!lireSiPresente(*bloc, "Data.NbChampParametre", nbChampParametre)) manque("NbChampParametre");
+  if (!bloc->existeCle("Data.NbChampParametre")) manque("NbChampParametre");
   if (!lireSiPresente(*bloc, "Data.NbChampSolution", nbChampSolution)) manque("NbChampSolution");
   if (bloc->existeCle("Data.ChampParametre"))
     parametres = lireValeursCle<std::string>(*bloc, "Data.ChampParametre", 4, nom.c_str());
@@ -290,18 +290,26 @@ int ModeleSwappingLS::numerote(std::vector<LS>& ls, Champ_Par& G, std::vector<in
   const int debut = G.getIndiceDebut(), fin = G.getIndiceFin();
   for (int k = debut; k < fin; ++k) G.donneValeurs(k)[0] = -1.0;
   long long o = -1;
+  // A grain number above its LS's count would be taken for a grain of the
+  // next LS: the pass stops instead (on every process: the fault may lie on
+  // one process only).
+  int horsCompte = 0;
   for (std::size_t i = 0; i < ls.size(); ++i) {
     LS& l = ls[i];
     if (!l.vivant) continue;
     // A node in grains of several LSs keeps the grain of the first.
     for (int k = debut; k < fin; ++k) {
       const double a = l.numeros->getValeur(k, 0);
+      if (a > l.nbGrains + 0.5) horsCompte = 1;
       if (a > 0.001 && G.getValeur(k, 0) == -1.0) G.donneValeurs(k)[0] = a + static_cast<double>(o);
       l.apres->donneValeurs(k)[0] = l.avant->getValeur(k, 0);
     }
     o += l.nbGrains;
     if (o >= INT_MAX) ARRET("Erreur : ModeleSwappingLS %s : trop de grains (%lld)\n", nom.c_str(), o + 1);
   }
+  MPI_Allreduce(MPI_IN_PLACE, &horsCompte, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
+  if (horsCompte != 0)
+    ARRET("Erreur : ModeleSwappingLS %s : un numero de grain depasse le nombre de grains de son champ\n", nom.c_str());
   const int total = static_cast<int>(o + 1);
   // Every grain holds a node: a count above the nodes would size the graph
   // (and every process's reductions) for nothing.

@@ -119,7 +119,6 @@ private:
   int sortieTableaux = 0;
   int sortieCoordinences = 0;
   int enleveGrainsBords = 0;
-  int nbChampParametre = 0;
   int nbChampSolution = 0;
   bool optimisation = false;
   double seuilPourIgnorer = 1.0;
