@@ -426,7 +426,8 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
   // A ghost that changed owner or number, or became an own node, changes the
   // list the node sets are built from.
   if (renommes) generationRecouvrement = nouvelleGeneration();
-  fusionneNouveauxExternes(gardes);
+  // Without new ghosts the list is already compacted in place.
+  if (nbNouveauxExternes > 0) fusionneNouveauxExternes(gardes);
   libereDeriveesMigration();
 }
 
