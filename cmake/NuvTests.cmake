@@ -64,15 +64,12 @@ set(NUV_DELAI_GARDE 600)
 # leak checking to the sequential tests. Every other sanitizer check stays on
 # under mpirun.
 set(NUV_ENV_MPI "ASAN_OPTIONS=detect_leaks=0")
-# The end-to-end cases check leaks in every rank, with Open MPI's plugins
-# kept loaded (tests/cas/GardeModules.c). What Open MPI keeps for itself is
-# suppressed by frames of its own (see the file); those frames are only
-# found by the full unwinder, and deep enough in the stack. The preloaded
-# library comes before the sanitizer runtime, which then must not insist on
-# being first.
-set(NUV_ENV_CAS
-  "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=64:verify_asan_link_order=0"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/cas/FuitesTierces.supp:print_suppressions=0")
+# The end-to-end cases check leaks in every rank: the preloaded library
+# (tests/cas/GardeModules.c) keeps Open MPI's plugins loaded and has the
+# sanitizer ignore what Open MPI allocates for itself inside MPI_Init and
+# MPI_Finalize. It comes before the sanitizer runtime, which then must not
+# insist on being first.
+set(NUV_ENV_CAS "ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0")
 
 # Tests run in a scratch folder of their own in the build tree, never in the
 # source tree: it holds a link to every entry of the calling source folder, so
