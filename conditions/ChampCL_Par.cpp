@@ -11,6 +11,7 @@
 #include "parallele/Vois.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "solveurs/ConditionLimite.h"
+#include "utilitaires/Chaine.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -31,35 +32,6 @@ using KvPartitionnement::Vois;
 using Paire = KvPartitionnement::PairOO<int, int>;
 
 namespace {
-
-std::string texte(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string texte(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copie;
-  va_copy(copie, arguments);
-  const int n = std::vsnprintf(nullptr, 0, format, copie);
-  va_end(copie);
-  std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, arguments);
-  va_end(arguments);
-  return s;
-}
-
-const ContexteParallele& contexte()
-{
-  if (!contexteParallele) ErreurFatale("Erreur : ChampCL_Par : le contexte parallele n'existe pas\n");
-  return *contexteParallele;
-}
-
-// One decision for all: any process's message stops every process.
-void arretSiErreur(const std::string& message)
-{
-  int erreur = message.empty() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, contexte().donneCommunicateur());
-  if (erreur) ErreurFatalePartagee(!message.empty(), "%s", message.c_str());
-}
 
 // Position of rank q in the set (ranks ascending), or -1.
 int positionDans(const Vois& v, int q)
@@ -124,7 +96,7 @@ std::string litEnsemble(ManagerDeFichier* bloc, std::vector<ConditionLimite*>& t
   const long long nbGlobal = static_cast<long long>(tableau.size());
   auto place = [&](long long e) {
     if (e < premier || e - premier >= nbGlobal) {
-      erreur = texte("Erreur : ChampCL_Par : entite %lld hors de %d .. %lld\n", e, premier, premier + nbGlobal - 1);
+      erreur = texteFormate("Erreur : ChampCL_Par : entite %lld hors de %d .. %lld\n", e, premier, premier + nbGlobal - 1);
       return;
     }
     ConditionLimite*& cible = tableau[static_cast<std::size_t>(e - premier)];
@@ -171,7 +143,7 @@ std::string litEnsemble(ManagerDeFichier* bloc, std::vector<ConditionLimite*>& t
 
 ChampCL_Par::ChampCL_Par(Partitionnement* p, ManagerDeFichier* bloc) : support(0), partitionnement(p)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("ChampCL_Par");
   const bool estMaitre = c.donneRang() == c.donneMaitre();
   std::string erreur;
   std::vector<ConditionLimite*> tableau;
@@ -199,7 +171,7 @@ ChampCL_Par::ChampCL_Par(Partitionnement* p, ManagerDeFichier* bloc) : support(0
   MPI_Bcast(&support, 1, MPI_INT, c.donneMaitre(), c.donneCommunicateur());
   if (!erreur.empty())
     for (ConditionLimite* x : tableau) delete x;
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
   alloue();
   distribue(estMaitre ? tableau.data() : nullptr);
   for (ConditionLimite* x : tableau) delete x;
@@ -293,7 +265,7 @@ TabCL* ChampCL_Par::donneValeurCL(int a, TabCL* tab) const
 
 int ChampCL_Par::distribue(ConditionLimite** tableau)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("ChampCL_Par");
   const MPI_Comm comm = c.donneCommunicateur();
   const int P = c.donneNbProcesseurs();
   const int maitre = c.donneMaitre();
@@ -310,7 +282,7 @@ int ChampCL_Par::distribue(ConditionLimite** tableau)
   const MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;
   int premier = 0, fin = 0;
   if (support != 0 && support != 1)
-    erreur = texte("Erreur : ChampCL_Par::distribue : support %d (soit NOEUDS soit ELEMENTS)\n", support);
+    erreur = texteFormate("Erreur : ChampCL_Par::distribue : support %d (soit NOEUDS soit ELEMENTS)\n", support);
   else if (!m)
     erreur = "Erreur : ChampCL_Par::distribue : pas de partitionnement ou pas de maillage\n";
   else {
@@ -345,7 +317,7 @@ int ChampCL_Par::distribue(ConditionLimite** tableau)
       }
       const long long nbGlobal = initial->donneIndiceFin(support) - premierGlobal;
       if (erreur.empty() && nbGlobal != total)
-        erreur = texte("Erreur : ChampCL_Par::distribue : %lld entites globales pour %lld entites des processus\n",
+        erreur = texteFormate("Erreur : ChampCL_Par::distribue : %lld entites globales pour %lld entites des processus\n",
                        nbGlobal, total);
       positions.assign(static_cast<std::size_t>(erreur.empty() ? total : 0), -1);
       std::vector<char> prise(positions.size(), 0);
@@ -353,13 +325,13 @@ int ChampCL_Par::distribue(ConditionLimite** tableau)
         const Paire o = origines[premierGlobal + e];
         const long long local = static_cast<long long>(o.numero) - premier;
         if (o.proc < 0 || o.proc >= P || local < 0 || local >= comptes[o.proc]) {
-          erreur = texte("Erreur : ChampCL_Par::distribue : l'entite globale %lld a pour origine <%d %d>, hors des "
+          erreur = texteFormate("Erreur : ChampCL_Par::distribue : l'entite globale %lld a pour origine <%d %d>, hors des "
                          "entites des processus\n", premierGlobal + e, o.numero, o.proc);
           break;
         }
         const long long position = debuts[o.proc] + local;
         if (prise[position]) {
-          erreur = texte("Erreur : ChampCL_Par::distribue : deux entites globales ont l'origine <%d %d>\n", o.numero,
+          erreur = texteFormate("Erreur : ChampCL_Par::distribue : deux entites globales ont l'origine <%d %d>\n", o.numero,
                          o.proc);
           break;
         }
@@ -368,14 +340,14 @@ int ChampCL_Par::distribue(ConditionLimite** tableau)
       }
     }
   }
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
   // Each process's count as the master has it, against its own.
   int compteMaitre = 0;
   MPI_Scatter(estMaitre ? comptes.data() : nullptr, 1, MPI_INT, &compteMaitre, 1, MPI_INT, maitre, comm);
   if (compteMaitre != n)
-    erreur = texte("Erreur : ChampCL_Par::distribue : %d entites propres sur le processus %d, %d selon le maitre\n",
+    erreur = texteFormate("Erreur : ChampCL_Par::distribue : %d entites propres sur le processus %d, %d selon le maitre\n",
                    n, c.donneRang(), compteMaitre);
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
 
   // Round 1: class index and packed size of every entity.
   std::vector<int> paires(estMaitre ? static_cast<std::size_t>(2 * total) : 0);
@@ -456,7 +428,7 @@ int ChampCL_Par::synchronise()
   const Vois* ensembleR = m->voisEnvoi();
   const Vois* ensembleS = m->voisReception();
   if (!ensembleR || !ensembleS || (ensembleS->donneNbVois() > 0 && !m->aProcsNoeuds())) {
-    if (contexte().donneNbProcesseurs() > 1 || nbFantomes > 0)
+    if (contexteRequis("ChampCL_Par").donneNbProcesseurs() > 1 || nbFantomes > 0)
       ErreurFatale("Erreur : ChampCL_Par::synchronise : les ensembles de voisins des noeuds du maillage ne sont pas "
                    "construits\n");
     return 0;

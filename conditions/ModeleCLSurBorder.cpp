@@ -81,16 +81,6 @@ void litValeur(ManagerDeFichier* data, const std::string& cle, const std::string
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCLSurBorder %s : la cle %s ne contient pas ce "
                          "qu'elle annonce\n", nomModele.c_str(), cle.c_str());
 }
-
-// One decision for all: a process's message stops every process.
-void arretSiErreur(const std::string& message)
-{
-  int erreur = message.empty() ? 0 : 1;
-  MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur != MPI_COMM_NULL) MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, communicateur);
-  if (erreur) ErreurFatalePartagee(!message.empty(), "%s", message.c_str());
-}
-
 // Local index of a vertex: its number when own, 1 + own count + its ghost
 // position otherwise; -1 when it is no ghost of this mesh.
 int indiceLocal(const MaillageT& m, const Paire& sommet)
@@ -150,7 +140,7 @@ Champ_Par* Border::marqueNoeuds(Partitionnement* partitionnement) const
 {
   const MaillageT& m = *partitionnement->donneMaillage();
   const bool faux = nbPlans > 0 && dimension != m.donneDimension();
-  arretSiErreur(faux ? "Erreur dans le nombre de dimensions!!!\n" : "");
+  ErreurFataleCollective(faux ? "Erreur dans le nombre de dimensions!!!\n" : "");
   // Components 0..n of a node: on no plane's face, on plane 1, ... plane n.
   auto* marques = new P1_Vecteur_Par(partitionnement, "planN", nbPlans + 1);
   // Every own node is tested, not only the boundary ones: only the marks of
@@ -189,7 +179,7 @@ std::vector<int> Border::facesSurPlans(Partitionnement* partitionnement, Champ_P
       if (surPlan) planF[f - L] = k;
     }
   }
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
   return planF;
 }
 

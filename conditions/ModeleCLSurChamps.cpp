@@ -103,10 +103,7 @@ void ModeleCLSurChamps::verifieChamps(int dernier) const
       break;
     }
   }
-  int mauvais = erreur.empty() ? 0 : 1;
-  MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur != MPI_COMM_NULL) MPI_Allreduce(MPI_IN_PLACE, &mauvais, 1, MPI_INT, MPI_MAX, communicateur);
-  if (mauvais) ErreurFatalePartagee(!erreur.empty(), "%s", erreur.c_str());
+  ErreurFataleCollective(erreur);
 }
 
 void ModeleCLSurChamps::imposeSurNoeuds()

@@ -572,7 +572,7 @@ bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
   PlanSauvegarde plan;
   plan.ajouteFichier(nomFichier, noeud->donneFichier(), noeud, true);
   // Every process has read what it needed before the master replaces files.
-  if (!donnees::accordCommun(plan.valide())) {
+  if (!collectif::accordCommun(plan.valide())) {
     if (estProcesseurMaitre())
       std::cout << (plan.valide() ? "Erreur : la sauvegarde de '" + nomFichier + "' est refusee sur un processus"
                                   : plan.donneErreur())
@@ -607,7 +607,7 @@ bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
       }
     }
   }
-  donnees::diffuseDuMaitre(remplaces);
+  collectif::diffuseDuMaitre(remplaces);
 
   bool tous = true;
   auto& cache = donneFichiersEnMemoire();

@@ -5,7 +5,7 @@
 
 #include <mpi.h>
 
-namespace donnees {
+namespace collectif {
 
 bool accordCommun(bool ok)
 {
@@ -35,4 +35,4 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
   valeurs = recus;
 }
 
-}  // namespace donnees
+}  // namespace collectif

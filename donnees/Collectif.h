@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace donnees {
+namespace collectif {
 
 // True on every process when `ok` holds on every process.
 bool accordCommun(bool ok);
@@ -16,4 +16,4 @@ bool accordCommun(bool ok);
 // process must agree on (a different count on the master is an error).
 void diffuseDuMaitre(std::vector<std::int64_t>& valeurs);
 
-}  // namespace donnees
+}  // namespace collectif

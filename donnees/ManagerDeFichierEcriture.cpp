@@ -81,7 +81,7 @@ std::ofstream* ManagerDeFichier::ouvreEcriture(const std::string& chemin)
     }
     if (*flux) etat = {1, static_cast<std::int64_t>(flux->tellp())};
   }
-  donnees::diffuseDuMaitre(etat);
+  collectif::diffuseDuMaitre(etat);
   if (!etat[0]) {
     signale("Erreur : impossible d'ecrire la cle '" + chemin + "' dans '" + cible + "'");
     if (flux) flux->setstate(std::ios::failbit);
@@ -120,7 +120,7 @@ bool ManagerDeFichier::fermeEcriture(const std::string& chemin, std::ofstream* f
   } else {
     possede->close();
   }
-  donnees::diffuseDuMaitre(etat);
+  collectif::diffuseDuMaitre(etat);
   if (!etat[0]) {
     signale("Erreur : la valeur de la cle '" + chemin + "' n'a pas pu etre ecrite");
     return false;
@@ -161,7 +161,7 @@ bool ManagerDeFichier::ecritLien(const std::string& fichierLien, const std::stri
     flux.close();
     if (!flux.fail()) etat = {1, debut, fin};
   }
-  donnees::diffuseDuMaitre(etat);
+  collectif::diffuseDuMaitre(etat);
   if (!etat[0]) {
     signale("Erreur : impossible d'ecrire la cle '" + chemin + "' dans '" + cible + "'");
     return false;

@@ -86,7 +86,7 @@ void Entree::partageErreur() const
 {
   // The master's state decides for everyone: the others pass "no fault".
   const bool ok = !estProcesseurMaitre() || erreur.empty();
-  if (!donnees::accordCommun(ok))
+  if (!collectif::accordCommun(ok))
     ErreurFatalePartagee(!ok, "%s", erreur.c_str());
 }
 

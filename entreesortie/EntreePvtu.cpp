@@ -73,7 +73,7 @@ const std::string& EntreePvtu::donneType() const { return type; }
 
 void EntreePvtu::partageErreurs() const
 {
-  if (!donnees::accordCommun(donneErreur().empty()))
+  if (!collectif::accordCommun(donneErreur().empty()))
     ErreurFatalePartagee(!donneErreur().empty(), "%s", donneErreur().c_str());
 }
 
@@ -197,7 +197,7 @@ void EntreePvtu::Parse(int avecMaillage)
     while (std::ifstream(nomPiece(nomFichier, static_cast<int>(compte[0])), std::ios::binary).is_open() &&
            compte[0] < std::numeric_limits<int>::max())
       ++compte[0];
-  donnees::diffuseDuMaitre(compte);
+  collectif::diffuseDuMaitre(compte);
   nbPieces = static_cast<int>(compte[0]);
   if (nbPieces == 0)
     ErreurFatalePartagee(estProcesseurMaitre(), "ERREUR lors de l'acces au(x) fichier(s) %s\n", nomFichier.c_str());

@@ -53,7 +53,7 @@ void ModeleReprise::MiseEnRelation()
     const std::string extension = entree->donneType() == EntreePvtu::type ? ".pvtu" : entree->donneExtension();
     // The master's listing decides for everyone.
     std::vector<std::int64_t> trouve(1, estProcesseurMaitre() ? chercheDernierIncrement(nomFichier, extension) : -1);
-    donnees::diffuseDuMaitre(trouve);
+    collectif::diffuseDuMaitre(trouve);
     incrementTrouve = static_cast<int>(trouve[0]);
     if (incrementTrouve != -1) {
       entree->setNomFichier(nomFichier + "_" + formatNumero.formatte(incrementTrouve));

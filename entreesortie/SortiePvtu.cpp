@@ -222,7 +222,7 @@ int SortiePvtu::fermer()
   if (std::ostream* flux = donneFlux()) vtu::ecrisFermeture(*flux);
   // Every process that opened a piece completes it; the index is renamed
   // only when all of them are in place (the previous index stays otherwise).
-  const bool pieces = donnees::accordCommun(termineFichier());
+  const bool pieces = collectif::accordCommun(termineFichier());
   if (!index) return 0;
   const std::string source = vtu::attribut(vtu::nomSansDossier(baseCollective));
   for (int i = 0; i < nbProcessus(); ++i)

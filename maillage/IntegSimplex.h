@@ -21,6 +21,9 @@
 
 namespace nuv {
 
+// The kind of a plain rule.
+inline constexpr int genreStandard = 1;
+
 class IntegSimplex {
 public:
   // Registering constructor of the prototypes; a prototype holds no arrays.

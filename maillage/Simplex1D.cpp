@@ -6,7 +6,7 @@
 
 namespace {
 
-double longueur(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+double longueurSegment(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // Face i of a segment is node i itself.
 const int facesSegment[2] = {0, 1};
@@ -87,7 +87,7 @@ void Simplex1D2d::pointe()
 
 double Simplex1D2d::calculMesure(double* sortie)
 {
-  mesure = longueur(x_[2] - x_[0], x_[3] - x_[1]);
+  mesure = longueurSegment(x_[2] - x_[0], x_[3] - x_[1]);
   if (sortie != nullptr) *sortie = mesure;
   return mesure;
 }
@@ -119,7 +119,7 @@ void Simplex1D2d::calculNormales(double* sortie)
 double* Simplex1D2d::normaleUnitaire(double* sortie)
 {
   const double dx = x_[2] - x_[0], dy = x_[3] - x_[1];
-  const double l = longueur(dx, dy);
+  const double l = longueurSegment(dx, dy);
   if (sortie == nullptr) sortie = new double[2];
   sortie[0] = -dy / l;
   sortie[1] = dx / l;
@@ -131,7 +131,7 @@ double* Simplex1D2d::normaleUnitaire(double* sortie)
 double* Simplex1D2d::coordonneesBarycentriques(const double* point, double* sortie)
 {
   const double l = calculMesure(nullptr);
-  double r = longueur(point[0] - x_[2], point[1] - x_[3]);
+  double r = longueurSegment(point[0] - x_[2], point[1] - x_[3]);
   if (l > 1e-16) r /= l;
   sortie[0] = r;
   sortie[1] = 1.0 - r;

@@ -11,12 +11,12 @@ namespace {
 // Face i is opposite node i, listed so that the normals point outward for a
 // positive Jacobian determinant.
 const int facesTetraedre[12] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
-const int facesTriangle[6] = {1, 2, 2, 0, 0, 1};
+const int facesTriangleSurface[6] = {1, 2, 2, 0, 0, 1};
 
 // Volume over cubed edge-length sum of the regular tetrahedron.
 const double qualiteRegulier = 0.0005456;
 // Area over squared perimeter of the equilateral triangle, single precision.
-const double qualiteEquilateral = 0.048112522810697556;
+const double qualiteEquilateralSurface = 0.048112522810697556;
 
 struct V3 {
   double x, y, z;
@@ -239,7 +239,7 @@ Simplex2D3d::Simplex2D3d(const Simplex2D3d& s)
 void Simplex2D3d::pointe()
 {
   coordonnees = x_.data();
-  faces = facesTriangle;
+  faces = facesTriangleSurface;
   normales = norm_.data();
   mesuresFaces = mesF_.data();
   jacobienInverse = jacInv_.data();
@@ -259,7 +259,7 @@ double Simplex2D3d::calculQualite()
   const V3 x0 = lit(donneNoeud(0)), x1 = lit(donneNoeud(1)), x2 = lit(donneNoeud(2));
   const double perimetre = norme(x1 - x0) + norme(x2 - x0) + norme(x2 - x1);
   if (mesure < 0.0) calculMesure(nullptr);
-  return mesure / (perimetre * perimetre) / qualiteEquilateral;
+  return mesure / (perimetre * perimetre) / qualiteEquilateralSurface;
 }
 
 double* Simplex2D3d::normaleUnitaire(double*)

@@ -85,7 +85,7 @@ void ModeleInteracteur::pauseEventuelle()
   if (estProcesseurMaitre()) {
     pause[0] = doitPauser(prompt->getValeur(0, 0), prompteur->getValeur(0, 0), compteur->getValeur(0, 0));
   }
-  donnees::diffuseDuMaitre(pause);
+  collectif::diffuseDuMaitre(pause);
   if (pause[0] == 0) return;
   const bool console = estProcesseurMaitre() && isatty(STDIN_FILENO);
   if (console) std::printf("   Prompt >> ");

@@ -4,6 +4,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "utilitaires/Conversions.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -22,13 +23,6 @@ namespace {
 double indiceAtterrissage = 1.0;
 double periodePrecedente = 1.0;
 
-int entierTronque(double valeur)
-{
-  if (std::isnan(valeur)) return 0;
-  if (valeur >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (valeur <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(valeur);
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/ModeleTerminaison.h"
+#include "utilitaires/Conversions.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -24,14 +25,6 @@ Modele* modeleDeCle(ManagerDeFichier& bloc, const char* cle)
   return trouveModele(nomModele.c_str());
 }
 
-// The counter as printed: truncated, held inside the int range.
-int entierTronque(double valeur)
-{
-  if (std::isnan(valeur)) return 0;
-  if (valeur >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (valeur <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(valeur);
-}
 
 const char* const ligneDieses = "########################################";
 

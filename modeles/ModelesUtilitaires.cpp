@@ -111,7 +111,7 @@ std::string attendMotConsoleMaitre()
   }
   // The others hold here until the master is done with its console.
   std::vector<std::int64_t> fait{1};
-  donnees::diffuseDuMaitre(fait);
+  collectif::diffuseDuMaitre(fait);
   return mot;
 }
 

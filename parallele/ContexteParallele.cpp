@@ -13,6 +13,12 @@
 
 ContexteParallele* contexteParallele = nullptr;
 
+const ContexteParallele& contexteRequis(const char* demandeur)
+{
+  if (!contexteParallele) ErreurFatale("Erreur : %s demande le contexte parallele\n", demandeur);
+  return *contexteParallele;
+}
+
 namespace {
 
 // The tag rule and the process count it was set for. Tags are computed, not

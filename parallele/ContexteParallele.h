@@ -14,6 +14,9 @@ class ContexteParallele;
 
 // The parallel context of this process; null until the entry point builds it.
 extern ContexteParallele* contexteParallele;
+// The parallel context, for code that cannot run without it: ends the job
+// with "Erreur : <demandeur> demande le contexte parallele" when there is none.
+const ContexteParallele& contexteRequis(const char* demandeur);
 
 // The one description of the run: own rank, process count, communicator, the
 // master and root ranks, and the machine architecture. Building it also sets

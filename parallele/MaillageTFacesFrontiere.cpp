@@ -7,6 +7,7 @@
 #include "parallele/MaillageT.h"
 
 #include "maillage/Tri.h"
+#include "utilitaires/Agrandissement.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 
@@ -19,17 +20,6 @@ namespace KvPartitionnement {
 namespace {
 
 using Paire = PairOO<int, int>;
-
-// Grows an array of `ancien` entries to `nouveau`, keeping the first ones and
-// giving the others `valeur`.
-template <class T>
-void agrandit(std::unique_ptr<T[]>& tableau, std::ptrdiff_t ancien, std::ptrdiff_t nouveau, T valeur)
-{
-  std::unique_ptr<T[]> grand(new T[nouveau > 0 ? nouveau : 1]);
-  std::fill(grand.get(), grand.get() + nouveau, valeur);
-  if (tableau) std::copy(tableau.get(), tableau.get() + std::min(ancien, nouveau), grand.get());
-  tableau = std::move(grand);
-}
 
 } // namespace
 

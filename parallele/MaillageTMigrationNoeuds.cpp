@@ -4,6 +4,7 @@
 
 #include "parallele/MaillageT.h"
 
+#include "utilitaires/Agrandissement.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/ListeChainee.h"
@@ -20,17 +21,6 @@ namespace KvPartitionnement {
 namespace {
 
 using Paire = PairOO<int, int>;
-
-template <class T>
-void agrandit(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::ptrdiff_t taille, T valeur)
-{
-  std::unique_ptr<T[]> nouveau(new T[taille > 0 ? taille : 1]);
-  std::ptrdiff_t k = 0;
-  if (tableau)
-    for (; k < std::min(gardes, taille); ++k) nouveau[k] = tableau[k];
-  for (; k < taille; ++k) nouveau[k] = valeur;
-  tableau = std::move(nouveau);
-}
 
 // Sent nodes in the order the compaction meets them: `etape` is called with
 // (slot, t) for the t-th sent node (from 1) found in `slot`, then with

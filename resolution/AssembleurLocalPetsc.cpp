@@ -18,8 +18,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/AssembleurLocalPetsc";
-
 // Velocity and velocity-pressure blocks: three velocities then the pressure.
 constexpr int blocVitesse = 4;
 

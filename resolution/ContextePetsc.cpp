@@ -6,10 +6,6 @@
 
 namespace NuvSystemeLineaire {
 
-namespace {
-const char* const fichierSourcePetsc = "resolution/ContextePetsc.cpp";
-}
-
 void DictionnaireOptions::ajoute(const Chaine& nom, int valeur)
 {
   noms_.push_back(nom);

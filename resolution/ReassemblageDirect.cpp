@@ -14,8 +14,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/ReassemblageDirect";
-
 } // namespace
 
 ReassemblageDirect::~ReassemblageDirect() { (void)rendTableaux(); }

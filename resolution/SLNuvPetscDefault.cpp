@@ -27,8 +27,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/SLNuvPetscDefault.cpp";
-
 bool enAnglais() { return std::strcmp(langueMessages, "ENGLISH") == 0; }
 
 bool rapporte() { return modeVerbeux && estProcesseurRacine(); }
@@ -292,7 +290,7 @@ PetscErrorCode SLNuvPetscDefault::verifieObjets()
   if (objetsPetsc && objetsPetsc->A && objetsPetsc->b && objetsPetsc->x && objetsPetsc->ksp) return 0;
   std::printf("Erreur : le systeme lineaire n'a pas ses objets PETSc (systeme non alloue ou libere)\n");
   std::fflush(stdout);
-  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_ORDER,
+  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", __FILE_NAME__, PETSC_ERR_ORDER,
                     PETSC_ERROR_INITIAL, " ");
 }
 
@@ -667,7 +665,7 @@ PetscErrorCode SLNuvPetscDefault::fixeSolutionInitiale(const double* x)
   ISLocalToGlobalMapping correspondance = nullptr;
   NUV_PETSC(VecGetLocalToGlobalMapping(c.x, &correspondance));
   if (correspondance == nullptr)
-    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_ARG_WRONGSTATE,
+    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", __FILE_NAME__, PETSC_ERR_ARG_WRONGSTATE,
                       PETSC_ERROR_INITIAL, "Erreur : le vecteur solution n'a pas de numerotation globale");
   std::vector<PetscInt> blocs(static_cast<std::size_t>(c.nbBlocs));
   std::iota(blocs.begin(), blocs.end(), PetscInt{0});

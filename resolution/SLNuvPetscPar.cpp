@@ -30,8 +30,7 @@ using namespace systemePar;
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/SLNuvPetscPar";
-const char* const nomLibrairie = "SLNuvPetscPar";
+const char* const nomLibrairiePar = "SLNuvPetscPar";
 
 } // namespace
 
@@ -45,7 +44,7 @@ NumerotationPar::~NumerotationPar()
 
 SLNuvPetscPar::SLNuvPetscPar(Exemplaire e) : SLNuvPetscDefault(e)
 {
-  if (modeVerbeux) std::printf("%s\n", nomLibrairie);
+  if (modeVerbeux) std::printf("%s\n", nomLibrairiePar);
 }
 
 SLNuvPetscPar::SLNuvPetscPar() { changeAssembleur("ALPetscPar"); }
@@ -54,7 +53,7 @@ SLNuvPetscPar::~SLNuvPetscPar() { SLNuvPetscPar::libere(); }
 
 SystemeLineaire* SLNuvPetscPar::creeSiNom(const char* nom)
 {
-  if (nom == nullptr || std::strncmp(nom, nomLibrairie, std::strlen(nomLibrairie)) != 0) return nullptr;
+  if (nom == nullptr || std::strncmp(nom, nomLibrairiePar, std::strlen(nomLibrairiePar)) != 0) return nullptr;
   return new SLNuvPetscPar();
 }
 

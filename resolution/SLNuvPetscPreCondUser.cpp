@@ -12,8 +12,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/SLNuvPetscPreCondUser.cpp";
-
 // The 3x3 minor of a 4x4 row-major matrix without row i and column j.
 double mineur(const double* M, int i, int j)
 {

@@ -24,8 +24,7 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/SLNuvPetscSeq";
-const char* const nomLibrairie = "SLNuvPetscSeq";
+const char* const nomLibrairieSeq = "SLNuvPetscSeq";
 
 int rangMonde()
 {
@@ -51,7 +50,7 @@ PetscErrorCode creeMatrice(int bs, int m, PetscInt nz, const PetscInt* nnz, Mat*
 
 SLNuvPetscSeq::SLNuvPetscSeq(Exemplaire e) : SLNuvPetscDefault(e)
 {
-  if (modeVerbeux) std::printf("%s\n", nomLibrairie);
+  if (modeVerbeux) std::printf("%s\n", nomLibrairieSeq);
 }
 
 SLNuvPetscSeq::SLNuvPetscSeq() { changeAssembleur("ALPetscSeq"); }
@@ -60,7 +59,7 @@ SLNuvPetscSeq::~SLNuvPetscSeq() { SLNuvPetscSeq::libere(); }
 
 SystemeLineaire* SLNuvPetscSeq::creeSiNom(const char* nom)
 {
-  if (nom == nullptr || std::strncmp(nom, nomLibrairie, std::strlen(nomLibrairie)) != 0) return nullptr;
+  if (nom == nullptr || std::strncmp(nom, nomLibrairieSeq, std::strlen(nomLibrairieSeq)) != 0) return nullptr;
   return new SLNuvPetscSeq();
 }
 

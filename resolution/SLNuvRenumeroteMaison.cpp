@@ -20,7 +20,7 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const nomLibrairie = "SLNuvRenumeroteMaison";
+const char* const nomLibrairieRenumerote = "SLNuvRenumeroteMaison";
 
 // Operations this library does not provide: their message on the calling
 // process and a neutral value; the caller goes on.
@@ -36,7 +36,7 @@ T nonFourni(const char* message, T valeur)
 
 SLNuvRenumeroteMaison::SLNuvRenumeroteMaison(Exemplaire e) : SystemeLineaire(e)
 {
-  if (modeVerbeux) std::printf("%s\n", nomLibrairie);
+  if (modeVerbeux) std::printf("%s\n", nomLibrairieRenumerote);
 }
 
 SLNuvRenumeroteMaison::SLNuvRenumeroteMaison()
@@ -49,7 +49,7 @@ SLNuvRenumeroteMaison::~SLNuvRenumeroteMaison() { libereSysteme(); }
 
 SystemeLineaire* SLNuvRenumeroteMaison::creeSiNom(const char* nom)
 {
-  if (nom && std::strncmp(nom, nomLibrairie, std::strlen(nomLibrairie)) == 0) return new SLNuvRenumeroteMaison();
+  if (nom && std::strncmp(nom, nomLibrairieRenumerote, std::strlen(nomLibrairieRenumerote)) == 0) return new SLNuvRenumeroteMaison();
   return nullptr;
 }
 

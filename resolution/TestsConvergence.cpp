@@ -10,8 +10,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/TestsConvergence.cpp";
-
 // One solve's state of a test, restarted at its iteration 0. Solves follow
 // one another on a process, so one state per test is enough.
 struct EtatTest {

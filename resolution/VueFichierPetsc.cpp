@@ -10,8 +10,6 @@ namespace NuvSystemeLineaire {
 
 namespace {
 
-const char* const fichierSourcePetsc = "resolution/VueFichierPetsc.cpp";
-
 int rangDans(MPI_Comm communicateur)
 {
   int r = 0;
@@ -45,7 +43,7 @@ PetscErrorCode VueFichierPetsc::ouvre(MPI_Comm comm, const std::string& cible, F
   }
   MPI_Bcast(&cree, 1, MPI_INT, 0, communicateur);
   if (!cree)
-    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_FILE_OPEN,
+    return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", __FILE_NAME__, PETSC_ERR_FILE_OPEN,
                       PETSC_ERROR_INITIAL, "Erreur : le fichier %s ne peut pas etre ecrit", nom.c_str());
   PetscErrorCode ouverture =
       format == Format::ascii ? PetscViewerASCIIOpen(communicateur, temporaire.c_str(), &visionneuse)
@@ -63,7 +61,7 @@ PetscErrorCode VueFichierPetsc::ouvre(MPI_Comm comm, const std::string& cible, F
     abandonneTemporaire(nom);
     abandonneTemporaire(compagnon(nom));
   }
-  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_FILE_OPEN,
+  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", __FILE_NAME__, PETSC_ERR_FILE_OPEN,
                     ouverture != 0 ? PETSC_ERROR_REPEAT : PETSC_ERROR_INITIAL, " ");
 }
 
@@ -93,7 +91,7 @@ PetscErrorCode VueFichierPetsc::ferme(bool complete)
   }
   MPI_Bcast(&reussi, 1, MPI_INT, 0, communicateur);
   if (reussi) return 0;
-  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", fichierSourcePetsc, PETSC_ERR_FILE_WRITE,
+  return PetscError(PETSC_COMM_SELF, __LINE__, "User provided function", __FILE_NAME__, PETSC_ERR_FILE_WRITE,
                     fermeture != 0 || !complete ? PETSC_ERROR_REPEAT : PETSC_ERROR_INITIAL, " ");
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const pasImplemente = "Pas implemente dans Solveur2ChampsMixte !! \n";
+const char* const pasImplementeMixte = "Pas implemente dans Solveur2ChampsMixte !! \n";
 
 }  // namespace
 
@@ -99,17 +99,17 @@ int Solveur2ChampsMixte::calcul_b_loc_neumann()
 
 void Solveur2ChampsMixte::calcul_A21()
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeMixte);
 }
 
 void Solveur2ChampsMixte::calcul_A1b()
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeMixte);
 }
 
 void Solveur2ChampsMixte::calcul_A2b()
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeMixte);
 }
 
 double Solveur2ChampsMixte::facteur_a_b_loc()

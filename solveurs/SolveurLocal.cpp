@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const pasImplemente = "Pas implemente dans SolveurLocal!!!\n";
+const char* const pasImplementeLocal = "Pas implemente dans SolveurLocal!!!\n";
 const char* const fonctionAbsente = "Cette fonction de solveur local n'est pas implemente\n";
 
 }  // namespace
@@ -131,7 +131,7 @@ void SolveurLocal::lire(std::istream& flux)
 
 int SolveurLocal::lireParametres(int, int, ManagerDeFichier*)
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeLocal);
   return 0;
 }
 
@@ -168,19 +168,19 @@ double* SolveurLocal::donneParametresCinetique()
 const std::string& SolveurLocal::donneNom() const
 {
   static const std::string vide;
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeLocal);
   return vide;
 }
 
 SolveurLocal* SolveurLocal::CloneMDF(ManagerDeFichier*)
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeLocal);
   return nullptr;
 }
 
 SolveurLocal* SolveurLocal::Clone()
 {
-  std::printf("%s", pasImplemente);
+  std::printf("%s", pasImplementeLocal);
   return nullptr;
 }
 

@@ -22,11 +22,9 @@ const std::string StokesMini::nomType = "StokesMini";
 
 namespace {
 
-const int genreStandard = 1;
-
 std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre)
 {
-  std::unique_ptr<nuv::IntegSimplex> r(nuv::IntegSimplex::creeIntegSimplex(dimension, &degre, &genreStandard));
+  std::unique_ptr<nuv::IntegSimplex> r(nuv::IntegSimplex::creeIntegSimplex(dimension, &degre, &nuv::genreStandard));
   if (!r)
     ErreurFatale("Erreur : StokesMini : pas de regle d'integration de dimension %d et de degre %d\n", dimension,
                  degre);

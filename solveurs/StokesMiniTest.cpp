@@ -18,8 +18,6 @@ const std::string StokesMiniTest::nomType = "StokesMiniTest";
 
 namespace {
 
-const int genreStandard = 1;
-
 // Barycentric coordinates of the vertices of a triangle or a tetrahedron.
 const double sommetsBarycentriques[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -132,8 +130,8 @@ void StokesMiniTest::initialiseRegles(int dimension, int nbSommets, int)
   viscosite = viscositeBulle = force = nullptr;
   mesure = 0.0;
   elementPrepare = false;
-  regleElement.reset(creeRegle(d, 1, genreStandard));
-  regleFace.reset(creeRegle(d - 1, 2, genreStandard));
+  regleElement.reset(creeRegle(d, 1, nuv::genreStandard));
+  regleFace.reset(creeRegle(d - 1, 2, nuv::genreStandard));
   const int pe = regleElement->donneNbPoints(), pf = regleFace->donneNbPoints();
   phiElement.assign(static_cast<std::size_t>(n) * pe, 0.0);
   gradientsReference.assign(static_cast<std::size_t>(n) * d * pe, 0.0);
@@ -160,7 +158,7 @@ void StokesMiniTest::initialise(int dimension, int nbSommets, int m, int g)
 void StokesMiniTest::initialiseQuadratureSecondMembre(int g)
 {
   degre = g;
-  regleSecondMembre.reset(creeRegle(d, g + 1, genreStandard));
+  regleSecondMembre.reset(creeRegle(d, g + 1, nuv::genreStandard));
   const int p = regleSecondMembre->donneNbPoints();
   phiSecondMembre.assign(static_cast<std::size_t>(n) * p, 0.0);
   TablesP1::valeursBase(n, *regleSecondMembre, phiSecondMembre.data());

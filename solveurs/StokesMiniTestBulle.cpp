@@ -17,7 +17,6 @@ const std::string StokesMiniTestNavier::nomType = "StokesMiniTestNavier";
 
 namespace {
 
-const int genreStandard = 1;
 const int genreSousSimplexes = 3;
 
 }  // namespace
@@ -84,7 +83,7 @@ void StokesMiniTestBulle::initialiseBulle()
 void StokesMiniTestBulle::initialiseQuadratureSecondMembre(int g)
 {
   degre = g;
-  regleSecondMembre.reset(creeRegle(d, g, genreStandard));
+  regleSecondMembre.reset(creeRegle(d, g, nuv::genreStandard));
   regleSousSimplexes.reset(creeRegle(d, g, genreSousSimplexes));
   const int p = regleSecondMembre->donneNbPoints(), ps = regleSousSimplexes->donneNbPoints();
   phiSecondMembre.assign(static_cast<std::size_t>(n) * p, 0.0);

@@ -23,8 +23,6 @@ const std::string SolveurNonLineaireThermique::nomType = "SolveurNonLineaireTher
 
 namespace {
 
-constexpr int iterMaxThermique = 50;
-
 MPI_Comm communicateurThermique()
 {
   MPI_Comm c = contexteParallele ? contexteParallele->donneCommunicateur() : communicateurProcessus();

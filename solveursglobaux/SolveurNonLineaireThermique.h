@@ -34,6 +34,9 @@ class MateriauMicrosegregation;
 class MateriauTabulationScalaire;
 } // namespace nuv
 
+// Iteration limit of both thermal loops until the data file sets its own.
+constexpr int iterMaxThermique = 50;
+
 // Enthalpy-temperature form: the solution field 0 is the enthalpy H itself.
 // Stops when the largest change of temperature over all processes falls
 // below "EpsilonT", or past "IterMax".

@@ -23,8 +23,6 @@ const std::string SolveurNonLineaireThermique_Inc::nomType = "SolveurNonLineaire
 
 namespace {
 
-constexpr int iterMaxThermique = 50;
-
 void annuleChamp(Champ_Par* f)
 {
   for (int n = f->getIndiceDebut(); n < f->getIndiceFin(); ++n)

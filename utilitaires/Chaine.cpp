@@ -126,6 +126,20 @@ void Chaine::formateListe(const char* format, va_list arguments)
   texte_.assign(tampon.data(), static_cast<std::size_t>(taille));
 }
 
+std::string texteFormate(const char* format, ...)
+{
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copie;
+  va_copy(copie, arguments);
+  const int taille = std::vsnprintf(nullptr, 0, format, copie);
+  va_end(copie);
+  std::string texte(taille > 0 ? static_cast<std::size_t>(taille) : 0, '\0');
+  if (taille > 0) std::vsnprintf(texte.data(), texte.size() + 1, format, arguments);
+  va_end(arguments);
+  return texte;
+}
+
 bool estNombre(const std::string& texte)
 {
   std::istringstream flux(texte);

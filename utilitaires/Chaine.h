@@ -75,4 +75,7 @@ private:
 
 // True when the text begins (after blanks) with something that reads as a
 // double.
+// The text of a printf format and its arguments.
+std::string texteFormate(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 bool estNombre(const std::string& texte);

@@ -79,3 +79,11 @@ bool Avertissement(const char* format, ...)
   va_end(arguments);
   return false;
 }
+
+void ErreurFataleCollective(const std::string& message)
+{
+  int erreur = message.empty() ? 0 : 1;
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, communicateur);
+  if (erreur) ErreurFatalePartagee(!message.empty(), "%s", message.c_str());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The message functions every subsystem uses.
 
 // Writes the formatted text to standard output on the calling process and ends
@@ -15,6 +17,12 @@
 // wait for the master.
 [[noreturn]] void ErreurFatalePartagee(bool imprime, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Collective: ends the job on every process when any process holds a
+// message; each process holding one prints it (see ErreurFatalePartagee).
+// Returns when every message is empty. Does nothing collective before the
+// processes are declared (a lone process stops on its own message).
+void ErreurFataleCollective(const std::string& message);
 
 // Writes the formatted text to standard output and returns false.
 bool Avertissement(const char* format, ...) __attribute__((format(printf, 1, 2)));

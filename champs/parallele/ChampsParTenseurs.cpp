@@ -6,6 +6,7 @@
 #include "champs/parallele/ChampsPar.h"
 
 #include "champs/parallele/DerivesChampsPar.h"
+#include "champs/sequentiel/ChampsSequentiels.h"
 #include "parallele/MaillageT.h"
 #include "utilitaires/Lapack.h"
 #include "utilitaires/Messages.h"
@@ -27,11 +28,11 @@ int dimension(const Champ_Par& champ, const char* operation)
   return derivesPar::maillage(champ, operation).donneDimension();
 }
 
-// Position of entry (r, s) of a symmetric tensor in its packed block.
-int positionSymetrique(int r, int s, int d)
+// Position of entry (r, s), in either order, of a symmetric tensor in its
+// packed block.
+int positionPaquet(int r, int s, int d)
 {
-  if (s < r) std::swap(r, s);
-  return r * d - r * (r - 1) / 2 + (s - r);
+  return positionSymetrique(d, std::min(r, s), std::max(r, s));
 }
 
 void pasImplemente(const char* operation, const Champ_Par& champ)
@@ -90,7 +91,7 @@ Champ_Par* P0_Tenseur_Par::setTenseurSymetrique(Champ_Par* cible)
     const double* b = donneValeurs(i);
     double* t = cible->donneValeurs(i);
     for (int r = 0; r < d; ++r)
-      for (int s = r; s < d; ++s) t[positionSymetrique(r, s, d)] = b[r * d + s];
+      for (int s = r; s < d; ++s) t[positionPaquet(r, s, d)] = b[r * d + s];
   }
   return cible;
 }
@@ -215,7 +216,7 @@ Champ_Par* traceSymetrique(Champ_Par& champ, Champ_Par* cible)
   for (int i = champ.getIndiceDebut(); i < champ.getIndiceFin(); ++i) {
     const double* b = champ.donneValeurs(i);
     double t = 0.0;
-    for (int r = 0; r < d; ++r) t += b[positionSymetrique(r, r, d)];
+    for (int r = 0; r < d; ++r) t += b[positionPaquet(r, r, d)];
     *cible->getAdresseValeur(i, 0) = t;
   }
   return cible;
@@ -254,7 +255,7 @@ Champ_Par* P0_Tenseur_Sym_Par::setTenseurNonSymetrique(Champ_Par* cible)
     const double* b = donneValeurs(i);
     double* t = cible->donneValeurs(i);
     for (int r = 0; r < d; ++r)
-      for (int s = 0; s < d; ++s) t[r * d + s] = b[positionSymetrique(r, s, d)];
+      for (int s = 0; s < d; ++s) t[r * d + s] = b[positionPaquet(r, s, d)];
   }
   return cible;
 }

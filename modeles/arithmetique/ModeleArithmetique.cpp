@@ -218,7 +218,7 @@ void ModeleArithmetique::exigeSupports(const Operation& operation, bool ok, cons
   // on all, the master naming it. Later runs meet the same fields unless a
   // holder replaced them; a fault then ends the job from where it is seen.
   if (!operation.supportsVerifies) {
-    if (!donnees::accordCommun(ok)) ErreurFatalePartagee(estProcesseurMaitre(), "%s", message.c_str());
+    if (!collectif::accordCommun(ok)) ErreurFatalePartagee(estProcesseurMaitre(), "%s", message.c_str());
   } else if (!ok) {
     ErreurFatale("%s", message.c_str());
   }
@@ -259,7 +259,7 @@ void ModeleArithmetique::executeOperationChamp(Operation& operation)
   } else if (o == "=DeSym") {
     S->setTenseurNonSymetrique(T);
   } else if (o == "=P1toP0C") {
-    if (!donnees::accordCommun(arithmetique::P1versP0C(*T, *S)))
+    if (!collectif::accordCommun(arithmetique::P1versP0C(*T, *S)))
       ErreurFatalePartagee(true, "! la fonction P1toP0C ne marche que pour des maillages  Sequentiel= 1 \nErreur : %s\n",
                            libelle.c_str());
   } else if (o == "=Index") {

@@ -126,7 +126,7 @@ void ModeleAPExecute::Resoudre()
     if (estProcesseurMaitre()) cycleMaitre(simultanes, enCours);
     // Every process takes the master's states and reports the changes.
     for (std::size_t i = 0; i < etats.size(); ++i) diffuses[i] = etats[i];
-    donnees::diffuseDuMaitre(diffuses);
+    collectif::diffuseDuMaitre(diffuses);
     for (std::size_t i = 0; i < etats.size(); ++i)
       if (avant[i] == EnAttente && diffuses[i] != EnAttente) std::printf("Job %zu lance\n", i);
     reste = false;

@@ -124,7 +124,7 @@ void ModeleAPPreparationCas::prepareCasUnix()
       erreur = "Erreur : le fichier de commandes " + fichierCas(i, fichierALancer) + " ne peut etre ecrit\n";
   }
   std::vector<std::int64_t> echec{erreur.empty() ? 0 : 1};
-  donnees::diffuseDuMaitre(echec);
+  collectif::diffuseDuMaitre(echec);
   if (echec[0] != 0) ErreurFatalePartagee(estProcesseurMaitre(), "%s", erreur.c_str());
 }
 

@@ -36,8 +36,8 @@ void ModeleAPRecupResultat::recupereResultats()
     // The field's reader is collective: every process must see the key, or
     // none reads.
     const bool vu = resultat.existeCle(std::string("Data"));
-    if (!donnees::accordCommun(vu)) {
-      if (donnees::accordCommun(!vu)) {
+    if (!collectif::accordCommun(vu)) {
+      if (collectif::accordCommun(!vu)) {
         if (estProcesseurMaitre())
           std::printf("Attention : le resultat du cas %d (%s, cle Data) est absent : le champ %s garde ses valeurs\n",
                       i, fichier.c_str(), champ->donneNom());

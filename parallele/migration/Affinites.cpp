@@ -47,12 +47,6 @@ inline int enSigne(std::uint32_t v)
 
 inline long long ecart(long long x, long long y) { return x > y ? x - y : y - x; }
 
-MPI_Comm communicateur(const char* nom)
-{
-  if (!contexteParallele) ErreurFatale("Erreur : %s demande le contexte parallele\n", nom);
-  return contexteParallele->donneCommunicateur();
-}
-
 // The listings of each rank in the candidate list: a rank listed twice has
 // two indices, ascending.
 class IndexCandidats
@@ -215,7 +209,7 @@ class Cadre
 {
 public:
   Cadre(const char* nom, int n, const int* candidats, int L, int etiquette)
-      : nom(nom), n(n), L(L), etiquette(etiquette), candidats(candidats), comm(communicateur(nom)),
+      : nom(nom), n(n), L(L), etiquette(etiquette), candidats(candidats), comm(contexteRequis(nom).donneCommunicateur()),
         envoyes(static_cast<std::size_t>(n) * L, 0), recus(static_cast<std::size_t>(n) * (L + 1), 0),
         receptions(static_cast<std::size_t>(n), MPI_REQUEST_NULL), envois(static_cast<std::size_t>(n), MPI_REQUEST_NULL)
   {
@@ -432,7 +426,7 @@ float* poids(const char* nom, bool moinsUn, double a, double b, int n, const int
   sortiesVides(elements, noeuds);
   poidsElements = nullptr;
   poidsNoeuds = nullptr;
-  const MPI_Comm comm = communicateur(nom);
+  const MPI_Comm comm = contexteRequis(nom).donneCommunicateur();
   const int P = contexteParallele->donneNbProcesseurs();
   std::unique_ptr<float[]> amities;
   int PE = 0, PN = 0;
@@ -732,7 +726,7 @@ float* amitieCapacite(double capacite, double a, double b, int n, const int* can
   poidsElements = nullptr;
   poidsNoeuds = nullptr;
   capacites = nullptr;
-  const MPI_Comm comm = communicateur(nom);
+  const MPI_Comm comm = contexteRequis(nom).donneCommunicateur();
   const int P = contexteParallele->donneNbProcesseurs();
   // The load gap divides by the square of the capacity's whole part: below 1
   // it would divide by zero.
@@ -900,7 +894,7 @@ float* amitieCapacites(double capacite, const double* capacites, double b, doubl
   capacitesCandidats = nullptr;
   tablesCandidats = nullptr;
   if (n == 0) return nullptr;
-  const MPI_Comm comm = communicateur(nom);
+  const MPI_Comm comm = contexteRequis(nom).donneCommunicateur();
   const int P = contexteParallele->donneNbProcesseurs();
   const int me = m.donneRang();
   // Capacities travel in hundredths and divide every key: each must keep at

@@ -12,12 +12,6 @@ namespace {
 
 constexpr int etiquetteBilans = 66;
 
-MPI_Comm communicateur(const char* nom)
-{
-  if (!contexteParallele) ErreurFatale("Erreur : %s demande le contexte parallele\n", nom);
-  return contexteParallele->donneCommunicateur();
-}
-
 // A message whose length in bytes cannot be known is not sent.
 void verifieType(const char* nom)
 {
@@ -28,7 +22,7 @@ void verifieType(const char* nom)
 
 void envoie(const char* nom, int partenaire, const int* valeurs, int n)
 {
-  const MPI_Comm comm = communicateur(nom);
+  const MPI_Comm comm = contexteRequis(nom).donneCommunicateur();
   verifieType(nom);
   MPI_Send(valeurs, n, MPI_INT, partenaire, etiquetteBilans, comm);
 }
@@ -37,7 +31,7 @@ void envoie(const char* nom, int partenaire, const int* valeurs, int n)
 // truncated.
 void recoit(const char* nom, int partenaire, int* valeurs, int n)
 {
-  const MPI_Comm comm = communicateur(nom);
+  const MPI_Comm comm = contexteRequis(nom).donneCommunicateur();
   verifieType(nom);
   int tampon[5] = {0, 0, 0, 0, 0};
   MPI_Status statut;

@@ -20,7 +20,6 @@ namespace {
 
 using Paire = PairOO<int, int>;
 
-constexpr int LOIN = INT_MAX; // distance of an unreached entity
 constexpr int VIDE = INT_MAX; // empty candidate slot
 
 enum class Variante { Gains, Croissance, Capacites };

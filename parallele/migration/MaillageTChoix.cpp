@@ -19,7 +19,6 @@ namespace {
 
 using Paire = PairOO<int, int>;
 
-constexpr int LOIN = INT_MAX; // distance of an entity not reached yet
 
 using choix::bascule;
 using choix::choisi;

@@ -19,9 +19,9 @@ constexpr int INACCESSIBLE = INT_MAX;
 
 // Vertex slots of the elements: own node n at n, ghost g at nN + 1 + g; a
 // vertex missing from the ghost list gets a spare slot nobody else reads.
-struct Sommets
+struct SommetsEtiquetes
 {
-  explicit Sommets(const DonneesGains& g) : V(g.V), nE(g.nE), nN(g.nN), nG(g.nG)
+  explicit SommetsEtiquetes(const DonneesGains& g) : V(g.V), nE(g.nE), nN(g.nN), nG(g.nG)
   {
     poubelle = nN + 1 + nG;
     slots.resize(static_cast<std::size_t>(nE) * V);
@@ -61,7 +61,7 @@ void relaxe(int nE, Visite visite)
   }
 }
 
-void copieTables(const Sommets& s, const std::vector<int>& N, int* noeuds, int* externes)
+void copieTables(const SommetsEtiquetes& s, const std::vector<int>& N, int* noeuds, int* externes)
 {
   if (noeuds)
     for (int n = 0; n <= s.nN; ++n) noeuds[n] = N[n];
@@ -75,7 +75,7 @@ int MaillageT::elementEloigne() const
 {
   const DonneesGains g(*this, -1);
   if (g.nN == 0 || g.nE == 0) return -1;
-  const Sommets s(g);
+  const SommetsEtiquetes s(g);
   const int V = g.V;
   std::vector<int> dE(g.nE), dN(s.taille());
   int r = 0;
@@ -113,7 +113,7 @@ int MaillageT::elementEloigne() const
 int MaillageT::numeroteComposantes(int* elements, int* noeuds, int* externes) const
 {
   const DonneesGains g(*this, -1);
-  const Sommets s(g);
+  const SommetsEtiquetes s(g);
   std::vector<int> N(s.taille(), -1);
   for (int e = 0; e < g.nE; ++e) elements[e] = -1;
   int i = 0;
@@ -148,7 +148,7 @@ int MaillageT::numeroteComposantes(int* elements, int* noeuds, int* externes) co
 int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes, int profondeur) const
 {
   const DonneesGains g(*this, p);
-  const Sommets s(g);
+  const SommetsEtiquetes s(g);
   const int V = g.V, nE = g.nE, nN = g.nN;
   std::vector<int> cible(s.taille(), -1);
   for (int e = 0; e < nE; ++e) elements[e] = -1;

@@ -22,7 +22,6 @@ namespace {
 
 using Paire = PairOO<int, int>;
 
-constexpr int LOIN = INT_MAX; // distance of an entity not reached yet
 
 // Rounding noise of the factor sums is no gain.
 double arrondi(double x) { return std::fabs(x) < 1e-10 ? 0.0 : x; }

@@ -115,9 +115,8 @@ Poids poidsBande(int strategie)
   return strategie == 1 ? Poids::Un : strategie == 2 ? Poids::Qualite : Poids::QualiteCotePartenaire;
 }
 
-// Balance state of a table from d = own count - partner count, and its cost
-// signs (this process's entity, the partner's).
-int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
+// Cost signs by balance state (etatEquilibre): this process's entity, the
+// partner's.
 constexpr double KAPPA_LOCAL[6] = {0, -1, 0, 1, 1, 1};
 constexpr double KAPPA_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
 

@@ -171,8 +171,7 @@ double plusPetite(const Table& table, int n)
   return n >= 1 ? table.donneClePremier() : CLE_ABSENTE;
 }
 
-// Balance state of a kind from B - A and the biases of each side.
-int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
+// The biases of each side, by balance state (etatEquilibre of B - A).
 constexpr double BIAIS_PROPRE[6] = {0, -1, 0, 1, 1, 1};
 constexpr double BIAIS_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
 

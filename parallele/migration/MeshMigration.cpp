@@ -17,15 +17,7 @@ namespace KvPartitionnement {
 
 namespace {
 
-const ContexteParallele& contexte()
-{
-  if (!contexteParallele) ErreurFatale("Erreur : MeshMigration demande le contexte parallele\n");
-  return *contexteParallele;
-}
-
-MPI_Comm communicateur() { return contexte().donneCommunicateur(); }
-
-bool estProcessus0() { return contexte().donneRang() == 0; }
+bool estProcessus0() { return contexteRequis("MeshMigration").donneRang() == 0; }
 
 // One step and its result reduced over the processes (the largest count of
 // entities that moved).
@@ -41,7 +33,7 @@ public:
   {
     int deplace = etapeMigration(maillage, poidsCalcul, poidsCommunication, amitie, choix, partenaire,
                                  drapeauVoisins, 0.2, parametres);
-    MPI_Allreduce(MPI_IN_PLACE, &deplace, 1, MPI_INT, MPI_MAX, communicateur());
+    MPI_Allreduce(MPI_IN_PLACE, &deplace, 1, MPI_INT, MPI_MAX, contexteRequis("MeshMigration").donneCommunicateur());
     return deplace;
   }
 
@@ -77,7 +69,7 @@ struct Reponses
 template <class T>
 bool litDiffuse(std::istream& flux, const char* invite, T* valeurs, int n, MPI_Datatype type)
 {
-  MPI_Comm c = communicateur();
+  MPI_Comm c = contexteRequis("MeshMigration").donneCommunicateur();
   MPI_Barrier(c);
   int lu = 1;
   if (estProcesseurMaitre()) {
@@ -100,15 +92,15 @@ double chargeProcessus(const MaillageT& maillage)
 double chargeMoyenne(const MaillageT& maillage)
 {
   double somme = chargeProcessus(maillage);
-  MPI_Allreduce(MPI_IN_PLACE, &somme, 1, MPI_DOUBLE, MPI_SUM, communicateur());
-  return somme / contexte().donneNbProcesseurs();
+  MPI_Allreduce(MPI_IN_PLACE, &somme, 1, MPI_DOUBLE, MPI_SUM, contexteRequis("MeshMigration").donneCommunicateur());
+  return somme / contexteRequis("MeshMigration").donneNbProcesseurs();
 }
 
 double ecartCharges(const MaillageT& maillage)
 {
   const double charge = chargeProcessus(maillage);
   double extremes[2] = {charge, -charge};
-  MPI_Allreduce(MPI_IN_PLACE, extremes, 2, MPI_DOUBLE, MPI_MAX, communicateur());
+  MPI_Allreduce(MPI_IN_PLACE, extremes, 2, MPI_DOUBLE, MPI_MAX, contexteRequis("MeshMigration").donneCommunicateur());
   return extremes[0] + extremes[1];
 }
 
@@ -133,7 +125,7 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, std:
   prepareMeshMigration(maillage);
   const double moyenne = chargeMoyenne(maillage);
   const double cible = tolerance * moyenne;
-  const int P = contexte().donneNbProcesseurs();
+  const int P = contexteRequis("MeshMigration").donneNbProcesseurs();
 
   for (;;) {
     Reponses r;
@@ -192,7 +184,7 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int 
   prepareMeshMigration(maillage);
   const double moyenne = chargeMoyenne(maillage);
   double cible = tolerance * moyenne;
-  const int P = contexte().donneNbProcesseurs();
+  const int P = contexteRequis("MeshMigration").donneNbProcesseurs();
   Pas pas(maillage);
 
   // 1-2. Cleaning, then the spread.

@@ -92,13 +92,11 @@ void MaillageT::poidsAngulaires()
 
 namespace {
 
-MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
-
 // One step of the driver, and the largest result over the processes.
 int pas(MaillageT& m, double a, double b, int amitie, int choix, int& partenaire)
 {
   int bouge = etapeMigration(m, a, b, amitie, choix, partenaire, 0, 0.2, nullptr);
-  MPI_Allreduce(MPI_IN_PLACE, &bouge, 1, MPI_INT, MPI_MAX, communicateur());
+  MPI_Allreduce(MPI_IN_PLACE, &bouge, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
   return bouge;
 }
 
@@ -122,7 +120,7 @@ void migrationParSecteurs(const double* qualites, double tolerance, double b, do
   // A process without elements may hold no quality array: the choice is
   // taken together, so that every process runs the same steps.
   int avecQualites = qualites ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &avecQualites, 1, MPI_INT, MPI_MAX, communicateur());
+  MPI_Allreduce(MPI_IN_PLACE, &avecQualites, 1, MPI_INT, MPI_MAX, contexteParallele->donneCommunicateur());
   double poidsCalcul = 1.0, poidsCommunication = 0.0;
   int choix = 14;
   if (avecQualites) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -7,6 +8,13 @@ namespace KvPartitionnement {
 
 // Key of an entry that is not in a gain table: every table starts there.
 constexpr double CLE_ABSENTE = 2147483647.0;
+
+// Distance of an entity that no front has reached yet.
+constexpr int LOIN = INT_MAX;
+
+// Balance state of a table from d = own count - partner count: 1 for d >= 2,
+// 2, 3, 4 for d = 1, 0, -1, and 5 below.
+inline int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 ? 3 : d == -1 ? 4 : 5; }
 
 // Entries 0..n-1 kept sorted by a floating-point key (a cost: the strategies
 // act on the smallest). Equal keys form a level; keys are compared exactly.

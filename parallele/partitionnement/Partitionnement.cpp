@@ -5,6 +5,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Maillage.h"
 #include "parallele/ContexteParallele.h"
+#include "utilitaires/Chaine.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -22,37 +23,7 @@ using Paire = KvPartitionnement::PairOO<int, int>;
 
 namespace {
 
-const ContexteParallele& contexte()
-{
-  if (!contexteParallele) ErreurFatale("Erreur : le partitionnement demande le contexte parallele\n");
-  return *contexteParallele;
-}
-
 int rangPropre() { return contexteParallele ? contexteParallele->donneRang() : 0; }
-
-// Ends the job on every process when any found a fault; each process that
-// found one prints its own message. Collective.
-void arretSiErreur(const std::string& message)
-{
-  int erreur = message.empty() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, contexte().donneCommunicateur());
-  if (erreur) ErreurFatalePartagee(!message.empty(), "%s", message.c_str());
-}
-
-std::string texte(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string texte(const char* format, ...)
-{
-  va_list arguments;
-  va_start(arguments, format);
-  va_list copie;
-  va_copy(copie, arguments);
-  const int n = std::vsnprintf(nullptr, 0, format, copie);
-  va_end(copie);
-  std::string s(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, arguments);
-  va_end(arguments);
-  return s;
-}
 
 } // namespace
 
@@ -61,7 +32,7 @@ std::string texte(const char* format, ...)
 
 Partitionnement::Partitionnement(ManagerDeFichier& bloc)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int rang = c.donneRang();
   const bool maitre = rang == c.donneMaitre();
   MPI_Comm communicateur = c.donneCommunicateur();
@@ -123,7 +94,7 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc, int sequentielDonne)
 Partitionnement::Partitionnement(int rang, int nbNoeuds, int dimension, int nbElements, int nbSommets,
                                  const double* coordonnees, const int* connectivite)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   if (rang == c.donneMaitre() && c.donneRang() == c.donneMaitre()) {
     maillage = new MaillageT(1, rang, nbNoeuds, dimension, nbElements, nbSommets, coordonnees, connectivite);
     maillageInitial = maillage->duplique();
@@ -133,7 +104,7 @@ Partitionnement::Partitionnement(int rang, int nbNoeuds, int dimension, int nbEl
 
 Partitionnement::Partitionnement(const Maillage* m)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   if (c.donneRang() == c.donneMaitre() && m) {
     const int n = m->donneNbNoeuds(), d = m->donneDimension(), e = m->donneNbElementsVue(), v = m->donneNbSommets();
     // The sequential tables hold their rows nbColonnes apart; the arrays
@@ -151,7 +122,7 @@ Partitionnement::Partitionnement(const Maillage* m)
 
 Partitionnement::Partitionnement(const KvPartitionnement::DescriptionMaillage* description)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   if (c.donneRang() == c.donneMaitre() && description) {
     maillage = new MaillageT(*description);
     maillageInitial = maillage->duplique();
@@ -182,7 +153,7 @@ Partitionnement::Partitionnement(MaillageT* initial, MaillageT* partitionne, int
 
 void Partitionnement::termineDepuisMaitre(const char* origine)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const bool maitre = c.donneRang() == c.donneMaitre();
   int paire[2] = {-1, -1};
   if (maitre && maillageInitial) {
@@ -237,7 +208,7 @@ int Partitionnement::metAJourTables()
 {
   // Every process must take the same branch: the tables are collective.
   int presents = (maillage && maillageInitial) ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &presents, 1, MPI_INT, MPI_MIN, contexte().donneCommunicateur());
+  MPI_Allreduce(MPI_IN_PLACE, &presents, 1, MPI_INT, MPI_MIN, contexteRequis("le partitionnement").donneCommunicateur());
   if (!presents) return 1;
   compteEntites();
   if (numerotationConcatenee) numeroteOrigines();
@@ -246,7 +217,7 @@ int Partitionnement::metAJourTables()
 
 void Partitionnement::compteEntites()
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs();
   const bool maitre = c.donneRang() == c.donneMaitre();
   nbEntitesLocales.reset(new int[2]);
@@ -263,7 +234,7 @@ void Partitionnement::compteEntites()
 
 void Partitionnement::numeroteOrigines()
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs(), rang = c.donneRang(), maitre = c.donneMaitre();
   MPI_Comm communicateur = c.donneCommunicateur();
   std::string erreur;
@@ -275,7 +246,7 @@ void Partitionnement::numeroteOrigines()
   else if (maillage->donneNbEntites(NOEUDS) != nbEntitesLocales[NOEUDS] ||
            maillage->donneNbEntites(ELEMENTS) != nbEntitesLocales[ELEMENTS])
     erreur = "Erreur : numeroteOrigines : les tables de comptage ne sont plus a jour (metAJourTables)\n";
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
 
   // Appended faces of every process.
   const int F = maillage->donneNbFacesFrontiere();
@@ -345,35 +316,35 @@ void Partitionnement::prepareEchange(const char* operation, int type, int B, int
                                      bool valeursPresentes, bool tableauMaitrePresent, std::vector<int>& comptes,
                                      std::vector<int>& debuts)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs();
   const bool maitre = c.donneRang() == c.donneMaitre();
   std::string erreur;
   if (type != NOEUDS && type != ELEMENTS)
-    erreur = texte("Erreur : %s : genre d'entite %d inconnu (soit NOEUDS soit ELEMENTS)\n", operation, type);
+    erreur = texteFormate("Erreur : %s : genre d'entite %d inconnu (soit NOEUDS soit ELEMENTS)\n", operation, type);
   else if (B < 1)
-    erreur = texte("Erreur : %s : %d valeurs par entite\n", operation, B);
+    erreur = texteFormate("Erreur : %s : %d valeurs par entite\n", operation, B);
   else if (!maillage || !nbEntitesLocales)
-    erreur = texte("Erreur : %s : pas de maillage partitionne ou tables de comptage absentes (metAJourTables)\n",
+    erreur = texteFormate("Erreur : %s : pas de maillage partitionne ou tables de comptage absentes (metAJourTables)\n",
                    operation);
   else if (maillage->donneNbEntites(type) != nbEntitesLocales[type])
-    erreur = texte("Erreur : %s : %d entites locales mais %d dans les tables de comptage (metAJourTables)\n",
+    erreur = texteFormate("Erreur : %s : %d entites locales mais %d dans les tables de comptage (metAJourTables)\n",
                    operation, maillage->donneNbEntites(type), nbEntitesLocales[type]);
   else if (static_cast<long long>(B) * nbEntitesLocales[type] > INT_MAX)
-    erreur = texte("Erreur : %s : %d entites de %d valeurs, trop grand\n", operation, nbEntitesLocales[type], B);
+    erreur = texteFormate("Erreur : %s : %d entites de %d valeurs, trop grand\n", operation, nbEntitesLocales[type], B);
   else if (!valeursPresentes && nbEntitesLocales[type] > 0)
-    erreur = texte("Erreur : %s : tableau de valeurs absent\n", operation);
+    erreur = texteFormate("Erreur : %s : tableau de valeurs absent\n", operation);
 
   if (maitre && erreur.empty()) {
     const int* parProcessus = nbEntitesParProcessus[type].get();
     const Paire* origines = maillageInitial ? maillageInitial->donneOrigine(type) : nullptr;
-    if (!parProcessus) erreur = texte("Erreur : %s : tables de comptage absentes (metAJourTables)\n", operation);
+    if (!parProcessus) erreur = texteFormate("Erreur : %s : tables de comptage absentes (metAJourTables)\n", operation);
     comptes.assign(P, 0);
     debuts.assign(static_cast<std::size_t>(P) + 1, 0);
     long long total = 0;
     for (int p = 0; erreur.empty() && p < P; ++p) {
       const long long bloc = static_cast<long long>(B) * parProcessus[p];
-      if (total + bloc > INT_MAX) erreur = texte("Erreur : %s : plus de %d valeurs a rassembler\n", operation, INT_MAX);
+      if (total + bloc > INT_MAX) erreur = texteFormate("Erreur : %s : plus de %d valeurs a rassembler\n", operation, INT_MAX);
       comptes[p] = static_cast<int>(bloc);
       total += bloc;
       debuts[p + 1] = static_cast<int>(total);
@@ -385,28 +356,28 @@ void Partitionnement::prepareEchange(const char* operation, int type, int B, int
                                               : maillageInitial->donneNbEntites(ELEMENTS);
     if (!erreur.empty()) {
     } else if (n > 0 && !tableauMaitrePresent) {
-      erreur = texte("Erreur : %s : tableau global absent sur le processus maitre\n", operation);
+      erreur = texteFormate("Erreur : %s : tableau global absent sur le processus maitre\n", operation);
     } else if (n > 0 && (!origines || f < 0 || f + n > lignes)) {
-      erreur = texte("Erreur : %s : la table d'origine du maillage initial ne couvre pas les entites %d a %lld\n",
+      erreur = texteFormate("Erreur : %s : la table d'origine du maillage initial ne couvre pas les entites %d a %lld\n",
                      operation, f, f + n - 1);
     } else {
       for (long long i = 0; i < n; ++i) {
         const Paire o = origines[f + i];
         if (o.proc < 0 || o.proc >= P || o.numero < f || o.numero - f >= parProcessus[o.proc]) {
-          erreur = texte("Erreur : %s : l'entite globale %lld a pour origine <%d %d>, hors des entites des "
+          erreur = texteFormate("Erreur : %s : l'entite globale %lld a pour origine <%d %d>, hors des entites des "
                          "processus\n", operation, f + i, o.numero, o.proc);
           break;
         }
       }
     }
   }
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
 }
 
 int Partitionnement::rassemble(const double* valeurs, double* destination, double** aAllouer, int f, long long n,
                                int B, int type, bool depuisZero, const char* operation)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs();
   const bool maitre = c.donneRang() == c.donneMaitre();
   std::vector<int> comptes, debuts;
@@ -460,7 +431,7 @@ int Partitionnement::rassembleTableau(const double* source, double* destination,
 
 int Partitionnement::distribue(const double* source, double* valeurs, int f, int n, int B, int type)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs();
   const bool maitre = c.donneRang() == c.donneMaitre();
   std::vector<int> comptes, debuts;
@@ -487,7 +458,7 @@ int Partitionnement::distribue(const double* source, double* valeurs, int f, int
 
 Maillage* Partitionnement::rassembleMaillage()
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const int P = c.donneNbProcesseurs(), rang = c.donneRang();
   const bool maitre = rang == c.donneMaitre();
   MPI_Comm communicateur = c.donneCommunicateur();
@@ -513,12 +484,12 @@ Maillage* Partitionnement::rassembleMaillage()
   MPI_Allreduce(MPI_IN_PLACE, &totalNoeuds, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
   std::string erreur;
   if ((N > 0 && (!x || !origines)) || (E > 0 && !t))
-    erreur = texte("Erreur : %s : coordonnees, connectivite ou origines absentes\n", operation);
+    erreur = texteFormate("Erreur : %s : coordonnees, connectivite ou origines absentes\n", operation);
   // The sequential mesh trusts its node numbers: each process checks the
   // global numbers of its own nodes, and the ghosts carry their owners'.
   for (int k = 1; k <= N && erreur.empty(); ++k)
     if (origines[k].numero < 1 || origines[k].numero > totalNoeuds)
-      erreur = texte("Erreur : %s : le noeud %d du processus %d a le numero global %d, hors de 1..%lld "
+      erreur = texteFormate("Erreur : %s : le noeud %d du processus %d a le numero global %d, hors de 1..%lld "
                      "(numerotation globale absente ?)\n", operation, k, rang, origines[k].numero, totalNoeuds);
   std::vector<int> locaux(erreur.empty() ? static_cast<std::size_t>(E) * v : 0);
   int fantomes = 0;
@@ -528,13 +499,13 @@ Maillage* Partitionnement::rassembleMaillage()
       locaux[i] = -1;
     } else if (s.proc == rang) {
       if (s.numero < 1 || s.numero > N)
-        erreur = texte("Erreur : %s : element %zu, noeud <%d %d> hors des noeuds du processus %d\n", operation,
+        erreur = texteFormate("Erreur : %s : element %zu, noeud <%d %d> hors des noeuds du processus %d\n", operation,
                        i / v, s.numero, s.proc, rang);
       locaux[i] = s.numero;
     } else {
       const int j = KvPartitionnement::rechercheDichotomiquePaire(s, G, maillage->noeudsRecouvrement());
       if (j < 0)
-        erreur = texte("Erreur : %s : element %zu, noeud <%d %d> absent des noeuds fantomes du processus %d\n",
+        erreur = texteFormate("Erreur : %s : element %zu, noeud <%d %d> absent des noeuds fantomes du processus %d\n",
                        operation, i / v, s.numero, s.proc, rang);
       locaux[i] = premier + N + j;
       fantomes = 1;
@@ -545,9 +516,9 @@ Maillage* Partitionnement::rassembleMaillage()
   int etat[2] = {fantomes, maillage->voisEnvoi() && maillage->voisReception() ? 0 : 1};
   MPI_Allreduce(MPI_IN_PLACE, etat, 2, MPI_INT, MPI_MAX, communicateur);
   if (erreur.empty() && etat[0] && etat[1] && !(maillage->voisEnvoi() && maillage->voisReception()))
-    erreur = texte("Erreur : %s : les ensembles de voisins des noeuds n'existent pas sur le processus %d "
+    erreur = texteFormate("Erreur : %s : les ensembles de voisins des noeuds n'existent pas sur le processus %d "
                    "(construitVoisNoeuds)\n", operation, rang);
-  arretSiErreur(erreur);
+  ErreurFataleCollective(erreur);
 
   std::vector<int> numeros(static_cast<std::size_t>(premier) + N + G + 1, 0);
   for (int k = 1; k <= N; ++k) numeros[k] = origines[k].numero;
@@ -585,7 +556,7 @@ Maillage* Partitionnement::rassembleMaillage()
 
 void Partitionnement::boiteEnglobanteGlobale(double* min, double* max)
 {
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   int d = maillage ? maillage->donneDimension() : 0;
   MPI_Barrier(c.donneCommunicateur());
   Maillage* global = rassembleMaillage();

@@ -19,16 +19,10 @@ using KvPartitionnement::ELEMENTS;
 
 namespace {
 
-const ContexteParallele& contexte()
-{
-  if (!contexteParallele) ErreurFatale("Erreur : le partitionnement demande le contexte parallele\n");
-  return *contexteParallele;
-}
-
 bool racineBavarde() { return modeVerbeux && estProcesseurRacine(); }
 
 // The tolerance of the scripted migration grows slowly with the process count.
-double toleranceAutomatique() { return 0.035 + 0.05 * std::log10(static_cast<double>(contexte().donneNbProcesseurs())); }
+double toleranceAutomatique() { return 0.035 + 0.05 * std::log10(static_cast<double>(contexteRequis("le partitionnement").donneNbProcesseurs())); }
 
 // Chains, node sets, sharing lists, element neighbours across the
 // interfaces and the face sets of a mesh whose entities have moved.
@@ -61,11 +55,11 @@ Partitionnement::Partitionnement(MaillageT* partitionne, int aPartitionnerDonne,
 void Partitionnement::verifieMaillages(const char* operation) const
 {
   int presents = (maillage && maillageInitial) ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &presents, 1, MPI_INT, MPI_MIN, contexte().donneCommunicateur());
+  MPI_Allreduce(MPI_IN_PLACE, &presents, 1, MPI_INT, MPI_MIN, contexteRequis("le partitionnement").donneCommunicateur());
   if (!presents)
     ErreurFatalePartagee(!(maillage && maillageInitial),
                          "Erreur : %s : le processus %d n'a pas de maillage a partitionner\n", operation,
-                         contexte().donneRang());
+                         contexteRequis("le partitionnement").donneRang());
 }
 
 int Partitionnement::remplaceMaillage(MaillageT* nouveau)
@@ -97,7 +91,7 @@ int Partitionnement::partitionne(bool script, const char* configFile)
     return 0;
   }
   verifieMaillages(script ? "effectueScript" : "effectue");
-  const ContexteParallele& c = contexte();
+  const ContexteParallele& c = contexteRequis("le partitionnement");
   const bool maitre = c.donneRang() == c.donneMaitre();
 
   // Only the master reads the answers; every process learns whether they
@@ -195,7 +189,7 @@ void Partitionnement::prepareSansPartitionner()
   m.calculeCorrespondances();
   // The decision is taken together: the adjacency is built collectively.
   int sansVoisinage = m.aVoisinagePar() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &sansVoisinage, 1, MPI_INT, MPI_MAX, contexte().donneCommunicateur());
+  MPI_Allreduce(MPI_IN_PLACE, &sansVoisinage, 1, MPI_INT, MPI_MAX, contexteRequis("le partitionnement").donneCommunicateur());
   if (sansVoisinage) m.calculeVoisinagePar(1);
 
   metAJourTables();
