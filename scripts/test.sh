@@ -12,23 +12,15 @@ construction="$racine/build/test"
 export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=1
 # Nothing is optimised in the test build: under the sanitizers, optimising
 # triples the compile time of the library, while the tests' run time is spent
-# starting processes, in MPI and in PETSc, and does not change.
-# Without ccache (not installed, or turned off by CCACHE_DISABLE as ccache
-# reads it), every unit compiles: the headers they all share are then
-# precompiled once. With ccache they are not, since a precompiled header
-# would keep ccache from sharing units between clones.
-entetes=OFF
-if ! command -v ccache > /dev/null; then
-  entetes=ON
-elif [ -n "${CCACHE_DISABLE+x}" ]; then
-  case "${CCACHE_DISABLE,,}" in
-    0 | false | disable | no) ;;
-    *) entetes=ON ;;
-  esac
-fi
+# starting processes, in MPI and in PETSc, and does not change. The shared
+# outside headers are precompiled once, and the library compiles in batches
+# of sources: a build from scratch takes about half the time. ccache still
+# serves what it can (a precompiled header's defines and time macros are
+# taken as they are).
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON \
-  -DNUV_ENTETES_PRECOMPILEES="$entetes"
+  -DNUV_ENTETES_PRECOMPILEES=ON -DNUV_UNITE=ON
 cmake --build "$construction"
 
 # Folders include only the folders below them (README, Layout).
