@@ -150,9 +150,17 @@ void SolveurFonctionnel::resoudreParOperateurs()
     if (champsSolution[i]->getSupport() == SupportP1 && !entree(f.operateurs, i) && !entree(f.itemsOperateur, i))
       ErreurFatalePartagee(estProcesseurMaitre(), "%s", manqueOperateur);
 
+  // An operator's ghost copies start at its neutral value and so carry only
+  // their own elements' contributions to the owner: the start value counts
+  // once, whatever the partition.
   for (std::size_t i = 0; i < champsSolution.size(); ++i)
-    if (champsSolution[i]->getSupport() == SupportP1)
-      champsSolution[i]->initialise(i < f.valeursInitiales.size() ? f.valeursInitiales[i] : 0.0);
+    if (champsSolution[i]->getSupport() == SupportP1) {
+      Champ_Par& champ = *champsSolution[i];
+      champ.initialise(i < f.valeursInitiales.size() ? f.valeursInitiales[i] : 0.0);
+      if (const nuv::OperateurAffecteur<double>* operateur = entree(f.operateurs, i))
+        std::fill(champ.donneValeurs(champ.getIndiceFin()), champ.donneValeurs(champ.getNbTotal()),
+                  operateur->neutre());
+    }
 
   // One output and one input view per solution field, each in a list of one.
   std::vector<nuv::ItemChamp*> sorties, entrees;
@@ -208,7 +216,7 @@ void SolveurFonctionnel::resoudreParOperateurs()
       // An item combines the ghost copies' contributions as the single-item
       // path does, so that no process's contributions are lost.
       if (const nuv::OperateurAffecteur<double>* operateur = entree(f.operateurs, i))
-        champ.combineRecouvrement(*operateur);
+        champ.combineRecouvrement(operateur->combinaisonPartielle());
       else
         reporteRecouvrementItem({&champ}, *entree(f.itemsOperateur, i));
       if (i < f.moyenner.size() && f.moyenner[i] == 1) moyenne(champ);
