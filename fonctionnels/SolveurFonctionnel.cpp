@@ -298,13 +298,15 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
   for (const Champ_Par* c : champs)
     if (c->getSupport() != SupportP1) ErreurFatalePartagee(estProcesseurRacine(), "%s", noeudsSeulement);
   MaillageT& m = *partitionnement->donneMaillage();
+  // The refusals name the functional whose results travel.
+  const char* nom = fonctionnel->donneNomClasse().c_str();
   const KvPartitionnement::Vois* S = m.voisReception(); // holders of own nodes: they send their copies here
   const KvPartitionnement::Vois* R = m.voisEnvoi();     // owners of the ghost nodes
   if (!S || !R) {
     // A single process has nothing to combine.
     if ((contexteParallele && contexteParallele->donneNbProcesseurs() > 1) || m.nbNoeudsRecouvrement() > 0)
-      ErreurFatale("Erreur : SolveurFonctionnel : les ensembles de voisins des noeuds du maillage ne sont pas "
-                   "construits\n");
+      ErreurFatale("Erreur : SolveurFonctionnel (%s) : les ensembles de voisins des noeuds du maillage ne sont pas "
+                   "construits\n", nom);
     return;
   }
 
@@ -323,8 +325,8 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
     long long attendus = 0;
     for (int i = 0; i < R->donneNbVois(); ++i) attendus += R->donneNombre(i);
     if (attendus != g)
-      ErreurFatale("Erreur : SolveurFonctionnel : %lld noeuds fantomes dans les ensembles de voisins pour %d\n",
-                   attendus, g);
+      ErreurFatale("Erreur : SolveurFonctionnel (%s) : %lld noeuds fantomes dans les ensembles de voisins pour %d\n",
+                   nom, attendus, g);
     for (int p = 0; p < g; ++p) {
       double* bloc = aEnvoyer.entite(p);
       for (std::size_t k = 0; k < champs.size(); ++k) {
@@ -354,8 +356,8 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
         const auto it = std::lower_bound(rangs.begin(), rangs.end(), l->valeur);
         const int j = it != rangs.end() && *it == l->valeur ? static_cast<int>(it - rangs.begin()) : -1;
         if (j < 0 || compteurs[j] >= recus.nbEntites(j))
-          ErreurFatale("Erreur : SolveurFonctionnel : le noeud %d est partage avec le processus %d, que les "
-                       "ensembles de voisins ne prevoient pas\n", n, l->valeur);
+          ErreurFatale("Erreur : SolveurFonctionnel (%s) : le noeud %d est partage avec le processus %d, que les "
+                       "ensembles de voisins ne prevoient pas\n", nom, n, l->valeur);
         double* bloc = recus.entite(j, compteurs[j]++);
         for (std::size_t k = 0; k < champs.size(); ++k) entrees[k]->setAdresse(bloc + o[k]);
         item.calcule();
@@ -363,7 +365,7 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
     }
     for (int j = 0; j < S->donneNbVois(); ++j)
       if (compteurs[j] != recus.nbEntites(j))
-        ErreurFatale("Erreur : SolveurFonctionnel : %d noeuds partages avec le processus %d pour %d recus\n",
+        ErreurFatale("Erreur : SolveurFonctionnel (%s) : %d noeuds partages avec le processus %d pour %d recus\n", nom,
                      compteurs[j], S->donneVoisin(j), recus.nbEntites(j));
     item.setItemsSolution(nullptr);
     item.setItemsParametre(nullptr);
