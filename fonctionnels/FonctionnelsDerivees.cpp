@@ -81,7 +81,8 @@ void SsfDivergence::calcule()
     ErreurFatale("Erreur : le fonctionnel %s ecrit %d composantes dans un champ solution qui en a %d\n", nomClasse, m,
                  s.donneTailleBloc());
   const double* valeurs = divergence->getValeursNoeud(0);
-  for (int v = 0; v < s.donneNbNoeudsStockes(); ++v) std::copy(valeurs, valeurs + s.donneTailleBloc(), s.getValeursNoeud(v));
+  for (int v = 0; v < s.donneNbNoeudsStockes(); ++v)
+    std::copy(valeurs, valeurs + s.donneTailleBloc(), s.getValeursNoeud(v));
 }
 
 void SsfIntegre::calcule()
@@ -138,8 +139,8 @@ void SsfP1P0::calcule()
     SimplexChampDefaut& s = solution(k);
     const int cp = p.getNbComposantes(), cs = s.getNbComposantes();
     if (cp != cs)
-      std::printf(" Probleme le nombre de composantes du champ parametre %d ne correspond pas a celui du champ solution "
-                  "%d\n Solution[i]->nbComp() %d Parametre[i]->nbComp() %d\n", k, k, cs, cp);
+      std::printf(" Probleme le nombre de composantes du champ parametre %d ne correspond pas a celui du champ "
+                  "solution %d\n Solution[i]->nbComp() %d Parametre[i]->nbComp() %d\n", k, k, cs, cp);
     // A one-node (element) parameter has no placeholder node to leave out.
     const int noeuds = p.donneNbNoeudsStockes() - (sansDernier && p.donneNbNoeudsStockes() > 1 ? 1 : 0);
     const int ecrits = sansDernier ? 1 : s.donneNbNoeudsStockes();

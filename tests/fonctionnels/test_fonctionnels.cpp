@@ -332,7 +332,8 @@ TEST(ModeleFonctionnel, DeriveesEtIntegralesExactes)
     const Oracle oracle(*g);
     const std::string tenseur = d == 2 ? "4 1 0 0 1" : "9 1 0 0 0 1 0 0 0 1";
     auto modele = [&](const char* nom, const std::string& champ, const std::string& fonctionnel) {
-      return "{ " + std::string(nom) + "= { Type= ModeleFonctionnel } { Dependance= { Maillage= Maillage } { Champ= Coord } }\n"
+      return "{ " + std::string(nom) +
+             "= { Type= ModeleFonctionnel } { Dependance= { Maillage= Maillage } { Champ= Coord } }\n"
              "  { Data= { Champ= " + champ + " }\n    { SimplexSolveurFonctionnel= " + fonctionnel + " } } }\n";
     };
     const std::string texte =
@@ -348,7 +349,9 @@ TEST(ModeleFonctionnel, DeriveesEtIntegralesExactes)
              "{ ChampSolution= D } { OperationsP1= { Operateur= max= } }") +
       modele("Volume", "{ Type= P0_Scalaire_Par } { Nom= V } { Data= ValeurItem 1 0 }",
              "{ Type= SsfVolume } { NbChampParametre= 0 } { NbChampSolution= 1 } { ChampSolution= V }") +
-      modele("Integrale", std::string("{ Type= P0_Vecteur_Par } { Nom= I } { Data= ValeurItem ") + (d == 2 ? "2 0 0" : "3 0 0 0") + " }",
+      modele("Integrale",
+             "{ Type= P0_Vecteur_Par } { Nom= I } { Data= ValeurItem " + std::string(d == 2 ? "2 0 0" : "3 0 0 0") +
+               " }",
              "{ Type= SsfIntegre } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } "
              "{ ChampSolution= I }");
     lanceCas(dossier, texte, [&] {
@@ -440,7 +443,8 @@ TEST(ModeleFonctionnel, ComptesEtSommesAuxNoeuds)
           const Oracle::Noeud& n = it->second;
           const int nombre = (boucle != "Frontiere" ? n.nombre[0] : 0) + (boucle != "Volume" ? n.nombre[1] : 0);
           const double voulu = c.moyenne && nombre > 0 ? (c.depart + nombre) / nombre : c.depart + nombre;
-          EXPECT_NEAR(C->getValeur(i, 0), voulu, 1e-12) << "node " << i << (i < C->getIndiceFin() ? " (own)" : " (ghost)");
+          EXPECT_NEAR(C->getValeur(i, 0), voulu, 1e-12)
+            << "node " << i << (i < C->getIndiceFin() ? " (own)" : " (ghost)");
           // Vertex 0 of an appended face is not that of the mesh's face row.
           if (boucle == "Volume")
             for (int k = 0; k < d; ++k)
@@ -529,7 +533,8 @@ TEST(SolveurFonctionnel, DepartsNeutresEtTrancheVide)
     boucle.resoudre(temps);
     EXPECT_GE(temps, 0.0);
     for (int i = S->getIndiceDebut(); i < S->getNbTotal(); ++i) {
-      const int global = i < S->getIndiceFin() ? partie.noeudsGlobaux[i] : partie.recouvrementGlobaux[i - S->getIndiceFin()];
+      const int global =
+        i < S->getIndiceFin() ? partie.noeudsGlobaux[i] : partie.recouvrementGlobaux[i - S->getIndiceFin()];
       double voulu = 2.0;
       if (volume) {
         const std::vector<double>& r = recues[global];

@@ -262,14 +262,22 @@ TEST(FonctionnelsDerivees, Refus)
     const char* message;
   };
   const Cas cas[] = {
-    {"{ Type= SsfGradient }", 2, 2, 3, 1, "Erreur : le fonctionnel SsfGradient ecrit 4 composantes dans le champ solution 0, qui en a 3"},
-    {"{ Type= SsfEpsilon }", 3, 2, 6, 1, "Erreur : le fonctionnel SsfEpsilon attend un champ parametre a 3 composantes ou scalaire, il en a 2"},
-    {"{ Type= SsfVorticite }", 2, 1, 4, 1, "Erreur : le fonctionnel SsfVorticite attend un champ parametre a 2 composantes, il en a 1"},
-    {"{ Type= SsfDivergence }", 2, 2, 2, 1, "Erreur : le fonctionnel SsfDivergence ecrit 1 composantes dans un champ solution qui en a 2"},
-    {"{ Type= SsfIntegre }", 2, 1, 1, 0, "Erreur : le fonctionnel SsfIntegre lit le champ parametre 0 mais n'en a que 0"},
-    {"{ Type= SsfTest } { NbChampParametre= 2 }", 2, 1, 1, 1, "Erreur : le fonctionnel SsfTest lit le champ parametre 1 mais n'en a que 1"},
-    {"{ Type= SsfTest }", 2, 1, 2, 1, "Erreur : le fonctionnel SsfTest copie 1 composantes du champ parametre 0 dans le champ solution 0, qui en a 2"},
-    {"{ Type= SsfP1P0 } { NbChampSolution= 2 } { NbChampParametre= 2 }", 2, 1, 1, 2, "Erreur : le fonctionnel SsfP1P0 ecrit le champ solution 1 mais n'en a que 1"},
+    {"{ Type= SsfGradient }", 2, 2, 3, 1,
+     "Erreur : le fonctionnel SsfGradient ecrit 4 composantes dans le champ solution 0, qui en a 3"},
+    {"{ Type= SsfEpsilon }", 3, 2, 6, 1,
+     "Erreur : le fonctionnel SsfEpsilon attend un champ parametre a 3 composantes ou scalaire, il en a 2"},
+    {"{ Type= SsfVorticite }", 2, 1, 4, 1,
+     "Erreur : le fonctionnel SsfVorticite attend un champ parametre a 2 composantes, il en a 1"},
+    {"{ Type= SsfDivergence }", 2, 2, 2, 1,
+     "Erreur : le fonctionnel SsfDivergence ecrit 1 composantes dans un champ solution qui en a 2"},
+    {"{ Type= SsfIntegre }", 2, 1, 1, 0,
+     "Erreur : le fonctionnel SsfIntegre lit le champ parametre 0 mais n'en a que 0"},
+    {"{ Type= SsfTest } { NbChampParametre= 2 }", 2, 1, 1, 1,
+     "Erreur : le fonctionnel SsfTest lit le champ parametre 1 mais n'en a que 1"},
+    {"{ Type= SsfTest }", 2, 1, 2, 1,
+     "Erreur : le fonctionnel SsfTest copie 1 composantes du champ parametre 0 dans le champ solution 0, qui en a 2"},
+    {"{ Type= SsfP1P0 } { NbChampSolution= 2 } { NbChampParametre= 2 }", 2, 1, 1, 2,
+     "Erreur : le fonctionnel SsfP1P0 ecrit le champ solution 1 mais n'en a que 1"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.cles);
