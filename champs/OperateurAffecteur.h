@@ -6,6 +6,7 @@
 // each is made with new by whoever needs it and deleted by its owner. The
 // comparisons are ordered: a NaN on either side never replaces the target.
 
+#include <limits>
 #include <string>
 
 namespace nuv {
@@ -17,6 +18,13 @@ public:
   virtual ~OperateurAffecteur() = default;
   // The target becomes the target combined with the value.
   virtual void affecte(T* cible, const T* valeur) const = 0;
+  // The start of a value that should carry only what is combined into it:
+  // combining it into a target leaves the target as it was.
+  virtual T neutre() const = 0;
+  // How a partial value built from the neutral start joins the full one: the
+  // operator itself, except for "-=" and "/=", whose partial values hold the
+  // negated sum and the inverse product of what they took.
+  virtual const OperateurAffecteur& combinaisonPartielle() const { return *this; }
 };
 
 template <class T>
@@ -24,6 +32,7 @@ class Ajoute : public OperateurAffecteur<T>
 {
 public:
   void affecte(T* cible, const T* valeur) const override { *cible += *valeur; }
+  T neutre() const override { return T(0); }
 };
 
 template <class T>
@@ -34,6 +43,7 @@ public:
   {
     if (*valeur > *cible) *cible = *valeur;
   }
+  T neutre() const override { return -std::numeric_limits<T>::infinity(); }
 };
 
 template <class T>
@@ -44,6 +54,7 @@ public:
   {
     if (*cible > *valeur) *cible = *valeur;
   }
+  T neutre() const override { return std::numeric_limits<T>::infinity(); }
 };
 
 template <class T>
@@ -51,6 +62,7 @@ class Multiplie : public OperateurAffecteur<T>
 {
 public:
   void affecte(T* cible, const T* valeur) const override { *cible *= *valeur; }
+  T neutre() const override { return T(1); }
 };
 
 template <class T>
@@ -58,6 +70,12 @@ class Retranche : public OperateurAffecteur<T>
 {
 public:
   void affecte(T* cible, const T* valeur) const override { *cible -= *valeur; }
+  T neutre() const override { return T(0); }
+  const OperateurAffecteur<T>& combinaisonPartielle() const override
+  {
+    static const Ajoute<T> ajoute;
+    return ajoute;
+  }
 };
 
 // No test of the divisor: a zero gives what the arithmetic gives.
@@ -66,6 +84,12 @@ class Divise : public OperateurAffecteur<T>
 {
 public:
   void affecte(T* cible, const T* valeur) const override { *cible /= *valeur; }
+  T neutre() const override { return T(1); }
+  const OperateurAffecteur<T>& combinaisonPartielle() const override
+  {
+    static const Multiplie<T> multiplie;
+    return multiplie;
+  }
 };
 
 // A NaN value counts as non-zero and is copied; -0.0 counts as zero.
@@ -77,6 +101,7 @@ public:
   {
     if (*valeur != T(0)) *cible = *valeur;
   }
+  T neutre() const override { return T(0); }
 };
 
 } // namespace nuv

@@ -44,6 +44,7 @@
 #include "entreesortie/SortieVtuB.h"
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
+#include "fonctionnels/FonctionnelsDerivees.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -143,6 +144,15 @@ void enregistreExemplaires()
   enregistreIntegSimplex3DBulleP2();
   enregistreIntegSimplex3DBulleP3();
   enregistreOperationsSimplexChampP1P1();
+  // Element functionals, in catalogue order (the first run of them).
+  nuv::enregistreFonctionnel<nuv::SsfEpsilon>();
+  nuv::enregistreFonctionnel<nuv::SsfVorticite>();
+  nuv::enregistreFonctionnel<nuv::SsfVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfTest>();
+  nuv::enregistreFonctionnel<nuv::SsfIntegre>();
+  nuv::enregistreFonctionnel<nuv::SsfGradient>();
+  nuv::enregistreFonctionnel<nuv::SsfDivergence>();
+  nuv::enregistreFonctionnel<nuv::SsfP1P0>();
   // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
   enregistreSolveurNonLineaire();

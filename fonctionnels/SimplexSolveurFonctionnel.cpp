@@ -2,6 +2,7 @@
 
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 
+#include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/ModeleDeChamps.h"
 #include "utilitaires/Drapeaux.h"
@@ -147,6 +148,28 @@ SimplexSolveurFonctionnel* SimplexSolveurFonctionnel::Clone() const
 {
   pasImplemente();
   return nullptr;
+}
+
+SimplexChampDefaut& SimplexSolveurFonctionnel::parametre(int k) const
+{
+  const int n = parametres ? static_cast<int>(parametres->size()) : 0;
+  if (k >= n || (*parametres)[k] == nullptr)
+    ErreurFatale("Erreur : le fonctionnel %s lit le champ parametre %d mais n'en a que %d\n", donneNomClasse().c_str(),
+                 k, n);
+  return *(*parametres)[k];
+}
+
+SimplexChampDefaut& SimplexSolveurFonctionnel::solution(int k, int composantes) const
+{
+  const int n = solutions ? static_cast<int>(solutions->size()) : 0;
+  if (k >= n || (*solutions)[k] == nullptr)
+    ErreurFatale("Erreur : le fonctionnel %s ecrit le champ solution %d mais n'en a que %d\n", donneNomClasse().c_str(),
+                 k, n);
+  SimplexChampDefaut& jeu = *(*solutions)[k];
+  if (jeu.donneTailleBloc() < composantes)
+    ErreurFatale("Erreur : le fonctionnel %s ecrit %d composantes dans le champ solution %d, qui en a %d\n",
+                 donneNomClasse().c_str(), composantes, k, jeu.donneTailleBloc());
+  return jeu;
 }
 
 SimplexSolveurFonctionnel* SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(ManagerDeFichier* bloc)

@@ -93,6 +93,13 @@ public:
   static int lireOptionResoudre(ManagerDeFichier& bloc);
 
 protected:
+  // Value set k of the current element's parameter or solution list. A list
+  // shorter than what the class reads or writes ends the run with a message
+  // naming the class, as does a solution set with fewer than `composantes`
+  // values per node (the class would write past it).
+  SimplexChampDefaut& parametre(int k) const;
+  SimplexChampDefaut& solution(int k, int composantes = 1) const;
+
   // The block the object was built from (the caller's); null for default
   // objects and prototypes. Read by the constructors only.
   ManagerDeFichier* donnees = nullptr;

@@ -150,9 +150,17 @@ void SolveurFonctionnel::resoudreParOperateurs()
     if (champsSolution[i]->getSupport() == SupportP1 && !entree(f.operateurs, i) && !entree(f.itemsOperateur, i))
       ErreurFatalePartagee(estProcesseurMaitre(), "%s", manqueOperateur);
 
+  // An operator's ghost copies start at its neutral value and so carry only
+  // their own elements' contributions to the owner: the start value counts
+  // once, whatever the partition.
   for (std::size_t i = 0; i < champsSolution.size(); ++i)
-    if (champsSolution[i]->getSupport() == SupportP1)
-      champsSolution[i]->initialise(i < f.valeursInitiales.size() ? f.valeursInitiales[i] : 0.0);
+    if (champsSolution[i]->getSupport() == SupportP1) {
+      Champ_Par& champ = *champsSolution[i];
+      champ.initialise(i < f.valeursInitiales.size() ? f.valeursInitiales[i] : 0.0);
+      if (const nuv::OperateurAffecteur<double>* operateur = entree(f.operateurs, i))
+        std::fill(champ.donneValeurs(champ.getIndiceFin()), champ.donneValeurs(champ.getNbTotal()),
+                  operateur->neutre());
+    }
 
   // One output and one input view per solution field, each in a list of one.
   std::vector<nuv::ItemChamp*> sorties, entrees;
@@ -208,7 +216,7 @@ void SolveurFonctionnel::resoudreParOperateurs()
       // An item combines the ghost copies' contributions as the single-item
       // path does, so that no process's contributions are lost.
       if (const nuv::OperateurAffecteur<double>* operateur = entree(f.operateurs, i))
-        champ.combineRecouvrement(*operateur);
+        champ.combineRecouvrement(operateur->combinaisonPartielle());
       else
         reporteRecouvrementItem({&champ}, *entree(f.itemsOperateur, i));
       if (i < f.moyenner.size() && f.moyenner[i] == 1) moyenne(champ);
@@ -290,13 +298,15 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
   for (const Champ_Par* c : champs)
     if (c->getSupport() != SupportP1) ErreurFatalePartagee(estProcesseurRacine(), "%s", noeudsSeulement);
   MaillageT& m = *partitionnement->donneMaillage();
+  // The refusals name the functional whose results travel.
+  const char* nom = fonctionnel->donneNomClasse().c_str();
   const KvPartitionnement::Vois* S = m.voisReception(); // holders of own nodes: they send their copies here
   const KvPartitionnement::Vois* R = m.voisEnvoi();     // owners of the ghost nodes
   if (!S || !R) {
     // A single process has nothing to combine.
     if ((contexteParallele && contexteParallele->donneNbProcesseurs() > 1) || m.nbNoeudsRecouvrement() > 0)
-      ErreurFatale("Erreur : SolveurFonctionnel : les ensembles de voisins des noeuds du maillage ne sont pas "
-                   "construits\n");
+      ErreurFatale("Erreur : SolveurFonctionnel (%s) : les ensembles de voisins des noeuds du maillage ne sont pas "
+                   "construits\n", nom);
     return;
   }
 
@@ -315,8 +325,8 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
     long long attendus = 0;
     for (int i = 0; i < R->donneNbVois(); ++i) attendus += R->donneNombre(i);
     if (attendus != g)
-      ErreurFatale("Erreur : SolveurFonctionnel : %lld noeuds fantomes dans les ensembles de voisins pour %d\n",
-                   attendus, g);
+      ErreurFatale("Erreur : SolveurFonctionnel (%s) : %lld noeuds fantomes dans les ensembles de voisins pour %d\n",
+                   nom, attendus, g);
     for (int p = 0; p < g; ++p) {
       double* bloc = aEnvoyer.entite(p);
       for (std::size_t k = 0; k < champs.size(); ++k) {
@@ -346,8 +356,8 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
         const auto it = std::lower_bound(rangs.begin(), rangs.end(), l->valeur);
         const int j = it != rangs.end() && *it == l->valeur ? static_cast<int>(it - rangs.begin()) : -1;
         if (j < 0 || compteurs[j] >= recus.nbEntites(j))
-          ErreurFatale("Erreur : SolveurFonctionnel : le noeud %d est partage avec le processus %d, que les "
-                       "ensembles de voisins ne prevoient pas\n", n, l->valeur);
+          ErreurFatale("Erreur : SolveurFonctionnel (%s) : le noeud %d est partage avec le processus %d, que les "
+                       "ensembles de voisins ne prevoient pas\n", nom, n, l->valeur);
         double* bloc = recus.entite(j, compteurs[j]++);
         for (std::size_t k = 0; k < champs.size(); ++k) entrees[k]->setAdresse(bloc + o[k]);
         item.calcule();
@@ -355,7 +365,7 @@ void SolveurFonctionnel::reporteRecouvrementItem(const std::vector<Champ_Par*>& 
     }
     for (int j = 0; j < S->donneNbVois(); ++j)
       if (compteurs[j] != recus.nbEntites(j))
-        ErreurFatale("Erreur : SolveurFonctionnel : %d noeuds partages avec le processus %d pour %d recus\n",
+        ErreurFatale("Erreur : SolveurFonctionnel (%s) : %d noeuds partages avec le processus %d pour %d recus\n", nom,
                      compteurs[j], S->donneVoisin(j), recus.nbEntites(j));
     item.setItemsSolution(nullptr);
     item.setItemsParametre(nullptr);

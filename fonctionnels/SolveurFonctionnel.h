@@ -6,8 +6,10 @@
 // fields take the element's values; node (P1) fields collect one contribution
 // per element around each node, combined by the functional's assignment
 // operator or item for that field, then the ghost copies' contributions are
-// combined into their owners' values, node values may be divided by their
-// element count over all processes, and ghost copies are refreshed.
+// combined into their owners' values (an operator's ghost copies start at
+// its neutral value, so the field's start value counts once at any process
+// count), node values may be divided by their element count over all
+// processes, and ghost copies are refreshed.
 //
 // Two paths: option 0, one operator or item per node field; any other
 // option, the functional's item of entry 0 takes every solution field (node

@@ -1,14 +1,18 @@
 #include "FonctionnelsEssai.h"
 
+#include "commun/DossierTemporaire.h"
+#include "utilitaires/Drapeaux.h"
+
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleDeChamps.h"
 
-#include <cmath>
 #include <algorithm>
-#include <vector>
+#include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,4 +72,23 @@ void enregistreFonctionnelsEssai()
 {
   nuv::enregistreFonctionnel<SsfEssaiMesure>();
   nuv::enregistreFonctionnel<SsfEssaiQualite>();
+}
+
+std::unique_ptr<nuv::SimplexSolveurFonctionnel> essai::fonctionnel(const std::string& cles)
+{
+  static const bool enregistre = (enregistreFonctionnelsEssai(), true);
+  (void)enregistre;
+  DossierTemporaire dossier;
+  const std::string fichier = (dossier.chemin / "f.kwd").string();
+  std::ofstream(fichier) << "{ F= " << cles << " }\n";
+  const bool verbeux = modeVerbeux;
+  const int verbeuxDonnees = modeVerbeuxDonnees;
+  modeVerbeux = false;
+  modeVerbeuxDonnees = 0;
+  ManagerDeFichier donnees(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("F"));
+  modeVerbeux = verbeux;
+  modeVerbeuxDonnees = verbeuxDonnees;
+  return std::unique_ptr<nuv::SimplexSolveurFonctionnel>(
+    nuv::SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(bloc.get()));
 }

@@ -17,6 +17,8 @@
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 
 #include <array>
+#include <memory>
+#include <string>
 
 class SsfEssaiMesure : public nuv::SimplexSolveurFonctionnelEnregistre<SsfEssaiMesure>
 {
@@ -40,3 +42,12 @@ private:
 };
 
 void enregistreFonctionnelsEssai();
+
+namespace essai {
+
+// A functional built from "{ F= <cles> }" in a file of its own (the test
+// functionals registered first); the block is gone before the functional is
+// looked at, as in a model. Null when the factory gives none.
+std::unique_ptr<nuv::SimplexSolveurFonctionnel> fonctionnel(const std::string& cles);
+
+} // namespace essai

@@ -1,4 +1,5 @@
 #include "enregistrement/Enregistrement.h"
+#include "fonctionnels/SimplexSolveurFonctionnel.h"
 #include "modeles/Modele.h"
 #include "modeles/particulaire/ItemSolveur.h"
 #include "resolution/AssembleurLocal.h"
@@ -140,6 +141,18 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   EXPECT_EQ(nomsListes("SolveurFrontiereLocal : "), nomsEnregistres(registreSolveursFrontiereLocaux()));
   EXPECT_EQ(nomsListes("SolveurMatriciel : "), nomsEnregistres(registreSolveursMatriciels()));
   EXPECT_EQ(nomsListes("ItemSolveur : "), nomsEnregistres(nuv::registreItemsSolveur()));
+  EXPECT_EQ(nomsListes("SimplexSolveurFonctionnel : "), nomsEnregistres(nuv::registreSimplexSolveursFonctionnels()));
+
+  // Element functionals keep their catalogue order among themselves.
+  std::vector<std::string> fonctionnels;
+  for (const std::string& ligne : lignes(listage))
+    if (ligne.rfind("SimplexSolveurFonctionnel : ", 0) == 0) fonctionnels.push_back(ligne.substr(28));
+  const std::vector<std::string> catalogue = {"SsfEpsilon", "SsfVorticite", "SsfVolume",     "SsfTest",
+                                              "SsfIntegre", "SsfGradient",  "SsfDivergence", "SsfP1P0"};
+  std::vector<std::string> presents;
+  for (const std::string& nom : fonctionnels)
+    if (std::find(catalogue.begin(), catalogue.end(), nom) != catalogue.end()) presents.push_back(nom);
+  EXPECT_EQ(presents, catalogue);
 
   // Linear-system libraries in registration order, which is the order a
   // name is looked up in; every assembler a library asks for is there.

@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include "FonctionnelsEssai.h"
+#include "champs/OperateurAffecteur.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
@@ -13,6 +14,8 @@
 #include "donnees/ManagerDeFichier.h"
 #include "fonctionnels/SolveurFonctionnel.h"
 #include "maillage/ListeIndices.h"
+#include "champs/ItemChamp.h"
+#include "modeles/particulaire/ItemSolveur.h"
 #include "modeles/Modele.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
@@ -40,10 +43,25 @@ struct Bavard {
   ~Bavard() { modeVerbeux = avant; }
 };
 
-// The test functionals, registered once for the whole program.
+// Adds each input view to its output view, component by component: a sum
+// that names every field it combines, for both item paths.
+class ISEssaiSomme : public nuv::ItemSolveurEnregistre<ISEssaiSomme>
+{
+public:
+  static constexpr const char* nomClasse = "ISEssaiSomme";
+  using ItemSolveurEnregistre::ItemSolveurEnregistre;
+  void calcule() override
+  {
+    for (std::size_t k = 0; k < solutions->size(); ++k)
+      for (unsigned c = 0; c < (*solutions)[k]->getNbComposantes(); ++c)
+        (*solutions)[k]->getValeurs()[c] += (*parametres)[k]->getValeurs()[c];
+  }
+};
+
+// The test functionals and item, registered once for the whole program.
 void enregistre()
 {
-  static const bool fait = (Bavard(false), enregistreFonctionnelsEssai(), true);
+  static const bool fait = (Bavard(false), enregistreFonctionnelsEssai(), nuv::enregistreItem<ISEssaiSomme>(), true);
   (void)fait;
 }
 
@@ -99,9 +117,11 @@ struct Oracle
   struct Noeud {
     std::array<double, 2> somme{0, 0}, max{0, 0};
     std::array<int, 2> nombre{0, 0};
+    std::array<double, 3> premiers{0, 0, 0}; // coordinates of vertex 0 of each volume row around it, summed
   };
   std::map<Cle, Noeud> noeuds;
   std::array<double, 2> total{0, 0};
+  std::array<double, 3> moments{0, 0, 0}; // integral of each coordinate over the volume rows
 
   explicit Oracle(const MaillageGenere& g)
   {
@@ -109,11 +129,16 @@ struct Oracle
       const int genre = r >= g.nbLignes() - g.nbFaces ? 1 : 0;
       const double m = mesure(g, r);
       total[genre] += m;
+      auto x = [&](int v) { return &g.coordonnees[(g.lignes[r * g.nbSommets + v] - 1) * g.dimension]; };
       for (int v = 0; v < g.nbSommets - genre; ++v) {
-        Noeud& n = noeuds[cle(&g.coordonnees[(g.lignes[r * g.nbSommets + v] - 1) * g.dimension], g.dimension)];
+        Noeud& n = noeuds[cle(x(v), g.dimension)];
         n.somme[genre] += m;
         n.max[genre] = std::max(n.max[genre], m);
         ++n.nombre[genre];
+        for (int k = 0; k < g.dimension && genre == 0; ++k) {
+          n.premiers[k] += x(0)[k];
+          moments[k] += m * x(v)[k] / g.nbSommets;
+        }
       }
     }
   }
@@ -291,17 +316,162 @@ TEST(ModeleFonctionnel, ModeMultiple)
   }
 }
 
-// The driver on a mesh whose boundary faces were never built: the boundary
-// loop is empty, yet every process starts its node values at 5 and the ghost
-// copies' starts are added to their owners' (once per process holding the
-// node); the averaging divisor, no boundary face, leaves them. On the volume
-// elements the element counts that averaging needs are made on the way.
-TEST(SolveurFonctionnel, MaillageSansFacesFrontiere)
+// The derivatives of the coordinates on every element of a 2D and a 3D mesh
+// (the identity, whatever the element's shape and orientation), their
+// divergence d at every node, ghost copies included, and the element
+// measures and integrals of the coordinates, whose sums over every process
+// are the domain's measure and moments.
+TEST(ModeleFonctionnel, DeriveesEtIntegralesExactes)
+{
+  enregistre();
+  DossierPartage dossier;
+  Bavard bavard(false);
+  for (const MaillageGenere* g : {&carre(), &boite()}) {
+    const int d = g->dimension;
+    SCOPED_TRACE("dimension " + std::to_string(d));
+    const Oracle oracle(*g);
+    const std::string tenseur = d == 2 ? "4 1 0 0 1" : "9 1 0 0 0 1 0 0 0 1";
+    auto modele = [&](const char* nom, const std::string& champ, const std::string& fonctionnel) {
+      return "{ " + std::string(nom) +
+             "= { Type= ModeleFonctionnel } { Dependance= { Maillage= Maillage } { Champ= Coord } }\n"
+             "  { Data= { Champ= " + champ + " }\n    { SimplexSolveurFonctionnel= " + fonctionnel + " } } }\n";
+    };
+    const std::string texte =
+      blocMaillage(dossier, *g) +
+      modele("Gradient", "{ Type= P0_Tenseur_Par } { Nom= G } { Data= ValeurItem " + tenseur + " }",
+             "{ Type= SsfGradient } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } "
+             "{ ChampSolution= G }") +
+      modele("Epsilon", "{ Type= P0_Tenseur_Par } { Nom= E } { Data= ValeurItem " + tenseur + " }",
+             "{ Type= SsfEpsilon } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } "
+             "{ ChampSolution= E }") +
+      modele("Divergence", "{ Type= P1_Scalaire_Par } { Nom= D } { Data= ValeurItem 1 -5 }",
+             "{ Type= SsfDivergence } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } "
+             "{ ChampSolution= D } { OperationsP1= { Operateur= max= } }") +
+      modele("Volume", "{ Type= P0_Scalaire_Par } { Nom= V } { Data= ValeurItem 1 0 }",
+             "{ Type= SsfVolume } { NbChampParametre= 0 } { NbChampSolution= 1 } { ChampSolution= V }") +
+      modele("Integrale",
+             "{ Type= P0_Vecteur_Par } { Nom= I } { Data= ValeurItem " + std::string(d == 2 ? "2 0 0" : "3 0 0 0") +
+               " }",
+             "{ Type= SsfIntegre } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } "
+             "{ ChampSolution= I }");
+    lanceCas(dossier, texte, [&] {
+      // The fields start away from the answers.
+      for (const char* n : {"G", "E"}) {
+        Champ_Par* c = champ(n);
+        for (int e = c->getIndiceDebut(); e < c->getIndiceFin(); ++e)
+          for (int k = 0; k < d * d; ++k) c->donneValeurs(e)[k] = 9.0;
+      }
+      for (const char* n : {"Gradient", "Epsilon", "Divergence", "Volume", "Integrale"}) trouveModele(n)->Resoudre();
+      const Champ_Par* G = champ("G");
+      const Champ_Par* E = champ("E");
+      const MaillageT& m = *G->getPartitionnement()->donneMaillage();
+      for (int e = 0; e < m.nbElementsLocaux(); ++e)
+        for (int k = 0; k < d * d; ++k) {
+          const double identite = k % (d + 1) == 0 ? 1.0 : 0.0;
+          EXPECT_NEAR(G->getValeur(e, k), identite, 1e-12) << "element " << e << " entry " << k;
+          EXPECT_NEAR(E->getValeur(e, k), identite, 1e-12) << "element " << e << " entry " << k;
+        }
+      const Champ_Par* D = champ("D");
+      for (int i = D->getIndiceDebut(); i < D->getNbTotal(); ++i)
+        EXPECT_NEAR(D->getValeur(i, 0), d, 1e-12) << "node " << i;
+      const Champ_Par* V = champ("V");
+      const Champ_Par* I = champ("I");
+      double volume = 0;
+      std::array<double, 3> moments{0, 0, 0};
+      for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+        volume += V->getValeur(e, 0);
+        for (int k = 0; k < d; ++k) moments[k] += I->getValeur(e, k);
+      }
+      EXPECT_NEAR(sommeGlobale(volume), oracle.total[0], 1e-12);
+      for (int k = 0; k < d; ++k) EXPECT_NEAR(sommeGlobale(moments[k]), oracle.moments[k], 1e-12) << "axis " << k;
+    });
+  }
+}
+
+// A copy functional brings each element's first vertex's coordinates and a
+// constant 1 to its vertices: node sums of coordinates and element counts,
+// by operators or by an item (one field at a time, or every field at once),
+// the counts averaged or not over volume elements, boundary faces or both;
+// a node with no face of the loop keeps its start. The same at every
+// process count.
+TEST(ModeleFonctionnel, ComptesEtSommesAuxNoeuds)
+{
+  enregistre();
+  struct Cas {
+    const char* boucle;
+    const char* operations;
+    bool moyenne;
+    double depart; // start of C
+  };
+  const Cas cas[] = {
+    {"Volume", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += }", false, 0},
+    {"Volume", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= ISEssaiSomme ISEssaiSomme }", false, 0},
+    {"Volume", "{ OptionResoudre= 1 } { Operateur= ISEssaiSomme }", false, 0},
+    {"Volume", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } { Moyenner= 0 1 }", true, 0},
+    {"Total", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } { Moyenner= 0 1 }", true, 0},
+    {"Frontiere", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } { Moyenner= 0 1 } { Initialise= 0 3 }",
+     true, 3},
+    {"Frontiere", "{ NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } { Initialise= 0 3 }", false, 3},
+  };
+  DossierPartage dossier;
+  Bavard bavard(false);
+  for (const MaillageGenere* g : {&carre(), &boite()}) {
+    const int d = g->dimension;
+    const Oracle oracle(*g);
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(std::string("dimension ") + std::to_string(d) + ", " + c.boucle + ", " + c.operations);
+      const std::string zeros = d == 2 ? "2 0 0" : "3 0 0 0";
+      const std::string texte =
+        blocMaillage(dossier, *g) +
+        "{ Constantes= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+        "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= Un } { Data= ValeurItem 1 1 } } } }\n" +
+        modeleMesure("{ Champ= { Type= P1_Vecteur_Par } { Nom= S } { Data= ValeurItem " + zeros + " } }\n"
+                     "    { Champ= { Type= P1_Scalaire_Par } { Nom= C } { Data= ValeurItem 1 -1 } }",
+                     std::string("{ Type= SsfTest } { NbChampParametre= 2 } { ChampParametre= Coord Un } "
+                                 "{ NbChampSolution= 2 } { ChampSolution= S C } { OperationsP1= ") +
+                       c.operations + " }",
+                     std::string("{ Boucle= ") + c.boucle + " }", "{ Champ= Coord } { Champ= Un }");
+      lanceCas(dossier, texte, [&] {
+        trouveModele("Mesure")->Resoudre();
+        const Champ_Par* S = champ("S");
+        const Champ_Par* C = champ("C");
+        const Champ_Par* coord = champ("Coord");
+        const std::string boucle = c.boucle;
+        for (int i = C->getIndiceDebut(); i < C->getNbTotal(); ++i) {
+          const auto it = oracle.noeuds.find(cle(coord->donneValeurs(i), d));
+          ASSERT_NE(it, oracle.noeuds.end()) << "node " << i;
+          const Oracle::Noeud& n = it->second;
+          const int nombre = (boucle != "Frontiere" ? n.nombre[0] : 0) + (boucle != "Volume" ? n.nombre[1] : 0);
+          const double voulu = c.moyenne && nombre > 0 ? (c.depart + nombre) / nombre : c.depart + nombre;
+          EXPECT_NEAR(C->getValeur(i, 0), voulu, 1e-12)
+            << "node " << i << (i < C->getIndiceFin() ? " (own)" : " (ghost)");
+          // Vertex 0 of an appended face is not that of the mesh's face row.
+          if (boucle == "Volume")
+            for (int k = 0; k < d; ++k)
+              EXPECT_NEAR(S->getValeur(i, k), n.premiers[k], 1e-12) << "node " << i << " axis " << k;
+        }
+      });
+    }
+  }
+}
+
+// The driver on a mesh whose boundary faces were never built, the last of
+// several processes given an empty element range. Every process starts its
+// own node values at 2, ghost copies at the operator's neutral value, so the
+// start counts once whatever the partition: a node ends at the start
+// combined with the measures of the elements that were looped over, on
+// whichever process, each operator word alike. The boundary loop is empty
+// everywhere and its averaging divisor (no boundary face) leaves the start;
+// on the volume elements the element counts that averaging needs are made on
+// the way, over every element.
+TEST(SolveurFonctionnel, DepartsNeutresEtTrancheVide)
 {
   enregistre();
   const MaillageGenere& g = carre();
   const int P = nbProcsEssai();
-  const std::vector<int> procs = tranches(g.nbLignes() - g.nbFaces, P);
+  const int nbVolumes = g.nbLignes() - g.nbFaces;
+  const std::vector<int> procs = tranches(nbVolumes, P);
+  const int vide = P > 1 ? P - 1 : -1;
   PartieEssai partie = partieDe(g, procs, rangEssai());
   MaillageT* m = partie.maillage.release();
   construitTopologieNoeuds(*m);
@@ -311,42 +481,73 @@ TEST(SolveurFonctionnel, MaillageSansFacesFrontiere)
   ASSERT_EQ(p.metAJourTables(), 0);
   ASSERT_EQ(m->nbElementsLocaux(), m->donneNbEntites(KvPartitionnement::ELEMENTS));
 
-  std::vector<std::set<int>> detenteurs(g.nbNoeuds + 1);
-  for (int e = 0; e < g.nbLignes() - g.nbFaces; ++e)
-    for (int v = 0; v < g.nbSommets; ++v) detenteurs[g.lignes[e * g.nbSommets + v]].insert(procs[e]);
-  const Oracle oracle(g);
+  // The measures each global node receives, and its element count.
+  std::vector<std::vector<double>> recues(g.nbNoeuds + 1);
+  std::vector<int> nombres(g.nbNoeuds + 1, 0);
+  for (int e = 0; e < nbVolumes; ++e)
+    for (int v = 0; v < g.nbSommets; ++v) {
+      const int n = g.lignes[e * g.nbSommets + v];
+      ++nombres[n];
+      if (procs[e] != vide) recues[n].push_back(mesure(g, e));
+    }
 
+  struct Cas {
+    int type;
+    const char* mot;
+    bool moyenner;
+  };
+  const Cas cas[] = {
+    {SolveurFonctionnel::FacesFrontiere, "+=", true}, {SolveurFonctionnel::ElementsVolume, "+=", true},
+    {SolveurFonctionnel::ElementsVolume, "+=", false}, {SolveurFonctionnel::ElementsVolume, "-=", false},
+    {SolveurFonctionnel::ElementsVolume, "*=", false}, {SolveurFonctionnel::ElementsVolume, "/=", false},
+    {SolveurFonctionnel::ElementsVolume, "max=", false}, {SolveurFonctionnel::ElementsVolume, "min=", false},
+    {SolveurFonctionnel::ElementsVolume, "nonnul=", false},
+  };
   DossierPartage dossier;
-  const std::string fichier = (dossier.chemin / "fonctionnel.kwd").string();
-  if (rangEssai() == 0)
-    std::ofstream(fichier) << "{ F= { Type= SsfEssaiMesure } { NbChampSolution= 1 }\n"
-                              "  { OperationsP1= { Operateur= += } { Initialise= 5 } { Moyenner= 1 } } }\n";
-  MPI_Barrier(communicateur());
-  ManagerDeFichier donnees(fichier);
-  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("F")));
-  std::unique_ptr<nuv::SimplexSolveurFonctionnel> f(nuv::SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(bloc.get()));
-  ASSERT_NE(f, nullptr);
   std::unique_ptr<Champ_Par> S(creeChamp_ParVide(&p, "P1_Scalaire_Par", "S", 1, 0));
   ASSERT_NE(S, nullptr);
   Champ_Par* solutions[] = {S.get()};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.mot) + (c.type == SolveurFonctionnel::FacesFrontiere ? " Frontiere" : " Volume") +
+                 (c.moyenner ? " Moyenner" : ""));
+    const std::string fichier = (dossier.chemin / ("fonctionnel_" + std::to_string(&c - cas) + ".kwd")).string();
+    if (rangEssai() == 0)
+      std::ofstream(fichier) << "{ F= { Type= SsfEssaiMesure } { NbChampSolution= 1 }\n  { OperationsP1= { Operateur= "
+                             << c.mot << " } { Initialise= 2 } { Moyenner= " << (c.moyenner ? 1 : 0) << " } } }\n";
+    MPI_Barrier(communicateur());
+    ManagerDeFichier donnees(fichier);
+    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("F")));
+    std::unique_ptr<nuv::SimplexSolveurFonctionnel> f(
+      nuv::SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(bloc.get()));
+    ASSERT_NE(f, nullptr);
+    std::unique_ptr<nuv::OperateurAffecteur<double>> operateur(creeOperateurAffecteur(c.mot));
 
-  SolveurFonctionnel boucle(f.get());
-  boucle.setPartitionnement(&p);
-  boucle.setChampsSolution(1, solutions);
-  for (const int type : {SolveurFonctionnel::FacesFrontiere, SolveurFonctionnel::ElementsVolume}) {
-    SCOPED_TRACE(type);
+    SolveurFonctionnel boucle(f.get());
+    boucle.setPartitionnement(&p);
+    boucle.setChampsSolution(1, solutions);
     const int L = m->nbElementsLocaux();
-    boucle.setTypeBoucle(type);
-    boucle.setBornes(type == SolveurFonctionnel::FacesFrontiere ? L : 0, L);
+    boucle.setTypeBoucle(c.type);
+    const bool volume = c.type == SolveurFonctionnel::ElementsVolume;
+    boucle.setBornes(volume && rangEssai() != vide ? 0 : L, L);
     double temps = -1;
     boucle.resoudre(temps);
     EXPECT_GE(temps, 0.0);
     for (int i = S->getIndiceDebut(); i < S->getNbTotal(); ++i) {
-      const int global = i < S->getIndiceFin() ? partie.noeudsGlobaux[i] : partie.recouvrementGlobaux[i - S->getIndiceFin()];
-      const double depart = 5.0 * detenteurs[global].size();
-      const Oracle::Noeud& n = oracle.noeuds.at(cle(&g.coordonnees[(global - 1) * 2], 2));
-      const double voulu = type == SolveurFonctionnel::FacesFrontiere ? depart : (depart + n.somme[0]) / n.nombre[0];
-      EXPECT_NEAR(S->getValeur(i, 0), voulu, 1e-12) << "node " << i << " (global " << global << ")";
+      const int global =
+        i < S->getIndiceFin() ? partie.noeudsGlobaux[i] : partie.recouvrementGlobaux[i - S->getIndiceFin()];
+      double voulu = 2.0;
+      if (volume) {
+        const std::vector<double>& r = recues[global];
+        // "nonnul=" keeps the last value it met: the same whatever the
+        // order only when the node's measures are equal.
+        if (std::string(c.mot) == "nonnul=" && !r.empty() &&
+            *std::max_element(r.begin(), r.end()) != *std::min_element(r.begin(), r.end()))
+          continue;
+        for (const double x : r) operateur->affecte(&voulu, &x);
+        if (c.moyenner) voulu /= nombres[global];
+      }
+      EXPECT_NEAR(S->getValeur(i, 0), voulu, 1e-12 * std::max(1.0, std::fabs(voulu)))
+        << "node " << i << " (global " << global << ")";
     }
   }
 }

@@ -23,29 +23,7 @@
 
 using nuv::SimplexSolveurFonctionnel;
 
-namespace {
-
-// A functional built from "{ F= <cles> }" in a file of its own; the block is
-// gone before the functional is looked at, as in a model.
-std::unique_ptr<SimplexSolveurFonctionnel> fonctionnel(const std::string& cles)
-{
-  static const bool enregistre = (enregistreFonctionnelsEssai(), true);
-  (void)enregistre;
-  DossierTemporaire dossier;
-  const std::string fichier = (dossier.chemin / "f.kwd").string();
-  std::ofstream(fichier) << "{ F= " << cles << " }\n";
-  const bool verbeux = modeVerbeux;
-  const int verbeuxDonnees = modeVerbeuxDonnees;
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  ManagerDeFichier donnees(fichier);
-  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("F"));
-  modeVerbeux = verbeux;
-  modeVerbeuxDonnees = verbeuxDonnees;
-  return std::unique_ptr<SimplexSolveurFonctionnel>(SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(bloc.get()));
-}
-
-} // namespace
+using essai::fonctionnel;
 
 // Each word gives its operator, compared exactly; the operators combine in
 // place, ordered comparisons leaving the target on a NaN.
@@ -73,6 +51,35 @@ TEST(OperateurAffecteur, MotsEtEffets)
       EXPECT_EQ(t, c.attendu) << c.mot << " " << c.cible << " " << c.valeur;
   }
   for (const char* mot : {"+", "Max=", "max =", "min", "", "ISSomme"}) EXPECT_EQ(creeOperateurAffecteur(mot), nullptr) << mot;
+}
+
+// A value started at the operator's neutral value and given some of the
+// contributions, then joined to a value given the others, makes what one
+// value given them all would: how ghost copies carry their share to the
+// node's owner without counting the owner's start again.
+TEST(OperateurAffecteur, PartsCombinees)
+{
+  const std::vector<double> proprietaire = {0.5, 3}, copie = {2, 0.25, 4};
+  for (const char* mot : {"+=", "-=", "*=", "/=", "min=", "max=", "nonnul="}) {
+    std::unique_ptr<nuv::OperateurAffecteur<double>> f(creeOperateurAffecteur(mot));
+    ASSERT_TRUE(f) << mot;
+    double tout = 1.5, part = 1.5, partielle = f->neutre();
+    for (double v : proprietaire) {
+      f->affecte(&tout, &v);
+      f->affecte(&part, &v);
+    }
+    for (double v : copie) {
+      f->affecte(&tout, &v);
+      f->affecte(&partielle, &v);
+    }
+    f->combinaisonPartielle().affecte(&part, &partielle);
+    EXPECT_DOUBLE_EQ(part, tout) << mot;
+    // A copy that took nothing changes nothing.
+    double seul = 1.5;
+    const double neutre = f->neutre();
+    f->combinaisonPartielle().affecte(&seul, &neutre);
+    EXPECT_EQ(seul, 1.5) << mot;
+  }
 }
 
 // The lists have one entry per solution field, set at the "Numero" positions
