@@ -72,6 +72,8 @@
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
+#include "modeles/transport/ModeleImmergeMaillage.h"
+#include "modeles/transport/ModeleTransport.h"
 #include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
@@ -154,6 +156,8 @@ void enregistreExemplaires()
   enregistreModeleDeModeles();
   enregistreModeleMaillage();
   enregistreModeleTemporelAdaptatif();
+  enregistreModeleImmergeMaillage();
+  enregistreModeleTransport();
   enregistreModeleFinSurTemps();
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();
