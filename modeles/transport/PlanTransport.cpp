@@ -142,6 +142,18 @@ int enrichitCoordonnees(double* lambda, int n)
   return j;
 }
 
+int choisitProcessus(double critereIci, int nb, const int* rangs, const double* criteres)
+{
+  int choisi = -1;
+  double plusPetit = critereIci;
+  for (int t = 0; t < nb; ++t)
+    if (criteres[t] < plusPetit || (criteres[t] == plusPetit && choisi >= 0 && rangs[t] < rangs[choisi])) {
+      choisi = t;
+      plusPetit = criteres[t];
+    }
+  return choisi;
+}
+
 void PlanTransport::Places::redimensionne(std::size_t nb, int n)
 {
   elements.assign(nb, -1);
@@ -291,19 +303,12 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
       for (std::size_t t = 0; t < destinations.size(); ++t) retour[t] = *reception.entite(positions[t]);
     }
 
-    // This process keeps a point unless another reports a strictly smaller
-    // criterion; among those, the lowest rank (destinations ascend).
     int restants = 0, nouveaux = 0;
     for (int j = 0; j < m; ++j) {
-      int meilleur = r;
-      double plusPetit = criteresIci[j];
-      for (int t = debutsDestinations[j]; t < debutsDestinations[j + 1]; ++t)
-        if (retour[t] < plusPetit) {
-          meilleur = destinations[t];
-          plusPetit = retour[t];
-        }
-      choix[j] = meilleur;
-      const bool place = plusPetit != DBL_MAX;
+      const int t0 = debutsDestinations[j], nb = debutsDestinations[j + 1] - t0;
+      const int t = choisitProcessus(criteresIci[j], nb, destinations.data() + t0, retour.data() + t0);
+      choix[j] = t < 0 ? r : destinations[t0 + t];
+      const bool place = (t < 0 ? criteresIci[j] : retour[t0 + t]) != DBL_MAX;
       if (chercheIci[j] && place) ++nouveaux;
       chercheIci[j] = place ? 0 : 1;
       if (!place) ++restants;

@@ -116,3 +116,9 @@ private:
 // opposite that vertex, the centre taking the vertex's place. Returns the
 // vertex (the first one on a tie).
 int enrichitCoordonnees(double* lambda, int n);
+
+// The process whose answer a missing point takes: this process keeps it
+// unless another reports a strictly smaller criterion; among those reporting
+// the smallest, the lowest rank. Returns the position in `rangs` (nb other
+// processes and their criteria), or -1 for this process.
+int choisitProcessus(double critereIci, int nb, const int* rangs, const double* criteres);
