@@ -234,6 +234,7 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
       debutsDestinations[j + 1] = static_cast<int>(destinations.size());
     }
   }
+  pointsEnvoyes = static_cast<long long>(destinations.size());
   const std::vector<int> comptesRecus = echangeComptes(comptes);
   const Vois voisEnvoi(P, comptes.data()), voisReception(P, comptesRecus.data());
 
@@ -250,17 +251,17 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
   // The points travel to their searchers.
   TamponEchange<double> pointsRecus(d, voisReception);
   {
-    TamponEchange<double> pointsEnvoyes(d, voisEnvoi);
+    TamponEchange<double> tamponPoints(d, voisEnvoi);
     RequetesEchange attente = pointsRecus.recevoir();
     for (int j = 0; j < m; ++j) {
       if (debutsDestinations[j] == debutsDestinations[j + 1]) continue;
       cible.donnePosition(manquants[j], genre, p.data());
       for (int t = debutsDestinations[j]; t < debutsDestinations[j + 1]; ++t)
-        std::copy(p.begin(), p.end(), pointsEnvoyes.entite(positions[t]));
+        std::copy(p.begin(), p.end(), tamponPoints.entite(positions[t]));
     }
-    RequetesEchange envois = pointsEnvoyes.envoyer();
+    RequetesEchange envois = tamponPoints.envoyer();
     pointsRecus.attendre(attente);
-    pointsEnvoyes.attendre(envois);
+    tamponPoints.attendre(envois);
   }
   const int nbRecus = voisReception.donneNbVois() ? pointsRecus.debutBloc(voisReception.donneNbVois()) : 0;
 

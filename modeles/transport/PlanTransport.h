@@ -69,9 +69,12 @@ public:
   // Set when the plan was built in the current run.
   int fait = 0;
 
-  // Entities placed by this process's own part (for tests and reports).
+  // Missing entities, and those another process supplies (for tests and
+  // reports).
   int nbManquants() const { return static_cast<int>(manquants.size()); }
   int nbPrisAilleurs() const { return static_cast<int>(choisisAilleurs.size()); }
+  // Copies of missing points sent to other processes at the last build.
+  long long nbPointsEnvoyes() const { return pointsEnvoyes; }
 
 private:
   // One placement: source element (-1 none), vertex replaced by the centre
@@ -93,6 +96,7 @@ private:
   int n = 0;                  // barycentric coordinates per point
   int debut = 0, fin = 0;     // own entity range of the target
   bool enrichi = false;
+  long long pointsEnvoyes = 0;
 
   // Owner side. Entities placed in the own part, indexed by entity number.
   Places locaux;
