@@ -1,7 +1,8 @@
 // One P1 field carried between two tetrahedral meshes of the unit cube, of
 // about 10^5 and about 10^6 elements (source n^3 cubes, target (n+1)^3
 // cubes, each cut in slabs of consecutive elements, one per process): the
-// source's locator, the plan build and the interpolation with the kept plan,
+// source's locator, the plan build and the interpolation with the kept plan
+// (medians of the runs; ten interpolations per build),
 // wall-clock time on the slowest process and processor time of the master,
 // points per second, and the missing points and the copies of them sent
 // against what gathering every missing point on every process would move.
@@ -70,9 +71,13 @@ Figures mesure(const char* nom, int n, int essais, std::string& dossier)
     plan.push_back(chronometre(
       [&] { p.construit(mc, 0, T->getIndiceDebut(), T->getIndiceFin(), ms, recherche); }));
     cpuPlan.push_back(tempsProcesseur() - cpu);
-    cpu = tempsProcesseur();
-    interpolation.push_back(chronometre([&] { p.interpole(*S, nullptr, *T, 0); }));
-    cpuInterpolation.push_back(tempsProcesseur() - cpu);
+    // An interpolation is short beside the machine's scheduling noise: ten
+    // per build.
+    for (int i = 0; i < 10; ++i) {
+      cpu = tempsProcesseur();
+      interpolation.push_back(chronometre([&] { p.interpole(*S, nullptr, *T, 0); }));
+      cpuInterpolation.push_back(tempsProcesseur() - cpu);
+    }
   }
   double ecart = 0;
   for (int k = T->getIndiceDebut(); k < T->getIndiceFin(); ++k)

@@ -151,7 +151,16 @@ double ModeleTransport::transporte(bool enrichie)
              cibles[i]->donneNom());
   }
 
+  // The switch is taken together: a relocating run makes a locator, which
+  // may be collective.
   const ContexteParallele& ctx = *contexteParallele;
+  int bornes[2] = {relocalisation, -relocalisation};
+  MPI_Allreduce(MPI_IN_PLACE, bornes, 2, MPI_INT, MPI_MAX, ctx.donneCommunicateur());
+  if (bornes[0] != -bornes[1])
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le modele %s : le champ %s ne donne pas la meme relocalisation sur tous les "
+                         "processus\n",
+                         nom.c_str(), champRelocalisation.c_str());
   bool localisationFaite = false;
   auto relocalise = [&] {
     source->creeLocalisation(methode, brique, "Volume", static_cast<int>(tailleMax), epsilon);
@@ -166,18 +175,12 @@ double ModeleTransport::transporte(bool enrichie)
     const int genre = T->getEntite();
     PlanTransport& plan = genre == 0 ? planNoeuds : planElements;
     // A plan is built once per kind in a relocating run, and whenever the
-    // one kept does not fit this target; the decision and the switch are
-    // taken together, since every process must build at the same point.
-    int etat[3] = {(relocalisation != 0 && !plan.fait) ||
-                       !plan.convient(*cible, T->getIndiceDebut(), T->getIndiceFin(), *source),
-                   relocalisation, -relocalisation};
-    MPI_Allreduce(MPI_IN_PLACE, etat, 3, MPI_INT, MPI_MAX, ctx.donneCommunicateur());
-    if (etat[1] != -etat[2])
-      ErreurFatalePartagee(estProcesseurMaitre(),
-                           "Erreur : le modele %s : le champ %s ne donne pas la meme relocalisation sur tous les "
-                           "processus\n",
-                           nom.c_str(), champRelocalisation.c_str());
-    if (etat[0]) {
+    // one kept does not fit this target; the decision is taken together,
+    // since every process must build at the same point.
+    int construire = (relocalisation != 0 && !plan.fait) ||
+                     !plan.convient(*cible, T->getIndiceDebut(), T->getIndiceFin(), *source);
+    MPI_Allreduce(MPI_IN_PLACE, &construire, 1, MPI_INT, MPI_MAX, ctx.donneCommunicateur());
+    if (construire) {
       // A plan built in a run that keeps its plans (a first run, or a mesh
       // that changed) still makes its locator first.
       if (!localisationFaite) relocalise();

@@ -42,14 +42,20 @@ int cherche(const MaillageT& source, lot::Localisation* L, const double* p, doub
 // round an element reaches at most its diagonal beyond its vertices, and the
 // objects are enlarged by the relative tolerance): 2d doubles, lower corner
 // then upper corner; lower above upper for a part without elements.
-std::vector<double> boitePartie(const MaillageT& m, double tolerance)
+std::vector<double> boiteVide(int d)
 {
-  const int d = m.donneDimension();
   std::vector<double> boite(2 * d);
   for (int a = 0; a < d; ++a) {
     boite[a] = DBL_MAX;
     boite[d + a] = -DBL_MAX;
   }
+  return boite;
+}
+
+std::vector<double> boitePartie(const MaillageT& m, double tolerance)
+{
+  const int d = m.donneDimension();
+  std::vector<double> boite = boiteVide(d);
   const int nbElements = m.nbElementsLocaux();
   if (nbElements == 0) return boite;
   std::unique_ptr<Simplex> s(m.creeSimplex());
@@ -96,12 +102,17 @@ double distanceBoite(const double* boite, const double* p, int d)
 
 // Counts per process (P entries) from the list of destinations; the counts
 // received from each process come back through one all-to-all of one int
-// per pair, and are checked by the buffers built on them.
-std::vector<int> echangeComptes(const std::vector<int>& comptes)
+// per pair. A process sends a point at most once to another, so no count
+// may exceed the largest own entity count times the process count (`borne`).
+std::vector<int> echangeComptes(const std::vector<int>& comptes, long long borne)
 {
   const ContexteParallele& ctx = contexte();
   std::vector<int> recus(comptes.size(), 0);
   MPI_Alltoall(comptes.data(), 1, MPI_INT, recus.data(), 1, MPI_INT, ctx.donneCommunicateur());
+  for (std::size_t q = 0; q < recus.size(); ++q)
+    if (recus[q] < 0 || recus[q] > borne)
+      ErreurFatale("Erreur : transport : le processus %zu annonce %d points a chercher (au plus %lld)\n", q,
+                   recus[q], borne);
   return recus;
 }
 
@@ -210,9 +221,15 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
   // to compare.
   std::vector<int> debutsDestinations(m + 1, 0), destinations;
   std::vector<int> comptes(P, 0);
-  if (L) {
+  // Whether the boxes are gathered is decided together: a process whose
+  // part made no locator must still take part.
+  int partage[2] = {L ? 1 : 0, fin - debut};
+  MPI_Allreduce(MPI_IN_PLACE, partage, 2, MPI_INT, MPI_MAX, comm);
+  if (partage[0]) {
     std::vector<double> boites(static_cast<std::size_t>(2 * d) * P);
-    const std::vector<double> boite = boitePartie(source, L->donneTolerance());
+    // A part without a locator publishes an empty box: it is asked nothing.
+    const std::vector<double> boite =
+      L ? boitePartie(source, L->donneTolerance()) : boiteVide(d);
     MPI_Allgather(boite.data(), 2 * d, MPI_DOUBLE, boites.data(), 2 * d, MPI_DOUBLE, comm);
     std::vector<double> distances(P);
     for (int j = 0; j < m; ++j) {
@@ -235,7 +252,7 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
     }
   }
   pointsEnvoyes = static_cast<long long>(destinations.size());
-  const std::vector<int> comptesRecus = echangeComptes(comptes);
+  const std::vector<int> comptesRecus = echangeComptes(comptes, static_cast<long long>(partage[1]) * P);
   const Vois voisEnvoi(P, comptes.data()), voisReception(P, comptesRecus.data());
 
   // Position of every (point, destination) in the destination's block.
