@@ -79,6 +79,11 @@ Figures mesure(const char* nom, int n, int essais, std::string& dossier)
       cpuInterpolation.push_back(tempsProcesseur() - cpu);
     }
   }
+  // Yardstick: the target's ghost update alone, which every interpolation
+  // ends with.
+  std::vector<double> halo;
+  for (int i = 0; i < 10 * essais; ++i) halo.push_back(chronometre([&] { T->miseAJourRecouvrement(); }));
+  figure("mise_a_jour_fantomes_cible", mediane(halo), "s");
   double ecart = 0;
   for (int k = T->getIndiceDebut(); k < T->getIndiceFin(); ++k)
     ecart = std::max(ecart, std::fabs(T->getValeur(k, 0) - lineaire(mc.donneCoordonneesNoeud(k))));
