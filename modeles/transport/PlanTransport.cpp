@@ -102,8 +102,8 @@ double distanceBoite(const double* boite, const double* p, int d)
 
 // Counts per process (P entries) from the list of destinations; the counts
 // received from each process come back through one all-to-all of one int
-// per pair. A process sends a point at most once to another, so no count
-// may exceed the largest own entity count times the process count (`borne`).
+// per pair. A process sends each of its missing points at most once to
+// another, so no count may exceed the largest own entity count (`borne`).
 std::vector<int> echangeComptes(const std::vector<int>& comptes, long long borne)
 {
   const ContexteParallele& ctx = contexte();
@@ -252,7 +252,7 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
     }
   }
   pointsEnvoyes = static_cast<long long>(destinations.size());
-  const std::vector<int> comptesRecus = echangeComptes(comptes, static_cast<long long>(partage[1]) * P);
+  const std::vector<int> comptesRecus = echangeComptes(comptes, partage[1]);
   const Vois voisEnvoi(P, comptes.data()), voisReception(P, comptesRecus.data());
 
   // Position of every (point, destination) in the destination's block.
