@@ -73,6 +73,8 @@
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
+#include "modeles/transport/ModeleImmergeMaillage.h"
+#include "modeles/transport/ModeleTransport.h"
 #include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/SLNuvPetscPar.h"
@@ -164,6 +166,8 @@ void enregistreExemplaires()
   enregistreModeleDeModeles();
   enregistreModeleMaillage();
   enregistreModeleTemporelAdaptatif();
+  enregistreModeleImmergeMaillage();
+  enregistreModeleTransport();
   enregistreModeleFinSurTemps();
   enregistreModeleFinSurChamp();
   enregistreModeleIncremental();

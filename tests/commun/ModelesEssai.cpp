@@ -95,7 +95,10 @@ void ModeleEssaiChampLineaire::Resoudre()
   bloc->fermeFlux("Data.Coefficients", flux);
   double tolerance = 1e-6;
   if (bloc->existeCle("Data.Tolerance")) bloc->lireCleFormatee(tolerance, "Data.Tolerance");
-  if (!lu || nbChampsParametres() < 1 || !donnePartitionnement())
+  int composante = 0;
+  if (bloc->existeCle("Data.Composante")) bloc->lireCleFormatee(composante, "Data.Composante");
+  if (!lu || nbChampsParametres() < 1 || !donnePartitionnement() || composante < 0 ||
+      composante >= donneChampParametre(0)->getNbComposantes())
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : EssaiChampLineaire %s mal decrit\n", nom.c_str());
   Champ_Par* champ = donneChampParametre(0);
   KvPartitionnement::MaillageT* maillage = donnePartitionnement()->donneMaillage();
@@ -113,11 +116,12 @@ void ModeleEssaiChampLineaire::Resoudre()
   // Own nodes only: each node counts once over the processes.
   double ecart[2] = {0.0, 0.0};  // largest gap, and 1 when a value is not a number
   double somme[2] = {0.0, 0.0};  // sum of the values, node count
+  double x[3] = {0.0, 0.0, 0.0};
   for (int k = champ->getIndiceDebut(); k < champ->getIndiceFin(); ++k) {
-    const double* x = maillage->donneCoordonneesNoeud(k);
+    maillage->donnePosition(k, champ->getEntite(), x);
     double attendu = c[0];
     for (int a = 0; a < d; ++a) attendu += c[a + 1] * x[a];
-    const double v = champ->getValeur(k, 0);
+    const double v = champ->getValeur(k, composante);
     if (std::isnan(v)) ecart[1] = 1.0;
     ecart[0] = std::max(ecart[0], std::fabs(v - attendu));
     somme[0] += v;

@@ -66,11 +66,13 @@ public:
   Modele* Clone() const override { return new ModeleEssaiMaillage(); }
 };
 
-// EssaiChampLineaire: its run compares the nodal field of "Dependance.Champ"
-// with the linear function a + b x + c y + d z ("Data.Coefficients", four
-// numbers) at every node of every process and prints on the master the
-// largest gap, whether it is within "Data.Tolerance" (default 1e-6), and the
-// sum of the field over the nodes (four decimals).
+// EssaiChampLineaire: its run compares component "Data.Composante" (default
+// 0) of the field of "Dependance.Champ" with the linear function
+// a + b x + c y + d z ("Data.Coefficients", four numbers) at every own node
+// (at every own element's centre for an element field) of every process and
+// prints on the master the largest gap, whether it is within
+// "Data.Tolerance" (default 1e-6), and the sum of the field over the
+// entities (four decimals).
 class ModeleEssaiChampLineaire : public ModeleDeChamps {
 public:
   static constexpr const char* nomType = "EssaiChampLineaire";
