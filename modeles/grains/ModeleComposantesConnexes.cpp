@@ -2,6 +2,7 @@
 
 #include "modeles/grains/ModeleComposantesConnexes.h"
 
+#include "champs/OperateurAffecteur.h"
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
@@ -17,6 +18,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -239,24 +241,34 @@ void ModeleComposantesConnexes::Resoudre()
       if (indicateur->getValeur(p, 0) > 0.0) etiquette->donneValeurs(p)[0] = i + 1;
   }
 
-  // Growth: an element's first non-zero label (in vertex order) goes to its
-  // own vertices still at 0. Labels written earlier in a pass are seen by the
-  // elements after it, so a pass can reach past one layer.
+  // Growth, two layers: an element whose first non-zero label (in vertex
+  // order) is L gives L to its vertices still at 0. Each pass reads the
+  // labels as they stood at its start and a vertex of several labelled
+  // elements takes the largest L, on every process that holds one of them
+  // (ghost candidates go to the owner), so the result depends neither on
+  // the element order nor on the partition.
   etiquette->miseAJourRecouvrement();
   ListeIndices sommets(nbSommets);
-  for (int passe = 0; passe < 2; ++passe)
+  std::vector<double> avant(static_cast<std::size_t>(finTotal - debut));
+  for (int passe = 0; passe < 2; ++passe) {
+    for (int p = debut; p < finTotal; ++p) avant[p - debut] = etiquette->getValeur(p, 0);
     for (int e = 0; e < m->nbElementsLocaux(); ++e) {
       m->numerosLocaux(KvPartitionnement::NOEUDS, e, &sommets);
       double premier = 0.0;
       for (int v = 0; v < nbSommets && premier == 0.0; ++v)
-        if (sommets[v] >= debut && sommets[v] < finTotal) premier = etiquette->getValeur(sommets[v], 0);
+        if (sommets[v] >= debut && sommets[v] < finTotal) premier = avant[sommets[v] - debut];
       const int L = static_cast<int>(premier);
       if (L == 0) continue;
-      for (int v = 0; v < nbSommets; ++v)
-        if (sommets[v] >= debut && sommets[v] < finPropres && etiquette->getValeur(sommets[v], 0) == 0.0)
-          etiquette->donneValeurs(sommets[v])[0] = L;
+      for (int v = 0; v < nbSommets; ++v) {
+        const int p = sommets[v];
+        if (p < debut || p >= finTotal || avant[p - debut] != 0.0) continue;
+        double* valeur = etiquette->donneValeurs(p);
+        valeur[0] = std::max(valeur[0], static_cast<double>(L));
+      }
     }
-  etiquette->miseAJourRecouvrement();
+    etiquette->combineRecouvrement(nuv::Maximise<double>());
+    etiquette->miseAJourRecouvrement();
+  }
 }
 
 void enregistreModeleComposantesConnexes() { new ModeleComposantesConnexes(exemplaire); }

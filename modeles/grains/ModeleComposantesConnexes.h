@@ -7,8 +7,9 @@
 // seed i (from 0) sets the seed indicator to 1 at the vertices of the seed's
 // element, runs the finite-element model (which works on the indicator) and
 // gives label i + 1 to the own nodes where the indicator came out positive
-// (a later seed overwrites an earlier one). Two passes over the elements
-// then give the unlabelled own vertices of a labelled element its label.
+// (a later seed overwrites an earlier one). Two layers of growth then give
+// the unlabelled vertices of a labelled element its label (the largest one
+// where several meet), the same whatever the partition.
 //
 // A seed lying on a process boundary is found by several processes: the one
 // where it lies deepest (smallest locator criterion, lowest rank on a tie)
