@@ -124,7 +124,7 @@ void ModeleComposantesConnexes::Resoudre()
   // Label and indicator are read and written at local node numbers, the
   // velocity too (its first d components).
   for (const Champ_Par* c : {etiquette, indicateur})
-    if (!estChampNoeuds(*c, *m))
+    if (!estChampNoeuds(*c, *m) || c->getNbTotal() != indicateur->getNbTotal())
       ARRET("Erreur : ModeleComposantesConnexes %s : le champ %s n'est pas un champ scalaire aux noeuds du maillage\n",
             n, c->donneNom());
   if (vitesse->getSupport() != SupportP1 || vitesse->getNbTotal() < indicateur->getNbTotal() ||
@@ -139,13 +139,21 @@ void ModeleComposantesConnexes::Resoudre()
   lot::Localisation* localisation = m->donneLocalisation();
   if (!localisation) ARRET("Erreur : la localisation (%s, %s) n'existe pas dans %s\n", methode.c_str(), brique.c_str(), n);
 
-  const double dt = pas->getValeur(0, 0);
-  const int s = static_cast<int>(bascule->getValeur(0, 0));
+  // Whether the collective solves run is one decision for all processes:
+  // the master's step and switch hold everywhere.
+  double reglages[2] = {pas->getValeur(0, 0), bascule->getValeur(0, 0)};
+  if (communicateurProcessus() != MPI_COMM_NULL) {
+    MPI_Bcast(reglages, 2, MPI_DOUBLE, rangProcessusMaitre(), communicateurProcessus());
+    ++statistiquesEchanges().collectives;
+  }
+  const double dt = reglages[0];
+  // Labelling is on when the switch's integer part is not 0 (a NaN is off).
+  const bool etiquetage = std::fabs(reglages[1]) >= 1.0;
   const int debut = m->donnePremierIndice();
   const int finPropres = debut + m->donneNbNoeuds();
   const int finTotal = indicateur->getNbTotal();
 
-  if (s != 0) {
+  if (etiquetage) {
     modeleCL->ResoudreSiActif();
     for (int p = debut; p < finPropres; ++p) etiquette->donneValeurs(p)[0] = 0.0;
   }
@@ -227,7 +235,7 @@ void ModeleComposantesConnexes::Resoudre()
     }
   };
 
-  if (s == 0) {
+  if (!etiquetage) {
     // Only the seeds move; the indicator keeps the last seed's marks.
     marque(nbGermes - 1);
     return;
