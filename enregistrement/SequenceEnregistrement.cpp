@@ -67,8 +67,12 @@
 #include "modeles/etudes/ModeleAPRecupResultat.h"
 #include "modeles/etudes/ModeleFonctionCout.h"
 #include "modeles/etudes/ModeleOptGenetiqueKriging.h"
+#include "modeles/grains/ModeleComposantesConnexes.h"
+#include "modeles/grains/ModeleEllipse.h"
+#include "modeles/grains/ModeleEstimationParNoyau.h"
 #include "modeles/grains/ModeleIndicesPhases.h"
 #include "modeles/grains/ModeleSwappingLS.h"
+#include "modeles/grains/ModeleVERSurMaillage.h"
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
@@ -201,12 +205,18 @@ void enregistreExemplaires()
   // Utility models: name marker, wall-clock time, placeholder, external program.
   enregistreModeleAfficheNom();
   enregistreModeleTempsCPU();
+  // Connected components grown from seed points.
+  enregistreModeleComposantesConnexes();
   enregistreModeleBrouillon();
   enregistreModeleExecute();
   // The input model.
   enregistreModeleEntree();
   // The banner model.
   enregistreModeleEnTete();
+  // Ellipse axes history, ball-union level set, kernel density.
+  enregistreModeleEllipse();
+  enregistreModeleVERSurMaillage();
+  enregistreModeleEstimationParNoyau();
   // The steering model.
   enregistreModeleInteracteur();
   // The table lookup model.

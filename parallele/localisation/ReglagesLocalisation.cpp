@@ -29,4 +29,11 @@ ReglagesLocalisation lisReglagesLocalisation(ManagerDeFichier& data, const char*
   return r;
 }
 
+bool existeLocalisation(const std::string& methode, const std::string& brique)
+{
+  const bool objetConnu = brique == "Sphere" || brique == "Boite";
+  if (methode == "Lineaire" || methode == "Logarithmique") return objetConnu;
+  return methode == "LogarithmiquePar" && brique == "Boite";
+}
+
 } // namespace lot

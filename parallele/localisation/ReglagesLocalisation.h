@@ -23,4 +23,10 @@ struct ReglagesLocalisation
 // below 1 stops every process with status 1.
 ReglagesLocalisation lisReglagesLocalisation(ManagerDeFichier& data, const char* nomModele);
 
+// True when the factory (MaillageT::fabriqueLocalisation) makes a locator
+// for this method and bounding object: "Lineaire" or "Logarithmique" with
+// "Sphere" or "Boite", "LogarithmiquePar" with "Boite". Any other pair gives
+// no locator at all, which a model should refuse before it runs.
+bool existeLocalisation(const std::string& methode, const std::string& brique);
+
 } // namespace lot
