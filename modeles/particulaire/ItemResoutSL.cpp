@@ -13,14 +13,6 @@ namespace nuv {
 
 namespace {
 
-// The first component of a view, truncated toward zero; one that no int holds
-// (or not a number) gives -1, which no count or flag test takes for 0.
-int entierDe(const ItemChamp& vue)
-{
-  const double x = vue.getValeurs()[0];
-  return std::fabs(x) < 1e9 ? static_cast<int>(x) : -1;
-}
-
 // Scale-free conditioning: det A / |A|_F^4, 0 for a zero matrix. The exponent
 // stays 4 whatever the order, so the test is scale-free for order 4 only.
 double conditionnement(const double* a, int b)
@@ -52,8 +44,8 @@ void ISResoutSL::calcule()
     solveur.resout(1);
     return;
   }
-  if (entierDe(entree(4)) != 0) return;
-  const int m = nbChampParametre >= 4 ? entierDe(entree(3)) : 1;
+  if (entierTronque(entree(4).getValeurs()[0], -1) != 0) return;
+  const int m = nbChampParametre >= 4 ? entierTronque(entree(3).getValeurs()[0], -1) : 1;
   if (m < 1 || m > n)
     ErreurFatale("Erreur : l'item ISResoutSL : %d systemes pour une solution de %d composantes\n", m, n);
   // The bounds of every system are read: the views must all be there.
@@ -82,7 +74,7 @@ void ISResoutSL::resoutGarde(int m, int b)
   drapeau.getValeurs()[0] = 1.0;
   for (int i = 0; i < m; ++i) {
     const auto p = static_cast<std::size_t>(6 * i);
-    if (entierDe(entree(5 + p)) != 0) continue;
+    if (entierTronque(entree(5 + p).getValeurs()[0], -1) != 0) continue;
     // The first component of system i.
     const double v = x[b * i];
     double* accepte = sortie(static_cast<std::size_t>(2 + 2 * i)).getValeurs();

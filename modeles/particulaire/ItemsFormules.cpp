@@ -9,17 +9,6 @@
 
 namespace nuv {
 
-namespace {
-
-// A field value read as an integer, truncated toward zero; one that no int
-// holds (or not a number) gives `horsBornes`.
-int entierDe(double x, int horsBornes)
-{
-  return std::fabs(x) < 1e9 ? static_cast<int>(x) : horsBornes;
-}
-
-} // namespace
-
 void ISPeriodique::calcule()
 {
   const ItemChamp& position = entree(0);
@@ -32,7 +21,7 @@ void ISPeriodique::calcule()
   const double* o = entree(2).getValeurs();
   const double* L = entree(3).getValeurs();
   double* y = sortie(0).getValeurs();
-  const int mode = entierDe(entree(1).getValeurs()[0], 0);
+  const int mode = entierTronque(entree(1).getValeurs()[0], 0);
   // Relative coordinates before any change: every test below reads them.
   double r[3] = {0.0, 0.0, 0.0};
   for (unsigned i = 0; i < c && i < 3; ++i) r[i] = x[i] - o[i];

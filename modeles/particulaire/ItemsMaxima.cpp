@@ -136,8 +136,7 @@ void ISNormalesMultiples::calcule()
   if (p == 0.0) return;
   const double seuil = 3.141592 / p;
   const unsigned n = sortie(1).getNbComposantes();
-  const double nbCandidats = entree(2).getValeurs()[0];
-  const unsigned candidats = nbCandidats > 0.0 && nbCandidats < 1e9 ? static_cast<unsigned>(nbCandidats) : 0;
+  const unsigned candidats = static_cast<unsigned>(std::max(entierTronque(entree(2).getValeurs()[0], 0), 0));
   exigeComposantes(entree(0), candidats * n, "parametre", 0);
   double* directions = sortie(0).getValeurs();
   double* normes = sortie(1).getValeurs();

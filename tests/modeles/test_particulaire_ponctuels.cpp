@@ -302,7 +302,9 @@ TEST(ItemsPonctuelsEnCas, MaximumEtRangAvecUnProcessusVide)
     driver.resoudre(temps);
     EXPECT_EQ(valeursConstantes("M"), std::vector<double>{oracle});
     EXPECT_EQ(valeursConstantes("C"), std::vector<double>{10 * oracle});
-    if (n == 1) EXPECT_EQ(oracle, 5.0);
+    if (n == 1) {
+      EXPECT_EQ(oracle, 5.0);
+    }
 
     // Ranks: own nodes hold this rank, ghosts another (their owner's).
     trouveModele("Balayage")->Resoudre();
