@@ -76,6 +76,7 @@
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
+#include "modeles/particulaire/ItemsPonctuels.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "modeles/transport/ModeleImmergeMaillage.h"
 #include "modeles/transport/ModeleTransport.h"
@@ -305,6 +306,10 @@ void enregistreExemplaires()
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
   nuv::enregistreISDDL();
+  // Imposed values from fields, formulas, local models and solves, maxima.
+  nuv::enregistreISTimeDerivative();
+  nuv::enregistreISDDLChamp();
+  nuv::enregistreItemsPonctuels();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
   // before ISEnthalpieTemperature, CourbeTabulee just before

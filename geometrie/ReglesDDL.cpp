@@ -16,7 +16,8 @@
 
 namespace nuv {
 
-ReglesDDL::Bloc ReglesDDL::lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs, bool avecBornes) const
+ReglesDDL::Bloc ReglesDDL::lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs, bool avecBornes,
+                                    const char* nomItem) const
 {
   Bloc b;
   if (sousBloc.existeCle(std::string("Priorite"))) sousBloc.lireCleFormatee(b.priorite, std::string("Priorite"));
@@ -25,15 +26,15 @@ ReglesDDL::Bloc ReglesDDL::lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs
     if (sousBloc.existeCle(std::string("Max"))) sousBloc.lireCleFormatee(b.max, std::string("Max"));
   }
   if (!sousBloc.existeCle(std::string("Degres"))) ARRET("Probleme : IS DDL sans mot-clef Degres\n");
-  b.degres = lireValeursCle<int>(sousBloc, "Degres", d, "ISDDL");
+  b.degres = lireValeursCle<int>(sousBloc, "Degres", d, nomItem);
   if (avecValeurs) {
     if (!sousBloc.existeCle(std::string("Valeurs"))) ARRET("Probleme : IS DDL sans mot-clef Valeurs\n");
-    b.valeurs = lireValeursCle<double>(sousBloc, "Valeurs", d, "ISDDL");
+    b.valeurs = lireValeursCle<double>(sousBloc, "Valeurs", d, nomItem);
   }
   return b;
 }
 
-ReglesDDL::ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs)
+ReglesDDL::ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs, const char* nomItem)
 {
   if (!bloc.existeCle(std::string("Dimension"))) ARRET("Probleme : IS DDL sans mot-clef Dimension\n");
   bloc.lireCleFormatee(d, std::string("Dimension"));
@@ -41,7 +42,7 @@ ReglesDDL::ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs)
 
   for (int k = 0; bloc.existeCle("ObjetGeometre[%d]", k); ++k) {
     std::unique_ptr<ManagerDeFichier> sousBloc(bloc.creeManagerCle("ObjetGeometre[%d]", k));
-    blocs.push_back(lireBloc(*sousBloc, avecValeurs, false));
+    blocs.push_back(lireBloc(*sousBloc, avecValeurs, false, nomItem));
     for (int l = 0; sousBloc->existeCle("Geometre[%d]", l); ++l) {
       std::string nom;
       sousBloc->lireCleFormatee(nom, "Geometre[%d]", l);
@@ -52,7 +53,7 @@ ReglesDDL::ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs)
   }
   for (int k = 0; bloc.existeCle("ObjetChamp[%d]", k); ++k) {
     std::unique_ptr<ManagerDeFichier> sousBloc(bloc.creeManagerCle("ObjetChamp[%d]", k));
-    blocs.push_back(lireBloc(*sousBloc, avecValeurs, true));
+    blocs.push_back(lireBloc(*sousBloc, avecValeurs, true, nomItem));
     for (int i = 0; sousBloc->existeCle("Champ[%d]", i); ++i) {
       int numero = 0;
       sousBloc->lireCleFormatee(numero, "Champ[%d]", i);

@@ -33,8 +33,8 @@ public:
   ReglesDDL() = default;
   // Missing "Dimension" or "Degres" (or "Valeurs" when `avecValeurs`), a
   // geometre named twice or a field number given twice end the run on every
-  // process.
-  ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs);
+  // process. `nomItem` names the item in the messages on a key's size.
+  ReglesDDL(ManagerDeFichier& bloc, bool avecValeurs, const char* nomItem = "ISDDL");
 
   int dimension() const { return d; }
   bool aDesGeometres() const { return !reglesGeometre.empty(); }
@@ -67,7 +67,7 @@ private:
     int numero;
     int bloc;
   };
-  Bloc lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs, bool avecBornes) const;
+  Bloc lireBloc(ManagerDeFichier& sousBloc, bool avecValeurs, bool avecBornes, const char* nomItem) const;
   void appliqueRegle(const Bloc& b, ItemChamp& codes, ItemChamp& valeurs, ItemChamp& priorite,
                      const double* imposees) const;
 

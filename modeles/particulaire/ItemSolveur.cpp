@@ -10,6 +10,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -114,6 +115,11 @@ std::string ItemSolveur::lireMot(ManagerDeFichier& bloc, const char* cle, const 
   std::string mot = defaut;
   if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(mot, std::string(cle));
   return mot;
+}
+
+int ItemSolveur::entierTronque(double x, int horsBornes)
+{
+  return std::fabs(x) < 1e9 ? static_cast<int>(x) : horsBornes;
 }
 
 void ItemSolveur::reduitSorties(int n, Reduction reduction) const

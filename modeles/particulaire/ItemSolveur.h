@@ -95,6 +95,9 @@ protected:
   static int lireEntier(ManagerDeFichier& bloc, const char* cle, int defaut);
   static double lireReel(ManagerDeFichier& bloc, const char* cle, double defaut);
   static std::string lireMot(ManagerDeFichier& bloc, const char* cle, const char* defaut);
+  // A field value read as an integer (a count, a mode, a flag), truncated
+  // toward zero; one that no int holds, or not a number, gives `horsBornes`.
+  static int entierTronque(double x, int horsBornes);
 
   std::vector<ItemChamp*>* solutions = nullptr;
   std::vector<ItemChamp*>* parametres = nullptr;

@@ -54,8 +54,8 @@ void ISExtraire::calcule()
     composante(composanteExtraite);
   } else if (composanteChampP0C == 1 && nbChampParametre == 2) {
     const double k = entree(1).getValeurs()[0];
-    // Truncated toward zero; a value no int holds is outside every field.
-    composante(std::fabs(k) < 1e9 ? static_cast<int>(k) : -1);
+    // A value no int holds is outside every field.
+    composante(entierTronque(k, -1));
   } else if (equivalent == "VonMises") {
     sortie(0).getValeurs()[0] = entree(0).vonMises();
   } else if (equivalent == "Tresca") {

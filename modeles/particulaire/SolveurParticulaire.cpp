@@ -45,13 +45,21 @@ namespace {
 
 using Vues = std::vector<std::unique_ptr<nuv::ItemChamp>>;
 
-// A constant field's view stays on its single value: it is placed before
-// the first entry, so that an item reducing it after an empty sweep still
-// reads and writes the field.
-void placeVuesConstantes(const std::vector<Champ_Par*>& champs, const std::vector<nuv::ItemChamp*>& vues)
+// Before the sweep every view points at its field's first own entry (a
+// constant field's at its single value, where it stays whatever the entry):
+// an item that reduces after a sweep with no entry on this process then
+// reads and writes a real value. A field with no own entry leaves its view
+// on nothing.
+void placeVuesPremiereEntree(const std::vector<Champ_Par*>& champs, const std::vector<nuv::ItemChamp*>& vues)
 {
-  for (std::size_t k = 0; k < champs.size(); ++k)
-    if (champs[k]->estConstant() && champs[k]->getValeurs()) champs[k]->pointeItemChamp(0, vues[k]);
+  for (std::size_t k = 0; k < champs.size(); ++k) {
+    const Champ_Par& champ = *champs[k];
+    if (champ.getValeurs() == nullptr) continue;
+    if (champ.estConstant())
+      champ.pointeItemChamp(0, vues[k]);
+    else if (champ.getIndiceFin() > champ.getIndiceDebut())
+      champ.pointeItemChamp(champ.getIndiceDebut(), vues[k]);
+  }
 }
 
 void diviseEntrees(Champ_Par& champ, double diviseur)
@@ -76,8 +84,8 @@ void SolveurParticulaire::resoudre(double& temps)
   std::vector<nuv::ItemChamp*> solutions, parametres;
   Vues vuesSolution = nuv::creeVuesChamps(champsSolution, solutions);
   Vues vuesParametre = nuv::creeVuesChamps(champsParametre, parametres);
-  placeVuesConstantes(champsSolution, solutions);
-  placeVuesConstantes(champsParametre, parametres);
+  placeVuesPremiereEntree(champsSolution, solutions);
+  placeVuesPremiereEntree(champsParametre, parametres);
   item->setItemsSolution(&solutions);
   item->setItemsParametre(&parametres);
 
