@@ -30,19 +30,22 @@ void MvtCorpsRigide::Copier(const MvtCorpsRigide& autre) { temps = autre.temps; 
 
 void MvtCorpsRigide::setTemps(double t) { temps = t; }
 
-MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const std::string& nom)
+namespace {
+
+// The first prototype's answer, in registration order.
+template <class Nom>
+MvtCorpsRigide* premiereReponse(const Nom& nom)
 {
   for (MvtCorpsRigide* prototype : prototypesMvtCorpsRigide())
     if (MvtCorpsRigide* mouvement = prototype->creeSiNom(nom)) return mouvement;
   return nullptr;
 }
 
-MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const char* nom)
-{
-  for (MvtCorpsRigide* prototype : prototypesMvtCorpsRigide())
-    if (MvtCorpsRigide* mouvement = prototype->creeSiNom(nom)) return mouvement;
-  return nullptr;
-}
+} // namespace
+
+MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const std::string& nom) { return premiereReponse(nom); }
+
+MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const char* nom) { return premiereReponse(nom); }
 
 void MvtCorpsRigide::imprimerBase(std::ostream& flux) const { flux << "temps : " << temps << std::endl; }
 

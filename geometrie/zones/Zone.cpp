@@ -43,19 +43,22 @@ void Zone::Copier(const Zone& autre)
   le_MvtCorpsRigide.reset(autre.le_MvtCorpsRigide ? autre.le_MvtCorpsRigide->Clone() : nullptr);
 }
 
-Zone* Zone::creeZone(const std::string& nom)
+namespace {
+
+// The first prototype's answer, in registration order.
+template <class Nom>
+Zone* premiereReponse(const Nom& nom)
 {
   for (Zone* prototype : prototypesZones())
     if (Zone* zone = prototype->creeSiNom(nom)) return zone;
   return nullptr;
 }
 
-Zone* Zone::creeZone(const char* nom)
-{
-  for (Zone* prototype : prototypesZones())
-    if (Zone* zone = prototype->creeSiNom(nom)) return zone;
-  return nullptr;
-}
+} // namespace
+
+Zone* Zone::creeZone(const std::string& nom) { return premiereReponse(nom); }
+
+Zone* Zone::creeZone(const char* nom) { return premiereReponse(nom); }
 
 void Zone::setTemps(double t)
 {
