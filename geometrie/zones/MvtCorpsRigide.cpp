@@ -1,5 +1,6 @@
 #include "geometrie/zones/MvtCorpsRigide.h"
 
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -175,9 +176,7 @@ void MvtCorpsRigideRotation::Lire_MDF(ManagerDeFichier* bloc)
   vitesse_rotation = 0.0;
   plan_rotation = Plan();
   matrice_rotation.libere();
-  if (bloc->existeCle("vitesse_rotation"))
-    bloc->lireCleFormatee(vitesse_rotation, "vitesse_rotation");
-  else
+  if (!lireSiPresente(*bloc, "vitesse_rotation", vitesse_rotation))
     std::cerr << "la cle vitesse_rotation du bloc MvtCorpsRigideRotation n'a pas ete detectee" << std::endl;
   if (bloc->existeCle("plan_rotation")) {
     std::unique_ptr<ManagerDeFichier> sousBloc(bloc->creeManagerCle("plan_rotation"));

@@ -1,6 +1,7 @@
 #include "geometrie/zones/ZoneIssueDeChamp.h"
 
 #include "champs/sequentiel/Champ.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 
 #include <iostream>
@@ -18,9 +19,7 @@ void ZoneIssueDeChamp::Lire_MDF(ManagerDeFichier* bloc)
     return;
   }
   bloc->lireCleFormatee(nom_Champ, std::string("nom_Champ"));
-  if (bloc->existeCle("seuil")) {
-    bloc->lireCleFormatee(seuil, std::string("seuil"));
-  } else {
+  if (!lireSiPresente(*bloc, "seuil", seuil)) {
     seuil = 0.0;
     afficheLigne("Le cle seuil n'est pas detectee dans le bloc ZoneIssueDeChamp");
   }

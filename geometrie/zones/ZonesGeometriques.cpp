@@ -1,5 +1,6 @@
 #include "geometrie/zones/ZonesGeometriques.h"
 
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 
@@ -113,9 +114,7 @@ void ZoneTube::Lire_MDF(ManagerDeFichier* bloc)
   if (!lirePlan(bloc, "plan", plan)) afficheLigne("la cle plan dans le bloc ZoneTube n'a pas ete detectee");
   const auto longueur = [&](const char* cle, double& valeur) {
     valeur = 0.0;
-    if (bloc->existeCle(cle))
-      bloc->lireCleFormatee(valeur, cle);
-    else
+    if (!lireSiPresente(*bloc, cle, valeur))
       afficheLigne(std::string("la cle ") + cle + " dans le bloc ZoneTube n'a pas ete detectee");
     valeur = std::fabs(valeur);
   };

@@ -8,6 +8,7 @@
 // An unknown zone type ends the run on every process. Registered as
 // "ZoneEssai" by enregistreGeometreZoneEssai().
 
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/Geometre.h"
 #include "geometrie/zones/Zone.h"
@@ -32,12 +33,12 @@ public:
   explicit GeometreZoneEssai(ManagerDeFichier* bloc) : Geometre(bloc)
   {
     std::string typeZone;
-    if (bloc->existeCle("Data.typeZone")) bloc->lireCleFormatee(typeZone, std::string("Data.typeZone"));
+    lireSiPresente(*bloc, "Data.typeZone", typeZone);
     zone.reset(Zone::creeZone(typeZone));
     if (!zone) ErreurFatale("Erreur : ZoneEssai %s : typeZone %s inconnu\n", nom.c_str(), typeZone.c_str());
-    if (bloc->existeCle("Data.Dimension")) bloc->lireCleFormatee(dimension, std::string("Data.Dimension"));
+    lireSiPresente(*bloc, "Data.Dimension", dimension);
     double temps = 0.0;
-    if (bloc->existeCle("Data.Temps")) bloc->lireCleFormatee(temps, std::string("Data.Temps"));
+    lireSiPresente(*bloc, "Data.Temps", temps);
     zone->setTemps(temps);
     std::unique_ptr<ManagerDeFichier> sousBloc(bloc->creeManagerCle("Data." + typeZone));
     if (sousBloc) zone->Lire_MDF(sousBloc.get());
