@@ -48,6 +48,8 @@
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
+#include "geometrie/zones/MvtCorpsRigide.h"
+#include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleAnalytique.h"
@@ -165,6 +167,10 @@ void enregistreExemplaires()
   enregistreSolveurNonLineaire();
   enregistreSolveurNonLineaireConvergence();
   enregistreSolveurNonLineaireSousInc();
+  // Rigid-body motions, then zones, each in catalogue order (the position
+  // is printed).
+  enregistreMvtCorpsRigide();
+  enregistreZones();
 
   // Model types, in catalogue order.
   enregistreModeleTemporel();

@@ -39,18 +39,45 @@ void Plan::Lire_MDF(ManagerDeFichier* bloc)
 
 bool Plan::Sur_le_plan(const Vecteur<double>& x) const
 {
-  if (point.taille() != x.taille() || normale.taille() != x.taille()) return false;
-  const double nn = normale.norme();
+  return Sur_le_plan(x.element(0), x.taille());
+}
+
+bool Plan::Sur_le_plan(const double* x, std::uint32_t n) const
+{
+  if (point.taille() != n || normale.taille() != n) return false;
+  double nn = 0.0, dd = 0.0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const double d = point[i] - x[i];
+    nn += normale[i] * normale[i];
+    dd += d * d;
+  }
+  nn = std::sqrt(nn);
   if (nn == 0.0) return true;
-  const Vecteur<double> d = point - x;
-  const double nd = d.norme();
-  if (nd == 0.0) return true;
-  return std::fabs((normale * (1.0 / nn)) * (d * (1.0 / nd))) <= tolerance;
+  dd = std::sqrt(dd);
+  if (dd == 0.0) return true;
+  // Both vectors scaled to unit length first, as the vector form did.
+  const double an = 1.0 / nn, ad = 1.0 / dd;
+  double c = 0.0;
+  for (std::uint32_t i = 0; i < n; ++i) c += (normale[i] * an) * ((point[i] - x[i]) * ad);
+  return std::fabs(c) <= tolerance;
 }
 
 bool Plan::Dans_demi_espace(const Vecteur<double>& x) const
 {
   return produitNormal(x) < 0.0 || Sur_le_plan(x);
+}
+
+bool Plan::Dans_demi_espace(const double* x, std::uint32_t n) const
+{
+  if (point.taille() != n || normale.taille() != n) {
+    // Mismatched sizes: the vector form reports them.
+    Vecteur<double> v(n);
+    for (std::uint32_t i = 0; i < n; ++i) *v.element(i) = x[i];
+    return Dans_demi_espace(v);
+  }
+  double s = 0.0;
+  for (std::uint32_t i = 0; i < n; ++i) s += (x[i] - point[i]) * normale[i];
+  return s < 0.0 || Sur_le_plan(x, n);
 }
 
 bool Plan::Dans_demi_espace_strict(const Vecteur<double>& x) const

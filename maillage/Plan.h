@@ -27,6 +27,10 @@ public:
   // point; false when the sizes differ.
   bool Sur_le_plan(const Vecteur<double>& x) const;
   bool Dans_demi_espace(const Vecteur<double>& x) const;
+  // The same two tests on the n coordinates at x, with the same arithmetic
+  // and without allocating (zones ask them per point).
+  bool Sur_le_plan(const double* x, std::uint32_t n) const;
+  bool Dans_demi_espace(const double* x, std::uint32_t n) const;
   bool Dans_demi_espace_strict(const Vecteur<double>& x) const;
   bool Dans_demi_espace_oppose(const Vecteur<double>& x) const;
   bool Dans_demi_espace_oppose_strict(const Vecteur<double>& x) const;

@@ -3,9 +3,11 @@
 // A model that holds geometres, for tests until the geometre model exists:
 // one geometre per block "Data.Geometre[%d]" (made by Geometre::creeGeometre),
 // found by name through donneGeometre. Registered as "ModeleGeometresEssai"
-// by enregistreModeleGeometresEssai(), with the test box geometre.
+// by enregistreModeleGeometresEssai(), with the test box geometre and the
+// test geometre holding a zone.
 
 #include "GeometreEssai.h"
+#include "GeometreZoneEssai.h"
 
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/Geometre.h"
@@ -65,6 +67,7 @@ private:
 inline void enregistreModeleGeometresEssai()
 {
   enregistreGeometreEssai();
+  enregistreGeometreZoneEssai();
   static ModeleGeometresEssai* prototype = new ModeleGeometresEssai(exemplaire);
   (void)prototype;
 }
