@@ -80,7 +80,7 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
 
   std::ostringstream texte;
   texte << "{ Maillage= { Type= ModeleMaillage } { Partition_Externe= 1 }\n"
-           "  { Data= { HAdaptation= { NiveauAffichage= N } { Transport= { Methode= Logarithmique } "
+           "  { Data= { HAdaptation= { Transport= { Methode= Logarithmique } "
            "{ Brique= Boite } } } } }\n"
            "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=";
   for (int i = 0; i < nbChamps; ++i)
@@ -100,7 +100,7 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
     m.elements = total(modele->donnePartitionnementPropre()->donneMaillage()->nbElementsLocaux());
     ModeleMaillage::EntreesRemailleur avant = ModeleMaillage::entreesRemailleur();
     ModeleMaillage::entreesRemailleur().normal = remailleurChronometre;
-    remailleurFixeNiveauAffichage(0);
+    ModeleMaillage::entreesRemailleur().fixeNiveauAffichage = [](int) { remailleurFixeNiveauAffichage(0); };
     double temps[2] = {0.0, 0.0};
     std::istringstream vide;
     MPI_Barrier(PETSC_COMM_WORLD);
@@ -116,7 +116,10 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
     m.elementsApres = total(modele->donnePartitionnementPropre()->donneMaillage()->nbElementsLocaux());
     detruitModeles();
   }
-  detruitPartitionnements();
+  // The table keeps its entries for the next run.
+  Partitionnement* dernier = donnePartitionnement(1);
+  oubliePartitionnement(dernier);
+  delete dernier;
   return m;
 }
 

@@ -188,7 +188,9 @@ const char* champsPorteur = "{ Champ= { Type= P1_Scalaire_Par } { Nom= Lin } }\n
                             "          { Champ= { Type= P0_Scalaire_Par } { Nom= Cst } { Data= ValeurItem 1 7 } }\n"
                             "          { Champ= { Type= P0_Scalaire_Par } { Nom= Q } }\n"
                             "          { Champ= { Type= P0C_Scalaire_Par } { Nom= K } { Data= ValeurItem 1 5 } }\n"
-                            "          { Champ= { Type= P1_Scalaire_Par } { Nom= Bord } { Champ_Surfacique= 1 } }";
+                            "          { Champ= { Type= P1_Scalaire_Par } { Nom= Bord } { Champ_Surfacique= 1 } }\n"
+                            "          { Champ= { Type= P0_Scalaire_Par } { Nom= SurfE } { Champ_Surfacique= 1 }"
+                            " { Data= ValeurItem 1 9 } }";
 
 } // namespace
 
@@ -197,8 +199,8 @@ const char* champsPorteur = "{ Champ= { Type= P1_Scalaire_Par } { Nom= Lin } }\n
 // every element and boundary face, the constant keeps its value and lives on
 // the new partitioning, the area is the rectangle's, every element has a
 // quality in (0, 1], nothing is reported outside the old mesh, and the
-// dependent was told once. A surface field takes the linear values on the
-// boundary and 0 inside.
+// dependent was told once. A node surface field takes the linear values on
+// the boundary and 0 inside; an element surface field starts again at 0.
 TEST(Remaillage, RemailleurEtChamps)
 {
   enregistreEssaiPorteur();
@@ -249,6 +251,10 @@ TEST(Remaillage, RemailleurEtChamps)
     EXPECT_EQ(constant->getPartitionnement(), nouveau);
     EXPECT_EQ(constant->getValeur(0, 0), 5.0);
 
+    const Champ_Par* surfE = champ("SurfE");
+    ASSERT_EQ(surfE->getPartitionnement(), nouveau);
+    for (int e = 0; e < surfE->getNbTotal(); ++e) EXPECT_EQ(surfE->getValeur(e, 0), 0.0) << "element " << e;
+
     const Champ_Par* q = champ("Q");
     ASSERT_EQ(static_cast<int>(mod.donneQualitesRemaillage().size()), m.nbElementsLocaux());
     for (int e = 0; e < m.nbElementsLocaux(); ++e) {
@@ -259,7 +265,8 @@ TEST(Remaillage, RemailleurEtChamps)
 }
 
 // The script the mesher is handed, by remeshing code (no "Taille" field, a
-// field of one component, a field of d x d) and boundary settings; the size
+// field of one component, a field of d x d) and boundary settings, or the
+// whole script stream when the model reads its script from a file; the size
 // and metric arrays hold the field's entries 0 .. nbn unchanged, the ghosts'
 // refreshed from their owners.
 TEST(Remaillage, ScriptsEtTableaux)
@@ -272,6 +279,7 @@ TEST(Remaillage, ScriptsEtTableaux)
     int composantes; // of the size field, 0 for none
     std::string script;
     int typeMetrique;
+    std::string fichier = ""; // "Scripts.RemaillageKWD": the stream's text
   };
   const std::string fin = "3\n0 1\nf\n";
   const Cas cas[] = {
@@ -288,6 +296,9 @@ TEST(Remaillage, ScriptsEtTableaux)
       {"metrique 4", "{ Taille= T } { Metrique= 1 }", 4, "5\n5\n" + fin, 4},
       {"metrique, bloquee", "{ Taille= T } { FrontiereBloquee= 1 } { CreationNoeuds= C }", 4, "5\n5\n4\n5\n4\n2\n" + fin,
        1},
+      {"fichier, libre", "{ CreationNoeuds= C }", 0, "7\n0 1\nf", -1, "7\n0 1\nf"},
+      {"fichier, tailles", "{ Taille= T } { PrecisionFrontiere= 0.001 }", 1, "9\n", -1, "9\n"},
+      {"fichier, metrique", "{ Taille= T } { FrontiereBloquee= 1 }", 4, "3\n0 1\nf\n", 1, "3\n0 1\nf\n"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -297,7 +308,9 @@ TEST(Remaillage, ScriptsEtTableaux)
                                "          { Champ= { Type= P0C_Scalaire_Par } { Nom= C } { Data= ValeurItem 1 0 } }";
     std::string parametres = "{ Champ= C }";
     if (c.composantes > 0) parametres += " { Champ= T }";
-    lanceCas(dossier, donnees(dossier, c.adaptation, parametres, champs), [&c] {
+    const std::string scripts =
+        c.fichier.empty() ? "" : "{ Partitionnement= { Scripts= { RemaillageKWD= script.txt } } } ";
+    lanceCas(dossier, donnees(dossier, c.adaptation, parametres, champs, scripts), [&c] {
       Doublure doublure;
       const MaillageT& m = maillageCourant();
       Champ_Par* t = champ("T");
@@ -308,8 +321,8 @@ TEST(Remaillage, ScriptsEtTableaux)
       for (int k = 0; k < t->getNbTotal(); ++k)
         for (int j = 0; j < cT; ++j)
           *t->getAdresseValeur(k, j) = k == 0 ? -5.0 : k < premier + n ? valeur(m.donneCoordonneesNoeud(k), j) : -1.0;
-      std::istringstream vide;
-      remailleEnCapturant(modeleMaillage(), vide);
+      std::istringstream flux(c.fichier);
+      remailleEnCapturant(modeleMaillage(), flux);
       EXPECT_EQ(enregistre.script, c.script);
       EXPECT_EQ(enregistre.typeMetrique, c.typeMetrique);
       const std::vector<double>& tableau = c.composantes == 1 ? enregistre.tailles : enregistre.metriques;
@@ -422,7 +435,9 @@ TEST(Remaillage, SauvegardeEtTable)
     EXPECT_TRUE(std::filesystem::exists(base + ".Kwd"));
   });
   std::filesystem::current_path(avant);
-  detruitPartitionnements();
+  Partitionnement* dernier = donnePartitionnement(1);
+  oubliePartitionnement(dernier);
+  delete dernier;
 }
 
 // Compaction of a mesher result: a free node no row uses goes and the higher
