@@ -83,20 +83,31 @@ const double* sommet(const MaillageT& m, const PairOO<int, int>& p)
   return m.donneCoordonneesExternes() + static_cast<std::ptrdiff_t>(l) * m.donneDimension();
 }
 
-double aireTotale(const MaillageT& m)
+// Area (triangles) or volume (tetrahedra) of the whole mesh.
+double mesureTotale(const MaillageT& m)
 {
-  double aire = 0.0;
+  double mesure = 0.0;
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     const PairOO<int, int>* t = m.donneSommetsElement(e);
     const double *a = sommet(m, t[0]), *b = sommet(m, t[1]), *c = sommet(m, t[2]);
-    aire += 0.5 * std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    const double u[3] = {b[0] - a[0], b[1] - a[1], m.donneDimension() == 3 ? b[2] - a[2] : 0.0};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], m.donneDimension() == 3 ? c[2] - a[2] : 0.0};
+    if (m.donneDimension() == 2) {
+      mesure += 0.5 * std::fabs(u[0] * v[1] - u[1] * v[0]);
+      continue;
+    }
+    const double* p = sommet(m, t[3]);
+    const double w[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+    mesure += std::fabs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                        u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
   }
   double total = 0.0;
-  MPI_Allreduce(&aire, &total, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+  MPI_Allreduce(&mesure, &total, 1, MPI_DOUBLE, MPI_SUM, communicateur());
   return total;
 }
 
 double lineaire(const double* x) { return 1.5 + 2.0 * x[0] - 3.0 * x[1]; }
+double lineaire3(const double* x) { return 1.5 + 2.0 * x[0] - 3.0 * x[1] + 0.5 * x[2]; }
 
 // The mesh block with its remeshing settings and parameter fields, then a
 // field owner "Porteur" on the mesh with the fields `champs`.
@@ -219,7 +230,7 @@ TEST(Remaillage, RemailleurEtChamps)
     const MaillageT& m = maillageCourant();
     Partitionnement* nouveau = mod.donnePartitionnementPropre();
     EXPECT_NE(nouveau, ancien);
-    EXPECT_NEAR(aireTotale(m), 20.0, 1e-10);
+    EXPECT_NEAR(mesureTotale(m), 20.0, 1e-10);
     EXPECT_EQ(dynamic_cast<EssaiPorteur*>(trouveModele("Porteur"))->avis, 1);
     EXPECT_EQ(mod.donneNbTransferts(), 1);
 
@@ -261,6 +272,36 @@ TEST(Remaillage, RemailleurEtChamps)
       EXPECT_GT(q->getValeur(e, 0), 0.0) << "element " << e;
       EXPECT_LE(q->getValeur(e, 0), 1.0) << "element " << e;
     }
+  });
+}
+
+// The same in three dimensions on a box of tetrahedra: the linear field exact
+// at every node, the element field kept, the volume kept.
+TEST(Remaillage, RemailleurEnVolume)
+{
+  enregistreEssaiPorteur();
+  Silence silence;
+  DossierPartage dossier;
+  const MaillageGenere boite = generateur::boiteTetraedres(3, 3, 2, false);
+  std::string texte = blocMaillage(dossier, boite);
+  texte.replace(texte.find("{ Data= "), 8, "{ Data= { HAdaptation= { Compactage= 1 } } ");
+  texte += "{ Porteur= { Type= EssaiPorteur } { Dependance= { Maillage= Maillage } }\n"
+           "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= Lin } }\n"
+           "          { Champ= { Type= P0_Scalaire_Par } { Nom= Cst } { Data= ValeurItem 1 7 } } } }\n";
+  lanceCas(dossier, texte, [] {
+    remplitNoeuds("Lin", lineaire3);
+    const double volume = mesureTotale(maillageCourant());
+    std::istringstream vide;
+    const std::string sortie = remailleEnCapturant(modeleMaillage(), vide);
+    EXPECT_EQ(compteDanger(sortie), 0) << sortie;
+    const MaillageT& m = maillageCourant();
+    EXPECT_NEAR(mesureTotale(m), volume, 1e-10);
+    const Champ_Par* lin = champ("Lin");
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+      EXPECT_NEAR(lin->getValeur(k, 0), lineaire3(m.donneCoordonneesNoeud(k)), 1e-10) << "node " << k;
+    const Champ_Par* cst = champ("Cst");
+    ASSERT_EQ(cst->getIndiceFin(), m.donneNbEntites(ELEMENTS));
+    for (int e = 0; e < cst->getNbTotal(); ++e) EXPECT_EQ(cst->getValeur(e, 0), 7.0) << "element " << e;
   });
 }
 
