@@ -134,7 +134,7 @@ int compactX_maillage(ModeleMaillage*, MaillageRemailleur* m)
 
 void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 {
-  // 1.
+  // The copy that becomes the new mesh.
   const double debut = MPI_Wtime();
   if (!partitionnement || !partitionnement->donneMaillage())
     ErreurFatale("Erreur : le modele %s n'a pas de maillage a remailler\n", nom.c_str());
@@ -142,7 +142,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   maillageNouveau = maillageCourant->duplique();
   MaillageT& m = *maillageNouveau;
 
-  // 2. The copy's neighbour structures, boundary faces appended once: the
+  // The copy's neighbour structures, boundary faces appended once: the
   // copy comes with the appended face rows of the mesh, which go first.
   auto topologie = [&m] {
     m.prepareMigration(0, nullptr);
@@ -162,10 +162,10 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   facesAjoutees();
   topologie();
 
-  // 3.
+  // The part for the mesher, interface and ghost nodes frozen.
   MaillageRemailleur* entree = m.exporteVersRemailleur(nullptr, nullptr);
 
-  // 4. Settings of this remeshing.
+  // Settings of this remeshing, from the parameter fields.
   const EntreesRemailleur& entrees = entreesRemailleur();
   Champ_Par* taille = champNomme(champTaille);
   niveauAffichageRemailleur = premiereValeurEntiere(champNomme(champNiveauAffichage), 1);
@@ -186,10 +186,9 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
     code = c == 1 ? 1 : 2;
   }
 
-  // 5.
   qualitesRemaillage.clear();
 
-  // 6. Script, arrays, mesher.
+  // Script, size or metric array, mesher.
   std::string script;
   if (remaillageDepuisFichier)
     script.assign(std::istreambuf_iterator<char>(fluxScript), std::istreambuf_iterator<char>());
@@ -218,17 +217,16 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   remailleurLibere(entree);
   delete entree;
 
-  // 7.
   if (compactage) compactX_maillage(this, resultat);
 
-  // 8.
+  // The result becomes the process's part.
   int* codes = nullptr;
   m.importeDepuisRemailleur(resultat, &codes);
   delete[] codes;
   remailleurLibere(resultat);
   std::free(resultat);
 
-  // 9. The new mesh's neighbour structures: the mesher's face rows go, the
+  // The new mesh's neighbour structures: the mesher's face rows go, the
   // boundary faces are listed and appended again.
   facesAjoutees();
   m.prepareMigration(0, nullptr);
@@ -238,7 +236,6 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   m.recollerInterfaces();
   m.construitVoisFaces();
 
-  // 10.
   if (sauvegarde) {
     const std::string base = nom + "_" + std::to_string(m.donneRang());
     std::printf("%s\n", base.c_str());
@@ -246,16 +243,15 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
     std::printf(" fin Sauvegarde \n");
   }
 
-  // 11. The new partitioning owns the new mesh and keeps its distribution.
+  // The new partitioning owns the new mesh and keeps its distribution.
   partitionnementNouveau = new Partitionnement(maillageNouveau, 0, true);
   m.echangeCoordonneesExternes();
   m.calculeCorrespondances();
   m.calculeVoisinagePar(1);
 
-  // 12.
   transporteChamps(temps ? temps + 1 : nullptr);
 
-  // 13. One quality per volume element of the new mesh.
+  // One quality per volume element of the new mesh.
   Champ_Par* qualite = champNomme(champQualite);
   if (qualite && qualite->getPartitionnement() == partitionnementNouveau && qualite->getSupport() == SupportP0 &&
       !qualitesRemaillage.empty()) {
@@ -264,12 +260,12 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
     qualite->miseAJourRecouvrement();
   }
 
-  // 14.
+  // Tables and numbering of the new partitioning, distribution kept.
   partitionnementNouveau->setNumerotationConcatenee(1);
   partitionnementNouveau->setAPartitionner(0);
   partitionnementNouveau->effectue();
 
-  // 15. Replacement: the holders of the member's address read the new
+  // Replacement: the holders of the member's address read the new
   // partitioning at once.
   Partitionnement* ancien = partitionnement;
   if (originePartitionnement == 2) {
@@ -283,6 +279,5 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   maillageCourant = maillageNouveau = nullptr;
   partitionnementNouveau = nullptr;
 
-  // 16.
   if (temps) temps[0] += MPI_Wtime() - debut;
 }

@@ -138,14 +138,14 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
   const MaillageT& nouveau = *partitionnementNouveau->donneMaillage();
   const Partitionnement* partitionnementAncien = partitionnement;
 
-  // 1. Ranges by entity kind (0 nodes, 1 elements).
+  // Ranges by entity kind (0 nodes, 1 elements).
   const std::array<int, 2> premiersDefaut{1, 0};
   const std::array<int, 2> finsDefaut{nouveau.donnePremierIndice() + nouveau.donneNbNoeuds(),
                                       nouveau.donneNbEntites(ELEMENTS)};
   const int* premiers = premiersDonnes ? premiersDonnes : premiersDefaut.data();
   const int* fins = finsDonnes ? finsDonnes : finsDefaut.data();
 
-  // 2-3. The old mesh's locator; the selection flags are spent.
+  // The old mesh's locator; the selection flags are spent.
   ancien.creeLocalisation(transportMethode, transportBrique, "Volume", static_cast<int>(transportTailleMax),
                           transportEpsilon, drapeauxNoeuds.empty() ? nullptr : drapeauxNoeuds.data(),
                           drapeauxElements.empty() ? nullptr : drapeauxElements.data());
@@ -153,7 +153,7 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
   drapeauxElements.clear();
   ++nbTransferts;
 
-  // 4. Every field of the old mesh, model after model, in name order.
+  // Every field of the old mesh, model after model, in name order.
   std::array<CacheLocalisation, 2> caches;
   const std::vector<ModeleDeChamps*> modeles = modelesAChamps();
   for (ModeleDeChamps* modele : modeles)
@@ -193,13 +193,10 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
   creeChampsMaillage();
   partitionnement = garde;
 
-  // 5.
   if (aDesChampsSurfaciques()) transporteChampsSurfaciques(premiers, fins);
 
-  // 6.
   for (ModeleDeChamps* modele : modeles) modele->ApresRemaillage(maillageCourant, partitionnementNouveau->donneMaillage());
 
-  // 7.
   ancien.detruitLocalisation();
   if (temps) *temps += MPI_Wtime() - debut;
 }
@@ -223,11 +220,11 @@ int ModeleMaillage::transporteChampsSurfaciques(const int* premiers, const int* 
   const MaillageT& nouveau = *partitionnementNouveau->donneMaillage();
   const Partitionnement* partitionnementAncien = partitionnement;
 
-  // 1. The old mesh's boundary faces.
+  // The old mesh's boundary faces.
   ancien.creeLocalisation(transportMethode, transportBrique, "Surface", static_cast<int>(transportTailleMax),
                           transportEpsilon);
 
-  // 2. The new mesh's boundary nodes: the published flag, moved onto the new
+  // The new mesh's boundary nodes: the published flag, moved onto the new
   // partitioning and refreshed by the volume transfer, else a flag of its own.
   std::unique_ptr<Champ_Par> temporaire;
   const Champ_Par* bord = premierChampDuType("P1_Scalaire_Par");
@@ -237,7 +234,7 @@ int ModeleMaillage::transporteChampsSurfaciques(const int* premiers, const int* 
     bord = temporaire.get();
   }
 
-  // 3. Node surface fields, model after model, in name order.
+  // Node surface fields, model after model, in name order.
   CacheLocalisation cache;
   for (ModeleDeChamps* modele : modelesAChamps())
     for (Champ_Par** slot : slotsParNom(modele)) {
@@ -259,7 +256,6 @@ int ModeleMaillage::transporteChampsSurfaciques(const int* premiers, const int* 
       remplaceChampTransporte(slot, transporte);
     }
 
-  // 4.
   ancien.detruitLocalisation();
   return 0;
 }
