@@ -9,7 +9,11 @@
 // one field, against which each further field is compared (goal: at most
 // 0.2x, the location being done once for all fields).
 //
-//   mpirun -np 4 build/bench/bench/bench_remaillage [n]   (6 n^3 tetrahedra, default 51)
+//   mpirun -np 4 build/bench/bench/bench_remaillage [n [sans-amelioration]]
+// 6 n^3 tetrahedra, default 51. With "sans-amelioration" the mesher is run
+// with the script "0\n" (no pass: the part comes back as it went), so that the
+// transfer figures come at a fraction of the cost on a loaded machine; the
+// mesher ratio then says little.
 #include "OutilsBench.h"
 
 #include "donnees/ManagerDeFichier.h"
@@ -72,7 +76,7 @@ struct Mesure
 };
 
 // One remeshing of the cube in slabs with `nbChamps` P1 fields on it.
-Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
+Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAmelioration)
 {
   const MaillageGenere g = generateur::boiteTetraedres(n, n, n, false);
   PartieEssai partie = partieDe(g, tranches(g.nbLignes() - g.nbFaces, bench::nbProcessus()), bench::rang());
@@ -81,7 +85,9 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
   std::ostringstream texte;
   texte << "{ Maillage= { Type= ModeleMaillage } { Partition_Externe= 1 }\n"
            "  { Data= { HAdaptation= { Transport= { Methode= Logarithmique } "
-           "{ Brique= Boite } } } } }\n"
+           "{ Brique= Boite } } } }\n";
+  if (sansAmelioration) texte << "          { Partitionnement= { Scripts= { RemaillageKWD= script } } }\n";
+  texte << "} }\n"
            "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=";
   for (int i = 0; i < nbChamps; ++i)
     texte << " { Champ= { Type= P1_Scalaire_Par } { Nom= F" << i << " } { Data= ValeurItem 1 " << i << " } }\n";
@@ -102,10 +108,10 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
     ModeleMaillage::entreesRemailleur().normal = remailleurChronometre;
     ModeleMaillage::entreesRemailleur().fixeNiveauAffichage = [](int) { remailleurFixeNiveauAffichage(0); };
     double temps[2] = {0.0, 0.0};
-    std::istringstream vide;
+    std::istringstream script("0\n");
     MPI_Barrier(PETSC_COMM_WORLD);
     const double processeur = horloge(CLOCK_PROCESS_CPUTIME_ID);
-    modele->remaille(temps, vide);
+    modele->remaille(temps, script);
     m.processeur = maximum(horloge(CLOCK_PROCESS_CPUTIME_ID) - processeur);
     ModeleMaillage::entreesRemailleur() = avant;
     m.mur = maximum(temps[0]);
@@ -123,12 +129,12 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier)
   return m;
 }
 
-void imprime(int nbChamps, const Mesure& m)
+void imprime(int nbChamps, const Mesure& m, bool sansAmelioration)
 {
   if (bench::rang() != 0) return;
-  std::printf("bench_remaillage %d champ(s) P1 : %lld tetraedres (-> %lld) sur %d processus, remaillage mur %.3f s "
+  std::printf("bench_remaillage%s %d champ(s) P1 : %lld tetraedres (-> %lld) sur %d processus, remaillage mur %.3f s "
               "(processeur %.3f s), dont transfert %.3f s ; remailleur seul mur %.3f s (processeur %.3f s), charge %.2f\n",
-              nbChamps, m.elements, m.elementsApres, bench::nbProcessus(), m.mur, m.processeur, m.transfert, m.murSeul,
+              sansAmelioration ? " (sans amelioration)" : "", nbChamps, m.elements, m.elementsApres, bench::nbProcessus(), m.mur, m.processeur, m.transfert, m.murSeul,
               m.processeurSeul, charge());
   std::fflush(stdout);
 }
@@ -138,7 +144,8 @@ void imprime(int nbChamps, const Mesure& m)
 int main(int argc, char** argv)
 {
   const int n = argc > 1 ? std::atoi(argv[1]) : 51;
-  return bench::executeBench([n] {
+  const bool sansAmelioration = argc > 2 && std::string(argv[2]) == "sans-amelioration";
+  return bench::executeBench([n, sansAmelioration] {
     if (n < 2 || n > 120) {
       if (bench::rang() == 0) std::fprintf(stderr, "Erreur : bench_remaillage [n de 2 a 120]\n");
       return 1;
@@ -153,10 +160,10 @@ int main(int argc, char** argv)
     dossier.resize(static_cast<std::size_t>(taille));
     MPI_Bcast(dossier.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
 
-    const Mesure un = remailleAvec(n, 1, dossier);
-    imprime(1, un);
-    const Mesure dix = remailleAvec(n, 10, dossier);
-    imprime(10, dix);
+    const Mesure un = remailleAvec(n, 1, dossier, sansAmelioration);
+    imprime(1, un, sansAmelioration);
+    const Mesure dix = remailleAvec(n, 10, dossier, sansAmelioration);
+    imprime(10, dix, sansAmelioration);
     if (bench::rang() == 0) {
       // The remeshing without the transfer against the mesher alone, per
       // element of the input (the same input both ways).
