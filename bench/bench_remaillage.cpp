@@ -10,10 +10,9 @@
 // 0.2x, the location being done once for all fields).
 //
 //   mpirun -np 4 build/bench/bench/bench_remaillage [n [sans-amelioration]]
-// 6 n^3 tetrahedra, default 51. With "sans-amelioration" the mesher is run
-// with the script "0\n" (no pass: the part comes back as it went), so that the
-// transfer figures come at a fraction of the cost on a loaded machine; the
-// mesher ratio then says little.
+// 6 n^3 tetrahedra, default 51. With "sans-amelioration" the mesher gets the
+// script "f\n" (the shortest run) instead of the improvement script, so that
+// the transfer figures come at a lower cost on a loaded machine.
 #include "OutilsBench.h"
 
 #include "donnees/ManagerDeFichier.h"
@@ -108,7 +107,7 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAm
     ModeleMaillage::entreesRemailleur().normal = remailleurChronometre;
     ModeleMaillage::entreesRemailleur().fixeNiveauAffichage = [](int) { remailleurFixeNiveauAffichage(0); };
     double temps[2] = {0.0, 0.0};
-    std::istringstream script("0\n");
+    std::istringstream script("f\n");
     MPI_Barrier(PETSC_COMM_WORLD);
     const double processeur = horloge(CLOCK_PROCESS_CPUTIME_ID);
     modele->remaille(temps, script);
