@@ -266,15 +266,7 @@ void ModeleMaillage::creeChampsMaillage()
 {
   const MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;
   if (m == nullptr) return;
-  // The first own field of the type, by name.
-  auto premierDuType = [this](const char* type) {
-    Champ_Par* choisi = nullptr;
-    for (Champ_Par* champ : champsPropres)
-      if (champ && std::strcmp(champ->getType(), type) == 0 &&
-          (choisi == nullptr || std::strcmp(champ->donneNom(), choisi->donneNom()) < 0))
-        choisi = champ;
-    return choisi;
-  };
+  auto premierDuType = [this](const char* type) { return premierChampDuType(type); };
   auto verifieTaille = [this](const Champ_Par* champ, long long necessaire) {
     if (champ->getValeurs() == nullptr || static_cast<long long>(champ->getNbTotal()) < necessaire)
       ErreurFatale("Erreur : le champ %s du modele %s ne couvre pas le maillage (%d entites pour %lld)\n",
@@ -283,7 +275,7 @@ void ModeleMaillage::creeChampsMaillage()
 
   const int nbElements = m->donneNbEntites(ELEMENTS), nbVolumes = m->nbElementsLocaux();
   const int premier = m->donnePremierIndice(), nbNoeuds = m->donneNbNoeuds();
-  const int nbFantomes = m->nbNoeudsRecouvrement(), nbSommets = m->donneNbSommets();
+  const int nbFantomes = m->nbNoeudsRecouvrement();
 
   // Boundary-face flag: 0 on the elements, 1 on the appended faces.
   if (Champ_Par* faces = premierDuType("P0_Scalaire_Par")) {
@@ -291,30 +283,10 @@ void ModeleMaillage::creeChampsMaillage()
     for (int e = 0; e < nbElements; ++e) *faces->getAdresseValeur(e, 0) = e < nbVolumes ? 0.0 : 1.0;
   }
 
-  // Boundary-node flag: 1 on the vertices of the appended faces, then the
-  // largest value of every copy of a node, so that a node flagged anywhere is
-  // flagged everywhere.
+  // Boundary-node flag.
   if (Champ_Par* noeuds = premierDuType("P1_Scalaire_Par")) {
     verifieTaille(noeuds, static_cast<long long>(premier) + nbNoeuds + nbFantomes);
-    std::fill(noeuds->getValeurs(), noeuds->getValeurs() + noeuds->getNbTotal(), 0.0);
-    const PairOO<int, int>* t = m->connectivite();
-    const PairOO<int, int>* fantomes = m->noeudsRecouvrement();
-    const int rang = m->donneRang();
-    for (int e = nbVolumes; e < nbElements; ++e)
-      for (int v = 0; v < nbSommets - 1; ++v) {
-        const PairOO<int, int>& sommet = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
-        int entree = sommet.numero;
-        if (sommet.proc != rang) {
-          const int position = rechercheDichotomiquePaire(sommet, nbFantomes, fantomes);
-          if (position < 0)
-            ErreurFatale("Erreur : modele %s : le noeud <%d %d> d'une face frontiere n'est pas un noeud fantome\n",
-                         nom.c_str(), sommet.numero, sommet.proc);
-          entree = premier + nbNoeuds + position;
-        }
-        *noeuds->getAdresseValeur(entree, 0) = 1.0;
-      }
-    noeuds->combineRecouvrement(nuv::Maximise<double>());
-    noeuds->miseAJourRecouvrement();
+    remplitDrapeauNoeudsBord(noeuds);
   }
 
   // Node coordinates: own nodes, then ghost nodes; entry 0 holds zeros.
@@ -331,6 +303,60 @@ void ModeleMaillage::creeChampsMaillage()
       for (int j = 0; j < d; ++j)
         *coordonnees->getAdresseValeur(nbNoeuds + premier + g, j) = externes[static_cast<std::ptrdiff_t>(g) * m->donneDimension() + j];
   }
+}
+
+void ModeleMaillage::remplitDrapeauNoeudsBord(Champ_Par* noeuds) const
+{
+  // 1 on the vertices of the appended faces, then the largest value of every
+  // copy of a node, so that a node flagged anywhere is flagged everywhere.
+  const MaillageT* m = noeuds->getPartitionnement()->donneMaillage();
+  const int nbElements = m->donneNbEntites(ELEMENTS), nbVolumes = m->nbElementsLocaux();
+  const int premier = m->donnePremierIndice(), nbNoeuds = m->donneNbNoeuds();
+  const int nbFantomes = m->nbNoeudsRecouvrement(), nbSommets = m->donneNbSommets();
+  std::fill(noeuds->getValeurs(), noeuds->getValeurs() + noeuds->getNbTotal(), 0.0);
+  const PairOO<int, int>* t = m->connectivite();
+  const PairOO<int, int>* fantomes = m->noeudsRecouvrement();
+  const int rang = m->donneRang();
+  for (int e = nbVolumes; e < nbElements; ++e)
+    for (int v = 0; v < nbSommets - 1; ++v) {
+      const PairOO<int, int>& sommet = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
+      int entree = sommet.numero;
+      if (sommet.proc != rang) {
+        const int position = rechercheDichotomiquePaire(sommet, nbFantomes, fantomes);
+        if (position < 0)
+          ErreurFatale("Erreur : modele %s : le noeud <%d %d> d'une face frontiere n'est pas un noeud fantome\n",
+                       nom.c_str(), sommet.numero, sommet.proc);
+        entree = premier + nbNoeuds + position;
+      }
+      *noeuds->getAdresseValeur(entree, 0) = 1.0;
+    }
+  noeuds->combineRecouvrement(nuv::Maximise<double>());
+  noeuds->miseAJourRecouvrement();
+}
+
+Champ_Par* ModeleMaillage::premierChampDuType(const char* type) const
+{
+  Champ_Par* choisi = nullptr;
+  for (Champ_Par* champ : champsPropres)
+    if (champ && std::strcmp(champ->getType(), type) == 0 &&
+        (choisi == nullptr || std::strcmp(champ->donneNom(), choisi->donneNom()) < 0))
+      choisi = champ;
+  return choisi;
+}
+
+std::vector<ModeleDeChamps*> ModeleMaillage::modelesAChamps()
+{
+  std::vector<ModeleDeChamps*> modeles{this};
+  for (ModeleDeChamps* dependant : dependants)
+    if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
+  return modeles;
+}
+
+Champ_Par* ModeleMaillage::champNomme(const std::string& nomChamp) const
+{
+  if (nomChamp.empty()) return nullptr;
+  if (Champ_Par* champ = donneChampParametre(nomChamp.c_str())) return champ;
+  return donneChampLocal(nomChamp.c_str());
 }
 
 void ModeleMaillage::remplaceMaillage(double& temps, const MaillageT& source)
@@ -356,10 +382,7 @@ void ModeleMaillage::recreeChamps(double& temps, const Partitionnement* ancien)
   drapeauxNoeuds.clear();
   drapeauxElements.clear();
   ++nbTransferts;
-  std::vector<ModeleDeChamps*> modeles{this};
-  for (ModeleDeChamps* dependant : dependants)
-    if (std::find(modeles.begin(), modeles.end(), dependant) == modeles.end()) modeles.push_back(dependant);
-  for (ModeleDeChamps* modele : modeles)
+  for (ModeleDeChamps* modele : modelesAChamps())
     for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
       Champ_Par* champ = *slot;
       // Only the fields of the replaced mesh: a field this model keeps on

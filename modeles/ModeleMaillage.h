@@ -13,9 +13,13 @@
 
 #include "modeles/ModeleDeChamps.h"
 
+#include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct MaillageRemailleur;
 
 class ModeleMaillage : public ModeleDeChamps {
 public:
@@ -78,11 +82,78 @@ public:
   // is 0.
   void appliqueDilatation();
 
+  // --- Whole-mesh remeshing -------------------------------------------------
+  //
+  // Every process remeshes its part with the in-house mesher, its interface
+  // and ghost nodes frozen, free (no "Taille" field, code 0), under the sizes
+  // of a one-component node field (code 1) or under the d x d metric of a
+  // node field (code 2). The new mesh replaces the old one in a new
+  // partitioning, every dependent's fields follow by point location, and the
+  // dependents are told (ApresRemaillage). The script is read from `script`
+  // when "Scripts.RemaillageKWD" is set, else built from the settings.
+  // temps[0] receives the whole duration, temps[1] the transfer's.
+  // Collective.
+  void remaille(double* temps, std::istream& script);
+  // The mesher's script for a remeshing code from the settings.
+  std::string construitScriptRemaillage(int code) const;
+  // Carries the fields of every dependent (this model first) from the old
+  // mesh (maillageCourant) onto the new partitioning
+  // (partitionnementNouveau): each entity of the new mesh between first[k]
+  // and end[k] (kind k: 0 nodes, 1 elements; null: every own entity) takes
+  // the old field's value where its position lies in the old mesh, located
+  // once per kind for all fields. Entities below first[k] are copied. A
+  // position found nowhere prints "Danger !!! " and takes 0. Adds its
+  // duration to *temps. Collective.
+  void transporteChamps(double* temps, const int* premiers = nullptr, const int* fins = nullptr);
+  // Some dependent holds a node field flagged as a surface field.
+  bool aDesChampsSurfaciques() const;
+  // Those fields carried on the boundary only: the new mesh's boundary nodes
+  // located on the old mesh's boundary faces, every other node 0. Returns 0.
+  int transporteChampsSurfaciques(const int* premiers, const int* fins);
+  const std::vector<double>& donneQualitesRemaillage() const { return qualitesRemaillage; }
+  int donneNbTransferts() const { return nbTransferts; }
+
+  // The mesher entries a remeshing calls, the in-house mesher's by default;
+  // a test puts a stand-in in their place and restores them.
+  struct EntreesRemailleur {
+    MaillageRemailleur* (*normal)(const MaillageRemailleur*, const char*, int64_t, int, double**);
+    MaillageRemailleur* (*tailleMaille)(const MaillageRemailleur*, const char*, int64_t, int, const double*,
+                                        double**);
+    MaillageRemailleur* (*metrique)(const MaillageRemailleur*, const char*, int64_t, int, const double*, double**);
+    void (*fixeMetrique)(int);
+    void (*fixeNiveauAffichage)(int);
+  };
+  static EntreesRemailleur& entreesRemailleur();
+  static EntreesRemailleur entreesRemailleurParDefaut();
+
   Partitionnement* donnePartitionnementPropre() const { return partitionnement; }
   const std::vector<ModeleDeChamps*>& donneDependants() const { return dependants; }
   double donneDilatation() const { return dilatation; }
 
 protected:
+  // The fields of every model whose fields live on this mesh: this model's,
+  // then each dependent's once, in the dependents' order.
+  std::vector<ModeleDeChamps*> modelesAChamps();
+  // The boundary-node flag into a node field of the current partitioning: 1
+  // on the vertices of the appended boundary faces, combined over every copy
+  // of a node by the maximum, ghosts refreshed.
+  void remplitDrapeauNoeudsBord(Champ_Par* noeuds) const;
+  // The first own field of the type, by name (the published mesh fields).
+  Champ_Par* premierChampDuType(const char* type) const;
+  // A parameter field of this model, else an own one, by name; null for an
+  // empty name or none.
+  Champ_Par* champNomme(const std::string& nomChamp) const;
+  // The new field of `ancien` on the new partitioning, registered as the
+  // external field when `ancien` was one; the slot takes it and `ancien` is
+  // deleted.
+  void remplaceChampTransporte(Champ_Par** slot, Champ_Par* nouveau);
+
+  // Working members of a remeshing, null outside it: the mesh before, the
+  // mesh being made and the partitioning that will hold it.
+  KvPartitionnement::MaillageT* maillageCourant = nullptr;
+  KvPartitionnement::MaillageT* maillageNouveau = nullptr;
+  Partitionnement* partitionnementNouveau = nullptr;
+
   // The settings stay readable by derived mesh models; the adaptation
   // operations change them in place.
   void litAdaptationH(ManagerDeFichier& bloc);
@@ -150,3 +221,10 @@ protected:
 };
 
 void enregistreModeleMaillage();
+
+// Removes from the mesher's result the nodes that no element uses, except
+// frozen ones (negative state: kept, with a warning line), renumbering the
+// connectivity and moving coordinates, states, sizes and metrics down in
+// place. The occurrence chains are left as they are. Returns the number of
+// nodes removed.
+int compactX_maillage(ModeleMaillage* modele, MaillageRemailleur* maillage);

@@ -3,6 +3,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
+#include "modeles/ModeleMaillage.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Messages.h"
@@ -19,6 +20,7 @@
 #include <istream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -356,6 +358,31 @@ void ModeleEssaiFichier::Resoudre()
   }
 }
 
+ModeleEssaiRemaillage::ModeleEssaiRemaillage(Exemplaire e) : Modele(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEssaiRemaillage::ModeleEssaiRemaillage(ManagerDeFichier* bloc_) : Modele(bloc_)
+{
+  if (bloc->existeCle("Data.Maillage")) bloc->lireCleFormatee(nomMaillage, "Data.Maillage");
+  if (bloc->existeCle("Data.Script")) bloc->lireCleFormatee(script, "Data.Script");
+}
+
+void ModeleEssaiRemaillage::Resoudre()
+{
+  auto* maillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomMaillage.c_str()));
+  if (!maillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s attend dans Data.Maillage un ModeleMaillage\n",
+                         nom.c_str());
+  double temps[2] = {0.0, 0.0};
+  std::ifstream fichier;
+  std::istringstream vide;
+  if (!script.empty()) fichier.open(script);
+  maillage->remaille(temps, script.empty() ? static_cast<std::istream&>(vide) : fichier);
+  if (estProcesseurMaitre()) std::printf("Remaillage fait\n");
+}
+
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
@@ -365,4 +392,5 @@ void enregistreModelesEssai()
   new ModeleEssaiReprise(exemplaire);
   new ModeleEssaiMaillage(exemplaire);
   new ModeleEssaiFichier(exemplaire);
+  new ModeleEssaiRemaillage(exemplaire);
 }

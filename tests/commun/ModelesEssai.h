@@ -149,5 +149,29 @@ private:
   int nbRuns = 0;
 };
 
+// EssaiRemaillage: stands for the adaptation loop. Its run remeshes once the
+// mesh model named by "Data.Maillage" (ModeleMaillage::remaille), with the
+// script file "Data.Script" when given (read when the mesh model reads its
+// script from a file), else an empty stream, then prints "Remaillage fait"
+// on the master. A name that is not a mesh model ends the run.
+class ModeleEssaiRemaillage : public Modele {
+public:
+  static constexpr const char* nomType = "EssaiRemaillage";
+  explicit ModeleEssaiRemaillage(Exemplaire e);
+  explicit ModeleEssaiRemaillage(ManagerDeFichier* bloc);
+  ModeleEssaiRemaillage() = default;
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override {}
+  void Activation() override {}
+  void ResoudreSiActif() override { Resoudre(); }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiRemaillage(b); }
+  Modele* Clone() const override { return new ModeleEssaiRemaillage(); }
+
+private:
+  std::string nomMaillage;
+  std::string script;
+};
+
 // Registers the test model types (heap prototypes, never deleted).
 void enregistreModelesEssai();
