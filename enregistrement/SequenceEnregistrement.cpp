@@ -71,6 +71,7 @@
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
+#include "modeles/particulaire/ItemsMetriques.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "resolution/ALRenumeroteMaison.h"
 #include "resolution/AssembleurLocalPetsc.h"
@@ -280,7 +281,15 @@ void enregistreExemplaires()
 
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
+  nuv::enregistreItemsMetriquesAnalytiques();
+  nuv::enregistreISConcatenation();
   nuv::enregistreISDDL();
+  // Metric and size items, in three runs of the catalogue: after
+  // ISPartieSymetriqueTenseur, after ISRheologieContinue, after
+  // ISMelangeCorpsSolides.
+  nuv::enregistreItemsTaillesEtDistances();
+  nuv::enregistreItemsMetriquesCouches();
+  nuv::enregistreISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
   // before ISEnthalpieTemperature, CourbeTabulee just before

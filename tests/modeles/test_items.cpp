@@ -2,8 +2,8 @@
 // factories, then one table per item class over its cases, and the refusals
 // that end the run ("Erreur :" or the item's "Probleme :", status 1).
 #include "champs/ItemChamp.h"
-#include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
+#include "commun/ItemsEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ISDDL.h"
 #include "modeles/particulaire/ItemSolveur.h"
@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -21,97 +19,9 @@
 #include <string>
 #include <vector>
 
-using nuv::ItemChamp;
-using nuv::ItemSolveur;
+using namespace essai;
 
 namespace {
-
-// A view kind and its values: "S" scalar, "V" vector, "T" full tensor.
-struct Vue {
-  char genre;
-  std::vector<double> v;
-};
-
-Vue S(double x) { return {'S', {x}}; }
-Vue V(std::vector<double> x) { return {'V', std::move(x)}; }
-Vue T(std::vector<double> x) { return {'T', std::move(x)}; }
-
-// Views bound to the values of `vues` (which must outlive them).
-struct Vues {
-  std::vector<std::unique_ptr<ItemChamp>> proprietaires;
-  std::vector<ItemChamp*> liste;
-  explicit Vues(std::vector<Vue>& vues)
-  {
-    for (Vue& x : vues) {
-      const auto c = static_cast<unsigned>(x.v.size());
-      ItemChamp* vue = x.genre == 'S'   ? static_cast<ItemChamp*>(new nuv::ItemChampScalaire(1))
-                       : x.genre == 'T' ? static_cast<ItemChamp*>(new nuv::ItemChampTenseur(c, 1))
-                                        : static_cast<ItemChamp*>(new nuv::ItemChampVecteur(c, 1));
-      vue->setAdresse(x.v.data());
-      proprietaires.emplace_back(vue);
-      liste.push_back(vue);
-    }
-  }
-};
-
-// An item built from the block "{ I= <cles> }" of a file of its own; the
-// block is gone before the item is used, as in a model.
-std::unique_ptr<ItemSolveur> item(const std::string& cles)
-{
-  // A folder of its own for every item: the file is read while the item is
-  // built, and a fresh name is never served from the reader's cache.
-  DossierTemporaire dossier;
-  const std::string fichier = (dossier.chemin / "item.kwd").string();
-  std::ofstream(fichier) << "{ I= " << cles << " }\n";
-  // The reader's loading lines are not the item's.
-  const bool verbeux = modeVerbeux;
-  const int verbeuxDonnees = modeVerbeuxDonnees;
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  ManagerDeFichier donnees(fichier);
-  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("I"));
-  modeVerbeux = verbeux;
-  modeVerbeuxDonnees = verbeuxDonnees;
-  return std::unique_ptr<ItemSolveur>(ItemSolveur::creeItemSolveur(bloc.get()));
-}
-
-// One entry: the item reads `entrees` and writes `sorties`, which are
-// returned.
-std::vector<Vue> calcule(ItemSolveur& it, std::vector<Vue> entrees, std::vector<Vue> sorties)
-{
-  Vues e(entrees), s(sorties);
-  it.setItemsParametre(&e.liste);
-  it.setItemsSolution(&s.liste);
-  it.prepare();
-  it.calcule();
-  it.termine();
-  return sorties;
-}
-
-std::vector<double> valeurs(const std::vector<Vue>& vues)
-{
-  std::vector<double> r;
-  for (const Vue& x : vues) r.insert(r.end(), x.v.begin(), x.v.end());
-  return r;
-}
-
-struct Cas {
-  const char* cles;
-  std::vector<Vue> entrees, sorties;
-  std::vector<double> attendu; // every output value in order
-};
-
-void verifieTable(const std::vector<Cas>& cas)
-{
-  for (const Cas& c : cas) {
-    SCOPED_TRACE(c.cles);
-    std::unique_ptr<ItemSolveur> it = item(c.cles);
-    ASSERT_TRUE(it);
-    const std::vector<double> obtenu = valeurs(calcule(*it, c.entrees, c.sorties));
-    ASSERT_EQ(obtenu.size(), c.attendu.size());
-    for (std::size_t k = 0; k < obtenu.size(); ++k) EXPECT_NEAR(obtenu[k], c.attendu[k], 1e-14) << "value " << k;
-  }
-}
 
 const double grand = std::numeric_limits<double>::max();
 
@@ -260,12 +170,7 @@ TEST(ItemsArithmetiques, FonctionsPonctuelles)
 
 TEST(ItemsRefus, ValeursHorsDomaine)
 {
-  struct Refus {
-    const char* cles;
-    std::vector<Vue> entrees, sorties;
-    const char* message;
-  };
-  const Refus refus[] = {
+  verifieRefus({
     {"{ Type= ISExtraire } { Composante= 3 }", {V({1, 2, 3})}, {S(0)},
      "Erreur : ISExtraire : la composante 3 n'existe pas dans un champ de 3 composantes"},
     {"{ Type= ISExtraire } { ComposanteChampP0C= 1 } { NbChampParametre= 2 }", {V({1, 2}), S(-1)}, {S(0)},
@@ -285,18 +190,7 @@ TEST(ItemsRefus, ValeursHorsDomaine)
     {"{ Type= ISSomme } { NbChampParametre= 2 }", {S(1), S(2)}, {S(0)},
      "Erreur : l'item ISSomme attend au moins 2 champs solutions, il en a 1"},
     {"{ Type= ISMin }", {V({1, 2})}, {S(0)}, "Erreur : l'item ISMin : le champ solution 0 a 1 composantes, il en faut 2"},
-  };
-  for (const Refus& r : refus) {
-    SCOPED_TRACE(r.cles);
-    std::unique_ptr<ItemSolveur> it = item(r.cles);
-    ASSERT_TRUE(it);
-    EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        calcule(*it, r.entrees, r.sorties);
-      },
-      testing::ExitedWithCode(1), r.message);
-  }
+  });
 }
 
 // The priority rule of the imposed degrees of freedom on field rules: the
