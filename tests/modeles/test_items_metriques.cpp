@@ -440,12 +440,16 @@ TEST(ItemsMetriques, IntersectionDePairesTournees)
   }
 }
 
-TEST(ItemsMetriques, Refus)
+namespace {
+
+// The refusals, one parameterised case each so that the death tests spread
+// over the parts of the program.
+const std::vector<Refus>& refusMetriques()
 {
   const char* polaire = "{ Type= ISMetriquePolaireSpherique } { Dimension= 2 } { TaillesDeMaille= 1 1 } { Centre= 0 0 }";
   const char* intersection = "{ Type= ISIntersectionMetrique } { NbChampParametre= 2 }";
   const std::vector<Vue> m2 = {T({1, 0, 0, 1})};
-  verifieRefus({
+  static const std::vector<Refus> refus = {
     // Keys.
     {"{ Type= ISMetriquePolaireSpherique } { TaillesDeMaille= 1 1 } { Centre= 0 0 }", {}, {},
      "Probleme : ISMetrique sans mot-clef Dimension"},
@@ -511,5 +515,16 @@ TEST(ItemsMetriques, Refus)
     {"{ Type= ISIntersectionMetrique } { NbChampParametre= 2 } { Methode= 2 } { Exposant= 0.5 }",
      {T({1, 0, 0, -1}), T({1, 0, 0, 1})}, m2,
      "Erreur : ISIntersectionMetrique : une metrique n'est pas definie positive \\(puissance 0.5\\)"},
-  });
+  };
+  return refus;
 }
+
+class RefusMetriques : public testing::TestWithParam<std::size_t>
+{
+};
+
+} // namespace
+
+TEST_P(RefusMetriques, FinDuCalcul) { verifieRefus({refusMetriques()[GetParam()]}); }
+
+INSTANTIATE_TEST_SUITE_P(ItemsMetriques, RefusMetriques, testing::Range<std::size_t>(0, refusMetriques().size()));
