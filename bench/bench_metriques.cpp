@@ -51,12 +51,14 @@ struct Mesure {
   unsigned long long allocations = 0;
 };
 
-// Runs the sweep of `item` over the own elements `runs` times.
-Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres, Champ_Par& solution, int runs)
+// Runs the sweep of `item` over the own volume elements (rows 0 ..
+// nbEntrees - 1, as "Data.Boucle= Volume" sweeps them) `runs` times.
+Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres, Champ_Par& solution, int nbEntrees,
+              int runs)
 {
   SolveurParticulaire driver(&item);
   driver.setLocal(1);
-  driver.setBornes(solution.getIndiceDebut(), solution.getIndiceFin());
+  driver.setBornes(0, nbEntrees);
   driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
   Champ_Par* solutions[] = {&solution};
   driver.setChampsSolution(1, solutions);
@@ -113,7 +115,7 @@ int main(int argc, char** argv)
 
     // Two metrics turned against each other by an angle that changes from
     // entry to entry, sizes from 1 to 1/8.
-    const int debutE = r->getIndiceDebut(), finE = r->getIndiceFin();
+    const int debutE = 0, finE = p->donneMaillage()->nbElementsLocaux();
     for (int e = debutE; e < finE; ++e) {
       const double a = 0.001 * e, c = std::cos(a), s = std::sin(a);
       const double tourne[9] = {c, -s, 0, s * c, c * c, -s, s * s, c * s, c};
@@ -141,10 +143,10 @@ int main(int argc, char** argv)
     std::unique_ptr<nuv::ItemSolveur> intersection(nuv::ItemSolveur::creeItemSolveurParNom("ISIntersectionMetrique"));
     std::unique_ptr<nuv::ItemSolveur> distanceItem(nuv::ItemSolveur::creeItemSolveurParNom("ISMetriqueDistance"));
     if (!intersection || !distanceItem) return 1;
-    lignes("intersection_methode3", balaie(*intersection, {m1.get(), m2.get()}, *r, runs), entrees, total);
+    lignes("intersection_methode3", balaie(*intersection, {m1.get(), m2.get()}, *r, finE, runs), entrees, total);
     lignes("metrique_distance",
            balaie(*distanceItem, {normale.get(), hn.get(), ht.get(), distance.get(), dMin.get(), dMax.get(), hLoin.get()},
-                  *r, runs),
+                  *r, finE, runs),
            entrees, total);
 
     // Yardstick: the eigensolver alone, one 3 x 3 matrix per entry.
