@@ -5,7 +5,6 @@
 #include "champs/ItemChamp.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/ModeleDeMouvements.h"
-#include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
