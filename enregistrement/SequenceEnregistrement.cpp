@@ -78,6 +78,7 @@
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
+#include "modeles/particulaire/ItemsMetriques.h"
 #include "modeles/particulaire/ItemsPonctuels.h"
 #include "modeles/particulaire/ModeleParticulaire.h"
 #include "modeles/transport/ModeleImmergeMaillage.h"
@@ -311,11 +312,19 @@ void enregistreExemplaires()
 
   // Pointwise items, in catalogue order.
   nuv::enregistreItemsGeneraux();
+  nuv::enregistreItemsMetriquesAnalytiques();
+  nuv::enregistreISConcatenation();
   nuv::enregistreISDDL();
   // Imposed values from fields, formulas, local models and solves, maxima.
   nuv::enregistreISTimeDerivative();
   nuv::enregistreISDDLChamp();
   nuv::enregistreItemsPonctuels();
+  // Metric and size items, in three runs of the catalogue: after
+  // ISPartieSymetriqueTenseur, after ISRheologieContinue, after
+  // ISMelangeCorpsSolides.
+  nuv::enregistreItemsTaillesEtDistances();
+  nuv::enregistreItemsMetriquesCouches();
+  nuv::enregistreISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
   // before ISEnthalpieTemperature, CourbeTabulee just before

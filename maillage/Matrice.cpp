@@ -43,6 +43,26 @@ double calculeDeterminantMatrice(const double* matrice, int n)
   return resultat * m(n - 1, n - 1);
 }
 
+bool factoriseCholesky(double* a, int n)
+{
+  auto m = [&](int i, int j) -> double& { return a[std::size_t(i) * n + j]; };
+  for (int j = 0; j < n; ++j) {
+    double pivot = m(j, j);
+    for (int k = 0; k < j; ++k) pivot -= m(j, k) * m(j, k);
+    // The negated test also refuses a NaN pivot.
+    if (!(pivot > 0.0) || !std::isfinite(pivot)) return false;
+    const double l = std::sqrt(pivot);
+    m(j, j) = l;
+    for (int i = j + 1; i < n; ++i) {
+      double s = m(i, j);
+      for (int k = 0; k < j; ++k) s -= m(i, k) * m(j, k);
+      m(i, j) = s / l;
+      m(j, i) = 0.0;
+    }
+  }
+  return true;
+}
+
 void arretErreurDimension(const char* texte)
 {
   std::fputs(texte, stderr);

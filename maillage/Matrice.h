@@ -26,6 +26,12 @@
 // the entry itself, with no threshold.
 double calculeDeterminantMatrice(const double* matrice, int n);
 
+// Cholesky factor of the symmetric n x n row-major matrix `a` (its lower
+// triangle is read): on success `a` holds L with A = L L^T, zeros above the
+// diagonal. Returns false, `a` partly overwritten, when a pivot is not
+// positive (A not positive definite) or not finite. Nothing is allocated.
+bool factoriseCholesky(double* a, int n);
+
 // Writes the text on the standard error stream (no line end) and ends the job
 // with status 1.
 [[noreturn]] void arretErreurDimension(const char* texte);

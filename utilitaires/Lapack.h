@@ -9,3 +9,8 @@
 // eigenvectors replace `a`, column by column. Returns DSYEV's INFO (0 or
 // positive: that many off-diagonal elements did not converge).
 int valeursPropresSymetriques(int n, double* a, double* valeurs, bool vecteurs);
+
+// The same with the caller's work array of `nbTravail` doubles (at least
+// 3n - 1, and 1 at least): nothing is allocated, for callers that decompose
+// one small matrix per entry of a field.
+int valeursPropresSymetriques(int n, double* a, double* valeurs, bool vecteurs, double* travail, int nbTravail);

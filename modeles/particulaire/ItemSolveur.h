@@ -55,6 +55,10 @@ public:
   // Once before the first entry of a sweep, and once after its last one.
   virtual void prepare() {}
   virtual void termine() {}
+  // Once, when the model that holds the item links its models: an item that
+  // names another model finds it here, so that a wrong name stops the run
+  // before any sweep.
+  virtual void MiseEnRelation() {}
   virtual void ecrire(std::ostream& flux) const;
   virtual void lire(std::istream& flux);
   // A new item of the class from a block (the caller's), or by default; the

@@ -137,7 +137,8 @@ void enregistreItemsGeneraux()
   enregistreItem<ISSomme>();
   enregistreItem<ISSigmoide>();
   enregistreItem<ISSinusoide>();
-  enregistreItem<ISConcatenation>();
 }
+
+void enregistreISConcatenation() { enregistreItem<ISConcatenation>(); }
 
 } // namespace nuv

@@ -207,7 +207,9 @@ public:
   void calcule() override;
 };
 
-// Registers the general items, in their catalogue order.
+// Registers the general items, in their catalogue order, up to ISSinusoide;
+// ISConcatenation comes after the metric items that follow in the catalogue.
 void enregistreItemsGeneraux();
+void enregistreISConcatenation();
 
 } // namespace nuv

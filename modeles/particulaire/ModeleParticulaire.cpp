@@ -111,6 +111,7 @@ void ModeleParticulaire::MiseEnRelation()
   for (const std::string& n : nomsInitialisation)
     if (!n.empty() && donneChampParametre(n.c_str()) == nullptr)
       ARRET("Probleme : le champ %s n'est pas un champ paramètre du modèle %s\n", n.c_str(), nom.c_str());
+  item->MiseEnRelation();
 }
 
 void ModeleParticulaire::verifieTailles(const std::vector<Champ_Par*>& solutions,

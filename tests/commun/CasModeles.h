@@ -81,6 +81,21 @@ inline std::string blocMaillage(const DossierPartage& dossier, const std::vector
   return blocMaillage(dossier, rectangle(), procs);
 }
 
+// The text mesh of `g` written by the master, and a mesh model "<nom>" that
+// reads it whole and spreads it over the processes, with the published
+// boundary-node flag and coordinates.
+inline std::string blocMaillageTexte(const DossierPartage& dossier, const MaillageGenere& g, const std::string& nom)
+{
+  const std::string fichier = (dossier.chemin / (nom + ".t")).string();
+  if (rangEssai() == 0) {
+    EXPECT_TRUE(generateur::ecrisMaillageTexte(g, fichier));
+  }
+  MPI_Barrier(communicateur());
+  const std::string vecteur = g.dimension == 3 ? "ValeurItem 3 0 0 0" : "ValeurItem 2 0 0";
+  return "{ " + nom + "= { Type= ModeleMaillage } { M: " + fichier + " }\n  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= Noeuds" +
+         nom + " } }\n    { Champ= { Type= P1_Vecteur_Par } { Nom= Coord" + nom + " } { Data= " + vecteur + " } } } }\n";
+}
+
 // The fields of the loop (model "Champs") with the given time settings.
 std::string blocTemps(double pas, double fin)
 {

@@ -415,4 +415,39 @@ TEST(Algebre, RotationAboutAnAxis)
   }
 }
 
+// The factor of an SPD matrix (only its lower triangle read) gives it back as
+// L L^T with zeros above the diagonal; a matrix with a zero, negative or NaN
+// pivot is refused.
+TEST(Matrice, FacteurDeCholesky)
+{
+  struct Cas {
+    const char* nom;
+    int n;
+    std::vector<double> a;
+    bool accepte;
+  };
+  const double nan = std::nan("");
+  const Cas cas[] = {
+      {"order 1", 1, {4}, true},
+      {"3x3, upper triangle ignored", 3, {4, 99, 99, 2, 5, 99, 1, 3, 6}, true},
+      {"semi-definite", 2, {1, 1, 1, 1}, false},
+      {"indefinite", 2, {1, 0, 0, -1}, false},
+      {"NaN pivot", 2, {nan, 0, 0, 1}, false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<double> l = c.a;
+    ASSERT_EQ(factoriseCholesky(l.data(), c.n), c.accepte);
+    if (!c.accepte) continue;
+    for (int i = 0; i < c.n; ++i)
+      for (int j = 0; j < c.n; ++j) {
+        if (j > i) EXPECT_EQ(l[i * c.n + j], 0.0);
+        double s = 0.0;
+        for (int k = 0; k < c.n; ++k) s += l[i * c.n + k] * l[j * c.n + k];
+        const double symetrique = i >= j ? c.a[i * c.n + j] : c.a[j * c.n + i];
+        EXPECT_NEAR(s, symetrique, 1e-14) << i << " " << j;
+      }
+  }
+}
+
 }  // namespace

@@ -1,10 +1,9 @@
 // Pointwise items on views of hand-made values: the registry and its two
 // factories, then one table per item class over its cases, and the refusals
 // that end the run ("Erreur :" or the item's "Probleme :", status 1).
-#include "ItemsEssai.h"
 #include "champs/ItemChamp.h"
-#include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
+#include "commun/ItemsEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ISDDL.h"
 #include "modeles/particulaire/ItemSolveur.h"
@@ -13,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -22,12 +19,9 @@
 #include <string>
 #include <vector>
 
-using nuv::ItemChamp;
-using nuv::ItemSolveur;
+using namespace essai;
 
 namespace {
-
-using namespace itemsEssai;
 
 const double grand = std::numeric_limits<double>::max();
 
@@ -176,12 +170,7 @@ TEST(ItemsArithmetiques, FonctionsPonctuelles)
 
 TEST(ItemsRefus, ValeursHorsDomaine)
 {
-  struct Refus {
-    const char* cles;
-    std::vector<Vue> entrees, sorties;
-    const char* message;
-  };
-  const Refus refus[] = {
+  verifieRefus({
     {"{ Type= ISExtraire } { Composante= 3 }", {V({1, 2, 3})}, {S(0)},
      "Erreur : ISExtraire : la composante 3 n'existe pas dans un champ de 3 composantes"},
     {"{ Type= ISExtraire } { ComposanteChampP0C= 1 } { NbChampParametre= 2 }", {V({1, 2}), S(-1)}, {S(0)},
@@ -201,18 +190,7 @@ TEST(ItemsRefus, ValeursHorsDomaine)
     {"{ Type= ISSomme } { NbChampParametre= 2 }", {S(1), S(2)}, {S(0)},
      "Erreur : l'item ISSomme attend au moins 2 champs solutions, il en a 1"},
     {"{ Type= ISMin }", {V({1, 2})}, {S(0)}, "Erreur : l'item ISMin : le champ solution 0 a 1 composantes, il en faut 2"},
-  };
-  for (const Refus& r : refus) {
-    SCOPED_TRACE(r.cles);
-    std::unique_ptr<ItemSolveur> it = item(r.cles);
-    ASSERT_TRUE(it);
-    EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        calcule(*it, r.entrees, r.sorties);
-      },
-      testing::ExitedWithCode(1), r.message);
-  }
+  });
 }
 
 // The priority rule of the imposed degrees of freedom on field rules: the

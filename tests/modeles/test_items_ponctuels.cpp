@@ -2,8 +2,8 @@
 // formulas, local models, small dense solves, maxima and components, on views
 // of hand-made values: one table per item over its cases, and the refusals
 // that end the run ("Erreur :" or the item's own "Probleme :", status 1).
-#include "ItemsEssai.h"
 #include "commun/EnregistrementEssai.h"
+#include "commun/ItemsEssai.h"
 #include "geometrie/ISDDL.h"
 #include "modeles/Modele.h"
 #include "modeles/particulaire/ItemsPonctuels.h"
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using namespace itemsEssai;
+using namespace essai;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// Pointwise items on views of hand-made values: an item built from a block of
-// its own file, run at one entry on views bound to plain arrays, and tables of
-// such cases.
+// Pointwise items on views of hand-made values: an item built from a keyword
+// block as a model builds it, views bound to plain arrays, one entry
+// computed, and tables of cases checked value by value.
 #include "champs/ItemChamp.h"
 #include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
@@ -13,12 +13,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace itemsEssai {
+namespace essai {
 
 using nuv::ItemChamp;
 using nuv::ItemSolveur;
@@ -96,12 +97,12 @@ inline std::vector<double> valeurs(const std::vector<Vue>& vues)
 }
 
 struct Cas {
-  const char* cles;
+  std::string cles;
   std::vector<Vue> entrees, sorties;
   std::vector<double> attendu; // every output value in order
 };
 
-inline void verifieTable(const std::vector<Cas>& cas)
+inline void verifieTable(const std::vector<Cas>& cas, double tolerance = 1e-14)
 {
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.cles);
@@ -109,11 +110,12 @@ inline void verifieTable(const std::vector<Cas>& cas)
     ASSERT_TRUE(it);
     const std::vector<double> obtenu = valeurs(calcule(*it, c.entrees, c.sorties));
     ASSERT_EQ(obtenu.size(), c.attendu.size());
-    for (std::size_t k = 0; k < obtenu.size(); ++k) EXPECT_NEAR(obtenu[k], c.attendu[k], 1e-14) << "value " << k;
+    for (std::size_t k = 0; k < obtenu.size(); ++k) EXPECT_NEAR(obtenu[k], c.attendu[k], tolerance) << "value " << k;
   }
 }
 
-// Items that end the run at one entry: each case's message and status 1.
+// An item whose keys or entry end the run with status 1 and a message
+// (standard output joins the error stream, which the check reads).
 struct Refus {
   std::string cles;
   std::vector<Vue> entrees, sorties;
@@ -124,15 +126,16 @@ inline void verifieRefus(const std::vector<Refus>& refus)
 {
   for (const Refus& r : refus) {
     SCOPED_TRACE(r.cles);
-    std::unique_ptr<ItemSolveur> it = item(r.cles);
-    ASSERT_TRUE(it);
+    // The item is built inside: a refused key ends the run there.
     EXPECT_EXIT(
       {
         dup2(2, 1);
+        std::unique_ptr<ItemSolveur> it = item(r.cles);
+        if (!it) std::exit(3);
         calcule(*it, r.entrees, r.sorties);
       },
       testing::ExitedWithCode(1), r.message);
   }
 }
 
-} // namespace itemsEssai
+} // namespace essai

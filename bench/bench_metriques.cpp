@@ -1,0 +1,171 @@
+// The metric items through the sweep driver over the element fields of the
+// n^3 unit cube (6 n^3 tetrahedra, about 10^6 for the default n = 55):
+// ISIntersectionMetrique (3D, method 3: simultaneous reduction of two
+// non-coaxial metrics) and ISMetriqueDistance (a 3D normal, six scalars).
+// Prints, per item, entries per second per process (best of the runs, wall
+// and processor time of the main thread) and the heap allocations per entry
+// inside the sweep; beside them the goal (300,000 entries per second per
+// core) and the yardstick of the same run: LAPACK's symmetric eigensolver
+// alone on one 3 x 3 matrix per entry, the floor of method 3.
+//
+//   mpirun -np P bench_metriques [N [runs]]
+
+#include "OutilsBench.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "modeles/particulaire/ItemSolveur.h"
+#include "modeles/particulaire/SolveurParticulaire.h"
+#include "utilitaires/Lapack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// Every heap allocation of the process, the library's included.
+namespace {
+unsigned long long allocations = 0;
+}
+
+void* operator new(std::size_t taille)
+{
+  ++allocations;
+  if (void* p = std::malloc(taille ? taille : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t taille) { return operator new(taille); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace bench;
+
+namespace {
+
+struct Mesure {
+  double mur = 1e300, cpu = 1e300; // best of the runs, seconds, slowest process
+  unsigned long long allocations = 0;
+};
+
+// Runs the sweep of `item` over the own volume elements (rows 0 ..
+// nbEntrees - 1, as "Data.Boucle= Volume" sweeps them) `runs` times.
+Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres, Champ_Par& solution, int nbEntrees,
+              int runs)
+{
+  SolveurParticulaire driver(&item);
+  driver.setLocal(1);
+  driver.setBornes(0, nbEntrees);
+  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
+  Champ_Par* solutions[] = {&solution};
+  driver.setChampsSolution(1, solutions);
+  Mesure m;
+  for (int r = 0; r < runs; ++r) {
+    MPI_Barrier(essai::communicateur());
+    const unsigned long long avant = allocations;
+    const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
+    double temps = 0.0;
+    driver.resoudre(temps);
+    const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
+    m.allocations = allocations - avant;
+    m.mur = std::min(m.mur, mur);
+    m.cpu = std::min(m.cpu, cpu);
+  }
+  return m;
+}
+
+void lignes(const char* nom, const Mesure& m, double entreesParProcessus, double entreesTotales)
+{
+  ligne((std::string(nom) + "_entrees_par_s_par_processus").c_str(), entreesParProcessus / m.mur, "entrees/s");
+  ligne((std::string(nom) + "_entrees_par_s_cpu").c_str(), entreesParProcessus / m.cpu, "entrees/s");
+  const double allocs = reduit(static_cast<double>(m.allocations), MPI_MAX);
+  ligne((std::string(nom) + "_allocations_par_balayage").c_str(), allocs, "");
+  ligne((std::string(nom) + "_allocations_par_entree").c_str(), allocs / (entreesTotales / nbProcessus()), "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const int n = argc > 1 ? std::atoi(argv[1]) : 55;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  return executeBench([&] {
+    if (!tailleEtEssaisValides(n, runs)) return 1;
+    const double debut = MPI_Wtime();
+    std::string dossier;
+    double ecriture = 0.0;
+    const std::string chemin = fichierMaillage(n, "", "bench_metriques", dossier, ecriture);
+    TempsDistribution t;
+    long long nbTetraedres = 0;
+    std::unique_ptr<Partitionnement> p = distribue(chemin, t, nbTetraedres);
+    const auto champ = [&](const char* type, const char* nom, int c) {
+      return std::unique_ptr<Champ_Par>(creeChamp_ParVide(p.get(), type, nom, c, 0));
+    };
+    auto m1 = champ("P0_Tenseur_Par", "M1", 9), m2 = champ("P0_Tenseur_Par", "M2", 9);
+    auto r = champ("P0_Tenseur_Par", "R", 9);
+    auto normale = champ("P0_Vecteur_Par", "Normale", 3), distance = champ("P0_Scalaire_Par", "Distance", 1);
+    auto hn = champ("P0C_Scalaire_Par", "Hn", 1), ht = champ("P0C_Scalaire_Par", "Ht", 1);
+    auto dMin = champ("P0C_Scalaire_Par", "DMin", 1), dMax = champ("P0C_Scalaire_Par", "DMax", 1);
+    auto hLoin = champ("P0C_Scalaire_Par", "HLoin", 1);
+    *hn->getAdresseValeur(0, 0) = 0.01, *ht->getAdresseValeur(0, 0) = 0.05;
+    *dMin->getAdresseValeur(0, 0) = 0.1, *dMax->getAdresseValeur(0, 0) = 0.3, *hLoin->getAdresseValeur(0, 0) = 0.1;
+
+    // Two metrics turned against each other by an angle that changes from
+    // entry to entry, sizes from 1 to 1/8.
+    const int debutE = 0, finE = p->donneMaillage()->nbElementsLocaux();
+    for (int e = debutE; e < finE; ++e) {
+      const double a = 0.001 * e, c = std::cos(a), s = std::sin(a);
+      const double tourne[9] = {c, -s, 0, s * c, c * c, -s, s * s, c * s, c};
+      const double l1[3] = {1, 16, 64}, l2[3] = {49, 4, 1};
+      double* x1 = m1->getAdresseValeur(e, 0);
+      double* x2 = m2->getAdresseValeur(e, 0);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          x1[3 * i + j] = x2[3 * i + j] = 0.0;
+          for (int k = 0; k < 3; ++k) {
+            x1[3 * i + j] += l1[k] * (i == k) * (j == k);
+            x2[3 * i + j] += l2[k] * tourne[3 * k + i] * tourne[3 * k + j];
+          }
+        }
+      double* v = normale->getAdresseValeur(e, 0);
+      v[0] = c, v[1] = s, v[2] = 0.0;
+      *distance->getAdresseValeur(e, 0) = 0.4 * std::sin(7.0 * a);
+    }
+    const double entrees = finE - debutE;
+    const double total = reduit(entrees, MPI_SUM);
+    ligne("entrees", total, "");
+    ligne("processus", nbProcessus(), "");
+    ligne("objectif_entrees_par_s_par_coeur", 300000, "entrees/s");
+
+    std::unique_ptr<nuv::ItemSolveur> intersection(nuv::ItemSolveur::creeItemSolveurParNom("ISIntersectionMetrique"));
+    std::unique_ptr<nuv::ItemSolveur> distanceItem(nuv::ItemSolveur::creeItemSolveurParNom("ISMetriqueDistance"));
+    if (!intersection || !distanceItem) return 1;
+    lignes("intersection_methode3", balaie(*intersection, {m1.get(), m2.get()}, *r, finE, runs), entrees, total);
+    lignes("metrique_distance",
+           balaie(*distanceItem, {normale.get(), hn.get(), ht.get(), distance.get(), dMin.get(), dMax.get(), hLoin.get()},
+                  *r, finE, runs),
+           entrees, total);
+
+    // Yardstick: the eigensolver alone, one 3 x 3 matrix per entry.
+    double meilleur = 1e300, somme = 0.0;
+    for (int k = 0; k < runs; ++k) {
+      const double duree = chronometre([&] {
+        double a[9], w[3], travail[9];
+        for (int e = debutE; e < finE; ++e) {
+          const double* x = m2->getAdresseValeur(e, 0);
+          std::copy(x, x + 9, a);
+          valeursPropresSymetriques(3, a, w, true, travail, 9);
+          somme += w[0];
+        }
+      });
+      meilleur = std::min(meilleur, duree);
+    }
+    ligne("dsyev_seul_entrees_par_s_par_processus", entrees / meilleur, "entrees/s");
+    if (!(somme > 0.0)) ligne("dsyev_somme", somme, "");
+    termineMesure(debut, dossier);
+    return 0;
+  });
+}
