@@ -1,8 +1,77 @@
 #include "maillage/Localisation.h"
 
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <vector>
 
 namespace lot {
+
+namespace {
+
+// The points' indices along the Morton curve of their bounding box: each
+// coordinate is cut into 32 / dimension bits over the box's side on its axis,
+// the bits interleaved into a key, and the keys sorted by a radix sort (four
+// passes of eight bits, linear in the number of points). A coordinate that
+// is not finite counts as the lower side of the box, so every point gets a
+// place.
+std::vector<int> ordreMorton(const double* points, int nbPoints, int dimension)
+{
+  const int bits = 32 / dimension;
+  const double cellules = std::ldexp(1.0, bits);
+  std::vector<double> bas(dimension, std::numeric_limits<double>::infinity());
+  std::vector<double> haut(dimension, -std::numeric_limits<double>::infinity());
+  for (int i = 0; i < nbPoints; ++i)
+    for (int k = 0; k < dimension; ++k) {
+      const double x = points[static_cast<std::size_t>(i) * dimension + k];
+      if (!std::isfinite(x)) continue;
+      bas[k] = std::min(bas[k], x);
+      haut[k] = std::max(haut[k], x);
+    }
+  // (key, index) pairs, the key in the upper half.
+  std::vector<std::uint64_t> cles(nbPoints), travail(nbPoints);
+  std::vector<std::uint32_t> tranche(dimension);
+  for (int i = 0; i < nbPoints; ++i) {
+    for (int k = 0; k < dimension; ++k) {
+      const double x = points[static_cast<std::size_t>(i) * dimension + k];
+      const double t = (x - bas[k]) / (haut[k] - bas[k]) * cellules;
+      // Also 0 for a flat axis (0/0) and a coordinate that is not finite.
+      tranche[k] = t > 0.0 ? static_cast<std::uint32_t>(std::min(t, cellules - 1.0)) : 0u;
+    }
+    std::uint64_t cle = 0;
+    for (int b = bits - 1; b >= 0; --b)
+      for (int k = 0; k < dimension; ++k) cle = (cle << 1) | ((tranche[k] >> b) & 1u);
+    cles[i] = (cle << 32) | static_cast<std::uint32_t>(i);
+  }
+  for (int passe = 0; passe < 4; ++passe) {
+    const int decalage = 32 + 8 * passe;
+    std::size_t debuts[257] = {};
+    for (std::uint64_t c : cles) ++debuts[((c >> decalage) & 255u) + 1];
+    for (int b = 0; b < 256; ++b) debuts[b + 1] += debuts[b];
+    for (std::uint64_t c : cles) travail[debuts[(c >> decalage) & 255u]++] = c;
+    cles.swap(travail);
+  }
+  std::vector<int> ordre(nbPoints);
+  for (int i = 0; i < nbPoints; ++i) ordre[i] = static_cast<int>(cles[i] & 0xffffffffu);
+  return ordre;
+}
+
+} // namespace
+
+void Localisation::LocaliseLot(const double* points, int nbPoints, int dimension, int mode, int* lignes,
+                               double* criteres, double* coordonnees, int pas)
+{
+  if (dimension < 1 || dimension > 3)
+    ErreurFatale("Erreur : une localisation par lot demande des points de dimension 1, 2 ou 3\n");
+  if (nbPoints <= 0) return;
+  for (int i : ordreMorton(points, nbPoints, dimension))
+    lignes[i] = Localise(points + static_cast<std::size_t>(i) * dimension, &criteres[i],
+                         coordonnees + static_cast<std::size_t>(i) * pas, mode);
+}
 
 // A locator that has no such search says so on every call and answers the
 // neutral value; the caller goes on.
