@@ -68,9 +68,18 @@ void Localisation::LocaliseLot(const double* points, int nbPoints, int dimension
   if (dimension < 1 || dimension > 3)
     ErreurFatale("Erreur : une localisation par lot demande des points de dimension 1, 2 ou 3\n");
   if (nbPoints <= 0) return;
-  for (int i : ordreMorton(points, nbPoints, dimension))
-    lignes[i] = Localise(points + static_cast<std::size_t>(i) * dimension, &criteres[i],
+  const std::vector<int> ordre = ordreMorton(points, nbPoints, dimension);
+  // The points copied in the curve's order first: in the caller's array the
+  // next point is anywhere, and each search would begin by waiting for it.
+  std::vector<double> suite(static_cast<std::size_t>(nbPoints) * dimension);
+  for (int j = 0; j < nbPoints; ++j)
+    std::copy_n(points + static_cast<std::size_t>(ordre[j]) * dimension, dimension,
+                &suite[static_cast<std::size_t>(j) * dimension]);
+  for (int j = 0; j < nbPoints; ++j) {
+    const int i = ordre[j];
+    lignes[i] = Localise(&suite[static_cast<std::size_t>(j) * dimension], &criteres[i],
                          coordonnees + static_cast<std::size_t>(i) * pas, mode);
+  }
 }
 
 // A locator that has no such search says so on every call and answers the
