@@ -13,12 +13,32 @@ namespace lot {
 
 namespace {
 
+// The 16 low bits of x moved to the even bits of the result.
+std::uint64_t etale2(std::uint32_t x)
+{
+  std::uint64_t v = x & 0xffffu;
+  v = (v | (v << 8)) & 0x00ff00ffu;
+  v = (v | (v << 4)) & 0x0f0f0f0fu;
+  v = (v | (v << 2)) & 0x33333333u;
+  return (v | (v << 1)) & 0x55555555u;
+}
+
+// The 10 low bits of x moved to every third bit of the result.
+std::uint64_t etale3(std::uint32_t x)
+{
+  std::uint64_t v = x & 0x3ffu;
+  v = (v | (v << 16)) & 0x030000ffu;
+  v = (v | (v << 8)) & 0x0300f00fu;
+  v = (v | (v << 4)) & 0x030c30c3u;
+  return (v | (v << 2)) & 0x09249249u;
+}
+
 // The points' indices along the Morton curve of their bounding box: each
 // coordinate is cut into 32 / dimension bits over the box's side on its axis,
 // the bits interleaved into a key, and the keys sorted by a radix sort (four
-// passes of eight bits, linear in the number of points). A coordinate that
-// is not finite counts as the lower side of the box, so every point gets a
-// place.
+// passes of eight bits, linear in the number of points). Every point gets
+// a place: an infinite coordinate takes the side it points to, a NaN the
+// lower side.
 std::vector<int> ordreMorton(const double* points, int nbPoints, int dimension)
 {
   const int bits = 32 / dimension;
@@ -32,19 +52,22 @@ std::vector<int> ordreMorton(const double* points, int nbPoints, int dimension)
       bas[k] = std::min(bas[k], x);
       haut[k] = std::max(haut[k], x);
     }
+  std::vector<double> echelle(dimension);
+  for (int k = 0; k < dimension; ++k) echelle[k] = cellules / (haut[k] - bas[k]);
   // (key, index) pairs, the key in the upper half.
   std::vector<std::uint64_t> cles(nbPoints), travail(nbPoints);
-  std::vector<std::uint32_t> tranche(dimension);
+  std::uint32_t tranche[3] = {0, 0, 0};
   for (int i = 0; i < nbPoints; ++i) {
     for (int k = 0; k < dimension; ++k) {
-      const double x = points[static_cast<std::size_t>(i) * dimension + k];
-      const double t = (x - bas[k]) / (haut[k] - bas[k]) * cellules;
-      // Also 0 for a flat axis (0/0) and a coordinate that is not finite.
+      const double t = (points[static_cast<std::size_t>(i) * dimension + k] - bas[k]) * echelle[k];
+      // Also 0 for NaN, a flat axis (0 times infinity) and an axis with no
+      // finite coordinate.
       tranche[k] = t > 0.0 ? static_cast<std::uint32_t>(std::min(t, cellules - 1.0)) : 0u;
     }
-    std::uint64_t cle = 0;
-    for (int b = bits - 1; b >= 0; --b)
-      for (int k = 0; k < dimension; ++k) cle = (cle << 1) | ((tranche[k] >> b) & 1u);
+    // The bits interleaved, axis 0 the most significant of each group.
+    std::uint64_t cle = tranche[0];
+    if (dimension == 2) cle = (etale2(tranche[0]) << 1) | etale2(tranche[1]);
+    if (dimension == 3) cle = (etale3(tranche[0]) << 2) | (etale3(tranche[1]) << 1) | etale3(tranche[2]);
     cles[i] = (cle << 32) | static_cast<std::uint32_t>(i);
   }
   for (int passe = 0; passe < 4; ++passe) {
