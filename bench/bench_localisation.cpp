@@ -1,7 +1,9 @@
 // Point location in boxes of tetrahedra of about 100 000 and 1 000 000
 // elements: 100 000 random points located by the trees of boxes and of
-// spheres, and, as the yardstick, by the linear scan (on fewer points: it
-// tests every element for each one). One line per figure: name, value, unit.
+// spheres, one by one and as one batch (LocaliseLot, which visits the points
+// along a space-filling curve), and, as the yardstick, by the linear scan one
+// by one (on fewer points: it tests every element for each one). One line per
+// figure: name, value, unit; the batch figures carry "_lot".
 //
 //   bench_localisation              both sizes, then the ratios
 //   bench_localisation <n> <points> one box of n x n x n cubes (6 n^3 tetrahedra)
@@ -54,7 +56,8 @@ struct Genre
 struct Resultats
 {
   int nbElements = 0;
-  std::vector<double> parPoint;  // one per kind of `genres`
+  std::vector<double> parPoint;     // one per kind of `genres`
+  std::vector<double> parPointLot;  // the trees' batch figures, one per tree
 };
 
 // The trees at the settings' default leaf capacity (and the box tree at a
@@ -93,6 +96,15 @@ Resultats mesure(int n, int nbPoints, int nbPointsLineaire)
     ligne(std::string(genre.nom) + "_par_point" + taille, recherche / combien * 1e6, "us");
     ligne(std::string(genre.nom) + "_trouves" + taille, static_cast<double>(trouves) / combien, "");
     r.parPoint.push_back(recherche / combien);
+    if (lineaire) continue;
+    std::vector<int> lignes(combien);
+    std::vector<double> criteres(combien), coordonnees(4 * static_cast<std::size_t>(combien));
+    const double lot = secondes(
+        [&] { l->LocaliseLot(points.data(), combien, 3, 0, lignes.data(), criteres.data(), coordonnees.data(), 4); });
+    const auto trouvesLot = std::count_if(lignes.begin(), lignes.end(), [](int k) { return k >= 0; });
+    ligne(std::string(genre.nom) + "_lot_par_point" + taille, lot / combien * 1e6, "us");
+    ligne(std::string(genre.nom) + "_lot_trouves" + taille, static_cast<double>(trouvesLot) / combien, "");
+    r.parPointLot.push_back(lot / combien);
   }
   return r;
 }
@@ -119,6 +131,9 @@ int main(int argc, char** argv)
     ligne(std::string("rapport_") + genres[k].nom + "_1M_sur_100k", grand.parPoint[k] / petit.parPoint[k], "");
     ligne(std::string("rapport_lineaire_sur_") + genres[k].nom + "_100k", petit.parPoint[nbArbres] / petit.parPoint[k],
           "");
+    ligne(std::string("rapport_") + genres[k].nom + "_lot_1M_sur_100k", grand.parPointLot[k] / petit.parPointLot[k], "");
+    ligne(std::string("rapport_lineaire_sur_") + genres[k].nom + "_lot_100k",
+          petit.parPoint[nbArbres] / petit.parPointLot[k], "");
   }
   return 0;
 }

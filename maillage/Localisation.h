@@ -52,6 +52,16 @@ public:
   // lies from the inside of that row (0 or small inside). Larger modes ask
   // the tree locators for wider searches.
   virtual int Localise(const double* point, double* critere, double* coordonnees, int mode) = 0;
+  // Localise for each of nbPoints points of `dimension` coordinates stored
+  // one after the other: lignes[i], criteres[i] and the `pas` values at
+  // coordonnees + i pas (pas at least a row's vertex count; dimension + 1
+  // fits every row) get what Localise gives point i. The points are visited
+  // along a space-filling curve, so that consecutive searches find the
+  // leaves and element records of a tree locator still in the caches; each
+  // search depends on its point alone, so the answers are those of the
+  // one-by-one calls in any order.
+  void LocaliseLot(const double* points, int nbPoints, int dimension, int mode, int* lignes, double* criteres,
+                   double* coordonnees, int pas);
   // Appends the boundary faces within `rayon` of the point (skipping those
   // whose parRangee value is `exclue`) and returns the position of the
   // nearest entry of the list, or its size when none. The second and fifth

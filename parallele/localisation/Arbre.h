@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <type_traits>
@@ -61,6 +62,7 @@ public:
     std::vector<int> racine(elements.size());
     for (std::size_t j = 0; j < racine.size(); ++j) racine[j] = static_cast<int>(j);
     std::vector<std::pair<int, std::vector<int>>> feuilles;
+    toleranceDivision = tolerance;
     subdivise(0, std::move(racine), tolerance, 0, feuilles);
     ecritBlocs(feuilles);
   }
@@ -69,7 +71,8 @@ public:
   // through regions that contain p. `resultat` starts empty.
   void candidats(const double* p, std::vector<int>& resultat) const
   {
-    collecteCandidats(0, p, resultat);
+    if constexpr (O::enfantsParAxes) collecteParAxes(0, noeuds[0].region, p, resultat);
+    else collecteCandidats(0, p, resultat);
     trieSansRepetition(resultat);
   }
 
@@ -169,6 +172,12 @@ private:
       debut += tailleBloc(f.second.size());
       std::vector<int>().swap(f.second);
     }
+    // The links alone, each block of children on its own cache lines.
+    constexpr std::size_t parLigne = 64 / sizeof(std::ptrdiff_t);
+    liens.assign(noeuds.size() + parLigne, 0);
+    const auto adresse = reinterpret_cast<std::uintptr_t>(liens.data() + 1);
+    decalageLiens = (64 - adresse % 64) % 64 / sizeof(std::ptrdiff_t);
+    for (std::size_t i = 0; i < noeuds.size(); ++i) liens[decalageLiens + i] = noeuds[i].lien;
   }
 
   // Makes node i a leaf of the items, its block at `debut`. The grid of the
@@ -247,18 +256,15 @@ private:
       subdivise(premier + e, std::move(fils[e]), tolerance, profondeur + 1, feuilles);
   }
 
-  // Bit e set when child e of the inner node n contains p.
+  // Bit e set when child e of the inner node n contains p (objects whose
+  // children do not follow from their parent; boxes walk collecteParAxes).
   unsigned enfantsContenant(const Noeud& n, const double* p) const
   {
     const int premier = premierEnfant(n);
-    if constexpr (O::enfantsParAxes) {
-      return O::enfantsContenant(noeuds[premier].region, noeuds[premier + nbEnfants - 1].region, p);
-    } else {
-      unsigned masque = 0;
-      for (int e = 0; e < nbEnfants; ++e)
-        if (noeuds[premier + e].region.contient(p)) masque |= 1u << e;
-      return masque;
-    }
+    unsigned masque = 0;
+    for (int e = 0; e < nbEnfants; ++e)
+      if (noeuds[premier + e].region.contient(p)) masque |= 1u << e;
+    return masque;
   }
 
   void collecteCandidats(int i, const double* p, std::vector<int>& resultat) const
@@ -269,16 +275,42 @@ private:
         collecteCandidats(premierEnfant(n) + __builtin_ctz(m), p, resultat);
       return;
     }
+    scanneFeuille(bloc(n), p, resultat);
+  }
+
+  // collecteCandidats for boxes, node i of region `region`: each node's
+  // children follow from its region, so that the walk down reads only the
+  // links, a few lines in all, and not the children's boxes spread over the
+  // node array (which a large mesh's tree leaves out of the caches).
+  void collecteParAxes(int i, const O& region, const double* p, std::vector<int>& resultat) const
+  {
+    const std::ptrdiff_t lien = liens[decalageLiens + i];
+    if (lien < 0) {
+      scanneFeuille(blocs.data() + (-1 - lien), p, resultat);
+      return;
+    }
+    O premier, dernier;
+    region.moities(toleranceDivision, premier, dernier);
+    for (unsigned m = O::enfantsContenant(premier, dernier, p); m != 0; m &= m - 1) {
+      const int e = __builtin_ctz(m);
+      collecteParAxes(static_cast<int>(lien) + e, O::enfant(premier, dernier, e), p, resultat);
+    }
+  }
+
+  // Appends the rows of the leaf block b whose objects contain p.
+  void scanneFeuille(const unsigned char* const b, const double* p, std::vector<int>& resultat) const
+  {
     // The codes and the rows are read whole or nearly: ask for all their
     // lines at once rather than one after the other, the first few even
     // before the head tells the leaf's size.
     constexpr std::ptrdiff_t avance = 4 * 64;
-    for (std::ptrdiff_t o = 64; o < avance; o += 64) __builtin_prefetch(bloc(n) + o);
-    const Feuille f = feuille(n);
+    for (std::ptrdiff_t o = 64; o < avance; o += 64) __builtin_prefetch(b + o);
+    Feuille f;
+    std::memcpy(&f, b, sizeof f);
     const std::size_t taille = f.taille;
-    const unsigned char* const lignesFeuille = lignes(n, taille);
-    const unsigned char* const indicesFeuille = indices(n, taille);
-    for (const unsigned char* ligne = bloc(n) + avance; ligne < indicesFeuille; ligne += 64) __builtin_prefetch(ligne);
+    const unsigned char* const lignesFeuille = b + sizeof(Feuille) + tailleCodes(taille);
+    const unsigned char* const indicesFeuille = lignesFeuille + 4 * taille;
+    for (const unsigned char* ligne = b + avance; ligne < indicesFeuille; ligne += 64) __builtin_prefetch(ligne);
     // A NaN coordinate has no code; the objects' tests decide for every item.
     if (std::any_of(p, p + d, [](double x) { return std::isnan(x); })) {
       for (std::size_t j = 0; j < taille; ++j)
@@ -287,7 +319,7 @@ private:
     }
     unsigned char q[d];
     for (int k = 0; k < d; ++k) q[k] = code(f, k, p[k]);
-    const unsigned char* c = bloc(n) + sizeof f;
+    const unsigned char* c = b + sizeof f;
     // By blocks, so that the compiler tests a block's codes side by side:
     // bit 0 for inside by codes, bit 1 for strictly inside.
     constexpr std::size_t pas = 64;
@@ -396,10 +428,15 @@ private:
   }
 
   unsigned tailleMax;
+  double toleranceDivision = 0.0;  // that of subdivise, with which the boxes' walk splits
   int profondeurAtteinte = 0;
   std::vector<Noeud> noeuds;         // the root first
   std::vector<Item> elements;        // the items, as given
   std::vector<unsigned char> blocs;  // every leaf's block, leaf after leaf
+  // Every node's lien, node i at decalageLiens + i: the padding puts each
+  // block of children at the start of a cache line.
+  std::vector<std::ptrdiff_t> liens;
+  std::size_t decalageLiens = 0;
 };
 
 } // namespace lot

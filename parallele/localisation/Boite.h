@@ -111,17 +111,39 @@ public:
   // given by bit d - 1 - k of i (axis 0 the most significant).
   std::array<std::unique_ptr<Boite>, nbEnfants> divise(double t) const
   {
+    Boite premier, dernier;
+    moities(t, premier, dernier);
     std::array<std::unique_ptr<Boite>, nbEnfants> enfants;
-    for (int i = 0; i < nbEnfants; ++i) {
-      std::array<double, d> bas, haut;
-      for (int k = 0; k < d; ++k) {
-        const double h = (cs[k] - ci[k]) / 2.0;
-        bas[k] = ci[k] + ((i >> (d - 1 - k)) & 1) * h;
-        haut[k] = bas[k] + h;
-      }
-      enfants[i] = std::make_unique<Boite>(bas.data(), haut.data(), t);
-    }
+    for (int i = 0; i < nbEnfants; ++i) enfants[i] = std::make_unique<Boite>(enfant(premier, dernier, i));
     return enfants;
+  }
+  // The first and the last child of divise: on each axis the lower and the
+  // upper half, widened by t. A tree's point search walks down through these
+  // instead of reading its children's boxes: the same operations on the same
+  // values give the children's boxes to the bit.
+  void moities(double t, Boite& premier, Boite& dernier) const
+  {
+    for (int k = 0; k < d; ++k) {
+      const double h = (cs[k] - ci[k]) / 2.0;
+      // 0 h rather than nothing: an unbounded side keeps its NaN halves.
+      for (Boite* b : {&premier, &dernier}) {
+        b->ci[k] = ci[k] + (b == &dernier ? 1.0 : 0.0) * h;
+        b->cs[k] = b->ci[k] + h;
+      }
+    }
+    premier.elargit(t, 0.0);
+    dernier.elargit(t, 0.0);
+  }
+  // Child i of divise from its first and last children.
+  static Boite enfant(const Boite& premier, const Boite& dernier, int i)
+  {
+    Boite b;
+    for (int k = 0; k < d; ++k) {
+      const Boite& moitie = (i >> (d - 1 - k)) & 1 ? dernier : premier;
+      b.ci[k] = moitie.ci[k];
+      b.cs[k] = moitie.cs[k];
+    }
+    return b;
   }
 
   // The children of divise share, on each axis, the interval of their half:

@@ -332,6 +332,57 @@ TEST(Localisation, ExamensPreparesCommeParLeSimplex)
   }
 }
 
+// A batch answers, point by point, what the one-by-one calls answer, bit for
+// bit and in the caller's order, whatever the order of the points: vertices,
+// faces and a hair off them, random interior points, points outside, NaN and
+// infinite ones, in every mode family; coordinates beyond a row's vertex
+// count are left alone. An empty batch writes nothing.
+TEST(Localisation, LotCommeUnParUn)
+{
+  for (const CasMaillage& cas : maillagesBoites()) {
+    SCOPED_TRACE(cas.nom);
+    auto m = essai::maillageLocal(cas.g);
+    const int d = m->donneDimension(), n = m->donneNbSommets(), pas = n + 1;
+    std::vector<double> points = pointsDifficiles(*m);
+    std::vector<double> hasard = essai::pointsAleatoires(300, d, 0.0, 1.0, 11 + d);
+    for (std::size_t i = 0; i < hasard.size(); ++i) hasard[i] *= cas.haut[i % d];
+    points.insert(points.end(), hasard.begin(), hasard.end());
+    // Shuffled by whole points, so that the caller's order is no curve order.
+    const int nb = static_cast<int>(points.size()) / d;
+    std::vector<double> melanges(points.size());
+    for (int i = 0; i < nb; ++i) {
+      const int j = static_cast<int>((7919LL * i) % nb);
+      std::copy(&points[static_cast<std::size_t>(j) * d], &points[static_cast<std::size_t>(j) * d] + d,
+                &melanges[static_cast<std::size_t>(i) * d]);
+    }
+    for (const Genre& g : genres) {
+      SCOPED_TRACE(nomGenre(g));
+      auto l = fabrique(*m, g);
+      testing::internal::CaptureStdout();  // the linear scan's dump of outside points
+      testing::internal::CaptureStderr();  // a 1-D element has no face distance
+      for (int mode : {0, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        std::vector<int> lignes(nb, -7);
+        std::vector<double> criteres(nb, -7.0), coordonnees(static_cast<std::size_t>(nb) * pas, -7.0);
+        l->LocaliseLot(melanges.data(), nb, d, mode, lignes.data(), criteres.data(), coordonnees.data(), pas);
+        for (int i = 0; i < nb; ++i) {
+          const double* p = &melanges[static_cast<std::size_t>(i) * d];
+          double critere = -7.0, lambda[4] = {-7, -7, -7, -7};
+          const int ligne = l->Localise(p, &critere, lambda, mode);
+          ASSERT_EQ(lignes[i], ligne) << "point " << i << " (" << p[0] << " ...)";
+          EXPECT_EQ(std::memcmp(&criteres[i], &critere, sizeof(double)), 0) << criteres[i] << " " << critere;
+          const double* c = &coordonnees[static_cast<std::size_t>(i) * pas];
+          EXPECT_EQ(std::memcmp(c, lambda, n * sizeof(double)), 0) << "point " << i;
+          EXPECT_EQ(c[n], -7.0) << "point " << i;
+        }
+      }
+      testing::internal::GetCapturedStderr();
+      testing::internal::GetCapturedStdout();
+      l->LocaliseLot(nullptr, 0, d, 0, nullptr, nullptr, nullptr, pas);
+    }
+  }
+}
+
 // A fan of 64 triangles around one vertex with capacity 4: the tree is built
 // and finds every point.
 TEST(Localisation, EventailDe64Triangles)
