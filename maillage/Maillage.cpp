@@ -18,9 +18,9 @@
 namespace {
 
 // Local faces of the reference element: face k is opposite local vertex k.
-const int facesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
+const int facesLocalesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
 const int facesLocalesTriangle[] = {2, 1, 0, 2, 1, 0};
-const int facesSegment[] = {1, 0};
+const int facesLocalesSegment[] = {1, 0};
 
 } // namespace
 
@@ -108,9 +108,9 @@ void Maillage::initFacesLocales()
 {
   facesLocales.clear();
   switch (nbSommets) {
-  case 4: facesLocales.assign(std::begin(facesTetraedre), std::end(facesTetraedre)); break;
+  case 4: facesLocales.assign(std::begin(facesLocalesTetraedre), std::end(facesLocalesTetraedre)); break;
   case 3: facesLocales.assign(std::begin(facesLocalesTriangle), std::end(facesLocalesTriangle)); break;
-  case 2: facesLocales.assign(std::begin(facesSegment), std::end(facesSegment)); break;
+  case 2: facesLocales.assign(std::begin(facesLocalesSegment), std::end(facesLocalesSegment)); break;
   default: break;
   }
 }

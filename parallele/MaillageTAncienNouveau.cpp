@@ -16,12 +16,6 @@ namespace KvPartitionnement {
 
 namespace {
 
-const ContexteParallele& contexte(const char* operation)
-{
-  if (!contexteParallele) ErreurFatale("Erreur : %s demande le contexte parallele\n", operation);
-  return *contexteParallele;
-}
-
 // Set of the processes with a non-zero pair (nodes, elements), counting both.
 Vois voisDesPaires(int P, const std::vector<int>& paires)
 {
@@ -34,7 +28,7 @@ Vois voisDesPaires(int P, const std::vector<int>& paires)
 
 void MaillageT::calculeAncienNouveau(const MaillageT& nouveau)
 {
-  const ContexteParallele& ctx = contexte("calculeAncienNouveau");
+  const ContexteParallele& ctx = contexteRequis("calculeAncienNouveau");
   const int P = ctx.donneNbProcesseurs(), r = ctx.donneRang();
   const MPI_Comm comm = ctx.donneCommunicateur();
   const int nbSlotsNouveaux = nouveau.premierIndice + nouveau.nbNoeuds;
@@ -123,7 +117,7 @@ void MaillageT::calculeAncienNouveau(const MaillageT& nouveau)
 
 int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
 {
-  const ContexteParallele& ctx = contexte("calculeAncienNouveauFaces");
+  const ContexteParallele& ctx = contexteRequis("calculeAncienNouveauFaces");
   const int P = ctx.donneNbProcesseurs(), r = ctx.donneRang();
   const MPI_Comm comm = ctx.donneCommunicateur();
   const int V = nbSommets;

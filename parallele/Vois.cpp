@@ -24,13 +24,6 @@ namespace {
 constexpr int etiquettesVoisinsReciproques[2] = {1998, 1999};
 int nbConstructionsReciproques = 0;
 
-const ContexteParallele& contexte(const char* operation)
-{
-  if (!contexteParallele)
-    ErreurFatale("Erreur : %s demande le contexte parallele, qui n'existe pas encore\n", operation);
-  return *contexteParallele;
-}
-
 } // namespace
 
 void Vois::alloue(int n)
@@ -123,7 +116,7 @@ Vois::Vois(const Vois* direct)
   // nonblocking barrier, entered once its own sends were all received,
   // completes on every process. Only neighbours talk; nothing is sized by the
   // process count.
-  const ContexteParallele& ctx = contexte("l'ensemble de voisins reciproque");
+  const ContexteParallele& ctx = contexteRequis("l'ensemble de voisins reciproque");
   const int nbProcesseurs = ctx.donneNbProcesseurs();
   const MPI_Comm comm = ctx.donneCommunicateur();
   const int etiquetteVoisinsReciproques = etiquettesVoisinsReciproques[nbConstructionsReciproques++ % 2];
@@ -254,13 +247,13 @@ int compteOuverts(bool ouvert, MPI_Comm comm)
 VoisF::VoisF(const MaillageT& maillage, int drapeau)
     : VoisF(maillage, drapeau,
             compteOuverts(estOuvert(maillage, drapeau),
-                          contexte("l'ensemble de voisins de migration").donneCommunicateur()))
+                          contexteRequis("l'ensemble de voisins de migration").donneCommunicateur()))
 {
 }
 
 VoisF::VoisF(const MaillageT& maillage, int drapeau, int nbOuverts)
 {
-  const ContexteParallele& ctx = contexte("l'ensemble de voisins de migration");
+  const ContexteParallele& ctx = contexteRequis("l'ensemble de voisins de migration");
   const int nbProcesseurs = ctx.donneNbProcesseurs();
   const int rang = ctx.donneRang();
   const bool ouvert = estOuvert(maillage, drapeau);

@@ -18,7 +18,7 @@ const std::string ConvectionDiffusionEST::nomType = "ConvectionDiffusionEST";
 
 namespace {
 
-nuv::IntegSimplex* regle(int dimension, int degre)
+nuv::IntegSimplex* regleEST(int dimension, int degre)
 {
   const int genre = 1;
   nuv::IntegSimplex* r = nuv::IntegSimplex::creeIntegSimplex(dimension, &degre, &genre);
@@ -92,7 +92,7 @@ void ConvectionEST::initialise(int dimension, int nbSommets, int nbParametres)
   setOptionsChamps(static_cast<int>(zeros.size()), zeros.data());
 
   set_degre_second_membre(1);
-  regleA.reset(regle(d, 1));
+  regleA.reset(regleEST(d, 1));
   npA = regleA->donneNbPoints();
   phiA.assign(static_cast<std::size_t>(n * npA), 0.0);
   gradRef.assign(static_cast<std::size_t>(n * d * npA), 0.0);
@@ -105,7 +105,7 @@ void ConvectionEST::initialise(int dimension, int nbSommets, int nbParametres)
 
 void ConvectionEST::set_degre_second_membre(int degre)
 {
-  regleB.reset(regle(d, degre + 1));
+  regleB.reset(regleEST(d, degre + 1));
   npB = regleB->donneNbPoints();
   phiB.assign(static_cast<std::size_t>(n * npB), 0.0);
   TablesP1::valeursBase(n, *regleB, phiB.data());

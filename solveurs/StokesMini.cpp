@@ -22,7 +22,7 @@ const std::string StokesMini::nomType = "StokesMini";
 
 namespace {
 
-std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre)
+std::unique_ptr<nuv::IntegSimplex> regleMini(int dimension, int degre)
 {
   std::unique_ptr<nuv::IntegSimplex> r(nuv::IntegSimplex::creeIntegSimplex(dimension, &degre, &nuv::genreStandard));
   if (!r)
@@ -117,8 +117,8 @@ void StokesMini::initialise(int dimension, int nbSommets, int parametres)
   tagCondensation = 0;
   initialiseQuadratureSecondMembre(1);
 
-  R1 = regle(d, 1);
-  Rf = regle(d - 1, 2);
+  R1 = regleMini(d, 1);
+  Rf = regleMini(d - 1, 2);
   nbPointsR1 = R1->donneNbPoints();
   nbPointsRf = Rf->donneNbPoints();
   poidsR1.resize(static_cast<std::size_t>(nbPointsR1));
@@ -153,7 +153,7 @@ void StokesMini::initialise(int dimension, int nbSommets, int parametres)
 
 void StokesMini::initialiseQuadratureSecondMembre(int g)
 {
-  R2 = regle(d, g + 1);
+  R2 = regleMini(d, g + 1);
   nbPointsR2 = R2->donneNbPoints();
   N2.assign(static_cast<std::size_t>(n) * nbPointsR2, 0.0);
   for (int q = 0; q < nbPointsR2; ++q) {

@@ -10,6 +10,7 @@
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
 #include "solveurs/SolveurMatriciel.h"
+#include "solveursglobaux/EcrituresChamps.h"
 #include "solveursglobaux/SolveurNonLineaire.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -33,12 +34,6 @@ int lireEntier(ManagerDeFichier& bloc, const char* cle, int defaut)
   int v = defaut;
   if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(v, std::string(cle));
   return v;
-}
-
-void ecritEntite0(Champ_Par* champ, double valeur)
-{
-  // A process that holds no entity of the field has nothing to write.
-  if (champ && champ->getValeurs() && champ->getNbTotal() > 0) *champ->getAdresseValeur(0, 0) = valeur;
 }
 
 }  // namespace

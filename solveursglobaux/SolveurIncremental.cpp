@@ -6,6 +6,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "resolution/SystemeLineaire.h"
+#include "solveursglobaux/EcrituresChamps.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -30,13 +31,6 @@ MPI_Comm communicateurNormes()
 bool couvre(const Champ_Par* f, int fin, int composantes)
 {
   return f && f->getNbComposantes() >= composantes && (f->estConstant() || f->getNbTotal() >= fin);
-}
-
-void annuleChamp(Champ_Par* f)
-{
-  for (int n = f->getIndiceDebut(); n < f->getIndiceFin(); ++n)
-    for (int c = 0; c < f->getNbComposantes(); ++c) *f->getAdresseValeur(n, c) = 0.0;
-  f->miseAJourRecouvrement();
 }
 
 // cible := source over the entities and components of `forme`.

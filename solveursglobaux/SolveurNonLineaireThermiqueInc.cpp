@@ -10,6 +10,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "resolution/SystemeLineaire.h"
 #include "solveurs/MateriauxEnthalpie.h"
+#include "solveursglobaux/EcrituresChamps.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -20,22 +21,6 @@
 #include <memory>
 
 const std::string SolveurNonLineaireThermique_Inc::nomType = "SolveurNonLineaireThermique_Inc";
-
-namespace {
-
-void annuleChamp(Champ_Par* f)
-{
-  for (int n = f->getIndiceDebut(); n < f->getIndiceFin(); ++n)
-    for (int c = 0; c < f->getNbComposantes(); ++c) *f->getAdresseValeur(n, c) = 0.0;
-  f->miseAJourRecouvrement();
-}
-
-void ecritEntite0(Champ_Par* f, double valeur)
-{
-  if (f->getNbTotal() > 0) *f->getAdresseValeur(0, 0) = valeur;
-}
-
-} // namespace
 
 // --- Pure parts ------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-SimplexChampDefaut* annule(SimplexChampDefaut* resultat)
+SimplexChampDefaut* annuleInconnue(SimplexChampDefaut* resultat)
 {
   if (resultat == nullptr) return nullptr;
   double* r = resultat->getValeursNoeud(0);
@@ -45,7 +45,7 @@ SimplexChampDefaut* SimplexChampInconnueP0<N, 1>::divergence(Simplex* simplex, S
 {
   const int q = N / simplex->getDimension();
   if (q == 0) return resultat;
-  return annule(resultat != nullptr ? resultat : creeSimplexChampInconnue(q, 1));
+  return annuleInconnue(resultat != nullptr ? resultat : creeSimplexChampInconnue(q, 1));
 }
 
 template <int N>
@@ -81,7 +81,7 @@ template <int N>
 SimplexChampDefaut* SimplexChampInconnueP0<N, 1>::gradientInconnue(Simplex* simplex,
                                                                    SimplexChampDefaut* resultat) const
 {
-  return annule(resultat != nullptr ? resultat : creeSimplexChampInconnue(simplex->getDimension() * N, 1));
+  return annuleInconnue(resultat != nullptr ? resultat : creeSimplexChampInconnue(simplex->getDimension() * N, 1));
 }
 
 template <int N>
@@ -99,7 +99,7 @@ SimplexChampDefaut* SimplexChampInconnueP0<N, 1>::creeGradientInconnue(Simplex* 
 template <int N>
 SimplexChampDefaut* SimplexChampInconnueP0<N, 1>::deriveeInconnue(Simplex*, int) const
 {
-  return annule(new SimplexChampInconnueP0<N, 1>());
+  return annuleInconnue(new SimplexChampInconnueP0<N, 1>());
 }
 
 // The members, in registration order.

@@ -35,7 +35,7 @@ namespace {
 
 // The first prototype's answer, in registration order.
 template <class Nom>
-MvtCorpsRigide* premiereReponse(const Nom& nom)
+MvtCorpsRigide* premierMouvement(const Nom& nom)
 {
   for (MvtCorpsRigide* prototype : prototypesMvtCorpsRigide())
     if (MvtCorpsRigide* mouvement = prototype->creeSiNom(nom)) return mouvement;
@@ -44,9 +44,9 @@ MvtCorpsRigide* premiereReponse(const Nom& nom)
 
 } // namespace
 
-MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const std::string& nom) { return premiereReponse(nom); }
+MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const std::string& nom) { return premierMouvement(nom); }
 
-MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const char* nom) { return premiereReponse(nom); }
+MvtCorpsRigide* MvtCorpsRigide::creeMvtCorpsRigide(const char* nom) { return premierMouvement(nom); }
 
 void MvtCorpsRigide::imprimerBase(std::ostream& flux) const { flux << "temps : " << temps << std::endl; }
 

@@ -47,7 +47,7 @@ namespace {
 
 // The first prototype's answer, in registration order.
 template <class Nom>
-Zone* premiereReponse(const Nom& nom)
+Zone* premiereZone(const Nom& nom)
 {
   for (Zone* prototype : prototypesZones())
     if (Zone* zone = prototype->creeSiNom(nom)) return zone;
@@ -56,9 +56,9 @@ Zone* premiereReponse(const Nom& nom)
 
 } // namespace
 
-Zone* Zone::creeZone(const std::string& nom) { return premiereReponse(nom); }
+Zone* Zone::creeZone(const std::string& nom) { return premiereZone(nom); }
 
-Zone* Zone::creeZone(const char* nom) { return premiereReponse(nom); }
+Zone* Zone::creeZone(const char* nom) { return premiereZone(nom); }
 
 void Zone::setTemps(double t)
 {

@@ -18,7 +18,7 @@ namespace {
 // The views follow the data file: every process meets the same fault.
 #define ARRET_PARTAGE(...) ErreurFatalePartagee(estProcesseurMaitre(), __VA_ARGS__)
 
-double scalaire(const ItemChamp& vue) { return vue.getValeurs()[0]; }
+double valeurScalaire(const ItemChamp& vue) { return vue.getValeurs()[0]; }
 
 // d: the component count of the first normal (input 0), 1 to 3.
 int dimensionNormale(const ItemChamp& normale, const char* nom)
@@ -61,10 +61,10 @@ void ISMetriqueDistance::calcule()
   const ItemChamp& normale = entree(0);
   const int d = static_cast<int>(normale.getNbComposantes());
   const double* n = normale.getValeurs();
-  const double hn = scalaire(entree(1)), ht = scalaire(entree(2));
-  const double delta = std::fabs(scalaire(entree(3)));
-  const double a = std::fabs(scalaire(entree(4))), b = std::fabs(scalaire(entree(5)));
-  const double hLoin = scalaire(entree(6));
+  const double hn = valeurScalaire(entree(1)), ht = valeurScalaire(entree(2));
+  const double delta = std::fabs(valeurScalaire(entree(3)));
+  const double a = std::fabs(valeurScalaire(entree(4))), b = std::fabs(valeurScalaire(entree(5)));
+  const double hLoin = valeurScalaire(entree(6));
   const double t = a < delta && delta < b ? (delta - a) / (b - a) : delta >= b ? 1.0 : 0.0;
   double* m = sortie(0).getValeurs();
   for (int i = 0; i < d; ++i)
@@ -98,10 +98,10 @@ void ISMetriqueMD_S::calcule()
   const ItemChamp& normale = entree(0);
   const int d = static_cast<int>(normale.getNbComposantes());
   const double* n = normale.getValeurs();
-  const double cellules = std::trunc(scalaire(entree(1)));
-  const double m0 = scalaire(entree(2)), borne = scalaire(entree(3)), epaisseur = scalaire(entree(4));
+  const double cellules = std::trunc(valeurScalaire(entree(1)));
+  const double m0 = valeurScalaire(entree(2)), borne = valeurScalaire(entree(3)), epaisseur = valeurScalaire(entree(4));
   const double g = cellules / epaisseur - m0;
-  const double gamma = std::fabs(scalaire(entree(5))) < epaisseur / 2.0 ? g : 0.0;
+  const double gamma = std::fabs(valeurScalaire(entree(5))) < epaisseur / 2.0 ? g : 0.0;
   ItemChamp& s = sortie(0);
   double* m = s.getValeurs();
   for (int i = 0; i < d; ++i)
@@ -151,17 +151,17 @@ const double* ItemMetriqueSurfaces::normale(int j) const { return entree(static_
 
 double ItemMetriqueSurfaces::distance(int j) const
 {
-  return scalaire(entree(static_cast<std::size_t>(nbSurfaces + 4 + j)));
+  return valeurScalaire(entree(static_cast<std::size_t>(nbSurfaces + 4 + j)));
 }
 
 void ItemMetriqueSurfaces::selectionne(double portee, bool normaleNonNulle, bool trie)
 {
   selection.clear();
-  const double condition = avecCondition != 0 ? scalaire(entree(nbEntrees() - 1)) : 1.0;
+  const double condition = avecCondition != 0 ? valeurScalaire(entree(nbEntrees() - 1)) : 1.0;
   if (!(condition > 0.0)) return;
   const int k = nbSurfaces, d = dimension;
   for (int j = 0; j < k; ++j) {
-    if (avecIndicateurs != 0 && scalaire(entree(static_cast<std::size_t>(2 * k + 4 + j))) != 1.0) continue;
+    if (avecIndicateurs != 0 && valeurScalaire(entree(static_cast<std::size_t>(2 * k + 4 + j))) != 1.0) continue;
     if (!(std::fabs(distance(j)) < portee)) continue;
     if (normaleNonNulle) {
       const double* n = normale(j);
@@ -259,10 +259,10 @@ const std::string& ISMetriqueMultiDistances::donneNomClasse() const
 void ISMetriqueMultiDistances::calcule()
 {
   const int k = nbSurfaces, d = dimension;
-  const double hn = scalaire(entree(static_cast<std::size_t>(k)));
-  const double dMin = scalaire(entree(static_cast<std::size_t>(k + 1)));
-  const double dMax = scalaire(entree(static_cast<std::size_t>(k + 2)));
-  const double hLoin = scalaire(entree(static_cast<std::size_t>(k + 3)));
+  const double hn = valeurScalaire(entree(static_cast<std::size_t>(k)));
+  const double dMin = valeurScalaire(entree(static_cast<std::size_t>(k + 1)));
+  const double dMax = valeurScalaire(entree(static_cast<std::size_t>(k + 2)));
+  const double hLoin = valeurScalaire(entree(static_cast<std::size_t>(k + 3)));
   const double f = 1.0 / hn - 1.0 / hLoin;
   selectionne(dMax, false, true);
   double* m = sortie(0).getValeurs();
@@ -304,10 +304,10 @@ const std::string& ISMetriqueMultiMD_S::donneNomClasse() const
 void ISMetriqueMultiMD_S::calcule()
 {
   const int k = nbSurfaces, d = dimension;
-  const double cellules = std::trunc(scalaire(entree(static_cast<std::size_t>(k))));
-  const double m0 = scalaire(entree(static_cast<std::size_t>(k + 1)));
-  const double borne = scalaire(entree(static_cast<std::size_t>(k + 2)));
-  const double epaisseur = scalaire(entree(static_cast<std::size_t>(k + 3)));
+  const double cellules = std::trunc(valeurScalaire(entree(static_cast<std::size_t>(k))));
+  const double m0 = valeurScalaire(entree(static_cast<std::size_t>(k + 1)));
+  const double borne = valeurScalaire(entree(static_cast<std::size_t>(k + 2)));
+  const double epaisseur = valeurScalaire(entree(static_cast<std::size_t>(k + 3)));
   const double g = cellules / epaisseur - m0;
   selectionne(epaisseur / 2.0, true, false);
   ItemChamp& s = sortie(0);
