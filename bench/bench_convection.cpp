@@ -8,6 +8,7 @@
 //
 //   bench_convection [N [runs]]   N^3 cubes of 6 tetrahedra (default 55: 998250)
 
+#include "CompteAllocations.h"
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
@@ -30,22 +31,7 @@
 #include <string>
 #include <vector>
 
-// Every heap allocation of the process, the library's included.
-namespace {
-unsigned long long allocations = 0;
-}
-
-void* operator new(std::size_t taille)
-{
-  ++allocations;
-  if (void* p = std::malloc(taille ? taille : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t taille) { return operator new(taille); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using bench::allocations;
 
 namespace {
 

@@ -10,6 +10,7 @@
 //
 //   mpirun -np P bench_metriques [N [runs]]
 
+#include "CompteAllocations.h"
 #include "OutilsBench.h"
 
 #include "champs/parallele/Champ_Par.h"
@@ -24,23 +25,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every heap allocation of the process, the library's included.
-namespace {
-unsigned long long allocations = 0;
-}
-
-void* operator new(std::size_t taille)
-{
-  ++allocations;
-  if (void* p = std::malloc(taille ? taille : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t taille) { return operator new(taille); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace bench;
 

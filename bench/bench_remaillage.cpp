@@ -13,6 +13,7 @@
 // 6 n^3 tetrahedra, default 51. With "sans-amelioration" the mesher gets the
 // script "f\n" (the shortest run) instead of the improvement script, so that
 // the transfer figures come at a lower cost on a loaded machine.
+#include "Mesures.h"
 #include "OutilsBench.h"
 
 #include "donnees/ManagerDeFichier.h"
@@ -25,20 +26,10 @@
 
 #include <sstream>
 
+using bench::charge;
+using bench::horloge;
+
 namespace {
-
-double horloge(clockid_t quelle)
-{
-  timespec t{};
-  clock_gettime(quelle, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double charge()
-{
-  double c[1] = {0.0};
-  return getloadavg(c, 1) == 1 ? c[0] : -1.0;
-}
 
 double maximum(double x)
 {

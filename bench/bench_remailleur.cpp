@@ -3,6 +3,7 @@
 // elements, one process. One line per figure: elements per second, the wall
 // and processor times, and the time per element at 100,000 against that at
 // 10,000 (the yardstick: the run must stay linear in the part's size).
+#include "Mesures.h"
 #include "maillage/GenerateurBoite.h"
 #include "maillage/remailleur/Remailleur.h"
 
@@ -13,20 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+using bench::charge;
+using bench::horloge;
+
 namespace {
-
-double horloge(clockid_t quelle)
-{
-  timespec t{};
-  clock_gettime(quelle, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-double charge()
-{
-  double c[1] = {0.0};
-  return getloadavg(c, 1) == 1 ? c[0] : -1.0;
-}
 
 struct Mesure
 {

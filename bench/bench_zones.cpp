@@ -11,6 +11,7 @@
 //
 //   bench_zones [points]
 
+#include "CompteAllocations.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "geometrie/zones/Zone.h"
@@ -33,24 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::atomic<long long> allocations{0};
-
-} // namespace
-
-// Every allocation of the program is counted.
-void* operator new(std::size_t taille)
-{
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(taille ? taille : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t taille) { return operator new(taille); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using bench::allocations;
 
 namespace {
 

@@ -89,6 +89,21 @@ inline std::vector<Vue> calcule(ItemSolveur& it, std::vector<Vue> entrees, std::
   return sorties;
 }
 
+// The start-up listing names the items `noms` in this order, and a default
+// item of each class answers its own name.
+inline void verifiePlaces(const std::string& listing, const std::vector<const char*>& noms)
+{
+  std::size_t position = 0;
+  for (const char* nom : noms) {
+    const std::size_t p = listing.find(std::string("ItemSolveur : ") + nom + "\n", position);
+    ASSERT_NE(p, std::string::npos) << nom;
+    position = p + 1;
+    std::unique_ptr<ItemSolveur> it(ItemSolveur::creeItemSolveurParNom(nom));
+    ASSERT_TRUE(it) << nom;
+    EXPECT_EQ(it->donneNomClasse(), nom);
+  }
+}
+
 inline std::vector<double> valeurs(const std::vector<Vue>& vues)
 {
   std::vector<double> r;

@@ -65,15 +65,7 @@ TEST(ItemsMetriques, PlacesDansLeCatalogue)
                         "ISMetriqueMD_S",
                         "ISMetriqueMultiMD_S",
                         "ISIntersectionMetrique"};
-  std::size_t position = 0;
-  for (const char* nom : noms) {
-    const std::size_t p = listingEnregistrement.find(std::string("ItemSolveur : ") + nom + "\n", position);
-    ASSERT_NE(p, std::string::npos) << nom;
-    position = p + 1;
-    std::unique_ptr<ItemSolveur> it(ItemSolveur::creeItemSolveurParNom(nom));
-    ASSERT_TRUE(it) << nom;
-    EXPECT_EQ(it->donneNomClasse(), nom);
-  }
+  verifiePlaces(listingEnregistrement, {std::begin(noms), std::end(noms)});
   // The derived cylindrical item registers once, under its own name only.
   std::unique_ptr<ItemSolveur> base(ItemSolveur::creeItemSolveurParNom("ISMetriquePolaireSpherique"));
   EXPECT_EQ(dynamic_cast<nuv::ISMetriqueCylindrique*>(base.get()), nullptr);

@@ -110,16 +110,7 @@ TEST(RegistreItemsPonctuels, LignesDansLOrdreEtClasses)
                         "ISNormalesMultiples",
                         "ISNormaliseNormalesMultiples",
                         "ISMoi"};
-  std::size_t position = 0;
-  for (const char* nom : noms) {
-    const std::size_t p = listingEnregistrement.find(std::string("ItemSolveur : ") + nom + "\n", position);
-    ASSERT_NE(p, std::string::npos) << nom;
-    position = p + 1;
-    // A default item of each class answers its own name.
-    std::unique_ptr<ItemSolveur> it(ItemSolveur::creeItemSolveurParNom(nom));
-    ASSERT_TRUE(it) << nom;
-    EXPECT_EQ(it->donneNomClasse(), nom);
-  }
+  verifiePlaces(listingEnregistrement, {std::begin(noms), std::end(noms)});
   // The model items derive from the item that runs a model.
   std::unique_ptr<ItemSolveur> newton(ItemSolveur::creeItemSolveurParNom("ISNewtonRaphsonLocal"));
   EXPECT_NE(dynamic_cast<nuv::ItemModele<nuv::ISNewtonRaphsonLocal>*>(newton.get()), nullptr);
