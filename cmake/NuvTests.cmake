@@ -1,13 +1,30 @@
 # Test registration helpers.
 #
-#   nuv_test(<name> <sources...> [PARTIES <n>])
-#       A sequential GoogleTest executable, run once.
-#   nuv_test_mpi(<name> NP <counts...> SOURCES <sources...> [PARTIES <n>])
-#       A GoogleTest executable with the shared MPI main, run under mpirun at
-#       each process count and labelled np<N>.
-#     PARTIES splits a long program into n CTest tests <name>_1 .. <name>_n
+#   nuv_test(<name> <sources...> [PARTIES <n>] [OPTIONS...])
+#       Sequential GoogleTest tests, run once as the CTest test <name>.
+#   nuv_test_mpi(<name> NP <counts...> SOURCES <sources...> [PARTIES <n>] [OPTIONS...])
+#       GoogleTest tests with the shared MPI main, run under mpirun at each
+#       process count (CTest tests <name>_np<N>, labelled np<N>).
+#     The sources of every nuv_test of a folder build one program,
+#     essais_<folder>, and those of every nuv_test_mpi one more,
+#     essais_<folder>_mpi: a test build links a few dozen programs instead of
+#     one per test, and compiles each program's sources in units of
+#     NUV_LOT_ESSAIS sources (cmake/LotEssais.cmake keeps the sources of a
+#     unit apart, each in a namespace of its own). A CTest test runs the
+#     tests of its own sources only (tests/commun/SelectionEssais.h), so two
+#     sources of one folder must not define a test of the same full name (the
+#     program refuses to run). To run one by hand:
+#     NUV_ESSAI_SOURCES=test_x.cpp <build>/tests/<folder>/essais_<folder>.
+#     OPTIONS, given to the folder's program: INCLUDES <folders...>,
+#     LIBRAIRIES <targets...>, DEFINITIONS <name=value...>, DEPENDANCES
+#     <targets built first...>. A header can install a GoogleTest environment
+#     for the whole program (tests/commun/ContexteEssai.h builds the parallel
+#     context, tests/commun/EnregistrementEssai.h runs the start-up
+#     registration); tests that need a process without them take SEUL, a
+#     program of their own, essais_<folder>_<name>.
+#     PARTIES splits a long set of tests into n CTest tests <name>_1 .. <name>_n
 #     (before the _np<N> suffix), which CTest can run at once: GoogleTest's
-#     sharding gives each one test in n, so every test of the program runs in
+#     sharding gives each one test in n, so every test of the set runs in
 #     exactly one part, including tests added later. A test that loops over
 #     a long table of cases becomes a parameterised test (TEST_P) so that its
 #     cases spread over the parts.
@@ -113,40 +130,152 @@ function(nuv_enregistre_essai test)
   endif()
 endfunction()
 
-# The tests of program <nom> (at <np> processes, or sequential when empty),
-# in <parties> parts when more than one.
-function(nuv_enregistre_parties nom np parties)
+# The tests of <sources> in program <programme>, registered as <nom> (at <np>
+# processes, or sequential when empty), in <parties> parts when more than one.
+function(nuv_enregistre_parties nom programme sources np parties)
   set(suffixe "")
   if(np)
     set(suffixe _np${np})
   endif()
+  set(noms "")
+  foreach(source ${sources})
+    get_filename_component(fichier ${source} NAME)
+    list(APPEND noms ${fichier})
+  endforeach()
+  list(JOIN noms "," noms)
+  set(selection NUV_ESSAI_SOURCES=${noms})
   if(parties GREATER 1)
     math(EXPR derniere "${parties} - 1")
     foreach(indice RANGE ${derniere})
       math(EXPR numero "${indice} + 1")
-      nuv_enregistre_essai(${nom}_${numero}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${nom}>
-        ENVIRONNEMENT GTEST_TOTAL_SHARDS=${parties} GTEST_SHARD_INDEX=${indice})
+      nuv_enregistre_essai(${nom}_${numero}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${programme}>
+        ENVIRONNEMENT ${selection} GTEST_TOTAL_SHARDS=${parties} GTEST_SHARD_INDEX=${indice})
     endforeach()
   else()
-    nuv_enregistre_essai(${nom}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${nom}>)
+    nuv_enregistre_essai(${nom}${suffixe} NP "${np}" COMMAND $<TARGET_FILE:${programme}> ENVIRONNEMENT ${selection})
   endif()
 endfunction()
 
+# Sources per compile unit of a test program. One unit per source when the
+# library is not compiled in batches either (a rebuild after one change stays
+# short); otherwise the units share the headers and the templates their
+# sources instantiate, and a folder's tests compile in about half the time.
+if(NUV_UNITE)
+  set(NUV_LOT_ESSAIS 8 CACHE STRING "Sources per compile unit of a test program")
+else()
+  set(NUV_LOT_ESSAIS 1 CACHE STRING "Sources per compile unit of a test program")
+endif()
+
+# Name of the calling folder's test program of kind <genre> (SEQ or MPI), or
+# of test <seul>'s own program when given.
+function(nuv_programme_essais genre seul variable)
+  file(RELATIVE_PATH dossier ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${dossier}" dossier)
+  set(nom essais_${dossier})
+  if(seul)
+    string(APPEND nom _${seul})
+  elseif(genre STREQUAL "MPI")
+    string(APPEND nom _mpi)
+  endif()
+  set(${variable} ${nom} PARENT_SCOPE)
+endfunction()
+
+# Adds <sources> and the options of a nuv_test or nuv_test_mpi to program
+# <programme> of the calling folder, of kind <genre>; the programs are made
+# when the folder's CMakeLists.txt has been read (nuv_cree_programmes_essais).
+function(nuv_ajoute_au_programme programme genre)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
+  get_property(programmes DIRECTORY PROPERTY NUV_PROGRAMMES_ESSAIS)
+  if(NOT programmes)
+    cmake_language(DEFER CALL nuv_cree_programmes_essais)
+  endif()
+  if(NOT programme IN_LIST programmes)
+    set_property(DIRECTORY APPEND PROPERTY NUV_PROGRAMMES_ESSAIS ${programme})
+    set_property(DIRECTORY PROPERTY NUV_ESSAIS_${programme}_GENRE ${genre})
+  endif()
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(source ${source} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY NUV_ESSAIS_${programme}_SOURCES ${source})
+  endforeach()
+  foreach(cle INCLUDES LIBRAIRIES DEFINITIONS DEPENDANCES)
+    set_property(DIRECTORY APPEND PROPERTY NUV_ESSAIS_${programme}_${cle} ${ARG_${cle}})
+  endforeach()
+endfunction()
+
+# Makes the calling folder's test programs from what nuv_test and nuv_test_mpi
+# gathered: units of NUV_LOT_ESSAIS sources, written at build time from the
+# sources by cmake/LotEssais.cmake.
+function(nuv_cree_programmes_essais)
+  get_property(programmes DIRECTORY PROPERTY NUV_PROGRAMMES_ESSAIS)
+  foreach(programme ${programmes})
+    get_property(genre DIRECTORY PROPERTY NUV_ESSAIS_${programme}_GENRE)
+    get_property(sources DIRECTORY PROPERTY NUV_ESSAIS_${programme}_SOURCES)
+    list(REMOVE_DUPLICATES sources)
+    set(unites "")
+    set(lot "")
+    list(LENGTH sources nombre)
+    set(rang 0)
+    foreach(source ${sources})
+      list(APPEND lot ${source})
+      math(EXPR rang "${rang} + 1")
+      list(LENGTH lot taille)
+      if(taille EQUAL NUV_LOT_ESSAIS OR rang EQUAL nombre)
+        list(LENGTH unites numero)
+        set(unite ${CMAKE_CURRENT_BINARY_DIR}/unites/${programme}_${numero}.cpp)
+        string(REPLACE ";" "|" liste "${lot}")
+        add_custom_command(OUTPUT ${unite}
+          COMMAND ${CMAKE_COMMAND} -DSORTIE=${unite} "-DSOURCES=${liste}" -P ${CMAKE_SOURCE_DIR}/cmake/LotEssais.cmake
+          DEPENDS ${lot} ${CMAKE_SOURCE_DIR}/cmake/LotEssais.cmake
+          COMMENT "Unit ${numero} of ${programme}" VERBATIM)
+        list(APPEND unites ${unite})
+        set(lot "")
+      endif()
+    endforeach()
+    add_executable(${programme} ${unites})
+    if(genre STREQUAL "MPI")
+      target_link_libraries(${programme} PRIVATE nuv_commun_essai nuv_test_main_mpi)
+    else()
+      target_link_libraries(${programme} PRIVATE nuv_commun_essai nuv_test_main)
+    endif()
+    get_property(valeurs DIRECTORY PROPERTY NUV_ESSAIS_${programme}_INCLUDES)
+    list(REMOVE_DUPLICATES valeurs)
+    target_include_directories(${programme} PRIVATE ${valeurs})
+    get_property(valeurs DIRECTORY PROPERTY NUV_ESSAIS_${programme}_LIBRAIRIES)
+    target_link_libraries(${programme} PRIVATE ${valeurs})
+    get_property(valeurs DIRECTORY PROPERTY NUV_ESSAIS_${programme}_DEFINITIONS)
+    list(REMOVE_DUPLICATES valeurs)
+    target_compile_definitions(${programme} PRIVATE ${valeurs})
+    get_property(valeurs DIRECTORY PROPERTY NUV_ESSAIS_${programme}_DEPENDANCES)
+    if(valeurs)
+      add_dependencies(${programme} ${valeurs})
+    endif()
+    nuv_entetes_precompilees(${programme})
+  endforeach()
+endfunction()
+
 function(nuv_test nom)
-  cmake_parse_arguments(ARG "" "PARTIES" "" ${ARGN})
-  add_executable(${nom} ${ARG_UNPARSED_ARGUMENTS})
-  target_link_libraries(${nom} PRIVATE nuv_commun_essai GTest::gtest_main)
-  nuv_entetes_precompilees(${nom})
-  nuv_enregistre_parties(${nom} "" "${ARG_PARTIES}")
+  cmake_parse_arguments(ARG "SEUL" "PARTIES" "INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
+  set(seul "")
+  if(ARG_SEUL)
+    set(seul ${nom})
+  endif()
+  nuv_programme_essais(SEQ "${seul}" programme)
+  nuv_ajoute_au_programme(${programme} SEQ SOURCES ${ARG_UNPARSED_ARGUMENTS} INCLUDES ${ARG_INCLUDES}
+                          LIBRAIRIES ${ARG_LIBRAIRIES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDANCES ${ARG_DEPENDANCES})
+  nuv_enregistre_parties(${nom} ${programme} "${ARG_UNPARSED_ARGUMENTS}" "" "${ARG_PARTIES}")
 endfunction()
 
 function(nuv_test_mpi nom)
-  cmake_parse_arguments(ARG "" "PARTIES" "NP;SOURCES" ${ARGN})
-  add_executable(${nom} ${ARG_SOURCES})
-  target_link_libraries(${nom} PRIVATE nuv_commun_essai nuv_test_main_mpi)
-  nuv_entetes_precompilees(${nom})
+  cmake_parse_arguments(ARG "SEUL" "PARTIES" "NP;SOURCES;INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
+  set(seul "")
+  if(ARG_SEUL)
+    set(seul ${nom})
+  endif()
+  nuv_programme_essais(MPI "${seul}" programme)
+  nuv_ajoute_au_programme(${programme} MPI SOURCES ${ARG_SOURCES} INCLUDES ${ARG_INCLUDES} LIBRAIRIES ${ARG_LIBRAIRIES}
+                          DEFINITIONS ${ARG_DEFINITIONS} DEPENDANCES ${ARG_DEPENDANCES})
   foreach(np ${ARG_NP})
-    nuv_enregistre_parties(${nom} ${np} "${ARG_PARTIES}")
+    nuv_enregistre_parties(${nom} ${programme} "${ARG_SOURCES}" ${np} "${ARG_PARTIES}")
   endforeach()
 endfunction()
 

@@ -30,7 +30,10 @@ scripts/verifie_couches.sh
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# Twice as many tests as cores: a test spends much of its time starting
-# processes and waiting on MPI's start-up and shutdown, and the cores would
-# idle meanwhile (on 2 cores, 16% less wall time under load).
-ctest --test-dir "$construction" --output-on-failure -j "$((2 * $(nproc)))" "$@"
+# Four test processes per core, 32 at most: a test spends much of its time
+# starting processes and waiting on MPI's start-up and shutdown, and the
+# cores would idle meanwhile. Each process of the test build holds a few
+# hundred megabytes, hence the bound.
+paralleles=$((4 * $(nproc)))
+if [ "$paralleles" -gt 32 ]; then paralleles=32; fi
+ctest --test-dir "$construction" --output-on-failure -j "$paralleles" "$@"

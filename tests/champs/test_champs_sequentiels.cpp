@@ -3,6 +3,7 @@
 // value sets, the differential operators on linear fields, the changes of
 // support and the tensor operations.
 #include "champs/sequentiel/ChampsSequentiels.h"
+#include "OutilsSimplexChamp.h"
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
@@ -72,20 +73,6 @@ void remplitLignes(Champ& c, const std::vector<double>& bloc)
 std::vector<double> bloc(const Champ& c, int k)
 {
   return std::vector<double>(c.getValeursEntite(k), c.getValeursEntite(k) + c.getNbComposantes());
-}
-
-std::vector<double> valeursDe(const SimplexChampDefaut& s, int nombre)
-{
-  return std::vector<double>(s.getValeursNoeud(0), s.getValeursNoeud(0) + nombre);
-}
-
-std::string sortieDe(const std::function<void()>& f)
-{
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
 }
 
 void procheBloc(const std::vector<double>& obtenu, const std::vector<double>& attendu, double tolerance,

@@ -97,7 +97,7 @@ inline std::string blocMaillageTexte(const DossierPartage& dossier, const Mailla
 }
 
 // The fields of the loop (model "Champs") with the given time settings.
-std::string blocTemps(double pas, double fin)
+inline std::string blocTemps(double pas, double fin)
 {
   return "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
          "  { Data= { Champ= { Type= P0C_Scalaire_Par } { Nom= Temps } { Data= 1 1 0.0 } }\n"

@@ -2,8 +2,11 @@
 // tests of the executable. Rank 0 reports to the console as usual, so that the
 // outcome reads once whatever the process count; every other rank prints only
 // its failures, each with its rank, so that a check failing on rank 2 alone
-// still says what failed.
+// still says what failed. The tests run are those of the sources a CTest
+// test names (see SelectionEssais.h).
 #include <petscsys.h>
+
+#include "SelectionEssais.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,8 @@ private:
 int main(int argc, char** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
+  // Every rank sees the same tests: a refusal is the same everywhere.
+  if (!selectionneEssaisDesSources()) return 1;
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) return 1;
   int rang = 0;
   MPI_Comm_rank(PETSC_COMM_WORLD, &rang);

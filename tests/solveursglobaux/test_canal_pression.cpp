@@ -32,7 +32,7 @@ struct CasCanal {
   double entree, sortie;
 };
 
-class Canal : public ::testing::TestWithParam<CasCanal> {
+class CanalPression : public ::testing::TestWithParam<CasCanal> {
 protected:
   void SetUp() override
   {
@@ -43,7 +43,7 @@ protected:
 
 bool proche(double a, double b) { return std::fabs(a - b) < 1e-12; }
 
-TEST_P(Canal, FluxDePoiseuille)
+TEST_P(CanalPression, FluxDePoiseuille)
 {
   const CasCanal& c = GetParam();
   const int n = 8;
@@ -123,7 +123,7 @@ TEST_P(Canal, FluxDePoiseuille)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, Canal,
+INSTANTIATE_TEST_SUITE_P(Cas, CanalPression,
                          ::testing::Values(CasCanal{"repos", 2.5, 2.5}, CasCanal{"poiseuille", 3.0, 1.0},
                                            CasCanal{"poiseuille_inverse", -1.0, 0.5}),
                          [](const ::testing::TestParamInfo<CasCanal>& i) { return std::string(i.param.nom); });
