@@ -166,25 +166,26 @@ else()
   set(NUV_LOT_ESSAIS 1 CACHE STRING "Sources per compile unit of a test program")
 endif()
 
-# Name of the calling folder's test program of kind <genre> (SEQ or MPI), or
-# of test <seul>'s own program when given.
-function(nuv_programme_essais genre seul variable)
+# Name of the calling folder's test program of kind <genre> (SEQ or MPI), or,
+# when <seul> is true, of test <nom>'s own program.
+function(nuv_programme_essais genre seul nom variable)
   file(RELATIVE_PATH dossier ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(MAKE_C_IDENTIFIER "${dossier}" dossier)
-  set(nom essais_${dossier})
+  set(programme essais_${dossier})
   if(seul)
-    string(APPEND nom _${seul})
+    string(APPEND programme _${nom})
   elseif(genre STREQUAL "MPI")
-    string(APPEND nom _mpi)
+    string(APPEND programme _mpi)
   endif()
-  set(${variable} ${nom} PARENT_SCOPE)
+  set(${variable} ${programme} PARENT_SCOPE)
 endfunction()
 
-# Adds <sources> and the options of a nuv_test or nuv_test_mpi to program
-# <programme> of the calling folder, of kind <genre>; the programs are made
-# when the folder's CMakeLists.txt has been read (nuv_cree_programmes_essais).
+# Adds the SOURCES and the options of a nuv_test or nuv_test_mpi (its other
+# arguments are ignored here) to program <programme> of the calling folder, of
+# kind <genre>; the programs are made when the folder's CMakeLists.txt has
+# been read (nuv_cree_programmes_essais).
 function(nuv_ajoute_au_programme programme genre)
-  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
+  cmake_parse_arguments(ARG "SEUL" "PARTIES" "NP;SOURCES;INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
   get_property(programmes DIRECTORY PROPERTY NUV_PROGRAMMES_ESSAIS)
   if(NOT programmes)
     cmake_language(DEFER CALL nuv_cree_programmes_essais)
@@ -255,25 +256,15 @@ endfunction()
 
 function(nuv_test nom)
   cmake_parse_arguments(ARG "SEUL" "PARTIES" "INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
-  set(seul "")
-  if(ARG_SEUL)
-    set(seul ${nom})
-  endif()
-  nuv_programme_essais(SEQ "${seul}" programme)
-  nuv_ajoute_au_programme(${programme} SEQ SOURCES ${ARG_UNPARSED_ARGUMENTS} INCLUDES ${ARG_INCLUDES}
-                          LIBRAIRIES ${ARG_LIBRAIRIES} DEFINITIONS ${ARG_DEFINITIONS} DEPENDANCES ${ARG_DEPENDANCES})
+  nuv_programme_essais(SEQ "${ARG_SEUL}" ${nom} programme)
+  nuv_ajoute_au_programme(${programme} SEQ ${ARGN} SOURCES ${ARG_UNPARSED_ARGUMENTS})
   nuv_enregistre_parties(${nom} ${programme} "${ARG_UNPARSED_ARGUMENTS}" "" "${ARG_PARTIES}")
 endfunction()
 
 function(nuv_test_mpi nom)
   cmake_parse_arguments(ARG "SEUL" "PARTIES" "NP;SOURCES;INCLUDES;LIBRAIRIES;DEFINITIONS;DEPENDANCES" ${ARGN})
-  set(seul "")
-  if(ARG_SEUL)
-    set(seul ${nom})
-  endif()
-  nuv_programme_essais(MPI "${seul}" programme)
-  nuv_ajoute_au_programme(${programme} MPI SOURCES ${ARG_SOURCES} INCLUDES ${ARG_INCLUDES} LIBRAIRIES ${ARG_LIBRAIRIES}
-                          DEFINITIONS ${ARG_DEFINITIONS} DEPENDANCES ${ARG_DEPENDANCES})
+  nuv_programme_essais(MPI "${ARG_SEUL}" ${nom} programme)
+  nuv_ajoute_au_programme(${programme} MPI ${ARGN})
   foreach(np ${ARG_NP})
     nuv_enregistre_parties(${nom} ${programme} "${ARG_SOURCES}" ${np} "${ARG_PARTIES}")
   endforeach()
