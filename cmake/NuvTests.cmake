@@ -160,10 +160,13 @@ endfunction()
 # library is not compiled in batches either (a rebuild after one change stays
 # short); otherwise the units share the headers and the templates their
 # sources instantiate, and a folder's tests compile in about half the time.
-if(NUV_UNITE)
-  set(NUV_LOT_ESSAIS 8 CACHE STRING "Sources per compile unit of a test program")
-else()
-  set(NUV_LOT_ESSAIS 1 CACHE STRING "Sources per compile unit of a test program")
+# -DNUV_LOT_ESSAIS=<n> sets it.
+if(NOT DEFINED NUV_LOT_ESSAIS)
+  if(NUV_UNITE)
+    set(NUV_LOT_ESSAIS 8)
+  else()
+    set(NUV_LOT_ESSAIS 1)
+  endif()
 endif()
 
 # Name of the calling folder's test program of kind <genre> (SEQ or MPI), or,
