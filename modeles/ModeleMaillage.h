@@ -14,6 +14,7 @@
 #include "modeles/ModeleDeChamps.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -147,6 +148,23 @@ protected:
   // external field when `ancien` was one; the slot takes it and `ancien` is
   // deleted.
   void remplaceChampTransporte(Champ_Par** slot, Champ_Par* nouveau);
+  // The field replacement rule of every mesh change, over the own fields of
+  // the models on the mesh (this model's, then each dependent's, in name
+  // order) that live on `ancien`: a field of one value for the whole domain
+  // ("P0C") keeps its object and value and only moves to `nouveau`; any other
+  // for which `concerne` holds is made again on `nouveau` (type, name,
+  // components, surface flag), filled by `remplit` (old field, new field)
+  // with its ghosts then refreshed, or left at zero without `remplit`, and
+  // takes the old field's place (remplaceChampTransporte). Collective when
+  // `remplit` is given.
+  void remplaceChamps(const Partitionnement* ancien, Partitionnement* nouveau,
+                      const std::function<bool(const Champ_Par&)>& concerne,
+                      const std::function<void(Champ_Par&, Champ_Par&)>& remplit);
+  // The end of every mesh change: partitionnementNouveau becomes the model's
+  // (through entry 1 of the table of partitionings in "Partition_Externe"
+  // mode), the old one is deleted with its meshes, and the working members
+  // are reset.
+  void installePartitionnementNouveau();
 
   // Working members of a remeshing, null outside it: the mesh before, the
   // mesh being made and the partitioning that will hold it.
