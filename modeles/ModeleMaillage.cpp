@@ -208,6 +208,8 @@ void ModeleMaillage::litPartitionnement(ManagerDeFichier& p)
 
 ModeleMaillage::~ModeleMaillage()
 {
+  delete maillageAncien;
+  delete maillageMigre;
   if (originePartitionnement == 0) delete partitionnement;
 }
 

@@ -112,6 +112,32 @@ public:
   // located on the old mesh's boundary faces, every other node 0. Returns 0.
   int transporteChampsSurfaciques(const int* premiers, const int* fins);
   const std::vector<double>& donneQualitesRemaillage() const { return qualitesRemaillage; }
+
+  // --- Repartitioning -------------------------------------------------------
+  //
+  // Moves elements between processes with the interactive migration, whose
+  // master reads its answers from `reponses`, so that the parts are balanced
+  // again; the nodes of poor elements (or the nodes an "ABloquer" field
+  // marks) weigh 10 in the migration. The migrated mesh replaces the old one
+  // in a new partitioning, every dependent's fields follow by the origin
+  // tables, and the dependents are told (ApresRepartitionnement). Collective.
+  void repartitionne(std::istream& reponses);
+  // Moves the fields of every model on the mesh (this model first) from
+  // maillageAncien onto the new partitioning, entity by entity through the
+  // origin tables of maillageAncien (destinations) and maillageMigre
+  // (origins); an entity that stays is copied without a message. Every count
+  // is checked against the senders' announcement: an impossible one stops
+  // every process. Then tells the models (ApresRepartitionnement).
+  // Collective.
+  void transfereChampsApresMigration();
+  // The constraint weights of `m` (QualiteN: 1 free, 10 constrained) from the
+  // element qualities ("Qualite", else the last remeshing's), under the
+  // threshold "QualiteMin" (default 0.2 above two dimensions, else 0.5) or
+  // from the "ABloquer" node field; only the interface nodes keep a
+  // constraint when more than a tenth of the nodes carry one. Nothing without
+  // qualities. Returns the mean constrained fraction over the processes (-1
+  // without qualities). Collective.
+  double contraintNoeuds(KvPartitionnement::MaillageT& m);
   int donneNbTransferts() const { return nbTransferts; }
 
   // The mesher entries a remeshing calls, the in-house mesher's by default;
@@ -171,6 +197,11 @@ protected:
   KvPartitionnement::MaillageT* maillageCourant = nullptr;
   KvPartitionnement::MaillageT* maillageNouveau = nullptr;
   Partitionnement* partitionnementNouveau = nullptr;
+  // Working meshes of a repartitioning, owned by the model and null outside
+  // it: the copy of the mesh before (source of the field values, reference
+  // of the migration) and the copy that migrates.
+  KvPartitionnement::MaillageT* maillageAncien = nullptr;
+  KvPartitionnement::MaillageT* maillageMigre = nullptr;
 
   // The settings stay readable by derived mesh models; the adaptation
   // operations change them in place.
@@ -239,6 +270,11 @@ protected:
 };
 
 void enregistreModeleMaillage();
+
+// The root's line on the mean constrained fraction `fraction` of a
+// repartitioning; true when it is above a tenth, so that only the interface
+// nodes keep their constraint.
+bool annonceNoeudsContraints(double fraction);
 
 // Removes from the mesher's result the nodes that no element uses, except
 // frozen ones (negative state: kept, with a warning line), renumbering the
