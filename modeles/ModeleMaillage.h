@@ -158,6 +158,9 @@ public:
   double donneDilatation() const { return dilatation; }
 
 protected:
+  // Prototype constructor of a derived mesh model: hands the tag and the
+  // class's type name on, printing nothing.
+  ModeleMaillage(Exemplaire e, const char* type) : ModeleDeChamps(e, type) {}
   // The fields of every model whose fields live on this mesh: this model's,
   // then each dependent's once, in the dependents' order.
   std::vector<ModeleDeChamps*> modelesAChamps();

@@ -100,17 +100,19 @@ public:
     // The count message: every sender announces what it sends. A receive is
     // sized by what this process expects only when the sender agrees.
     const Vois annonces(voisDepart.get());
-    if (erreur.tellp() == 0) {
-      const int n = std::max(annonces.donneNbVois(), voisArrivee->donneNbVois());
-      for (int k = 0; k < n && erreur.tellp() == 0; ++k) {
-        const int p = k < annonces.donneNbVois() ? annonces.donneVoisin(k) : voisArrivee->donneVoisin(k);
-        const int annonce = annonces.positionRang(p) >= 0 ? annonces.donneNombre(annonces.positionRang(p)) : 0;
-        const int attendu = voisArrivee->positionRang(p) >= 0 ? voisArrivee->donneNombre(voisArrivee->positionRang(p)) : 0;
-        if (annonce != attendu)
+    auto compare = [&](const Vois& a, const Vois& b, bool annoncesDabord) {
+      for (int k = 0; k < a.donneNbVois() && erreur.tellp() == 0; ++k) {
+        const int p = a.donneVoisin(k), j = b.positionRang(p);
+        const int deA = a.donneNombre(k), deB = j >= 0 ? b.donneNombre(j) : 0;
+        if (deA != deB)
           erreur << "Erreur : transfereChampsApresMigration : processus " << rang << " : le processus " << p
-                 << " annonce " << annonce << " " << nomGenreMigration(s) << ", " << attendu
-                 << " attendus selon les origines\n";
+                 << " annonce " << (annoncesDabord ? deA : deB) << " " << nomGenreMigration(s) << ", "
+                 << (annoncesDabord ? deB : deA) << " attendus selon les origines\n";
       }
+    };
+    if (erreur.tellp() == 0) {
+      compare(annonces, *voisArrivee, true);
+      compare(*voisArrivee, annonces, false);
     }
 
     // Arrival order: per sender, the new entities by increasing origin
