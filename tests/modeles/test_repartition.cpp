@@ -16,11 +16,13 @@
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "parallele/partitionnement/TablePartitionnements.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -298,4 +300,44 @@ TEST(Repartition, PoidsDeContrainte)
       }
     });
   }
+}
+
+// "Sauvegarde": every process writes "<model>_<rank>" beside the run, a
+// domain that reads back as the balanced mesh, without a line on the
+// console. A model on entry 3 of the table of partitionings ends on entry 1,
+// entry 3 empty.
+TEST(Repartition, SauvegardeEtTable)
+{
+  enregistrePorteurRepartition();
+  SansBavardage silence;
+  DossierPartage dossier;
+  const std::filesystem::path avant = std::filesystem::current_path();
+  std::filesystem::current_path(dossier.chemin);
+  const MaillageGenere& g = rectangle();
+  PartieEssai partie = partieDe(g, repartitionInegale(g.nbLignes() - g.nbFaces, nbProcsEssai()), rangEssai());
+  enregistrePartitionnement(new Partitionnement(partie.maillage.release(), 0, true), 3);
+  std::string texte = donneesRepartition(dossier, {}, g, "", "", "{ Champ= { Type= P1_Scalaire_Par } { Nom= X } }");
+  texte.replace(texte.find("{ HAdaptation= "), 0, "{ Partitionnement= { Sauvegarde= 1 } } ");
+  const std::size_t debut = texte.find("{ Mpar= ");
+  texte.replace(debut, texte.find('}', debut) + 1 - debut, "{ Partition_Externe= 3 }");
+  lanceCas(dossier, texte, [&] {
+    std::istringstream reponses(reponsesEquilibre);
+    const std::string sortie = capture([&] { modeleRepartition().repartitionne(reponses); });
+    const std::string base = "Maillage_" + std::to_string(rangEssai());
+    EXPECT_EQ(sortie.find(base), std::string::npos) << sortie;
+    EXPECT_EQ(sortie.find("Sauvegarde"), std::string::npos) << sortie;
+    EXPECT_EQ(donnePartitionnement(3), nullptr);
+    EXPECT_EQ(donnePartitionnement(1), modeleRepartition().donnePartitionnementPropre());
+    const MaillageT& m = *modeleRepartition().donnePartitionnementPropre()->donneMaillage();
+    MaillageT relu(std::string("Maillage"));
+    ASSERT_EQ(relu.donneNbNoeuds(), m.donneNbNoeuds());
+    ASSERT_EQ(relu.donneNbEntites(ELEMENTS), m.donneNbEntites(ELEMENTS));
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k)
+      for (int j = 0; j < 2; ++j) EXPECT_EQ(relu.donneCoordonneesNoeud(k)[j], m.donneCoordonneesNoeud(k)[j]);
+    EXPECT_TRUE(std::filesystem::exists(base + ".Kwd"));
+  });
+  std::filesystem::current_path(avant);
+  Partitionnement* dernier = donnePartitionnement(1);
+  oubliePartitionnement(dernier);
+  delete dernier;
 }
