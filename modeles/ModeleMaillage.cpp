@@ -208,6 +208,8 @@ void ModeleMaillage::litPartitionnement(ManagerDeFichier& p)
 
 ModeleMaillage::~ModeleMaillage()
 {
+  delete maillageAncien;
+  delete maillageMigre;
   if (originePartitionnement == 0) delete partitionnement;
 }
 
@@ -382,31 +384,10 @@ void ModeleMaillage::recreeChamps(double& temps, const Partitionnement* ancien)
   drapeauxNoeuds.clear();
   drapeauxElements.clear();
   ++nbTransferts;
-  for (ModeleDeChamps* modele : modelesAChamps())
-    for (Champ_Par** slot : modele->donneSlotsChampsPropres()) {
-      Champ_Par* champ = *slot;
-      // Only the fields of the replaced mesh: a field this model keeps on
-      // another model's mesh stays as it is.
-      if (!champ || champ->getPartitionnement() != ancien) continue;
-      // One value for the whole domain keeps its value, on the partitioning
-      // that replaces the old one, which may be deleted next.
-      if (champ->estConstant()) {
-        champ->setPartitionnement(partitionnement);
-        continue;
-      }
-      Champ_Par* nouveau = creeChamp_ParVide(partitionnement, champ->getType(), champ->donneNom(),
-                                             champ->getNbComposantes(), champ->getSurfacique());
-      if (!nouveau)
-        ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
-                     champ->donneNom(), modele->donneNom());
-      // A field shared with the embedding program shares its new array.
-      if (champ->getModeStockage() == 2) {
-        enregistreChampExterne(nouveau->donneNom(), nouveau->getValeurs());
-        nouveau->setModeStockage(2);
-      }
-      *slot = nouveau;
-      delete champ;
-    }
+  // Only the fields of the replaced mesh: a field this model keeps on
+  // another model's mesh stays as it is. The new fields start at zero.
+  remplaceChamps(
+      ancien, partitionnement, [](const Champ_Par&) { return true; }, nullptr);
   temps += MPI_Wtime() - debut;
 }
 

@@ -14,6 +14,7 @@
 #include "modeles/ModeleDeChamps.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -111,6 +112,32 @@ public:
   // located on the old mesh's boundary faces, every other node 0. Returns 0.
   int transporteChampsSurfaciques(const int* premiers, const int* fins);
   const std::vector<double>& donneQualitesRemaillage() const { return qualitesRemaillage; }
+
+  // --- Repartitioning -------------------------------------------------------
+  //
+  // Moves elements between processes with the interactive migration, whose
+  // master reads its answers from `reponses`, so that the parts are balanced
+  // again; the nodes of poor elements (or the nodes an "ABloquer" field
+  // marks) weigh 10 in the migration. The migrated mesh replaces the old one
+  // in a new partitioning, every dependent's fields follow by the origin
+  // tables, and the dependents are told (ApresRepartitionnement). Collective.
+  void repartitionne(std::istream& reponses);
+  // Moves the fields of every model on the mesh (this model first) from
+  // maillageAncien onto the new partitioning, entity by entity through the
+  // origin tables of maillageAncien (destinations) and maillageMigre
+  // (origins); an entity that stays is copied without a message. Every count
+  // is checked against the senders' announcement: an impossible one stops
+  // every process. Then tells the models (ApresRepartitionnement).
+  // Collective.
+  void transfereChampsApresMigration();
+  // The constraint weights of `m` (QualiteN: 1 free, 10 constrained) from the
+  // element qualities ("Qualite", else the last remeshing's), under the
+  // threshold "QualiteMin" (default 0.2 above two dimensions, else 0.5) or
+  // from the "ABloquer" node field; only the interface nodes keep a
+  // constraint when more than a tenth of the nodes carry one. Nothing without
+  // qualities. Returns the mean constrained fraction over the processes (-1
+  // without qualities). Collective.
+  double contraintNoeuds(KvPartitionnement::MaillageT& m);
   int donneNbTransferts() const { return nbTransferts; }
 
   // The mesher entries a remeshing calls, the in-house mesher's by default;
@@ -131,6 +158,9 @@ public:
   double donneDilatation() const { return dilatation; }
 
 protected:
+  // Prototype constructor of a derived mesh model: hands the tag and the
+  // class's type name on, printing nothing.
+  ModeleMaillage(Exemplaire e, const char* type) : ModeleDeChamps(e, type) {}
   // The fields of every model whose fields live on this mesh: this model's,
   // then each dependent's once, in the dependents' order.
   std::vector<ModeleDeChamps*> modelesAChamps();
@@ -147,12 +177,34 @@ protected:
   // external field when `ancien` was one; the slot takes it and `ancien` is
   // deleted.
   void remplaceChampTransporte(Champ_Par** slot, Champ_Par* nouveau);
+  // The field replacement rule of every mesh change, over the own fields of
+  // the models on the mesh (this model's, then each dependent's, in name
+  // order) that live on `ancien`: a field of one value for the whole domain
+  // ("P0C") keeps its object and value and only moves to `nouveau`; any other
+  // for which `concerne` holds is made again on `nouveau` (type, name,
+  // components, surface flag), filled by `remplit` (old field, new field)
+  // with its ghosts then refreshed, or left at zero without `remplit`, and
+  // takes the old field's place (remplaceChampTransporte). Collective when
+  // `remplit` is given.
+  void remplaceChamps(const Partitionnement* ancien, Partitionnement* nouveau,
+                      const std::function<bool(const Champ_Par&)>& concerne,
+                      const std::function<void(Champ_Par&, Champ_Par&)>& remplit);
+  // The end of every mesh change: partitionnementNouveau becomes the model's
+  // (through entry 1 of the table of partitionings in "Partition_Externe"
+  // mode), the old one is deleted with its meshes, and the working members
+  // are reset.
+  void installePartitionnementNouveau();
 
   // Working members of a remeshing, null outside it: the mesh before, the
   // mesh being made and the partitioning that will hold it.
   KvPartitionnement::MaillageT* maillageCourant = nullptr;
   KvPartitionnement::MaillageT* maillageNouveau = nullptr;
   Partitionnement* partitionnementNouveau = nullptr;
+  // Working meshes of a repartitioning, owned by the model and null outside
+  // it: the copy of the mesh before (source of the field values, reference
+  // of the migration) and the copy that migrates.
+  KvPartitionnement::MaillageT* maillageAncien = nullptr;
+  KvPartitionnement::MaillageT* maillageMigre = nullptr;
 
   // The settings stay readable by derived mesh models; the adaptation
   // operations change them in place.
@@ -221,6 +273,11 @@ protected:
 };
 
 void enregistreModeleMaillage();
+
+// The root's line on the mean constrained fraction `fraction` of a
+// repartitioning; true when it is above a tenth, so that only the interface
+// nodes keep their constraint.
+bool annonceNoeudsContraints(double fraction);
 
 // Removes from the mesher's result the nodes that no element uses, except
 // frozen ones (negative state: kept, with a warning line), renumbering the

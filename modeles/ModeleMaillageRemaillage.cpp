@@ -132,6 +132,22 @@ int compactX_maillage(ModeleMaillage*, MaillageRemailleur* m)
   return retires;
 }
 
+void ModeleMaillage::installePartitionnementNouveau()
+{
+  // The holders of the member's address read the new partitioning at once.
+  Partitionnement* ancien = partitionnement;
+  if (originePartitionnement == 2) {
+    oubliePartitionnement(ancien);
+    enregistrePartitionnement(partitionnementNouveau, 1);
+    partitionnement = ::donnePartitionnement(1);
+  } else {
+    partitionnement = partitionnementNouveau;
+  }
+  delete ancien;
+  maillageCourant = maillageNouveau = nullptr;
+  partitionnementNouveau = nullptr;
+}
+
 void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 {
   // The copy that becomes the new mesh.
@@ -265,19 +281,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   partitionnementNouveau->setAPartitionner(0);
   partitionnementNouveau->effectue();
 
-  // Replacement: the holders of the member's address read the new
-  // partitioning at once.
-  Partitionnement* ancien = partitionnement;
-  if (originePartitionnement == 2) {
-    oubliePartitionnement(ancien);
-    enregistrePartitionnement(partitionnementNouveau, 1);
-    partitionnement = ::donnePartitionnement(1);
-  } else {
-    partitionnement = partitionnementNouveau;
-  }
-  delete ancien;
-  maillageCourant = maillageNouveau = nullptr;
-  partitionnementNouveau = nullptr;
+  installePartitionnementNouveau();
 
   if (temps) temps[0] += MPI_Wtime() - debut;
 }

@@ -128,6 +128,36 @@ void ModeleMaillage::remplaceChampTransporte(Champ_Par** slot, Champ_Par* nouvea
   delete ancien;
 }
 
+void ModeleMaillage::remplaceChamps(const Partitionnement* ancien, Partitionnement* nouveau,
+                                    const std::function<bool(const Champ_Par&)>& concerne,
+                                    const std::function<void(Champ_Par&, Champ_Par&)>& remplit)
+{
+  // Name order: every process meets the fields, and their exchanges, in the
+  // same order.
+  for (ModeleDeChamps* modele : modelesAChamps())
+    for (Champ_Par** slot : slotsParNom(modele)) {
+      Champ_Par* champ = *slot;
+      if (!champ || champ->getPartitionnement() != ancien) continue;
+      // One value for the whole domain keeps its value; it only moves to the
+      // new partitioning, since the old one is deleted next.
+      if (champ->estConstant() || typeContient(champ, "P0C")) {
+        champ->setPartitionnement(nouveau);
+        continue;
+      }
+      if (!concerne(*champ)) continue;
+      Champ_Par* refait = creeChamp_ParVide(nouveau, champ->getType(), champ->donneNom(), champ->getNbComposantes(),
+                                            champ->getSurfacique());
+      if (!refait)
+        ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
+                     champ->donneNom(), modele->donneNom());
+      if (remplit) {
+        remplit(*champ, *refait);
+        refait->miseAJourRecouvrement();
+      }
+      remplaceChampTransporte(slot, refait);
+    }
+}
+
 void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, const int* finsDonnes)
 {
   const double debut = MPI_Wtime();
@@ -136,7 +166,6 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
                  nom.c_str());
   MaillageT& ancien = *maillageCourant;
   const MaillageT& nouveau = *partitionnementNouveau->donneMaillage();
-  const Partitionnement* partitionnementAncien = partitionnement;
 
   // Ranges by entity kind (0 nodes, 1 elements).
   const std::array<int, 2> premiersDefaut{1, 0};
@@ -153,38 +182,22 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
   drapeauxElements.clear();
   ++nbTransferts;
 
-  // Every field of the old mesh, model after model, in name order.
+  // Every field of the old mesh, located once per kind. Node surface fields
+  // follow on the boundary (transporteChampsSurfaciques); other surface
+  // fields carry no value: they start again empty.
   std::array<CacheLocalisation, 2> caches;
-  const std::vector<ModeleDeChamps*> modeles = modelesAChamps();
-  for (ModeleDeChamps* modele : modeles)
-    for (Champ_Par** slot : slotsParNom(modele)) {
-      Champ_Par* champ = *slot;
-      if (!champ || champ->getPartitionnement() != partitionnementAncien) continue;
-      // One value for the whole domain keeps its value; it only moves to the
-      // new partitioning, since the old one is deleted next.
-      if (champ->estConstant() || typeContient(champ, "P0C")) {
-        champ->setPartitionnement(partitionnementNouveau);
-        continue;
-      }
-      // Node surface fields follow on the boundary (transporteChampsSurfaciques).
-      if (champ->getSurfacique() != 0 && typeContient(champ, "P1")) continue;
-      Champ_Par* transporte = creeChamp_ParVide(partitionnementNouveau, champ->getType(), champ->donneNom(),
-                                                champ->getNbComposantes(), champ->getSurfacique());
-      if (!transporte)
-        ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
-                     champ->donneNom(), modele->donneNom());
-      // Other surface fields carry no value: they start again empty.
-      if (champ->getSurfacique() == 0) {
-        champ->miseAJourRecouvrement();
-        const int k = transporte->getEntite();
+  remplaceChamps(
+      partitionnement, partitionnementNouveau,
+      [](const Champ_Par& champ) { return !(champ.getSurfacique() != 0 && typeContient(&champ, "P1")); },
+      [&](Champ_Par& champ, Champ_Par& transporte) {
+        if (champ.getSurfacique() != 0) return;
+        champ.miseAJourRecouvrement();
+        const int k = transporte.getEntite();
         if (!caches[k].fait)
           localise(caches[k], ancien, nouveau, k == 0 ? NOEUDS : ELEMENTS, premiers[k], fins[k], transportOptionInOut,
                    nullptr, true);
-        remplit(*transporte, *champ, caches[k], premiers[k], fins[k]);
-        transporte->miseAJourRecouvrement();
-      }
-      remplaceChampTransporte(slot, transporte);
-    }
+        remplit(transporte, champ, caches[k], premiers[k], fins[k]);
+      });
 
   // The published fields describe the new mesh, the boundary-node flag
   // included, which the surface transfer reads.
@@ -195,7 +208,8 @@ void ModeleMaillage::transporteChamps(double* temps, const int* premiersDonnes, 
 
   if (aDesChampsSurfaciques()) transporteChampsSurfaciques(premiers, fins);
 
-  for (ModeleDeChamps* modele : modeles) modele->ApresRemaillage(maillageCourant, partitionnementNouveau->donneMaillage());
+  for (ModeleDeChamps* modele : modelesAChamps())
+    modele->ApresRemaillage(maillageCourant, partitionnementNouveau->donneMaillage());
 
   ancien.detruitLocalisation();
   if (temps) *temps += MPI_Wtime() - debut;
@@ -218,8 +232,6 @@ int ModeleMaillage::transporteChampsSurfaciques(const int* premiers, const int* 
 {
   MaillageT& ancien = *maillageCourant;
   const MaillageT& nouveau = *partitionnementNouveau->donneMaillage();
-  const Partitionnement* partitionnementAncien = partitionnement;
-
   // The old mesh's boundary faces.
   ancien.creeLocalisation(transportMethode, transportBrique, "Surface", static_cast<int>(transportTailleMax),
                           transportEpsilon);
@@ -234,27 +246,17 @@ int ModeleMaillage::transporteChampsSurfaciques(const int* premiers, const int* 
     bord = temporaire.get();
   }
 
-  // Node surface fields, model after model, in name order.
+  // Node surface fields: positions on the boundary, by the locator's
+  // nearest-face search (mode 5).
   CacheLocalisation cache;
-  for (ModeleDeChamps* modele : modelesAChamps())
-    for (Champ_Par** slot : slotsParNom(modele)) {
-      Champ_Par* champ = *slot;
-      if (!champ || champ->getPartitionnement() != partitionnementAncien || champ->getSurfacique() == 0 ||
-          !typeContient(champ, "P1") || champ->estConstant() || typeContient(champ, "P0C"))
-        continue;
-      champ->miseAJourRecouvrement();
-      Champ_Par* transporte = creeChamp_ParVide(partitionnementNouveau, champ->getType(), champ->donneNom(),
-                                                champ->getNbComposantes(), champ->getSurfacique());
-      if (!transporte)
-        ErreurFatale("Erreur : le champ %s du modele %s ne peut etre recree sur le nouveau maillage\n",
-                     champ->donneNom(), modele->donneNom());
-      // Positions on the boundary: the locator's nearest-face search (mode 5).
-      if (!cache.fait)
-        localise(cache, ancien, nouveau, NOEUDS, premiers[0], fins[0], 5, bord->getValeurs(), false);
-      remplit(*transporte, *champ, cache, premiers[0], fins[0]);
-      transporte->miseAJourRecouvrement();
-      remplaceChampTransporte(slot, transporte);
-    }
+  remplaceChamps(
+      partitionnement, partitionnementNouveau,
+      [](const Champ_Par& champ) { return champ.getSurfacique() != 0 && typeContient(&champ, "P1"); },
+      [&](Champ_Par& champ, Champ_Par& transporte) {
+        champ.miseAJourRecouvrement();
+        if (!cache.fait) localise(cache, ancien, nouveau, NOEUDS, premiers[0], fins[0], 5, bord->getValeurs(), false);
+        remplit(transporte, champ, cache, premiers[0], fins[0]);
+      });
 
   ancien.detruitLocalisation();
   return 0;

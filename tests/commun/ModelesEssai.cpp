@@ -383,6 +383,68 @@ void ModeleEssaiRemaillage::Resoudre()
   if (estProcesseurMaitre()) std::printf("Remaillage fait\n");
 }
 
+ModeleEssaiRepartition::ModeleEssaiRepartition(Exemplaire e) : Modele(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEssaiRepartition::ModeleEssaiRepartition(ManagerDeFichier* bloc_) : Modele(bloc_)
+{
+  if (bloc->existeCle("Data.Maillage")) bloc->lireCleFormatee(nomMaillage, "Data.Maillage");
+  if (bloc->existeCle("Data.Reponses")) bloc->lireCleFormatee(reponses, "Data.Reponses");
+}
+
+void ModeleEssaiRepartition::Resoudre()
+{
+  auto* maillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomMaillage.c_str()));
+  if (!maillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s attend dans Data.Maillage un ModeleMaillage\n",
+                         nom.c_str());
+  // Only the master reads the answers.
+  std::ifstream fichier;
+  std::istringstream vide;
+  if (!reponses.empty() && estProcesseurMaitre()) fichier.open(reponses);
+  maillage->repartitionne(reponses.empty() ? static_cast<std::istream&>(vide) : fichier);
+  if (estProcesseurMaitre()) std::printf("Repartitionnement fait\n");
+}
+
+ModeleEssaiOriginesFaussees::ModeleEssaiOriginesFaussees(Exemplaire e) : ModeleMaillage(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEssaiOriginesFaussees::ModeleEssaiOriginesFaussees(ManagerDeFichier* bloc_) : ModeleMaillage(bloc_)
+{
+  if (bloc->existeCle("Data.Faute")) bloc->lireCleFormatee(faute, "Data.Faute");
+}
+
+void ModeleEssaiOriginesFaussees::Resoudre()
+{
+  using KvPartitionnement::ELEMENTS;
+  using KvPartitionnement::NOEUDS;
+  KvPartitionnement::MaillageT& m = *partitionnement->donneMaillage();
+  const int r = contexteParallele->donneRang(), P = contexteParallele->donneNbProcesseurs();
+  maillageAncien = m.dupliqueAvecInverse(2);
+  maillageMigre = m.dupliqueAvecInverse(2);
+  for (int s : {NOEUDS, ELEMENTS}) {
+    KvPartitionnement::PairOO<int, int>* origines = maillageMigre->donneOrigine(s);
+    KvPartitionnement::PairOO<int, int>* destinations = maillageAncien->donneOrigine(s);
+    const int fin = maillageMigre->donneIndiceFin(s);
+    for (int i = maillageMigre->donnePremierIndice(s); i < fin; ++i)
+      if (faute == "numeros") {
+        origines[i].fixe(i + fin, r);
+      } else {
+        // Everything leaves for the next process, and comes from it.
+        destinations[i].fixe(i, (r + 1) % P);
+        origines[i].fixe(i, (r + 1) % P);
+      }
+  }
+  maillageNouveau = maillageMigre->dupliqueAvecInverse(2);
+  partitionnementNouveau = new Partitionnement(maillageNouveau, 0, true);
+  transfereChampsApresMigration();
+  if (estProcesseurMaitre()) std::printf("Champs transferes\n");
+}
+
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
@@ -393,4 +455,6 @@ void enregistreModelesEssai()
   new ModeleEssaiMaillage(exemplaire);
   new ModeleEssaiFichier(exemplaire);
   new ModeleEssaiRemaillage(exemplaire);
+  new ModeleEssaiRepartition(exemplaire);
+  new ModeleEssaiOriginesFaussees(exemplaire);
 }

@@ -16,6 +16,7 @@
 // is decided by.
 
 #include "modeles/ModeleDeChamps.h"
+#include "modeles/ModeleMaillage.h"
 
 #include <string>
 #include <vector>
@@ -171,6 +172,55 @@ public:
 private:
   std::string nomMaillage;
   std::string script;
+};
+
+// EssaiRepartition: stands for the adaptation loop's repartitioning. Its run
+// repartitions once the mesh model named by "Data.Maillage"
+// (ModeleMaillage::repartitionne), the migration reading its answers from the
+// file "Data.Reponses" on the master (an empty stream without the key), then
+// prints "Repartitionnement fait" on the master. A name that is not a mesh
+// model ends the run.
+class ModeleEssaiRepartition : public Modele {
+public:
+  static constexpr const char* nomType = "EssaiRepartition";
+  explicit ModeleEssaiRepartition(Exemplaire e);
+  explicit ModeleEssaiRepartition(ManagerDeFichier* bloc);
+  ModeleEssaiRepartition() = default;
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override {}
+  void Activation() override {}
+  void ResoudreSiActif() override { Resoudre(); }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiRepartition(b); }
+  Modele* Clone() const override { return new ModeleEssaiRepartition(); }
+
+private:
+  std::string nomMaillage;
+  std::string reponses;
+};
+
+// EssaiOriginesFaussees: a mesh model (the block of a ModeleMaillage) whose
+// run stands for a migration that left origin tables the processes disagree
+// on, then moves the fields (transfereChampsApresMigration), which must stop
+// every process. Both working meshes are copies of its mesh; "Data.Faute"
+// chooses the fault: "comptes", every old entity leaves for the next
+// process and every migrated one claims to come from it (which sends to the
+// process after); "numeros", every old entity stays here and every migrated
+// one comes from an entity of this process past its last one.
+class ModeleEssaiOriginesFaussees : public ModeleMaillage {
+public:
+  static constexpr const char* nomType = "EssaiOriginesFaussees";
+  explicit ModeleEssaiOriginesFaussees(Exemplaire e);
+  explicit ModeleEssaiOriginesFaussees(ManagerDeFichier* bloc);
+  ModeleEssaiOriginesFaussees() = default;
+  // The activation order of a mesh model.
+  const char* getType() const override { return ModeleMaillage::nomType; }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiOriginesFaussees(b); }
+  Modele* Clone() const override { return new ModeleEssaiOriginesFaussees(); }
+
+private:
+  std::string faute;
 };
 
 // Registers the test model types (heap prototypes, never deleted).
