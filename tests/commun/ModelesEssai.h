@@ -153,7 +153,8 @@ private:
 // mesh model named by "Data.Maillage" (ModeleMaillage::remaille), with the
 // script file "Data.Script" when given (read when the mesh model reads its
 // script from a file), else an empty stream, then prints "Remaillage fait"
-// on the master. A name that is not a mesh model ends the run.
+// on the master. A name that is not a mesh model ends the run. With
+// "Data.Zone" not 0 it remeshes the marked zone (remailleEtPermute) instead.
 class ModeleEssaiRemaillage : public Modele {
 public:
   static constexpr const char* nomType = "EssaiRemaillage";
@@ -171,6 +172,7 @@ public:
 private:
   std::string nomMaillage;
   std::string script;
+  int zone = 0;
 };
 
 // Registers the test model types (heap prototypes, never deleted).
