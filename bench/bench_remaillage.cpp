@@ -9,7 +9,13 @@
 // one field, against which each further field is compared (goal: at most
 // 0.2x, the location being done once for all fields).
 //
-//   mpirun -np 4 build/bench/bench/bench_remaillage [n [sans-amelioration]]
+// With "zone", the remeshing of a marked zone instead: the elements whose
+// centre lies in the last tenth of the cube along x (about 10 % of every
+// process's part, the slabs being cut along z), against the whole-part
+// remeshing of the same mesh with the same script and fields (goal: at most
+// 0.3x its time).
+//
+//   mpirun -np 4 build/bench/bench/bench_remaillage [n [sans-amelioration|zone]]
 // 6 n^3 tetrahedra, default 51. With "sans-amelioration" the mesher gets the
 // script "f\n" (the shortest run) instead of the improvement script, so that
 // the transfer figures come at a lower cost on a loaded machine.
@@ -20,6 +26,8 @@
 #include "maillage/remailleur/Remailleur.h"
 #include "modeles/Modele.h"
 #include "modeles/ModeleMaillage.h"
+#include "champs/parallele/Champ_Par.h"
+#include "parallele/MaillageT.h"
 #include "parallele/partitionnement/TablePartitionnements.h"
 
 #include <time.h>
@@ -59,30 +67,40 @@ MaillageRemailleur* remailleurChronometre(const MaillageRemailleur* m, const cha
 
 struct Mesure
 {
-  long long elements = 0, elementsApres = 0;
+  long long elements = 0, elementsApres = 0, marques = 0;
   double mur = 0.0, transfert = 0.0, processeur = 0.0;
   double murSeul = 0.0, processeurSeul = 0.0;
   double remaillageSansTransfert = 0.0; // wall, largest over the processes
 };
 
-// One remeshing of the cube in slabs with `nbChamps` P1 fields on it.
-Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAmelioration)
+enum class Operation { Entier, ZoneEntier, Zone };
+
+// One remeshing of the cube in slabs with `nbChamps` P1 fields on it. For the
+// zone comparison both runs carry the marking field and use the built
+// script; Zone remeshes the marked elements only.
+Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAmelioration,
+                    Operation operation = Operation::Entier)
 {
+  const bool marquage = operation != Operation::Entier;
   const MaillageGenere g = generateur::boiteTetraedres(n, n, n, false);
   PartieEssai partie = partieDe(g, tranches(g.nbLignes() - g.nbFaces, bench::nbProcessus()), bench::rang());
   enregistrePartitionnement(new Partitionnement(partie.maillage.release(), 0, true), 1);
 
   std::ostringstream texte;
-  texte << "{ Maillage= { Type= ModeleMaillage } { Partition_Externe= 1 }\n"
-           "  { Data= { HAdaptation= { Transport= { Methode= Logarithmique } "
-           "{ Brique= Boite } } } }\n";
+  texte << "{ Maillage= { Type= ModeleMaillage } { Partition_Externe= 1 }\n";
+  if (marquage) texte << "  { Dependance= { Maillage= Maillage } { Champ= Zone } }\n";
+  texte << "  { Data= { HAdaptation= { Transport= { Methode= Logarithmique } "
+           "{ Brique= Boite } } }\n";
+  if (marquage) texte << "          { HOAdaptation= { PermutationElements= Zone } }\n";
   if (sansAmelioration) texte << "          { Partitionnement= { Scripts= { RemaillageKWD= script } } }\n";
   texte << "} }\n"
            "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=";
   for (int i = 0; i < nbChamps; ++i)
     texte << " { Champ= { Type= P1_Scalaire_Par } { Nom= F" << i << " } { Data= ValeurItem 1 " << i << " } }\n";
+  if (marquage) texte << " { Champ= { Type= P0_Scalaire_Par } { Nom= Zone } }\n";
   texte << " } }\n";
-  const std::string fichier = dossier + "/remaillage_" + std::to_string(nbChamps) + ".kwd";
+  const std::string fichier =
+      dossier + "/remaillage_" + std::to_string(nbChamps) + "_" + std::to_string(static_cast<int>(operation)) + ".kwd";
   if (bench::rang() == 0) std::ofstream(fichier) << texte.str();
   MPI_Barrier(PETSC_COMM_WORLD);
 
@@ -93,7 +111,22 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAm
     miseEnRelationDesModeles();
     activationDesModeles();
     auto* modele = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
-    m.elements = total(modele->donnePartitionnementPropre()->donneMaillage()->nbElementsLocaux());
+    KvPartitionnement::MaillageT& maillage = *modele->donnePartitionnementPropre()->donneMaillage();
+    m.elements = total(maillage.nbElementsLocaux());
+    if (marquage) {
+      // The last tenth along x: centre x > 0.9 n.
+      Champ_Par* zone = *trouveChamp("Zone");
+      long long marques = 0;
+      for (int e = 0; e < maillage.nbElementsLocaux(); ++e) {
+        double centre[3] = {0.0, 0.0, 0.0};
+        maillage.donnePosition(e, KvPartitionnement::ELEMENTS, centre);
+        const bool marque = centre[0] > 0.9 * n;
+        zone->donneValeurs(e)[0] = marque ? 1.0 : 0.0;
+        marques += marque ? 1 : 0;
+      }
+      zone->miseAJourRecouvrement();
+      m.marques = total(marques);
+    }
     ModeleMaillage::EntreesRemailleur avant = ModeleMaillage::entreesRemailleur();
     ModeleMaillage::entreesRemailleur().normal = remailleurChronometre;
     ModeleMaillage::entreesRemailleur().fixeNiveauAffichage = [](int) { remailleurFixeNiveauAffichage(0); };
@@ -101,7 +134,10 @@ Mesure remailleAvec(int n, int nbChamps, const std::string& dossier, bool sansAm
     std::istringstream script("f\n");
     MPI_Barrier(PETSC_COMM_WORLD);
     const double processeur = horloge(CLOCK_PROCESS_CPUTIME_ID);
-    modele->remaille(temps, script);
+    if (operation == Operation::Zone)
+      modele->remailleEtPermute(temps, script);
+    else
+      modele->remaille(temps, script);
     m.processeur = maximum(horloge(CLOCK_PROCESS_CPUTIME_ID) - processeur);
     ModeleMaillage::entreesRemailleur() = avant;
     m.mur = maximum(temps[0]);
@@ -135,7 +171,8 @@ int main(int argc, char** argv)
 {
   const int n = argc > 1 ? std::atoi(argv[1]) : 51;
   const bool sansAmelioration = argc > 2 && std::string(argv[2]) == "sans-amelioration";
-  return bench::executeBench([n, sansAmelioration] {
+  const bool zone = argc > 2 && std::string(argv[2]) == "zone";
+  return bench::executeBench([n, sansAmelioration, zone] {
     if (n < 2 || n > 120) {
       if (bench::rang() == 0) std::fprintf(stderr, "Erreur : bench_remaillage [n de 2 a 120]\n");
       return 1;
@@ -150,6 +187,23 @@ int main(int argc, char** argv)
     dossier.resize(static_cast<std::size_t>(taille));
     MPI_Bcast(dossier.data(), taille, MPI_CHAR, 0, PETSC_COMM_WORLD);
 
+    if (zone) {
+      const Mesure entier = remailleAvec(n, 1, dossier, false, Operation::ZoneEntier);
+      const Mesure partiel = remailleAvec(n, 1, dossier, false, Operation::Zone);
+      if (bench::rang() == 0) {
+        std::printf("bench_remaillage zone : %lld tetraedres sur %d processus, remaillage entier mur %.3f s (processeur "
+                    "%.3f s, transfert %.3f s, -> %lld), charge %.2f\n",
+                    entier.elements, bench::nbProcessus(), entier.mur, entier.processeur, entier.transfert,
+                    entier.elementsApres, charge());
+        std::printf("bench_remaillage zone : %lld elements marques (%.1f %%), remaillage de la zone mur %.3f s "
+                    "(processeur %.3f s, transfert %.3f s, -> %lld), charge %.2f\n",
+                    partiel.marques, 100.0 * static_cast<double>(partiel.marques) / static_cast<double>(partiel.elements),
+                    partiel.mur, partiel.processeur, partiel.transfert, partiel.elementsApres, charge());
+        std::printf("bench_remaillage zone / entier (mur) : %.3f (objectif <= 0.3)\n", partiel.mur / entier.mur);
+        std::filesystem::remove_all(dossier);
+      }
+      return 0;
+    }
     const Mesure un = remailleAvec(n, 1, dossier, sansAmelioration);
     imprime(1, un, sansAmelioration);
     const Mesure dix = remailleAvec(n, 10, dossier, sansAmelioration);

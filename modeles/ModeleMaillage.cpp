@@ -216,6 +216,12 @@ ModeleMaillage::~ModeleMaillage()
 void ModeleMaillage::MiseEnRelation()
 {
   ModeleDeChamps::MiseEnRelation();
+  // The zone remeshing reads its marks from a parameter field.
+  if (remaillagePermute && !donneChampParametre(champPermutationElements.c_str()))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le champ de marquage \"%s\" (cle Data.HOAdaptation.PermutationElements) n'est "
+                         "pas un champ parametre du modele %s\n",
+                         champPermutationElements.c_str(), nom.c_str());
   if (!nomModeleAExecuter.empty()) modeleAExecuter = trouveModele(nomModeleAExecuter.c_str());
   if (!nomModeleElementsFictifs.empty()) modeleElementsFictifs = trouveModele(nomModeleElementsFictifs.c_str());
 }

@@ -140,6 +140,35 @@ public:
   double contraintNoeuds(KvPartitionnement::MaillageT& m);
   int donneNbTransferts() const { return nbTransferts; }
 
+  // --- Remeshing of a marked zone --------------------------------------------
+  //
+  // Remeshes only the elements that the parameter field named by
+  // "Data.HOAdaptation.PermutationElements" marks (integer part of component 0
+  // not 0) and the own nodes they use: every process renumbers its part so
+  // that they form the last block of its numbering, hands that block to the
+  // mesher with its border frozen, splices the result in its place and
+  // carries the fields onto the new block only. The elements and nodes below
+  // the block keep their numbers. The settings, the mesher calls and the
+  // replacement are those of remaille; the script is always built from the
+  // settings (`script` is not read). A process with an empty block still
+  // takes part in every exchange and runs the mesher on an empty record.
+  // temps[0] receives the whole duration, temps[1] the transfer's.
+  // Collective.
+  void remailleEtPermute(double* temps, std::istream& script);
+  // Applies the two involutions to the own values of the fields on this
+  // mesh (this model's, then each dependent's): element fields by
+  // permElements, node fields by permNoeuds. An element field with a single
+  // local value stays. The ghost copies are refreshed afterwards, so the
+  // mesh's topology must already be renumbered. Collective.
+  void permuteChamps(const int* permNoeuds, const int* permElements);
+  // The involution that brings the marked entries of 0 .. size - 1 to the
+  // tail: the i-th marked entry below the tail block, in increasing order,
+  // exchanges with the i-th unmarked entry of the block counted from the top;
+  // a marked entry already in the block keeps its place.
+  static std::vector<int> permutationVersFin(const std::vector<char>& marques);
+  int donnePremierNoeudBloc() const { return premierNoeudBloc; }
+  int donnePremierElementBloc() const { return premierElementBloc; }
+
   // The mesher entries a remeshing calls, the in-house mesher's by default;
   // a test puts a stand-in in their place and restores them.
   struct EntreesRemailleur {
@@ -194,6 +223,23 @@ protected:
   // mode), the old one is deleted with its meshes, and the working members
   // are reset.
   void installePartitionnementNouveau();
+
+  // Shared steps of remaille and remailleEtPermute.
+  // The settings of one remeshing from the parameter fields (log level, node
+  // creation, margin, size field refreshed); returns the code: 0 free, 1
+  // sizes, 2 metric.
+  int reglagesRemaillage(MaillageRemailleur& entree, Champ_Par*& taille);
+  // Runs the mesher of the code on `entree` (released and deleted) and keeps
+  // its qualities. The size or metric entries of record node k come from
+  // field entry k, or entreesChamp[k] when given (one per record node, entry
+  // 0 unused).
+  MaillageRemailleur* lanceRemailleur(MaillageRemailleur* entree, int code, const Champ_Par* taille,
+                                      const std::string& script, const std::vector<int>* entreesChamp);
+  // The domain file of every process after a remeshing, when "Sauvegarde".
+  void sauvegardeDomaineRemaille(const KvPartitionnement::MaillageT& m) const;
+  // The qualities of the mesher's elements into the "Qualite" field, from
+  // element `premier` of the new mesh on.
+  void ecritQualitesRemaillage(int premier);
 
   // Working members of a remeshing, null outside it: the mesh before, the
   // mesh being made and the partitioning that will hold it.

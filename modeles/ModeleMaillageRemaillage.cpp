@@ -58,10 +58,7 @@ std::string ModeleMaillage::construitScriptRemaillage(int code) const
     else
       script << "5\n5\n";
   }
-  if (creationNoeuds == 0) {
-    script << "4\n2\n";
-    if (code == 1 && estProcesseurMaitre()) std::printf("llllllllllllllllllllllllllllll\n");
-  }
+  if (creationNoeuds == 0) script << "4\n2\n";
   // Automatic improvement, then the end of the run.
   script << "3\n0 1\nf\n";
   return script.str();
@@ -76,16 +73,32 @@ int premiereValeurEntiere(const Champ_Par* champ, int defaut)
 }
 
 // The mesher's per-node array from a node field: blocks of `bloc` values for
-// entries 0 .. nbn, unchanged.
-double* tableauRemailleur(const Champ_Par& taille, int nbn, int bloc)
+// record nodes 0 .. nbn, unchanged, node k from field entry k or, when given,
+// from entry entrees[k].
+double* tableauRemailleur(const Champ_Par& taille, int nbn, int bloc, const std::vector<int>* entrees)
 {
   const std::size_t n = (static_cast<std::size_t>(nbn) + 1) * static_cast<std::size_t>(bloc);
-  if (taille.getNbTotal() < nbn + 1)
-    ErreurFatale("Erreur : le champ de tailles %s a %d entrees pour %d noeuds du remailleur\n", taille.donneNom(),
-                 taille.getNbTotal(), nbn);
   auto* tableau = static_cast<double*>(std::malloc((n + 1) * sizeof(double)));
   if (!tableau) ErreurFatale("Erreur : remaille : allocation de %zu valeurs impossible\n", n);
-  std::copy(taille.getValeurs(), taille.getValeurs() + n, tableau);
+  if (!entrees) {
+    if (taille.getNbTotal() < nbn + 1)
+      ErreurFatale("Erreur : le champ de tailles %s a %d entrees pour %d noeuds du remailleur\n", taille.donneNom(),
+                   taille.getNbTotal(), nbn);
+    std::copy(taille.getValeurs(), taille.getValeurs() + n, tableau);
+    return tableau;
+  }
+  if (static_cast<int>(entrees->size()) != nbn + 1)
+    ErreurFatale("Erreur : le remailleur a %d noeuds pour %zu entrees du champ de tailles %s\n", nbn,
+                 entrees->size() - 1, taille.donneNom());
+  const std::size_t b = static_cast<std::size_t>(bloc);
+  for (int k = 0; k <= nbn; ++k) {
+    const int i = (*entrees)[static_cast<std::size_t>(k)];
+    if (i < 0 || i >= taille.getNbTotal())
+      ErreurFatale("Erreur : le champ de tailles %s n'a pas d'entree %d (noeud %d du remailleur)\n", taille.donneNom(),
+                   i, k);
+    std::copy(taille.getValeurs() + static_cast<std::size_t>(i) * b, taille.getValeurs() + (i + 1) * b,
+              tableau + static_cast<std::size_t>(k) * b);
+  }
   return tableau;
 }
 
@@ -181,57 +194,16 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   // The part for the mesher, interface and ghost nodes frozen.
   MaillageRemailleur* entree = m.exporteVersRemailleur(nullptr, nullptr);
 
-  // Settings of this remeshing, from the parameter fields.
-  const EntreesRemailleur& entrees = entreesRemailleur();
-  Champ_Par* taille = champNomme(champTaille);
-  niveauAffichageRemailleur = premiereValeurEntiere(champNomme(champNiveauAffichage), 1);
-  entrees.fixeNiveauAffichage(niveauAffichageRemailleur);
-  creationNoeuds = premiereValeurEntiere(champNomme(champCreationNoeuds), creationNoeuds);
-  int code = 0;
-  const int d = m.donneDimension();
-  if (taille) {
-    margeRemailleur = premiereValeurEntiere(champNomme(champMarge), 5);
-    entree->marge = static_cast<uint32_t>(margeRemailleur);
-    const int c = taille->getNbComposantes();
-    if (taille->getSupport() != SupportP1 || (c != 1 && c != d * d))
-      ErreurFatale("Erreur : le champ de tailles %s du modele %s a %d composantes %s : un champ aux noeuds de 1 "
-                   "(tailles) ou %d (metrique) composantes est attendu\n",
-                   taille->donneNom(), nom.c_str(), c, taille->getSupport() == SupportP1 ? "aux noeuds" : "par element",
-                   d * d);
-    taille->miseAJourRecouvrement();
-    code = c == 1 ? 1 : 2;
-  }
-
-  qualitesRemaillage.clear();
-
-  // Script, size or metric array, mesher.
+  Champ_Par* taille = nullptr;
+  const int code = reglagesRemaillage(*entree, taille);
   std::string script;
-  if (remaillageDepuisFichier)
+  if (remaillageDepuisFichier) {
     script.assign(std::istreambuf_iterator<char>(fluxScript), std::istreambuf_iterator<char>());
-  else
-    script = construitScriptRemaillage(code);
-  double* qualites = nullptr;
-  MaillageRemailleur* resultat = nullptr;
-  if (code == 0) {
-    resultat = entrees.normal(entree, script.c_str(), margeRemailleur, 1, &qualites);
-  } else if (code == 1) {
-    double* tailles = tableauRemailleur(*taille, entree->nbn, 1);
-    resultat = entrees.tailleMaille(entree, script.c_str(), margeRemailleur, 1, tailles, &qualites);
-    std::free(tailles);
   } else {
-    double* metriques = tableauRemailleur(*taille, entree->nbn, d * d);
-    entrees.fixeMetrique(metrique == 0 ? 1 : 4);
-    resultat = entrees.metrique(entree, script.c_str(), margeRemailleur, 1, metriques, &qualites);
-    std::free(metriques);
+    script = construitScriptRemaillage(code);
+    if (code == 1 && creationNoeuds == 0 && estProcesseurMaitre()) std::printf("llllllllllllllllllllllllllllll\n");
   }
-  if (!resultat) ErreurFatale("Erreur : le remailleur n'a pas rendu de maillage pour le modele %s\n", nom.c_str());
-  if (qualites) {
-    int nbReels = resultat->nbt - resultat->nbFaces;
-    qualitesRemaillage.assign(qualites, qualites + std::max(0, nbReels));
-    std::free(qualites);
-  }
-  remailleurLibere(entree);
-  delete entree;
+  MaillageRemailleur* resultat = lanceRemailleur(entree, code, taille, script, nullptr);
 
   if (compactage) compactX_maillage(this, resultat);
 
@@ -252,12 +224,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   m.recollerInterfaces();
   m.construitVoisFaces();
 
-  if (sauvegarde) {
-    const std::string base = nom + "_" + std::to_string(m.donneRang());
-    std::printf("%s\n", base.c_str());
-    m.ecrireDomaine(base);
-    std::printf(" fin Sauvegarde \n");
-  }
+  sauvegardeDomaineRemaille(m);
 
   // The new partitioning owns the new mesh and keeps its distribution.
   partitionnementNouveau = new Partitionnement(maillageNouveau, 0, true);
@@ -267,14 +234,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 
   transporteChamps(temps ? temps + 1 : nullptr);
 
-  // One quality per volume element of the new mesh.
-  Champ_Par* qualite = champNomme(champQualite);
-  if (qualite && qualite->getPartitionnement() == partitionnementNouveau && qualite->getSupport() == SupportP0 &&
-      !qualitesRemaillage.empty()) {
-    const int L = std::min<int>(m.nbElementsLocaux(), static_cast<int>(qualitesRemaillage.size()));
-    for (int e = 0; e < L; ++e) *qualite->getAdresseValeur(e, 0) = qualitesRemaillage[static_cast<std::size_t>(e)];
-    qualite->miseAJourRecouvrement();
-  }
+  ecritQualitesRemaillage(0);
 
   // Tables and numbering of the new partitioning, distribution kept.
   partitionnementNouveau->setNumerotationConcatenee(1);
@@ -284,4 +244,78 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   installePartitionnementNouveau();
 
   if (temps) temps[0] += MPI_Wtime() - debut;
+}
+
+int ModeleMaillage::reglagesRemaillage(MaillageRemailleur& entree, Champ_Par*& taille)
+{
+  taille = champNomme(champTaille);
+  niveauAffichageRemailleur = premiereValeurEntiere(champNomme(champNiveauAffichage), 1);
+  entreesRemailleur().fixeNiveauAffichage(niveauAffichageRemailleur);
+  creationNoeuds = premiereValeurEntiere(champNomme(champCreationNoeuds), creationNoeuds);
+  if (!taille) return 0;
+  const int d = entree.dim;
+  margeRemailleur = premiereValeurEntiere(champNomme(champMarge), 5);
+  entree.marge = static_cast<uint32_t>(margeRemailleur);
+  const int c = taille->getNbComposantes();
+  if (taille->getSupport() != SupportP1 || (c != 1 && c != d * d))
+    ErreurFatale("Erreur : le champ de tailles %s du modele %s a %d composantes %s : un champ aux noeuds de 1 "
+                 "(tailles) ou %d (metrique) composantes est attendu\n",
+                 taille->donneNom(), nom.c_str(), c, taille->getSupport() == SupportP1 ? "aux noeuds" : "par element",
+                 d * d);
+  taille->miseAJourRecouvrement();
+  return c == 1 ? 1 : 2;
+}
+
+MaillageRemailleur* ModeleMaillage::lanceRemailleur(MaillageRemailleur* entree, int code, const Champ_Par* taille,
+                                                    const std::string& script, const std::vector<int>* entreesChamp)
+{
+  const EntreesRemailleur& entrees = entreesRemailleur();
+  const int d = entree->dim;
+  qualitesRemaillage.clear();
+  double* qualites = nullptr;
+  MaillageRemailleur* resultat = nullptr;
+  if (code == 0) {
+    resultat = entrees.normal(entree, script.c_str(), margeRemailleur, 1, &qualites);
+  } else if (code == 1) {
+    double* tailles = tableauRemailleur(*taille, entree->nbn, 1, entreesChamp);
+    resultat = entrees.tailleMaille(entree, script.c_str(), margeRemailleur, 1, tailles, &qualites);
+    std::free(tailles);
+  } else {
+    double* metriques = tableauRemailleur(*taille, entree->nbn, d * d, entreesChamp);
+    entrees.fixeMetrique(metrique == 0 ? 1 : 4);
+    resultat = entrees.metrique(entree, script.c_str(), margeRemailleur, 1, metriques, &qualites);
+    std::free(metriques);
+  }
+  if (!resultat) ErreurFatale("Erreur : le remailleur n'a pas rendu de maillage pour le modele %s\n", nom.c_str());
+  if (qualites) {
+    int nbReels = resultat->nbt - resultat->nbFaces;
+    qualitesRemaillage.assign(qualites, qualites + std::max(0, nbReels));
+    std::free(qualites);
+  }
+  remailleurLibere(entree);
+  delete entree;
+  return resultat;
+}
+
+void ModeleMaillage::sauvegardeDomaineRemaille(const MaillageT& m) const
+{
+  if (!sauvegarde) return;
+  const std::string base = nom + "_" + std::to_string(m.donneRang());
+  std::printf("%s\n", base.c_str());
+  m.ecrireDomaine(base);
+  std::printf(" fin Sauvegarde \n");
+}
+
+void ModeleMaillage::ecritQualitesRemaillage(int premier)
+{
+  // One quality per volume element the mesher made.
+  Champ_Par* qualite = champNomme(champQualite);
+  if (!qualite || qualite->getPartitionnement() != partitionnementNouveau || qualite->getSupport() != SupportP0)
+    return;
+  const MaillageT& m = *partitionnementNouveau->donneMaillage();
+  const int L = std::min<int>(m.nbElementsLocaux(), premier + static_cast<int>(qualitesRemaillage.size()));
+  for (int e = std::max(0, premier); e < L; ++e)
+    *qualite->getAdresseValeur(e, 0) = qualitesRemaillage[static_cast<std::size_t>(e - premier)];
+  // Every process refreshes, whether or not it wrote.
+  qualite->miseAJourRecouvrement();
 }

@@ -385,6 +385,17 @@ public:
   // once. As after importeDepuisRemailleur the caller rebuilds the topology.
   void importePartieDepuisRemailleur(int a, int b, const MaillageRemailleur* resultat, const int* codesExportes,
                                      const int* carteFantomes);
+  // Renumbers the part in place by two involutions (perm[perm[i]] == i):
+  // permNoeuds over the own node slots 0..nbNoeuds (slot 0 stays), and
+  // permElements over the element rows. Coordinates, connectivity, chains,
+  // sharing lists, weights, origins and the neighbour table follow; the
+  // holders of this process's nodes take the new numbers, and the ghost list
+  // is sorted again with every ghost table (coordinates included). Neighbours
+  // on other processes are forgotten: recollerInterfaces (after
+  // construitVoisNoeuds and reconstruitProcsNoeuds) matches them again. Needs
+  // the chains and the node sets of the current ghost list; collective over
+  // the node neighbours.
+  void permuteNumerotation(const int* permNoeuds, const int* permElements);
   // Writes the part with its ghost layer for the mesher: the text mesh file
   // (the name without its final ".r": own nodes, ghosts, rows in local
   // numbers, listed boundary faces closed by 0) and, under the given name, the

@@ -367,6 +367,7 @@ ModeleEssaiRemaillage::ModeleEssaiRemaillage(ManagerDeFichier* bloc_) : Modele(b
 {
   if (bloc->existeCle("Data.Maillage")) bloc->lireCleFormatee(nomMaillage, "Data.Maillage");
   if (bloc->existeCle("Data.Script")) bloc->lireCleFormatee(script, "Data.Script");
+  if (bloc->existeCle("Data.Zone")) bloc->lireCleFormatee(zone, "Data.Zone");
 }
 
 void ModeleEssaiRemaillage::Resoudre()
@@ -379,7 +380,11 @@ void ModeleEssaiRemaillage::Resoudre()
   std::ifstream fichier;
   std::istringstream vide;
   if (!script.empty()) fichier.open(script);
-  maillage->remaille(temps, script.empty() ? static_cast<std::istream&>(vide) : fichier);
+  std::istream& flux = script.empty() ? static_cast<std::istream&>(vide) : fichier;
+  if (zone)
+    maillage->remailleEtPermute(temps, flux);
+  else
+    maillage->remaille(temps, flux);
   if (estProcesseurMaitre()) std::printf("Remaillage fait\n");
 }
 

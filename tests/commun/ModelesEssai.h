@@ -154,7 +154,8 @@ private:
 // mesh model named by "Data.Maillage" (ModeleMaillage::remaille), with the
 // script file "Data.Script" when given (read when the mesh model reads its
 // script from a file), else an empty stream, then prints "Remaillage fait"
-// on the master. A name that is not a mesh model ends the run.
+// on the master. A name that is not a mesh model ends the run. With
+// "Data.Zone" not 0 it remeshes the marked zone (remailleEtPermute) instead.
 class ModeleEssaiRemaillage : public Modele {
 public:
   static constexpr const char* nomType = "EssaiRemaillage";
@@ -172,6 +173,7 @@ public:
 private:
   std::string nomMaillage;
   std::string script;
+  int zone = 0;
 };
 
 // EssaiRepartition: stands for the adaptation loop's repartitioning. Its run
