@@ -7,6 +7,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -40,12 +41,6 @@ Champ_Par* champ(const char* nom)
   Champ_Par** c = trouveChamp(nom);
   return c ? *c : nullptr;
 }
-
-struct Silence {
-  bool avant = modeVerbeux;
-  Silence() { modeVerbeux = false; }
-  ~Silence() { modeVerbeux = avant; }
-};
 
 // A ModeleConstant "Champs" on the mesh with the given field blocks.
 std::string blocChamps(const std::string& maillage, const std::string& champs)
@@ -126,7 +121,7 @@ TEST(ModeleArithmetique, TableDesOperateurs)
     {"=normalisation[0_1]", 9, -1, 0}, {"=normalisation[0_1]", 9, 2, 1}, {"=normalisation[0_1]", 9, 0.25, 0.25},
   };
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillage(dossier) + blocChamps("Maillage", scalaire("P0C_Scalaire_Par", "T", 0) + scalaire("P0C_Scalaire_Par", "S", 0));
   lanceCas(dossier, texte, [&] {
@@ -158,7 +153,7 @@ TEST(ModeleArithmetique, TableDesOperateurs)
 TEST(ModeleArithmetique, OperandeConstanteEtRecouvrement)
 {
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillage(dossier) +
     blocChamps("Maillage", scalaire("P0C_Scalaire_Par", "C", 2) +
@@ -188,7 +183,7 @@ TEST(ModeleArithmetique, OperandeConstanteEtRecouvrement)
 TEST(ModeleArithmetique, FamillesDeChamps)
 {
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillage(dossier) +
     blocChamps("Maillage", scalaire("P0C_Scalaire_Par", "T", 10) + scalaire("P0C_Scalaire_Par", "R", 0) +
@@ -233,7 +228,7 @@ TEST(ModeleArithmetique, MesuresDUneLevelSet)
     {true, 1, 12, 32}, {true, -2, 0, 0}, {true, 0, 6, 16},
   };
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   for (const Cas& c : cas) {
     SCOPED_TRACE(std::string(c.boite ? "boite" : "rectangle") + " " + std::to_string(c.valeur));
     const std::string maillage = c.boite ? "Boite" : "Maillage";
@@ -270,7 +265,7 @@ TEST(ModeleArithmetique, TenseursSymetriques)
     {true, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 5, 6, 9}, {1, 2, 3, 2, 5, 6, 3, 6, 9}},
   };
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.boite ? "3D" : "2D");
     const std::string maillage = c.boite ? "Boite" : "Maillage";
@@ -309,7 +304,7 @@ TEST(ModeleArithmetique, TenseursSymetriques)
 TEST(ModeleArithmetique, ExpressionsIndexEtSommes)
 {
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillage(dossier) +
     blocChamps("Maillage", scalaire("P1_Scalaire_Par", "a", 0) + scalaire("P1_Scalaire_Par", "b", 0) +
@@ -352,7 +347,7 @@ TEST(ModeleArithmetique, NoeudsVersUneValeur)
 {
   if (nbProcsEssai() != 1) GTEST_SKIP() << "the mesh must be held by one process";
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillageTexte(dossier, generateur::rectangleTriangles(1, 1, false), "Carre") +
     blocChamps("Carre", scalaire("P1_Scalaire_Par", "N", 0) +
@@ -373,7 +368,7 @@ TEST(ModeleArithmetique, NoeudsVersUneValeur)
 TEST(ModeleArithmetique, CopieDeMaillage)
 {
   DossierPartage dossier;
-  Silence silence;
+  Bavard silence;
   const std::string texte =
     blocMaillage(dossier) + blocMaillageTexte(dossier, generateur::rectangleTriangles(1, 1, false), "Copie") +
     "{ SurCopie= { Type= ModeleConstant } { Dependance= { Maillage= Copie } }\n"

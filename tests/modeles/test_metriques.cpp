@@ -7,6 +7,7 @@
 // "Repere" items read, between two sweeps.
 #include <petscsys.h>
 
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -77,12 +78,6 @@ void enregistreModeleMouvementsEssai()
   static ModeleMouvementsEssai* prototype = new ModeleMouvementsEssai(exemplaire);
   (void)prototype;
 }
-
-struct Bavard {
-  bool avant = modeVerbeux;
-  Bavard() { modeVerbeux = false; }
-  ~Bavard() { modeVerbeux = avant; }
-};
 
 // One sweep model: its item keys, its parameter fields and its own solution
 // fields (name, type and start value).
@@ -295,7 +290,9 @@ TEST(ItemsMetriques, BalayagesDepuisUnFichier)
       const Champ_Par& m3b = *champ("M3b");
       std::vector<double> apres(m3b.getAdresseValeur(m3b.getIndiceDebut(), 0),
                                 m3b.getAdresseValeur(m3b.getIndiceDebut(), 0) + 9);
-      if (passe == 1 && m3b.getIndiceFin() > m3b.getIndiceDebut()) EXPECT_NE(apres, avant);
+      if (passe == 1 && m3b.getIndiceFin() > m3b.getIndiceDebut()) {
+        EXPECT_NE(apres, avant);
+      }
       avant = apres;
       mvt->Resoudre();
     }

@@ -7,6 +7,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -35,12 +36,6 @@ using KvPartitionnement::ELEMENTS;
 using KvPartitionnement::MaillageT;
 
 namespace {
-
-struct Bavard {
-  bool avant = modeVerbeux;
-  explicit Bavard(bool v) { modeVerbeux = v; }
-  ~Bavard() { modeVerbeux = avant; }
-};
 
 // A field model that shows the address of the partitioning member it holds.
 class EssaiDependant : public ModeleDeChamps {

@@ -6,6 +6,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -87,12 +88,6 @@ int compte(const std::string& texte, const std::string& motif)
   for (std::size_t p = texte.find(motif); p != std::string::npos; p = texte.find(motif, p + 1)) ++n;
   return n;
 }
-
-struct Bavard {
-  bool avant = modeVerbeux;
-  explicit Bavard(bool v) { modeVerbeux = v; }
-  ~Bavard() { modeVerbeux = avant; }
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "ModeleGeometresEssai.h"
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -42,12 +43,6 @@ std::array<double, 2> valeur2(const char* nom)
   if (!c) return {std::nan(""), std::nan("")};
   return {c->getValeur(0, 0), c->getValeur(0, 1)};
 }
-
-struct Bavard {
-  bool avant = modeVerbeux;
-  explicit Bavard(bool v) { modeVerbeux = v; }
-  ~Bavard() { modeVerbeux = avant; }
-};
 
 // The sweep model "Balayage" on the mesh, owning the fields of `champs`, with
 // the item block `item` and the model keys `cles`.

@@ -7,6 +7,7 @@
 
 #include "ModeleGeometresEssai.h"
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
@@ -30,12 +31,6 @@
 using namespace essai;
 
 namespace {
-
-struct Bavard {
-  bool avant = modeVerbeux;
-  explicit Bavard(bool v) { modeVerbeux = v; }
-  ~Bavard() { modeVerbeux = avant; }
-};
 
 // The values of a constant field.
 std::vector<double> valeursConstantes(const std::string& nom)

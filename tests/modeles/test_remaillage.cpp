@@ -8,9 +8,11 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
+#include "commun/PorteurEssai.h"
 #include "maillage/MaillageRemailleur.h"
 #include "modeles/ModeleDeChamps.h"
 #include "modeles/ModeleMaillage.h"
@@ -40,31 +42,6 @@ using KvPartitionnement::MaillageT;
 using KvPartitionnement::PairOO;
 
 namespace {
-
-struct Silence {
-  bool avant = modeVerbeux;
-  Silence() { modeVerbeux = false; }
-  ~Silence() { modeVerbeux = avant; }
-};
-
-// A field owner that counts the notices of a remeshing.
-class EssaiPorteur : public ModeleDeChamps {
-public:
-  explicit EssaiPorteur(Exemplaire e) : ModeleDeChamps(e, "EssaiPorteur") {}
-  explicit EssaiPorteur(ManagerDeFichier* b) : ModeleDeChamps(b) {}
-  EssaiPorteur() = default;
-  const char* getType() const override { return "EssaiPorteur"; }
-  Modele* CloneMDF(ManagerDeFichier* b) const override { return new EssaiPorteur(b); }
-  Modele* Clone() const override { return new EssaiPorteur(); }
-  void ApresRemaillage(MaillageT* avant, MaillageT* apres) override
-  {
-    ++avis;
-    EXPECT_NE(avant, apres);
-  }
-  int avis = 0;
-};
-
-void enregistreEssaiPorteur() { static const bool fait = (new EssaiPorteur(exemplaire), true); (void)fait; }
 
 ModeleMaillage& modeleMaillage()
 {
@@ -215,7 +192,7 @@ const char* champsPorteur = "{ Champ= { Type= P1_Scalaire_Par } { Nom= Lin } }\n
 TEST(Remaillage, RemailleurEtChamps)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   DossierPartage dossier;
   lanceCas(dossier, donnees(dossier, "{ Qualite= Q }", "{ Champ= Q }", champsPorteur), [] {
     ModeleMaillage& mod = modeleMaillage();
@@ -231,7 +208,7 @@ TEST(Remaillage, RemailleurEtChamps)
     Partitionnement* nouveau = mod.donnePartitionnementPropre();
     EXPECT_NE(nouveau, ancien);
     EXPECT_NEAR(mesureTotale(m), 20.0, 1e-10);
-    EXPECT_EQ(dynamic_cast<EssaiPorteur*>(trouveModele("Porteur"))->avis, 1);
+    EXPECT_EQ(dynamic_cast<EssaiPorteur*>(trouveModele("Porteur"))->avisRemaillage, 1);
     EXPECT_EQ(mod.donneNbTransferts(), 1);
 
     const Champ_Par* lin = champ("Lin");
@@ -280,7 +257,7 @@ TEST(Remaillage, RemailleurEtChamps)
 TEST(Remaillage, RemailleurEnVolume)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   DossierPartage dossier;
   const MaillageGenere boite = generateur::boiteTetraedres(3, 3, 2, false);
   std::string texte = blocMaillage(dossier, boite);
@@ -313,7 +290,7 @@ TEST(Remaillage, RemailleurEnVolume)
 TEST(Remaillage, ScriptsEtTableaux)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   struct Cas {
     const char* nom;
     std::string adaptation;
@@ -387,7 +364,7 @@ TEST(Remaillage, ScriptsEtTableaux)
 TEST(Remaillage, NoeudHorsAncienMaillage)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   DossierPartage dossier;
   lanceCas(dossier, donnees(dossier, "", "", champsPorteur), [] {
     Doublure doublure;
@@ -418,7 +395,7 @@ TEST(Remaillage, NoeudHorsAncienMaillage)
 TEST(Remaillage, ChampExterneSurDeuxTransferts)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   std::vector<double> programme(4096, 3.0);
   enregistreChampExterne("EXT", programme.data());
   DossierPartage dossier;
@@ -447,7 +424,7 @@ TEST(Remaillage, ChampExterneSurDeuxTransferts)
 TEST(Remaillage, SauvegardeEtTable)
 {
   enregistreEssaiPorteur();
-  Silence silence;
+  Bavard silence;
   DossierPartage dossier;
   const std::filesystem::path avant = std::filesystem::current_path();
   std::filesystem::current_path(dossier.chemin);

@@ -7,6 +7,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "modeles/ModeleMaillage.h"
@@ -31,12 +32,6 @@ using KvPartitionnement::MaillageT;
 using KvPartitionnement::PairOO;
 
 namespace {
-
-struct SilenceZone {
-  bool avant = modeVerbeux;
-  SilenceZone() { modeVerbeux = false; }
-  ~SilenceZone() { modeVerbeux = avant; }
-};
 
 ModeleMaillage& modeleZone()
 {
@@ -154,7 +149,9 @@ TEST(RemaillageZone, PermutationVersFin)
     const int K = static_cast<int>(std::count(c.marques.begin(), c.marques.end(), 1));
     for (int i = 0; i < n; ++i) {
       EXPECT_EQ(perm[static_cast<std::size_t>(perm[static_cast<std::size_t>(i)])], i) << c.nom << ": entry " << i;
-      if (c.marques[static_cast<std::size_t>(i)]) EXPECT_GE(perm[static_cast<std::size_t>(i)], n - K) << c.nom;
+      if (c.marques[static_cast<std::size_t>(i)]) {
+        EXPECT_GE(perm[static_cast<std::size_t>(i)], n - K) << c.nom;
+      }
     }
   }
 }
@@ -168,7 +165,7 @@ TEST(RemaillageZone, PermutationVersFin)
 // included.
 TEST(RemaillageZone, NumerotationEtChampsPermutes)
 {
-  SilenceZone silence;
+  Bavard silence;
   DossierPartage dossier;
   lanceCas(dossier, donneesZone(dossier), [] {
     ModeleMaillage& mod = modeleZone();
@@ -215,7 +212,9 @@ TEST(RemaillageZone, NumerotationEtChampsPermutes)
       EXPECT_EQ(pointsLigne(m, f), lignes[static_cast<std::size_t>(e)]) << "element " << e << " -> " << f;
       for (int j = 0; j < v; ++j) {
         const int w = voisins[static_cast<std::size_t>(e)][static_cast<std::size_t>(j)];
-        if (w >= 0) EXPECT_EQ(m.donneVoisinsElement(f)[j], pe[static_cast<std::size_t>(w)]) << "element " << e;
+        if (w >= 0) {
+          EXPECT_EQ(m.donneVoisinsElement(f)[j], pe[static_cast<std::size_t>(w)]) << "element " << e;
+        }
       }
     }
     for (int k = 1; k <= n; ++k) {
@@ -271,7 +270,7 @@ TEST(RemaillageZone, RemailleurEtChamps)
       {"none on process 1, finer sizes", "{ Taille= T }", saufProcessus1},
       {"none anywhere", "{ Taille= T }", [](const std::array<double, 2>&, int) { return 0.0; }},
   };
-  SilenceZone silence;
+  Bavard silence;
   for (const Cas& c : cas) {
     DossierPartage dossier;
     lanceCas(dossier, donneesZone(dossier, c.adaptation), [&c] {

@@ -8,8 +8,10 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "commun/Bavard.h"
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
+#include "commun/PorteurEssai.h"
 #include "modeles/ModeleDeChamps.h"
 #include "modeles/ModeleMaillage.h"
 #include "parallele/MaillageDistribueTest.h"
@@ -36,35 +38,6 @@ using KvPartitionnement::NOEUDS;
 
 namespace {
 
-struct SansBavardage {
-  bool avant = modeVerbeux;
-  SansBavardage() { modeVerbeux = false; }
-  ~SansBavardage() { modeVerbeux = avant; }
-};
-
-// A field owner that counts the notices of a repartitioning.
-class EssaiPorteurRepartition : public ModeleDeChamps {
-public:
-  explicit EssaiPorteurRepartition(Exemplaire e) : ModeleDeChamps(e, "EssaiPorteurRepartition") {}
-  explicit EssaiPorteurRepartition(ManagerDeFichier* b) : ModeleDeChamps(b) {}
-  EssaiPorteurRepartition() = default;
-  const char* getType() const override { return "EssaiPorteurRepartition"; }
-  Modele* CloneMDF(ManagerDeFichier* b) const override { return new EssaiPorteurRepartition(b); }
-  Modele* Clone() const override { return new EssaiPorteurRepartition(); }
-  void ApresRepartitionnement(MaillageT* avant, MaillageT* apres) override
-  {
-    ++avis;
-    EXPECT_NE(avant, apres);
-  }
-  int avis = 0;
-};
-
-void enregistrePorteurRepartition()
-{
-  static const bool fait = (new EssaiPorteurRepartition(exemplaire), true);
-  (void)fait;
-}
-
 ModeleMaillage& modeleRepartition()
 {
   auto* m = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
@@ -81,7 +54,7 @@ std::string donneesRepartition(const DossierPartage& dossier, const std::vector<
   texte.replace(texte.find("{ Data= "), 8,
                 "{ Dependance= { Maillage= Maillage } " + parametres + " }\n  { Data= { HAdaptation= " + adaptation +
                     " } ");
-  return texte + "{ Porteur= { Type= EssaiPorteurRepartition } { Dependance= { Maillage= Maillage } }\n  { Data= " +
+  return texte + "{ Porteur= { Type= EssaiPorteur } { Dependance= { Maillage= Maillage } }\n  { Data= " +
          champs + " } }\n";
 }
 
@@ -117,8 +90,8 @@ const char* reponsesEquilibre = "1 0.001\n0 5 30\n0 0\n";
 // loads come closer, and the remeshing's qualities are spent.
 TEST(Repartition, ChampsSuiventLeursEntites)
 {
-  enregistrePorteurRepartition();
-  SansBavardage silence;
+  enregistreEssaiPorteur();
+  Bavard silence;
   DossierPartage dossier;
   const MaillageGenere& g = rectangle();
   const int P = nbProcsEssai();
@@ -168,7 +141,7 @@ TEST(Repartition, ChampsSuiventLeursEntites)
              if (P > 1) {
                EXPECT_LT(mx - mn, ecartAvant) << "the loads came no closer";
              }
-             EXPECT_EQ(dynamic_cast<EssaiPorteurRepartition*>(trouveModele("Porteur"))->avis, 1);
+             EXPECT_EQ(dynamic_cast<EssaiPorteur*>(trouveModele("Porteur"))->avisRepartitionnement, 1);
              EXPECT_EQ(mod.donneNbTransferts(), 1);
              EXPECT_TRUE(mod.donneQualitesRemaillage().empty());
 
@@ -232,8 +205,8 @@ TEST(Repartition, LigneDesNoeudsContraints)
 // marks are the constrained ones.
 TEST(Repartition, PoidsDeContrainte)
 {
-  enregistrePorteurRepartition();
-  SansBavardage silence;
+  enregistreEssaiPorteur();
+  Bavard silence;
   struct Cas {
     const char* nom;
     int dimension;
@@ -308,8 +281,8 @@ TEST(Repartition, PoidsDeContrainte)
 // entry 3 empty.
 TEST(Repartition, SauvegardeEtTable)
 {
-  enregistrePorteurRepartition();
-  SansBavardage silence;
+  enregistreEssaiPorteur();
+  Bavard silence;
   DossierPartage dossier;
   const std::filesystem::path avant = std::filesystem::current_path();
   std::filesystem::current_path(dossier.chemin);
