@@ -218,6 +218,12 @@ protected:
   void remplaceChamps(const Partitionnement* ancien, Partitionnement* nouveau,
                       const std::function<bool(const Champ_Par&)>& concerne,
                       const std::function<void(Champ_Par&, Champ_Par&)>& remplit);
+  // The neighbour structures every mesh change rebuilds, in this order: node
+  // sets, sharing lists, element neighbours (construireVoisinsElements with
+  // n, a, b and mode), glued across the process interfaces, face neighbours.
+  static void reconstruitVoisinages(KvPartitionnement::MaillageT& m, int n, int a, int b, int mode);
+  // The same for the whole part: every element's neighbours found anew.
+  static void reconstruitVoisinages(KvPartitionnement::MaillageT& m);
   // The end of every mesh change: partitionnementNouveau becomes the model's
   // (through entry 1 of the table of partitionings in "Partition_Externe"
   // mode), the old one is deleted with its meshes, and the working members

@@ -127,12 +127,7 @@ void ModeleMaillage::remailleEtPermute(double* temps, std::istream&)
   // The renumbering works on the chains, the node sets, the sharing lists and
   // the neighbour table of the current mesh.
   if (unProcessus(!ancien.aInverse() || !ancien.voisinsAJour() || !ancien.aVoisinsElements())) {
-    ancien.prepareMigration(0, nullptr);
-    ancien.construitVoisNoeuds();
-    ancien.reconstruitProcsNoeuds();
-    ancien.construireVoisinsElements(1, 0, 0, 0);
-    ancien.recollerInterfaces();
-    ancien.construitVoisFaces();
+    reconstruitVoisinages(ancien, 1, 0, 0, 0);
   }
 
   // Marks: the elements, and the own vertices of the marked ones.
@@ -204,20 +199,10 @@ void ModeleMaillage::remailleEtPermute(double* temps, std::istream&)
 
   // Topology of the spliced mesh: the rows below the block keep their
   // neighbours, then the boundary faces are appended.
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.construireVoisinsElements(a, b, E, 0);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
+  reconstruitVoisinages(m, a, b, E, 0);
   m.listeFacesFrontiere();
   m.ajouteFacesFrontiere();
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
+  reconstruitVoisinages(m);
 
   sauvegardeDomaineRemaille(m);
 

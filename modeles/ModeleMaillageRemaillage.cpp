@@ -161,6 +161,21 @@ void ModeleMaillage::installePartitionnementNouveau()
   partitionnementNouveau = nullptr;
 }
 
+void ModeleMaillage::reconstruitVoisinages(MaillageT& m, int n, int a, int b, int mode)
+{
+  m.prepareMigration(0, nullptr);
+  m.construitVoisNoeuds();
+  m.reconstruitProcsNoeuds();
+  m.construireVoisinsElements(n, a, b, mode);
+  m.recollerInterfaces();
+  m.construitVoisFaces();
+}
+
+void ModeleMaillage::reconstruitVoisinages(MaillageT& m)
+{
+  reconstruitVoisinages(m, m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
+}
+
 void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 {
   // The copy that becomes the new mesh.
@@ -174,12 +189,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   // The copy's neighbour structures, boundary faces appended once: the
   // copy comes with the appended face rows of the mesh, which go first.
   auto topologie = [&m] {
-    m.prepareMigration(0, nullptr);
-    m.construitVoisNoeuds();
-    m.reconstruitProcsNoeuds();
-    m.construireVoisinsElements(1, 0, 0, 0);
-    m.recollerInterfaces();
-    m.construitVoisFaces();
+    reconstruitVoisinages(m, 1, 0, 0, 0);
   };
   auto facesAjoutees = [&m, &topologie] {
     m.compteFacesFrontiere();
@@ -217,12 +227,7 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
   // The new mesh's neighbour structures: the mesher's face rows go, the
   // boundary faces are listed and appended again.
   facesAjoutees();
-  m.prepareMigration(0, nullptr);
-  m.construitVoisNoeuds();
-  m.reconstruitProcsNoeuds();
-  m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
-  m.recollerInterfaces();
-  m.construitVoisFaces();
+  reconstruitVoisinages(m);
 
   sauvegardeDomaineRemaille(m);
 

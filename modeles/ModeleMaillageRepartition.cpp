@@ -329,20 +329,10 @@ void ModeleMaillage::repartitionne(std::istream& reponses)
 
   // 7. The migrated mesh's topology, boundary faces appended once.
   migre.construitVoisFaces();
-  migre.prepareMigration(0, nullptr);
-  migre.construitVoisNoeuds();
-  migre.reconstruitProcsNoeuds();
-  migre.construireVoisinsElements(1, 0, 0, 0);
-  migre.recollerInterfaces();
-  migre.construitVoisFaces();
+  reconstruitVoisinages(migre, 1, 0, 0, 0);
   migre.listeFacesFrontiere();
   migre.ajouteFacesFrontiere();
-  migre.prepareMigration(0, nullptr);
-  migre.construitVoisNoeuds();
-  migre.reconstruitProcsNoeuds();
-  migre.construireVoisinsElements(migre.donneNbNoeuds(), migre.nbElementsLocaux(), migre.nbElementsLocaux(), 1);
-  migre.recollerInterfaces();
-  migre.construitVoisFaces();
+  reconstruitVoisinages(migre);
 
   // 8.
   if (sauvegarde) migre.ecrireDomaine(nom + "_" + std::to_string(migre.donneRang()));
