@@ -7,6 +7,7 @@
 // shared with the embedding program without any array freed twice.
 #include <petscsys.h>
 
+#include "MaillageModeleEssai.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/Bavard.h"
 #include "commun/CasModeles.h"
@@ -43,37 +44,20 @@ using KvPartitionnement::PairOO;
 
 namespace {
 
-ModeleMaillage& modeleMaillage()
-{
-  auto* m = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
-  EXPECT_NE(m, nullptr);
-  return *m;
-}
-
-const MaillageT& maillageCourant() { return *modeleMaillage().donnePartitionnementPropre()->donneMaillage(); }
-
-// Coordinates of a vertex of the current mesh, own or ghost.
-const double* sommet(const MaillageT& m, const PairOO<int, int>& p)
-{
-  if (p.proc == m.donneRang()) return m.donneCoordonneesNoeud(p.numero);
-  const int l = m.numeroLocalNoeud(p.numero, p.proc) - m.donnePremierIndice() - m.donneNbNoeuds();
-  return m.donneCoordonneesExternes() + static_cast<std::ptrdiff_t>(l) * m.donneDimension();
-}
-
 // Area (triangles) or volume (tetrahedra) of the whole mesh.
 double mesureTotale(const MaillageT& m)
 {
   double mesure = 0.0;
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     const PairOO<int, int>* t = m.donneSommetsElement(e);
-    const double *a = sommet(m, t[0]), *b = sommet(m, t[1]), *c = sommet(m, t[2]);
+    const double *a = sommetEssai(m, t[0]), *b = sommetEssai(m, t[1]), *c = sommetEssai(m, t[2]);
     const double u[3] = {b[0] - a[0], b[1] - a[1], m.donneDimension() == 3 ? b[2] - a[2] : 0.0};
     const double v[3] = {c[0] - a[0], c[1] - a[1], m.donneDimension() == 3 ? c[2] - a[2] : 0.0};
     if (m.donneDimension() == 2) {
       mesure += 0.5 * std::fabs(u[0] * v[1] - u[1] * v[0]);
       continue;
     }
-    const double* p = sommet(m, t[3]);
+    const double* p = sommetEssai(m, t[3]);
     const double w[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
     mesure += std::fabs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
                         u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
@@ -195,7 +179,7 @@ TEST(Remaillage, RemailleurEtChamps)
   Bavard silence;
   DossierPartage dossier;
   lanceCas(dossier, donnees(dossier, "{ Qualite= Q }", "{ Champ= Q }", champsPorteur), [] {
-    ModeleMaillage& mod = modeleMaillage();
+    ModeleMaillage& mod = modeleMaillageEssai();
     remplitNoeuds("Lin", lineaire);
     remplitNoeuds("Bord", lineaire);
     Partitionnement* ancien = mod.donnePartitionnementPropre();
@@ -204,7 +188,7 @@ TEST(Remaillage, RemailleurEtChamps)
     const std::string sortie = remailleEnCapturant(mod, vide);
     EXPECT_EQ(compteDanger(sortie), 0) << sortie;
 
-    const MaillageT& m = maillageCourant();
+    const MaillageT& m = maillageEssai();
     Partitionnement* nouveau = mod.donnePartitionnementPropre();
     EXPECT_NE(nouveau, ancien);
     EXPECT_NEAR(mesureTotale(m), 20.0, 1e-10);
@@ -267,11 +251,11 @@ TEST(Remaillage, RemailleurEnVolume)
            "          { Champ= { Type= P0_Scalaire_Par } { Nom= Cst } { Data= ValeurItem 1 7 } } } }\n";
   lanceCas(dossier, texte, [] {
     remplitNoeuds("Lin", lineaire3);
-    const double volume = mesureTotale(maillageCourant());
+    const double volume = mesureTotale(maillageEssai());
     std::istringstream vide;
-    const std::string sortie = remailleEnCapturant(modeleMaillage(), vide);
+    const std::string sortie = remailleEnCapturant(modeleMaillageEssai(), vide);
     EXPECT_EQ(compteDanger(sortie), 0) << sortie;
-    const MaillageT& m = maillageCourant();
+    const MaillageT& m = maillageEssai();
     EXPECT_NEAR(mesureTotale(m), volume, 1e-10);
     const Champ_Par* lin = champ("Lin");
     for (int k = 1; k <= m.donneNbNoeuds(); ++k)
@@ -330,7 +314,7 @@ TEST(Remaillage, ScriptsEtTableaux)
         c.fichier.empty() ? "" : "{ Partitionnement= { Scripts= { RemaillageKWD= script.txt } } } ";
     lanceCas(dossier, donnees(dossier, c.adaptation, parametres, champs, scripts), [&c] {
       Doublure doublure;
-      const MaillageT& m = maillageCourant();
+      const MaillageT& m = maillageEssai();
       Champ_Par* t = champ("T");
       // Own entries: a value of the node's position and component; ghosts
       // spoilt, so that only a refresh gives them their owners' values.
@@ -340,7 +324,7 @@ TEST(Remaillage, ScriptsEtTableaux)
         for (int j = 0; j < cT; ++j)
           *t->getAdresseValeur(k, j) = k == 0 ? -5.0 : k < premier + n ? valeur(m.donneCoordonneesNoeud(k), j) : -1.0;
       std::istringstream flux(c.fichier);
-      remailleEnCapturant(modeleMaillage(), flux);
+      remailleEnCapturant(modeleMaillageEssai(), flux);
       EXPECT_EQ(enregistre.script, c.script);
       EXPECT_EQ(enregistre.typeMetrique, c.typeMetrique);
       const std::vector<double>& tableau = c.composantes == 1 ? enregistre.tailles : enregistre.metriques;
@@ -371,11 +355,11 @@ TEST(Remaillage, NoeudHorsAncienMaillage)
     enregistre.deplaceNoeudLibre = true;
     remplitNoeuds("Lin", lineaire);
     std::istringstream vide;
-    const std::string sortie = remailleEnCapturant(modeleMaillage(), vide);
+    const std::string sortie = remailleEnCapturant(modeleMaillageEssai(), vide);
     // The elements around the moved node may lie outside too.
     EXPECT_GE(compteDanger(sortie), enregistre.deplaces) << sortie;
     EXPECT_GT(somme(enregistre.deplaces), 0) << "some process moved a node";
-    const MaillageT& m = maillageCourant();
+    const MaillageT& m = maillageEssai();
     const Champ_Par* lin = champ("Lin");
     for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
       const double* x = m.donneCoordonneesNoeud(k);
@@ -404,12 +388,12 @@ TEST(Remaillage, ChampExterneSurDeuxTransferts)
              Doublure doublure;
              ASSERT_EQ(champ("Ext")->getValeurs(), programme.data());
              std::istringstream vide1, vide2;
-             remailleEnCapturant(modeleMaillage(), vide1);
+             remailleEnCapturant(modeleMaillageEssai(), vide1);
              const Champ_Par* premier = champ("Ext");
              EXPECT_EQ(premier->getModeStockage(), 2);
              EXPECT_EQ(donneChampExterne("EXT"), premier->getValeurs());
              EXPECT_EQ(premier->getValeur(1, 0), 3.0);
-             remailleEnCapturant(modeleMaillage(), vide2);
+             remailleEnCapturant(modeleMaillageEssai(), vide2);
              const Champ_Par* second = champ("Ext");
              EXPECT_EQ(donneChampExterne("EXT"), second->getValeurs());
              EXPECT_EQ(second->getValeur(1, 0), 3.0);
@@ -439,13 +423,13 @@ TEST(Remaillage, SauvegardeEtTable)
   lanceCas(dossier, texte, [&] {
     Doublure doublure;
     std::istringstream vide;
-    const std::string sortie = remailleEnCapturant(modeleMaillage(), vide);
+    const std::string sortie = remailleEnCapturant(modeleMaillageEssai(), vide);
     const std::string base = "Maillage_" + std::to_string(rangEssai());
     EXPECT_NE(sortie.find(base + "\n"), std::string::npos) << sortie;
     EXPECT_NE(sortie.find(" fin Sauvegarde \n"), std::string::npos) << sortie;
     EXPECT_EQ(donnePartitionnement(3), nullptr);
-    EXPECT_EQ(donnePartitionnement(1), modeleMaillage().donnePartitionnementPropre());
-    const MaillageT& m = maillageCourant();
+    EXPECT_EQ(donnePartitionnement(1), modeleMaillageEssai().donnePartitionnementPropre());
+    const MaillageT& m = maillageEssai();
     MaillageT relu(std::string("Maillage"));
     ASSERT_EQ(relu.donneNbNoeuds(), m.donneNbNoeuds());
     for (int k = 1; k <= m.donneNbNoeuds(); ++k)

@@ -6,6 +6,7 @@
 // included.
 #include <petscsys.h>
 
+#include "MaillageModeleEssai.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/Bavard.h"
 #include "commun/CasModeles.h"
@@ -33,24 +34,6 @@ using KvPartitionnement::PairOO;
 
 namespace {
 
-ModeleMaillage& modeleZone()
-{
-  auto* m = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
-  EXPECT_NE(m, nullptr);
-  return *m;
-}
-
-MaillageT& maillageZone() { return *modeleZone().donnePartitionnementPropre()->donneMaillage(); }
-
-// Coordinates of a vertex, own or ghost.
-const double* sommetZone(const MaillageT& m, const PairOO<int, int>& p)
-{
-  if (p.proc == m.donneRang()) return m.donneCoordonneesNoeud(p.numero);
-  const int l = m.numeroLocalNoeud(p.numero, p.proc) - m.donnePremierIndice() - m.donneNbNoeuds();
-  EXPECT_GE(l, 0) << "vertex <" << p.numero << " " << p.proc << ">";
-  return m.donneCoordonneesExternes() + static_cast<std::ptrdiff_t>(std::max(l, 0)) * m.donneDimension();
-}
-
 // The vertex coordinates of a row, sorted, so that two rows naming the same
 // points in another order compare equal.
 using Points = std::vector<std::array<double, 2>>;
@@ -60,7 +43,7 @@ Points pointsLigne(const MaillageT& m, int e)
   const PairOO<int, int>* t = m.donneSommetsElement(e);
   for (int i = 0; i < m.donneNbSommets(); ++i) {
     if (t[i].numero == 0 && t[i].proc == m.donneRang()) continue; // the face rows' closing vertex
-    const double* x = sommetZone(m, t[i]);
+    const double* x = sommetEssai(m, t[i]);
     p.push_back({x[0], x[1]});
   }
   std::sort(p.begin(), p.end());
@@ -83,7 +66,7 @@ double aire(const MaillageT& m)
   double s = 0.0;
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     const PairOO<int, int>* t = m.donneSommetsElement(e);
-    const double *a = sommetZone(m, t[0]), *b = sommetZone(m, t[1]), *c = sommetZone(m, t[2]);
+    const double *a = sommetEssai(m, t[0]), *b = sommetEssai(m, t[1]), *c = sommetEssai(m, t[2]);
     s += 0.5 * std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
   }
   double total = 0.0;
@@ -114,7 +97,7 @@ std::string donneesZone(const DossierPartage& dossier, const std::string& adapta
 // The marks of the elements of this process by a rule on their centre.
 void marque(const std::function<double(const std::array<double, 2>&, int)>& regle)
 {
-  const MaillageT& m = maillageZone();
+  const MaillageT& m = maillageEssai();
   Champ_Par* zone = champ("Zone");
   ASSERT_NE(zone, nullptr);
   for (int e = 0; e < m.nbElementsLocaux(); ++e) zone->donneValeurs(e)[0] = regle(centre(m, e), m.donneRang());
@@ -168,8 +151,8 @@ TEST(RemaillageZone, NumerotationEtChampsPermutes)
   Bavard silence;
   DossierPartage dossier;
   lanceCas(dossier, donneesZone(dossier), [] {
-    ModeleMaillage& mod = modeleZone();
-    MaillageT& m = maillageZone();
+    ModeleMaillage& mod = modeleMaillageEssai();
+    MaillageT& m = maillageEssai();
     const int n = m.donneNbNoeuds(), E = m.nbElementsLocaux(), L = m.donneNbEntites(ELEMENTS), v = m.donneNbSommets();
     remplitNoeuds("Lin", lineaireZone);
     Champ_Par* cx = champ("Cx");
@@ -274,10 +257,10 @@ TEST(RemaillageZone, RemailleurEtChamps)
   for (const Cas& c : cas) {
     DossierPartage dossier;
     lanceCas(dossier, donneesZone(dossier, c.adaptation), [&c] {
-      ModeleMaillage& mod = modeleZone();
+      ModeleMaillage& mod = modeleMaillageEssai();
       remplitNoeuds("Lin", lineaireZone);
       marque(c.regle);
-      const MaillageT& avant = maillageZone();
+      const MaillageT& avant = maillageEssai();
       std::vector<Points> gardes;
       for (int e = 0; e < avant.nbElementsLocaux(); ++e)
         if (std::trunc(champ("Zone")->getValeur(e, 0)) == 0.0) gardes.push_back(pointsLigne(avant, e));
@@ -293,7 +276,7 @@ TEST(RemaillageZone, RemailleurEtChamps)
       EXPECT_EQ(sortie.find("Danger"), std::string::npos) << c.nom << "\n" << sortie;
       EXPECT_GE(temps[0], temps[1]) << c.nom;
 
-      const MaillageT& m = maillageZone();
+      const MaillageT& m = maillageEssai();
       const int b = mod.donnePremierElementBloc();
       EXPECT_NE(sortie.find(std::to_string(mod.donnePremierNoeudBloc()) + " " + std::to_string(b) + "\n"),
                 std::string::npos) << c.nom << "\n" << sortie;

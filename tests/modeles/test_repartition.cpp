@@ -7,6 +7,7 @@
 // the line on the mean constrained fraction.
 #include <petscsys.h>
 
+#include "MaillageModeleEssai.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/Bavard.h"
 #include "commun/CasModeles.h"
@@ -37,13 +38,6 @@ using KvPartitionnement::MaillageT;
 using KvPartitionnement::NOEUDS;
 
 namespace {
-
-ModeleMaillage& modeleRepartition()
-{
-  auto* m = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
-  EXPECT_NE(m, nullptr);
-  return *m;
-}
 
 // The mesh block with `adaptation` and the parameter fields, then the owner
 // "Porteur" with `champs`.
@@ -101,7 +95,7 @@ TEST(Repartition, ChampsSuiventLeursEntites)
                              "          { Champ= { Type= P0C_Scalaire_Par } { Nom= K } { Data= ValeurItem 1 5 } }";
   lanceCas(dossier, donneesRepartition(dossier, repartitionInegale(g.nbLignes() - g.nbFaces, P), g, "", "", champs),
            [&] {
-             ModeleMaillage& mod = modeleRepartition();
+             ModeleMaillage& mod = modeleMaillageEssai();
              Partitionnement* ancien = mod.donnePartitionnementPropre();
              const MaillageT& avant = *ancien->donneMaillage();
              const int elementsAvant = avant.nbElementsLocaux();
@@ -231,7 +225,7 @@ TEST(Repartition, PoidsDeContrainte)
                                "          { Champ= { Type= P0C_Scalaire_Par } { Nom= QM } { Data= ValeurItem 1 0.25 } }\n"
                                "          { Champ= { Type= P1_Scalaire_Par } { Nom= B } }";
     lanceCas(dossier, donneesRepartition(dossier, {}, g, c.adaptation, c.parametres, champs), [&] {
-      ModeleMaillage& mod = modeleRepartition();
+      ModeleMaillage& mod = modeleMaillageEssai();
       const MaillageT& courant = *mod.donnePartitionnementPropre()->donneMaillage();
       // "ABloquer": the node of smallest coordinates only.
       Champ_Par* bloquer = champ("B");
@@ -295,13 +289,13 @@ TEST(Repartition, SauvegardeEtTable)
   texte.replace(debut, texte.find('}', debut) + 1 - debut, "{ Partition_Externe= 3 }");
   lanceCas(dossier, texte, [&] {
     std::istringstream reponses(reponsesEquilibre);
-    const std::string sortie = capture([&] { modeleRepartition().repartitionne(reponses); });
+    const std::string sortie = capture([&] { modeleMaillageEssai().repartitionne(reponses); });
     const std::string base = "Maillage_" + std::to_string(rangEssai());
     EXPECT_EQ(sortie.find(base), std::string::npos) << sortie;
     EXPECT_EQ(sortie.find("Sauvegarde"), std::string::npos) << sortie;
     EXPECT_EQ(donnePartitionnement(3), nullptr);
-    EXPECT_EQ(donnePartitionnement(1), modeleRepartition().donnePartitionnementPropre());
-    const MaillageT& m = *modeleRepartition().donnePartitionnementPropre()->donneMaillage();
+    EXPECT_EQ(donnePartitionnement(1), modeleMaillageEssai().donnePartitionnementPropre());
+    const MaillageT& m = *modeleMaillageEssai().donnePartitionnementPropre()->donneMaillage();
     MaillageT relu(std::string("Maillage"));
     ASSERT_EQ(relu.donneNbNoeuds(), m.donneNbNoeuds());
     ASSERT_EQ(relu.donneNbEntites(ELEMENTS), m.donneNbEntites(ELEMENTS));
