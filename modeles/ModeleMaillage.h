@@ -169,6 +169,18 @@ public:
   int donnePremierNoeudBloc() const { return premierNoeudBloc; }
   int donnePremierElementBloc() const { return premierElementBloc; }
 
+  // --- Fictitious elements ----------------------------------------------------
+  //
+  // Appends the elements of `maillageFictif` (given on this mesh's nodes, as
+  // vertex pairs of its numbering) after the E0 elements of every process's
+  // part, so that a following repartitioning counts them. Every field moves
+  // onto the enlarged mesh: element fields keep their values on the first E0
+  // elements and take 0 on the appended ones, node fields keep theirs (own
+  // and ghosts); the flag field named under "FlagElementsFictifs" then holds
+  // 0 on the first E0 elements and 1 on the appended ones. Returns the number
+  // of appended elements. Collective.
+  int ajouteElementsFictifs(const KvPartitionnement::MaillageT& maillageFictif);
+
   // --- Removal of flagged elements and nodes ---------------------------------
   //
   // Removes the elements (one flag per element of the current mesh, from 0)

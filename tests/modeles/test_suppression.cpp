@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,32 @@ double centreX(const MaillageT& m, int e)
   double p[3] = {0, 0, 0};
   m.donnePosition(e, ELEMENTS, p);
   return p[0];
+}
+
+// The (number, owner) of every node of the rectangle by its grid position
+// x + 6 y, from every process's own nodes.
+std::pair<std::vector<int>, std::vector<int>> pairesParPosition(const MaillageT& m)
+{
+  std::vector<int> locaux;
+  for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+    const double* q = m.donneCoordonneesNoeud(k);
+    locaux.push_back(static_cast<int>(q[0]) + 6 * static_cast<int>(q[1]));
+    locaux.push_back(k);
+  }
+  const int P = nbProcsEssai();
+  int nb = static_cast<int>(locaux.size());
+  std::vector<int> nbs(static_cast<std::size_t>(P)), debuts(static_cast<std::size_t>(P), 0);
+  MPI_Allgather(&nb, 1, MPI_INT, nbs.data(), 1, MPI_INT, communicateur());
+  for (int p = 1; p < P; ++p) debuts[static_cast<std::size_t>(p)] = debuts[p - 1] + nbs[p - 1];
+  std::vector<int> tous(static_cast<std::size_t>(debuts[P - 1] + nbs[P - 1]));
+  MPI_Allgatherv(locaux.data(), nb, MPI_INT, tous.data(), nbs.data(), debuts.data(), MPI_INT, communicateur());
+  std::vector<int> numeros(30, 0), proprietaires(30, -1);
+  for (int p = 0; p < P; ++p)
+    for (int t = debuts[p]; t < debuts[p] + nbs[p]; t += 2) {
+      numeros[static_cast<std::size_t>(tous[t])] = tous[t + 1];
+      proprietaires[static_cast<std::size_t>(tous[t])] = p;
+    }
+  return {numeros, proprietaires};
 }
 
 } // namespace
@@ -178,4 +207,94 @@ TEST(Suppression, BandeRetireeEtChampsCopies)
       EXPECT_EQ(constant->getValeur(0, 0), 5.0) << c.nom;
     });
   }
+}
+
+// The fictitious cycle: one triangle per part appended as a fictitious
+// element (a stand-in for the fictitious-element model's mesh), then a
+// repartitioning, then the removal of the flagged elements. After the
+// addition the element field keeps its values on the E0 first elements and
+// holds 0 on the appended ones, the flag 0 then 1, the node field is
+// unchanged; after the cycle the element count is back and every element
+// field value is its element's again.
+TEST(Suppression, CycleFictif)
+{
+  enregistreEssaiPorteur();
+  Bavard silence;
+  DossierPartage dossier;
+  std::string texte = donneesSuppression(dossier);
+  texte.replace(texte.find("{ Data= "), 8,
+                "{ Data= { ElementsFictifs= { ModeleElementsFictifs= Fictifs } { FlagElementsFictifs= Drapeau } }\n"
+                "          { Champ= { Type= P0_Scalaire_Par } { Nom= Drapeau } } ");
+  lanceCas(dossier, texte, [&] {
+    ModeleMaillage& mod = modeleMaillageEssai();
+    const MaillageT& avant = *mod.donnePartitionnementPropre()->donneMaillage();
+    const int n = avant.donneNbNoeuds(), E0 = avant.nbElementsLocaux();
+    const int totalAvant = somme(E0);
+    Champ_Par* centre = champ("Centre");
+    for (int e = 0; e < E0; ++e) centre->donneValeurs(e)[0] = centreX(avant, e);
+    Champ_Par* x = champ("X");
+    for (int k = 1; k <= n; ++k) x->donneValeurs(k)[0] = avant.donneCoordonneesNoeud(k)[0];
+    x->miseAJourRecouvrement();
+
+    // The stand-in: on process p one triangle (p, 0), (p + 2, 0), (p, 2),
+    // whose sides are no side of the mesh, given by the owners' pairs.
+    const auto [numeros, proprietaires] = pairesParPosition(avant);
+    std::unique_ptr<MaillageT> fictif(avant.duplique());
+    fictif->compteFacesFrontiere();
+    fictif->retireFacesFrontiere(0);
+    fictif->libereFacesFrontiere();
+    fictif->prepareMigration(0, nullptr);
+    std::vector<double> garde(static_cast<std::size_t>(E0), 1.0);
+    ASSERT_GT(E0, 0);
+    garde[0] = 0.0;
+    fictif->supprimeMarques(garde.data(), nullptr, nullptr, nullptr);
+    const int Nf = fictif->nbElementsLocaux();
+    ASSERT_EQ(Nf, 1);
+    const int r = rangEssai();
+    const int positions[3][2] = {{r, 0}, {r + 2, 0}, {r, 2}};
+    for (int v = 0; v < 3; ++v) {
+      const int i = positions[v][0] + 6 * positions[v][1];
+      fictif->donneSommetsElement(0)[v] = PairOO<int, int>(numeros[static_cast<std::size_t>(i)],
+                                                           proprietaires[static_cast<std::size_t>(i)]);
+    }
+    const int transferts = mod.donneNbTransferts();
+
+    EXPECT_EQ(mod.ajouteElementsFictifs(*fictif), Nf);
+    EXPECT_EQ(mod.donneNbTransferts(), transferts + 1);
+    const MaillageT& agrandi = *mod.donnePartitionnementPropre()->donneMaillage();
+    ASSERT_EQ(agrandi.nbElementsLocaux(), E0 + Nf) << "on " << rangEssai();
+    ASSERT_EQ(agrandi.donneNbNoeuds(), n);
+    centre = champ("Centre");
+    Champ_Par* drapeau = champ("Drapeau");
+    ASSERT_EQ(centre->getPartitionnement(), mod.donnePartitionnementPropre());
+    ASSERT_EQ(drapeau->getPartitionnement(), mod.donnePartitionnementPropre());
+    for (int e = 0; e < E0 + Nf; ++e) {
+      EXPECT_EQ(centre->getValeur(e, 0), e < E0 ? centreX(agrandi, e) : 0.0) << "element " << e << " on " << rangEssai();
+      EXPECT_EQ(drapeau->getValeur(e, 0), e < E0 ? 0.0 : 1.0) << "element " << e << " on " << rangEssai();
+    }
+    x = champ("X");
+    ASSERT_EQ(x->getPartitionnement(), mod.donnePartitionnementPropre());
+    for (int k = 1; k <= n; ++k) EXPECT_EQ(x->getValeur(k, 0), agrandi.donneCoordonneesNoeud(k)[0]) << "node " << k;
+    for (int p = 0; p < agrandi.nbNoeudsRecouvrement(); ++p)
+      EXPECT_EQ(x->getValeur(n + 1 + p, 0), agrandi.donneCoordonneesExternes()[2 * p]) << "ghost " << p;
+
+    std::istringstream reponses("1 0.001\n0 5 30\n0 0\n");
+    mod.repartitionne(reponses);
+    const MaillageT& migre = *mod.donnePartitionnementPropre()->donneMaillage();
+    drapeau = champ("Drapeau");
+    const int E1 = migre.nbElementsLocaux();
+    EXPECT_EQ(somme(E1), totalAvant + somme(Nf));
+    std::vector<double> retraitElements(drapeau->getValeurs(), drapeau->getValeurs() + E1);
+    std::vector<double> retraitNoeuds(static_cast<std::size_t>(migre.donneNbNoeuds()) + 1, 0.0);
+    mod.supprimeElements(retraitElements, retraitNoeuds);
+
+    const MaillageT& apres = *mod.donnePartitionnementPropre()->donneMaillage();
+    EXPECT_EQ(somme(apres.nbElementsLocaux()), totalAvant);
+    centre = champ("Centre");
+    drapeau = champ("Drapeau");
+    for (int e = 0; e < apres.nbElementsLocaux(); ++e) {
+      EXPECT_DOUBLE_EQ(centre->getValeur(e, 0), centreX(apres, e)) << "element " << e << " on " << rangEssai();
+      EXPECT_EQ(drapeau->getValeur(e, 0), 0.0) << "element " << e << " on " << rangEssai();
+    }
+  });
 }
