@@ -169,6 +169,39 @@ public:
   int donnePremierNoeudBloc() const { return premierNoeudBloc; }
   int donnePremierElementBloc() const { return premierElementBloc; }
 
+  // --- Fictitious elements ----------------------------------------------------
+  //
+  // Appends the elements of `maillageFictif` (given on this mesh's nodes, as
+  // vertex pairs of its numbering) after the E0 elements of every process's
+  // part, so that a following repartitioning counts them. Every field moves
+  // onto the enlarged mesh: element fields keep their values on the first E0
+  // elements and take 0 on the appended ones, node fields keep theirs (own
+  // and ghosts); the flag field named under "FlagElementsFictifs" then holds
+  // 0 on the first E0 elements and 1 on the appended ones. Returns the number
+  // of appended elements. Collective.
+  int ajouteElementsFictifs(const KvPartitionnement::MaillageT& maillageFictif);
+
+  // --- Removal of flagged elements and nodes ---------------------------------
+  //
+  // Removes the elements (one flag per element of the current mesh, from 0)
+  // and the own nodes (one flag per node number, entry 0 included) whose flag
+  // is exactly 1.0; the rest keep their relative order, the nodes renumbered
+  // as nouveauxNumeros gives. The reduced mesh replaces the old one in a new
+  // partitioning and the dependents' fields are copied onto it. Flag arrays
+  // too short for the mesh, and a kept element that uses a removed node, stop
+  // every process. Collective.
+  void supprimeElements(const std::vector<double>& retraitElements, const std::vector<double>& retraitNoeuds);
+  // Copies every own field of the models on the mesh (constants apart) from
+  // the current partitioning onto partitionnementNouveau, entity by entity,
+  // skipping the removed ones. Called by supprimeElements before the old
+  // partitioning goes. Collective.
+  void transfereChampsApresSuppression(const std::vector<double>& retraitElements,
+                                       const std::vector<double>& retraitNoeuds);
+  // The new number of every own node 0 .. n after the removal of those
+  // flagged 1.0: -1 for a removed node, else its number minus the removed
+  // nodes below it. `retraitNoeuds` holds at least n + 1 flags.
+  static std::vector<int> nouveauxNumeros(const std::vector<double>& retraitNoeuds, int n);
+
   // The mesher entries a remeshing calls, the in-house mesher's by default;
   // a test puts a stand-in in their place and restores them.
   struct EntreesRemailleur {

@@ -413,6 +413,32 @@ void ModeleEssaiRepartition::Resoudre()
   if (estProcesseurMaitre()) std::printf("Repartitionnement fait\n");
 }
 
+ModeleEssaiSuppression::ModeleEssaiSuppression(Exemplaire e) : Modele(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+ModeleEssaiSuppression::ModeleEssaiSuppression(ManagerDeFichier* bloc_) : Modele(bloc_)
+{
+  if (bloc->existeCle("Data.Maillage")) bloc->lireCleFormatee(nomMaillage, "Data.Maillage");
+  if (bloc->existeCle("Data.NoeudRetire")) bloc->lireCleFormatee(noeudRetire, "Data.NoeudRetire");
+}
+
+void ModeleEssaiSuppression::Resoudre()
+{
+  auto* maillage = dynamic_cast<ModeleMaillage*>(trouveModele(nomMaillage.c_str()));
+  if (!maillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le modele %s attend dans Data.Maillage un ModeleMaillage\n",
+                         nom.c_str());
+  const KvPartitionnement::MaillageT& m = *maillage->donnePartitionnementPropre()->donneMaillage();
+  std::vector<double> retraitElements(static_cast<std::size_t>(m.nbElementsLocaux()), 0.0);
+  std::vector<double> retraitNoeuds(static_cast<std::size_t>(m.donneNbNoeuds()) + 1, 0.0);
+  if (estProcesseurMaitre() && noeudRetire >= 1 && noeudRetire <= m.donneNbNoeuds())
+    retraitNoeuds[static_cast<std::size_t>(noeudRetire)] = 1.0;
+  maillage->supprimeElements(retraitElements, retraitNoeuds);
+  if (estProcesseurMaitre()) std::printf("Suppression faite\n");
+}
+
 ModeleEssaiOriginesFaussees::ModeleEssaiOriginesFaussees(Exemplaire e) : ModeleMaillage(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType);
@@ -462,4 +488,5 @@ void enregistreModelesEssai()
   new ModeleEssaiRemaillage(exemplaire);
   new ModeleEssaiRepartition(exemplaire);
   new ModeleEssaiOriginesFaussees(exemplaire);
+  new ModeleEssaiSuppression(exemplaire);
 }

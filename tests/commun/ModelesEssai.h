@@ -201,6 +201,31 @@ private:
   std::string reponses;
 };
 
+// EssaiSuppression: stands for a run's removal of flagged elements. Its run
+// calls ModeleMaillage::supprimeElements on the mesh model named by
+// "Data.Maillage" with no element flagged and the own node numbered
+// "Data.NoeudRetire" (none without the key) flagged on the master only, then
+// prints "Suppression faite" on the master. A name that is not a mesh model
+// ends the run.
+class ModeleEssaiSuppression : public Modele {
+public:
+  static constexpr const char* nomType = "EssaiSuppression";
+  explicit ModeleEssaiSuppression(Exemplaire e);
+  explicit ModeleEssaiSuppression(ManagerDeFichier* bloc);
+  ModeleEssaiSuppression() = default;
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override {}
+  void Activation() override {}
+  void ResoudreSiActif() override { Resoudre(); }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiSuppression(b); }
+  Modele* Clone() const override { return new ModeleEssaiSuppression(); }
+
+private:
+  std::string nomMaillage;
+  int noeudRetire = -1;
+};
+
 // EssaiOriginesFaussees: a mesh model (the block of a ModeleMaillage) whose
 // run stands for a migration that left origin tables the processes disagree
 // on, then moves the fields (transfereChampsApresMigration), which must stop
