@@ -1,8 +1,9 @@
 // Extrusion by the mesh model at every process count: the rectangle's
-// triangles, read in slices or whole, become three layers of tetrahedra that
-// another mesh model takes over on the master, with the same global counts,
-// volume and conforming faces everywhere; the fields on that model start
-// again at zero, a constant field keeps its value, and the switch goes off.
+// triangles, read in slices, whole on the master or whole on every process,
+// become three layers of tetrahedra that another mesh model takes over on the
+// master, with the same global counts, volume and conforming faces
+// everywhere; the fields on that model start again at zero, a constant field
+// keeps its value, and the switch goes off.
 #include <petscsys.h>
 
 #include "ExtrusionEssai.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace essai;
@@ -71,11 +73,17 @@ int aretesBordRectangle()
   return bord;
 }
 
-// The source mesh model "Maillage" (in slices, or whole from a text file)
-// extruding into "Volume", a box of tetrahedra, and a field owner on Volume.
-std::string donneesExtrusion(const DossierPartage& dossier, bool tranches)
+// How the source mesh is held: in slices, whole on the master then spread,
+// or whole on every process.
+enum class Source { tranches, texte, sequentiel };
+
+// The source mesh model "Maillage" extruding into "Volume", a box of
+// tetrahedra, and a field owner on Volume.
+std::string donneesExtrusion(const DossierPartage& dossier, Source forme)
 {
-  std::string source = tranches ? blocMaillage(dossier) : blocMaillageTexte(dossier, rectangle(), "Maillage");
+  std::string source =
+      forme == Source::tranches ? blocMaillage(dossier) : blocMaillageTexte(dossier, rectangle(), "Maillage");
+  if (forme == Source::sequentiel) source.replace(source.find("{ M: "), 5, "{ Sequentiel= 1 } { M: ");
   source.replace(source.find("{ Data= "), 8,
                  "{ Data= { Extrusion= { Maillage3D= Volume } { NbrLayers= " + std::to_string(couchesEssai) +
                      " } { EpaisseurExtrusion= 0.5 } }\n    ");
@@ -94,10 +102,11 @@ TEST(ExtrusionMaillage, CouchesSurLeMaitreEtChampsRemisAZero)
   Bavard silence;
   const MaillageGenere& g = rectangle();
   const int nn = g.nbNoeuds, n = g.nbLignes() - g.nbFaces;
-  for (bool tranches : {true, false}) {
-    const std::string nomCas = tranches ? "slices" : "whole";
+  const std::pair<Source, const char*> formes[] = {
+      {Source::tranches, "slices"}, {Source::texte, "whole"}, {Source::sequentiel, "every process"}};
+  for (const auto& [forme, nomCas] : formes) {
     DossierPartage dossier;
-    lanceCas(dossier, donneesExtrusion(dossier, tranches), [&] {
+    lanceCas(dossier, donneesExtrusion(dossier, forme), [&, nomCas = nomCas] {
       auto* source = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
       auto* volume = dynamic_cast<ModeleMaillage*>(trouveModele("Volume"));
       ASSERT_TRUE(source && volume) << nomCas;
@@ -109,6 +118,7 @@ TEST(ExtrusionMaillage, CouchesSurLeMaitreEtChampsRemisAZero)
 
       EXPECT_EQ(source->donneExtrusion(), 0) << nomCas;
       EXPECT_EQ(source->donnePartitionnementPropre()->donneMaillage()->donneDimension(), 2) << nomCas;
+      EXPECT_EQ(source->donnePartitionnementPropre()->estSequentiel() != 0, forme == Source::sequentiel) << nomCas;
       EXPECT_EQ(volume->donneNbTransferts(), transferts + 1) << nomCas;
       const MaillageT& m = *volume->donnePartitionnementPropre()->donneMaillage();
       EXPECT_EQ(m.donneDimension(), 3) << nomCas;
