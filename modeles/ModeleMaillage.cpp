@@ -125,7 +125,7 @@ ModeleMaillage::ModeleMaillage(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
     lireSiPresente(*k, "Effectue", champEndommagesEffectue);
   }
   if (b.existeCle(std::string("Data.Extrusion"))) {
-    extrusion = 1;
+    extrusionActive = 1;
     nbCouches = 1;
     epaisseurExtrusion = 1.0;
     lireSiPresente(b, "Data.Extrusion.Maillage3D", nomMaillage3D);
@@ -222,6 +222,20 @@ void ModeleMaillage::MiseEnRelation()
                          "Erreur : le champ de marquage \"%s\" (cle Data.HOAdaptation.PermutationElements) n'est "
                          "pas un champ parametre du modele %s\n",
                          champPermutationElements.c_str(), nom.c_str());
+  // The extrusion's target and layer count are checked before any run: the
+  // data is the same on every process, so all stop together.
+  if (extrusionActive) {
+    if (dynamic_cast<ModeleMaillage*>(trouveModele(nomMaillage3D.c_str())) == nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele \"%s\" (cle Data.Extrusion.Maillage3D du modele %s) n'existe pas ou "
+                           "n'est pas un ModeleMaillage\n",
+                           nomMaillage3D.c_str(), nom.c_str());
+    if (nbCouches < 1)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele %s demande %d couches (cle Data.Extrusion.NbrLayers) : il en faut au "
+                           "moins une\n",
+                           nom.c_str(), nbCouches);
+  }
   if (!nomModeleAExecuter.empty()) modeleAExecuter = trouveModele(nomModeleAExecuter.c_str());
   if (!nomModeleElementsFictifs.empty()) modeleElementsFictifs = trouveModele(nomModeleElementsFictifs.c_str());
 }

@@ -22,6 +22,8 @@
 
 struct MaillageRemailleur;
 
+class Maillage;
+
 class ModeleMaillage : public ModeleDeChamps {
 public:
   static constexpr const char* nomType = "ModeleMaillage";
@@ -69,6 +71,24 @@ public:
   // model held before a replacement, or its current one when only the mesh
   // inside it changed. `temps` receives the elapsed time.
   void recreeChamps(double& temps, const Partitionnement* ancien);
+  // Extrudes this model's triangle mesh into nbCouches layers of prisms of
+  // thickness epaisseurExtrusion, each prism cut into three tetrahedra
+  // (extrudeTriangles), built whole on the master, and hands it to the mesh
+  // model named by "Maillage3D" (remplaceMaillage: the other processes give
+  // an empty part). A mesh of another dimension than 2 is left alone. The
+  // switch is reset to 0 either way. Collective.
+  void extrusion();
+  // The extruded mesh of the triangles of `plan` (rows with a zero vertex,
+  // the boundary edges, are skipped): node k of layer m (0 <= m <= couches)
+  // is m Nn + k at height m epaisseur, its coordinates at row
+  // m Nn + k - 1 of `coordonnees` (no sentinel row); the tetrahedron of
+  // triangle t, layer m and piece a is t + N (3 m + a), its four vertices at
+  // rows of `numeros`. Every vertical face of a prism is cut from the bottom
+  // copy of its lower vertex (by y, then x) to the top copy of the higher,
+  // so neighbouring prisms cut their common face alike.
+  static void extrudeTriangles(const Maillage& plan, int couches, double epaisseur, std::vector<double>& coordonnees,
+                               std::vector<int>& numeros);
+  int donneExtrusion() const { return extrusionActive; }
   // Makes `nouveau` the model's partitioning, owned by the model; every
   // holder of the member's address reads it at once. The one it replaces is
   // deleted unless it is an entry of the table of partitionings, which
@@ -301,7 +321,7 @@ protected:
   std::string nomModeleAExecuter;
   Modele* modeleAExecuter = nullptr;
   double dilatation = 0.0;
-  int extrusion = 0;
+  int extrusionActive = 0;
   int nbCouches = 1;
   double epaisseurExtrusion = 1.0;
   std::string champExtrusionEffectue, nomMaillage3D;

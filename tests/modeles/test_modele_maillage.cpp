@@ -324,7 +324,7 @@ public:
     ajoute("originePartitionnement", originePartitionnement);
     ajoute("nomModeleAExecuter", nomModeleAExecuter);
     ajoute("dilatation", dilatation);
-    ajoute("extrusion", extrusion);
+    ajoute("extrusion", extrusionActive);
     ajoute("nbCouches", nbCouches);
     ajoute("epaisseurExtrusion", epaisseurExtrusion);
     ajoute("champExtrusionEffectue", champExtrusionEffectue);
