@@ -8,7 +8,8 @@
 # stay separate. The headers they include come first, outside any namespace;
 # every header has "#pragma once", so the same lines inside the namespaces
 # then include nothing again. A quote include found beside its source is
-# written with that path, as the compiler would find it from the source.
+# written with that path, as the compiler would find it from the source. The
+# macros a source defines are undefined after it.
 
 cmake_minimum_required(VERSION 3.24)
 
@@ -38,6 +39,13 @@ foreach(source IN LISTS SOURCES)
     endif()
   endforeach()
   string(APPEND corps "namespace nuv_essai_${nom} {\n#include \"${source}\"\n} // namespace nuv_essai_${nom}\n")
+  # The macros a source defines end with it, as they would with its own unit.
+  file(STRINGS "${source}" definitions REGEX "^[ \t]*#[ \t]*define[ \t]+[A-Za-z_]")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+      string(APPEND corps "#undef ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
 endforeach()
 
 list(JOIN entetes "\n" entetes)

@@ -236,6 +236,10 @@ function(nuv_cree_programmes_essais)
       endif()
     endforeach()
     add_executable(${programme} ${unites})
+    # GCC warns about a class of an included file whose base lives in an
+    # anonymous namespace (a TEST_F on a fixture of the source's own), which
+    # every wrapped source now is; in a unit of its own it would not.
+    target_compile_options(${programme} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     if(genre STREQUAL "MPI")
       target_link_libraries(${programme} PRIVATE nuv_commun_essai nuv_test_main_mpi)
     else()

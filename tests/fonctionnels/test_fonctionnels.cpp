@@ -446,9 +446,10 @@ TEST(ModeleFonctionnel, ComptesEtSommesAuxNoeuds)
           EXPECT_NEAR(C->getValeur(i, 0), voulu, 1e-12)
             << "node " << i << (i < C->getIndiceFin() ? " (own)" : " (ghost)");
           // Vertex 0 of an appended face is not that of the mesh's face row.
-          if (boucle == "Volume")
+          if (boucle == "Volume") {
             for (int k = 0; k < d; ++k)
               EXPECT_NEAR(S->getValeur(i, k), n.premiers[k], 1e-12) << "node " << i << " axis " << k;
+          }
         }
       });
     }

@@ -441,7 +441,9 @@ TEST(Matrice, FacteurDeCholesky)
     if (!c.accepte) continue;
     for (int i = 0; i < c.n; ++i)
       for (int j = 0; j < c.n; ++j) {
-        if (j > i) EXPECT_EQ(l[i * c.n + j], 0.0);
+        if (j > i) {
+          EXPECT_EQ(l[i * c.n + j], 0.0);
+        }
         double s = 0.0;
         for (int k = 0; k < c.n; ++k) s += l[i * c.n + k] * l[j * c.n + k];
         const double symetrique = i >= j ? c.a[i * c.n + j] : c.a[j * c.n + i];

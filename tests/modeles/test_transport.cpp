@@ -375,8 +375,9 @@ TEST(ModeleImmergeMaillage, DistanceAppartenanceContact)
         double attendue = 0;
         plusProcheParBalayage(A, x, attendue);
         EXPECT_NEAR(std::fabs(D->getValeur(i, 0)), attendue, 1e-12) << x[0] << " " << x[1];
-        if (nbProcsEssai() == 1)
+        if (nbProcsEssai() == 1) {
           EXPECT_NEAR(attendue, std::min({x[0], 6 - x[0], x[1], 6 - x[1]}), 1e-12) << x[0] << " " << x[1];
+        }
         const bool dedans = D->getValeur(i, 0) >= -P->getValeur(i, 0);
         EXPECT_EQ(appartient->getValeur(i, 0), dedans ? 1.0 : 0.0) << x[0] << " " << x[1];
         const double k = contact->getValeur(i, 0);
@@ -443,8 +444,9 @@ TEST(ModeleImmergeMaillage, ComposantesConnexes)
           return (s->donneNoeud(0)[0] > 2.5) == deuxieme;
         });
         EXPECT_NEAR(std::fabs(D->getValeur(i, 0)), attendue, 1e-12) << methode << " " << x[0] << " " << x[1];
-        if (nbProcsEssai() <= 2)
+        if (nbProcsEssai() <= 2) {
           EXPECT_NEAR(attendue, deuxieme ? x[0] - 2 : 3 - x[0], 1e-12) << methode << " " << x[0] << " " << x[1];
+        }
         const double k = K->getValeur(i, 0);
         if (!deuxieme) {
           EXPECT_EQ(k, -1.0) << methode;
