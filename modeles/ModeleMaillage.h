@@ -28,6 +28,10 @@ class ModeleMaillage : public ModeleDeChamps {
 public:
   static constexpr const char* nomType = "ModeleMaillage";
 
+  // A field whose values follow the entities of the mesh; a constant one
+  // (one value for the whole domain) only moves to a new partitioning.
+  static bool suitLesEntites(const Champ_Par& champ);
+
   explicit ModeleMaillage(Exemplaire e);
   // Reads every setting and builds the partitioning from "M" or "Mpar"
   // (collective). A block with neither ends the run.
@@ -277,6 +281,9 @@ protected:
   static void reconstruitVoisinages(KvPartitionnement::MaillageT& m, int n, int a, int b, int mode);
   // The same for the whole part: every element's neighbours found anew.
   static void reconstruitVoisinages(KvPartitionnement::MaillageT& m);
+  // True on every process when `local` is true on one of them: a decision
+  // the processes take together (one lacking a structure, one holding data).
+  static bool surUnProcessus(bool local);
   // The end of every mesh change: partitionnementNouveau becomes the model's
   // (through entry 1 of the table of partitionings in "Partition_Externe"
   // mode), the old one is deleted with its meshes, and the working members

@@ -1,13 +1,14 @@
+// The mesh model's extrusion of a triangle mesh into layers of prisms, each
+// cut into three tetrahedra, handed to another mesh model.
+#include "modeles/ModeleMaillage.h"
+
 #include <petscsys.h>
 
-#include "modeles/ModeleMaillage.h"
 #include "maillage/Maillage.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Messages.h"
-
-#include <mpi.h>
 
 #include <array>
 #include <climits>
@@ -100,13 +101,17 @@ void ModeleMaillage::extrusion()
     const bool maitre = c.donneRang() == c.donneMaitre();
     std::unique_ptr<Maillage> plan;
     if (partitionnement->estSequentiel()) {
-      // Every process holds the whole mesh: no gathering.
-      const int nn = courant->donneNbNoeuds(), ne = courant->donneNbEntites(ELEMENTS), ns = courant->donneNbSommets();
-      std::vector<int> connectivite(static_cast<std::size_t>(ne + 1) * ns, 0);
-      const KvPartitionnement::PairOO<int, int>* t = courant->connectivite();
-      for (std::size_t i = 0; i < static_cast<std::size_t>(ne) * ns; ++i)
-        connectivite[ns + i] = t[i].numero;
-      plan = std::make_unique<Maillage>(nn, 2, ne, ns, 0, connectivite.data(), courant->donneCoordonneesNoeud(1));
+      // Every process holds the whole mesh: no gathering, and only the
+      // master builds.
+      if (maitre) {
+        const int nn = courant->donneNbNoeuds(), ne = courant->donneNbEntites(ELEMENTS);
+        const int ns = courant->donneNbSommets();
+        std::vector<int> connectivite(static_cast<std::size_t>(ne + 1) * ns, 0);
+        const KvPartitionnement::PairOO<int, int>* t = courant->connectivite();
+        for (std::size_t i = 0; i < static_cast<std::size_t>(ne) * ns; ++i)
+          connectivite[ns + i] = t[i].numero;
+        plan = std::make_unique<Maillage>(nn, 2, ne, ns, 0, connectivite.data(), courant->donneCoordonneesNoeud(1));
+      }
     } else {
       plan.reset(partitionnement->rassembleMaillage());
     }

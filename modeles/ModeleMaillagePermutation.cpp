@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <istream>
 #include <string>
 #include <vector>
@@ -31,20 +30,9 @@ using KvPartitionnement::PairOO;
 
 namespace {
 
-MPI_Comm communicateurZone() { return contexteParallele ? contexteParallele->donneCommunicateur() : MPI_COMM_WORLD; }
-
-// One process lacking a structure makes every process build it.
-bool unProcessus(bool local)
-{
-  int l = local ? 1 : 0, g = 0;
-  MPI_Allreduce(&l, &g, 1, MPI_INT, MPI_LOR, communicateurZone());
-  return g != 0;
-}
-
 bool estChampDeZone(const Champ_Par* champ, const Partitionnement* partitionnement)
 {
-  return champ && champ->getPartitionnement() == partitionnement && !champ->estConstant() &&
-         !std::strstr(champ->getType(), "P0C");
+  return champ && champ->getPartitionnement() == partitionnement && ModeleMaillage::suitLesEntites(*champ);
 }
 
 } // namespace
@@ -126,7 +114,8 @@ void ModeleMaillage::remailleEtPermute(double* temps, std::istream&)
 
   // The renumbering works on the chains, the node sets, the sharing lists and
   // the neighbour table of the current mesh.
-  if (unProcessus(!ancien.aInverse() || !ancien.voisinsAJour() || !ancien.aVoisinsElements())) {
+  // One process lacking a structure makes every process build it.
+  if (surUnProcessus(!ancien.aInverse() || !ancien.voisinsAJour() || !ancien.aVoisinsElements())) {
     reconstruitVoisinages(ancien, 1, 0, 0, 0);
   }
 

@@ -176,6 +176,13 @@ void ModeleMaillage::reconstruitVoisinages(MaillageT& m)
   reconstruitVoisinages(m, m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
 }
 
+bool ModeleMaillage::surUnProcessus(bool local)
+{
+  int valeur = local ? 1 : 0;
+  MPI_Allreduce(MPI_IN_PLACE, &valeur, 1, MPI_INT, MPI_MAX, contexteRequis("ModeleMaillage").donneCommunicateur());
+  return valeur != 0;
+}
+
 void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 {
   // The copy that becomes the new mesh.

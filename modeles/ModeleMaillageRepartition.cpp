@@ -241,9 +241,7 @@ double ModeleMaillage::contraintNoeuds(MaillageT& m)
   // Qualities: the "Qualite" field, else the last remeshing's. Whether there
   // are any is decided together: a process left without elements holds none.
   Champ_Par* qualite = champNomme(champQualite);
-  int avecQualites = qualite || !qualitesRemaillage.empty() ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &avecQualites, 1, MPI_INT, MPI_MAX, comm);
-  if (!avecQualites) return -1.0;
+  if (!surUnProcessus(qualite || !qualitesRemaillage.empty())) return -1.0;
 
   std::ostringstream erreur;
   std::vector<double> qualites(static_cast<std::size_t>(E) + 1, 1.0);
@@ -357,9 +355,7 @@ void ModeleMaillage::repartitionne(std::istream& reponses)
 
   // 13. The adjacency is built together when any process lacks it.
   m.calculeCorrespondances();
-  int sansVoisinage = m.aVoisinagePar() ? 0 : 1;
-  MPI_Allreduce(MPI_IN_PLACE, &sansVoisinage, 1, MPI_INT, MPI_MAX, contexteRequis("repartitionne").donneCommunicateur());
-  if (sansVoisinage) m.calculeVoisinagePar(1);
+  if (surUnProcessus(!m.aVoisinagePar())) m.calculeVoisinagePar(1);
 
   // 14. Tables and numbering, distribution kept.
   partitionnementNouveau->setNumerotationConcatenee(1);

@@ -24,14 +24,6 @@ namespace {
 // Only an exact 1.0 removes: other values (0.5, 2.0, ...) keep the entity.
 bool estRetire(double drapeau) { return drapeau == 1.0; }
 
-// Some process lacks current node sets or sharing lists.
-bool voisinagesPerimesQuelquePart(const MaillageT& m)
-{
-  int l = m.voisinsAJour() ? 0 : 1, g = 0;
-  MPI_Allreduce(&l, &g, 1, MPI_INT, MPI_LOR, contexteRequis("supprimeElements").donneCommunicateur());
-  return g != 0;
-}
-
 } // namespace
 
 std::vector<int> ModeleMaillage::nouveauxNumeros(const std::vector<double>& retraitNoeuds, int n)
@@ -77,7 +69,7 @@ void ModeleMaillage::supprimeElements(const std::vector<double>& retraitElements
   // 3. The owners' new numbers of the ghosts, by a halo update of a per-node
   // array (own node k at k, ghost p after the own nodes); the exchange checks
   // every received count against the node sets.
-  if (voisinagesPerimesQuelquePart(ancien)) {
+  if (surUnProcessus(!ancien.voisinsAJour())) {
     ancien.prepareMigration(0, nullptr);
     ancien.construitVoisNoeuds();
     ancien.reconstruitProcsNoeuds();

@@ -128,6 +128,11 @@ void ModeleMaillage::remplaceChampTransporte(Champ_Par** slot, Champ_Par* nouvea
   delete ancien;
 }
 
+bool ModeleMaillage::suitLesEntites(const Champ_Par& champ)
+{
+  return !champ.estConstant() && !typeContient(&champ, "P0C");
+}
+
 void ModeleMaillage::remplaceChamps(const Partitionnement* ancien, Partitionnement* nouveau,
                                     const std::function<bool(const Champ_Par&)>& concerne,
                                     const std::function<void(Champ_Par&, Champ_Par&)>& remplit)
@@ -140,7 +145,7 @@ void ModeleMaillage::remplaceChamps(const Partitionnement* ancien, Partitionneme
       if (!champ || champ->getPartitionnement() != ancien) continue;
       // One value for the whole domain keeps its value; it only moves to the
       // new partitioning, since the old one is deleted next.
-      if (champ->estConstant() || typeContient(champ, "P0C")) {
+      if (!suitLesEntites(*champ)) {
         champ->setPartitionnement(nouveau);
         continue;
       }
