@@ -602,8 +602,15 @@ bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
     if (prets) {
       for (std::size_t i = 0; i < fichiers.size(); ++i) {
         remplaces[i] = ecritures[i]->remplace() ? 1 : 0;
-        if (!remplaces[i])
+        if (!remplaces[i]) {
           std::cout << "Erreur : le fichier '" << fichiers[i].nom << "' n'a pas pu etre remplace" << std::endl;
+          continue;
+        }
+        // The values of the temporary file are in the saved file now. It
+        // goes before the verdict is shared, so that no process returns
+        // from the save while it is still there.
+        std::error_code erreur;
+        std::filesystem::remove(fichiers[i].nom + ".tmp", erreur);
       }
     }
   }
@@ -622,11 +629,6 @@ bool sauveArbre(const std::string& nomFichier, NoeudCle* noeud)
         m.noeud->setDebut(m.debut);
         m.noeud->setFin(m.fin);
       }
-    }
-    // The values of the temporary file are in the saved file now.
-    if (estProcesseurMaitre()) {
-      std::error_code erreur;
-      std::filesystem::remove(fichiers[i].nom + ".tmp", erreur);
     }
     cache.erase(fichiers[i].nom);
   }
