@@ -72,7 +72,9 @@ public:
   // old-position field (this model's) takes its values, refreshes its ghosts,
   // and its own and ghost entries become the mesh's coordinates. Collective.
   void deplaceNoeuds();
-  // The adaptation loop. With a remeshing, shift or repartitioning script:
+  // The adaptation loop calls remaille, remailleEtPermute and repartitionne
+  // through their virtual slots (a derived mesh model may stand in for
+  // them). With a remeshing, shift or repartitioning script:
   // one scripted pass (remeshings and repartitionings in a fixed order, which
   // differs at one process and at several). Without: the master asks for
   // options on `entreeInteractive` (std::cin for the overload without it) and
