@@ -236,6 +236,24 @@ void ModeleMaillage::MiseEnRelation()
                            "moins une\n",
                            nom.c_str(), nbCouches);
   }
+  // The fields a run reads by name, checked before any run: the data is the
+  // same on every process, so all stop together.
+  auto exigeParametre = [this](bool utilise, const std::string& nomChamp, const char* cle) {
+    if (utilise && !donneChampParametre(nomChamp.c_str()))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le champ \"%s\" (cle %s) n'est pas un champ parametre du modele %s\n",
+                           nomChamp.c_str(), cle, nom.c_str());
+  };
+  exigeParametre(rAdaptation != 0, champNouvellesPositions, "Data.RAdaptation.New");
+  exigeParametre(poidsHeterogenes != 0, champPoidsNoeuds, "Data.Partitionnement.Heterogene.PoidsN");
+  exigeParametre(poidsHeterogenes != 0, champPoidsElements, "Data.Partitionnement.Heterogene.PoidsE");
+  exigeParametre(elementsEndommages != 0, champElementsEndommages, "Data.KillElts.DamagedElts");
+  exigeParametre(elementsEndommages != 0, champNoeudsEndommages, "Data.KillElts.DamagedNodes");
+  exigeParametre(!champScriptRepartitionActif.empty(), champScriptRepartitionActif,
+                 "Data.Partitionnement.Scripts.RepartitionneScriptActif");
+  // A tolerance that is not a number names the field that gives it.
+  exigeParametre(avecPrecisionFrontiere && !estUnNombre(precisionFrontiere), precisionFrontiere,
+                 "Data.HAdaptation.PrecisionFrontiere");
   if (!nomModeleAExecuter.empty()) modeleAExecuter = trouveModele(nomModeleAExecuter.c_str());
   if (!nomModeleElementsFictifs.empty()) modeleElementsFictifs = trouveModele(nomModeleElementsFictifs.c_str());
 }

@@ -13,10 +13,12 @@
 
 #include "modeles/ModeleDeChamps.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,12 @@ public:
   // Partitions the mesh, creates the own fields on it, applies the
   // dilatation once and fills the published fields (collective).
   void Activation() override;
-  // Runs come with the adaptation operations; a mesh that is only linked
-  // and activated shows its banner.
-  void Resoudre() override { Modele::Resoudre(); }
+  // One run: the switch fields read, then in this order the extrusion, the
+  // node moves, the heterogeneous weights with the adaptation loop and the
+  // published fields, the fictitious elements, the damaged elements; each
+  // operation on when its setting (or its switch field's integer part) is not
+  // 0. Collective.
+  void Resoudre() override;
   // The address of the partitioning member for this model's name, the same
   // for the model's whole life whatever partitioning it holds; null for
   // another name. A requester is appended to the dependents, in request
@@ -60,6 +65,44 @@ public:
 
   // Refreshes the published mesh fields (collective).
   void creeChampsMaillage();
+
+  // --- Run and adaptation loop ------------------------------------------------
+  //
+  // Moves the nodes to the positions of the new-position parameter field: the
+  // old-position field (this model's) takes its values, refreshes its ghosts,
+  // and its own and ghost entries become the mesh's coordinates. Collective.
+  void deplaceNoeuds();
+  // The adaptation loop calls remaille, remailleEtPermute and repartitionne
+  // through their virtual slots (a derived mesh model may stand in for
+  // them). With a remeshing, shift or repartitioning script:
+  // one scripted pass (remeshings and repartitionings in a fixed order, which
+  // differs at one process and at several). Without: the master asks for
+  // options on `entreeInteractive` (std::cin for the overload without it) and
+  // broadcasts them, until 0, the end of the input or an answer that is not a
+  // number. The master then prints the remeshing and transfer times.
+  // Collective.
+  void boucleAdaptation();
+  void boucleAdaptation(std::istream& entreeInteractive);
+  // The node and element weights of the migration from the heterogeneous
+  // weight fields, by fifty classes between the smallest positive value and
+  // the largest value over every process. Collective.
+  void calculePoidsHeterogenes();
+  // The fifty classes between lo and hi: class c holds the values up to
+  // limites[c] (above the previous limit) and weighs valeurs[c].
+  struct ClassesPoids {
+    std::array<double, 50> limites{};
+    std::array<int, 50> valeurs{};
+  };
+  static ClassesPoids classesPoids(double lo, double hi);
+  // The weight of value v: the first class whose limit reaches v, the last
+  // when none does.
+  static int poidsDeClasse(const ClassesPoids& classes, double v);
+  // Where the fictitious elements come from: a mesh on this model's nodes
+  // given as pairs of its numbering (the fictitious-element model's), asked
+  // for by each process at every fictitious elements step.
+  using SourceElementsFictifs = std::function<std::unique_ptr<KvPartitionnement::MaillageT>(const ModeleMaillage&)>;
+  void fixeSourceElementsFictifs(SourceElementsFictifs source) { sourceElementsFictifs = std::move(source); }
+  const std::string& donnePrecisionFrontiere() const { return precisionFrontiere; }
   // Makes a copy of `maillage` (this process's part of a distributed mesh,
   // possibly empty) the model's mesh, in the same distribution: no
   // partitioning, the topology and numbering are rebuilt. The own fields of
@@ -118,7 +161,7 @@ public:
   // when "Scripts.RemaillageKWD" is set, else built from the settings.
   // temps[0] receives the whole duration, temps[1] the transfer's.
   // Collective.
-  void remaille(double* temps, std::istream& script);
+  virtual void remaille(double* temps, std::istream& script);
   // The mesher's script for a remeshing code from the settings.
   std::string construitScriptRemaillage(int code) const;
   // Carries the fields of every dependent (this model first) from the old
@@ -145,7 +188,7 @@ public:
   // marks) weigh 10 in the migration. The migrated mesh replaces the old one
   // in a new partitioning, every dependent's fields follow by the origin
   // tables, and the dependents are told (ApresRepartitionnement). Collective.
-  void repartitionne(std::istream& reponses);
+  virtual void repartitionne(std::istream& reponses);
   // Moves the fields of every model on the mesh (this model first) from
   // maillageAncien onto the new partitioning, entity by entity through the
   // origin tables of maillageAncien (destinations) and maillageMigre
@@ -178,7 +221,7 @@ public:
   // takes part in every exchange and runs the mesher on an empty record.
   // temps[0] receives the whole duration, temps[1] the transfer's.
   // Collective.
-  void remailleEtPermute(double* temps, std::istream& script);
+  virtual void remailleEtPermute(double* temps, std::istream& script);
   // Applies the two involutions to the own values of the fields on this
   // mesh (this model's, then each dependent's): element fields by
   // permElements, node fields by permNoeuds. An element field with a single
@@ -318,6 +361,23 @@ protected:
   KvPartitionnement::MaillageT* maillageAncien = nullptr;
   KvPartitionnement::MaillageT* maillageMigre = nullptr;
 
+  // Steps of a run.
+  // The first value of each field (its first own entity) as the lowest rank
+  // holding one has it, the same on every process; none when no process
+  // holds a value. `champs` must name the same fields on every process.
+  // Collective (nothing to exchange for an empty list).
+  static std::vector<std::optional<double>> premieresValeursPartagees(const std::vector<const Champ_Par*>& champs);
+  // The repartitioning script of the run: 0, or the integer part of the
+  // "Scripts.RepartitionneScriptActif" field, which must name one of the
+  // scripts. Collective when the field is named.
+  int indiceScriptRepartition();
+  // The text reads as a number (one number read from its start).
+  static bool estUnNombre(const std::string& texte);
+  // One scripted pass of the adaptation loop.
+  void passeScriptee(double* temps);
+  void etapeElementsFictifs();
+  void etapeElementsEndommages();
+
   // The settings stay readable by derived mesh models; the adaptation
   // operations change them in place.
   void litAdaptationH(ManagerDeFichier& bloc);
@@ -377,6 +437,10 @@ protected:
   int elementsFictifs = 0;
   std::string champFictifsEffectue, nomModeleElementsFictifs, champDrapeauFictifs;
   Modele* modeleElementsFictifs = nullptr;
+  SourceElementsFictifs sourceElementsFictifs;
+  // Set during a run, so that a run reached again from inside it (the model
+  // to run between two remeshings) is refused.
+  bool enResolution = false;
   int elementsEndommages = 0;
   std::string champElementsEndommages, champNoeudsEndommages, champEndommagesEffectue;
   // Parameter and solution name lists of the block, kept for the adaptation
