@@ -38,12 +38,21 @@ int AssembleurLocalPetsc::associe(SystemeLineaire& systeme)
   contexte = petsc->donneContextePetsc();
   numerotation = petsc->donneNumerotation();
   NUV_PETSC(reassemblage.oublie());
+  tampon.oublie();
   return 0;
 }
 
 int AssembleurLocalPetsc::avantAssemblageMatrice()
 {
+  NUV_PETSC(tampon.vide());
   NUV_PETSC(reassemblage.termineInsertions());
+  return 0;
+}
+
+PetscErrorCode AssembleurLocalPetsc::autreInsertion()
+{
+  NUV_PETSC(tampon.vide());
+  NUV_PETSC(reassemblage.abandonne());
   return 0;
 }
 
@@ -55,6 +64,7 @@ int AssembleurLocalPetsc::apresAssemblageMatrice()
 
 int AssembleurLocalPetsc::apresAnnulationMatrice()
 {
+  tampon.annule();
   NUV_PETSC(reassemblage.recommence());
   return 0;
 }
@@ -185,7 +195,7 @@ int AssembleurLocalPetsc::ajouteMatriceVitesse(bool pression, bool parOrdre, int
 {
   ContextePetsc& c = objets("ajoute_a_loc_bloc");
   verifieVitesse(c, pression, n, "ajoute_a_loc_bloc");
-  NUV_PETSC(reassemblage.abandonne());
+  NUV_PETSC(autreInsertion());
   // Dense matrix stored column by column: velocity c of node i at 3i + c,
   // pressure of node i at 3n + i.
   const std::size_t ordre = pression ? static_cast<std::size_t>(4 * n) : 9;
@@ -235,7 +245,7 @@ int AssembleurLocalPetsc::fixeDiagonaleVitesse(bool parOrdre, int nbNoeuds, int*
 {
   ContextePetsc& c = objets("set_matrice_diagonal_values");
   verifieVitesse(c, true, nbNoeuds, "set_matrice_diagonal_values");
-  NUV_PETSC(reassemblage.abandonne());
+  NUV_PETSC(autreInsertion());
   if (nbComposantes < 0) ErreurFatale("Erreur : set_matrice_diagonal_values : %d composantes\n", nbComposantes);
   // Value k goes on the diagonal entry of its component; the rest of the
   // node's diagonal block becomes 0.
@@ -288,6 +298,13 @@ int ALPetscPar::ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* col
     ReassemblageDirect::Suite suite = ReassemblageDirect::Suite::tout;
     NUV_PETSC(reassemblage.ajoute(c, *numerotation, nbLignes, lignes, nbColonnes, colonnes, valeurs, suite));
     if (suite == ReassemblageDirect::Suite::rien) return 0;
+    // The first assembly of a matrix sums its own rows apart.
+    if (suite == ReassemblageDirect::Suite::tout && assemblageBloc == 1) {
+      bool pris = false, externes = false;
+      NUV_PETSC(tampon.ajoute(c, *numerotation, nbLignes, lignes, nbColonnes, colonnes, valeurs, pris, externes));
+      if (pris) suite = externes ? ReassemblageDirect::Suite::lignesExternes : ReassemblageDirect::Suite::rien;
+      if (suite == ReassemblageDirect::Suite::rien) return 0;
+    }
     if (suite == ReassemblageDirect::Suite::lignesExternes) {
       lignesExternes.assign(lignes, lignes + nbLignes);
       for (int& l : lignesExternes)
@@ -370,7 +387,7 @@ int ALPetscPar::ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* val
   ContextePetsc& c = objets("ajoute_a_loc_bloc");
   verifieNombre(n, "ajoute_a_loc_bloc");
   if (n == 0) return 0;
-  NUV_PETSC(reassemblage.abandonne());
+  NUV_PETSC(autreInsertion());
   NUV_PETSC(MatSetValuesBlockedLocal(c.A, n, lignes, n, colonnes, valeurs, ADD_VALUES));
   return 0;
 }

@@ -20,6 +20,7 @@
 
 #include "resolution/AssembleurLocal.h"
 #include "resolution/ReassemblageDirect.h"
+#include "resolution/TamponAssemblage.h"
 
 #include <petscsys.h>
 
@@ -41,6 +42,7 @@ public:
   int apresAnnulationMatrice() override;
   // Where the reassembly of an unchanged pattern stands (local calls only).
   const ReassemblageDirect& donneReassemblage() const { return reassemblage; }
+  const TamponAssemblage& donneTampon() const { return tampon; }
 
 protected:
   // Ends the job when no system's storage is associated.
@@ -73,9 +75,13 @@ protected:
   int assemblageBloc = 1;
   ContextePetsc* contexte = nullptr;
   NumerotationPar* numerotation = nullptr;
-  // Places of the values of an unchanged pattern; every other insertion
-  // into the matrix abandons them first.
+  // Places of the values of an unchanged pattern, and the own rows of a
+  // matrix's first assembly.
   ReassemblageDirect reassemblage;
+  TamponAssemblage tampon;
+  // Before an insertion of another kind: the buffered rows go to PETSc and
+  // the places are abandoned.
+  PetscErrorCode autreInsertion();
 
 private:
   // Work storage reused from call to call.

@@ -534,6 +534,12 @@ const ReassemblageDirect* SLNuvPetscDefault::donneReassemblage() const
   return petsc ? &petsc->donneReassemblage() : nullptr;
 }
 
+const TamponAssemblage* SLNuvPetscDefault::donneTampon() const
+{
+  const auto* petsc = dynamic_cast<const AssembleurLocalPetsc*>(assembleur);
+  return petsc ? &petsc->donneTampon() : nullptr;
+}
+
 // The assembler may hold the matrix's arrays: it gives them back before
 // PETSc works on the matrix, and learns the pattern after a final assembly.
 PetscErrorCode SLNuvPetscDefault::avantAssemblageMatrice()

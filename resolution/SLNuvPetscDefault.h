@@ -21,6 +21,7 @@ namespace NuvSystemeLineaire {
 class ContextePetsc;
 struct ContextePrecondUser;
 class ReassemblageDirect;
+class TamponAssemblage;
 class NumerotationPar;
 
 // Convergence code of a solve that PETSc declared converged while the residual
@@ -93,6 +94,8 @@ public:
   // Where the reassembly of an unchanged pattern stands; null when the
   // assembler is not a PETSc one.
   const ReassemblageDirect* donneReassemblage() const;
+  // The first-assembly buffer of the PETSc assembler, or null.
+  const TamponAssemblage* donneTampon() const;
 
   // Applies the method and preconditioner codes and the named options to the
   // KSP, then the PETSc options, which win over them (KSPSetFromOptions

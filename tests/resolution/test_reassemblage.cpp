@@ -2,7 +2,9 @@
 // step after step (values changing at every step, sometimes the calls too)
 // must hold, after every step, the matrix and right-hand side that a new
 // system assembled once with the same calls holds. The new system is the
-// oracle: its one assembly always takes the plain road.
+// oracle: without its per-row counts, its one assembly takes the plain road,
+// every value through PETSc; the systems under test sum their first
+// assembly's own rows apart.
 #include <petscsys.h>
 
 #include "SystemeParEssai.h"
@@ -10,6 +12,7 @@
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/ContextePetsc.h"
 #include "resolution/ReassemblageDirect.h"
+#include "resolution/TamponAssemblage.h"
 #include "resolution/SLNuvPetscPar.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -152,14 +155,16 @@ void metEnPlace(SLNuvPetscPar& systeme, PartieSysteme& s, const Stockage& st)
   ASSERT_EQ(systeme.allocate_systeme(0), 0);
 }
 
-// The oracle of one step: a new system, assembled once.
+// The oracle of one step: a new system, assembled once by the plain road.
 std::vector<double> attendu(PartieSysteme& s, const Stockage& st, int pas, Appels appels)
 {
   SLNuvPetscPar neuf;
   metEnPlace(neuf, s, st);
+  neuf.donneContextePetsc()->libereCompteursParLigne();
   EXPECT_EQ(neuf.annule(0), 0);
   assemble(neuf, s, st.bs, pas, appels);
   EXPECT_EQ(neuf.donneReassemblage()->donneNbAssemblagesDirects(), 0);
+  EXPECT_EQ(neuf.donneTampon()->donneNbAssemblagesTamponnes(), 0);
   return produitEtSecondMembre(neuf);
 }
 
@@ -187,6 +192,8 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
       {"ordre des sommets change", {A::memes, A::memes, A::memes, A::renverses, A::renverses, A::renverses, A::memes}, 2},
       {"sommets retires", {A::memes, A::memes, A::memes, A::retires, A::memes}, 1},
       {"entree hors du motif", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}, 3},
+      {"sommets retires au premier pas", {A::retires, A::retires, A::retires}, 1},
+      {"entree hors des comptes au premier pas", {A::couplage, A::couplage, A::couplage}, 1},
   };
   for (const CasMaillage& cas : essai::casSystemePar()) {
     PartieSysteme s = essai::prepareSysteme(cas);
@@ -203,6 +210,10 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
         }
         SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom);
         EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), suite.directs);
+        // Only the first assembly of the node-block layout sums its rows
+        // apart, on a process that owns rows.
+        const bool tampon = st.assemblageBloc == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
+        EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), tampon ? 1 : 0);
       }
   }
 }
@@ -236,5 +247,33 @@ TEST(ReassemblageDirect, NewSetUpOrAllocationStartsAgain)
     ASSERT_EQ(systeme.allocate_systeme(0), 0);
     etapes(second, 6);
     EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), 3);
+  }
+}
+
+// Counts that a row outgrows (here one block per row, as a count that missed
+// a coupling would be): the blocks past the count go to PETSc as they come,
+// the others wait in their row, and the first assembly still equals the
+// plain road's.
+TEST(ReassemblageDirect, FirstAssemblyBeyondItsCounts)
+{
+  for (const CasMaillage& cas : essai::casSystemePar()) {
+    PartieSysteme s = essai::prepareSysteme(cas);
+    for (const Stockage& st : stockages) {
+      if (st.assemblageBloc != 1) continue;
+      for (int compte : {0, 1, 2}) {
+        SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + std::to_string(compte) + " bloc(s) par ligne");
+        SLNuvPetscPar systeme;
+        metEnPlace(systeme, s, st);
+        ContextePetsc& c = *systeme.donneContextePetsc();
+        ASSERT_TRUE(c.nnzDiagonal);
+        for (int i = 0; i < c.nbBlocs; ++i) c.nnzDiagonal[i] = compte;
+        if (systeme.donneNumerotation()->nnzHorsDiagonal)
+          for (int i = 0; i < c.nbBlocs; ++i) systeme.donneNumerotation()->nnzHorsDiagonal[i] = 0;
+        ASSERT_EQ(systeme.annule(0), 0);
+        assemble(systeme, s, st.bs, 0, Appels::couplage);
+        EXPECT_LT(ecartRelatif(produitEtSecondMembre(systeme), attendu(s, st, 0, Appels::couplage)), 1e-14);
+        EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), c.nbBlocs > 0 ? 1 : 0);
+      }
+    }
   }
 }

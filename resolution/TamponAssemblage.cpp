@@ -1,0 +1,172 @@
+#include <petscsys.h>
+
+#include "resolution/TamponAssemblage.h"
+
+#include "resolution/ContextePetsc.h"
+#include "resolution/NumerotationPar.h"
+#include "resolution/VerificationPetsc.h"
+
+#include <petscis.h>
+
+#include <algorithm>
+
+namespace NuvSystemeLineaire {
+
+void TamponAssemblage::libere()
+{
+  actif = false;
+  A = nullptr;
+  correspondance = nullptr;
+  debut = {};
+  nb = {};
+  colonnes = {};
+  valeurs = {};
+  globales = {};
+  ordre = {};
+  ligne = {};
+}
+
+void TamponAssemblage::oublie()
+{
+  libere();
+  essaye = 0;
+}
+
+void TamponAssemblage::annule()
+{
+  if (actif) std::fill(nb.begin(), nb.end(), 0);
+}
+
+// The buffer serves the first assembly of a matrix with per-row counts, once
+// per matrix: a matrix already assembled has its pattern, and the direct
+// reassembly serves it.
+PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPar& num)
+{
+  PetscObjectId identite = 0;
+  NUV_PETSC(PetscObjectGetId(reinterpret_cast<PetscObject>(c.A), &identite));
+  if (identite == essaye) return 0;
+  essaye = identite;
+  PetscBool assemblee = PETSC_TRUE, type = PETSC_FALSE;
+  NUV_PETSC(MatAssembled(c.A, &assemblee));
+  NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &type, MATSEQAIJ, MATMPIAIJ, MATSEQBAIJ,
+                                      MATMPIBAIJ, ""));
+  if (assemblee || !type || !c.nnzDiagonal || !num.correspondance || c.nbBlocs <= 0) return 0;
+  PetscInt taille = 0, bsCorrespondance = 1, premier = 0, dernier = 0;
+  NUV_PETSC(ISLocalToGlobalMappingGetSize(num.correspondance, &taille));
+  NUV_PETSC(ISLocalToGlobalMappingGetBlockSize(num.correspondance, &bsCorrespondance));
+  NUV_PETSC(MatGetOwnershipRange(c.A, &premier, &dernier));
+  A = c.A;
+  correspondance = num.correspondance;
+  bs = c.tailleBloc;
+  nbPropres = c.nbBlocs;
+  nbLocaux = taille / std::max<PetscInt>(bsCorrespondance, 1);
+  debutBlocs = premier / bs;
+  // A row holds at most its counted blocks, and never more than the local
+  // blocks there are.
+  debut.assign(static_cast<std::size_t>(nbPropres) + 1, 0);
+  for (int i = 0; i < nbPropres; ++i) {
+    const long long compte = std::max(c.nnzDiagonal[i], 0) +
+                             (num.nnzHorsDiagonal ? std::max(num.nnzHorsDiagonal[i], 0) : 0);
+    debut[i + 1] = debut[i] + static_cast<std::size_t>(std::min<long long>(compte, nbLocaux));
+  }
+  nb.assign(static_cast<std::size_t>(nbPropres), 0);
+  // Unused places hold block 0, which the mapping knows: the whole array is
+  // mapped at once at the end.
+  colonnes.assign(debut.back(), 0);
+  valeurs.resize(debut.back() * static_cast<std::size_t>(bs) * bs);
+  actif = true;
+  return 0;
+}
+
+PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar& num, int nLignes, const int* lignes,
+                                        int nColonnes, const int* colonnes_, const double* valeurs_, bool& pris,
+                                        bool& externes)
+{
+  pris = externes = false;
+  if (!actif) NUV_PETSC(commence(c, num));
+  if (!actif) return 0;
+  if (c.A != A) return vide();
+  // Numbers the mapping does not know are left to PETSc, which reports them.
+  for (int i = 0; i < nLignes; ++i)
+    if (lignes[i] >= nbLocaux) return 0;
+  for (int j = 0; j < nColonnes; ++j)
+    if (colonnes_[j] >= nbLocaux) return 0;
+  const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
+  for (int i = 0; i < nLignes; ++i) {
+    const int L = lignes[i];
+    if (L < 0) continue;
+    if (L >= nbPropres) {
+      externes = true;
+      continue;
+    }
+    const std::size_t d = debut[L];
+    const int place = static_cast<int>(debut[L + 1] - d);
+    int& n = nb[L];
+    PetscInt* cols = colonnes.data() + d;
+    for (int j = 0; j < nColonnes; ++j) {
+      const PetscInt C = colonnes_[j];
+      if (C < 0) continue;
+      const double* bloc = valeurs_ + bs2 * (static_cast<std::size_t>(nColonnes) * i + j);
+      // A short row: every place is compared, without a branch per place.
+      int k = n;
+      for (int t = 0; t < n; ++t) k = cols[t] == C ? t : k;
+      double* cible = valeurs.data() + (d + static_cast<std::size_t>(k)) * bs2;
+      if (k < n) {
+        for (std::size_t t = 0; t < bs2; ++t) cible[t] += bloc[t];
+        continue;
+      }
+      if (n == place) {
+        // Beyond the row's count: this block goes to PETSc now.
+        const PetscInt ligneLocale = L;
+        NUV_PETSC(MatSetValuesBlockedLocal(A, 1, &ligneLocale, 1, &C, bloc, ADD_VALUES));
+        continue;
+      }
+      cols[n++] = C;
+      for (std::size_t t = 0; t < bs2; ++t) cible[t] = bloc[t];
+    }
+  }
+  pris = true;
+  return 0;
+}
+
+PetscErrorCode TamponAssemblage::vide()
+{
+  if (!actif) return 0;
+  actif = false;
+  ++nbAssemblagesTamponnes;
+  const PetscInt total = static_cast<PetscInt>(colonnes.size());
+  if (total > 0) NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, total, colonnes.data(), colonnes.data()));
+  const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
+  for (int i = 0; i < nbPropres; ++i) {
+    const int n = nb[i];
+    if (n == 0) continue;
+    const PetscInt* cols = colonnes.data() + debut[i];
+    const double* blocs = valeurs.data() + debut[i] * bs2;
+    // Ascending columns: PETSc appends each entry to the row it fills.
+    ordre.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      int p = k;
+      for (; p > 0 && cols[ordre[p - 1]] > cols[k]; --p) ordre[p] = ordre[p - 1];
+      ordre[p] = k;
+    }
+    globales.resize(static_cast<std::size_t>(n));
+    ligne.resize(static_cast<std::size_t>(n) * bs2);
+    const std::size_t largeur = static_cast<std::size_t>(n) * bs;
+    for (int k = 0; k < n; ++k) {
+      globales[k] = cols[ordre[k]];
+      const double* bloc = blocs + static_cast<std::size_t>(ordre[k]) * bs2;
+      for (int r = 0; r < bs; ++r)
+        for (int s = 0; s < bs; ++s)
+          ligne[static_cast<std::size_t>(r) * largeur + static_cast<std::size_t>(k) * bs + s] = bloc[r * bs + s];
+    }
+    const PetscInt G = debutBlocs + i;
+    if (bs == 1)
+      NUV_PETSC(MatSetValues(A, 1, &G, n, globales.data(), ligne.data(), ADD_VALUES));
+    else
+      NUV_PETSC(MatSetValuesBlocked(A, 1, &G, n, globales.data(), ligne.data(), ADD_VALUES));
+  }
+  libere();
+  return 0;
+}
+
+} // namespace NuvSystemeLineaire

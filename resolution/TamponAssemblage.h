@@ -1,0 +1,68 @@
+#pragma once
+
+// First assembly of a matrix that PETSc has never assembled, without PETSc's
+// insertion of every element value. An element loop adds each value of a
+// row many times (a P1 tetrahedral row receives about six times its entries);
+// PETSc searches the row and shifts it open for each new entry. Here the
+// values of the process's own rows are summed in rows of their own, sized by
+// the preallocation counts, and each row reaches PETSc once, its columns in
+// ascending order, when the insertions end (before PETSc works on the matrix,
+// or before another kind of insertion). Rows owned by other processes, and
+// the blocks of a row beyond its count, still go to PETSc as they come; the
+// sums are the same, added in another order.
+
+#include <petscmat.h>
+
+#include <vector>
+
+namespace NuvSystemeLineaire {
+
+class ContextePetsc;
+class NumerotationPar;
+
+class TamponAssemblage {
+public:
+  // One block-major element matrix in the local numbering (block (i, j) of
+  // bs x bs values at bs*bs*(nColonnes*i + j), row by row inside the block).
+  // `pris`: the own rows are taken (else the caller adds the whole call);
+  // `externes`: the call has rows of other processes, left to the caller.
+  PetscErrorCode ajoute(ContextePetsc& c, const NumerotationPar& num, int nLignes, const int* lignes, int nColonnes,
+                        const int* colonnes, const double* valeurs, bool& pris, bool& externes);
+  // Every value held goes to PETSc, and the buffer is released.
+  PetscErrorCode vide();
+  // The matrix was zeroed: the values held are dropped.
+  void annule();
+  // A new system or numbering: nothing is held or remembered.
+  void oublie();
+
+  bool enCours() const { return actif; }
+  // Assemblies whose own rows went through the buffer.
+  long long donneNbAssemblagesTamponnes() const { return nbAssemblagesTamponnes; }
+
+private:
+  PetscErrorCode commence(ContextePetsc& c, const NumerotationPar& num);
+  void libere();
+
+  bool actif = false;
+  long long nbAssemblagesTamponnes = 0;
+  // The last matrix the buffer was offered: each matrix is offered once.
+  PetscObjectId essaye = 0;
+  Mat A = nullptr;
+  ISLocalToGlobalMapping correspondance = nullptr;
+  int bs = 1;
+  int nbPropres = 0;      // own block rows
+  PetscInt nbLocaux = 0;  // local blocks the mapping knows (own, then ghosts)
+  PetscInt debutBlocs = 0; // first own block row, PETSc numbering
+  // Row i holds nb[i] blocks at debut[i] .. debut[i] + nb[i] - 1, at most
+  // debut[i + 1] - debut[i]: their local block columns and their values.
+  std::vector<std::size_t> debut;
+  std::vector<int> nb;
+  std::vector<PetscInt> colonnes;
+  std::vector<double> valeurs;
+  // Work rows for PETSc.
+  std::vector<PetscInt> globales;
+  std::vector<int> ordre;
+  std::vector<double> ligne;
+};
+
+} // namespace NuvSystemeLineaire
