@@ -106,10 +106,7 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   if (!simplex) simplex = creeSimplex();
   if (!simplex) return nullptr;
   const PairOO<int, int>* ligne = donneSommetsElement(i);
-  for (int j = 0; j < simplex->getNbNoeuds(); ++j) {
-    const double* x = coordonneesSommet(ligne[j]);
-    std::copy(x, x + dimension, simplex->donneNoeud(j));
-  }
+  for (int j = 0; j < simplex->getNbNoeuds(); ++j) copiePosition(coordonneesSommet(ligne[j]), simplex->donneNoeud(j));
   return simplex;
 }
 
@@ -120,8 +117,7 @@ Simplex* MaillageT::remplitSimplexFace(int i, int j, Simplex* simplex) const
   if (!tableFaces) ErreurFatale("Erreur : remplitSimplexFace : la table des faces n'existe pas\n");
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   for (int t = 0; t < nbSommets - 1; ++t) {
-    const double* x = coordonneesSommet(ligne[tableFaces[j * (nbSommets - 1) + t]]);
-    std::copy(x, x + dimension, simplex->donneNoeud(t));
+    copiePosition(coordonneesSommet(ligne[tableFaces[j * (nbSommets - 1) + t]]), simplex->donneNoeud(t));
   }
   return simplex;
 }

@@ -268,8 +268,12 @@ bool ReassemblageDirect::memeAppel(int nLignes, const int* lignes, int nColonnes
   const std::size_t n = 2 + static_cast<std::size_t>(nLignes) + nColonnes;
   if (curseurAppels + n > appels.size()) return false;
   const int* a = appels.data() + curseurAppels;
-  return a[0] == nLignes && a[1] == nColonnes && std::equal(lignes, lignes + nLignes, a + 2) &&
-         std::equal(colonnes, colonnes + nColonnes, a + 2 + nLignes);
+  if (a[0] != nLignes || a[1] != nColonnes) return false;
+  // A few numbers per call: compared in place rather than by a library call.
+  bool egal = true;
+  for (int i = 0; i < nLignes; ++i) egal &= lignes[i] == a[2 + i];
+  for (int j = 0; j < nColonnes; ++j) egal &= colonnes[j] == a[2 + nLignes + j];
+  return egal;
 }
 
 PetscErrorCode ReassemblageDirect::ajoute(ContextePetsc& c, const NumerotationPar& num, int nLignes, const int* lignes,

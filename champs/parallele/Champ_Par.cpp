@@ -40,6 +40,17 @@ namespace {
 
 void pasImplementeVChamp() { std::printf("Pas implemente dans VChamp\n"); }
 
+// The c values of one entity, copied for every vertex of every element of an
+// assembly: one value is the common case, and a library copy of a few
+// values costs more than the values.
+inline void copieValeurs(const double* source, std::size_t c, double* cible)
+{
+  if (c == 1)
+    *cible = *source;
+  else
+    std::copy(source, source + c, cible);
+}
+
 MPI_Comm communicateur() { return contexteParallele ? contexteParallele->donneCommunicateur() : MPI_COMM_NULL; }
 int maitre() { return contexteParallele ? contexteParallele->donneMaitre() : 0; }
 
@@ -443,7 +454,7 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
   if (getSupport() != SupportP1) {
     if (!estConstant() && (e < 0 || e >= nbAvecRecouvrement))
       ErreurFatale("Erreur : extraitSimplexChamp : l'entite %d n'est pas dans le champ %s\n", e, nom.c_str());
-    std::copy(donneValeurs(e), donneValeurs(e) + c, v->getValeursNoeud(0));
+    copieValeurs(donneValeurs(e), c, v->getValeursNoeud(0));
     return v;
   }
   const KvPartitionnement::PairOO<int, int>* ligne = m->connectivite() + static_cast<std::ptrdiff_t>(e) * s;
@@ -454,7 +465,7 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
     if (i < 0 || i >= nbTotal)
       ErreurFatale("Erreur : extraitSimplexChamp : le sommet <%d %d> de l'element %d n'est pas un noeud du "
                    "champ %s\n", ligne[k].numero, ligne[k].proc, e, nom.c_str());
-    std::copy(valeurs + i * c, valeurs + (i + 1) * c, v->getValeursNoeud(k));
+    copieValeurs(valeurs + i * c, c, v->getValeursNoeud(k));
   }
   return v;
 }
