@@ -130,7 +130,14 @@ void SolveurNonLineaireThermique_Inc::lireCles()
     if (parle) std::printf("EpsilonResidu = %g\n", epsilonResidu);
   }
   if (bloc->existeCle("ResiduPreconditionne")) bloc->lireCleFormatee(residuPreconditionne, "ResiduPreconditionne");
-  if (bloc->existeCle("AlphaMin")) bloc->lireCleFormatee(alphaMin, "AlphaMin");
+  if (bloc->existeCle("AlphaMin")) {
+    bloc->lireCleFormatee(alphaMin, "AlphaMin");
+    // The line search cuts while the factor stays above it: at zero or below
+    // it would cut on until the factor vanishes, an assembly per cut.
+    if (!(alphaMin > 0.0))
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : AlphaMin vaut %g, un nombre positif est attendu\n",
+                           nom.c_str(), alphaMin);
+  }
   if (bloc->existeCle("IterMax")) bloc->lireCleFormatee(nbIterMaxNonLineaire, "IterMax");
   if (bloc->existeCle("TypeSousInc")) bloc->lireCleFormatee(typeSousInc, "TypeSousInc");
   if (bloc->existeCle("Segregation")) bloc->lireCleFormatee(segregation, "Segregation");
