@@ -60,7 +60,9 @@ void combine(Vecteur& y, const Vecteur& a, double f, const Vecteur& b)
 
 double SLNuvRenumeroteMaison::toleranceGlissante(int n) const
 {
-  return 3.0 * toleranceAbsolue * (n + 1.0) / nbIterMax;
+  // A limit of 0 (given, or a small one the attempts divide down) would
+  // make the tolerance infinite and any iterate converged: it counts as 1.
+  return 3.0 * toleranceAbsolue * (n + 1.0) / std::max(nbIterMax, 1);
 }
 
 void SLNuvRenumeroteMaison::versNouvelOrdre(const double* local, double* nouveau) const
