@@ -177,6 +177,7 @@ double SLNuvRenumeroteMaison::minres(double* x, bool* converge, int* n, int depa
   *converge = false;
   const int nDepart = *n;
   int limiteStagnation = nbIterMax, stagnation = 0, affichage = 0;
+  bool ameliore = false;
 
   residu(xn, r);
   double RES = norme(r.data());
@@ -229,7 +230,13 @@ double SLNuvRenumeroteMaison::minres(double* x, bool* converge, int* n, int depa
     } else {
       RES = norme(r.data());
     }
+    // A residual that is not a number never becomes a best: before any
+    // improvement the stagnation count would run the whole limit on it, so
+    // the attempt ends here on the best iterate (a global value: every
+    // process stops alike); after one, the stagnation stop ends it.
+    if (!std::isfinite(RES) && !ameliore) break;
     if (RES < BEST) {
+      ameliore = true;
       BEST = RES;
       meilleur = xn;
       stagnation = 0;
@@ -321,6 +328,7 @@ int SLNuvRenumeroteMaison::resoutMinresDirectionsOrthogonales(double* x, bool* c
     combine(r, r, -alpha, q);
     RES = norme(r.data());
     combine(xn, xn, alpha, p);
+    if (!std::isfinite(RES)) break;
     if (affichage == 100) {
       affichage = 0;
       ligne(Chaine("It: %d Norm: %14.7e Eps: %14.7e", n, BEST, EPS));
@@ -415,6 +423,7 @@ int SLNuvRenumeroteMaison::resoutResidusConjugues(double* x, bool* converge, int
       rho = produitScalaire(u.data(), Au.data());
       combine(r, r, -alpha, Ap);
       RES = norme(r.data());
+      if (!std::isfinite(RES)) break;
       if (RES < BEST) {
         BEST = RES;
         meilleur = xn;

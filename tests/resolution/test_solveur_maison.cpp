@@ -336,6 +336,31 @@ TEST(SLNuvRenumeroteMaisonSolveur, TinyIterationLimitsNeverConvergeByDivision)
     }
 }
 
+// A right-hand side or a matrix entry that is not a number: every attempt
+// ends at its first iteration instead of running its whole limit on it, and
+// the solve says it did not converge.
+TEST(SLNuvRenumeroteMaisonSolveur, NotANumberEndsEveryAttemptAtOnce)
+{
+  const MaillageGenere g = generateur::boiteTetraedres(2, 2, 1, true);
+  for (bool dansMatrice : {false, true})
+    for (int code : {-1, 0, 2, 4}) {
+      SCOPED_TRACE(std::string(dansMatrice ? "matrice" : "second membre") + " code " + std::to_string(code));
+      auto M = maillage(g);
+      auto s = systemeSur(*M);
+      std::vector<double> A, b;
+      essai::assemble(*s, *M, A, b);
+      s->setPreconditionneur(code);
+      (dansMatrice ? s->donneHess() : s->donneGrad())[dansMatrice ? 16 : 1] = std::nan("");
+      std::vector<double> x(b.size(), 0.0);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(s->Resoudre(x.data()), 0);
+      const std::string sortie = testing::internal::GetCapturedStdout();
+      EXPECT_LE(s->getNombreIterations(), 8) << sortie;
+      EXPECT_EQ(s->getCodeDeConvergence(), -3) << sortie;
+      EXPECT_EQ(s->donneNbIterMax(), 5000);
+    }
+}
+
 // On a diagonal matrix, code 0 is the exact inverse: the trial start M b is
 // the solution, and the solve ends before its first iteration.
 TEST(SLNuvRenumeroteMaisonSolveur, ExactPreconditionerConvergesAtOnce)
