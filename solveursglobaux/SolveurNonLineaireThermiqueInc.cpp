@@ -323,6 +323,11 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   converge = 0;
   if (erreur == 0 && (fin == Arret::limite || fin == Arret::nonFini)) {
     if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
+    if (arretSurNonConvergence && fin == Arret::nonFini)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d "
+                           "(ArretSurNonConvergence)\n",
+                           nom.c_str(), k);
     if (arretSurNonConvergence)
       ErreurFatalePartagee(maitre, "Erreur : %s : pas de convergence en %d iterations (ArretSurNonConvergence)\n",
                            nom.c_str(), nbIterMaxNonLineaire);
