@@ -686,7 +686,8 @@ PetscErrorCode SLNuvPetscDefault::fixeSolutionInitiale(const double* x)
 }
 
 // Residual b - A*solution, through the preconditioner left in place (none
-// when true residuals are asked for), and its 2-norm.
+// when true residuals are asked for, unless the options name one), and its
+// 2-norm.
 PetscErrorCode SLNuvPetscDefault::residuInitial(Vec solution, double& norme)
 {
   ContextePetsc& c = *objetsPetsc;
@@ -701,6 +702,23 @@ PetscErrorCode SLNuvPetscDefault::residuInitial(Vec solution, double& norme)
   } liberation{w};
   for (Vec& v : w) NUV_PETSC(VecDuplicate(c.b, &v));
   if (c.residuPreconditionne == 0) {
+    // A preconditioner named by the PETSc options wins over the codes (and
+    // over the "none" that true residuals put in their place): it stays for
+    // the solve, and the true residual is measured without it.
+    const char* prefixe = nullptr;
+    NUV_PETSC(KSPGetOptionsPrefix(c.ksp, &prefixe));
+    PetscBool type = PETSC_FALSE, utilisateur = PETSC_FALSE;
+    NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-pc_type", &type));
+    NUV_PETSC(PetscOptionsHasName(nullptr, nullptr, "-user_defined_pc", &utilisateur));
+    if (type || utilisateur) {
+      NUV_PETSC(KSPSetInitialGuessNonzero(c.ksp, PETSC_TRUE));
+      NUV_PETSC(MatMult(c.A, solution, w[2]));
+      NUV_PETSC(VecAYPX(w[2], -1.0, c.b));
+      PetscReal r;
+      NUV_PETSC(VecNorm(w[2], NORM_2, &r));
+      norme = r;
+      return 0;
+    }
     PC pc;
     NUV_PETSC(KSPGetPC(c.ksp, &pc));
     NUV_PETSC(PCSetType(pc, PCNONE));

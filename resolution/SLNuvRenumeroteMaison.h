@@ -186,7 +186,8 @@ public:
   virtual int resoutMinresDirectionsOrthogonales(double* x, bool* converge, int nDepart, int depart);
   // Preconditioned conjugate residuals; returns the counter on exit.
   int resoutResidusConjugues(double* x, bool* converge, int nDepart, int depart);
-  // Sliding tolerance of iteration n: 3 toleranceAbsolue (n + 1) / nbIterMax.
+  // Sliding tolerance of iteration n: 3 toleranceAbsolue (n + 1) / nbIterMax,
+  // a limit below 1 counting as 1.
   double toleranceGlissante(int n) const;
   int donneNbIterMax() const { return nbIterMax; }
 

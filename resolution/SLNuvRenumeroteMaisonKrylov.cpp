@@ -60,7 +60,9 @@ void combine(Vecteur& y, const Vecteur& a, double f, const Vecteur& b)
 
 double SLNuvRenumeroteMaison::toleranceGlissante(int n) const
 {
-  return 3.0 * toleranceAbsolue * (n + 1.0) / nbIterMax;
+  // A limit of 0 (given, or a small one the attempts divide down) would
+  // make the tolerance infinite and any iterate converged: it counts as 1.
+  return 3.0 * toleranceAbsolue * (n + 1.0) / std::max(nbIterMax, 1);
 }
 
 void SLNuvRenumeroteMaison::versNouvelOrdre(const double* local, double* nouveau) const
@@ -175,6 +177,7 @@ double SLNuvRenumeroteMaison::minres(double* x, bool* converge, int* n, int depa
   *converge = false;
   const int nDepart = *n;
   int limiteStagnation = nbIterMax, stagnation = 0, affichage = 0;
+  bool ameliore = false;
 
   residu(xn, r);
   double RES = norme(r.data());
@@ -227,7 +230,13 @@ double SLNuvRenumeroteMaison::minres(double* x, bool* converge, int* n, int depa
     } else {
       RES = norme(r.data());
     }
+    // A residual that is not a number never becomes a best: before any
+    // improvement the stagnation count would run the whole limit on it, so
+    // the attempt ends here on the best iterate (a global value: every
+    // process stops alike); after one, the stagnation stop ends it.
+    if (!std::isfinite(RES) && !ameliore) break;
     if (RES < BEST) {
+      ameliore = true;
       BEST = RES;
       meilleur = xn;
       stagnation = 0;
@@ -319,6 +328,7 @@ int SLNuvRenumeroteMaison::resoutMinresDirectionsOrthogonales(double* x, bool* c
     combine(r, r, -alpha, q);
     RES = norme(r.data());
     combine(xn, xn, alpha, p);
+    if (!std::isfinite(RES)) break;
     if (affichage == 100) {
       affichage = 0;
       ligne(Chaine("It: %d Norm: %14.7e Eps: %14.7e", n, BEST, EPS));
@@ -413,6 +423,7 @@ int SLNuvRenumeroteMaison::resoutResidusConjugues(double* x, bool* converge, int
       rho = produitScalaire(u.data(), Au.data());
       combine(r, r, -alpha, Ap);
       RES = norme(r.data());
+      if (!std::isfinite(RES)) break;
       if (RES < BEST) {
         BEST = RES;
         meilleur = xn;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 const std::string SolveurNonLineaireThermique::nomType = "SolveurNonLineaireThermique";
@@ -33,14 +34,20 @@ MPI_Comm communicateurThermique()
 
 double SolveurNonLineaireThermique::ecartMaximal(Champ_Par* Tp, const Champ_Par* T)
 {
-  double m = -1e9;
+  // A change that is not a number would be passed over by the maximum (and
+  // by MPI_MAX): it is counted apart, and makes the result not a number on
+  // every process.
+  double m[2] = {-1e9, 0.0};
   for (int j = Tp->getIndiceDebut(); j < Tp->getIndiceFin(); ++j) {
     const double d = Tp->getValeur(j, 0) - T->getValeur(j, 0);
     *Tp->getAdresseValeur(j, 0) = d;
-    m = std::max(m, std::fabs(d));
+    if (std::isfinite(d))
+      m[0] = std::max(m[0], std::fabs(d));
+    else
+      m[1] = 1.0;
   }
-  MPI_Allreduce(MPI_IN_PLACE, &m, 1, MPI_DOUBLE, MPI_MAX, communicateurThermique());
-  return m;
+  MPI_Allreduce(MPI_IN_PLACE, m, 2, MPI_DOUBLE, MPI_MAX, communicateurThermique());
+  return m[1] > 0.0 ? std::numeric_limits<double>::quiet_NaN() : m[0];
 }
 
 void SolveurNonLineaireThermique::sommeGlobale(double* valeurs, int n)
@@ -271,7 +278,7 @@ int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par
 
   double totaux[2] = {0.0, 0.0}, residus[2] = {0.0, 0.0};
   int k = 0, erreur = 0;
-  bool fini = false;
+  bool fini = false, nonFini = false;
   while (!fini) {
     ++k;
     facteurInitial = 1.0;
@@ -318,7 +325,9 @@ int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par
     }
 
     const double m = ecartMaximal(Tp.get(), Q[7]);
-    fini = k > nbIterMaxNonLineaire || epsilonT > m;
+    // A temperature that is not a number stays so: no further iteration.
+    nonFini = !std::isfinite(m);
+    fini = nonFini || k > nbIterMaxNonLineaire || epsilonT > m;
     afficheTemps(assemblage, mesure[1]);
     if (estProcesseurMaitre())
       std::printf("\n=======================================\nMax de |T(n+1)-T(n)|  = %e\n"
@@ -328,7 +337,10 @@ int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par
     totaux[1] += mesure[1];
   }
   setChampsParametres(nQ, Q.data());
-  const Arret fin = erreur != 0 ? Arret::aucun : k <= nbIterMaxNonLineaire ? Arret::converge : Arret::limite;
+  const Arret fin = erreur != 0 ? Arret::aucun
+                    : nonFini   ? Arret::nonFini
+                    : k <= nbIterMaxNonLineaire ? Arret::converge
+                                                : Arret::limite;
   termine(fin, k, totaux, temps);
   return erreur;
 }

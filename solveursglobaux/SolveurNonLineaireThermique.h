@@ -70,7 +70,8 @@ public:
                                    const PasRecherche& pas);
 
   // Largest |Tp - T| over the own entities of all processes (collective);
-  // Tp receives the differences.
+  // Tp receives the differences. Not a number, on every process, when some
+  // difference is not finite.
   static double ecartMaximal(Champ_Par* Tp, const Champ_Par* T);
   // Sums of n values over all processes, in place (collective).
   static void sommeGlobale(double* valeurs, int n);
@@ -145,7 +146,8 @@ public:
   // The stop decision after iteration k (strict comparisons): with
   // epsilonResidu 0, any of ratio < epsilon, m < epsilonT or a stagnating
   // last linear solve; otherwise residual, m and ratio must all pass. The
-  // first iteration never converges; past iterMax it stops unconverged.
+  // first iteration never converges; past iterMax it stops unconverged, and
+  // so does a change m that is not a number (nonFini).
   static Arret testArretThermique(int k, int iterMax, double epsilonResidu, const double* residus, double r,
                                   double epsilonT, double m, double epsilon, double rapport, double L0, double L1);
 

@@ -66,6 +66,10 @@ SolveurNonLineaire::Arret SolveurNonLineaireThermique_Inc::testArretThermique(in
                                                                               double rapport, double L0, double L1)
 {
   if (k > iterMax) return Arret::limite;
+  // A temperature that is not a number stays so: no state to go on from.
+  // (The ratio is 0/0 at a zero enthalpy that does not change, which is no
+  // failure.)
+  if (!std::isfinite(m)) return Arret::nonFini;
   const bool converge = epsilonResidu != 0.0
                             ? (epsilonResidu >= residus[1] || epsilonResidu >= r) && eT > m && e > rapport
                             : e > rapport || eT > m || 10.0 * L1 > L0;
@@ -126,7 +130,14 @@ void SolveurNonLineaireThermique_Inc::lireCles()
     if (parle) std::printf("EpsilonResidu = %g\n", epsilonResidu);
   }
   if (bloc->existeCle("ResiduPreconditionne")) bloc->lireCleFormatee(residuPreconditionne, "ResiduPreconditionne");
-  if (bloc->existeCle("AlphaMin")) bloc->lireCleFormatee(alphaMin, "AlphaMin");
+  if (bloc->existeCle("AlphaMin")) {
+    bloc->lireCleFormatee(alphaMin, "AlphaMin");
+    // The line search cuts while the factor stays above it: at zero or below
+    // it would cut on until the factor vanishes, an assembly per cut.
+    if (!(alphaMin > 0.0))
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : AlphaMin vaut %g, un nombre positif est attendu\n",
+                           nom.c_str(), alphaMin);
+  }
   if (bloc->existeCle("IterMax")) bloc->lireCleFormatee(nbIterMaxNonLineaire, "IterMax");
   if (bloc->existeCle("TypeSousInc")) bloc->lireCleFormatee(typeSousInc, "TypeSousInc");
   if (bloc->existeCle("Segregation")) bloc->lireCleFormatee(segregation, "Segregation");
@@ -241,6 +252,7 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   const bool maitre = estProcesseurMaitre();
   int k = 0, erreur = 0;
   bool fini = false;
+  Arret fin = Arret::aucun;
   while (!fini) {
     ++k;
     facteurPas = 1.0;
@@ -297,8 +309,9 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
                   "*     Max de |T(n+1)-T(n)|              = %e\n"
                   "*\n",
                   residus[1], correction, solution, rapport, m);
-    fini = testArretThermique(k, nbIterMaxNonLineaire, epsilonResidu, residus, r, epsilonT, m, epsilon, rapport,
-                              getNormeDuResiduInitial(), getNormeDuResidu()) != Arret::aucun;
+    fin = testArretThermique(k, nbIterMaxNonLineaire, epsilonResidu, residus, r, epsilonT, m, epsilon, rapport,
+                             getNormeDuResiduInitial(), getNormeDuResidu());
+    fini = fin != Arret::aucun;
     if (modeVerbeux) afficheTemps(assemblage, mesure[1]);
     totaux[0] += assemblage;
     totaux[1] += mesure[1];
@@ -308,8 +321,13 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   iterationsNonLineaires = k;
   arret = 1;
   converge = 0;
-  if (erreur == 0 && k > nbIterMaxNonLineaire) {
+  if (erreur == 0 && (fin == Arret::limite || fin == Arret::nonFini)) {
     if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
+    if (arretSurNonConvergence && fin == Arret::nonFini)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d "
+                           "(ArretSurNonConvergence)\n",
+                           nom.c_str(), k);
     if (arretSurNonConvergence)
       ErreurFatalePartagee(maitre, "Erreur : %s : pas de convergence en %d iterations (ArretSurNonConvergence)\n",
                            nom.c_str(), nbIterMaxNonLineaire);

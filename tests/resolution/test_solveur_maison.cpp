@@ -305,6 +305,62 @@ TEST(SLNuvRenumeroteMaisonSolveur, SlidingTolerance)
   EXPECT_DOUBLE_EQ(s.toleranceGlissante(4999), 3e-8);
 }
 
+// An iteration limit of a few iterations, or none, that the attempts shrink
+// further (to 0 by integer division): no attempt takes a limit of 0 for an
+// infinite tolerance, and the solve that stops far from the solution says
+// it did not converge.
+TEST(SLNuvRenumeroteMaisonSolveur, TinyIterationLimitsNeverConvergeByDivision)
+{
+  const MaillageGenere g = generateur::boiteTetraedres(2, 2, 1, true);
+  for (int code : {0, 4, -1})
+    for (int limite : {0, 1, 2, 3}) {
+      SCOPED_TRACE("code " + std::to_string(code) + " limite " + std::to_string(limite));
+      auto M = maillage(g);
+      auto s = systemeSur(*M);
+      std::vector<double> A, b;
+      essai::assemble(*s, *M, A, b);
+      s->setPreconditionneur(code);
+      s->setNbIterMax(limite);
+      std::vector<double> x(b.size(), 0.0);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(s->Resoudre(x.data()), 0);
+      const std::string sortie = testing::internal::GetCapturedStdout();
+      const std::vector<double> exacte = resoutDense(A, b);
+      double e = 0.0;
+      for (std::size_t i = 0; i < x.size(); ++i) e = std::max(e, std::fabs(x[i] - exacte[i]));
+      if (e > 1e-6) {
+        EXPECT_EQ(s->getCodeDeConvergence(), -3) << "ecart " << e << "\n" << sortie;
+      }
+      EXPECT_TRUE(std::isfinite(s->getNormeDuResidu())) << sortie;
+      EXPECT_EQ(s->donneNbIterMax(), limite);
+    }
+}
+
+// A right-hand side or a matrix entry that is not a number: every attempt
+// ends at its first iteration instead of running its whole limit on it, and
+// the solve says it did not converge.
+TEST(SLNuvRenumeroteMaisonSolveur, NotANumberEndsEveryAttemptAtOnce)
+{
+  const MaillageGenere g = generateur::boiteTetraedres(2, 2, 1, true);
+  for (bool dansMatrice : {false, true})
+    for (int code : {-1, 0, 2, 4}) {
+      SCOPED_TRACE(std::string(dansMatrice ? "matrice" : "second membre") + " code " + std::to_string(code));
+      auto M = maillage(g);
+      auto s = systemeSur(*M);
+      std::vector<double> A, b;
+      essai::assemble(*s, *M, A, b);
+      s->setPreconditionneur(code);
+      (dansMatrice ? s->donneHess() : s->donneGrad())[dansMatrice ? 16 : 1] = std::nan("");
+      std::vector<double> x(b.size(), 0.0);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(s->Resoudre(x.data()), 0);
+      const std::string sortie = testing::internal::GetCapturedStdout();
+      EXPECT_LE(s->getNombreIterations(), 8) << sortie;
+      EXPECT_EQ(s->getCodeDeConvergence(), -3) << sortie;
+      EXPECT_EQ(s->donneNbIterMax(), 5000);
+    }
+}
+
 // On a diagonal matrix, code 0 is the exact inverse: the trial start M b is
 // the solution, and the solve ends before its first iteration.
 TEST(SLNuvRenumeroteMaisonSolveur, ExactPreconditionerConvergesAtOnce)

@@ -207,6 +207,32 @@ TEST(SLNuvRenumeroteMaisonPar, MatchesTheDistributedPetscSystem)
   }
 }
 
+// A right-hand side that is not a number at one node of the last process
+// only: every process ends every attempt at its first iteration, together,
+// and the solve says it did not converge.
+TEST(SLNuvRenumeroteMaisonPar, NotANumberOnOneProcessEndsTheSolveEverywhere)
+{
+  const CasMaillage cas = casTetraedres(false).front();
+  for (int code : {-1, 0, 2, 4}) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    PartieSysteme s = essai::prepareSysteme(cas);
+    SLNuvRenumeroteMaison maison;
+    maison.init_systeme(4, &s.T(), 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_EQ(maison.allocate_systeme(0), 0);
+    assembleElements(maison, s.partie, cas.global);
+    if (rangEssai() == nbProcsEssai() - 1 && maison.donneNbNoeudsPropres() > 0)
+      maison.donneGrad()[4 * static_cast<std::size_t>(maison.donneNewnum()[1] - 1)] = std::nan("");
+    maison.setPreconditionneur(code);
+    std::vector<double> x(4 * static_cast<std::size_t>(maison.donneNbNoeudsPropres()) + 1, 0.0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(maison.Resoudre(x.data()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LE(maison.getNombreIterations(), 8);
+    EXPECT_EQ(maison.getCodeDeConvergence(), -3);
+    EXPECT_EQ(essai::maximum(maison.getNombreIterations()), maison.getNombreIterations());
+  }
+}
+
 TEST(SLNuvRenumeroteMaisonPar, RenumberedPartsGiveTheSameSystem)
 {
   for (const CasMaillage& cas : casTetraedres(true)) {

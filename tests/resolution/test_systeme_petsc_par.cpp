@@ -826,6 +826,44 @@ TEST(SLNuvPetscPar, LocalRoundTripAndRightHandSideCapacity)
   EXPECT_LT(essai::maximum(e < 1e-7 ? 0 : 1), 1);
 }
 
+// True residuals asked for, and a preconditioner named by a PETSc option:
+// the distributed solve keeps it, and its residuals are the true ones.
+TEST(SLNuvPetscPar, PreconditionerOptionStaysWithTrueResiduals)
+{
+  const CasMaillage cas = essai::casSystemePar()[2];
+  for (const char* option : {"", "jacobi"}) {
+    SCOPED_TRACE(option);
+    PartieSysteme s = essai::prepareSysteme(cas);
+    SLNuvPetscPar systeme;
+    systeme.setPeriodeAffichage(1000000);
+    systeme.initialiseMultiMaillages(bsEssai, {&s.T()}, 0);
+    ASSERT_EQ(systeme.allocate_systeme(0), 0);
+    systeme.annule(0);
+    assembleLocal(systeme, s, false);
+    secondMembreExact(systeme, s);
+    systeme.setResiduPreconditionne(0);
+    if (*option) PetscOptionsSetValue(nullptr, "-pc_type", option);
+    const int m = s.T().donneNbNoeuds() * bsEssai;
+    std::vector<double> x(static_cast<std::size_t>(m) + 1, 0.0);
+    ASSERT_EQ(systeme.Resoudre(x.data()), 0);
+    if (*option) PetscOptionsClearValue(nullptr, "-pc_type");
+    PC pc = nullptr;
+    KSPGetPC(systeme.donneContextePetsc()->ksp, &pc);
+    PCType type = nullptr;
+    PCGetType(pc, &type);
+    EXPECT_STREQ(type, *option ? option : "none");
+    PetscReal normeB = 0.0;
+    VecNorm(systeme.donneContextePetsc()->b, NORM_2, &normeB);
+    EXPECT_NEAR(systeme.getNormeDuResiduInitial(), normeB, 1e-12 * normeB);
+    EXPECT_GT(systeme.getCodeDeConvergence(), 0);
+    double e = 0.0;
+    for (int k = 1; k <= s.T().donneNbNoeuds(); ++k)
+      for (int c = 0; c < bsEssai; ++c)
+        e = std::max(e, std::fabs(x[(k - 1) * bsEssai + c] - solutionExacte(s.partie.noeudsGlobaux[k], c)));
+    EXPECT_LT(essai::maximum(e < 1e-7 ? 0 : 1), 1);
+  }
+}
+
 // A solve whose PETSc objects are gone fails, and the failure comes back from
 // both numberings.
 TEST(SLNuvPetscPar, FailedSolveIsPassedOn)

@@ -189,6 +189,66 @@ TEST(SLNuvPetscSeq, ResolutionEtSecondMembre)
   }
 }
 
+// True residuals asked for (residual-norm code 0): without a preconditioner
+// option the codes' preconditioner gives way to none, as the system does for
+// its residuals; a preconditioner named by a PETSc option stays for the solve
+// and the residuals are still the true ones, |b - A x|.
+TEST(SLNuvPetscSeq, UnPreconditionneurDesOptionsResteAvecLesResidusVrais)
+{
+  auto m = triangleQuatre();
+  struct Cas {
+    const char* option;
+    const char* attendu;
+  };
+  for (const Cas& c : {Cas{"", "none"}, Cas{"jacobi", "jacobi"}, Cas{"sor", "sor"}}) {
+    SCOPED_TRACE(c.option);
+    auto s = nouveau();
+    ASSERT_EQ(s->initialiseEtAlloueSurMaillage(1, m.get(), 0), 0);
+    s->annule(0);
+    const std::vector<double> xe = {1.0, -2.0, 0.5, 3.0, 4.0, -1.0};
+    for (int e = 0; e < 4; ++e) {
+      int noeuds[3];
+      double a[9], b[3];
+      for (int i = 0; i < 3; ++i) noeuds[i] = m->donneT(e)[i] - 1;
+      for (int i = 0; i < 3; ++i) {
+        b[i] = 0.0;
+        for (int j = 0; j < 3; ++j) {
+          // Unequal diagonals, so that a preconditioned residual differs.
+          a[3 * i + j] = i == j ? 2.0 + 3.0 * noeuds[i] : 1.0;
+          b[i] += a[3 * i + j] * xe[noeuds[j]];
+        }
+      }
+      s->ajoute_a_loc(3, noeuds, 3, noeuds, a);
+      s->ajoute_b_loc(3, noeuds, b);
+    }
+    s->assemble(0);
+    s->setMethode(2);
+    s->setPreconditionneur(0);
+    s->setResiduPreconditionne(0);
+    s->setToleranceAbsolue(1e-13);
+    if (*c.option) PetscOptionsSetValue(nullptr, "-pc_type", c.option);
+    std::vector<double> x(6, 0.0);
+    // |b| from x = 0: the true initial residual.
+    std::vector<double> b(6);
+    s->get_second_membre(b.data(), 0);
+    double normeB = 0.0;
+    for (double v : b) normeB += v * v;
+    normeB = std::sqrt(normeB);
+    EXPECT_NEAR(s->GetResidu(x.data()), normeB, 1e-12 * normeB);
+    EXPECT_EQ(s->Resoudre(x.data()), 0);
+    if (*c.option) PetscOptionsClearValue(nullptr, "-pc_type");
+    PC pc = nullptr;
+    KSPGetPC(s->donneContextePetsc()->ksp, &pc);
+    PCType type = nullptr;
+    PCGetType(pc, &type);
+    EXPECT_STREQ(type, c.attendu);
+    EXPECT_NEAR(s->getNormeDuResiduInitial(), normeB, 1e-12 * normeB);
+    EXPECT_GT(s->getCodeDeConvergence(), 0);
+    EXPECT_LT(s->getNormeDuResidu(), 1e-12);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], xe[i], 1e-10) << i;
+  }
+}
+
 // One value per node is stored as a point matrix, as the distributed system
 // does; larger blocks as a block matrix. Both allocations agree.
 TEST(SLNuvPetscSeq, StockageParPointsPourUneValeurParNoeud)

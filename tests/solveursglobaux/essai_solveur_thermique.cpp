@@ -18,6 +18,7 @@
 #include "solveursglobaux/SolveurNonLineaireThermique.h"
 #include "utilitaires/Drapeaux.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,6 +47,14 @@ int main(int argc, char** argv)
         donnees.lireCleFormatee(h, "Enthalpie");
         for (int k = chaleur.H->getIndiceDebut(); k < chaleur.H->getIndiceFin(); ++k)
           *chaleur.H->getAdresseValeur(k, 0) = h;
+      }
+      // An enthalpy that is not a number at the first own node of the last
+      // process only.
+      if (donnees.existeCle("EnthalpieNonNombre")) {
+        if (contexte.donneRang() == contexte.donneNbProcesseurs() - 1 &&
+            chaleur.H->getIndiceDebut() < chaleur.H->getIndiceFin())
+          *chaleur.H->getAdresseValeur(chaleur.H->getIndiceDebut(), 0) = std::nan("");
+        chaleur.H->miseAJourRecouvrement();
       }
       Champ_Par* S[] = {chaleur.dH.get(), chaleur.H.get()};
       auto* increment = dynamic_cast<SolveurNonLineaireThermique_Inc*>(solveur.get());

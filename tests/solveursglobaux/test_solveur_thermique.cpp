@@ -220,6 +220,10 @@ TEST(ArretThermique, Table)
       {"residu_rapport_non", 2, 1e-3, 1e-4, 1e-4, 0.001, 1e-3, 1.0, 1.0, Arret::aucun},
       {"derniere_iteration", 10, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1e-3, Arret::aucun},
       {"au_dela", 11, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0, Arret::limite},
+      {"temperature_non_finie", 2, 0.0, 1.0, 1.0, std::nan(""), 1.0, 1.0, 1e-3, Arret::nonFini},
+      {"temperature_non_finie_residu", 2, 1e-3, 1e-4, 1e-4, std::nan(""), 0.9e-5, 1.0, 1.0, Arret::nonFini},
+      {"temperature_infinie", 2, 0.0, 1.0, 1.0, HUGE_VAL, 1.0, 1.0, 1e-3, Arret::nonFini},
+      {"rapport_zero_sur_zero", 2, 0.0, 1.0, 1.0, 0.009, std::nan(""), 1.0, 1e-3, Arret::converge},
   };
   for (const Cas& c : cas) {
     const double residus[2] = {1.0, c.r1};
@@ -605,6 +609,68 @@ INSTANTIATE_TEST_SUITE_P(
                       CasChaleur{"increment", "SolveurNonLineaireThermique_Inc",
                                  "{ EpsilonT= 1e-10 } { Epsilon= 1e-14 } { IterMax= 30 }", 4}),
     [](const ::testing::TestParamInfo<CasChaleur>& i) { return std::string(i.param.nom); });
+
+// A temperature change that is not a number, on the last process only: the
+// largest change is not a number on every process, so that no stop test
+// takes it for a small one.
+TEST(EcartThermique, NonFiniSurUnProcessus)
+{
+  enregistre();
+  struct Cas {
+    const char* nom;
+    double valeur;
+    bool fini;
+  } cas[] = {{"nan", std::nan(""), false}, {"infini", HUGE_VAL, false}, {"fini", 0.5, true}};
+  for (const Cas& c : cas) {
+    Chaleur chaleur;
+    std::unique_ptr<Champ_Par> Tp(chaleur.Q[7]->Copie());
+    const int debut = Tp->getIndiceDebut(), dernier = nbProcessus() - 1;
+    ASSERT_LT(debut, Tp->getIndiceFin());
+    if (rangEssai() == dernier) *Tp->getAdresseValeur(debut, 0) += c.valeur;
+    const double m = SolveurNonLineaireThermique::ecartMaximal(Tp.get(), chaleur.Q[7]);
+    EXPECT_EQ(std::isfinite(m), c.fini) << c.nom << " rang " << rangEssai() << " m " << m;
+    if (c.fini) {
+      EXPECT_NEAR(m, 0.5, 1e-12) << c.nom;
+    }
+  }
+}
+
+// An enthalpy that is not a number at one node of the last process: both
+// thermal solvers end unconverged, on every process, instead of taking the
+// temperature change of the finite nodes for the whole.
+TEST(ChaleurNonFinie, NonConvergee)
+{
+  enregistre();
+  const struct Cas {
+    const char* type;
+    const char* cles;
+  } cas[] = {{"SolveurNonLineaireThermique", "{ IterMax= 5 }"},
+             {"SolveurNonLineaireThermique_Inc", "{ IterMax= 5 } { ArretSurNonConvergence= 0 }"}};
+  for (const Cas& c : cas) {
+    const bool increment = std::string(c.type) == SolveurNonLineaireThermique_Inc::nomType;
+    DossierTemporaire dossier;
+    Chaleur chaleur;
+    ElementEnthalpieEssai element(2, 0.01, 1.0, 0.0, increment, 13);
+    if (rangEssai() == nbProcessus() - 1) *chaleur.H->getAdresseValeur(chaleur.H->getIndiceDebut(), 0) = std::nan("");
+    chaleur.H->miseAJourRecouvrement();
+    testing::internal::CaptureStdout();
+    auto s = depuisBloc(dossier, c.type, c.cles, "{ Cp= 1 } { Ts= 0 } { Tl= 1 } { L= 5 }");
+    auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
+    branche(solveur, *chaleur.probleme, element, chaleur.Q);
+    Champ_Par* increments[] = {chaleur.dH.get(), chaleur.H.get()};
+    Champ_Par* enthalpie[] = {chaleur.H.get()};
+    double temps[2] = {-1.0, -1.0};
+    const int code = increment ? solveur.Resoudre(temps, 2, increments, 1e-12, 1, 0)
+                               : solveur.Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0) << c.type;
+    EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << c.type << " rang " << rangEssai() << "\n" << sortie;
+    EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr) << c.type;
+    // A state that is not a number does not become one: the loop stops at
+    // the first temperature that is not, not at the iteration limit.
+    EXPECT_LT(solveur.donneNbIterationsNonLineaires(), 6) << c.type << "\n" << sortie;
+  }
+}
 
 // Parameter 12 (entity 0) after the increment loop: -1 when the limit was
 // passed and the run may go on, the iteration count of a converged run with
