@@ -114,7 +114,7 @@ bool ModeleSortieCommun::estAEcrire(const char* nomChamp) const
   return std::find(nomsAEcrire.begin(), nomsAEcrire.end(), nomChamp) != nomsAEcrire.end();
 }
 
-std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps)
+std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps, bool* enPlace)
 {
   std::unique_ptr<Sortie> sortie(Sortie::creeSortie(typeFichier));
   sortie->ouvrir(base);
@@ -141,6 +141,7 @@ std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<dou
   sortie->ecrireGeometres(parties);
   sortie->ecrireDonnees();
   sortie->fermer();
+  if (enPlace) *enPlace = sortie->fichierEcrit();
   return sortie->donneExtension();
 }
 
@@ -178,10 +179,13 @@ void ModeleSortie::Resoudre()
   if (decision.ecrire) {
     std::string base = nomFichier;
     if (compteur) base += "_" + formatNumero.formatte(decision.compteur);
-    const std::string extension = ecrit(base, temps);
-    // The previous restart point gives way to this one. Only the master
-    // touches the shared folder; a file already gone is no error.
-    if (decision.aSupprimer && estProcesseurMaitre()) {
+    bool enPlace = true;
+    const std::string extension = ecrit(base, temps, &enPlace);
+    // The previous restart point gives way to this one, once this one is in
+    // place: after a failed write it is the latest the run can restart
+    // from. Only the master touches the shared folder; a file already gone
+    // is no error.
+    if (decision.aSupprimer && estProcesseurMaitre() && enPlace) {
       std::error_code ignore;
       std::filesystem::remove(nomFichier + "_" + formatNumero.formatte(*decision.aSupprimer) + extension, ignore);
     }

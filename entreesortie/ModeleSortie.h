@@ -47,8 +47,9 @@ protected:
   // there is no such field.
   std::optional<double> valeurChamp(const std::string& nomChamp) const;
   // One output of base name `base`, with a collection entry when `temps` is
-  // given; returns the writer's extension.
-  std::string ecrit(const std::string& base, std::optional<double> temps);
+  // given; returns the writer's extension. `enPlace` (when given) tells, on
+  // the master, whether the file is in place.
+  std::string ecrit(const std::string& base, std::optional<double> temps, bool* enPlace = nullptr);
   // Banner, then the run's time on the master (verbose, "Affichage" 1).
   void rapporteTemps(double debut);
 

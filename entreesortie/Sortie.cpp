@@ -119,7 +119,10 @@ bool Sortie::termineFichier()
   if (!fichier) return true;
   const std::string cible = nomFichier + donneExtension();
   const bool ecrit = fichier->valide();
-  if (!ecrit) std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
+  if (!ecrit) {
+    std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
+    signaleEchecEcriture();
+  }
   fichier.reset();
   flux = nullptr;
   return ecrit;

@@ -87,8 +87,10 @@ int SortieKwd::ecrireMaillage(Maillage* maillage)
     for (int j = 0; j < v; ++j) t << static_cast<unsigned>(ligne[j]) << ' ';
     t << '\n';
   }
-  if (!fichier.ouvert() || !fichier.valide())
+  if (!fichier.ouvert() || !fichier.valide()) {
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichierMaillage.c_str());
+    signaleEchecEcriture();
+  }
   return 1;
 }
 

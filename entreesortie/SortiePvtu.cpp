@@ -232,6 +232,7 @@ int SortiePvtu::fermer()
   if (!pieces || !index->valide()) {
     index->abandonne();
     std::printf("Attention : impossible d'ecrire le fichier %s.pvtu\n", baseCollective.c_str());
+    signaleEchecEcriture();
   }
   index.reset();
   return 0;

@@ -214,6 +214,32 @@ TEST(ModeleSortie, RestartPointsKeepStorageIncrementsAndTheLatest)
   });
 }
 
+// A restart point whose write fails (its name is taken by a folder) leaves
+// the previous one in place: it is the latest the run can restart from.
+TEST(ModeleSortie, AFailedRestartPointKeepsThePreviousOne)
+{
+  enregistreSortieEssai();
+  DossierPartage dossier;
+  const std::string texte = blocMaillage(dossier) + champs + sortie("Sortie", dossier, "{ Restarting= 1 }");
+  lanceCas(dossier, texte, [&dossier] {
+    for (int c = 5; c <= 7; ++c) lance("Sortie", c);
+    MPI_Barrier(communicateur());
+    if (rangEssai() == 0) fs::create_directory(dossier.chemin / "Output_00008.essai");
+    MPI_Barrier(communicateur());
+    lance("Sortie", 8);
+    MPI_Barrier(communicateur());
+    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00007.essai")) << "the latest restart point is gone";
+    EXPECT_TRUE(fs::is_directory(dossier.chemin / "Output_00008.essai"));
+    MPI_Barrier(communicateur());
+    if (rangEssai() == 0) fs::remove(dossier.chemin / "Output_00008.essai");
+    MPI_Barrier(communicateur());
+    lance("Sortie", 8);
+    MPI_Barrier(communicateur());
+    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00008.essai"));
+    EXPECT_FALSE(fs::exists(dossier.chemin / "Output_00007.essai")) << "a written point replaces the previous one";
+  });
+}
+
 // Two time-scheduled models share one numbering; each writes at multiples
 // of the period only.
 TEST(ModeleSortieSurTemps, TwoModelsShareOneNumbering)
