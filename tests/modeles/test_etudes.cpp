@@ -317,6 +317,31 @@ TEST(ModeleAPExecute, EchecsEtAncienResultat)
   EXPECT_EQ(attention, rangEssai() == 0) << sortie;
 }
 
+// A template folder whose name starts with a dash, relative to the working
+// folder: its case's command file is run as a file, not read as options of
+// the shell.
+TEST(ModeleAPExecute, DossierCommencantParUnTiret)
+{
+  DossierPartage d;
+  ecrit(d.chemin / "-essai_0" / "lance.sh", "echo '{ Data= 1 1 7 }' > ./-essai_0/resultat.kwd\n");
+  const std::string texte =
+      blocMaillage(d) + champsConstants({{"P_0", 10}}) +
+      "{ Execution= { Type= ModeleAPExecute } { Dependance= { Maillage= Maillage } { Champ= P } }\n"
+      "  { Data= { NbChampParametre= 1 } { ChampParametre= P } { DossierSimu= -essai } { FichierALancer= lance.sh }\n"
+      "    { FichierDonnee= donnees.kwd } { FichierResultat= resultat.kwd } } }\n";
+  std::string sortie;
+  lanceCas(d, texte, [&]() {
+    const fs::path avant = fs::current_path();
+    fs::current_path(d.chemin);
+    testing::internal::CaptureStdout();
+    resous("Execution");
+    sortie = testing::internal::GetCapturedStdout();
+    fs::current_path(avant);
+  });
+  EXPECT_NE(sortie.find("Job 0 Fini\n"), std::string::npos) << sortie;
+  EXPECT_EQ(sortie.find("Attention"), std::string::npos) << sortie;
+}
+
 // Cases 0 to 2: case 0 as a list of values, case 2 in the uniform form, case
 // 1 without a result file, whose field keeps its value (with a warning).
 TEST(ModeleAPRecupResultat, ResultatsDesCas)
