@@ -492,6 +492,34 @@ TEST(ModeleInteracteur, FichierDePilotage)
   });
 }
 
+// Each process sees its own version of the steering file (a file being
+// edited, read at different moments; the third process finds none): every
+// process steers by the master's.
+TEST(ModeleInteracteur, UneSeuleVersionDuFichier)
+{
+  DossierPartage d;
+  for (int r = 0; r < nbProcsEssai(); ++r)
+    if (r != 2)
+      ecrit(d.chemin / ("rang" + std::to_string(r)) / "pilotage.kwd",
+            r == 0 ? "{ Target= V 4 5 }\n{ Target= S 9 }\n" : "{ Target= S " + std::to_string(r) + " }\n");
+  if (rangEssai() == 0) fs::create_directories(d.chemin / "rang2");
+  MPI_Barrier(communicateur());
+  const std::string texte =
+      blocMaillage(d) +
+      "{ Pilote= { Type= ModeleInteracteur } { Dependance= { Maillage= Maillage } } { IHM= pilotage.kwd }\n"
+      "  { Data= { Champ= { Type= P0C_Vecteur_Par } { Nom= V } { Data= 1 2 0 0 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= S } { Data= 1 1 0 } } } }\n";
+  lanceCas(d, texte, [&]() {
+    const fs::path avant = fs::current_path();
+    fs::current_path(d.chemin / ("rang" + std::to_string(rangEssai())));
+    resous("Pilote");
+    fs::current_path(avant);
+    EXPECT_EQ(valeur("V", 0), 4) << "process " << rangEssai();
+    EXPECT_EQ(valeur("V", 1), 5) << "process " << rangEssai();
+    EXPECT_EQ(valeur("S"), 9) << "process " << rangEssai();
+  });
+}
+
 // The pause rule: Prompt not 0, or Prompteur equal to CompteurTemps, each
 // truncated toward zero.
 TEST(ModeleInteracteur, RegleDePause)
