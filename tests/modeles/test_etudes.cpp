@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -157,6 +159,32 @@ TEST(ModeleAPPreparationCas, DossiersDesCas)
     }
     // The template itself keeps its stale result.
     EXPECT_TRUE(fs::exists(d.chemin / "modele" / "resultat.kwd"));
+  }
+}
+
+// A case's data file gives its parameter back to the last bit: the case runs
+// with the value of the study, not a rounded one.
+TEST(ModeleAPPreparationCas, ValeursDesCasSansArrondi)
+{
+  DossierPartage d;
+  ecrit(d.chemin / "modele" / "lance.sh", "ligne\n");
+  const double valeurs[] = {0.1 + 1.0 / 3.0, -1234.5678901234567, 6.02214076e23};
+  std::string texte = blocMaillage(d) + "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=";
+  for (int i = 0; i < 3; ++i) {
+    char v[40];
+    std::snprintf(v, sizeof v, "%.17g", valeurs[i]);
+    texte += std::string(" { Champ= { Type= P0C_Scalaire_Par } { Nom= P_") + std::to_string(i) + " } { Data= 1 1 " + v +
+             " } }\n";
+  }
+  texte += " } }\n{ Preparation= { Type= ModeleAPPreparationCas } { Dependance= { Maillage= Maillage } { Champ= P } }\n  " +
+           clesEtude(d, "P", 1) + " }\n";
+  lanceCas(d, texte, [&]() { resous("Preparation"); });
+  if (rangEssai() != 0) return;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string> donnees =
+        lignes(lireFichier(d.chemin / ("modele_" + std::to_string(i)) / "donnees.kwd"));
+    ASSERT_GE(donnees.size(), 4u) << "case " << i;
+    EXPECT_EQ(std::strtod(donnees[3].c_str(), nullptr), valeurs[i]) << "case " << i << ": " << donnees[3];
   }
 }
 
