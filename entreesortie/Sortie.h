@@ -120,6 +120,13 @@ protected:
   // Completes the open file (rename over the target); false, with the
   // warning of fermer, when it could not be written. True without a file.
   bool termineFichier();
+  // The two steps of termineFichier, for a file that is one of a set that
+  // must change together: the file made complete beside its target (false,
+  // with the warning, when it could not be written; the file is then
+  // dropped), then put in place or dropped. True without a file.
+  bool prepareFichier();
+  bool installeFichier();
+  void abandonneFichier();
   // The file being written (master), for formats that write side files.
   FichierAtomique* donneFichier() const { return fichier.get(); }
   // The output is not complete on this process: fichierEcrit says so.
