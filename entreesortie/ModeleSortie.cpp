@@ -20,6 +20,26 @@
 #include <memory>
 #include <system_error>
 
+namespace {
+
+// The master's scheduling values on every process: the decision to write
+// runs collectives (the writer's gathers), and copies of a one-value field
+// that differ between the processes must not split them.
+void valeursDuMaitre(std::vector<std::optional<double>*> valeurs)
+{
+  std::vector<double> paquet;
+  for (const std::optional<double>* v : valeurs) {
+    paquet.push_back(v->has_value() ? 1.0 : 0.0);
+    paquet.push_back(v->value_or(0.0));
+  }
+  MPI_Bcast(paquet.data(), static_cast<int>(paquet.size()), MPI_DOUBLE, rangProcessusMaitre(),
+            communicateurProcessus());
+  for (std::size_t k = 0; k < valeurs.size(); ++k)
+    *valeurs[k] = paquet[2 * k] != 0.0 ? std::optional<double>(paquet[2 * k + 1]) : std::nullopt;
+}
+
+}  // namespace
+
 ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
   lireNomEtTypeFichier(*bloc, nomFichier, typeFichier);
@@ -173,9 +193,11 @@ void ModeleSortie::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
-  const std::optional<double> temps = valeurChamp(nomTemps);
-  const std::optional<double> compteur = valeurChamp(nomCompteur);
-  const DecisionIncrement decision = decideSurIncrement(compteur, valeurChamp(nomFrequence), redemarrage == 1);
+  std::optional<double> temps = valeurChamp(nomTemps);
+  std::optional<double> compteur = valeurChamp(nomCompteur);
+  std::optional<double> frequence = valeurChamp(nomFrequence);
+  valeursDuMaitre({&temps, &compteur, &frequence});
+  const DecisionIncrement decision = decideSurIncrement(compteur, frequence, redemarrage == 1);
   if (decision.ecrire) {
     std::string base = nomFichier;
     if (compteur) base += "_" + formatNumero.formatte(decision.compteur);
@@ -216,8 +238,10 @@ void ModeleSortieSurTemps::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
-  const std::optional<double> temps = valeurChamp(nomTemps);
-  if (decideSurTemps(temps, valeurChamp(nomPeriode), redemarrage == 1)) {
+  std::optional<double> temps = valeurChamp(nomTemps);
+  std::optional<double> periode = valeurChamp(nomPeriode);
+  valeursDuMaitre({&temps, &periode});
+  if (decideSurTemps(temps, periode, redemarrage == 1)) {
     std::string base = nomFichier;
     if (temps) base += "_" + formatNumero.formatte(compteurFichiersSurTemps()++);
     // No collection entry: the numbering is not the increment's.

@@ -4,7 +4,9 @@
 // decides whether to write (entreesortie/DecisionSortie.h) and, if so,
 // creates a writer by type name ("Data.TypeFichier"), hands it the mesh, the
 // chosen fields and geometres in one fixed calling sequence, and destroys it.
-// Every process runs the same sequence: the writer's gathers are collective.
+// Every process runs the same sequence: the writer's gathers are collective,
+// and the decision and the file number come from the master's values of the
+// time, counter, frequency and period fields.
 //
 // ModeleSortie writes every n-th increment and numbers its files with the
 // counter field; ModeleSortieSurTemps writes at multiples of a period and

@@ -214,6 +214,29 @@ TEST(ModeleSortie, RestartPointsKeepStorageIncrementsAndTheLatest)
   });
 }
 
+// Copies of the counter that differ between the processes (a model that
+// counts on the master only): every process takes the master's decision and
+// its number, so that all run the same writer calls, collectives included.
+TEST(ModeleSortie, LeMaitreDecidePourTous)
+{
+  enregistreSortieEssai();
+  DossierPartage dossier;
+  const std::string texte = blocMaillage(dossier) + champs + sortie("Sortie", dossier, "") +
+                            "{ SurTemps= { Type= ModeleSortieSurTemps }\n  { Data= { NomFichier= " +
+                            (dossier.chemin / "T").string() +
+                            " } { TypeFichier= SortieEssai } }\n"
+                            "  { Dependance= { Maillage= Maillage } { Champ= Temps } { Champ= PeriodeDeSortie } } }\n";
+  lanceCas(dossier, texte, [] {
+    const bool maitre = rangEssai() == 0;
+    EXPECT_EQ(lance("SurTemps", 0, maitre ? 1.5 : 1.4).size(), 5u) << "process " << rangEssai();
+    EXPECT_EQ(lance("SurTemps", 0, maitre ? 1.4 : 1.5), Lignes{}) << "process " << rangEssai();
+    EXPECT_EQ(lance("Sortie", maitre ? 15 : 12, 1.5),
+              (Lignes{"ouvrir Output_00015", "entete", "collection Output 1.5", "parties", "donnees", "fermer"}))
+        << "process " << rangEssai();
+    EXPECT_EQ(lance("Sortie", maitre ? 12 : 15), Lignes{}) << "process " << rangEssai();
+  });
+}
+
 // A restart point whose write fails (its name is taken by a folder) leaves
 // the previous one in place: it is the latest the run can restart from.
 TEST(ModeleSortie, AFailedRestartPointKeepsThePreviousOne)
