@@ -443,8 +443,17 @@ void ModeleGetChamp::sonde()
   verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   if (hAdaptation != 0) localisePoint();
   const Champ_Par* champ = donneChampParametre(0);
-  const std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
-  // Nothing received (no process holds the point): the target keeps its value.
+  std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
+  // A one-value target is the same value on every process, whatever model
+  // reads it there (a test that ends a loop, a time step): the master's
+  // values go to all. Nothing received (no process holds the point, which
+  // every process knows): the target keeps its value everywhere.
+  if (cible->estConstant() && point.proprietaire(0) >= 0) {
+    valeurs.resize(static_cast<std::size_t>(champ->getNbComposantes()));
+    ++statistiquesEchanges().collectives;
+    MPI_Bcast(valeurs.data(), static_cast<int>(valeurs.size()), MPI_DOUBLE, rangProcessusMaitre(),
+              communicateurProcessus());
+  }
   for (std::size_t k = 0; k < valeurs.size(); ++k) *cible->getAdresseValeur(0, static_cast<int>(k)) = valeurs[k];
   if (!cible->estConstant()) cible->miseAJourRecouvrement();
   if (hAdaptation != 0) deplacePoint();

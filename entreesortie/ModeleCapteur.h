@@ -14,7 +14,8 @@
 // than the current time, so that it stays one increasing time series.
 //
 // ModeleGetChamp samples its first parameter field at one point into entity
-// 0 of one of its own fields on the master, for other models to use.
+// 0 of one of its own fields on the master, for other models to use; a
+// one-value target receives the values on every process.
 
 #include "entreesortie/PointsDeMesure.h"
 #include "modeles/ModeleDeChamps.h"

@@ -20,6 +20,26 @@
 #include <memory>
 #include <system_error>
 
+namespace {
+
+// The master's scheduling values on every process: the decision to write
+// runs collectives (the writer's gathers), and copies of a one-value field
+// that differ between the processes must not split them.
+void valeursDuMaitre(std::vector<std::optional<double>*> valeurs)
+{
+  std::vector<double> paquet;
+  for (const std::optional<double>* v : valeurs) {
+    paquet.push_back(v->has_value() ? 1.0 : 0.0);
+    paquet.push_back(v->value_or(0.0));
+  }
+  MPI_Bcast(paquet.data(), static_cast<int>(paquet.size()), MPI_DOUBLE, rangProcessusMaitre(),
+            communicateurProcessus());
+  for (std::size_t k = 0; k < valeurs.size(); ++k)
+    *valeurs[k] = paquet[2 * k] != 0.0 ? std::optional<double>(paquet[2 * k + 1]) : std::nullopt;
+}
+
+}  // namespace
+
 ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
 {
   lireNomEtTypeFichier(*bloc, nomFichier, typeFichier);
@@ -114,7 +134,7 @@ bool ModeleSortieCommun::estAEcrire(const char* nomChamp) const
   return std::find(nomsAEcrire.begin(), nomsAEcrire.end(), nomChamp) != nomsAEcrire.end();
 }
 
-std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps)
+std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps, bool* enPlace)
 {
   std::unique_ptr<Sortie> sortie(Sortie::creeSortie(typeFichier));
   sortie->ouvrir(base);
@@ -141,6 +161,7 @@ std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<dou
   sortie->ecrireGeometres(parties);
   sortie->ecrireDonnees();
   sortie->fermer();
+  if (enPlace) *enPlace = sortie->fichierEcrit();
   return sortie->donneExtension();
 }
 
@@ -172,16 +193,21 @@ void ModeleSortie::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
-  const std::optional<double> temps = valeurChamp(nomTemps);
-  const std::optional<double> compteur = valeurChamp(nomCompteur);
-  const DecisionIncrement decision = decideSurIncrement(compteur, valeurChamp(nomFrequence), redemarrage == 1);
+  std::optional<double> temps = valeurChamp(nomTemps);
+  std::optional<double> compteur = valeurChamp(nomCompteur);
+  std::optional<double> frequence = valeurChamp(nomFrequence);
+  valeursDuMaitre({&temps, &compteur, &frequence});
+  const DecisionIncrement decision = decideSurIncrement(compteur, frequence, redemarrage == 1);
   if (decision.ecrire) {
     std::string base = nomFichier;
     if (compteur) base += "_" + formatNumero.formatte(decision.compteur);
-    const std::string extension = ecrit(base, temps);
-    // The previous restart point gives way to this one. Only the master
-    // touches the shared folder; a file already gone is no error.
-    if (decision.aSupprimer && estProcesseurMaitre()) {
+    bool enPlace = true;
+    const std::string extension = ecrit(base, temps, &enPlace);
+    // The previous restart point gives way to this one, once this one is in
+    // place: after a failed write it is the latest the run can restart
+    // from. Only the master touches the shared folder; a file already gone
+    // is no error.
+    if (decision.aSupprimer && estProcesseurMaitre() && enPlace) {
       std::error_code ignore;
       std::filesystem::remove(nomFichier + "_" + formatNumero.formatte(*decision.aSupprimer) + extension, ignore);
     }
@@ -212,8 +238,10 @@ void ModeleSortieSurTemps::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
-  const std::optional<double> temps = valeurChamp(nomTemps);
-  if (decideSurTemps(temps, valeurChamp(nomPeriode), redemarrage == 1)) {
+  std::optional<double> temps = valeurChamp(nomTemps);
+  std::optional<double> periode = valeurChamp(nomPeriode);
+  valeursDuMaitre({&temps, &periode});
+  if (decideSurTemps(temps, periode, redemarrage == 1)) {
     std::string base = nomFichier;
     if (temps) base += "_" + formatNumero.formatte(compteurFichiersSurTemps()++);
     // No collection entry: the numbering is not the increment's.

@@ -4,7 +4,9 @@
 // decides whether to write (entreesortie/DecisionSortie.h) and, if so,
 // creates a writer by type name ("Data.TypeFichier"), hands it the mesh, the
 // chosen fields and geometres in one fixed calling sequence, and destroys it.
-// Every process runs the same sequence: the writer's gathers are collective.
+// Every process runs the same sequence: the writer's gathers are collective,
+// and the decision and the file number come from the master's values of the
+// time, counter, frequency and period fields.
 //
 // ModeleSortie writes every n-th increment and numbers its files with the
 // counter field; ModeleSortieSurTemps writes at multiples of a period and
@@ -47,8 +49,9 @@ protected:
   // there is no such field.
   std::optional<double> valeurChamp(const std::string& nomChamp) const;
   // One output of base name `base`, with a collection entry when `temps` is
-  // given; returns the writer's extension.
-  std::string ecrit(const std::string& base, std::optional<double> temps);
+  // given; returns the writer's extension. `enPlace` (when given) tells, on
+  // the master, whether the file is in place.
+  std::string ecrit(const std::string& base, std::optional<double> temps, bool* enPlace = nullptr);
   // Banner, then the run's time on the master (verbose, "Affichage" 1).
   void rapporteTemps(double debut);
 

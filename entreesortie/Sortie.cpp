@@ -116,13 +116,36 @@ void Sortie::ouvreFichier()
 
 bool Sortie::termineFichier()
 {
+  return prepareFichier() && installeFichier();
+}
+
+bool Sortie::prepareFichier()
+{
   if (!fichier) return true;
-  const std::string cible = nomFichier + donneExtension();
-  const bool ecrit = fichier->valide();
-  if (!ecrit) std::printf("Attention : impossible d'ecrire le fichier %s\n", cible.c_str());
+  if (fichier->prepare()) return true;
+  std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), donneExtension().c_str());
+  signaleEchecEcriture();
+  abandonneFichier();
+  return false;
+}
+
+bool Sortie::installeFichier()
+{
+  if (!fichier) return true;
+  const bool ecrit = fichier->remplace();
+  if (!ecrit) {
+    std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), donneExtension().c_str());
+    signaleEchecEcriture();
+  }
+  abandonneFichier();
+  return ecrit;
+}
+
+void Sortie::abandonneFichier()
+{
+  // A file put in place is kept; only a temporary is removed.
   fichier.reset();
   flux = nullptr;
-  return ecrit;
 }
 
 int Sortie::fermer()

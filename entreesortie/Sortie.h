@@ -101,6 +101,9 @@ public:
   int donnePrecision() const { return precision; }
   const std::string& donneFormat() const { return format; }
   int donneEstTenseurSymetrique() const { return estTenseurSymetrique; }
+  // After fermer: false on the master when the file (or a file it needs)
+  // could not be put in place, the previous one being kept; true elsewhere.
+  bool fichierEcrit() const { return !echecEcriture; }
   // Writes the fields of a keyword data file (its mesh under the key "M")
   // through this writer: ouvrir, ecrireEntete, ecrireMaillage, ecrireChamp
   // per top-level key, ecrireDonnees. Closing is left to the caller. 1.
@@ -117,8 +120,17 @@ protected:
   // Completes the open file (rename over the target); false, with the
   // warning of fermer, when it could not be written. True without a file.
   bool termineFichier();
+  // The two steps of termineFichier, for a file that is one of a set that
+  // must change together: the file made complete beside its target (false,
+  // with the warning, when it could not be written; the file is then
+  // dropped), then put in place or dropped. True without a file.
+  bool prepareFichier();
+  bool installeFichier();
+  void abandonneFichier();
   // The file being written (master), for formats that write side files.
   FichierAtomique* donneFichier() const { return fichier.get(); }
+  // The output is not complete on this process: fichierEcrit says so.
+  void signaleEchecEcriture() { echecEcriture = true; }
   // Master: "ATT: <texte>" followed by a line end.
   static void attention(const std::string& texte);
   // The sequential mesh of the partitioning on the master (the caller's),
@@ -145,6 +157,7 @@ protected:
 private:
   std::unique_ptr<FichierAtomique> fichier;
   std::ostream* flux = nullptr;
+  bool echecEcriture = false;
 };
 
 // The prototypes, in registration order.

@@ -66,10 +66,13 @@ int SortieKwd::ecrireMaillage(Maillage* maillage)
 {
   std::ostream* flux = donneFlux();
   if (!flux || !maillage) return 0;
-  const std::string fichierMaillage = nomFichier + ".t";
-  *flux << "{ M: " << fichierMaillage << " }\n";
+  const std::string nomMaillage = nomFichier + ".t";
+  *flux << "{ M: " << nomMaillage << " }\n";
 
-  FichierAtomique fichier(fichierMaillage);
+  // One temporary at a time: a second mesh replaces the first.
+  fichierMaillage.reset();
+  fichierMaillage = std::make_unique<FichierAtomique>(nomMaillage);
+  FichierAtomique& fichier = *fichierMaillage;
   std::ostream& t = fichier.flux();
   t.flags(flux->flags());
   t.precision(flux->precision());
@@ -87,9 +90,41 @@ int SortieKwd::ecrireMaillage(Maillage* maillage)
     for (int j = 0; j < v; ++j) t << static_cast<unsigned>(ligne[j]) << ' ';
     t << '\n';
   }
-  if (!fichier.ouvert() || !fichier.valide())
-    std::printf("Attention : impossible d'ecrire le fichier %s\n", fichierMaillage.c_str());
+  if (!fichier.ouvert() || !fichier.prepare()) {
+    std::printf("Attention : impossible d'ecrire le fichier %s\n", nomMaillage.c_str());
+    signaleEchecEcriture();
+    fichierMaillage.reset();
+    maillageRefuse = true;
+  }
   return 1;
+}
+
+int SortieKwd::fermer()
+{
+  // The text names its mesh file: a text without its mesh, or a mesh under
+  // the previous text, would not read back as one output.
+  if (maillageRefuse) {
+    if (donneFlux()) {
+      std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), extension.c_str());
+      signaleEchecEcriture();
+    }
+    abandonneFichier();
+    return 0;
+  }
+  if (!prepareFichier()) {
+    fichierMaillage.reset();
+    return 0;
+  }
+  if (fichierMaillage && !fichierMaillage->remplace()) {
+    std::printf("Attention : impossible d'ecrire le fichier %s.t\n", nomFichier.c_str());
+    signaleEchecEcriture();
+    fichierMaillage.reset();
+    abandonneFichier();
+    return 0;
+  }
+  fichierMaillage.reset();
+  installeFichier();
+  return 0;
 }
 
 void enregistreSortieKwd()

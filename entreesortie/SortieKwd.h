@@ -10,10 +10,12 @@
 //
 // The files are read back, so reals are written with 17 significant digits
 // (an exact round trip) unless the output model sets a precision or a
-// format; the mesh file takes the same settings.
+// format; the mesh file takes the same settings. The two files change
+// together: when either cannot be written, both previous ones stay.
 
 #include "entreesortie/Sortie.h"
 
+#include <memory>
 #include <string>
 
 class SortieKwd : public Sortie
@@ -33,11 +35,19 @@ public:
   // A sequential field (master): "{ <name>= " and its own text, " }"; 1.
   int ecrireChamp(Champ* champ) override;
   // Master: the mesh reference line, and the mesh in "<base>.t" (its rows
-  // as stored, boundary-face rows included); 0 without mesh, else 1.
+  // as stored, boundary-face rows included), put in place by fermer; 0
+  // without mesh, else 1.
   int ecrireMaillage(Maillage* maillage) override;
+  // Master: the mesh file, then the text, in place of the previous ones;
+  // neither when one of them could not be written.
+  int fermer() override;
 
   static const std::string type;
   static const std::string extension;
+
+private:
+  std::unique_ptr<FichierAtomique> fichierMaillage;  // complete, not yet in place
+  bool maillageRefuse = false;
 };
 
 void enregistreSortieKwd();

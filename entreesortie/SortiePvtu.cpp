@@ -220,9 +220,13 @@ int SortiePvtu::fermer()
   champsElements.clear();
   champsNoeuds.clear();
   if (std::ostream* flux = donneFlux()) vtu::ecrisFermeture(*flux);
-  // Every process that opened a piece completes it; the index is renamed
-  // only when all of them are in place (the previous index stays otherwise).
-  const bool pieces = collectif::accordCommun(termineFichier());
+  // Every piece is made complete beside its target first, and replaces the
+  // previous one only when all of them are complete; the index is renamed
+  // last, once all of them are in place. A piece that cannot be written
+  // leaves the previous set whole (its index and its pieces).
+  const bool prets = collectif::accordCommun(prepareFichier());
+  if (!prets) abandonneFichier();
+  const bool pieces = prets && collectif::accordCommun(installeFichier());
   if (!index) return 0;
   const std::string source = vtu::attribut(vtu::nomSansDossier(baseCollective));
   for (int i = 0; i < nbProcessus(); ++i)
@@ -232,6 +236,7 @@ int SortiePvtu::fermer()
   if (!pieces || !index->valide()) {
     index->abandonne();
     std::printf("Attention : impossible d'ecrire le fichier %s.pvtu\n", baseCollective.c_str());
+    signaleEchecEcriture();
   }
   index.reset();
   return 0;

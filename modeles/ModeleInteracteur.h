@@ -6,7 +6,8 @@
 // field name of the model followed by one number per component of every own
 // entity (made for one-value fields); the numbers overwrite the field. A name
 // that is not a field of the model is skipped. The file is read afresh at
-// every run, so an edit takes effect at the next one.
+// every run, so an edit takes effect at the next one; the master reads it and
+// every process takes the same entries and numbers from it.
 //
 // With a field "Prompt" (then "Prompteur" and "CompteurTemps" too), the run
 // pauses when Prompt is not 0 or when Prompteur equals CompteurTemps, each

@@ -36,8 +36,10 @@ int SortieIn3::ouvrir(const std::string& base)
   setNomFichier(base);
   fichier->setFileName(base + extension);
   blocsNonEcrits.clear();
-  if (!fichier->open(ZelResultFile::ecritureAvecFin))
+  if (!fichier->open(ZelResultFile::ecritureAvecFin)) {
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
+    signaleEchecEcriture();
+  }
   return 0;
 }
 
@@ -51,11 +53,15 @@ int SortieIn3::fermer()
        NuvFichierIn3::blocCommentaire);
   // A block the format cannot hold (more than 2^31 - 1 bytes) is not in the
   // file: say so rather than leave a file that looks whole.
-  if (!blocsNonEcrits.empty())
+  if (!blocsNonEcrits.empty()) {
     std::printf("Attention : le fichier %s est incomplet, blocs non ecrits :%s\n", fichier->donneNomFichier().c_str(),
                 blocsNonEcrits.c_str());
-  if (!fichier->close())
+    signaleEchecEcriture();
+  }
+  if (!fichier->close()) {
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
+    signaleEchecEcriture();
+  }
   return 0;
 }
 

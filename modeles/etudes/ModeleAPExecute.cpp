@@ -41,8 +41,9 @@ void ModeleAPExecute::lanceCas(int i)
 {
   if (estProcesseurMaitre()) {
     const std::string commandes = fichierCas(i, fichierALancer);
-    // The command file goes to the shell as a file to run, never as text.
-    const pid_t pid = lanceProcessus("/bin/sh", {"sh", commandes}, false);
+    // The command file goes to the shell as a file to run, never as text,
+    // and after "--": a folder name that starts with a dash is no option.
+    const pid_t pid = lanceProcessus("/bin/sh", {"sh", "--", commandes}, false);
     if (pid < 0)
       std::printf("Attention : L'excution du fichier %s ne s'est pas faite correctement\n", commandes.c_str());
     else

@@ -32,7 +32,7 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleAPExecute(b); }
   Modele* Clone() const override { return new ModeleAPExecute(); }
 
-  // Master: starts "sh D_i/<FichierALancer>" and does not wait. Every
+  // Master: starts "sh -- D_i/<FichierALancer>" and does not wait. Every
   // process: case i is running.
   void lanceCas(int i);
   // Master: 1 when the result file of case i can be opened (case i is then

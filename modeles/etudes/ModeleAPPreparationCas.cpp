@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -101,6 +102,8 @@ void ModeleAPPreparationCas::prepareCasUnix()
     std::unique_ptr<Champ_Par> copie(parametre(static_cast<std::size_t>(i), "parametres du cas")->Copie());
     copie->setNom(nomParametre.c_str());
     std::ostringstream donnees;
+    // The case reads its parameter back: every digit that restores it.
+    donnees.precision(std::numeric_limits<double>::max_digits10);
     donnees << *copie << "\n";
     if (!estProcesseurMaitre() || !erreur.empty()) continue;
 

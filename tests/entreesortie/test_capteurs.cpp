@@ -423,10 +423,10 @@ TEST(ModeleCapteur, CapteurLagrangien)
 }
 
 // The probe: a vector field at a point only the last process holds goes to
-// entity 0 of the target on the master, in one message; the other
-// processes' copies keep their value. A point outside the mesh is reported
-// once and leaves the target as it was.
-TEST(ModeleGetChamp, SondeSurLeMaitre)
+// entity 0 of the target on the master, in one message, and from there to
+// every process's copy of the one-value target. A point outside the mesh is
+// reported once and leaves the target as it was.
+TEST(ModeleGetChamp, SondeDiffuseeDuMaitre)
 {
   DossierPartage dossier;
   const std::string texte =
@@ -448,13 +448,14 @@ TEST(ModeleGetChamp, SondeSurLeMaitre)
     EXPECT_EQ(apres.messagesEnvoyes - avant.messagesEnvoyes, distant && rangEssai() == dernier ? 1 : 0);
     EXPECT_EQ(apres.messagesRecus - avant.messagesRecus, distant && rangEssai() == 0 ? 1 : 0);
     const Champ_Par* xp = champ("XP");
-    if (rangEssai() == 0) {
-      EXPECT_NEAR(xp->getValeur(0, 0), 8.0 / 3.0, 1e-12);
-      EXPECT_NEAR(xp->getValeur(0, 1), 4.0 / 3.0, 1e-12);
-    } else {
-      EXPECT_EQ(xp->getValeur(0, 0), -1.0);
-      EXPECT_EQ(xp->getValeur(0, 1), -1.0);
-    }
+    EXPECT_NEAR(xp->getValeur(0, 0), 8.0 / 3.0, 1e-12) << "process " << rangEssai();
+    EXPECT_NEAR(xp->getValeur(0, 1), 4.0 / 3.0, 1e-12) << "process " << rangEssai();
+    // The same bits everywhere: a value that decides (a test, a time step)
+    // decides alike on every process.
+    double maitre[2] = {xp->getValeur(0, 0), xp->getValeur(0, 1)};
+    MPI_Bcast(maitre, 2, MPI_DOUBLE, 0, communicateur());
+    EXPECT_EQ(xp->getValeur(0, 0), maitre[0]) << "process " << rangEssai();
+    EXPECT_EQ(xp->getValeur(0, 1), maitre[1]) << "process " << rangEssai();
 
     ::testing::internal::CaptureStdout();
     modele<ModeleGetChamp>("Dehors")->localisePoint();

@@ -214,6 +214,55 @@ TEST(ModeleSortie, RestartPointsKeepStorageIncrementsAndTheLatest)
   });
 }
 
+// Copies of the counter that differ between the processes (a model that
+// counts on the master only): every process takes the master's decision and
+// its number, so that all run the same writer calls, collectives included.
+TEST(ModeleSortie, LeMaitreDecidePourTous)
+{
+  enregistreSortieEssai();
+  DossierPartage dossier;
+  const std::string texte = blocMaillage(dossier) + champs + sortie("Sortie", dossier, "") +
+                            "{ SurTemps= { Type= ModeleSortieSurTemps }\n  { Data= { NomFichier= " +
+                            (dossier.chemin / "T").string() +
+                            " } { TypeFichier= SortieEssai } }\n"
+                            "  { Dependance= { Maillage= Maillage } { Champ= Temps } { Champ= PeriodeDeSortie } } }\n";
+  lanceCas(dossier, texte, [] {
+    const bool maitre = rangEssai() == 0;
+    EXPECT_EQ(lance("SurTemps", 0, maitre ? 1.5 : 1.4).size(), 5u) << "process " << rangEssai();
+    EXPECT_EQ(lance("SurTemps", 0, maitre ? 1.4 : 1.5), Lignes{}) << "process " << rangEssai();
+    EXPECT_EQ(lance("Sortie", maitre ? 15 : 12, 1.5),
+              (Lignes{"ouvrir Output_00015", "entete", "collection Output 1.5", "parties", "donnees", "fermer"}))
+        << "process " << rangEssai();
+    EXPECT_EQ(lance("Sortie", maitre ? 12 : 15), Lignes{}) << "process " << rangEssai();
+  });
+}
+
+// A restart point whose write fails (its name is taken by a folder) leaves
+// the previous one in place: it is the latest the run can restart from.
+TEST(ModeleSortie, AFailedRestartPointKeepsThePreviousOne)
+{
+  enregistreSortieEssai();
+  DossierPartage dossier;
+  const std::string texte = blocMaillage(dossier) + champs + sortie("Sortie", dossier, "{ Restarting= 1 }");
+  lanceCas(dossier, texte, [&dossier] {
+    for (int c = 5; c <= 7; ++c) lance("Sortie", c);
+    MPI_Barrier(communicateur());
+    if (rangEssai() == 0) fs::create_directory(dossier.chemin / "Output_00008.essai");
+    MPI_Barrier(communicateur());
+    lance("Sortie", 8);
+    MPI_Barrier(communicateur());
+    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00007.essai")) << "the latest restart point is gone";
+    EXPECT_TRUE(fs::is_directory(dossier.chemin / "Output_00008.essai"));
+    MPI_Barrier(communicateur());
+    if (rangEssai() == 0) fs::remove(dossier.chemin / "Output_00008.essai");
+    MPI_Barrier(communicateur());
+    lance("Sortie", 8);
+    MPI_Barrier(communicateur());
+    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00008.essai"));
+    EXPECT_FALSE(fs::exists(dossier.chemin / "Output_00007.essai")) << "a written point replaces the previous one";
+  });
+}
+
 // Two time-scheduled models share one numbering; each writes at multiples
 // of the period only.
 TEST(ModeleSortieSurTemps, TwoModelsShareOneNumbering)

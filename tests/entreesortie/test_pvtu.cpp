@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -254,6 +256,56 @@ TEST(SortiePvtu, ChaqueProcessusEcritSaPieceEtEntreePvtuLaRelitExactement)
     EXPECT_EQ(r.pieces, P);
     compareRelectures(ecrite, r);
   }
+}
+
+// The same output written again (no increment number in its name) when the
+// last process cannot write its piece (a folder holds the name of its
+// temporary): the other pieces and the index stay those of the first
+// output, a whole set, instead of new pieces listed beside an old one.
+TEST(SortiePvtu, UnePieceRefuseeLaisseLeJeuPrecedentEntier)
+{
+  const int P = nbProcsEssai();
+  DossierPartage dossier;
+  const std::string base = (dossier.chemin / "res").string();
+  auto piece = [&base](int q) { return base + "_" + std::to_string(q) + ".vtu"; };
+  auto lis = [](const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    std::ostringstream texte;
+    texte << f.rdbuf();
+    return texte.str();
+  };
+  std::unique_ptr<Partitionnement> p = partitionnementDistribue(P);
+  std::vector<std::unique_ptr<Champ_Par>> champs = champsVides(p.get());
+  auto remplit = [&champs](double decalage) {
+    for (auto& c : champs)
+      for (int i = premierPropre(*c); i < finPropre(*c); ++i)
+        for (int j = 0; j < c->getNbComposantes(); ++j)
+          *c->getAdresseValeur(i, j) = valeur(rangEssai(), i, j) + decalage;
+  };
+  remplit(0.0);
+  testing::internal::CaptureStdout();
+  ecrit(p.get(), champs, base);
+  testing::internal::GetCapturedStdout();
+  MPI_Barrier(communicateur());
+  std::vector<std::string> avant;
+  for (int q = 0; q < P; ++q) avant.push_back(lis(piece(q)));
+  const std::string index = lis(base + ".pvtu");
+  MPI_Barrier(communicateur());
+  if (estProcesseurMaitre()) std::filesystem::create_directory(piece(P - 1) + ".tmp~");
+  MPI_Barrier(communicateur());
+  remplit(0.5);
+  testing::internal::CaptureStdout();
+  ecrit(p.get(), champs, base);
+  const std::string messages = testing::internal::GetCapturedStdout();
+  MPI_Barrier(communicateur());
+  EXPECT_EQ(messages.find("Attention : impossible d'ecrire le fichier " + base + ".pvtu") != std::string::npos,
+            estProcesseurMaitre())
+      << messages;
+  for (int q = 0; q < P; ++q) EXPECT_TRUE(lis(piece(q)) == avant[q]) << "piece " << q << " replaced";
+  EXPECT_TRUE(lis(base + ".pvtu") == index) << "index replaced";
+  for (const auto& f : std::filesystem::directory_iterator(dossier.chemin))
+    EXPECT_FALSE(f.is_regular_file() && f.path().string().find(".tmp~") != std::string::npos) << f.path();
+  MPI_Barrier(communicateur());
 }
 
 // Element `i` of the writing process `q` of the data set: the i-th element

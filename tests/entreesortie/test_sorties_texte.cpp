@@ -178,6 +178,41 @@ TEST(SortiesTexte, FichiersDeReference)
   }
 }
 
+// The keyword text and its mesh file change together: an output written
+// again under the same base (another mesh, other fields) whose mesh file or
+// text cannot be written (a folder holds the name of its temporary) leaves
+// both files of the previous output, never the new fields beside the old
+// mesh or the old fields beside the new mesh.
+TEST(SortiesTexte, KwdEtMaillageChangentEnsemble)
+{
+  for (const char* bloque : {".t", ".kwd"}) {
+    SCOPED_TRACE(bloque);
+    DossierTemporaire dossier;
+    const std::string base = dossier / "res";
+    std::vector<std::string> avant;
+    std::string messages;
+    for (int k = 0; k < 2; ++k) {
+      const Reference& r = references()[k];
+      ManagerDeFichier donnees("data/" + std::string(r.maillage) + ".kwd");
+      Partitionnement p(donnees, 1);
+      std::vector<std::unique_ptr<Champ_Par>> champs = champsDyadiques(&p, r.champs);
+      if (k == 1 && estProcesseurMaitre()) {
+        avant = {contenu(base + ".kwd"), contenu(base + ".t")};
+        std::filesystem::create_directory(base + bloque + ".tmp~");
+      }
+      testing::internal::CaptureStdout();
+      ecrit("SortieKwd", base, &p, champs);
+      messages = testing::internal::GetCapturedStdout();
+    }
+    if (!estProcesseurMaitre()) continue;
+    EXPECT_NE(messages.find("Attention : impossible d'ecrire le fichier " + base + bloque), std::string::npos)
+        << messages;
+    EXPECT_FALSE(avant[0].empty());
+    EXPECT_TRUE(contenu(base + ".kwd") == avant[0]) << "the keyword text was replaced";
+    EXPECT_TRUE(contenu(base + ".t") == avant[1]) << "the mesh file was replaced";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Round trips on a distributed mesh
 

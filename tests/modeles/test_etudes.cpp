@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -157,6 +159,32 @@ TEST(ModeleAPPreparationCas, DossiersDesCas)
     }
     // The template itself keeps its stale result.
     EXPECT_TRUE(fs::exists(d.chemin / "modele" / "resultat.kwd"));
+  }
+}
+
+// A case's data file gives its parameter back to the last bit: the case runs
+// with the value of the study, not a rounded one.
+TEST(ModeleAPPreparationCas, ValeursDesCasSansArrondi)
+{
+  DossierPartage d;
+  ecrit(d.chemin / "modele" / "lance.sh", "ligne\n");
+  const double valeurs[] = {0.1 + 1.0 / 3.0, -1234.5678901234567, 6.02214076e23};
+  std::string texte = blocMaillage(d) + "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=";
+  for (int i = 0; i < 3; ++i) {
+    char v[40];
+    std::snprintf(v, sizeof v, "%.17g", valeurs[i]);
+    texte += std::string(" { Champ= { Type= P0C_Scalaire_Par } { Nom= P_") + std::to_string(i) + " } { Data= 1 1 " + v +
+             " } }\n";
+  }
+  texte += " } }\n{ Preparation= { Type= ModeleAPPreparationCas } { Dependance= { Maillage= Maillage } { Champ= P } }\n  " +
+           clesEtude(d, "P", 1) + " }\n";
+  lanceCas(d, texte, [&]() { resous("Preparation"); });
+  if (rangEssai() != 0) return;
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string> donnees =
+        lignes(lireFichier(d.chemin / ("modele_" + std::to_string(i)) / "donnees.kwd"));
+    ASSERT_GE(donnees.size(), 4u) << "case " << i;
+    EXPECT_EQ(std::strtod(donnees[3].c_str(), nullptr), valeurs[i]) << "case " << i << ": " << donnees[3];
   }
 }
 
@@ -317,6 +345,31 @@ TEST(ModeleAPExecute, EchecsEtAncienResultat)
   EXPECT_EQ(attention, rangEssai() == 0) << sortie;
 }
 
+// A template folder whose name starts with a dash, relative to the working
+// folder: its case's command file is run as a file, not read as options of
+// the shell.
+TEST(ModeleAPExecute, DossierCommencantParUnTiret)
+{
+  DossierPartage d;
+  ecrit(d.chemin / "-essai_0" / "lance.sh", "echo '{ Data= 1 1 7 }' > ./-essai_0/resultat.kwd\n");
+  const std::string texte =
+      blocMaillage(d) + champsConstants({{"P_0", 10}}) +
+      "{ Execution= { Type= ModeleAPExecute } { Dependance= { Maillage= Maillage } { Champ= P } }\n"
+      "  { Data= { NbChampParametre= 1 } { ChampParametre= P } { DossierSimu= -essai } { FichierALancer= lance.sh }\n"
+      "    { FichierDonnee= donnees.kwd } { FichierResultat= resultat.kwd } } }\n";
+  std::string sortie;
+  lanceCas(d, texte, [&]() {
+    const fs::path avant = fs::current_path();
+    fs::current_path(d.chemin);
+    testing::internal::CaptureStdout();
+    resous("Execution");
+    sortie = testing::internal::GetCapturedStdout();
+    fs::current_path(avant);
+  });
+  EXPECT_NE(sortie.find("Job 0 Fini\n"), std::string::npos) << sortie;
+  EXPECT_EQ(sortie.find("Attention"), std::string::npos) << sortie;
+}
+
 // Cases 0 to 2: case 0 as a list of values, case 2 in the uniform form, case
 // 1 without a result file, whose field keeps its value (with a warning).
 TEST(ModeleAPRecupResultat, ResultatsDesCas)
@@ -464,6 +517,34 @@ TEST(ModeleInteracteur, FichierDePilotage)
     ecrit(ihm, "{ Autre= 1 }\n");
     resous("Pilote");
     EXPECT_EQ(valeur("V", 0), 6);
+  });
+}
+
+// Each process sees its own version of the steering file (a file being
+// edited, read at different moments; the third process finds none): every
+// process steers by the master's.
+TEST(ModeleInteracteur, UneSeuleVersionDuFichier)
+{
+  DossierPartage d;
+  for (int r = 0; r < nbProcsEssai(); ++r)
+    if (r != 2)
+      ecrit(d.chemin / ("rang" + std::to_string(r)) / "pilotage.kwd",
+            r == 0 ? "{ Target= V 4 5 }\n{ Target= S 9 }\n" : "{ Target= S " + std::to_string(r) + " }\n");
+  if (rangEssai() == 0) fs::create_directories(d.chemin / "rang2");
+  MPI_Barrier(communicateur());
+  const std::string texte =
+      blocMaillage(d) +
+      "{ Pilote= { Type= ModeleInteracteur } { Dependance= { Maillage= Maillage } } { IHM= pilotage.kwd }\n"
+      "  { Data= { Champ= { Type= P0C_Vecteur_Par } { Nom= V } { Data= 1 2 0 0 } }\n"
+      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= S } { Data= 1 1 0 } } } }\n";
+  lanceCas(d, texte, [&]() {
+    const fs::path avant = fs::current_path();
+    fs::current_path(d.chemin / ("rang" + std::to_string(rangEssai())));
+    resous("Pilote");
+    fs::current_path(avant);
+    EXPECT_EQ(valeur("V", 0), 4) << "process " << rangEssai();
+    EXPECT_EQ(valeur("V", 1), 5) << "process " << rangEssai();
+    EXPECT_EQ(valeur("S"), 9) << "process " << rangEssai();
   });
 }
 
