@@ -51,12 +51,22 @@ PetscErrorCode detruitEtatDeterministe(void* etat)
   return 0;
 }
 
-PetscErrorCode etatDeterministe(PetscObject objet, EtatDeterministe** etat)
+// PETSc's vector operations, as the first installation found them: a copy
+// of an installed vector that did not take its composed objects along takes
+// PETSc's road through them (every parallel vector has the same type).
+EtatDeterministe& originauxVecteurs()
+{
+  static EtatDeterministe originaux;
+  return originaux;
+}
+
+PetscErrorCode etatDeterministe(PetscObject objet, EtatDeterministe** etat, bool vecteur)
 {
   PetscContainer conteneur = nullptr;
   *etat = nullptr;
   PetscCall(PetscObjectQuery(objet, nomEtatDeterministe, reinterpret_cast<PetscObject*>(&conteneur)));
   if (conteneur) PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(etat)));
+  if (!*etat && vecteur && originauxVecteurs().insereValeurs) *etat = &originauxVecteurs();
   PetscCheck(*etat, PetscObjectComm(objet), PETSC_ERR_PLIB, "assemblage deterministe : etat absent");
   return 0;
 }
@@ -195,7 +205,7 @@ PetscErrorCode insereMatrice(Mat A, bool bloc, PetscInt m, const PetscInt lignes
                              const PetscInt colonnes[], const PetscScalar v[], InsertMode mode)
 {
   EtatDeterministe* etat = nullptr;
-  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat));
+  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat, false));
   const InsertionMatrice petsc = bloc ? etat->insereBlocs : etat->inserePoints;
   PetscInt debut = 0, finLignes = 0, bs = 1;
   PetscCall(MatGetOwnershipRange(A, &debut, &finLignes));
@@ -247,7 +257,7 @@ PetscErrorCode insereBlocsMatrice(Mat A, PetscInt m, const PetscInt lignes[], Pe
 PetscErrorCode assembleMatriceDeterministe(Mat A, MatAssemblyType type)
 {
   EtatDeterministe* etat = nullptr;
-  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat));
+  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat, false));
   if (etat->objet != reinterpret_cast<PetscObject>(A)) return etat->assembleMatrice ? etat->assembleMatrice(A, type) : 0;
   PetscCall(livreLignesExternes(
       PetscObjectComm(reinterpret_cast<PetscObject>(A)), *etat,
@@ -266,7 +276,7 @@ PetscErrorCode insereVecteur(Vec x, bool bloc, PetscInt n, const PetscInt indice
                              InsertMode mode)
 {
   EtatDeterministe* etat = nullptr;
-  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(x), &etat));
+  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(x), &etat, true));
   const InsertionVecteur petsc = bloc ? etat->insereValeursBlocs : etat->insereValeurs;
   PetscInt debut = 0, finIndices = 0, bs = 1;
   PetscCall(VecGetOwnershipRange(x, &debut, &finIndices));
@@ -312,7 +322,7 @@ PetscErrorCode insereBlocsVecteur(Vec x, PetscInt n, const PetscInt indices[], c
 PetscErrorCode assembleVecteurDeterministe(Vec x)
 {
   EtatDeterministe* etat = nullptr;
-  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(x), &etat));
+  PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(x), &etat, true));
   if (etat->objet != reinterpret_cast<PetscObject>(x)) return etat->assembleVecteur ? etat->assembleVecteur(x) : 0;
   PetscCall(livreLignesExternes(
       PetscObjectComm(reinterpret_cast<PetscObject>(x)), *etat,
@@ -368,6 +378,11 @@ PetscErrorCode installeAssemblageDeterministe(Vec v)
     etat->insereValeurs = v->ops->setvalues;
     etat->insereValeursBlocs = v->ops->setvaluesblocked;
     etat->assembleVecteur = v->ops->assemblybegin;
+  }
+  if (!originauxVecteurs().insereValeurs) {
+    originauxVecteurs().insereValeurs = etat->insereValeurs;
+    originauxVecteurs().insereValeursBlocs = etat->insereValeursBlocs;
+    originauxVecteurs().assembleVecteur = etat->assembleVecteur;
   }
   PetscCheck(etat->insereValeurs && etat->insereValeursBlocs, PetscObjectComm(reinterpret_cast<PetscObject>(v)),
              PETSC_ERR_SUP, "assemblage deterministe : vecteur sans insertion");
