@@ -8,6 +8,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,15 @@ void ModeleIncremental::Resoudre()
   while (!terminaison->estTermine()) {
     double* valeur = compteur->getValeurs() ? compteur->getAdresseValeur(0, 0) : nullptr;
     if (valeur == nullptr) probleme("le champ " + nomCompteur + " (compteur) n'a pas de valeurs");
+    // Every entity the counter stores counts the increments, not only the
+    // first: an element or node counter written to a file (the pieces of a
+    // restart) holds the count everywhere, whatever the process count.
     *valeur += 1.0;
+    if (!compteur->estConstant()) {
+      const long long c = compteur->getNbComposantes();
+      for (long long k = std::max(1LL, compteur->getIndiceDebut() * c); k < compteur->getNbTotal() * c; ++k)
+        compteur->getTableauValeurs()[k] += 1.0;
+    }
     if (estProcesseurMaitre())
       std::printf("\n\n%s\n   Increment de %s : %d\n%s\n", ligneDieses, compteur->donneNom(), entierTronque(*valeur),
                   ligneDieses);

@@ -2,6 +2,7 @@
 
 #include "resolution/SLNuvPetscPar.h"
 
+#include "resolution/AssemblageDeterministe.h"
 #include "resolution/AssembleurLocal.h"
 #include "resolution/ContextePetsc.h"
 #include "resolution/NumerotationPar.h"
@@ -310,6 +311,10 @@ PetscErrorCode SLNuvPetscPar::creeMatrice(bool parBlocs)
   // were: the counts size the matrix, they do not forbid.
   NUV_PETSC(MatSetOption(A, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_FALSE));
   NUV_PETSC(MatSetLocalToGlobalMapping(A, numerotation->correspondance, numerotation->correspondance));
+  // Values for other processes' rows are added at their owners in an order
+  // that does not depend on the order of arrival: a run gives the same bits
+  // every time on the same processes.
+  NUV_PETSC(installeAssemblageDeterministe(A));
   return 0;
 }
 
@@ -324,6 +329,8 @@ PetscErrorCode SLNuvPetscPar::creeVecteurs()
   NUV_PETSC(VecSetOption(c.x, VEC_IGNORE_NEGATIVE_INDICES, PETSC_TRUE));
   NUV_PETSC(VecDuplicate(c.x, &c.b));
   NUV_PETSC(VecSetOption(c.b, VEC_IGNORE_NEGATIVE_INDICES, PETSC_TRUE));
+  NUV_PETSC(installeAssemblageDeterministe(c.x));
+  NUV_PETSC(installeAssemblageDeterministe(c.b));
   return 0;
 }
 

@@ -30,6 +30,13 @@
 #   identiques A B    after the run, every file of the folder whose name
 #                     starts with A has the same bytes as the file named with
 #                     B in place of A (at least one such file)
+#   reference a b     before the other runs, a run with these arguments in a
+#                     fresh copy of the case folder of its own (SORTIE's
+#                     "reference" tree); it must end with status 0
+#   identiques_reference A
+#                     after the run, every file of the reference run's folder
+#                     whose name starts with A has the same bytes as the file
+#                     of that name in the checked run's folder (at least one)
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -65,26 +72,53 @@ endif()
 file(REMOVE_RECURSE "${SORTIE}")
 file(MAKE_DIRECTORY "${SORTIE}")
 
-set(travail "${SORTIE}/cas")
-if(DEFINED RACINE)
-  file(RELATIVE_PATH relatif "${RACINE}" "${CAS}")
-  set(source "${RACINE}")
-  set(travail "${SORTIE}/arbre")
-  string(REPLACE "/" ";" etapes "${relatif}")
-  foreach(etape IN LISTS etapes)
-    file(MAKE_DIRECTORY "${travail}")
-    file(GLOB entrees LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*")
-    foreach(entree IN LISTS entrees)
-      if(NOT entree STREQUAL etape)
-        file(CREATE_LINK "${source}/${entree}" "${travail}/${entree}" SYMBOLIC)
-      endif()
+# The folder a run works in under `base`: a copy of the case folder, inside
+# a mirror of the source tree with RACINE.
+function(prepare_dossier base resultat)
+  set(travail "${base}/cas")
+  if(DEFINED RACINE)
+    file(RELATIVE_PATH relatif "${RACINE}" "${CAS}")
+    set(source "${RACINE}")
+    set(travail "${base}/arbre")
+    string(REPLACE "/" ";" etapes "${relatif}")
+    foreach(etape IN LISTS etapes)
+      file(MAKE_DIRECTORY "${travail}")
+      file(GLOB entrees LIST_DIRECTORIES true RELATIVE "${source}" "${source}/*")
+      foreach(entree IN LISTS entrees)
+        if(NOT entree STREQUAL etape)
+          file(CREATE_LINK "${source}/${entree}" "${travail}/${entree}" SYMBOLIC)
+        endif()
+      endforeach()
+      set(source "${source}/${etape}")
+      set(travail "${travail}/${etape}")
     endforeach()
-    set(source "${source}/${etape}")
-    set(travail "${travail}/${etape}")
-  endforeach()
-endif()
-file(MAKE_DIRECTORY "${travail}")
-file(COPY "${CAS}/" DESTINATION "${travail}")
+  endif()
+  file(MAKE_DIRECTORY "${travail}")
+  file(COPY "${CAS}/" DESTINATION "${travail}")
+  set(${resultat} "${travail}" PARENT_SCOPE)
+endfunction()
+prepare_dossier("${SORTIE}" travail)
+
+set(travailReference "")
+foreach(directive IN LISTS directives)
+  if(NOT directive MATCHES "^reference (.*)$")
+    continue()
+  endif()
+  separate_arguments(argumentsReference UNIX_COMMAND "${CMAKE_MATCH_1}")
+  prepare_dossier("${SORTIE}/reference" travailReference)
+  execute_process(
+    COMMAND ${MPIEXEC} --output-filename "${SORTIE}/reference/rangs" ${precharge} -np ${NP} "${PROGRAMME}"
+            ${argumentsReference}
+    WORKING_DIRECTORY "${travailReference}"
+    RESULT_VARIABLE statutReference
+    OUTPUT_VARIABLE sortieReference
+    ERROR_VARIABLE erreursReference
+    TIMEOUT ${DELAI})
+  if(NOT "${statutReference}" STREQUAL "0")
+    message(FATAL_ERROR "Case ${CAS} on ${NP} processes: the reference run (${argumentsReference}) ended with "
+                        "status ${statutReference}\n${sortieReference}\n${erreursReference}")
+  endif()
+endforeach()
 
 set(numeroAvant 0)
 foreach(directive IN LISTS directives)
@@ -174,6 +208,24 @@ foreach(directive IN LISTS directives)
                       RESULT_VARIABLE difference)
       if(NOT difference EQUAL 0)
         echec("${fichier} and ${second}${suite} differ")
+      endif()
+    endforeach()
+    continue()
+  elseif(directive MATCHES "^identiques_reference ([^ ]+)$")
+    set(premier "${CMAKE_MATCH_1}")
+    if(NOT travailReference)
+      echec("identiques_reference ${premier} without a reference run")
+      continue()
+    endif()
+    file(GLOB fichiers RELATIVE "${travailReference}" "${travailReference}/${premier}*")
+    if(NOT fichiers)
+      echec("no file ${premier}* in the reference run's folder")
+    endif()
+    foreach(fichier IN LISTS fichiers)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${travailReference}/${fichier}" "${travail}/${fichier}"
+                      RESULT_VARIABLE difference)
+      if(NOT difference EQUAL 0)
+        echec("${fichier} differs from the reference run's")
       endif()
     endforeach()
     continue()

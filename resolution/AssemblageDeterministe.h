@@ -1,0 +1,29 @@
+#pragma once
+
+// Assembly of a parallel matrix or vector whose sums do not depend on the
+// order messages arrive in. PETSc adds the values a process gives for rows
+// another process owns at the owner, in the order their messages arrive
+// (MPI_Waitsome): where three or more processes add to one entry, two runs on
+// the same processes may round the sum differently, and a restarted run does
+// not find the bits of the uninterrupted one.
+//
+// Once installed on an object (after its type is set), the object's value
+// insertions keep the values of other processes' rows aside, in the order
+// they were given, and each assembly (final or flush) first delivers them:
+// every process sends its owners their rows, and each owner adds the rows it
+// receives process by process in rank order, each process's rows in the
+// order given. The owner's own values were added before, as they came. The
+// values reach the same entries as by PETSc's road; only their order is
+// fixed. Negative rows go to PETSc as they came (dropped or refused as the
+// object's options say). Installing twice changes nothing; a sequential
+// object is left alone.
+
+#include <petscmat.h>
+#include <petscvec.h>
+
+namespace NuvSystemeLineaire {
+
+PetscErrorCode installeAssemblageDeterministe(Mat A);
+PetscErrorCode installeAssemblageDeterministe(Vec v);
+
+} // namespace NuvSystemeLineaire
