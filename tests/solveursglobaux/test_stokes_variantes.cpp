@@ -50,6 +50,8 @@ struct Classe {
   int nombre;
   // Largest pressure error along the channel, as a share of the drop.
   double ecartPression = 0.05;
+  // Keys of the local solver's block beyond the fields.
+  const char* cles = "";
 };
 
 const Classe classes[] = {
@@ -61,12 +63,29 @@ const Classe classes[] = {
     // layer at the channel's corners (7% of the drop on this mesh, under 5%
     // at half the spacing).
     {"StokesStab", "Viscosite Force", 2, 0.1},
+    {"StokesMiniEST", "Viscosite Force Identite", 3},
+    {"StokesMiniRigide", "Viscosite Force Frottement TenseurNul", 4},
+    {"StokesMiniExtraContrainte", "Viscosite Force TenseurNul", 3},
+    {"StokesMiniRigideExtraContrainte", "Viscosite Force Frottement TenseurNul TenseurNul", 5},
+    {"StokesStabExtraContrainte", "Viscosite Force Viscosite TenseurNul", 4, 0.1},
+    {"StokesStabRigide", "Viscosite Force Viscosite Frottement TenseurNul", 5, 0.1},
+    {"StokesStabTensionSurface", "Viscosite Force Viscosite Direction Frottement", 5, 0.1},
+    // At rest (zero velocities and time step, unit density): Stokes' problem.
+    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6},
+    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }"},
 };
 
 std::string valeurItem(int nb, double v = 0.0)
 {
   std::string t = "ValeurItem " + std::to_string(nb);
   for (int k = 0; k < nb; ++k) t += " " + std::to_string(v);
+  return t;
+}
+
+std::string identite(int d)
+{
+  std::string t = "ValeurItem " + std::to_string(d * d);
+  for (int k = 0; k < d * d; ++k) t += k % (d + 1) == 0 ? " 1" : " 0";
   return t;
 }
 
@@ -92,6 +111,10 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Travers } { Data= " + valeurItem(1, 1.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Long } { Data= " + valeurItem(1, 3.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Cinquieme } { Data= " + valeurItem(1) + " } }\n"
+         "          { Champ= { Type= P1_Vecteur_Par } { Nom= VitesseNulle } { Data= " + valeurItem(d) + " } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Un } { Data= " + valeurItem(1, 1.0) + " } }\n"
+         "          { Champ= { Type= P1_Tenseur_Par } { Nom= Identite } { Data= " + identite(d) + " } }\n"
+         "          { Champ= { Type= P1_Tenseur_Par } { Nom= TenseurNul } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Drapeaux } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Valeurs } { Data= " + valeurItem(d * d) + " } } } }\n"
          "{ CL= { Type= ModeleCLSurChamps } { Data= { Dimension= " + D1 + " } { ChampsParametres= Drapeaux Valeurs } }\n"
@@ -102,7 +125,7 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "    { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } { Data= ValeurItem 1 0 } }\n"
          "    { SolveurLocal= { Type= " + c.type + " } { NbChampParametre= " + std::to_string(c.nombre) + " }"
          " { ChampParametre= " + c.champs + " } { NbChampSolution= 2 } { ChampSolution= Vitesse Pression }"
-         " { Resolution= 4 } { Preconditionneur= 9 } }\n"
+         " { Resolution= 4 } { Preconditionneur= 9 } " + c.cles + " }\n"
          "    { Solveur= { Type= SolveurLineaire } { Precision= 1e-13 } " + options + " } } }\n";
 }
 
@@ -151,7 +174,8 @@ struct Cas {
 
 std::string nomCas(const ::testing::TestParamInfo<Cas>& i)
 {
-  return std::string(i.param.classe.type) + (i.param.d == 2 ? "_triangles" : "_tetraedres");
+  return std::string(i.param.classe.type) + (*i.param.classe.cles ? "_Newton" : "") +
+         (i.param.d == 2 ? "_triangles" : "_tetraedres");
 }
 
 class StokesVariantes : public ::testing::TestWithParam<Cas> {};
@@ -209,7 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes,
                          ::testing::Values(Cas{classes[0], 2}, Cas{classes[0], 3}, Cas{classes[1], 2},
                                            Cas{classes[1], 3}, Cas{classes[2], 2}, Cas{classes[2], 3},
                                            Cas{classes[3], 2}, Cas{classes[3], 3}, Cas{classes[4], 2},
-                                           Cas{classes[4], 3}),
+                                           Cas{classes[4], 3}, Cas{classes[5], 2}, Cas{classes[5], 3},
+                                           Cas{classes[6], 2}, Cas{classes[6], 3}, Cas{classes[7], 2},
+                                           Cas{classes[7], 3}, Cas{classes[8], 2}, Cas{classes[8], 3},
+                                           Cas{classes[9], 2}, Cas{classes[9], 3}, Cas{classes[10], 2},
+                                           Cas{classes[10], 3}, Cas{classes[11], 2}, Cas{classes[11], 3},
+                                           Cas{classes[12], 2}, Cas{classes[12], 3}, Cas{classes[13], 2},
+                                           Cas{classes[13], 3}),
                          nomCas);
 
 class Canal : public ::testing::TestWithParam<Classe> {};
@@ -272,6 +302,8 @@ TEST_P(Canal, DebitDePoiseuille)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classes),
-                         [](const ::testing::TestParamInfo<Classe>& i) { return std::string(i.param.type); });
+                         [](const ::testing::TestParamInfo<Classe>& i) {
+                           return std::string(i.param.type) + (*i.param.cles ? "_Newton" : "");
+                         });
 
 }  // namespace
