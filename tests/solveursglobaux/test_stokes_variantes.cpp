@@ -50,9 +50,13 @@ struct Classe {
   int nombre;
   // Largest pressure error along the channel, as a share of the drop.
   double ecartPression = 0.05;
-  // Keys of the local solver's block beyond the fields.
+  // Keys of the local solver's block beyond the fields, and the case's name
+  // when the type alone does not tell it.
   const char* cles = "";
+  const char* nom = nullptr;
 };
+
+std::string nomClasse(const Classe& c) { return c.nom ? c.nom : c.type; }
 
 const Classe classes[] = {
     {"StokesMini", "Viscosite Force", 2},
@@ -72,7 +76,26 @@ const Classe classes[] = {
     {"StokesStabTensionSurface", "Viscosite Force Viscosite Direction Frottement", 5, 0.1},
     // At rest (zero velocities and time step, unit density): Stokes' problem.
     {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6},
-    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }"},
+    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesMini_Newton"},
+    {"NavierStokesTest", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6},
+    {"NavierStokesTest", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesTest_Newton"},
+    // Without compressibility nor source (Newton by default).
+    {"NavierStokesMiniCompressible",
+     "Viscosite Force VitesseNulle VitesseNulle Un Frottement Frottement Frottement Frottement", 9},
+    {"NavierStokesEST", "Viscosite Force Identite VitesseNulle VitesseNulle Un", 6},
+    {"NavierStokesEST", "Viscosite Force Identite VitesseNulle VitesseNulle Un", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesEST_Newton"},
+    {"NavierStokesExtraContrainte", "Viscosite Force VitesseNulle VitesseNulle Un Frottement TenseurNul", 7},
+    {"NavierStokesExtraContrainte", "Viscosite Force VitesseNulle VitesseNulle Un Frottement TenseurNul", 7, 0.05,
+     "{ Newton= 1 }", "NavierStokesExtraContrainte_Newton"},
+    // No density rate and no compressibility: an incompressible fluid.
+    {"StokesMiniCompressibleP0", "Viscosite Force Un Frottement Frottement Frottement Un", 7},
+    // A rigid iterate: no strain, no viscosity derivative.
+    {"StokesNonLineaire", "Viscosite Force VitesseNulle Frottement Frottement", 5},
+    // A permeability so large that the Darcy term is below the solve's precision.
+    {"StokesMiniBrinkman", "Viscosite Force Impermeable", 3},
 };
 
 std::string valeurItem(int nb, double v = 0.0)
@@ -113,6 +136,7 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Cinquieme } { Data= " + valeurItem(1) + " } }\n"
          "          { Champ= { Type= P1_Vecteur_Par } { Nom= VitesseNulle } { Data= " + valeurItem(d) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Un } { Data= " + valeurItem(1, 1.0) + " } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Impermeable } { Data= ValeurItem 1 1e20 } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Identite } { Data= " + identite(d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= TenseurNul } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Drapeaux } { Data= " + valeurItem(d * d) + " } }\n"
@@ -174,8 +198,7 @@ struct Cas {
 
 std::string nomCas(const ::testing::TestParamInfo<Cas>& i)
 {
-  return std::string(i.param.classe.type) + (*i.param.classe.cles ? "_Newton" : "") +
-         (i.param.d == 2 ? "_triangles" : "_tetraedres");
+  return nomClasse(i.param.classe) + (i.param.d == 2 ? "_triangles" : "_tetraedres");
 }
 
 class StokesVariantes : public ::testing::TestWithParam<Cas> {};
@@ -229,18 +252,16 @@ TEST_P(StokesVariantes, SolutionLineaireExacte)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes,
-                         ::testing::Values(Cas{classes[0], 2}, Cas{classes[0], 3}, Cas{classes[1], 2},
-                                           Cas{classes[1], 3}, Cas{classes[2], 2}, Cas{classes[2], 3},
-                                           Cas{classes[3], 2}, Cas{classes[3], 3}, Cas{classes[4], 2},
-                                           Cas{classes[4], 3}, Cas{classes[5], 2}, Cas{classes[5], 3},
-                                           Cas{classes[6], 2}, Cas{classes[6], 3}, Cas{classes[7], 2},
-                                           Cas{classes[7], 3}, Cas{classes[8], 2}, Cas{classes[8], 3},
-                                           Cas{classes[9], 2}, Cas{classes[9], 3}, Cas{classes[10], 2},
-                                           Cas{classes[10], 3}, Cas{classes[11], 2}, Cas{classes[11], 3},
-                                           Cas{classes[12], 2}, Cas{classes[12], 3}, Cas{classes[13], 2},
-                                           Cas{classes[13], 3}),
-                         nomCas);
+// Every class on triangles and on tetrahedra.
+std::vector<Cas> tousLesCas()
+{
+  std::vector<Cas> cas;
+  for (const Classe& c : classes)
+    for (int d : {2, 3}) cas.push_back({c, d});
+  return cas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes, ::testing::ValuesIn(tousLesCas()), nomCas);
 
 class Canal : public ::testing::TestWithParam<Classe> {};
 
@@ -302,8 +323,6 @@ TEST_P(Canal, DebitDePoiseuille)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classes),
-                         [](const ::testing::TestParamInfo<Classe>& i) {
-                           return std::string(i.param.type) + (*i.param.cles ? "_Newton" : "");
-                         });
+                         [](const ::testing::TestParamInfo<Classe>& i) { return nomClasse(i.param); });
 
 }  // namespace
