@@ -54,6 +54,8 @@ struct Classe {
   // when the type alone does not tell it.
   const char* cles = "";
   const char* nom = nullptr;
+  // Whether the element takes a boundary pressure as a traction (the channel).
+  bool traction = true;
 };
 
 std::string nomClasse(const Classe& c) { return c.nom ? c.nom : c.type; }
@@ -96,6 +98,12 @@ const Classe classes[] = {
     {"StokesNonLineaire", "Viscosite Force VitesseNulle Frottement Frottement", 5},
     // A permeability so large that the Darcy term is below the solve's precision.
     {"StokesMiniBrinkman", "Viscosite Force Impermeable", 3},
+    // The fluid side (level set 1: viscosity 2.5) and the elastic side (level
+    // set -1: G dt = 2.5, no compressibility) of the two-media element.
+    // It has no boundary term.
+    {"StokesElastiqueASGS", "Un Viscosite Frottement Force Un Un", 6, 0.1, "", "StokesElastiqueASGS_fluide", false},
+    {"StokesElastiqueASGS", "Viscosite Un Frottement Force MoinsUn Un", 6, 0.1, "", "StokesElastiqueASGS_solide",
+     false},
 };
 
 std::string valeurItem(int nb, double v = 0.0)
@@ -137,6 +145,7 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "          { Champ= { Type= P1_Vecteur_Par } { Nom= VitesseNulle } { Data= " + valeurItem(d) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Un } { Data= " + valeurItem(1, 1.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Impermeable } { Data= ValeurItem 1 1e20 } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= MoinsUn } { Data= ValeurItem 1 -1 } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Identite } { Data= " + identite(d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= TenseurNul } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Drapeaux } { Data= " + valeurItem(d * d) + " } }\n"
@@ -322,7 +331,15 @@ TEST_P(Canal, DebitDePoiseuille)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classes),
+std::vector<Classe> classesAvecTraction()
+{
+  std::vector<Classe> r;
+  for (const Classe& c : classes)
+    if (c.traction) r.push_back(c);
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classesAvecTraction()),
                          [](const ::testing::TestParamInfo<Classe>& i) { return nomClasse(i.param); });
 
 }  // namespace
