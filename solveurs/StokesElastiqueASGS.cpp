@@ -205,6 +205,7 @@ void StokesElastiqueASGS::calcul_donnees_element()
   mesure = std::fabs(element->calculMesure(nullptr));
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, regleA->donneNbPoints(), gradRef.data(), grad.data());
+  TablesP1::verifieNonDegenere(*element, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
   TablesP1::valeursAuxPoints(*force, *regleB, regleB->donneNbPoints(), d, donneNom(), "force", fB.data());
 
   int c = 0, zeros = 0;
