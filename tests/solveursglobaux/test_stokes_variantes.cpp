@@ -145,6 +145,7 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "          { Champ= { Type= P1_Vecteur_Par } { Nom= VitesseNulle } { Data= " + valeurItem(d) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Un } { Data= " + valeurItem(1, 1.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Impermeable } { Data= ValeurItem 1 1e20 } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Poreux } { Data= ValeurItem 1 1e-4 } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= MoinsUn } { Data= ValeurItem 1 -1 } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Identite } { Data= " + identite(d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= TenseurNul } { Data= " + valeurItem(d * d) + " } }\n"
@@ -329,6 +330,44 @@ TEST_P(Canal, DebitDePoiseuille)
                 c.ecartPression * (chute.entree - chute.sortie));
     });
   }
+}
+
+// A porous channel, K = 1e-4 (layers of width sqrt(K) at the walls, finer
+// than the mesh): the Darcy flux K (p_in - p_out) / (mu L) toward the low
+// pressure, whatever the process count.
+TEST(CanalPoreux, DebitDeDarcy)
+{
+  const double L = 2.0, K = 1e-4, entree = 1.3, sortie = 0.1;
+  const int nx = 12, ny = 8;
+  MaillageGenere g = generateur::rectangleTriangles(nx, ny, true);
+  for (std::size_t k = 0; k < g.coordonnees.size(); k += 2) {
+    g.coordonnees[k] *= L / nx;
+    g.coordonnees[k + 1] /= ny;
+  }
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const Classe brinkman = {"StokesMiniBrinkman", "Viscosite Force Poreux", 3};
+  const std::string texte = donnees(brinkman, 2, zero, "");
+  const auto conditions = [&](const double* x, double* drapeaux, double* valeurs) {
+    const bool paroi = proche(x[1], 0.0) || proche(x[1], 1.0);
+    const bool bout = proche(x[0], 0.0) || proche(x[0], L);
+    drapeaux[0] = paroi ? 1.0 : 0.0;
+    drapeaux[1] = paroi || bout ? 1.0 : 0.0;
+    drapeaux[2] = bout && !paroi ? 2.0 : 0.0;
+    valeurs[0] = valeurs[1] = 0.0;
+    valeurs[2] = proche(x[0], 0.0) ? entree : sortie;
+  };
+  resous(texte, g, 2, conditions, [&](const MaillageT& m, const Champ_Par& u, const Champ_Par&) {
+    double debit = 0.0;
+    for (int k = u.getIndiceDebut(); k < u.getIndiceFin(); ++k) {
+      const double* x = m.donneCoordonneesNoeud(k);
+      if (!proche(x[0], L / 2)) continue;
+      const double poids = proche(x[1], 0.0) || proche(x[1], 1.0) ? 0.5 : 1.0;
+      debit += poids * u.getValeur(k, 0) / ny;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, &debit, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+    const double darcy = K * (entree - sortie) / (viscosite * L);
+    EXPECT_NEAR(debit, darcy, 0.2 * darcy);
+  });
 }
 
 std::vector<Classe> classesAvecTraction()
