@@ -256,6 +256,23 @@ TEST(Arithmetique, Table)
   }
 }
 
+// An operand that holds fewer components than the operation reads (neither
+// one nor the target's count) ends the process instead of being read past
+// its end.
+TEST(ArithmetiqueDeathTest, OperandeTropCourt)
+{
+  Enregistre e;
+  Support s;
+  auto cible = s.champ("P0_Vecteur_Par", 3, [](int, int) { return 2.0; });
+  auto autre = s.champ("P0_Vecteur_Par", 2, [](int, int) { return 1.0; });
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        cible->puissance(autre.get());
+      },
+      testing::ExitedWithCode(1), "Erreur : operation sur le champ x .* le champ x n'en a que");
+}
+
 // Block 0 of a node field stays as it was.
 TEST(Arithmetique, BlocZeroDesNoeuds)
 {
