@@ -315,7 +315,9 @@ double ItemChampTenseur::tresca() const
   std::vector<double> a(valeurs, valeurs + n * n), l(static_cast<std::size_t>(n));
   if (valeursPropresSymetriques(n, a.data(), l.data(), false) > 0)
     Avertissement("Avertissement : tresca : les valeurs propres n'ont pas converge\n");
-  return std::fabs(l[0] - l[1]);
+  // The eigenvalues ascend: the Tresca equivalent is the spread between the
+  // extreme ones (in three dimensions the two smallest alone miss it).
+  return std::fabs(l[static_cast<std::size_t>(n) - 1] - l[0]);
 }
 
 double ItemChampTenseur::PartieDeviatorique(ItemChamp* resultat) const

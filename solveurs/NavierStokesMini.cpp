@@ -142,6 +142,17 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
     evalueAuNoeud(valeurs[3], i, d, v);
     std::copy_n(v.begin(), d, ancienne.begin() + static_cast<long>(i) * d);
   }
+  // The bubble carries no mass in its block: it is loaded with the force
+  // without the time-derivative source, rho f, less the explicit convection
+  // rho (u_old . grad) u_old without Newton (as NavierStokesTest's bubble).
+  // At rest this is rho f, the load that keeps a pressure balancing the
+  // force exact, as in StokesMini.
+  for (int i = 0; i < n; ++i) {
+    double* bi = forceBulleChamp->getValeursNoeud(i);
+    const double* fi = f->getValeursNoeud(std::min(i, nbForce - 1));
+    for (int a = 0; a < d; ++a)
+      bi[a] = rho[i] * (fi[a] - (newton ? 0.0 : convection[static_cast<std::size_t>(i) * d + a]));
+  }
   const double signe = newton ? 1.0 : -1.0;
   for (int i = 0; i < nbForce; ++i) {
     double* fi = f->getValeursNoeud(i);
@@ -149,14 +160,6 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
       const std::size_t ia = static_cast<std::size_t>(i) * d + a;
       fi[a] = rho[i] * fi[a] + rho[i] * ancienne[ia] * inverseDt + signe * rho[i] * convection[ia];
     }
-  }
-
-  // The bubble is loaded with rho u_old / dt - f~ (zero with Newton).
-  for (int i = 0; i < n; ++i) {
-    double* bi = forceBulleChamp->getValeursNoeud(i);
-    const double* fi = f->getValeursNoeud(std::min(i, nbForce - 1));
-    for (int a = 0; a < d; ++a)
-      bi[a] = newton ? 0.0 : rho[i] * ancienne[static_cast<std::size_t>(i) * d + a] * inverseDt - fi[a];
   }
   forceBulle = forceBulleChamp.get();
   forceEvaluee = nullptr;

@@ -205,6 +205,7 @@ void StokesElastiqueASGS::calcul_donnees_element()
   mesure = std::fabs(element->calculMesure(nullptr));
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, regleA->donneNbPoints(), gradRef.data(), grad.data());
+  TablesP1::verifieNonDegenere(*element, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
   TablesP1::valeursAuxPoints(*force, *regleB, regleB->donneNbPoints(), d, donneNom(), "force", fB.data());
 
   int c = 0, zeros = 0;
@@ -380,6 +381,22 @@ void StokesElastiqueASGS::calcul_B1()
     }
 }
 
+void StokesElastiqueASGS::calcul_B2()
+{
+  // The load that matches -tau (grad p, grad q): the pressure rows then hold
+  // -tau (grad p - f, grad q), zero for a pressure that balances the force.
+  const int np = regleB->donneNbPoints();
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int q = 0; q < np; ++q) {
+      double gf = 0.0;
+      for (int k = 0; k < d; ++k) gf += grad[i * d + k] * fB[q * d + k];
+      s += regleB->donnePoids(q) * gf;
+    }
+    B2[i] = -tau * mesure * s;
+  }
+}
+
 void StokesElastiqueASGS::calcul_a_loc()
 {
   if (!donneesCalculees) calcul_donnees_element();
@@ -397,6 +414,7 @@ void StokesElastiqueASGS::calcul_b_loc()
   if (!donneesCalculees) calcul_donnees_element();
   calcul_B1();
   ajoute_bloc_b_loc(0, B1.data());
+  calcul_B2();
   ajoute_bloc_b_loc(1, B2.data());
 }
 

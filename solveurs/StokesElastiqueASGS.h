@@ -93,6 +93,7 @@ protected:
   void calcul_A12();
   void calcul_A22();
   void calcul_B1();
+  void calcul_B2();
   double viscosite_Heaviside() const;
   double viscosite_interface() const;
   // Adds M sum_q w_q (-(w1_q c- + w2_q)) psi_j(x_q) d_k phi_i to A12 row

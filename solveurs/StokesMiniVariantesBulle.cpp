@@ -117,8 +117,11 @@ void StokesMiniBrinkman::calcul_A11()
     }
 }
 
-// Kref2 x the integral of (eta / K) b^2, b = n N_k on the sub-simplex
-// opposite vertex k, of measure |K| / n: the weighting of the viscous part.
+// The integral of (eta / K) b^2, b = n N_k on the sub-simplex opposite
+// vertex k, of measure |K| / n. It carries no Kref2, as its coupling Ab1:
+// the Darcy term of P1 plus bubble then stays a positive mass once the
+// bubble is condensed (a bubble block scaled apart from its coupling would
+// take more than the P1 mass holds and turn the drag into a drive).
 void StokesMiniBrinkman::calcul_Abb()
 {
   StokesMiniTestBulle::calcul_Abb();
@@ -130,7 +133,7 @@ void StokesMiniBrinkman::calcul_Abb()
       s += regleSousSimplexes->donnePoids(x) * resistanceSousSimplexes[k * ps + x] * phi * phi;
     }
   double* a = Abb.donnees();
-  for (int i = 0; i < d; ++i) a[i * d + i] += mesure * n * Kref2 * s;
+  for (int i = 0; i < d; ++i) a[i * d + i] += mesure * n * s;
 }
 
 // The integral of (eta / K) b N_j, bubble row i, velocity column (j, i):

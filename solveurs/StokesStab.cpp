@@ -128,6 +128,7 @@ void StokesStab::calcul_donnees_element()
   element->calculJacobienInverse();
   const int npA = regleA->donneNbPoints(), npB = regleB->donneNbPoints();
   TablesP1::gradientsReels(*element, npA, gradRef.data(), grad.data());
+  TablesP1::verifieNonDegenere(*element, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
   TablesP1::valeursAuxPoints(*viscosite, *regleA, npA, 1, donneNom(), "viscosite", muA.data());
   TablesP1::valeursAuxPoints(*force, *regleB, npB, d, donneNom(), "force", fB.data());
 

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace TablesP1 {
@@ -76,6 +78,21 @@ void gradientsReels(const Simplex& element, int np, const double* reference, dou
         for (int j = 0; j < d; ++j) s += reference[(i * d + j) * np + m] * element.getLigneGradient(j)[k];
         reels[(i * d + k) * np + m] = s;
       }
+}
+
+void verifieNonDegenere(const Simplex& element, double mesure, const double* gradients, int taille,
+                        const std::string& nom)
+{
+  bool fini = std::isfinite(mesure);
+  for (int k = 0; fini && k < taille; ++k) fini = std::isfinite(gradients[k]);
+  if (fini && mesure > 0.0) return;
+  std::ostringstream sommets;
+  for (int i = 0; i < element.getNbNoeuds(); ++i) {
+    sommets << (i ? " (" : "(");
+    for (int k = 0; k < element.getDimension(); ++k) sommets << (k ? ", " : "") << element.donneNoeud(i)[k];
+    sommets << ")";
+  }
+  ErreurFatale("Erreur : %s : element degenere (mesure %g) : %s\n", nom.c_str(), mesure, sommets.str().c_str());
 }
 
 int lireNbChampsParametres(ManagerDeFichier* bloc)

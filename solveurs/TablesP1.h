@@ -35,6 +35,11 @@ void gradientsReference(int dimension, const nuv::IntegSimplex& regle, double* g
 // Gradients on the element: d_k phi_i = sum_j G_ij J^-1_jk, J^-1 the inverse
 // Jacobian that the caller computed on `element` (calculJacobienInverse).
 void gradientsReels(const Simplex& element, int nbPoints, const double* reference, double* reels);
+// A flat element (zero measure) or gradients that are not numbers end the
+// run, naming the solver `nom` and the element's vertices: its blocks would
+// hand the solve values that are not numbers.
+void verifieNonDegenere(const Simplex& element, double mesure, const double* gradients, int taille,
+                        const std::string& nom);
 
 // A solver that reads `minimum` parameter fields was given `donne`: the
 // master says so and every process ends with status 1 (the count comes from

@@ -910,6 +910,14 @@ void appliqueSurPropres(Champ_Par& champ, const Champ_Par* autre, bool memeCompo
   if (!autre) ErreurFatale("Erreur : operation sur le champ %s sans second champ\n", champ.donneNom());
   const int c = champ.getNbComposantes();
   const bool meme = memeComposante || autre->getNbComposantes() == c;
+  // The other field is read at every own entity and, component for
+  // component, up to c - 1 (a one-component or one-value field gives its
+  // single value): one that holds less would be read past its end.
+  const int fin = champ.getIndiceDebut() + champ.getNbLocal();
+  if ((!autre->estConstant() && autre->getNbTotal() < fin) ||
+      (meme && autre->getNbComposantes() != 1 && autre->getNbComposantes() < c))
+    ErreurFatale("Erreur : operation sur le champ %s (%d entites, %d composantes) : le champ %s n'en a que %d et %d\n",
+                 champ.donneNom(), fin, c, autre->donneNom(), autre->getNbTotal(), autre->getNbComposantes());
   for (int i = champ.getIndiceDebut(); i < champ.getIndiceDebut() + champ.getNbLocal(); ++i)
     for (int j = 0; j < c; ++j) {
       double* v = champ.getAdresseValeur(i, j);

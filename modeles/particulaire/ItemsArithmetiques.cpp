@@ -28,9 +28,38 @@ void ItemCumulant<D>::calcule()
 }
 
 template <class D>
+void ItemCumulant<D>::prepare()
+{
+  departs.clear();
+  adressesDepart.clear();
+  if (D::reduction != ItemSolveur::Reduction::Somme) return;
+  for (int i = 0; i < nbChampParametre && static_cast<std::size_t>(i) < this->nbSorties(); ++i) {
+    const ItemChamp& s = this->sortie(static_cast<std::size_t>(i));
+    const double* v = s.getValeurs();
+    adressesDepart.push_back(v);
+    departs.emplace_back(v ? v : nullptr, v ? v + s.getNbComposantes() : nullptr);
+  }
+}
+
+template <class D>
 void ItemCumulant<D>::reduit()
 {
+  // Every process starts its fold from the same value of a one-value output
+  // (the field is the same everywhere): only the processes' own shares are
+  // summed, the start value is added back once.
+  std::vector<std::size_t> decales;
+  for (std::size_t i = 0; i < adressesDepart.size(); ++i) {
+    ItemChamp& s = this->sortie(i);
+    double* v = s.getValeurs();
+    if (!v || v != adressesDepart[i] || departs[i].size() != s.getNbComposantes()) continue;
+    for (std::size_t j = 0; j < departs[i].size(); ++j) v[j] -= departs[i][j];
+    decales.push_back(i);
+  }
   this->reduitSorties(nbChampParametre, D::reduction);
+  for (std::size_t i : decales) {
+    double* v = this->sortie(i).getValeurs();
+    for (std::size_t j = 0; j < departs[i].size(); ++j) v[j] += departs[i][j];
+  }
 }
 
 template class ItemCumulant<ISMin>;

@@ -114,11 +114,16 @@ public:
   using ItemSolveurEnregistre<D>::ItemSolveurEnregistre;
   ItemCumulant() = default;
   explicit ItemCumulant(ManagerDeFichier* bloc);
+  void prepare() override;
   void calcule() override;
   void reduit() override;
 
 private:
   int nbChampParametre = 1;
+  // The value each output holds when the sweep starts, and where: a sum
+  // counts it once, not once per process.
+  std::vector<std::vector<double>> departs;
+  std::vector<const double*> adressesDepart;
 };
 
 class ISMin : public ItemCumulant<ISMin>

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace nuv {
 
@@ -50,9 +52,39 @@ void ISMaxDunChamp::calcule()
   }
 }
 
-// The companions become the largest of each process's companions, not those
-// of the process that holds the maximum.
-void ISMaxDunChamp::reduit() { reduitSorties(nbVues(), Reduction::Maximum); }
+// A scalar maximum keeps the companions of the process that holds it (the
+// lowest rank among equal maxima), as one process sweeping every entry
+// would; the companions of a vector maximum, copied at whichever component
+// rose last, have no one owner and take their largest values.
+void ISMaxDunChamp::reduit()
+{
+  const int n = nbVues();
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (n == 0 || communicateur == MPI_COMM_NULL) return;
+  ItemChamp& maximum = sortie(0);
+  if (n == 1 || maximum.getNbComposantes() != 1) {
+    reduitSorties(n, Reduction::Maximum);
+    return;
+  }
+  struct {
+    double valeur;
+    int rang;
+  } local{-std::numeric_limits<double>::max(), 0}, global{};
+  MPI_Comm_rank(communicateur, &local.rang);
+  double* v = maximum.getValeurs();
+  if (v) local.valeur = v[0];
+  MPI_Allreduce(&local, &global, 1, MPI_DOUBLE_INT, MPI_MAXLOC, communicateur);
+  if (v) v[0] = global.valeur;
+  std::vector<double> tampon;
+  for (int j = 1; j < n; ++j) {
+    ItemChamp& compagnon = sortie(static_cast<std::size_t>(j));
+    double* c = compagnon.getValeurs();
+    tampon.assign(compagnon.getNbComposantes(), 0.0);
+    if (c) std::copy(c, c + tampon.size(), tampon.begin());
+    MPI_Bcast(tampon.data(), static_cast<int>(tampon.size()), MPI_DOUBLE, global.rang, communicateur);
+    if (c) std::copy(tampon.begin(), tampon.end(), c);
+  }
+}
 
 void ISTronque::calcule()
 {

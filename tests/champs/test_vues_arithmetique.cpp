@@ -91,6 +91,10 @@ TEST(Vues, Operations)
       {"von Mises tenseur", [&] { return T->vonMises(); }, vonMises},
       {"von Mises symetrique", [&] { return S->vonMises(); }, vonMises},
       {"Tresca 2x2", [&] { return T2->tresca(); }, 2.0},
+      // Uniaxial tension along z, and principal values 6, 1 and 2: the
+      // spread of the extreme ones.
+      {"Tresca 3x3 uniaxial", [&] { return vue("ItemChampTenseur", {0, 0, 0, 0, 0, 0, 0, 0, 5})->tresca(); }, 5.0},
+      {"Tresca 3x3", [&] { return vue("ItemChampTenseur", {6, 0, 0, 0, 1, 0, 0, 0, 2})->tresca(); }, 5.0},
       {"Tresca laisse les valeurs", [&] { T2->tresca(); return T2->getValeurs()[1]; }, 1.0},
       {"determinant 3x3", [&] { return T->determinant(); }, 1 * (45 - 36) - 2 * (18 - 18) + 3 * (12 - 15)},
       {"norme euclidienne par defaut", [&] { return V->norme(); }, 5.0},
@@ -250,6 +254,23 @@ TEST(Arithmetique, Table)
         ASSERT_DOUBLE_EQ(cible->getValeur(i, j), attendu) << c.quoi << " entite " << i << " composante " << j;
       }
   }
+}
+
+// An operand that holds fewer components than the operation reads (neither
+// one nor the target's count) ends the process instead of being read past
+// its end.
+TEST(ArithmetiqueDeathTest, OperandeTropCourt)
+{
+  Enregistre e;
+  Support s;
+  auto cible = s.champ("P0_Vecteur_Par", 3, [](int, int) { return 2.0; });
+  auto autre = s.champ("P0_Vecteur_Par", 2, [](int, int) { return 1.0; });
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        cible->puissance(autre.get());
+      },
+      testing::ExitedWithCode(1), "Erreur : operation sur le champ x .* le champ x n'en a que");
 }
 
 // Block 0 of a node field stays as it was.

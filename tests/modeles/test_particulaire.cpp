@@ -101,8 +101,8 @@ TEST(ModeleParticulaire, CumulsSurLesNoeuds)
     // The mean over the 30 nodes.
     {"ISSomme", "0 0", "", "{ Operations= { Moyenner= 1 } }", false,
      [](const Propres&, int) { return std::array<double, 2>{2.5, 2.0}; }},
-    // A start value is counted once per process by the sum.
-    {"ISSomme", "1 2", "", "", false, [](const Propres&, int n) { return std::array<double, 2>{75.0 + n, 60.0 + 2 * n}; }},
+    // A start value is counted once, whatever the process count.
+    {"ISSomme", "1 2", "", "", false, [](const Propres&, int) { return std::array<double, 2>{76.0, 62.0}; }},
     {"ISSomme", "0 0", "{ Local= 1 }", "", true, [](const Propres& p, int) { return p.somme; }},
     {"ISMax", "-1e300 -1e300", "{ Local= 1 }", "", true, [](const Propres& p, int) { return p.max; }},
     {"ISSomme", "0 0", "{ Local= 1 }", "{ Operations= { NbChampsATraiter= 1 } { Numero= 0 } { Moyenner= 1 } }", true,
@@ -152,11 +152,9 @@ TEST(ModeleParticulaire, InitialisationAChaqueRun)
     for (int run = 1; run <= 2; ++run) {
       trouveModele("Balayage")->Resoudre();
       // S restarts from (10, 20) at every run; R goes on from the first
-      // run's total, which, as any start, counts once per process.
-      const int n = nbProcsEssai();
-      const int departR = run == 1 ? 0 : n;
-      EXPECT_EQ(valeur2("S"), (std::array<double, 2>{75.0 + 10 * n, 60.0 + 20 * n})) << "run " << run;
-      EXPECT_EQ(valeur2("R"), (std::array<double, 2>{75.0 * (1 + departR), 60.0 * (1 + departR)})) << "run " << run;
+      // run's total: a running sum, the same at every process count.
+      EXPECT_EQ(valeur2("S"), (std::array<double, 2>{85.0, 80.0})) << "run " << run;
+      EXPECT_EQ(valeur2("R"), (std::array<double, 2>{75.0 * run, 60.0 * run})) << "run " << run;
     }
   });
 }

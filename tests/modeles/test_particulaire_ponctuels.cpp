@@ -250,27 +250,32 @@ TEST(ItemsPonctuelsEnCas, NoeudsImposesEtPeriodiques)
            });
 }
 
-// The maximum of x over the nodes with 10 x as companion, into constant
-// fields, through the driver with the last process sweeping nothing (at one
-// process it sweeps everything): every process ends with the maximum over
-// the processes that swept, and the rank item writes each process's rank.
+// The maximum of t = x + 10 y (one node holds each value) over the nodes
+// with 10 t and -10 t as companions, into constant fields, through the
+// driver with the last process sweeping nothing (at one process it sweeps
+// everything): every process ends with the maximum over the processes that
+// swept and the companions of the node that holds it, as one process would,
+// and the rank item writes each process's rank.
 TEST(ItemsPonctuelsEnCas, MaximumEtRangAvecUnProcessusVide)
 {
   DossierPartage dossier;
   Bavard bavard(false);
   const std::string item = (dossier.chemin / "max.kwd").string();
-  if (rangEssai() == 0) std::ofstream(item) << "{ I= { Type= ISMaxDunChamp } { NbChampParametre= 2 } }\n";
+  if (rangEssai() == 0) std::ofstream(item) << "{ I= { Type= ISMaxDunChamp } { NbChampParametre= 3 } }\n";
   MPI_Barrier(communicateur());
   const std::string propres = "{ Champ= { Type= P1_Scalaire_Par } { Nom= X } { Data= ValeurItem 1 0 } }\n"
                               "{ Champ= { Type= P1_Scalaire_Par } { Nom= Dix } { Data= ValeurItem 1 0 } }\n"
+                              "{ Champ= { Type= P1_Scalaire_Par } { Nom= MoinsDix } { Data= ValeurItem 1 0 } }\n"
                               "{ Champ= { Type= P1_Scalaire_Par } { Nom= Rang } { Data= ValeurItem 1 -1 } }\n" +
-                              constante("Scalaire", "M", "1 -1e300") + constante("Scalaire", "C", "1 -1e300");
+                              constante("Scalaire", "M", "1 -1e300") + constante("Scalaire", "C", "1 -1e300") +
+                              constante("Scalaire", "D", "1 -1e300");
   const std::string texte =
     cas(dossier, constante("Scalaire", "Rien", "1 0"), "", propres, "Coord", "",
         "{ Type= ISMoi } { NbChampParametre= 1 } { ChampParametre= Coord } { NbChampSolution= 1 } { ChampSolution= Rang }");
   lanceCas(dossier, texte, [&] {
-    remplitNoeuds("X", [](const double* p) { return p[0]; });
-    remplitNoeuds("Dix", [](const double* p) { return 10 * p[0]; });
+    remplitNoeuds("X", [](const double* p) { return p[0] + 10 * p[1]; });
+    remplitNoeuds("Dix", [](const double* p) { return 10 * (p[0] + 10 * p[1]); });
+    remplitNoeuds("MoinsDix", [](const double* p) { return -10 * (p[0] + 10 * p[1]); });
     Champ_Par* x = champ("X");
     const int n = nbProcsEssai();
     const bool vide = n > 1 && rangEssai() == n - 1;
@@ -285,20 +290,21 @@ TEST(ItemsPonctuelsEnCas, MaximumEtRangAvecUnProcessusVide)
     std::unique_ptr<nuv::ItemSolveur> maximum(nuv::ItemSolveur::creeItemSolveur(bloc.get()));
     ASSERT_TRUE(maximum);
     SolveurParticulaire driver(maximum.get());
-    const std::vector<Champ_Par*> initialisation = {nullptr, nullptr};
-    const std::vector<int> moyenner = {0, 0};
+    const std::vector<Champ_Par*> initialisation = {nullptr, nullptr, nullptr};
+    const std::vector<int> moyenner = {0, 0, 0};
     driver.setInitialisation(&initialisation, &moyenner);
     driver.setBornes(debut, fin);
-    Champ_Par* parametres[] = {x, champ("Dix")};
-    Champ_Par* solutions[] = {champ("M"), champ("C")};
-    driver.setChampsParametre(2, parametres);
-    driver.setChampsSolution(2, solutions);
+    Champ_Par* parametres[] = {x, champ("Dix"), champ("MoinsDix")};
+    Champ_Par* solutions[] = {champ("M"), champ("C"), champ("D")};
+    driver.setChampsParametre(3, parametres);
+    driver.setChampsSolution(3, solutions);
     double temps = 0.0;
     driver.resoudre(temps);
     EXPECT_EQ(valeursConstantes("M"), std::vector<double>{oracle});
     EXPECT_EQ(valeursConstantes("C"), std::vector<double>{10 * oracle});
+    EXPECT_EQ(valeursConstantes("D"), std::vector<double>{-10 * oracle});
     if (n == 1) {
-      EXPECT_EQ(oracle, 5.0);
+      EXPECT_EQ(oracle, 45.0);
     }
 
     // Ranks: own nodes hold this rank, ghosts another (their owner's).

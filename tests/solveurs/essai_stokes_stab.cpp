@@ -1,10 +1,11 @@
 // Runs one stabilised equal-order element as the element loop would, for
 // the end-to-end harness's failure cases:
-//   essai_stokes_stab <data file> <block> <fields> [value [field=value ...]]
+//   essai_stokes_stab <data file> <block> <fields> [value [field=value ...] [degenere]]
 // reads the local solver of Data.<block> for triangles, hands it one element
 // with that many parameter fields, each of four components equal to `value`
 // (1 by default) at every vertex but those given field by field, computes
-// it and prints "element calcule" on the master.
+// it and prints "element calcule" on the master. "degenere" puts the three
+// vertices on a line.
 #include <petscsys.h>
 
 #include "champs/simplex/SimplexChampDefaut.h"
@@ -37,10 +38,12 @@ int main(int argc, char** argv)
     std::unique_ptr<SolveurLocal> solveur(SolveurLocal::creeSolveurLocal(bloc.get()));
     solveur->lireParametres(2, 3, bloc.get());
 
+    bool degenere = false;
+    for (int a = 5; a < argc; ++a) degenere = degenere || std::string(argv[a]) == "degenere";
     std::unique_ptr<Simplex> element(Simplex::creeSimplex(2, 3));
-    const double x[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    const double x[3][2] = {{0, 0}, {1, 0}, {0, 1}}, plat[3][2] = {{0, 0}, {1, 0}, {2, 0}};
     for (int i = 0; i < 3; ++i)
-      for (int k = 0; k < 2; ++k) element->donneNoeud(i)[k] = x[i][k];
+      for (int k = 0; k < 2; ++k) element->donneNoeud(i)[k] = degenere ? plat[i][k] : x[i][k];
     std::vector<std::unique_ptr<SimplexChampDefaut>> champs;
     std::vector<SimplexChamp*> valeurs;
     std::vector<double> valeursChamps(static_cast<std::size_t>(nombre), valeur);

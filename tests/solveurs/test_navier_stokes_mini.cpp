@@ -155,9 +155,8 @@ protected:
 };
 
 // Extra terms at rest (zero velocities and time step, unit density, fixed
-// point, no compressibility): StokesMini's element system. The explicit
-// Navier-Stokes element loads its bubble with minus the force, so its
-// pressure rows change sign; with Newton the bubble has no load.
+// point, no compressibility): StokesMini's element system, the bubble's
+// load included, with or without Newton.
 TEST_P(Reduction, SystemeDeStokesMini)
 {
   const CasReduction& c = GetParam();
@@ -188,22 +187,22 @@ void auRepos(Parametres& p)
 }
 
 const CasReduction casReduction[] = {
-    {"navier_triangle", 2, "NavierStokesMini", "{ NbChampParametre= 6 }", auRepos, -1.0},
-    {"navier_tetraedre", 3, "NavierStokesMini", "{ NbChampParametre= 6 }", auRepos, -1.0},
-    {"navier_newton_triangle", 2, "NavierStokesMini", "{ NbChampParametre= 6 } { Newton= 1 }", auRepos, 0.0},
-    {"navier_newton_tetraedre", 3, "NavierStokesMini", "{ NbChampParametre= 6 } { Newton= 1 }", auRepos, 0.0},
+    {"navier_triangle", 2, "NavierStokesMini", "{ NbChampParametre= 6 }", auRepos, 1.0},
+    {"navier_tetraedre", 3, "NavierStokesMini", "{ NbChampParametre= 6 }", auRepos, 1.0},
+    {"navier_newton_triangle", 2, "NavierStokesMini", "{ NbChampParametre= 6 } { Newton= 1 }", auRepos, 1.0},
+    {"navier_newton_tetraedre", 3, "NavierStokesMini", "{ NbChampParametre= 6 } { Newton= 1 }", auRepos, 1.0},
     {"phase_triangle", 2, "NavierStokesPhase", "{ NbChampParametre= 9 }",
      [](Parametres& p) {
        auRepos(p);
        p.scalaire(0.7).scalaire(0.4).scalaire(0.0);
      },
-     -1.0},
+     1.0},
     {"phase_tetraedre", 3, "NavierStokesPhase", "{ NbChampParametre= 9 }",
      [](Parametres& p) {
        auRepos(p);
        p.scalaire(0.7).scalaire(0.4).scalaire(0.0);
      },
-     -1.0},
+     1.0},
     // A strained iterate and non-zero a, b: "PointFixe" leaves StokesMini.
     {"non_lineaire_point_fixe_triangle", 2, "StokesNonLineaire", "{ NbChampParametre= 5 } { PointFixe= 1 }",
      [](Parametres& p) { p.lineaire(vitesseA).scalaire(2.0).scalaire(0.5); }, 1.0},
@@ -308,8 +307,9 @@ protected:
 
 // The force becomes f~ = rho f - rho (u_old . grad) u_old (explicit) or
 // rho f + rho (u_k . grad) u_k (Newton), rewritten in place: the velocity
-// rows are those of StokesMini with the force f~. The explicit bubble load is
-// -f~ (pressure rows of opposite sign), Newton's is zero. The matrix gains
+// rows are those of StokesMini with the force f~. The bubble, which has no
+// mass in its block, is loaded with rho f, less rho (u_old . grad) u_old
+// without Newton. The matrix gains
 // rho/dt times the mass and, with Newton, the linearised convection, here
 // against the exact P1 integrals. A P0 density acts as the same constant.
 TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
@@ -343,8 +343,9 @@ TEST_P(ConvectionNavier, ForceTotaleEtMatrice)
       EXPECT_NEAR(force->getValeursNoeud(j)[a], totale(j, a), 1e-12) << c.nom << " force " << j << "," << a;
 
   // The right-hand side: only the bubble's load differs from StokesMini's.
-  // With Newton the bubble load is zero; without it, rho u_old / dt - f~.
-  auto bulle = [&](int j, int a) { return c.newton ? 0.0 : rho * vitesseB.valeur(x, j, a) * inverseDt - totale(j, a); };
+  auto bulle = [&](int j, int a) {
+    return rho * (forceF.valeur(x, j, a) - (c.newton ? 0.0 : convection(transport, x, d, j, a)));
+  };
   const auto refBulle = systemeStokes(d, bulle);
   const Geometrie g = geometrie(d, x);
   for (int i = 0; i < n; ++i) {

@@ -213,8 +213,8 @@ TEST_P(Brinkman, TendVersLaBulleQuandKCroit)
 }
 
 // Constant eta and K: A11 gains (eta / K) times the P1 mass, |K| (1 +
-// delta_ij) / (n (n + 1)) on each component; Abb gains Kref2 (eta / K) times
-// the integral of b^2, 2 |K| / (n (n + 1)); Ab1 is (eta / K) times the
+// delta_ij) / (n (n + 1)) on each component; Abb gains (eta / K) times the
+// integral of b^2, 2 |K| / (n (n + 1)); Ab1 is (eta / K) times the
 // integral of b N_j, |K| / n^2; a constant source s gives B2 = |K| s / n.
 TEST(StokesMiniBrinkman, BlocsALaMain)
 {
@@ -239,7 +239,7 @@ TEST(StokesMiniBrinkman, BlocsALaMain)
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
         for (int k = 0; k < d; ++k) A11[(i * d + k) * nv + j * d + k] += r * K * (i == j ? 2.0 : 1.0) / (n * (n + 1));
-    for (int k = 0; k < d; ++k) Abb[k * d + k] += kref2(d) * r * 2.0 * K / (n * (n + 1));
+    for (int k = 0; k < d; ++k) Abb[k * d + k] += r * 2.0 * K / (n * (n + 1));
     for (int i = 0; i < d; ++i)
       for (int j = 0; j < n; ++j) Ab1[i * nv + j * d + i] = r * K / (n * n);
     compare(brinkman.blocA11(), A11, toleranceRegle(d), "A11");
@@ -249,6 +249,34 @@ TEST(StokesMiniBrinkman, BlocsALaMain)
             "B2");
     compare(brinkman.blocB1(), bulle.blocB1(), 1e-14, "B1");
     compare(brinkman.blocBb(), bulle.blocBb(), 1e-14, "Bb");
+  }
+}
+
+// Where the Darcy term dominates (eta / K far above eta / h^2), the
+// condensed velocity block is the Darcy mass of P1 plus bubble: positive for
+// a uniform velocity, between the P1 mass's (eta / K) |K| less the share
+// the bubble takes, (n + 1) / (2 n), and (eta / K) |K|. A bubble block
+// scaled apart from its coupling would subtract more than the mass holds.
+TEST_P(Brinkman, DarcyDominantPositif)
+{
+  const CasBrinkman& c = GetParam();
+  const int d = c.d, n = d + 1, b = c.bulle ? 2 : 1;
+  auto brinkman = depuisBloc("StokesMiniBrinkman", d, cles(b + 2, "{ LaViscositeBulle= " + std::to_string(c.bulle) + " }"));
+  auto e = simplexe(d, sommets(d));
+  Champs ch;
+  ch.constant(d, {1.0});
+  ch.constant(d, {0.0, 0.0, 0.0});
+  if (c.bulle) ch.constant(d, {1.0});
+  const double K = 1e-8;
+  ch.constant(d, {K});
+  systeme(*brinkman, *e, ch);
+  const double mesure = geometrie(d, sommets(d)).mesure, darcy = mesure / K;
+  for (int k = 0; k < d; ++k) {
+    double energie = 0.0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) energie += entree(*brinkman, n, i, k, j, k);
+    EXPECT_GT(energie, (1.0 - (n + 1.0) / (2.0 * n)) * darcy * (1.0 - 1e-6)) << "component " << k;
+    EXPECT_LT(energie, darcy * (1.0 + 1e-6)) << "component " << k;
   }
 }
 

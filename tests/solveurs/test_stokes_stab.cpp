@@ -409,6 +409,18 @@ TEST(StokesElastiqueASGS, ElementsCoupes)
     if (c.coupe) {
       EXPECT_NEAR(a.donneMesureNegative() + a.donneMesurePositive(), K, 1e-14) << nom;
     }
+    // The pressure load matches -tau (grad p, grad q): -tau (f, grad q), f
+    // linear (its mean over the element is the vertices' mean).
+    const Geometrie g = geometrie(d, sommets(d));
+    for (int i = 0; i <= d; ++i) {
+      double gf = 0.0;
+      for (int k = 0; k < d; ++k) {
+        double fMoyen = 0.0;
+        for (int j = 0; j <= d; ++j) fMoyen += (1.0 + j - 0.5 * k) / (d + 1);
+        gf += g.grad[i][k] * fMoyen;
+      }
+      EXPECT_NEAR(second(*s, i, d), -a.donneTau() * K * gf, 1e-8 * std::fabs(a.donneTau() * K * gf)) << nom << " B2 " << i;
+    }
     verifieSymetrie(*s, d, nom);
   }
 }

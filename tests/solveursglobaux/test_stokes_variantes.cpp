@@ -50,7 +50,15 @@ struct Classe {
   int nombre;
   // Largest pressure error along the channel, as a share of the drop.
   double ecartPression = 0.05;
+  // Keys of the local solver's block beyond the fields, and the case's name
+  // when the type alone does not tell it.
+  const char* cles = "";
+  const char* nom = nullptr;
+  // Whether the element takes a boundary pressure as a traction (the channel).
+  bool traction = true;
 };
+
+std::string nomClasse(const Classe& c) { return c.nom ? c.nom : c.type; }
 
 const Classe classes[] = {
     {"StokesMini", "Viscosite Force", 2},
@@ -61,12 +69,54 @@ const Classe classes[] = {
     // layer at the channel's corners (7% of the drop on this mesh, under 5%
     // at half the spacing).
     {"StokesStab", "Viscosite Force", 2, 0.1},
+    {"StokesMiniEST", "Viscosite Force Identite", 3},
+    {"StokesMiniRigide", "Viscosite Force Frottement TenseurNul", 4},
+    {"StokesMiniExtraContrainte", "Viscosite Force TenseurNul", 3},
+    {"StokesMiniRigideExtraContrainte", "Viscosite Force Frottement TenseurNul TenseurNul", 5},
+    {"StokesStabExtraContrainte", "Viscosite Force Viscosite TenseurNul", 4, 0.1},
+    {"StokesStabRigide", "Viscosite Force Viscosite Frottement TenseurNul", 5, 0.1},
+    {"StokesStabTensionSurface", "Viscosite Force Viscosite Direction Frottement", 5, 0.1},
+    // At rest (zero velocities and time step, unit density): Stokes' problem.
+    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6},
+    {"NavierStokesMini", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesMini_Newton"},
+    {"NavierStokesTest", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6},
+    {"NavierStokesTest", "Viscosite Force VitesseNulle VitesseNulle Un Frottement", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesTest_Newton"},
+    // Without compressibility nor source (Newton by default).
+    {"NavierStokesMiniCompressible",
+     "Viscosite Force VitesseNulle VitesseNulle Un Frottement Frottement Frottement Frottement", 9},
+    {"NavierStokesEST", "Viscosite Force Identite VitesseNulle VitesseNulle Un", 6},
+    {"NavierStokesEST", "Viscosite Force Identite VitesseNulle VitesseNulle Un", 6, 0.05, "{ Newton= 1 }",
+     "NavierStokesEST_Newton"},
+    {"NavierStokesExtraContrainte", "Viscosite Force VitesseNulle VitesseNulle Un Frottement TenseurNul", 7},
+    {"NavierStokesExtraContrainte", "Viscosite Force VitesseNulle VitesseNulle Un Frottement TenseurNul", 7, 0.05,
+     "{ Newton= 1 }", "NavierStokesExtraContrainte_Newton"},
+    // No density rate and no compressibility: an incompressible fluid.
+    {"StokesMiniCompressibleP0", "Viscosite Force Un Frottement Frottement Frottement Un", 7},
+    // A rigid iterate: no strain, no viscosity derivative.
+    {"StokesNonLineaire", "Viscosite Force VitesseNulle Frottement Frottement", 5},
+    // A permeability so large that the Darcy term is below the solve's precision.
+    {"StokesMiniBrinkman", "Viscosite Force Impermeable", 3},
+    // The fluid side (level set 1: viscosity 2.5) and the elastic side (level
+    // set -1: G dt = 2.5, no compressibility) of the two-media element.
+    // It has no boundary term.
+    {"StokesElastiqueASGS", "Un Viscosite Frottement Force Un Un", 6, 0.1, "", "StokesElastiqueASGS_fluide", false},
+    {"StokesElastiqueASGS", "Viscosite Un Frottement Force MoinsUn Un", 6, 0.1, "", "StokesElastiqueASGS_solide",
+     false},
 };
 
 std::string valeurItem(int nb, double v = 0.0)
 {
   std::string t = "ValeurItem " + std::to_string(nb);
   for (int k = 0; k < nb; ++k) t += " " + std::to_string(v);
+  return t;
+}
+
+std::string identite(int d)
+{
+  std::string t = "ValeurItem " + std::to_string(d * d);
+  for (int k = 0; k < d * d; ++k) t += k % (d + 1) == 0 ? " 1" : " 0";
   return t;
 }
 
@@ -92,6 +142,13 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Travers } { Data= " + valeurItem(1, 1.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Long } { Data= " + valeurItem(1, 3.0) + " } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Cinquieme } { Data= " + valeurItem(1) + " } }\n"
+         "          { Champ= { Type= P1_Vecteur_Par } { Nom= VitesseNulle } { Data= " + valeurItem(d) + " } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Un } { Data= " + valeurItem(1, 1.0) + " } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Impermeable } { Data= ValeurItem 1 1e20 } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= Poreux } { Data= ValeurItem 1 1e-4 } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= MoinsUn } { Data= ValeurItem 1 -1 } }\n"
+         "          { Champ= { Type= P1_Tenseur_Par } { Nom= Identite } { Data= " + identite(d) + " } }\n"
+         "          { Champ= { Type= P1_Tenseur_Par } { Nom= TenseurNul } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Drapeaux } { Data= " + valeurItem(d * d) + " } }\n"
          "          { Champ= { Type= P1_Tenseur_Par } { Nom= Valeurs } { Data= " + valeurItem(d * d) + " } } } }\n"
          "{ CL= { Type= ModeleCLSurChamps } { Data= { Dimension= " + D1 + " } { ChampsParametres= Drapeaux Valeurs } }\n"
@@ -102,7 +159,7 @@ std::string donnees(const Classe& c, int d, const double* force, const std::stri
          "    { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } { Data= ValeurItem 1 0 } }\n"
          "    { SolveurLocal= { Type= " + c.type + " } { NbChampParametre= " + std::to_string(c.nombre) + " }"
          " { ChampParametre= " + c.champs + " } { NbChampSolution= 2 } { ChampSolution= Vitesse Pression }"
-         " { Resolution= 4 } { Preconditionneur= 9 } }\n"
+         " { Resolution= 4 } { Preconditionneur= 9 } " + c.cles + " }\n"
          "    { Solveur= { Type= SolveurLineaire } { Precision= 1e-13 } " + options + " } } }\n";
 }
 
@@ -151,7 +208,7 @@ struct Cas {
 
 std::string nomCas(const ::testing::TestParamInfo<Cas>& i)
 {
-  return std::string(i.param.classe.type) + (i.param.d == 2 ? "_triangles" : "_tetraedres");
+  return nomClasse(i.param.classe) + (i.param.d == 2 ? "_triangles" : "_tetraedres");
 }
 
 class StokesVariantes : public ::testing::TestWithParam<Cas> {};
@@ -205,12 +262,16 @@ TEST_P(StokesVariantes, SolutionLineaireExacte)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes,
-                         ::testing::Values(Cas{classes[0], 2}, Cas{classes[0], 3}, Cas{classes[1], 2},
-                                           Cas{classes[1], 3}, Cas{classes[2], 2}, Cas{classes[2], 3},
-                                           Cas{classes[3], 2}, Cas{classes[3], 3}, Cas{classes[4], 2},
-                                           Cas{classes[4], 3}),
-                         nomCas);
+// Every class on triangles and on tetrahedra.
+std::vector<Cas> tousLesCas()
+{
+  std::vector<Cas> cas;
+  for (const Classe& c : classes)
+    for (int d : {2, 3}) cas.push_back({c, d});
+  return cas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, StokesVariantes, ::testing::ValuesIn(tousLesCas()), nomCas);
 
 class Canal : public ::testing::TestWithParam<Classe> {};
 
@@ -271,7 +332,53 @@ TEST_P(Canal, DebitDePoiseuille)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classes),
-                         [](const ::testing::TestParamInfo<Classe>& i) { return std::string(i.param.type); });
+// A porous channel, K = 1e-4 (layers of width sqrt(K) at the walls, finer
+// than the mesh): the Darcy flux K (p_in - p_out) / (mu L) toward the low
+// pressure, whatever the process count.
+TEST(CanalPoreux, DebitDeDarcy)
+{
+  const double L = 2.0, K = 1e-4, entree = 1.3, sortie = 0.1;
+  const int nx = 12, ny = 8;
+  MaillageGenere g = generateur::rectangleTriangles(nx, ny, true);
+  for (std::size_t k = 0; k < g.coordonnees.size(); k += 2) {
+    g.coordonnees[k] *= L / nx;
+    g.coordonnees[k + 1] /= ny;
+  }
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const Classe brinkman = {"StokesMiniBrinkman", "Viscosite Force Poreux", 3};
+  const std::string texte = donnees(brinkman, 2, zero, "");
+  const auto conditions = [&](const double* x, double* drapeaux, double* valeurs) {
+    const bool paroi = proche(x[1], 0.0) || proche(x[1], 1.0);
+    const bool bout = proche(x[0], 0.0) || proche(x[0], L);
+    drapeaux[0] = paroi ? 1.0 : 0.0;
+    drapeaux[1] = paroi || bout ? 1.0 : 0.0;
+    drapeaux[2] = bout && !paroi ? 2.0 : 0.0;
+    valeurs[0] = valeurs[1] = 0.0;
+    valeurs[2] = proche(x[0], 0.0) ? entree : sortie;
+  };
+  resous(texte, g, 2, conditions, [&](const MaillageT& m, const Champ_Par& u, const Champ_Par&) {
+    double debit = 0.0;
+    for (int k = u.getIndiceDebut(); k < u.getIndiceFin(); ++k) {
+      const double* x = m.donneCoordonneesNoeud(k);
+      if (!proche(x[0], L / 2)) continue;
+      const double poids = proche(x[1], 0.0) || proche(x[1], 1.0) ? 0.5 : 1.0;
+      debit += poids * u.getValeur(k, 0) / ny;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, &debit, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+    const double darcy = K * (entree - sortie) / (viscosite * L);
+    EXPECT_NEAR(debit, darcy, 0.2 * darcy);
+  });
+}
+
+std::vector<Classe> classesAvecTraction()
+{
+  std::vector<Classe> r;
+  for (const Classe& c : classes)
+    if (c.traction) r.push_back(c);
+  return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, Canal, ::testing::ValuesIn(classesAvecTraction()),
+                         [](const ::testing::TestParamInfo<Classe>& i) { return nomClasse(i.param); });
 
 }  // namespace
