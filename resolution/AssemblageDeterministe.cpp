@@ -5,6 +5,7 @@
 #include <petsc/private/vecimpl.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -20,16 +21,6 @@ using AssemblageVecteur = PetscErrorCode (*)(Vec);
 
 const char* const nomEtatDeterministe = "NuvAssemblageDeterministe";
 
-// One row (a point row, or a block row of bs point rows) kept for its owner.
-struct LigneExterne {
-  PetscMPIInt rang;
-  int mode;
-  int bloc;
-  PetscInt ligne;
-  std::vector<PetscInt> colonnes;  // empty for a vector
-  std::vector<PetscScalar> valeurs;
-};
-
 // The rows kept since the last assembly, and PETSc's own operations.
 struct EtatDeterministe {
   // The object the state was installed on: a copy of it (VecDuplicate copies
@@ -42,7 +33,10 @@ struct EtatDeterministe {
   InsertionVecteur insereValeursBlocs = nullptr;
   AssemblageVecteur assembleVecteur = nullptr;
   PetscMPIInt etiquette = 0;
-  std::vector<LigneExterne> lignes;
+  // The rows kept since the last assembly, packed for their owners in the
+  // order given: per row its mode, block flag, row, column and value counts,
+  // then the columns (none for a vector) and the values.
+  std::map<PetscMPIInt, std::vector<char>> lignes;
 };
 
 PetscErrorCode detruitEtatDeterministe(void* etat)
@@ -62,12 +56,29 @@ EtatDeterministe& originauxVecteurs()
 
 PetscErrorCode etatDeterministe(PetscObject objet, EtatDeterministe** etat, bool vecteur)
 {
+  // An assembly inserts into one or two objects, element after element: the
+  // last state found is kept with its object's identity (never reused by
+  // another object), which spares the search of the composed objects.
+  static PetscObject dernierObjet = nullptr;
+  static PetscObjectId dernierId = 0;
+  static EtatDeterministe* dernierEtat = nullptr;
+  PetscObjectId id = 0;
+  PetscCall(PetscObjectGetId(objet, &id));
+  if (objet == dernierObjet && id == dernierId && dernierEtat) {
+    *etat = dernierEtat;
+    return 0;
+  }
   PetscContainer conteneur = nullptr;
   *etat = nullptr;
   PetscCall(PetscObjectQuery(objet, nomEtatDeterministe, reinterpret_cast<PetscObject*>(&conteneur)));
   if (conteneur) PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(etat)));
   if (!*etat && vecteur && originauxVecteurs().insereValeurs) *etat = &originauxVecteurs();
   PetscCheck(*etat, PetscObjectComm(objet), PETSC_ERR_PLIB, "assemblage deterministe : etat absent");
+  if (conteneur) {
+    dernierObjet = objet;
+    dernierId = id;
+    dernierEtat = *etat;
+  }
   return 0;
 }
 
@@ -102,17 +113,30 @@ PetscErrorCode nouvelEtatDeterministe(PetscObject objet, EtatDeterministe** etat
   return 0;
 }
 
+// One row for its owner, packed at the end of the owner's message.
+void garde(EtatDeterministe& etat, PetscMPIInt rang, InsertMode mode, bool bloc, PetscInt ligne, PetscInt nbColonnes,
+           const PetscInt* colonnes, std::size_t nbValeurs, const PetscScalar* valeurs)
+{
+  std::vector<char>& tampon = etat.lignes[rang];
+  const PetscInt entete[5] = {static_cast<PetscInt>(mode), bloc ? 1 : 0, ligne, nbColonnes,
+                              static_cast<PetscInt>(nbValeurs)};
+  const std::size_t debut = tampon.size();
+  tampon.resize(debut + sizeof entete + static_cast<std::size_t>(nbColonnes) * sizeof(PetscInt) +
+                nbValeurs * sizeof(PetscScalar));
+  char* p = tampon.data() + debut;
+  std::memcpy(p, entete, sizeof entete);
+  p += sizeof entete;
+  if (nbColonnes > 0) std::memcpy(p, colonnes, static_cast<std::size_t>(nbColonnes) * sizeof(PetscInt));
+  p += static_cast<std::size_t>(nbColonnes) * sizeof(PetscInt);
+  if (valeurs)
+    std::memcpy(p, valeurs, nbValeurs * sizeof(PetscScalar));
+  else
+    std::fill_n(reinterpret_cast<PetscScalar*>(p), nbValeurs, 0.0);
+}
+
 PetscMPIInt proprietaireLigne(const PetscInt* debuts, PetscMPIInt nbRangs, PetscInt ligne)
 {
   return static_cast<PetscMPIInt>(std::upper_bound(debuts, debuts + nbRangs + 1, ligne) - debuts - 1);
-}
-
-template <class T>
-void empile(std::vector<char>& tampon, const T* valeurs, std::size_t n)
-{
-  const std::size_t debut = tampon.size();
-  tampon.resize(debut + n * sizeof(T));
-  if (n > 0) std::memcpy(tampon.data() + debut, valeurs, n * sizeof(T));
 }
 
 template <class T>
@@ -128,28 +152,16 @@ void depile(const char*& curseur, T* valeurs, std::size_t n)
 template <class Ajoute>
 PetscErrorCode livreLignesExternes(MPI_Comm comm, EtatDeterministe& etat, Ajoute ajoute)
 {
-  std::vector<LigneExterne> lignes;
+  std::map<PetscMPIInt, std::vector<char>> lignes;
   lignes.swap(etat.lignes);
-  std::stable_sort(lignes.begin(), lignes.end(),
-                   [](const LigneExterne& a, const LigneExterne& b) { return a.rang < b.rang; });
   std::vector<PetscMPIInt> destinataires, tailles;
-  std::vector<std::vector<char>> envois;
-  for (const LigneExterne& l : lignes) {
-    if (destinataires.empty() || destinataires.back() != l.rang) {
-      destinataires.push_back(l.rang);
-      envois.emplace_back();
-    }
-    std::vector<char>& tampon = envois.back();
-    const PetscInt entete[5] = {l.mode, l.bloc, l.ligne, static_cast<PetscInt>(l.colonnes.size()),
-                                static_cast<PetscInt>(l.valeurs.size())};
-    empile(tampon, entete, 5);
-    empile(tampon, l.colonnes.data(), l.colonnes.size());
-    empile(tampon, l.valeurs.data(), l.valeurs.size());
-  }
-  for (const std::vector<char>& tampon : envois) {
+  std::vector<const std::vector<char>*> envois;
+  for (const auto& [rang, tampon] : lignes) {
     PetscCheck(tampon.size() <= static_cast<std::size_t>(PETSC_MPI_INT_MAX), comm, PETSC_ERR_SUP,
                "assemblage deterministe : message trop long");
+    destinataires.push_back(rang);
     tailles.push_back(static_cast<PetscMPIInt>(tampon.size()));
+    envois.push_back(&tampon);
   }
 
   PetscMPIInt nbSources = 0;
@@ -173,7 +185,7 @@ PetscErrorCode livreLignesExternes(MPI_Comm comm, EtatDeterministe& etat, Ajoute
   }
   for (std::size_t i = 0; i < envois.size(); ++i) {
     requetes.emplace_back();
-    PetscCallMPI(MPI_Isend(envois[i].data(), tailles[i], MPI_BYTE, destinataires[i], etat.etiquette, comm,
+    PetscCallMPI(MPI_Isend(envois[i]->data(), tailles[i], MPI_BYTE, destinataires[i], etat.etiquette, comm,
                            &requetes.back()));
   }
   if (!requetes.empty())
@@ -186,7 +198,15 @@ PetscErrorCode livreLignesExternes(MPI_Comm comm, EtatDeterministe& etat, Ajoute
     const char* const fin = tampon.data() + tampon.size();
     while (curseur < fin) {
       PetscInt entete[5];
+      // Each record is checked against what is left of its message.
+      PetscCheck(static_cast<std::size_t>(fin - curseur) >= sizeof entete, comm, PETSC_ERR_PLIB,
+                 "assemblage deterministe : message tronque");
       depile(curseur, entete, 5);
+      PetscCheck(entete[3] >= 0 && entete[4] >= 0 &&
+                     static_cast<std::size_t>(fin - curseur) >=
+                         static_cast<std::size_t>(entete[3]) * sizeof(PetscInt) +
+                             static_cast<std::size_t>(entete[4]) * sizeof(PetscScalar),
+                 comm, PETSC_ERR_PLIB, "assemblage deterministe : message tronque");
       colonnes.resize(static_cast<std::size_t>(entete[3]));
       valeurs.resize(static_cast<std::size_t>(entete[4]));
       depile(curseur, colonnes.data(), colonnes.size());
@@ -227,17 +247,8 @@ PetscErrorCode insereMatrice(Mat A, bool bloc, PetscInt m, const PetscInt lignes
       PetscCall(petsc(A, 1, lignes + i, n, colonnes, valeurs, mode));
       continue;
     }
-    LigneExterne l;
-    l.rang = proprietaireLigne(debuts, nbRangs, lignes[i] * bs);
-    l.mode = static_cast<int>(mode);
-    l.bloc = bloc ? 1 : 0;
-    l.ligne = lignes[i];
-    l.colonnes.assign(colonnes, colonnes + n);
-    if (valeurs)
-      l.valeurs.assign(valeurs, valeurs + parLigne);
-    else
-      l.valeurs.assign(parLigne, 0.0);
-    etat->lignes.push_back(std::move(l));
+    garde(*etat, proprietaireLigne(debuts, nbRangs, lignes[i] * bs), mode, bloc, lignes[i], n, colonnes, parLigne,
+          valeurs);
   }
   return 0;
 }
@@ -296,13 +307,8 @@ PetscErrorCode insereVecteur(Vec x, bool bloc, PetscInt n, const PetscInt indice
       PetscCall(petsc(x, 1, indices + i, valeurs, mode));
       continue;
     }
-    LigneExterne l;
-    l.rang = proprietaireLigne(debuts, nbRangs, indices[i] * bs);
-    l.mode = static_cast<int>(mode);
-    l.bloc = bloc ? 1 : 0;
-    l.ligne = indices[i];
-    l.valeurs.assign(valeurs, valeurs + bs);
-    etat->lignes.push_back(std::move(l));
+    garde(*etat, proprietaireLigne(debuts, nbRangs, indices[i] * bs), mode, bloc, indices[i], 0, nullptr,
+          static_cast<std::size_t>(bs), valeurs);
   }
   return 0;
 }
