@@ -30,10 +30,15 @@ bool lireCompte(std::istream& flux, int& n, int minimum, const char* quoi, std::
 
 // Reads `lignes` rows of `nbX` inputs followed by `nbY` values. Values are
 // appended as they are read, so a count larger than what the text holds
-// allocates no more than the text.
+// allocates no more than the text; a row of no value would let any count
+// through, and is refused.
 bool lireLignes(std::istream& flux, int lignes, int nbX, int nbY, std::vector<double>& x, std::vector<double>& y,
                 std::string& motif)
 {
+  if (nbX + nbY < 1) {
+    motif = "lignes sans colonne (0 colonne X et 0 colonne Y)";
+    return false;
+  }
   if (static_cast<long long>(lignes) * (static_cast<long long>(nbX) + nbY) > INT_MAX) {
     motif = "table de " + std::to_string(lignes) + " lignes trop grande";
     return false;

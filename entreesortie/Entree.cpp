@@ -7,6 +7,7 @@
 #include "maillage/Maillage.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/LectureFlux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -76,6 +77,10 @@ void Entree::signaleErreur(const std::string& message)
 bool Entree::ouvreFichier(std::ifstream& flux)
 {
   if (enErreur()) return false;
+  if (estNonOrdinaire(donneFichier())) {
+    signaleErreur(messageNonOrdinaire(donneFichier()));
+    return false;
+  }
   flux.open(donneFichier(), std::ios::binary);
   if (flux.is_open()) return true;
   signaleErreur("ERREUR lors de l'acces au fichier " + donneFichier() + "\n");

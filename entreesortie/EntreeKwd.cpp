@@ -6,6 +6,7 @@
 #include "maillage/LectureMaillageTexte.h"
 #include "maillage/Maillage.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/LectureFlux.h"
 #include "utilitaires/Processus.h"
 
 #include <petscsys.h>
@@ -52,6 +53,10 @@ void EntreeKwd::Parse(int avecMaillage)
         return;
       }
       nomFichierMaillage = ligne.substr(debut, fin - debut);
+      if (estNonOrdinaire(nomFichierMaillage + ".t")) {
+        signaleErreur(messageNonOrdinaire(nomFichierMaillage + ".t"));
+        return;
+      }
       std::ifstream maillage(nomFichierMaillage + ".t", std::ios::binary);
       if (!maillage) {
         signaleErreur("error opening t file \n");
@@ -103,6 +108,10 @@ int EntreeKwd::Lire(Maillage* maillage)
   if (!maillage || enErreur()) return 0;
   if (nomFichierMaillage.empty()) return 1;
   const std::string fichier = nomFichierMaillage + ".t";
+  if (estNonOrdinaire(fichier)) {
+    signaleErreur(messageNonOrdinaire(fichier));
+    return 0;
+  }
   std::ifstream flux(fichier, std::ios::binary);
   if (!flux) {
     signaleErreur("error opening t file \n");

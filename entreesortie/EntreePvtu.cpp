@@ -9,6 +9,7 @@
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/LectureFlux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -79,6 +80,10 @@ void EntreePvtu::partageErreurs() const
 
 bool EntreePvtu::parcourtPiece(Piece& p, bool avecMaillage)
 {
+  if (estNonOrdinaire(p.fichier)) {
+    signaleErreur(messageNonOrdinaire(p.fichier));
+    return false;
+  }
   std::ifstream flux(p.fichier, std::ios::binary);
   if (!flux.is_open()) {
     signaleErreur("ERREUR lors de l'acces au fichier " + p.fichier + "\n");
@@ -191,12 +196,16 @@ void EntreePvtu::Parse(int avecMaillage)
   maillageParcouru = avecMaillage != 0;
   const Processus moi = processus();
 
-  // The master counts the pieces in the folder; everyone takes its count.
+  // The master counts the pieces in the folder; everyone takes its count. A
+  // piece that is no regular file is counted unopened, and refused by the
+  // process that reads it.
   std::vector<std::int64_t> compte(1, 0);
+  const auto pieceLa = [&](int k) {
+    const std::string piece = nomPiece(nomFichier, k);
+    return estNonOrdinaire(piece) || std::ifstream(piece, std::ios::binary).is_open();
+  };
   if (estProcesseurMaitre())
-    while (std::ifstream(nomPiece(nomFichier, static_cast<int>(compte[0])), std::ios::binary).is_open() &&
-           compte[0] < std::numeric_limits<int>::max())
-      ++compte[0];
+    while (pieceLa(static_cast<int>(compte[0])) && compte[0] < std::numeric_limits<int>::max()) ++compte[0];
   collectif::diffuseDuMaitre(compte);
   nbPieces = static_cast<int>(compte[0]);
   if (nbPieces == 0)

@@ -123,7 +123,9 @@ void EntreeVtuB::Parse(int)
   if (!points || !elements)
     signaleErreur("Erreur : " + fichier + " : " + std::to_string(nbNoeuds) + " points et " +
                   std::to_string(nbElements) + " cellules annonces, plus que le fichier n'en contient\n");
-  else if (nbElements > 0 && (nbSommets < 2 || dimension > nbComposantesPoints))
+  // The coordinates kept per point are taken from its stored components,
+  // cells or none (a piece without cells may still name a cell size).
+  else if ((nbElements > 0 && nbSommets < 2) || dimension > nbComposantesPoints)
     signaleErreur("Erreur : " + fichier + " : cellules de " + std::to_string(nbSommets) + " sommets pour des points de " +
                   std::to_string(nbComposantesPoints) + " composantes\n");
 }

@@ -12,7 +12,8 @@ shift || true
 cibles=("$@")
 if [ ${#cibles[@]} -eq 0 ]; then
   cibles=(fuzz_donnees fuzz_syntaxes fuzz_maillage fuzz_domaine fuzz_kwdobj fuzz_champs fuzz_architecture
-          fuzz_remailleur fuzz_conditions)
+          fuzz_remailleur fuzz_conditions fuzz_vtu fuzz_vtub fuzz_pvtu fuzz_vtf fuzz_kwdresultat fuzz_in3
+          fuzz_base64 fuzz_bloc_in3 fuzz_tables fuzz_capteurs fuzz_reprise fuzz_systemes)
 fi
 parallele=${NUV_FUZZ_PARALLELE:-3}
 
@@ -41,10 +42,16 @@ for cible in "${cibles[@]}"; do
   if [ -d "tests/fuzz/graines/$cible" ]; then cp -n tests/fuzz/graines/"$cible"/* "$corpus"/ 2>/dev/null || true; fi
   # libFuzzer stops at its first finding (kept in the findings folder): it
   # is started again on the same corpus until the time is used up. An input
-  # that runs longer than 10 s is a hang. Leaks are not hunted here: a fatal
+  # that runs longer than 10 s is a hang, one allocation above 1 GB a count
+  # trusted before it was checked. Leaks are not hunted here: a fatal
   # error ends the real process where the fuzz build throws, so what it held
   # would show as leaked; the test suite checks leaks. What the readers print
   # on standard output is dropped (-close_fd_mask=1).
+  # The block files of the ".in3" results are made of records of 256-byte
+  # names and headers, and the parallel reader's input is three pieces: a
+  # sample of either is larger.
+  longueur=4096
+  case $cible in fuzz_in3 | fuzz_bloc_in3) longueur=8192 ;; fuzz_pvtu) longueur=12288 ;; esac
   (
     fin=$(( $(date +%s) + duree ))
     while [ "$(date +%s)" -lt "$fin" ]; do
@@ -52,7 +59,7 @@ for cible in "${cibles[@]}"; do
       sleep 1  # never a busy loop, should a run stop at once
       ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
         nice -n 10 "$racine/$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
-        -rss_limit_mb=2048 -max_len=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
+        -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len="$longueur" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
     done
   ) >"$trouvailles.log" 2>&1 &
   pids+=($!)

@@ -32,15 +32,28 @@ inline long long octetsRestants(std::istream& flux)
   return static_cast<long long>(fin - ici);
 }
 
-// Every reader opens regular files only: a folder, a device or a pipe under a
-// file's name ends the run with "Erreur :" naming it. A name that does not
-// exist is left to the reader's own message.
-inline void refuseFichierNonOrdinaire(const std::string& chemin)
+// True when `chemin` names something that is there and is no regular file:
+// a folder, a device or a pipe (whose opening for reading waits for a
+// writer, forever in a batch run). A name that does not exist is false, left
+// to the reader's own message.
+inline bool estNonOrdinaire(const std::string& chemin)
 {
   std::error_code erreur;
   const auto etat = std::filesystem::status(chemin, erreur);
-  if (erreur || !std::filesystem::exists(etat) || std::filesystem::is_regular_file(etat)) return;
-  ErreurFatale("Erreur : %s n'est pas un fichier ordinaire\n", chemin.c_str());
+  return !erreur && std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat);
+}
+
+// Every reader opens regular files only: a folder, a device or a pipe under a
+// file's name ends the run with "Erreur :" naming it. The readers that record
+// their faults and share them later record the same message.
+inline std::string messageNonOrdinaire(const std::string& chemin)
+{
+  return "Erreur : " + chemin + " n'est pas un fichier ordinaire\n";
+}
+
+inline void refuseFichierNonOrdinaire(const std::string& chemin)
+{
+  if (estNonOrdinaire(chemin)) ErreurFatale("%s", messageNonOrdinaire(chemin).c_str());
 }
 
 // The first token of `octets`, tokens being separated by space, tab, carriage

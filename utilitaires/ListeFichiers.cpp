@@ -44,16 +44,35 @@ bool ListeFichiers::fermer()
   return true;
 }
 
+namespace {
+
+// The text as a pattern that matches itself only: wildcard characters and
+// the escape character take a backslash.
+std::string motifLitteral(const std::string& texte)
+{
+  std::string motif;
+  for (char c : texte) {
+    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') motif += '\\';
+    motif += c;
+  }
+  return motif;
+}
+
+}  // namespace
+
 int chercheDernierIncrement(const std::string& nom, const std::string& extension)
 {
   const std::size_t barre = nom.rfind('/');
   const std::string base = barre == std::string::npos ? nom : nom.substr(barre + 1);
+  const std::string dossier = barre == std::string::npos ? std::string() : nom.substr(0, barre + 1);
   const std::string tete = base + "_";
   int dernier = -1;
   ListeFichiers liste;
   // The pattern only narrows the listing; the exact form is checked here, so
-  // wildcard characters in the name match nothing they should not.
-  for (Chaine f = liste.premierFichier((nom + "*" + extension).c_str()); !f.estVide(); f = liste.fichierSuivant()) {
+  // wildcard characters in the name match nothing they should not, and are
+  // escaped so that they miss nothing they should match.
+  const std::string motif = dossier + motifLitteral(base) + "*" + motifLitteral(extension);
+  for (Chaine f = liste.premierFichier(motif.c_str()); !f.estVide(); f = liste.fichierSuivant()) {
     const std::string fichier = f.getTexte();
     if (fichier.size() <= tete.size() + extension.size() || fichier.compare(0, tete.size(), tete) != 0 ||
         fichier.compare(fichier.size() - extension.size(), extension.size(), extension) != 0)

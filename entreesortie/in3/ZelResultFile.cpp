@@ -1,6 +1,7 @@
 #include "entreesortie/in3/ZelResultFile.h"
 
 #include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <cctype>
 #include <climits>
@@ -278,6 +279,8 @@ bool ZelResultFile::open(int mode_)
   close();
   mode = mode_;
   if (mode == lecture || mode == lectureBis) {
+    // A pipe would hold the opening until a writer came; a folder is no file.
+    if (estNonOrdinaire(nomFichier)) return false;
     lecteur = std::make_unique<std::ifstream>(nomFichier, std::ios::binary);
     if (!lecteur->is_open()) {
       lecteur.reset();

@@ -229,6 +229,8 @@ TEST(Fonction, TablesRefusees)
     {"CourbeTabuleeMulti 2 1", "nombre de colonnes Y absent"},
     {"CourbeTabuleeMulti 1 -1 2 0", "nombre de colonnes X -1"},
     {"CourbeTabuleeMulti 2 1 1 0 1", "ligne 2 sur 2"},
+    // Rows of no value: the text could back any count of them.
+    {"CourbeTabuleeMulti 2000000000 0 0", "lignes sans colonne"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.table);

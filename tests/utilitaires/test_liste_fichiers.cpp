@@ -56,7 +56,8 @@ TEST(ListeFichiers, LastIncrementCountsExactNamesOnly)
   DossierTemporaire d;
   for (const char* nom : {"Out_00003.vtu", "Out_00012.vtu", "Out_00007.vtu", "Out_00009.pvtu", "Out_00020_0.vtu",
                           "Out_00020_1.vtu", "Out_00030.vtu.tmp~", "Outils_00040.vtu", "Out_x.vtu", "Out_.vtu",
-                          "Out_99999999999.vtu", "Out_-5.vtu", "Out_00050.txt", "Out.vtu", "Out_00060.pvtu.tmp~"})
+                          "Out_99999999999.vtu", "Out_-5.vtu", "Out_00050.txt", "Out.vtu", "Out_00060.pvtu.tmp~",
+                          "R[1]_00004.vtu", "R1_00005.vtu", "R*_00006.v?u", "R\\_00008.vtu"})
     std::ofstream(d / nom) << "x";
   struct Cas {
     std::string nom;
@@ -70,6 +71,12 @@ TEST(ListeFichiers, LastIncrementCountsExactNamesOnly)
       {d / "Outils", ".vtu", 40},
       {d / "Absent", ".vtu", -1},
       {d / "O?t", ".vtu", -1},
+      // Names that hold wildcard or escape characters are names: they find
+      // their own files, and only those.
+      {d / "R[1]", ".vtu", 4},
+      {d / "R*", ".v?u", 6},
+      {d / "R\\", ".vtu", 8},
+      {d / "R?", ".vtu", -1},
       {(d.chemin / "absent" / "Out").string(), ".vtu", -1},
   };
   for (const Cas& c : cas) EXPECT_EQ(chercheDernierIncrement(c.nom, c.extension), c.dernier) << c.nom << c.extension;
