@@ -159,39 +159,6 @@ std::string ecritScript(const DossierPartage& dossier, const std::string& nom, c
   return chemin;
 }
 
-double centre(const MaillageT& m, int e, int j)
-{
-  double p[3] = {0, 0, 0};
-  m.donnePosition(e, ELEMENTS, p);
-  return p[j];
-}
-
-// The (number, owner) of every node of the rectangle by its grid position
-// x + 6 y, from every process's own nodes.
-std::pair<std::vector<int>, std::vector<int>> pairesDesPositions(const MaillageT& m)
-{
-  std::vector<int> locaux;
-  for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
-    const double* q = m.donneCoordonneesNoeud(k);
-    locaux.push_back(static_cast<int>(q[0]) + 6 * static_cast<int>(q[1]));
-    locaux.push_back(k);
-  }
-  const int P = nbProcsEssai();
-  int nb = static_cast<int>(locaux.size());
-  std::vector<int> nbs(static_cast<std::size_t>(P)), debuts(static_cast<std::size_t>(P), 0);
-  MPI_Allgather(&nb, 1, MPI_INT, nbs.data(), 1, MPI_INT, communicateur());
-  for (int p = 1; p < P; ++p) debuts[static_cast<std::size_t>(p)] = debuts[p - 1] + nbs[p - 1];
-  std::vector<int> tous(static_cast<std::size_t>(debuts[P - 1] + nbs[P - 1]));
-  MPI_Allgatherv(locaux.data(), nb, MPI_INT, tous.data(), nbs.data(), debuts.data(), MPI_INT, communicateur());
-  std::vector<int> numeros(30, 0), proprietaires(30, -1);
-  for (int p = 0; p < P; ++p)
-    for (int t = debuts[p]; t < debuts[p] + nbs[p]; t += 2) {
-      numeros[static_cast<std::size_t>(tous[t])] = tous[t + 1];
-      proprietaires[static_cast<std::size_t>(tous[t])] = p;
-    }
-  return {numeros, proprietaires};
-}
-
 } // namespace
 
 // The fifty classes by hand: between 1 and 50 the class width is 1, class 1
@@ -261,7 +228,7 @@ TEST(Adaptation, PoidsHeterogenes)
       Champ_Par* we = champ("WE");
       for (int k = 1; k <= m.donneNbNoeuds(); ++k) wn->donneValeurs(k)[0] = c.noeud(m.donneCoordonneesNoeud(k));
       for (int e = 0; e < m.nbElementsLocaux(); ++e)
-        we->donneValeurs(e)[0] = c.element(centre(m, e, 0), centre(m, e, 1));
+        we->donneValeurs(e)[0] = c.element(essai::centreEssai(m, e, 0), essai::centreEssai(m, e, 1));
       mod.calculePoidsHeterogenes();
       EXPECT_EQ(m.donnePoidN()[0], 0) << c.nom;
       int verifies = 0;
@@ -546,7 +513,7 @@ TEST(Adaptation, ElementsEndommages)
       ModeleMaillage& mod = modeleMaillageEssai();
       const MaillageT& avant = maillageEssai();
       const int elements = somme(avant.nbElementsLocaux()), noeuds = somme(avant.donneNbNoeuds());
-      for (int e = 0; e < avant.nbElementsLocaux(); ++e) champ("DE")->donneValeurs(e)[0] = centre(avant, e, 0) > 4 ? 1 : 0;
+      for (int e = 0; e < avant.nbElementsLocaux(); ++e) champ("DE")->donneValeurs(e)[0] = essai::centreEssai(avant, e, 0) > 4 ? 1 : 0;
       for (int k = 1; k <= avant.donneNbNoeuds(); ++k)
         champ("DN")->donneValeurs(k)[0] = avant.donneCoordonneesNoeud(k)[0] == 5.0 ? 1 : 0;
       mod.Resoudre();
@@ -581,7 +548,7 @@ TEST(Adaptation, ElementsFictifs)
     mod.fixeSourceElementsFictifs([&appels](const ModeleMaillage& modele) {
       ++appels;
       const MaillageT& courant = *modele.donnePartitionnementPropre()->donneMaillage();
-      const auto [numeros, proprietaires] = pairesDesPositions(courant);
+      const auto [numeros, proprietaires] = essai::pairesParPositionEssai(courant);
       // A copy reduced to its first element, whose vertices become
       // (r, 0), (r + 2, 0), (r, 2): no side of it is a side of the mesh.
       std::unique_ptr<MaillageT> fictif(courant.duplique());

@@ -41,39 +41,6 @@ std::string donneesSuppression(const DossierPartage& dossier)
          "          { Champ= { Type= P0C_Scalaire_Par } { Nom= K } { Data= ValeurItem 1 5 } } } }\n";
 }
 
-double centreX(const MaillageT& m, int e)
-{
-  double p[3] = {0, 0, 0};
-  m.donnePosition(e, ELEMENTS, p);
-  return p[0];
-}
-
-// The (number, owner) of every node of the rectangle by its grid position
-// x + 6 y, from every process's own nodes.
-std::pair<std::vector<int>, std::vector<int>> pairesParPosition(const MaillageT& m)
-{
-  std::vector<int> locaux;
-  for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
-    const double* q = m.donneCoordonneesNoeud(k);
-    locaux.push_back(static_cast<int>(q[0]) + 6 * static_cast<int>(q[1]));
-    locaux.push_back(k);
-  }
-  const int P = nbProcsEssai();
-  int nb = static_cast<int>(locaux.size());
-  std::vector<int> nbs(static_cast<std::size_t>(P)), debuts(static_cast<std::size_t>(P), 0);
-  MPI_Allgather(&nb, 1, MPI_INT, nbs.data(), 1, MPI_INT, communicateur());
-  for (int p = 1; p < P; ++p) debuts[static_cast<std::size_t>(p)] = debuts[p - 1] + nbs[p - 1];
-  std::vector<int> tous(static_cast<std::size_t>(debuts[P - 1] + nbs[P - 1]));
-  MPI_Allgatherv(locaux.data(), nb, MPI_INT, tous.data(), nbs.data(), debuts.data(), MPI_INT, communicateur());
-  std::vector<int> numeros(30, 0), proprietaires(30, -1);
-  for (int p = 0; p < P; ++p)
-    for (int t = debuts[p]; t < debuts[p] + nbs[p]; t += 2) {
-      numeros[static_cast<std::size_t>(tous[t])] = tous[t + 1];
-      proprietaires[static_cast<std::size_t>(tous[t])] = p;
-    }
-  return {numeros, proprietaires};
-}
-
 } // namespace
 
 TEST(Suppression, NouveauxNumeros)
@@ -124,7 +91,7 @@ TEST(Suppression, BandeRetireeEtChampsCopies)
       std::vector<std::array<double, 6>> sommetsGardes;
       int elementsRetires = 0, noeudsRetires = 0;
       for (int e = 0; e < E; ++e) {
-        const double x = centreX(avant, e);
+        const double x = essai::centreEssai(avant, e, 0);
         retraitElements[static_cast<std::size_t>(e)] = x > t ? 1.0 : (x < 1.0 ? 0.5 : 0.0);
         if (x > t) {
           ++elementsRetires;
@@ -158,7 +125,7 @@ TEST(Suppression, BandeRetireeEtChampsCopies)
         xy->donneValeurs(k)[1] = 10.0 * q[1];
       }
       Champ_Par* centre = champ("Centre");
-      for (int e = 0; e < E; ++e) centre->donneValeurs(e)[0] = centreX(avant, e);
+      for (int e = 0; e < E; ++e) centre->donneValeurs(e)[0] = essai::centreEssai(avant, e, 0);
       Champ_Par* constant = champ("K");
       const int totalElements = somme(E), totalNoeuds = somme(n);
       const int totalElementsRetires = somme(elementsRetires), totalNoeudsRetires = somme(noeudsRetires);
@@ -201,7 +168,7 @@ TEST(Suppression, BandeRetireeEtChampsCopies)
       centre = champ("Centre");
       ASSERT_EQ(centre->getPartitionnement(), nouveau) << c.nom;
       for (int e = 0; e < m.nbElementsLocaux(); ++e)
-        EXPECT_DOUBLE_EQ(centre->getValeur(e, 0), centreX(m, e)) << c.nom << ": element " << e << " on " << rangEssai();
+        EXPECT_DOUBLE_EQ(centre->getValeur(e, 0), essai::centreEssai(m, e, 0)) << c.nom << ": element " << e << " on " << rangEssai();
       EXPECT_EQ(champ("K"), constant) << c.nom;
       EXPECT_EQ(constant->getPartitionnement(), nouveau) << c.nom;
       EXPECT_EQ(constant->getValeur(0, 0), 5.0) << c.nom;
@@ -231,14 +198,14 @@ TEST(Suppression, CycleFictif)
     const int n = avant.donneNbNoeuds(), E0 = avant.nbElementsLocaux();
     const int totalAvant = somme(E0);
     Champ_Par* centre = champ("Centre");
-    for (int e = 0; e < E0; ++e) centre->donneValeurs(e)[0] = centreX(avant, e);
+    for (int e = 0; e < E0; ++e) centre->donneValeurs(e)[0] = essai::centreEssai(avant, e, 0);
     Champ_Par* x = champ("X");
     for (int k = 1; k <= n; ++k) x->donneValeurs(k)[0] = avant.donneCoordonneesNoeud(k)[0];
     x->miseAJourRecouvrement();
 
     // The stand-in: on process p one triangle (p, 0), (p + 2, 0), (p, 2),
     // whose sides are no side of the mesh, given by the owners' pairs.
-    const auto [numeros, proprietaires] = pairesParPosition(avant);
+    const auto [numeros, proprietaires] = essai::pairesParPositionEssai(avant);
     std::unique_ptr<MaillageT> fictif(avant.duplique());
     fictif->compteFacesFrontiere();
     fictif->retireFacesFrontiere(0);
@@ -269,7 +236,7 @@ TEST(Suppression, CycleFictif)
     ASSERT_EQ(centre->getPartitionnement(), mod.donnePartitionnementPropre());
     ASSERT_EQ(drapeau->getPartitionnement(), mod.donnePartitionnementPropre());
     for (int e = 0; e < E0 + Nf; ++e) {
-      EXPECT_EQ(centre->getValeur(e, 0), e < E0 ? centreX(agrandi, e) : 0.0) << "element " << e << " on " << rangEssai();
+      EXPECT_EQ(centre->getValeur(e, 0), e < E0 ? essai::centreEssai(agrandi, e, 0) : 0.0) << "element " << e << " on " << rangEssai();
       EXPECT_EQ(drapeau->getValeur(e, 0), e < E0 ? 0.0 : 1.0) << "element " << e << " on " << rangEssai();
     }
     x = champ("X");
@@ -293,7 +260,7 @@ TEST(Suppression, CycleFictif)
     centre = champ("Centre");
     drapeau = champ("Drapeau");
     for (int e = 0; e < apres.nbElementsLocaux(); ++e) {
-      EXPECT_DOUBLE_EQ(centre->getValeur(e, 0), centreX(apres, e)) << "element " << e << " on " << rangEssai();
+      EXPECT_DOUBLE_EQ(centre->getValeur(e, 0), essai::centreEssai(apres, e, 0)) << "element " << e << " on " << rangEssai();
       EXPECT_EQ(drapeau->getValeur(e, 0), 0.0) << "element " << e << " on " << rangEssai();
     }
   });
