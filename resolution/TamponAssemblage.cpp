@@ -50,7 +50,10 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   NUV_PETSC(MatAssembled(c.A, &assemblee));
   NUV_PETSC(PetscObjectTypeCompareAny(reinterpret_cast<PetscObject>(c.A), &type, MATSEQAIJ, MATMPIAIJ, MATSEQBAIJ,
                                       MATMPIBAIJ, ""));
-  if (assemblee || !type || !c.nnzDiagonal || !num.correspondance || c.nbBlocs <= 0) return 0;
+  // Point rows only: a block row receives whole blocks already, and the
+  // buffer's blocks of values, as large as the matrix's, would double the
+  // memory the first assembly of a block system holds at its peak.
+  if (assemblee || !type || !c.nnzDiagonal || !num.correspondance || c.nbBlocs <= 0 || c.tailleBloc != 1) return 0;
   PetscInt taille = 0, bsCorrespondance = 1, premier = 0, dernier = 0;
   NUV_PETSC(ISLocalToGlobalMappingGetSize(num.correspondance, &taille));
   NUV_PETSC(ISLocalToGlobalMappingGetBlockSize(num.correspondance, &bsCorrespondance));

@@ -1,7 +1,7 @@
 #pragma once
 
-// First assembly of a matrix that PETSc has never assembled, without PETSc's
-// insertion of every element value. An element loop adds each value of a
+// First assembly of a point matrix (one value per node) that PETSc has
+// never assembled, without PETSc's insertion of every element value. An element loop adds each value of a
 // row many times (a P1 tetrahedral row receives about six times its entries);
 // PETSc searches the row and shifts it open for each new entry. Here the
 // values of the process's own rows are summed in rows of their own, sized by

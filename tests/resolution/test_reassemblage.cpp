@@ -210,9 +210,9 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
         }
         SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom);
         EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), suite.directs);
-        // Only the first assembly of the node-block layout sums its rows
-        // apart, on a process that owns rows.
-        const bool tampon = st.assemblageBloc == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
+        // Only the first assembly of a point matrix in the node-block layout
+        // sums its rows apart, on a process that owns rows.
+        const bool tampon = st.assemblageBloc == 1 && st.bs == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
         EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), tampon ? 1 : 0);
       }
   }
@@ -259,7 +259,7 @@ TEST(ReassemblageDirect, FirstAssemblyBeyondItsCounts)
   for (const CasMaillage& cas : essai::casSystemePar()) {
     PartieSysteme s = essai::prepareSysteme(cas);
     for (const Stockage& st : stockages) {
-      if (st.assemblageBloc != 1) continue;
+      if (st.assemblageBloc != 1 || st.bs != 1) continue;
       for (int compte : {0, 1, 2}) {
         SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + std::to_string(compte) + " bloc(s) par ligne");
         SLNuvPetscPar systeme;
