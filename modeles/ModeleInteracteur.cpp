@@ -110,8 +110,9 @@ void ModeleInteracteur::appliqueCibles()
   // process.
   std::vector<double> nombres(debuts[n], 0.0);
   std::vector<std::int64_t> refus{-1};
+  // Every entry is read for the count the neediest process takes, whatever
+  // the master itself holds of the field (it may own no entity of it).
   for (std::size_t k = 0; maitre && k < n && refus[0] < 0; ++k) {
-    if (champs[k] == nullptr) continue;
     const std::string cle = cheminFormate("Target[%d]", static_cast<int>(k));
     std::istream* flux = pilotage->ouvreFluxCle(cle);
     std::string nomChamp;
