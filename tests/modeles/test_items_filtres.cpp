@@ -3,19 +3,14 @@
 // test box and a coloured box held by a model of the registry, the tables of
 // the interval, Dirac and filter items, and the refusals (status 1).
 #include "ModeleGeometresEssai.h"
-#include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
 #include "commun/ItemsEssai.h"
-#include "donnees/ManagerDeFichier.h"
-#include "geometrie/ISGeometre.h"
-#include "modeles/Modele.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -63,23 +58,12 @@ void creeModeleGeos()
   static const bool cree = [] {
     enregistreModeleGeometresEssai();
     new BoiteColoreeEssai(exemplaire);
-    DossierTemporaire dossier;
-    const std::string fichier = (dossier.chemin / "geos.kwd").string();
-    std::ofstream(fichier)
-      << "{ Geos= { Type= ModeleGeometresEssai } { Data=\n"
-         "  { Geometre= { Type= BoiteEssai } { Nom= boite } { Data= { Dimension= 2 } { Min= 0 0 0 } { Max= 2 1 0 } } }\n"
-         "  { Geometre= { Type= BoiteColoreeEssai } { Nom= coloree } { Data= { Dimension= 2 } { Min= 0 0 0 } "
-         "{ Max= 10 10 0 } } } } }\n";
-    const bool verbeux = modeVerbeux;
-    const int verbeuxDonnees = modeVerbeuxDonnees;
-    modeVerbeux = false;
-    modeVerbeuxDonnees = 0;
-    testing::internal::CaptureStdout();
-    ManagerDeFichier donnees(fichier);
-    creeModele(donnees.creeManagerCle("Geos"));
-    testing::internal::GetCapturedStdout();
-    modeVerbeux = verbeux;
-    modeVerbeuxDonnees = verbeuxDonnees;
+    creeModeleDeTexte(
+      "Geos",
+      "{ Geos= { Type= ModeleGeometresEssai } { Data=\n"
+      "  { Geometre= { Type= BoiteEssai } { Nom= boite } { Data= { Dimension= 2 } { Min= 0 0 0 } { Max= 2 1 0 } } }\n"
+      "  { Geometre= { Type= BoiteColoreeEssai } { Nom= coloree } { Data= { Dimension= 2 } { Min= 0 0 0 } "
+      "{ Max= 10 10 0 } } } } }\n");
     return true;
   }();
   (void)cree;
