@@ -48,6 +48,7 @@
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
+#include "geometrie/ISGeometre.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
@@ -77,6 +78,7 @@
 #include "modeles/grains/ModeleVERSurMaillage.h"
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
+#include "modeles/particulaire/EnregistrementItems.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ItemsMetriques.h"
 #include "modeles/particulaire/ItemsPonctuels.h"
@@ -324,7 +326,13 @@ void enregistreExemplaires()
   // ISMelangeCorpsSolides.
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsMetriquesCouches();
+  // Selection, products, random laws, filters and principal bases, in three
+  // runs around ISGeometre and ISIntersectionMetrique.
+  nuv::enregistreItemsAvantISGeometre();
+  nuv::enregistreISGeometre();
+  nuv::enregistreItemsApresISGeometre();
   nuv::enregistreISIntersectionMetrique();
+  nuv::enregistreItemsApresISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
   // before ISEnthalpieTemperature, CourbeTabulee just before

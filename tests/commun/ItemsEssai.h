@@ -6,6 +6,7 @@
 #include "champs/ItemChamp.h"
 #include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
+#include "modeles/Modele.h"
 #include "modeles/particulaire/ItemSolveur.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -74,6 +75,27 @@ inline std::unique_ptr<ItemSolveur> item(const std::string& cles)
   modeVerbeux = verbeux;
   modeVerbeuxDonnees = verbeuxDonnees;
   return std::unique_ptr<ItemSolveur>(ItemSolveur::creeItemSolveur(bloc.get()));
+}
+
+// The model of block `nom` of the data-file text `texte`, created in the
+// model registry as a run creates it (its creation lines are not the
+// test's): a model that items look up by name.
+inline Modele* creeModeleDeTexte(const std::string& nom, const std::string& texte)
+{
+  DossierTemporaire dossier;
+  const std::string fichier = (dossier.chemin / "modele.kwd").string();
+  std::ofstream(fichier) << texte;
+  const bool verbeux = modeVerbeux;
+  const int verbeuxDonnees = modeVerbeuxDonnees;
+  modeVerbeux = false;
+  modeVerbeuxDonnees = 0;
+  testing::internal::CaptureStdout();
+  ManagerDeFichier donnees(fichier);
+  Modele* modele = creeModele(donnees.creeManagerCle(nom));
+  testing::internal::GetCapturedStdout();
+  modeVerbeux = verbeux;
+  modeVerbeuxDonnees = verbeuxDonnees;
+  return modele;
 }
 
 // One entry: the item reads `entrees` and writes `sorties`, which are

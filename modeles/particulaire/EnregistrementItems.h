@@ -1,0 +1,16 @@
+#pragma once
+
+// Registration of the selection, product, random-law, filter and
+// principal-basis items (ItemsSelection.h, ItemsProduits.h,
+// ItemsAleatoires.h, ItemsFiltres.h, ItemsBasesPropres.h). The catalogue
+// mixes them with items of other folders, so they register in three runs,
+// each in catalogue order: the first before ISGeometre (geometrie/), the
+// second after it, the third after ISIntersectionMetrique.
+
+namespace nuv {
+
+void enregistreItemsAvantISGeometre();
+void enregistreItemsApresISGeometre();
+void enregistreItemsApresISIntersectionMetrique();
+
+} // namespace nuv
