@@ -10,16 +10,17 @@ construction="$racine/build/test"
 # ccache, where installed, serves a clone in any folder: paths are hashed
 # relative to the clone, so a fresh checkout reuses what an earlier one built.
 export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=1
-# Nothing is optimised in the test build: under the sanitizers, optimising
-# triples the compile time of the library, while the tests' run time is spent
-# starting processes, in MPI and in PETSc, and does not change. The shared
+# The test programs are not optimised: under the sanitizers, optimising
+# them lengthens the build more than it shortens the tests. The library is
+# compiled with -Og, which costs about nothing at compile time and halves the
+# processor time the tests spend in it. The shared
 # outside headers are precompiled once, and the library compiles in batches
 # of sources: a build from scratch takes about half the time. ccache still
 # serves what it can (a precompiled header's defines and time macros are
 # taken as they are).
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 cmake -S . -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_SANITIZE=ON -DNUV_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g" -DNUV_OPTIMISATION_BIBLIOTHEQUE=-Og -DNUV_SANITIZE=ON -DNUV_TESTS=ON \
   -DNUV_ENTETES_PRECOMPILEES=ON -DNUV_UNITE=ON
 cmake --build "$construction"
 
