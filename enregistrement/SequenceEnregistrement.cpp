@@ -45,6 +45,7 @@
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+#include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -77,6 +78,9 @@
 #include "modeles/grains/ModeleVERSurMaillage.h"
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
+#include "modeles/particulaire/ISMetriqueCoucheLimite.h"
+#include "modeles/particulaire/ItemsCourbure.h"
+#include "modeles/particulaire/ItemsFonctionsTest.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ItemsMetriques.h"
 #include "modeles/particulaire/ItemsPonctuels.h"
@@ -324,6 +328,12 @@ void enregistreExemplaires()
   // ISMelangeCorpsSolides.
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsMetriquesCouches();
+  // Curvature, analytic test and boundary-layer items, in catalogue order.
+  nuv::enregistreISCourbure();
+  nuv::enregistreISCourbureEllipse();
+  nuv::enregistreISfonctionTC();
+  nuv::enregistreISMaTC();
+  nuv::enregistreISMetriqueCoucheLimite();
   nuv::enregistreISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
@@ -332,6 +342,8 @@ void enregistreExemplaires()
   enregistreCourbeTabuleeMulti();
   enregistreCourbeTabN();
   enregistreCourbeTabulee();
+  // The remeshing functionals, a later group of the functional catalogue.
+  nuv::enregistreFonctionnelsRemaillage();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
