@@ -6,7 +6,9 @@
 // wall and processor time of the main thread), the heap allocations per
 // element inside the loop, and beside them the yardstick of the same run:
 // the same driver loop with SsfVolume (the element's measure into one
-// value), and the ratio of the two times against the goal of 4.
+// value), and the ratio of the two times against the goal of 4; then the
+// same SsfVolume loop extracting the Hessian's five parameter lists, which
+// tells the driver's share of the time from the functional's.
 //
 //   mpirun -np P bench_metriques_hessien [N [runs]]
 
@@ -126,10 +128,16 @@ int main(int argc, char** argv)
     const MesureBoucle mh =
       boucle(*hessien, *p, {u.get(), g.get(), hmax.get(), hmin.get(), eps.get()}, *metrique, nbElements, runs);
     const MesureBoucle mv = boucle(*mesure, *p, {}, *volume, nbElements, runs);
+    // The same measure with the Hessian's five parameter lists, which the
+    // driver extracts on every element: what the functional itself adds.
+    const MesureBoucle mvp =
+      boucle(*mesure, *p, {u.get(), g.get(), hmax.get(), hmin.get(), eps.get()}, *volume, nbElements, runs);
     lignesBoucle("ssf_remaillage_hessien", mh, elements, total);
     lignesBoucle("ssf_volume", mv, elements, total);
+    lignesBoucle("ssf_volume_memes_parametres", mvp, elements, total);
     ligne("rapport_hessien_volume_mur", mh.mur / mv.mur, "");
     ligne("rapport_hessien_volume_cpu", mh.cpu / mv.cpu, "");
+    ligne("rapport_hessien_volume_memes_parametres_cpu", mh.cpu / mvp.cpu, "");
 
     // The metric of element 0 squared is a multiple of A (the square root of
     // (c/(eps G_n)) A, G_n the vertex mean of u there): a check that the loop

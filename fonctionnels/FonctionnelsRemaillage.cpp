@@ -8,6 +8,7 @@
 #include "maillage/Simplex.h"
 #include "utilitaires/Lapack.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/ValeursPropresPetites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,21 +83,36 @@ SsfRemaillageHessien::SsfRemaillageHessien(ManagerDeFichier* bloc) : SimplexSolv
   typeAdimErreur = lireMotRemaillage(*bloc, "TypeAdimErreur", "");
   erreurUtilisee = lireMotRemaillage(*bloc, "ErreurUtilisee", "Relative");
   hessien = lireEntierRemaillage(*bloc, "Hessien", 0);
+  // The words are compared once, exactly.
+  valeurMax = typeAdimErreur == "ValeurMax";
+  ecartMaxMin = typeAdimErreur == "EcartMaxMin";
+  relatif = erreurUtilisee == "Relative";
 }
 
 SsfRemaillageHessien::~SsfRemaillageHessien() = default;
 
 void SsfRemaillageHessien::calcule()
 {
-  const int d = simplex->getDimension();
-  const int n = d + 1;
+  switch (simplex->getDimension()) {
+  case 1: calculeEnDimension<1>(); break;
+  case 2: calculeEnDimension<2>(); break;
+  case 3: calculeEnDimension<3>(); break;
+  default:
+    ErreurFatale("Erreur : le fonctionnel %s : un element de dimension %d n'a pas de metrique\n", nomClasse,
+                 simplex->getDimension());
+  }
+}
+
+template <int d>
+void SsfRemaillageHessien::calculeEnDimension()
+{
+  constexpr int n = d + 1;
   const int nbParametres = parametres ? static_cast<int>(parametres->size()) : 0;
-  const bool valeurMax = typeAdimErreur == "ValeurMax", ecartMaxMin = typeAdimErreur == "EcartMaxMin";
 
   // 1 and 2: the constant, the bounds of the metric and the target.
-  const double c = 0.5 * (static_cast<double>(d) / n) * (static_cast<double>(d) / n);
-  const double mlo = 1.0 / (valeurRemaillage(parametre(2)) * valeurRemaillage(parametre(2)));
-  const double mhi = 1.0 / (valeurRemaillage(parametre(3)) * valeurRemaillage(parametre(3)));
+  constexpr double c = 0.5 * (static_cast<double>(d) / n) * (static_cast<double>(d) / n);
+  const double hmax = valeurRemaillage(parametre(2)), hmin = valeurRemaillage(parametre(3));
+  const double mlo = 1.0 / (hmax * hmax), mhi = 1.0 / (hmin * hmin);
   const double epsilon = valeurRemaillage(parametre(4));
 
   // 3: the range values.
@@ -111,17 +127,31 @@ void SsfRemaillageHessien::calcule()
     }
   }
 
-  // 4: H, the symmetric part of the element gradient of the nodal gradient.
-  prepareJeuxRemaillage(d, d, dimensionJeux, gradientGradient, derivee);
-  const double* g = gradientNodalRemaillage(parametre(1), d, simplex, *gradientGradient, *derivee, nomClasse, 1);
-  // Entry a + c d of the gradient is the derivative of component c along a.
-  double h[9];
+  // 4: H, the symmetric part of the element gradient of the node gradient
+  // (the derivatives of the linear interpolation, from the shape-function
+  // gradients: entry a + c d of the gradient is component c along axis a).
+  const SimplexChampDefaut& gradient = parametre(1);
+  if (gradient.getDegre() != 1 || gradient.donneTailleBloc() != d || gradient.donneNbNoeudsStockes() < n)
+    ErreurFatale("Erreur : le fonctionnel %s derive le champ parametre 1, qui doit etre un champ aux noeuds a %d "
+                 "composantes (il est de degre %d a %d composantes)\n",
+                 nomClasse, d, gradient.getDegre(), gradient.donneTailleBloc());
+  simplex->calculJacobienInverse();
+  double g[d * d];
+  const double* v0 = gradient.getValeursNoeud(0);
+  for (int i = 0; i < d * d; ++i) g[i] = 0.0;
+  for (int k = 1; k < n; ++k) {
+    const double* vk = gradient.getValeursNoeud(k);
+    const double* ligne = simplex->getLigneGradient(k - 1);
+    for (int composante = 0; composante < d; ++composante)
+      for (int axe = 0; axe < d; ++axe) g[axe + composante * d] += (vk[composante] - v0[composante]) * ligne[axe];
+  }
+  double h[d * d];
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j) h[i * d + j] = 0.5 * (g[j + i * d] + g[i + j * d]);
 
   // 5: the normalisation.
   double gn = 1.0;
-  if (erreurUtilisee == "Relative" && !ecartMaxMin) {
+  if (relatif && !ecartMaxMin) {
     const SimplexChampDefaut& u = parametre(0);
     double somme = 0.0;
     for (int v = 0; v < n; ++v) somme += u.getValeursNoeud(v)[0];
@@ -132,10 +162,12 @@ void SsfRemaillageHessien::calcule()
   else if (valeurMax)
     gn = std::fabs(gn) > 0.001 * std::fabs(vmax) ? std::fabs(gn) : 0.001 * std::fabs(vmax);
 
-  // 6: eigenvalues ascending, eigenvector j in h[j d .. j d + d - 1] (H is
-  // symmetric: LAPACK's column order is ours).
-  double lambda[3], travail[3 * 3];
-  if (valeursPropresSymetriques(d, h, lambda, true, travail, 3 * 3) != 0) {
+  // 6: eigenvalues ascending, eigenvector j in h[j d .. j d + d - 1]. The
+  // rotations first; LAPACK on what they cannot decompose (they leave h as
+  // it was then).
+  double lambda[d], travail[3 * 3];
+  if (valeursPropresSymetriquesPetites(d, h, lambda) != 0 &&
+      valeursPropresSymetriques(d, h, lambda, true, travail, 3 * 3) != 0) {
     std::fprintf(stderr, "Erreur dans le calcul des vecteurs propres: dans SsfRemaillageHessien \n");
     std::fflush(stderr);
     ErreurFatale("Erreur : SsfRemaillageHessien : la decomposition en elements propres n'a pas converge\n");
@@ -143,21 +175,25 @@ void SsfRemaillageHessien::calcule()
 
   // 7 and 8: the sizes. Written with these comparisons, an undefined
   // product (an infinite scale times a zero curvature) gives mlo.
+  // 9: the metric's eigenvalues, 1/h = sqrt(K) or 1/h^2 = K (the sizes
+  // themselves only where the box corrects them).
   const double e = c / (epsilon * gn);
-  double taille[3];
+  double taille[d], mu[d];
   const double a = correctionTaille != 0 ? simplex->tailleBoiteMax() : 0.0;
   const double b = correctionTaille != 0 ? simplex->tailleBoiteMin() : 0.0;
   for (int j = 0; j < d; ++j) {
     const double produit = e * std::fabs(lambda[j]);
     double k = produit > mlo ? produit : mlo;
     if (k > mhi) k = mhi;
-    taille[j] = 1.0 / std::sqrt(k);
-    if (correctionTaille != 0) taille[j] = corrigeTailleBoite(taille[j], a, b);
+    const double inverse = std::sqrt(k);
+    taille[j] = 1.0 / inverse;
+    if (correctionTaille != 0) {
+      taille[j] = corrigeTailleBoite(taille[j], a, b);
+      mu[j] = metrique == 0 ? 1.0 / taille[j] : 1.0 / (taille[j] * taille[j]);
+    } else {
+      mu[j] = metrique == 0 ? inverse : k;
+    }
   }
-
-  // 9: the metric's eigenvalues.
-  double mu[3];
-  for (int j = 0; j < d; ++j) mu[j] = metrique == 0 ? 1.0 / taille[j] : 1.0 / (taille[j] * taille[j]);
 
   // 10: the second output needs a second solution.
   const int nbSolutions = solutions ? static_cast<int>(solutions->size()) : 0;
@@ -166,11 +202,12 @@ void SsfRemaillageHessien::calcule()
   // 11: the outputs.
   double* m = solution(0, d * d).getValeursNoeud(0);
   double* m2 = hessien != 0 ? solution(1, d * d).getValeursNoeud(0) : nullptr;
-  std::fill(m, m + d * d, 0.0);
-  if (m2) std::fill(m2, m2 + d * d, 0.0);
+  for (int i = 0; i < d * d; ++i) m[i] = 0.0;
+  if (m2)
+    for (int i = 0; i < d * d; ++i) m2[i] = 0.0;
   if (isotrope != 0) {
-    const double hmin = *std::min_element(taille, taille + d);
-    const double valeur = metrique == 0 ? 1.0 / hmin : 1.0 / (hmin * hmin);
+    const double hPetite = *std::min_element(taille, taille + d);
+    const double valeur = metrique == 0 ? 1.0 / hPetite : 1.0 / (hPetite * hPetite);
     for (int i = 0; i < d; ++i) m[i * d + i] = valeur;
     if (m2)
       for (int j = 0; j < d; ++j) m2[j * d + j] = mu[j] * mu[j];

@@ -33,8 +33,10 @@
 //
 // Fewer parameters than a normalisation needs, a field of the wrong shape or
 // a solution too small for what is written ends the run naming the class.
-// Nothing is allocated per element: the derivative sets are made once per
-// element dimension.
+// Nothing is allocated per element: the Hessian's derivatives come straight
+// from the shape-function gradients, the gradient functional's sets are made
+// once per element dimension, and a 3 x 3 (or smaller) Hessian is decomposed
+// by Jacobi rotations, LAPACK taking over only where they do not converge.
 
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 
@@ -56,17 +58,19 @@ public:
   void calcule() override;
 
 private:
+  // The element's dimension as a constant, so that the small loops unroll.
+  template <int d>
+  void calculeEnDimension();
+
   int isotrope = 0;
   std::string typeAdimErreur;
   std::string erreurUtilisee = "Relative";
+  // The two words as flags.
+  bool valeurMax = false, ecartMaxMin = false, relatif = true;
   int hessien = 0;
   int correctionTaille = 0;
   int metrique = 0;
 
-  // The element gradient of parameter 1 (d x d) and the derivative work set
-  // (d values), for elements of dimension `dimensionJeux`.
-  int dimensionJeux = 0;
-  std::unique_ptr<SimplexChampDefaut> gradientGradient, derivee;
 };
 
 class SsfRemaillageGradient : public SimplexSolveurFonctionnelEnregistre<SsfRemaillageGradient>
