@@ -45,6 +45,7 @@
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+#include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -326,8 +327,9 @@ void enregistreExemplaires()
   // ISMelangeCorpsSolides.
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsMetriquesCouches();
-  // Selection, products, random laws, filters and principal bases, in three
-  // runs around ISGeometre and ISIntersectionMetrique.
+  // Selection, products, random laws, filters, principal bases, curvature,
+  // analytic test and boundary-layer items, in three runs around ISGeometre
+  // and ISIntersectionMetrique.
   nuv::enregistreItemsAvantISGeometre();
   nuv::enregistreISGeometre();
   nuv::enregistreItemsApresISGeometre();
@@ -340,6 +342,8 @@ void enregistreExemplaires()
   enregistreCourbeTabuleeMulti();
   enregistreCourbeTabN();
   enregistreCourbeTabulee();
+  // The remeshing functionals, a later group of the functional catalogue.
+  nuv::enregistreFonctionnelsRemaillage();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();

@@ -1,8 +1,11 @@
 #include "modeles/particulaire/EnregistrementItems.h"
 
+#include "modeles/particulaire/ISMetriqueCoucheLimite.h"
 #include "modeles/particulaire/ItemsAleatoires.h"
 #include "modeles/particulaire/ItemsBasesPropres.h"
+#include "modeles/particulaire/ItemsCourbure.h"
 #include "modeles/particulaire/ItemsFiltres.h"
+#include "modeles/particulaire/ItemsFonctionsTest.h"
 #include "modeles/particulaire/ItemsProduits.h"
 #include "modeles/particulaire/ItemsSelection.h"
 
@@ -11,6 +14,7 @@ namespace nuv {
 void enregistreItemsAvantISGeometre()
 {
   enregistreItem<ISBrouillon>();
+  enregistreISCourbure();
   enregistreItem<ISProjectionVecteur>();
 }
 
@@ -19,11 +23,15 @@ void enregistreItemsApresISGeometre()
   enregistreItem<ISVariationParametre>();
   enregistreItem<ISVASelonDistribution>();
   enregistreItem<ISAppartientInterval>();
+  enregistreISCourbureEllipse();
   enregistreItem<ISDiracCos>();
   enregistreItem<ISCoordonneeCylindrique>();
   enregistreItem<ISConcatenationChampMultiple>();
+  enregistreISfonctionTC();
   enregistreItem<ISTransposeTenseur>();
   enregistreItem<ISChangementDeBase>();
+  enregistreISMaTC();
+  enregistreISMetriqueCoucheLimite();
   enregistreItem<ISMelangeCorpsSolides>();
 }
 

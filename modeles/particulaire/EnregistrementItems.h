@@ -1,8 +1,10 @@
 #pragma once
 
-// Registration of the selection, product, random-law, filter and
-// principal-basis items (ItemsSelection.h, ItemsProduits.h,
-// ItemsAleatoires.h, ItemsFiltres.h, ItemsBasesPropres.h). The catalogue
+// Registration of the selection, product, random-law, filter,
+// principal-basis, curvature, analytic-test and boundary-layer items
+// (ItemsSelection.h, ItemsProduits.h, ItemsAleatoires.h, ItemsFiltres.h,
+// ItemsBasesPropres.h, ItemsCourbure.h, ItemsFonctionsTest.h,
+// ISMetriqueCoucheLimite.h). The catalogue
 // mixes them with items of other folders, so they register in three runs,
 // each in catalogue order: the first before ISGeometre (geometrie/), the
 // second after it, the third after ISIntersectionMetrique.
