@@ -45,7 +45,7 @@ Geometre& geometreElement(const std::string& nom)
 
 // Length of a segment (d = 2) or area of a triangle (d = 3) of consecutive
 // points; 0 after the message in any other dimension.
-double mesureFace(int d, const double* p)
+double mesureFaceDebit(int d, const double* p)
 {
   if (d == 2) return std::hypot(p[0] - p[2], p[1] - p[3]);
   if (d == 3) {
@@ -58,7 +58,7 @@ double mesureFace(int d, const double* p)
   return 0.0;
 }
 
-const SimplexChampDefaut& vitesses(const SimplexChampDefaut& v, int d, int n, const char* classe)
+const SimplexChampDefaut& vitessesDebit(const SimplexChampDefaut& v, int d, int n, const char* classe)
 {
   if (v.donneTailleBloc() < d)
     ErreurFatale("Erreur : le fonctionnel %s lit une vitesse de %d composantes dans un champ qui en a %d\n", classe, d,
@@ -69,7 +69,7 @@ const SimplexChampDefaut& vitesses(const SimplexChampDefaut& v, int d, int n, co
   return v;
 }
 
-double precision(const SimplexSolveurFonctionnel& f, const SimplexChampDefaut& p)
+double precisionGeometre(const SimplexSolveurFonctionnel& f, const SimplexChampDefaut& p)
 {
   if (p.donneTailleBloc() < 1)
     ErreurFatale("Erreur : le fonctionnel %s lit la precision dans un champ sans composante\n",
@@ -135,12 +135,12 @@ void SsfDebit::calcule()
 
 double SsfDebit::fluxFace(int d)
 {
-  const double p = precision(*this, parametre(0));
+  const double p = precisionGeometre(*this, parametre(0));
   // The face is made of the first d nodes (opposite the last one).
   for (int i = 0; i < d; ++i)
     if (!geometre->estDedans(simplex->donneNoeud(i), p)) return 0.0;
-  const SimplexChampDefaut& v = vitesses(parametre(1), d, d, nomClasse);
-  const double A = mesureFace(d, simplex->donneNoeud(0));
+  const SimplexChampDefaut& v = vitessesDebit(parametre(1), d, d, nomClasse);
+  const double A = mesureFaceDebit(d, simplex->donneNoeud(0));
   if (d != 2 && d != 3) return 0.0;
   if (normaleParFace) {
     const double* x0 = simplex->donneNoeud(0);
@@ -185,7 +185,7 @@ double SsfDebit::fluxCoupe(int d, int n)
     std::printf("%s", dimensionNonTraitee);
     return 0.0;
   }
-  const SimplexChampDefaut& v = vitesses(parametre(1), d, n, nomClasse);
+  const SimplexChampDefaut& v = vitessesDebit(parametre(1), d, n, nomClasse);
 
   // The crossing points, each on the edge from base node b to node o, with
   // the listed (a) and the unlisted (u) end of that edge.
@@ -226,12 +226,12 @@ double SsfDebit::fluxCoupe(int d, int n)
   double coordonnees[9];
   for (int k = 0; k < d; ++k)
     for (int a = 0; a < d; ++a) coordonnees[k * d + a] = points[k].x[a];
-  double A = mesureFace(d, coordonnees);
+  double A = mesureFaceDebit(d, coordonnees);
   if (m == 4) {
     // The quadrilateral P0 P1 P3 P2 as the triangles (P0, P1, P2), (P1, P2, P3).
     for (int k = 0; k < 3; ++k)
       for (int a = 0; a < 3; ++a) coordonnees[k * 3 + a] = points[k + 1].x[a];
-    A += mesureFace(3, coordonnees);
+    A += mesureFaceDebit(3, coordonnees);
   }
 
   double s = 0.0;
@@ -278,7 +278,7 @@ void SsfGeometreParFace::calcule()
 {
   geometre = &geometreElement(nomGeometre);
   const int d = simplex->getDimension();
-  const double p = precision(*this, parametre(0));
+  const double p = precisionGeometre(*this, parametre(0));
   // The face of the first d nodes, then its centre.
   double centre[3] = {0.0, 0.0, 0.0};
   bool dedans = d <= 3;

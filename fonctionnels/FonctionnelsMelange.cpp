@@ -15,11 +15,11 @@ namespace nuv {
 
 namespace {
 
-double arithmetique(double p, double q, double h) { return h * p + (1.0 - h) * q; }
+double melangeArithmetique(double p, double q, double h) { return h * p + (1.0 - h) * q; }
 
 // A term of zero weight is left out: a pure phase gives its own value even
 // when the other phase's value is 0.
-double harmonique(double p, double q, double h)
+double melangeHarmonique(double p, double q, double h)
 {
   double inverse = 0.0;
   if (h != 0.0) inverse += h / p;
@@ -61,16 +61,16 @@ void SsfMelangeProprieteThermique::calcule()
   for (int k = 1; k <= 8; ++k) p[k] = valeurMelange(*this, parametre(k));
   double s[4];
   if (loiMelange == 1.0) {
-    s[0] = arithmetique(p[1], p[2], H);
+    s[0] = melangeArithmetique(p[1], p[2], H);
     // The mass share of phase 1 (the element measure cancels).
     const double Hm = s[0] != 0.0 ? H * p[1] / s[0] : H;
-    s[1] = arithmetique(p[3], p[4], Hm);
-    s[2] = arithmetique(p[5], p[6], Hm);
-    s[3] = harmonique(p[7], p[8], Hm);
+    s[1] = melangeArithmetique(p[3], p[4], Hm);
+    s[2] = melangeArithmetique(p[5], p[6], Hm);
+    s[3] = melangeHarmonique(p[7], p[8], Hm);
   } else if (loiMelange == 2.0) {
-    for (int k = 0; k < 4; ++k) s[k] = harmonique(p[2 * k + 1], p[2 * k + 2], H);
+    for (int k = 0; k < 4; ++k) s[k] = melangeHarmonique(p[2 * k + 1], p[2 * k + 2], H);
   } else if (loiMelange == 3.0) {
-    for (int k = 0; k < 4; ++k) s[k] = arithmetique(p[2 * k + 1], p[2 * k + 2], H);
+    for (int k = 0; k < 4; ++k) s[k] = melangeArithmetique(p[2 * k + 1], p[2 * k + 2], H);
   } else {
     return;
   }

@@ -36,7 +36,7 @@ void exigeRegle(const char* classe, int dimension, int degre)
                          classe, degre, dimension);
 }
 
-double premiereValeur(const SimplexChampDefaut& jeu, const char* classe)
+double premiereValeurTension(const SimplexChampDefaut& jeu, const char* classe)
 {
   if (jeu.donneTailleBloc() < 1)
     ErreurFatale("Erreur : le fonctionnel %s lit une valeur d'un champ sans composante\n", classe);
@@ -141,7 +141,7 @@ void SsfLaPlaceCSF::calcule()
   const int n = t.n, d = t.d;
   double phi[4];
   composanteZeroAuxNoeuds(parametre(0), n, phi, nomClasse);
-  const double epsilon = premiereValeur(parametre(1), nomClasse);
+  const double epsilon = premiereValeurTension(parametre(1), nomClasse);
 
   bool actif = false, positif = false, autre = false;
   for (int i = 0; i < n; ++i) {
@@ -153,7 +153,7 @@ void SsfLaPlaceCSF::calcule()
   SimplexChampDefaut& forces = forcesNulles(solution(0, d), n, d, nomClasse);
   if (!actif) return;
 
-  const double sigma = premiereValeur(parametre(2), nomClasse);
+  const double sigma = premiereValeurTension(parametre(2), nomClasse);
   const double mesure = std::fabs(simplex->calculMesure(nullptr));
   t.calculeGradientsEtNormale(*simplex, phi);
   const IntegSimplex& regle = *t.regle;
@@ -226,7 +226,7 @@ void SsfLaPlaceSLR::calcule()
   // neighbours carry.
   if (!coupe || zeros == n) return;
 
-  const double sigma = premiereValeur(parametre(1), nomClasse);
+  const double sigma = premiereValeurTension(parametre(1), nomClasse);
   t.calculeGradientsEtNormale(*simplex, phi);
   int m = 0;
   double* brut = nullptr;
