@@ -42,6 +42,34 @@ struct ElementCoupe
     for (int a = 0; a < d; ++a) p[a] = x(i)[a] + (x(i)[a] - x(j)[a]) * t;
   }
 
+  // The corner at node a, the first of the class `dans` (the node alone in
+  // its class): the cuts of the edges from a to the others, in node order.
+  int coupesCoin(const bool* classe, bool dans, double q[3][3]) const
+  {
+    int a = 0;
+    while (classe[a] != dans) ++a;
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+      if (i != a) pointCoupe(a, i, q[k++]);
+    return a;
+  }
+
+  // Tetrahedron split two and two: b is in node 0's class, e < f in the
+  // other; q = X0e, X0f, Xbe, Xbf, the cuts of the four edges joining them.
+  int coupesPaires(const bool* classe, double q[4][3]) const
+  {
+    int b = 1;
+    while (classe[b] != classe[0]) ++b;
+    int ef[2], k = 0;
+    for (int i = 1; i < 4; ++i)
+      if (i != b) ef[k++] = i;
+    pointCoupe(0, ef[0], q[0]);
+    pointCoupe(0, ef[1], q[1]);
+    pointCoupe(b, ef[0], q[2]);
+    pointCoupe(b, ef[1], q[3]);
+    return b;
+  }
+
   double distance(const double* p, const double* q) const
   {
     double somme = 0.0;
@@ -70,22 +98,6 @@ double sixVolumes(const double* p, const double* q, const double* r, const doubl
                    u[2] * (v[0] * w[1] - v[1] * w[0]));
 }
 
-// The nodes other than a, in node order.
-void autresNoeuds(int n, int a, int* autres)
-{
-  int k = 0;
-  for (int i = 0; i < n; ++i)
-    if (i != a) autres[k++] = i;
-}
-
-// The first node of the class `dans` (or of the other class).
-int premierNoeud(const bool* classe, int n, bool dans)
-{
-  for (int i = 0; i < n; ++i)
-    if (classe[i] == dans) return i;
-  return -1;
-}
-
 double valeurIso(const SimplexSolveurFonctionnel& f, const SimplexChampDefaut& jeu)
 {
   if (jeu.donneTailleBloc() < 1)
@@ -98,17 +110,13 @@ double volumeAuDessus(const ElementCoupe& e)
   bool positif[4];
   int p = 0;
   for (int i = 0; i < e.n; ++i) p += (positif[i] = e.ecart[i] > 0.0);
+  double q[4][3];
   if (e.n == 3) {
     const double K = e.aire(e.x(0), e.x(1), e.x(2));
     if (p == 0 || p == 3) return p == 0 ? 0.0 : K;
     // The corner triangle at the node alone in its class.
-    const int a = premierNoeud(positif, 3, p == 1);
-    int o[2];
-    autresNoeuds(3, a, o);
-    double xab[3], xae[3];
-    e.pointCoupe(a, o[0], xab);
-    e.pointCoupe(a, o[1], xae);
-    const double coin = e.aire(e.x(a), xab, xae);
+    const int a = e.coupesCoin(positif, p == 1, q);
+    const double coin = e.aire(e.x(a), q[0], q[1]);
     return p == 1 ? coin : K - coin;
   }
   if (e.n != 4 || e.d != 3) return 0.0;
@@ -116,30 +124,16 @@ double volumeAuDessus(const ElementCoupe& e)
   if (p == 0 || p == 4) return p == 0 ? 0.0 : VK / 6.0;
   if (p == 1 || p == 3) {
     // The corner tetrahedron at the node alone in its class.
-    const int a = premierNoeud(positif, 4, p == 1);
-    int o[3];
-    autresNoeuds(4, a, o);
-    double q[3][3];
-    for (int k = 0; k < 3; ++k) e.pointCoupe(a, o[k], q[k]);
+    const int a = e.coupesCoin(positif, p == 1, q);
     const double coin = sixVolumes(e.x(a), q[0], q[1], q[2]);
     return (p == 1 ? coin : VK - coin) / 6.0;
   }
   // Two and two: the prism on node 0's side, between the triangles
   // (X0, X0e, X0f) and (Xb, Xbe, Xbf), as the mean of its two splits into
   // three tetrahedra around X0 (its faces are plane: both are exact).
-  int b = 1;
-  while (positif[b] != positif[0]) ++b;
-  int ef[2], k = 0;
-  for (int i = 1; i < 4; ++i)
-    if (i != b) ef[k++] = i;
-  const int ee = ef[0], f = ef[1];
-  double x0e[3], x0f[3], xbe[3], xbf[3];
-  e.pointCoupe(0, ee, x0e);
-  e.pointCoupe(0, f, x0f);
-  e.pointCoupe(b, ee, xbe);
-  e.pointCoupe(b, f, xbf);
-  const double* x0 = e.x(0);
-  const double* xb = e.x(b);
+  const int b = e.coupesPaires(positif, q);
+  const double *x0 = e.x(0), *xb = e.x(b);
+  const double *x0e = q[0], *x0f = q[1], *xbe = q[2], *xbf = q[3];
   const double W = (sixVolumes(x0, x0e, x0f, xbe) + sixVolumes(x0, x0f, xbe, xbf) + 2.0 * sixVolumes(x0, xb, xbe, xbf) +
                     sixVolumes(x0, x0e, x0f, xbf) + sixVolumes(x0, x0e, xbe, xbf)) /
                    12.0;
@@ -153,36 +147,19 @@ double surfaceCoupe(const ElementCoupe& e)
   int m = 0;
   for (int i = 0; i < e.n; ++i) m += (negatif[i] = e.ecart[i] < 0.0);
   if (m == 0 || m == e.n || (e.n != 3 && e.n != 4)) return 0.0;
+  double q[4][3];
   if (e.n == 3) {
-    const int a = premierNoeud(negatif, 3, m == 1);
-    int o[2];
-    autresNoeuds(3, a, o);
-    double xab[3], xae[3];
-    e.pointCoupe(a, o[0], xab);
-    e.pointCoupe(a, o[1], xae);
-    return e.distance(xab, xae);
+    e.coupesCoin(negatif, m == 1, q);
+    return e.distance(q[0], q[1]);
   }
   if (e.d != 3) return 0.0;
   if (m == 1 || m == 3) {
-    const int a = premierNoeud(negatif, 4, m == 1);
-    int o[3];
-    autresNoeuds(4, a, o);
-    double q[3][3];
-    for (int k = 0; k < 3; ++k) e.pointCoupe(a, o[k], q[k]);
+    e.coupesCoin(negatif, m == 1, q);
     return e.aire(q[0], q[1], q[2]);
   }
-  // Two and two: the quadrilateral of the cuts of the four edges joining the
-  // pairs, as the mean of its two triangulations.
-  int b = 1;
-  while (negatif[b] != negatif[0]) ++b;
-  int ef[2], k = 0;
-  for (int i = 1; i < 4; ++i)
-    if (i != b) ef[k++] = i;
-  double q[4][3];
-  e.pointCoupe(0, ef[0], q[0]);
-  e.pointCoupe(0, ef[1], q[1]);
-  e.pointCoupe(b, ef[0], q[2]);
-  e.pointCoupe(b, ef[1], q[3]);
+  // Two and two: the quadrilateral of the four cuts, as the mean of its two
+  // triangulations.
+  e.coupesPaires(negatif, q);
   return 0.5 * (e.aire(q[0], q[1], q[2]) + e.aire(q[0], q[1], q[3]) + e.aire(q[0], q[2], q[3]) +
                 e.aire(q[1], q[2], q[3]));
 }
