@@ -198,6 +198,18 @@ TEST_F(FonctionnelsGeometres, DebitCoupe)
     EXPECT_EQ(calcule(*g, *s, {precision.get(), un.get()}), 0) << nom;
   }
 
+  // A given normal at right angles to a cut edge: that crossing falls back
+  // on the distances' linear interpolation, (0.25, 0), not a division by 0;
+  // the other one is (0.25, 0.75).
+  ajoute("Bande", 2, {0.25, 0, 0}, {1, 0, 0});
+  auto travers = fonctionnel("{ Type= SsfDebit } { Volume= 1 } { Dimension= 2 } { NormaleSortante= 0 1 } "
+                             "{ Geometre= Bande }");
+  ajoute("Gauche", 2, {0.25, 0, 0}, {-1, 0, 0});
+  auto gauche = fonctionnel("{ Type= SsfDebit } { Volume= 1 } { Dimension= 2 } { NormaleSortante= 0 1 } "
+                            "{ Geometre= Gauche }");
+  EXPECT_DOUBLE_EQ(calcule(*gauche, *s, {precision.get(), un.get()}), -0.75);
+  EXPECT_DOUBLE_EQ(calcule(*travers, *s, {precision.get(), un.get()}), -0.75);
+
   // v(x) = b + A x through the plane (x - p) . m = 0: minus the cut's
   // measure times v at its centroid, dotted with m.
   struct Cas {

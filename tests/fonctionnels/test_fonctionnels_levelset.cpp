@@ -199,6 +199,7 @@ TEST(FonctionnelsLevelSet, IsoVolumeNoeudsSurLeNiveau)
     double negatif, positif, interface;
   };
   const std::vector<double> segment = {0.5, 2.0};
+  const std::vector<double> tetraedreRetourne = {0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1};
   const Cas cas[] = {
     {2, triangleUnite, {-1, -1, -1}, 0.5, 0, 0},
     {2, triangleUnite, {0, 1, 1}, 0, 0.5, 0},
@@ -207,6 +208,8 @@ TEST(FonctionnelsLevelSet, IsoVolumeNoeudsSurLeNiveau)
     {2, triangleUnite, {0, 0, 0}, 0, 0, 0},
     {3, tetraedreUnite, {0, 0, 0, 1}, 0, 1.0 / 6, 0.5},
     {3, tetraedreUnite, {0, 0, 0, 0}, 0, 0, 0},
+    // Negatively oriented: its measure still counts positive.
+    {3, tetraedreRetourne, {-1, -1, -2, -1}, 1.0 / 6, 0, 0},
     {1, segment, {0, 3}, 0, 1.5, 0},
     {1, segment, {-1, 3}, 1.5, 0, 0},
   };
