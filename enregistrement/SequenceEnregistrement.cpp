@@ -46,6 +46,10 @@
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
 #include "fonctionnels/FonctionnelsRemaillage.h"
+#include "fonctionnels/FonctionnelsGeometres.h"
+#include "fonctionnels/FonctionnelsLevelSet.h"
+#include "fonctionnels/FonctionnelsMelange.h"
+#include "fonctionnels/FonctionnelsTensionSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -161,11 +165,23 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfEpsilon>();
   nuv::enregistreFonctionnel<nuv::SsfVorticite>();
   nuv::enregistreFonctionnel<nuv::SsfVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfDebit>();
   nuv::enregistreFonctionnel<nuv::SsfTest>();
   nuv::enregistreFonctionnel<nuv::SsfIntegre>();
   nuv::enregistreFonctionnel<nuv::SsfGradient>();
   nuv::enregistreFonctionnel<nuv::SsfDivergence>();
+  nuv::enregistreFonctionnel<nuv::SsfInitLevelSet>();
+  nuv::enregistreFonctionnel<nuv::SsfGeometreParFace>();
   nuv::enregistreFonctionnel<nuv::SsfP1P0>();
+  // Level sets: property mixing, iso-values, sides and cuts, surface tension.
+  nuv::enregistreFonctionnel<nuv::SsfInterpoleSurChamp>();
+  nuv::enregistreFonctionnel<nuv::SsfMelangeProprieteThermique>();
+  nuv::enregistreFonctionnel<nuv::SsfSurfaceLevelSet>();
+  nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSet>();
+  nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSetRy>();
+  nuv::enregistreFonctionnel<nuv::SsfIsoVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfLaPlaceCSF>();
+  nuv::enregistreFonctionnel<nuv::SsfLaPlaceSLR>();
   // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
   enregistreSolveurNonLineaire();

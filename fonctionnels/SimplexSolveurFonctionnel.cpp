@@ -150,6 +150,8 @@ SimplexSolveurFonctionnel* SimplexSolveurFonctionnel::Clone() const
   return nullptr;
 }
 
+void SimplexSolveurFonctionnel::debutBoucle(int) {}
+
 SimplexChampDefaut& SimplexSolveurFonctionnel::parametre(int k) const
 {
   const int n = parametres ? static_cast<int>(parametres->size()) : 0;

@@ -70,6 +70,11 @@ public:
   // the base prints "Pas implemente dans SolveurLocal!!!" and returns null.
   virtual SimplexSolveurFonctionnel* CloneMDF(ManagerDeFichier* bloc) const;
   virtual SimplexSolveurFonctionnel* Clone() const;
+  // Called by the element-loop driver on every process before its first
+  // element, with the mesh's dimension, even where the process has no
+  // element: a class refuses there, on every process at once, what it
+  // cannot compute on that mesh. The base accepts everything.
+  virtual void debutBoucle(int dimension);
 
   // A functional (the caller's) of the class the block's "Type" names, or
   // null when the block has none or names no registered class (nothing

@@ -135,6 +135,7 @@ void SolveurFonctionnel::resoudre(double& temps)
 {
   const double debut = MPI_Wtime();
   verifie();
+  fonctionnel->debutBoucle(partitionnement->donneMaillage()->donneDimension());
   if (optionResoudre == 0)
     resoudreParOperateurs();
   else

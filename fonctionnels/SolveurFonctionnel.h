@@ -50,7 +50,8 @@ public:
   // Replace a list by the first `nombre` fields of the array.
   void setChampsParametre(int nombre, Champ_Par* const* champs);
   void setChampsSolution(int nombre, Champ_Par* const* champs);
-  // Runs the loop (collective) and gives its wall-clock time in seconds.
+  // Runs the loop (collective) and gives its wall-clock time in seconds. The
+  // functional's debutBoucle comes first, on every process.
   void resoudre(double& temps);
 
 private:

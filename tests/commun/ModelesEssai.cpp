@@ -194,6 +194,15 @@ void ModeleEssaiChampElements::Resoudre()
     std::printf("Moments de %s : %.10f %.10f\n", n, sommes[2], sommes[3]);
     std::printf("Extremes de %s : %.10f %.10f\n", n, extremes[0], -extremes[1]);
   }
+  // The sum against a value known in closed form, closer than ten decimals.
+  if (bloc->existeCle("Data.Attendu")) {
+    double attendu = 0.0, tolerance = 1e-12;
+    bloc->lireCleFormatee(attendu, "Data.Attendu");
+    if (bloc->existeCle("Data.Tolerance")) bloc->lireCleFormatee(tolerance, "Data.Tolerance");
+    if (estProcesseurMaitre())
+      std::printf("Somme de %s a %g pres de %.10f : %s\n", champ->donneNom(), tolerance, attendu,
+                  std::fabs(sommes[1] - attendu) <= tolerance ? "oui" : "non");
+  }
 }
 
 ModeleEssaiCavite::ModeleEssaiCavite(Exemplaire e) : ModeleDeChamps(e, nomType)

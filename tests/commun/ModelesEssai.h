@@ -92,7 +92,8 @@ public:
 // of the values, the sums of value x centroid coordinate (x and y; a
 // boundary-face row counts at the centre of its face), the
 // smallest and the largest value (ten decimals), so that runs at different
-// process counts can be compared line by line.
+// process counts can be compared line by line. With "Data.Attendu" it also
+// says whether the sum lies within "Data.Tolerance" (default 1e-12) of it.
 class ModeleEssaiChampElements : public ModeleDeChamps {
 public:
   static constexpr const char* nomType = "EssaiChampElements";
