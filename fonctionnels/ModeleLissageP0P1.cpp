@@ -69,6 +69,17 @@ void ModeleLissageP0P1::Activation()
   d = m->donneDimension();
   nv = m->donneNbSommets();
   patch->lireDonnees(d, nv, blocPatch.get());
+  // A data file declares no node field as wide as A: a result name that no
+  // field of the model bears becomes an own node field of the system's size.
+  const int tailles[3] = {patch->tailleMatrice(), patch->tailleSecondMembre(), patch->tailleSecondMembre()};
+  for (int i = 0; i < 3 && i < static_cast<int>(nomsSolutions.size()); ++i) {
+    const std::string& n = nomsSolutions[static_cast<std::size_t>(i)];
+    if (donneChampLocal(n.c_str())) continue;
+    Champ_Par* c = creeChamp_ParVide(p, "P1_Tenseur_Par", n.c_str(), tailles[i], 0);
+    if (!c) ErreurFatale("Erreur : le modele %s ne peut pas creer son champ resultat %s\n", nom.c_str(), n.c_str());
+    c->dimensionne();
+    ajouteChampVariable(c);
+  }
 }
 
 void ModeleLissageP0P1::Resoudre()

@@ -9,7 +9,10 @@
 // also forms the depth-1 systems of its ghost nodes and sends them to the
 // owners, which add them: each own node's system then covers the elements of
 // every process around it. Solving A a = B and evaluating E . a is left to
-// later models; the ghost copies take their owners' systems.
+// later models; the ghost copies take their owners' systems. A data file
+// cannot declare node fields that wide: a result name that no field of the
+// model bears becomes, at activation, an own node field of the system's size
+// (found by name from then on).
 //
 // Keys of "Data.Patch" (required): "Type" (a registered patch, required),
 // "NbChampParametre" and "ChampParametre" (three at least: the element
