@@ -174,6 +174,12 @@ void ModeleOperationSurPatch::Resoudre()
     operation->alloueCouches();
     if (G > 0 && !m.donneCoordonneesExternes())
       ErreurFatale("Erreur : le modele %s : les noeuds fantomes n'ont pas de coordonnees\n", nom.c_str());
+    // A ghost row carries this process's part of the node's value, and
+    // nothing of what the entry held: OSP_SSF adds to it, and the owner
+    // holds the value the sums start from.
+    for (Champ_Par* c : solutions)
+      std::fill(c->getAdresseValeur(N + 1, 0), c->getAdresseValeur(N + 1, 0) +
+                                                   static_cast<std::ptrdiff_t>(G) * c->getNbComposantes(), 0.0);
     std::vector<double> x(static_cast<std::size_t>(d), 0.0);
     for (int g = 0; g < G; ++g) {
       const int k = N + 1 + g;

@@ -23,8 +23,9 @@
 // The boundary nodes are the own vertices of the mesh's appended boundary
 // faces (none before the mesh has its node adjacency).
 //
-// After the exchange the ghost copies of the solution fields take their
-// owners' values. The master prints four timing lines at every resolution.
+// The ghost entries of the solution fields are cleared before the ghost
+// patches, so that a row carries this process's part only (OSP_SSF adds to
+// what an entry holds); after the exchange they take their owners' values. The master prints four timing lines at every resolution.
 
 #include "modeles/ModeleDeChamps.h"
 

@@ -274,7 +274,10 @@ TEST(ModeleOperationSurPatch, NombresAuxNoeudsInterieursBordsEtCoins)
 }
 
 // OSP_SSF adds the functional's element results over the patch to what the
-// solution field held: run twice, it adds twice.
+// solution field held: run twice, it adds twice. Every element around a
+// node is counted once whatever the partition: by the owner for its own
+// elements, by each holder of a ghost copy for the others, whose rows carry
+// no part of the starting value.
 TEST(ModeleOperationSurPatch, FonctionnelAjouteAChaqueResolution)
 {
   enregistre();
@@ -283,31 +286,32 @@ TEST(ModeleOperationSurPatch, FonctionnelAjouteAChaqueResolution)
   const Couches couches(g);
   const std::vector<int> procs = troisQuartiers(g, 5, 4);
   DossierPartage dossier;
-  const std::string modele =
-    "{ Somme= { Type= ModeleOperationSurPatch } { Dependance= { Maillage= Maillage } { Champ= Coord } }\n"
-    "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= S } { Data= ValeurItem 1 7 } }\n"
-    "          { Champ= { Type= P0_Scalaire_Par } { Nom= Mes } }\n"
-    "          { OperationPatch= { Type= OSP_SSF } { NbChampParametre= 1 } { ChampParametre= Coord }\n"
-    "                            { NbChampSolution= 1 } { ChampSolution= S } { PatchSequentiel= 1 }\n"
-    "                            { SimplexSolveurFonctionnel= { Type= SsfEssaiMesure } { NbChampParametre= 0 }\n"
-    "                                                         { NbChampSolution= 1 } { ChampSolution= Mes } } } } }\n";
-  lanceCas(dossier, blocMaillage(dossier, g, procs) + modele, [&] {
-    testing::internal::CaptureStdout();
-    trouveModele("Somme")->Resoudre();
-    trouveModele("Somme")->Resoudre();
-    testing::internal::GetCapturedStdout();
-    const Champ_Par* S = champ("S");
-    const MaillageT& m = *S->getPartitionnement()->donneMaillage();
-    int verifies = 0;
-    for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
-      const int n = couches.parCle.at(cle(m.donneCoordonneesNoeud(k), 2));
-      if (!patchLocal(couches, procs, n, 1)) continue;
-      ++verifies;
-      // Each triangle has the area 1/2; two resolutions add it twice.
-      EXPECT_DOUBLE_EQ(S->getValeur(k, 0), 7.0 + static_cast<double>(couches.elements[n].size())) << "node " << k;
-    }
-    EXPECT_GT(somme(verifies), 0);
-  });
+  {
+    const std::string modele =
+      "{ Somme= { Type= ModeleOperationSurPatch } { Dependance= { Maillage= Maillage } { Champ= Coord } }\n"
+      "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= S } { Data= ValeurItem 1 7 } }\n"
+      "          { Champ= { Type= P0_Scalaire_Par } { Nom= Mes } }\n"
+      "          { OperationPatch= { Type= OSP_SSF } { NbChampParametre= 1 } { ChampParametre= Coord }\n"
+      "                            { NbChampSolution= 1 } { ChampSolution= S }\n"
+      "                            { SimplexSolveurFonctionnel= { Type= SsfEssaiMesure } { NbChampParametre= 0 }\n"
+      "                                                         { NbChampSolution= 1 } { ChampSolution= Mes } } } } }\n";
+    lanceCas(dossier, blocMaillage(dossier, g, procs) + modele, [&] {
+      if (rangEssai() == 0) testing::internal::CaptureStdout();
+      trouveModele("Somme")->Resoudre();
+      trouveModele("Somme")->Resoudre();
+      if (rangEssai() == 0) testing::internal::GetCapturedStdout();
+      const Champ_Par* S = champ("S");
+      const MaillageT& m = *S->getPartitionnement()->donneMaillage();
+      // Each triangle has the area 1/2; two resolutions add it twice; the
+      // ghost copies hold their owners' values.
+      for (int k = 1; k < S->getNbTotal(); ++k) {
+        const double* x = k <= m.donneNbNoeuds() ? m.donneCoordonneesNoeud(k)
+                                                 : m.donneCoordonneesExternes() + 2 * (k - m.donneNbNoeuds() - 1);
+        const int n = couches.parCle.at(cle(x, 2));
+        EXPECT_DOUBLE_EQ(S->getValeur(k, 0), 7.0 + static_cast<double>(couches.elements[n].size())) << "node " << k;
+      }
+    });
+  }
 }
 
 // The exchange hands every own node the rows its holders formed, one per
