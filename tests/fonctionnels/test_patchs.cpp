@@ -314,6 +314,77 @@ TEST(ModeleOperationSurPatch, FonctionnelAjouteAChaqueResolution)
   }
 }
 
+// OSPBarycentrageSurfacique sums, at the nodes both mark fields mark, the
+// coordinates of the vertices of the patch elements that the first one
+// marks, once per element holding them, the node itself left out; an
+// unmarked node gets its coordinates and the count 1 on every copy, so that
+// the mean of the sum is the node. Marks are truncated: 1.2 marks, 0.7 does
+// not.
+TEST(ModeleOperationSurPatch, BarycentresDesSommetsMarques)
+{
+  enregistre();
+  Silence silence;
+  const MaillageGenere& g = rectangleFaces();
+  const Couches couches(g);
+  const std::vector<int> procs = troisQuartiers(g, 5, 4);
+  // Marks by global node: the bottom row and the column x = 3 (1.2), the
+  // node (1, 1) with 0.7; the second field marks every node but (3, 0).
+  auto marque0 = [](const double* x) { return x[1] == 0 || x[0] == 3 ? 1.2 : (x[0] == 1 && x[1] == 1 ? 0.7 : 0.0); };
+  auto marque1 = [](const double* x) { return x[0] == 3 && x[1] == 0 ? 0.0 : 1.0; };
+  const std::string modele =
+    "{ Marques= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+    "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= M0 } } { Champ= { Type= P1_Scalaire_Par } { Nom= M1 } } } }\n"
+    "{ Bary= { Type= ModeleOperationSurPatch } { Dependance= { Maillage= Maillage } { Champ= M0 , M1 } }\n"
+    "  { Data= { Champ= { Type= P1_Vecteur_Par } { Nom= S } { Data= ValeurItem 2 -5 -5 } }\n"
+    "          { Champ= { Type= P1_Scalaire_Par } { Nom= Nb } { Data= ValeurItem 1 -5 } }\n"
+    "          { OperationPatch= { Type= OSPBarycentrageSurfacique } { NbChampParametre= 2 } { ChampParametre= M0 M1 }\n"
+    "                            { NbChampSolution= 2 } { ChampSolution= S Nb } } } }\n";
+  DossierPartage dossier;
+  lanceCas(dossier, blocMaillage(dossier, g, procs) + modele, [&] {
+    remplitNoeuds("M0", marque0);
+    remplitNoeuds("M1", marque1);
+    if (rangEssai() == 0) testing::internal::CaptureStdout();
+    trouveModele("Bary")->Resoudre();
+    if (rangEssai() == 0) testing::internal::GetCapturedStdout();
+    const Champ_Par* S = champ("S");
+    const Champ_Par* Nb = champ("Nb");
+    const MaillageT& m = *S->getPartitionnement()->donneMaillage();
+    int marques = 0;
+    for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
+      const double* x = m.donneCoordonneesNoeud(k);
+      const int n = couches.parCle.at(cle(x, 2));
+      double sx = x[0], sy = x[1], nombre = 1;
+      if (static_cast<int>(marque0(x)) == 0 || marque1(x) == 0) {
+        // Its coordinates and 1 on every copy: the copies' rows add up to
+        // a sum whose mean is the node.
+        const double c = Nb->getValeur(k, 0);
+        EXPECT_GE(c, 1.0) << "node (" << x[0] << ", " << x[1] << ")";
+        EXPECT_EQ(S->getValeur(k, 0), c * x[0]) << "node (" << x[0] << ", " << x[1] << ")";
+        EXPECT_EQ(S->getValeur(k, 1), c * x[1]) << "node (" << x[0] << ", " << x[1] << ")";
+        if (nbProcsEssai() == 1) EXPECT_EQ(c, 1.0);
+        continue;
+      }
+      {
+        if (!patchLocal(couches, procs, n, 1)) continue;
+        ++marques;
+        sx = sy = nombre = 0;
+        for (int e : couches.elements[n])
+          for (int v = 0; v < 3; ++v) {
+            const int a = g.lignes[e * 3 + v];
+            if (a == n || static_cast<int>(marque0(couches.x(a))) == 0) continue;
+            sx += couches.x(a)[0];
+            sy += couches.x(a)[1];
+            ++nombre;
+          }
+      }
+      EXPECT_EQ(Nb->getValeur(k, 0), nombre) << "node (" << x[0] << ", " << x[1] << ")";
+      EXPECT_EQ(S->getValeur(k, 0), sx) << "node (" << x[0] << ", " << x[1] << ")";
+      EXPECT_EQ(S->getValeur(k, 1), sy) << "node (" << x[0] << ", " << x[1] << ")";
+    }
+    EXPECT_GT(somme(marques), 0);
+  });
+}
+
 // The exchange hands every own node the rows its holders formed, one per
 // process of its sharing list, in the list's order, each row the one formed
 // at the holder's copy of that node.
