@@ -51,7 +51,11 @@
 #include "fonctionnels/FonctionnelsMelange.h"
 #include "fonctionnels/FonctionnelsTensionSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
+#include "fonctionnels/ModeleLissageP0P1.h"
+#include "fonctionnels/ModeleOperationSurPatch.h"
 #include "fonctionnels/ModeleZoneQualite.h"
+#include "fonctionnels/OperationSurPatch.h"
+#include "fonctionnels/Patch.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
@@ -232,6 +236,9 @@ void enregistreExemplaires()
   // Utility models: name marker, wall-clock time, placeholder, external program.
   enregistreModeleAfficheNom();
   enregistreModeleTempsCPU();
+  // The patch models.
+  enregistreModeleOperationSurPatch();
+  enregistreModeleLissageP0P1();
   // Connected components grown from seed points.
   enregistreModeleComposantesConnexes();
   enregistreModeleBrouillon();
@@ -265,6 +272,13 @@ void enregistreExemplaires()
   enregistreModeleOptGenetiqueKriging();
   enregistreModeleFonctionCout();
   enregistreModeleAPTrouveMeilleur();
+  // Patch operations, then patches, in catalogue order (after the main run
+  // of models).
+  enregistreOSP_SSF();
+  enregistreOSPBarycentrage();
+  enregistreOSPBarycentrageSurfacique();
+  enregistrePatchREP2();
+  enregistrePatchSPR();
   // The stop-file termination test.
   enregistreModeleFinSurFichier();
 
