@@ -45,6 +45,10 @@
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+#include "fonctionnels/FonctionnelsGeometrie.h"
+#include "fonctionnels/FonctionnelsMecanique.h"
+#include "fonctionnels/FonctionnelsMelanges.h"
+#include "fonctionnels/FonctionnelsMetriques.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -158,11 +162,34 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfEpsilon>();
   nuv::enregistreFonctionnel<nuv::SsfVorticite>();
   nuv::enregistreFonctionnel<nuv::SsfVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfAlpha>();
+  nuv::enregistreFonctionnel<nuv::SsfTailleDeMailleEcoulement>();
   nuv::enregistreFonctionnel<nuv::SsfTest>();
+  nuv::enregistreFonctionnel<nuv::SsfCritere>();
   nuv::enregistreFonctionnel<nuv::SsfIntegre>();
   nuv::enregistreFonctionnel<nuv::SsfGradient>();
   nuv::enregistreFonctionnel<nuv::SsfDivergence>();
+  nuv::enregistreFonctionnel<nuv::SsfMelange2Champs>();
+  nuv::enregistreFonctionnel<nuv::SsfContraintesStokes>();
+  nuv::enregistreFonctionnel<nuv::SsfContraintesElasticite>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculRhoSolide>();
   nuv::enregistreFonctionnel<nuv::SsfP1P0>();
+  nuv::enregistreFonctionnel<nuv::SsfEpsilonBarre>();
+  nuv::enregistreFonctionnel<nuv::SsfMetriqueElementaire>();
+  nuv::enregistreFonctionnel<nuv::SsfCoordBarycentre>();
+  nuv::enregistreFonctionnel<nuv::SsfArete>();
+  nuv::enregistreFonctionnel<nuv::SsfBrouillon>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculDistancePaires>();
+  nuv::enregistreFonctionnel<nuv::SsfExtraContrainte>();
+  nuv::enregistreFonctionnel<nuv::SsfProductionTurbulente>();
+  nuv::enregistreFonctionnel<nuv::SsfMinimisationEstimateur3D>();
+  nuv::enregistreFonctionnel<nuv::SsfRemaillageMiniEstimateur3D>();
+  nuv::enregistreFonctionnel<nuv::SsfVariationVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfReactualisationEpsilon>();
+  nuv::enregistreFonctionnel<nuv::SsfEnergieCinetique>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisContrainteEquivalente>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisContraintes>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisTenseurTauxDeformation>();
   // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
   enregistreSolveurNonLineaire();

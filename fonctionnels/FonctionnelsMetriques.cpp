@@ -1,0 +1,429 @@
+#include <petscsys.h>
+
+#include "fonctionnels/FonctionnelsMetriques.h"
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "utilitaires/Lapack.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace nuv {
+
+namespace {
+namespace metriques {
+
+// A value set must hold `attendu` components (at least, or exactly for a
+// tensor) for what the class reads: fewer would read past it.
+void exigeComposantes(const SimplexChampDefaut& jeu, int attendu, bool exactement, const char* classe, int position)
+{
+  const int n = jeu.donneTailleBloc();
+  if (exactement ? n != attendu : n < attendu)
+    ErreurFatale("Erreur : le fonctionnel %s attend %s%d composantes au champ parametre %d, il en a %d\n", classe,
+                 exactement ? "" : "au moins ", attendu, position, n);
+}
+
+// A node set read at the element's n vertices holds them all (an element set
+// gives its one value at every vertex).
+void exigeNoeuds(const SimplexChampDefaut& jeu, int n, const char* classe, int position)
+{
+  const int noeuds = jeu.donneNbNoeudsStockes();
+  if (noeuds != 1 && noeuds < n)
+    ErreurFatale("Erreur : le fonctionnel %s lit %d noeuds du champ parametre %d, qui en a %d\n", classe, n, position,
+                 noeuds);
+}
+
+// Triangles and tetrahedra: the shape-function gradients and the constants
+// of the estimators exist for them only.
+int dimensionTriangleOuTetraedre(const Simplex& s, const char* classe)
+{
+  const int d = s.getDimension();
+  if ((d != 2 && d != 3) || s.getNbNoeuds() != d + 1)
+    ErreurFatale("Erreur : le fonctionnel %s ne traite que les triangles et les tetraedres (dimension %d, %d noeuds)\n",
+                 classe, d, s.getNbNoeuds());
+  return d;
+}
+
+// Measure of the regular element of unit edge.
+double mesureRegulier(int d) { return d == 2 ? std::sqrt(3.0) / 4.0 : std::sqrt(2.0) / 12.0; }
+
+// The eigen decomposition of the symmetric d x d matrix `a` (row by row, its
+// lower triangle read): eigenvalues upwards, eigenvector k at a[d k ...].
+// The row-major array is the column-major transpose LAPACK reads, so its
+// columns of eigenvectors are our rows.
+bool elementsPropres(int d, double* a, double* valeurs)
+{
+  double travail[3 * 3 - 1];
+  return valeursPropresSymetriques(d, a, valeurs, true, travail, 3 * d - 1) == 0;
+}
+
+} // namespace metriques
+} // namespace
+
+// -- SsfTailleDeMailleEcoulement ---------------------------------------------
+
+void SsfTailleDeMailleEcoulement::calcule()
+{
+  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const int n = d + 1;
+  const SimplexChampDefaut& vitesse = parametre(0);
+  metriques::exigeComposantes(vitesse, d, false, nomClasse, 0);
+  metriques::exigeNoeuds(vitesse, n, nomClasse, 0);
+
+  double u[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < n; ++k)
+    for (int a = 0; a < d; ++a) u[a] += vitesse.getValeursNoeud(k)[a];
+  double norme = 0.0;
+  for (int a = 0; a < d; ++a) {
+    u[a] = (1.0 / n) * u[a];
+    norme += u[a] * u[a];
+  }
+  norme = std::sqrt(norme);
+
+  // Gradients of the linear shape functions.
+  double grad[4][3] = {};
+  const double* x0 = simplex->donneNoeud(0);
+  const double* x1 = simplex->donneNoeud(1);
+  const double* x2 = simplex->donneNoeud(2);
+  if (d == 2) {
+    const double E = (x1[0] - x0[0]) * (x2[1] - x0[1]) - (x1[1] - x0[1]) * (x2[0] - x0[0]);
+    grad[0][0] = (x1[1] - x2[1]) / E, grad[0][1] = (x2[0] - x1[0]) / E;
+    grad[1][0] = (x2[1] - x0[1]) / E, grad[1][1] = (x0[0] - x2[0]) / E;
+    grad[2][0] = (x0[1] - x1[1]) / E, grad[2][1] = (x1[0] - x0[0]) / E;
+  } else {
+    // Rows of the inverse of J = [x1 - x0, x2 - x0, x3 - x0] (columns), by
+    // cofactors over the determinant.
+    const double* x3 = simplex->donneNoeud(3);
+    double j[3][3];
+    for (int r = 0; r < 3; ++r) {
+      j[r][0] = x1[r] - x0[r];
+      j[r][1] = x2[r] - x0[r];
+      j[r][2] = x3[r] - x0[r];
+    }
+    const double det = j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) -
+                       j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
+                       j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        // Inverse entry (r, c) is the cofactor of J's entry (c, r).
+        const int c1 = (c + 1) % 3, c2 = (c + 2) % 3, r1 = (r + 1) % 3, r2 = (r + 2) % 3;
+        grad[r + 1][c] = (j[c1][r1] * j[c2][r2] - j[c1][r2] * j[c2][r1]) / det;
+      }
+    for (int c = 0; c < 3; ++c) grad[0][c] = -(grad[1][c] + grad[2][c] + grad[3][c]);
+  }
+
+  double S = 0.0;
+  for (int k = 0; k < n; ++k) {
+    double p = 0.0;
+    for (int a = 0; a < d; ++a) p += u[a] * grad[k][a];
+    S += std::fabs(p);
+  }
+  // A zero mean velocity gives S = 0: 0 / 0 and 1 / 0, written as they come.
+  solution(0).getValeursNoeud(0)[0] = 2.0 * norme / S;
+  solution(1).getValeursNoeud(0)[0] = 1.0 / S;
+}
+
+// -- SsfCritere --------------------------------------------------------------
+
+SsfCritere::SsfCritere(Exemplaire e) : SimplexSolveurFonctionnelEnregistre(e) {}
+SsfCritere::SsfCritere() = default;
+SsfCritere::SsfCritere(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
+{
+  if (bloc->existeCle(std::string("Metrique"))) bloc->lireCleFormatee(metrique, std::string("Metrique"));
+}
+SsfCritere::~SsfCritere() = default;
+
+void SsfCritere::calcule()
+{
+  if (parametres == nullptr || parametres->size() != 1) {
+    // The working element keeps the previous element's measure, which the
+    // 2D quality reads: it is measured first.
+    simplex->calculMesure(nullptr);
+    solution(0).getValeursNoeud(0)[0] = simplex->calculQualite();
+    return;
+  }
+  const SimplexChampDefaut& m = parametre(0);
+  const int d = simplex->getDimension();
+  const int c = m.donneTailleBloc();
+  if (c != 1 && c != d * d)
+    ErreurFatale("Erreur : le fonctionnel %s attend une metrique a 1 ou %d composantes (une taille ou un tenseur %d x "
+                 "%d), elle en a %d\n", nomClasse, d * d, d, d, c);
+  if (!metriqueMoyenne || metriqueMoyenne->donneTailleBloc() != c) {
+    metriqueMoyenne.reset(creeSimplexChamp(0, c, 1));
+    if (!metriqueMoyenne) ErreurFatale("Erreur : le fonctionnel %s : pas de jeu de %d valeurs\n", nomClasse, c);
+  }
+  double* moyenne = metriqueMoyenne->getValeursNoeud(0);
+  std::fill(moyenne, moyenne + c, 0.0);
+  const int noeuds = m.donneNbNoeudsStockes();
+  for (int j = 0; j < noeuds; ++j) {
+    const double* v = m.getValeursNoeud(j);
+    for (int k = 0; k < c; ++k) moyenne[k] += v[k];
+  }
+  for (int k = 0; k < c; ++k) moyenne[k] /= noeuds;
+
+  simplex->calculNormalisation();
+  simplex->calculTailleMetrique(metriqueMoyenne.get(), metrique);
+  simplex->calculMesureMetrique(metriqueMoyenne.get(), metrique);
+  simplex->calculCritere();
+  solution(0).getValeursNoeud(0)[0] = simplex->qualiteMetrique;
+}
+
+// -- SsfMinimisationEstimateur3D ---------------------------------------------
+
+SsfMinimisationEstimateur3D::SsfMinimisationEstimateur3D(Exemplaire e) : SimplexSolveurFonctionnelEnregistre(e) {}
+SsfMinimisationEstimateur3D::SsfMinimisationEstimateur3D() = default;
+SsfMinimisationEstimateur3D::SsfMinimisationEstimateur3D(ManagerDeFichier* bloc)
+  : SimplexSolveurFonctionnelEnregistre(bloc)
+{
+}
+SsfMinimisationEstimateur3D::~SsfMinimisationEstimateur3D() = default;
+
+void SsfMinimisationEstimateur3D::prepare(int d)
+{
+  if (dimensionTravail == d) return;
+  gradient.reset(creeSimplexChamp(0, d * d, 1));
+  derivee.reset(creeSimplexChamp(0, d, 1));
+  const int degre = 2, genre = 1;
+  regle.reset(IntegSimplex::creeIntegSimplex(d, &degre, &genre));
+  if (!gradient || !derivee || !regle)
+    ErreurFatale("Erreur : le fonctionnel %s : pas de jeu de travail ou de regle d'ordre 2 en dimension %d\n",
+                 nomClasse, d);
+  dimensionTravail = d;
+}
+
+void SsfMinimisationEstimateur3D::calcule()
+{
+  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const SimplexChampDefaut& u = parametre(0);
+  metriques::exigeComposantes(u, d, true, nomClasse, 0);
+  const double hMin = parametre(1).getValeursNoeud(0)[0];
+  const double hMax = parametre(2).getValeursNoeud(0)[0];
+  double* valeurs = solution(0, d).getValeursNoeud(0);
+  double* vecteurs = solution(1, d * d).getValeursNoeud(0);
+  double* estimation = solution(2).getValeursNoeud(0);
+  double* symetrique = solution(3, d * d).getValeursNoeud(0);
+  double* facteur = solution(4).getValeursNoeud(0);
+  prepare(d);
+
+  if (!u.gradient(simplex, gradient.get(), derivee.get()))
+    ErreurFatale("Erreur : le fonctionnel %s ne sait pas deriver son champ parametre 0\n", nomClasse);
+  const double* G = gradient->getValeursNoeud(0);
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j) {
+      symetrique[i * d + j] = G[i * d + j] + G[j * d + i];
+      vecteurs[i * d + j] = 0.5 * (G[i * d + j] + G[j * d + i]);
+    }
+
+  double lambda[3];
+  if (!metriques::elementsPropres(d, vecteurs, lambda)) {
+    std::fprintf(stderr, "Erreur dans le calcul des vecteurs propres: dans SsfMinimisationEstimateur3D \n");
+    std::fflush(stderr);
+    ErreurFatale("Erreur : le fonctionnel %s : la decomposition en elements propres n'a pas converge\n", nomClasse);
+  }
+  for (int k = 0; k < d; ++k)
+    lambda[k] = std::min(1.0 / (hMin * hMin), std::max(1.0 / (hMax * hMax), std::fabs(lambda[k])));
+  // Selection sort; of equal values the later one comes first.
+  for (int i = 0; i < d; ++i) {
+    int u = i;
+    for (int j = i + 1; j < d; ++j)
+      if (lambda[j] <= lambda[u]) u = j;
+    if (u == i) continue;
+    std::swap(lambda[i], lambda[u]);
+    for (int m = 0; m < d; ++m) std::swap(vecteurs[i * d + m], vecteurs[u * d + m]);
+  }
+  std::copy(lambda, lambda + d, valeurs);
+
+  double beta = 1.0;
+  for (int i = 1; i < d; ++i) {
+    const double r = std::sqrt(lambda[i] / lambda[i - 1]);
+    beta *= i == 1 ? r : r * r;
+  }
+
+  // Interpolation error: S = Q diag(|lambda|) Q^T, Q's row k being
+  // eigenvector k, applied at the degree-2 points around the centroid.
+  double S[3][3] = {};
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j)
+      for (int k = 0; k < d; ++k) S[i][j] += vecteurs[i * d + k] * std::fabs(lambda[k]) * vecteurs[j * d + k];
+  double c[3] = {0.0, 0.0, 0.0};
+  for (int v = 0; v <= d; ++v)
+    for (int a = 0; a < d; ++a) c[a] += simplex->donneNoeud(v)[a];
+  for (int a = 0; a < d; ++a) c[a] /= d + 1;
+  double somme = 0.0;
+  for (int q = 0; q < regle->donneNbPoints(); ++q) {
+    const double* l = regle->donnePoint(q);
+    double y[3] = {0.0, 0.0, 0.0};
+    for (int v = 0; v <= d; ++v)
+      for (int a = 0; a < d; ++a) y[a] += l[v] * simplex->donneNoeud(v)[a];
+    for (int a = 0; a < d; ++a) y[a] -= c[a];
+    double terme = 0.0;
+    for (int m = 0; m < d; ++m) {
+      double z = 0.0;
+      for (int a = 0; a < d; ++a) z += S[m][a] * y[a];
+      terme += (z * y[m]) * (z * y[m]);
+    }
+    somme += regle->donnePoids(q) * terme;
+  }
+  *estimation = std::sqrt(somme);
+
+  const double a = metriques::mesureRegulier(d);
+  const double mesure = simplex->calculMesure(nullptr);
+  const double D = 2.0 / d * (d + 2);
+  const double g = 1.0 / (a * beta), f = 1.0 / D;
+  const double phi = (d + 4.0) / d * a * d * d * beta * lambda[d - 1] * lambda[d - 1];
+  *facteur = std::pow(1.0 / (mesure * g), f) * (mesure * g) * std::pow(phi, f);
+}
+
+// -- SsfRemaillageMiniEstimateur3D -------------------------------------------
+
+void SsfRemaillageMiniEstimateur3D::calcule()
+{
+  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const SimplexChampDefaut& valeurs = parametre(0);
+  const SimplexChampDefaut& vecteurs = parametre(1);
+  metriques::exigeComposantes(valeurs, d, false, nomClasse, 0);
+  metriques::exigeComposantes(vecteurs, d * d, true, nomClasse, 1);
+  const double p = parametre(2).getValeursNoeud(0)[0];
+  const double q = parametre(3).getValeursNoeud(0)[0];
+  double* M = solution(0, d * d).getValeursNoeud(0);
+  double* facteurRapport = solution(1).getValeursNoeud(0);
+  double* facteurTaille = solution(2).getValeursNoeud(0);
+  double* taille = solution(3).getValeursNoeud(0);
+
+  const double* l = valeurs.getValeursNoeud(0);
+  const double* v = vecteurs.getValeursNoeud(0);
+  double r[2] = {1.0, 1.0};
+  double beta = 1.0;
+  for (int i = 1; i < d; ++i) {
+    r[i - 1] = std::sqrt(l[i] / l[i - 1]);
+    beta *= i == 1 ? r[0] : r[1] * r[1];
+  }
+  const double D = 2.0 / d * (d + 2);
+  const double rho = std::pow(1.0 / q, D) * std::pow(p, D);
+  const double a = metriques::mesureRegulier(d);
+  const double mesure = simplex->calculMesure(nullptr);
+  const double g = 1.0 / (a * beta);
+  const double sigma = std::pow(3.0 * a * d * d * beta * l[d - 1] * l[d - 1] / (rho * mesure * g), 1.0 / D);
+  const double s = 1.0 / std::pow(sigma, 1.0 / d);
+  *facteurRapport = rho;
+  *facteurTaille = sigma;
+  *taille = s;
+
+  // M = sum of v_k v_k^T over the stretch of direction k.
+  double coefficient[3];
+  if (d == 3) {
+    coefficient[0] = 1.0 / (r[0] * r[1] * s);
+    coefficient[1] = 1.0 / (r[1] * s);
+    coefficient[2] = 1.0 / s;
+  } else {
+    coefficient[0] = 1.0 / (r[0] * s);
+    coefficient[1] = 1.0 / s;
+  }
+  std::fill(M, M + d * d, 0.0);
+  for (int k = 0; k < d; ++k)
+    for (int i = 0; i < d; ++i)
+      for (int j = 0; j < d; ++j) M[i * d + j] += coefficient[k] * v[k * d + i] * v[k * d + j];
+
+  if (mesure < 0.0) {
+    std::printf("!!!!!Attention, element retourne!!!!!\n");
+    double plusGrande = 0.0;
+    for (int k = 0; k < d; ++k) plusGrande = std::max(plusGrande, l[k]);
+    std::fill(M, M + d * d, 0.0);
+    for (int i = 0; i < d; ++i) M[i * d + i] = plusGrande;
+  }
+}
+
+// -- SsfMetriqueElementaire --------------------------------------------------
+
+SsfMetriqueElementaire::SsfMetriqueElementaire(Exemplaire e) : SimplexSolveurFonctionnelEnregistre(e) {}
+SsfMetriqueElementaire::SsfMetriqueElementaire() = default;
+SsfMetriqueElementaire::SsfMetriqueElementaire(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc) {}
+SsfMetriqueElementaire::~SsfMetriqueElementaire() = default;
+
+void SsfMetriqueElementaire::prepare(int d, int n)
+{
+  if (centre && centre->getDimension() == d && centre->getNbNoeuds() == n) return;
+  if (d < 1 || d > 3 || n != d + 1)
+    ErreurFatale("Erreur : le fonctionnel %s ne traite que les segments, triangles et tetraedres (dimension %d, %d "
+                 "noeuds)\n", nomClasse, d, n);
+  centre.reset(Simplex::creeSimplex(d, n));
+  reference.reset(Simplex::creeSimplex(d, n));
+  if (!centre || !reference)
+    ErreurFatale("Erreur : le fonctionnel %s : pas d'element de dimension %d a %d noeuds\n", nomClasse, d, n);
+
+  // The regular element of unit edge centred on the origin.
+  const double r3 = std::sqrt(3.0), r6 = std::sqrt(6.0), r2 = std::sqrt(2.0);
+  const double sommets[3][4][3] = {
+    {{-0.5}, {0.5}},
+    {{-0.5, -1.0 / (2.0 * r3)}, {0.5, -1.0 / (2.0 * r3)}, {0.0, 1.0 / r3}},
+    {{-0.5, -1.0 / (2.0 * r3), -1.0 / (2.0 * r6)},
+     {0.5, -1.0 / (2.0 * r3), -1.0 / (2.0 * r6)},
+     {0.0, 1.0 / r3, -1.0 / (2.0 * r6)},
+     {0.0, 0.0, r3 / (2.0 * r2)}},
+  };
+  for (int i = 0; i < n; ++i) std::copy(sommets[d - 1][i], sommets[d - 1][i] + d, reference->donneNoeud(i));
+  double r = 0.0;
+  for (int a = 0; a < d; ++a) r += reference->donneNoeud(0)[a] * reference->donneNoeud(0)[a];
+  rayon = std::sqrt(r);
+  reference->calculJacobien();
+  for (int i = 0; i < d; ++i) std::copy(reference->getLigneJacobien(i), reference->getLigneJacobien(i) + d,
+                                        jacobienReference + i * d);
+}
+
+void SsfMetriqueElementaire::calcule()
+{
+  const int d = simplex->getDimension(), n = simplex->getNbNoeuds();
+  double* resultat = solution(0, d * d).getValeursNoeud(0);
+  prepare(d, n);
+
+  double c[3] = {0.0, 0.0, 0.0};
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < d; ++a) c[a] += simplex->donneNoeud(i)[a];
+  for (int a = 0; a < d; ++a) c[a] /= n;
+  for (int i = 0; i < n; ++i)
+    for (int a = 0; a < d; ++a) centre->donneNoeud(i)[a] = simplex->donneNoeud(i)[a] - c[a];
+  centre->calculJacobienInverse();
+
+  // A = J_R J_C^-1 takes the element's edges onto the regular element's.
+  double A[3][3] = {};
+  for (int r = 0; r < d; ++r)
+    for (int s = 0; s < d; ++s)
+      for (int p = 0; p < d; ++p) A[r][s] += jacobienReference[r * d + p] * centre->getLigneGradient(p)[s];
+
+  // The upper triangle of A^T A, packed row by row, off-diagonal entries
+  // counted twice.
+  double m[6] = {};
+  for (int p = 0; p < d; ++p) {
+    int k = 0;
+    for (int r = 0; r < d; ++r)
+      for (int s = r; s < d; ++s, ++k) m[k] += s == r ? A[p][r] * A[p][r] : 2.0 * A[p][r] * A[p][s];
+  }
+  const double rayon2 = rayon * rayon;
+  for (double& x : m) x /= rayon2;
+  double B[9];
+  for (int r = 0, k = 0; r < d; ++r)
+    for (int s = r; s < d; ++s, ++k) {
+      if (s == r) B[r * d + r] = m[k];
+      else B[r * d + s] = B[s * d + r] = 0.5 * m[k];
+    }
+
+  double lambda[3];
+  if (!metriques::elementsPropres(d, B, lambda))
+    ErreurFatale("Erreur : le fonctionnel %s : la decomposition en elements propres n'a pas converge\n", nomClasse);
+  std::fill(resultat, resultat + d * d, 0.0);
+  const double inverse = 1.0 / rayon;
+  for (int k = 0; k < d; ++k) {
+    const double h = std::sqrt(std::fabs(lambda[k]) / (inverse * inverse));
+    for (int r = 0; r < d; ++r)
+      for (int s = 0; s < d; ++s) resultat[d * r + s] += h * B[k * d + r] * B[k * d + s];
+  }
+}
+
+} // namespace nuv
