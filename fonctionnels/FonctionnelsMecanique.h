@@ -17,8 +17,9 @@
 //       b (A D + D A) plus a times the closure term that "Fibres.Fermeture"
 //       names ("Lineaire", the default, or "Hybride"; "Quadratique", "ORT"
 //       and any other word print that they are not implemented and add
-//       nothing). Nothing at all unless "Fibres" is non-zero; "ViscoElastique"
-//       is read and not used.
+//       nothing), written inside the value of "Fibres": { Fibres= 1 {
+//       Fermeture= Hybride } }. Nothing at all unless "Fibres" is non-zero;
+//       "ViscoElastique" is read and not used.
 //   SsfEpsilonBarre            P1 velocity: sqrt(eps : eps).
 //   SsfProductionTurbulente    P1 velocity: 2 grad(u) : eps(u).
 //   SsfReactualisationEpsilon  strain, rate (c values each), factor:
