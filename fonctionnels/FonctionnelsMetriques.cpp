@@ -64,6 +64,72 @@ bool elementsPropres(int d, double* a, double* valeurs)
   return valeursPropresSymetriques(d, a, valeurs, true, travail, 3 * d - 1) == 0;
 }
 
+// The symmetric square root U of the symmetric positive d x d matrix B
+// (row by row) whose determinant's root is `racineDet`, into U. In 2D, U =
+// (B + sqrt(det B) I) / sqrt(tr B + 2 sqrt(det B)). In 3D, from the
+// invariants i1, i2, i3 of U (its eigenvalues being the roots of B's),
+// Cayley-Hamilton gives U^3 - i1 U^2 + i2 U - i3 I = 0 with U^2 = B, so
+// U = (B + i2 I)^-1 (i1 B + i3 I); B's eigenvalues come from the
+// trigonometric solution of its characteristic cubic.
+void racineSymetrique(int d, const double* B, double racineDet, double* U)
+{
+  if (d == 1) {
+    U[0] = std::sqrt(std::fabs(B[0]));
+    return;
+  }
+  if (d == 2) {
+    const double t = std::sqrt(B[0] + B[3] + 2.0 * racineDet);
+    U[0] = (B[0] + racineDet) / t;
+    U[1] = B[1] / t;
+    U[2] = B[2] / t;
+    U[3] = (B[3] + racineDet) / t;
+    return;
+  }
+  const double q = (B[0] + B[4] + B[8]) / 3.0;
+  const double horsDiagonale = B[1] * B[1] + B[2] * B[2] + B[5] * B[5];
+  const double ecart = (B[0] - q) * (B[0] - q) + (B[4] - q) * (B[4] - q) + (B[8] - q) * (B[8] - q) +
+                       2.0 * horsDiagonale;
+  const double p = std::sqrt(ecart / 6.0);
+  double lambda[3] = {q, q, q};
+  if (p > 0.0) {
+    // (B - q I) / p has eigenvalues 2 cos(phi + 2 pi k / 3).
+    double C[9];
+    for (int k = 0; k < 9; ++k) C[k] = (B[k] - (k % 4 == 0 ? q : 0.0)) / p;
+    const double r = 0.5 * (C[0] * (C[4] * C[8] - C[5] * C[7]) - C[1] * (C[3] * C[8] - C[5] * C[6]) +
+                            C[2] * (C[3] * C[7] - C[4] * C[6]));
+    const double phi = std::acos(std::min(1.0, std::max(-1.0, r))) / 3.0;
+    const double pi = 3.14159265358979323846;
+    lambda[0] = q + 2.0 * p * std::cos(phi);
+    lambda[2] = q + 2.0 * p * std::cos(phi + 2.0 * pi / 3.0);
+    lambda[1] = 3.0 * q - lambda[0] - lambda[2];
+  }
+  double mu[3];
+  for (int k = 0; k < 3; ++k) mu[k] = std::sqrt(std::fabs(lambda[k]));
+  const double i1 = mu[0] + mu[1] + mu[2];
+  const double i2 = mu[0] * mu[1] + mu[0] * mu[2] + mu[1] * mu[2];
+  const double i3 = racineDet;
+  // M = B + i2 I, positive; U = M^-1 (i1 B + i3 I), M^-1 by cofactors.
+  double M[9];
+  for (int k = 0; k < 9; ++k) M[k] = B[k] + (k % 4 == 0 ? i2 : 0.0);
+  double inverse[9];
+  inverse[0] = M[4] * M[8] - M[5] * M[7];
+  inverse[1] = M[2] * M[7] - M[1] * M[8];
+  inverse[2] = M[1] * M[5] - M[2] * M[4];
+  inverse[3] = M[5] * M[6] - M[3] * M[8];
+  inverse[4] = M[0] * M[8] - M[2] * M[6];
+  inverse[5] = M[2] * M[3] - M[0] * M[5];
+  inverse[6] = M[3] * M[7] - M[4] * M[6];
+  inverse[7] = M[1] * M[6] - M[0] * M[7];
+  inverse[8] = M[0] * M[4] - M[1] * M[3];
+  const double det = M[0] * inverse[0] + M[1] * inverse[3] + M[2] * inverse[6];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < 3; ++k) s += inverse[i * 3 + k] * (i1 * B[k * 3 + j] + (k == j ? i3 : 0.0));
+      U[i * 3 + j] = s / det;
+    }
+}
+
 } // namespace metriques
 } // namespace
 
@@ -306,7 +372,12 @@ void SsfRemaillageMiniEstimateur3D::calcule()
     beta *= i == 1 ? r[0] : r[1] * r[1];
   }
   const double D = 2.0 / d * (d + 2);
-  const double rho = std::pow(1.0 / q, D) * std::pow(p, D);
+  // p and q are most often the same at every element: their factor is kept.
+  if (!(p == pDernier && q == qDernier && d == dimensionDerniere)) {
+    rhoDernier = std::pow(1.0 / q, D) * std::pow(p, D);
+    pDernier = p, qDernier = q, dimensionDerniere = d;
+  }
+  const double rho = rhoDernier;
   const double a = metriques::mesureRegulier(d);
   const double mesure = simplex->calculMesure(nullptr);
   const double g = 1.0 / (a * beta);
@@ -372,6 +443,7 @@ void SsfMetriqueElementaire::prepare(int d, int n)
   double r = 0.0;
   for (int a = 0; a < d; ++a) r += reference->donneNoeud(0)[a] * reference->donneNoeud(0)[a];
   rayon = std::sqrt(r);
+  rayonPuissanceD = std::pow(rayon, d);
   reference->calculJacobien();
   for (int i = 0; i < d; ++i) std::copy(reference->getLigneJacobien(i), reference->getLigneJacobien(i) + d,
                                         jacobienReference + i * d);
@@ -414,16 +486,21 @@ void SsfMetriqueElementaire::calcule()
       else B[r * d + s] = B[s * d + r] = 0.5 * m[k];
     }
 
-  double lambda[3];
-  if (!metriques::elementsPropres(d, B, lambda))
-    ErreurFatale("Erreur : le fonctionnel %s : la decomposition en elements propres n'a pas converge\n", nomClasse);
-  std::fill(resultat, resultat + d * d, 0.0);
-  const double inverse = 1.0 / rayon;
-  for (int k = 0; k < d; ++k) {
-    const double h = std::sqrt(std::fabs(lambda[k]) / (inverse * inverse));
-    for (int r = 0; r < d; ++r)
-      for (int s = 0; s < d; ++s) resultat[d * r + s] += h * B[k * d + r] * B[k * d + s];
-  }
+  // rho sqrt(B) = sqrt(A^T A), the sum over the eigenpairs of B of
+  // rho sqrt(|lambda_k|) v_k v_k^T, in closed form: the loop runs on millions
+  // of elements and an eigen decomposition would cost most of it.
+  double detA = A[0][0];
+  if (d == 2) detA = A[0][0] * A[1][1] - A[0][1] * A[1][0];
+  if (d == 3)
+    detA = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+           A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+  metriques::racineSymetrique(d, B, std::fabs(detA) / rayonPuissanceD, resultat);
+  for (int k = 0; k < d * d; ++k) resultat[k] *= rayon;
+  // A flat element has no metric.
+  for (int k = 0; k < d * d; ++k)
+    if (!std::isfinite(resultat[k]))
+      ErreurFatale("Erreur : le fonctionnel %s : element degenere, de mesure %g\n", nomClasse,
+                   simplex->calculMesure(nullptr));
 }
 
 } // namespace nuv

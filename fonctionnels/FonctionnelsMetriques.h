@@ -31,11 +31,11 @@
 //       retourne!!!!!" and gets the largest of 0 and the eigenvalues times
 //       the identity.
 //   SsfMetriqueElementaire  no parameter -> solution 0: the symmetric
-//       square root of A^T A / rho^2, A the linear map that takes the
-//       element, moved to its centroid, onto the regular element of unit
-//       edge (rho its circumradius): the identity for that element, 1/2 of
-//       it for the element twice as large; its eigenvectors are the
-//       element's principal directions.
+//       square root of A^T A, A the linear map that takes the element,
+//       moved to its centroid, onto the regular element of unit edge: the
+//       identity for that element, 1/2 of it for the element twice as
+//       large; its eigenvectors are the element's principal directions. A
+//       flat element ends the run.
 //
 // The two estimators are for d = 2 and 3 (the regular element's measure a_d
 // and the exponent D = 2 (d + 2) / d). An eigen decomposition that does not
@@ -44,6 +44,7 @@
 
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 
+#include <cmath>
 #include <memory>
 
 // Their owned work objects are complete in the source only, where every
@@ -106,6 +107,12 @@ public:
   static constexpr const char* nomClasse = "SsfRemaillageMiniEstimateur3D";
   using SimplexSolveurFonctionnelEnregistre::SimplexSolveurFonctionnelEnregistre;
   void calcule() override;
+
+private:
+  // (p/q)^D of the last element's p, q and dimension (none at first: NaN
+  // never equals).
+  double pDernier = std::nan(""), qDernier = std::nan(""), rhoDernier = 0.0;
+  int dimensionDerniere = 0;
 };
 
 class SsfMetriqueElementaire : public SimplexSolveurFonctionnelEnregistre<SsfMetriqueElementaire>
@@ -121,11 +128,11 @@ public:
 private:
   // Made at the first element (again when its shape changes), so that the
   // loop allocates nothing per element: the element moved to its centroid,
-  // and the regular element with its Jacobian and circumradius.
+  // and the regular element with its Jacobian, circumradius rho and rho^d.
   void prepare(int d, int n);
   std::unique_ptr<Simplex> centre, reference;
   double jacobienReference[9] = {};
-  double rayon = 0.0;
+  double rayon = 0.0, rayonPuissanceD = 0.0;
 };
 
 } // namespace nuv

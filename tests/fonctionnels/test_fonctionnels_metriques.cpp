@@ -260,6 +260,80 @@ TEST(FonctionnelsMetriques, MetriqueElementaire)
   Ensemble m = cree(0, 1, 1);
   calcule(*f, *segment, {}, {m.get()});
   EXPECT_NEAR(m->getValeursNoeud(0)[0], 0.25, 1e-14);
+  // A flat element has no metric.
+  auto plat = element(2, 3, {0, 0, 1, 1, 2, 2});
+  Ensemble m2 = cree(0, 4, 1);
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      calcule(*f, *plat, {}, {m2.get()});
+    },
+    testing::ExitedWithCode(1), "Erreur : le fonctionnel SsfMetriqueElementaire : element degenere");
+}
+
+// The closed-form square root against the eigen decomposition, on elements
+// of every shape up to aspect ratios of a thousand.
+TEST(FonctionnelsMetriques, MetriqueElementaireContreDecomposition)
+{
+  auto f = fonctionnel("{ Type= SsfMetriqueElementaire }");
+  ASSERT_TRUE(f);
+  unsigned etat = 12345;
+  auto aleatoire = [&] {
+    etat = etat * 1103515245u + 12345u;
+    return static_cast<double>((etat >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int d : {2, 3})
+    for (int essai = 0; essai < 200; ++essai) {
+      // A random element, stretched along a random direction by up to 1000.
+      std::vector<double> x = transforme(regulier(d), d,
+                                         {std::pow(10.0, 3 * aleatoire()), 0.5 + aleatoire(), 0.5 + aleatoire()},
+                                         6.3 * aleatoire(), aleatoire() - 0.5);
+      for (double& v : x) v += 0.3 * (aleatoire() - 0.5);
+      auto s = element(d, d + 1, x);
+      Ensemble m = cree(0, d * d, 1);
+      calcule(*f, *s, {}, {m.get()});
+      // A = J_R J_K^-1, both from the edges from vertex 0.
+      const std::vector<double> r = regulier(d);
+      double JK[3][3] = {}, JR[3][3] = {};
+      for (int a = 0; a < d; ++a)
+        for (int k = 0; k < d; ++k) {
+          JK[a][k] = x[(k + 1) * d + a] - x[a];
+          JR[a][k] = r[(k + 1) * d + a] - r[a];
+        }
+      double inverse[3][3] = {};
+      if (d == 2) {
+        const double det = JK[0][0] * JK[1][1] - JK[0][1] * JK[1][0];
+        inverse[0][0] = JK[1][1] / det, inverse[0][1] = -JK[0][1] / det;
+        inverse[1][0] = -JK[1][0] / det, inverse[1][1] = JK[0][0] / det;
+      } else {
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            inverse[i][j] = JK[i1][j1] * JK[i2][j2] - JK[i1][j2] * JK[i2][j1];
+          }
+        const double det = JK[0][0] * inverse[0][0] + JK[0][1] * inverse[1][0] + JK[0][2] * inverse[2][0];
+        for (auto& ligne : inverse)
+          for (double& v : ligne) v /= det;
+      }
+      double A[3][3] = {};
+      for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j)
+          for (int k = 0; k < d; ++k) A[i][j] += JR[i][k] * inverse[k][j];
+      double C[9] = {};
+      for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j)
+          for (int k = 0; k < d; ++k) C[i * d + j] += A[k][i] * A[k][j];
+      double valeurs[3], travail[8];
+      ASSERT_EQ(valeursPropresSymetriques(d, C, valeurs, true, travail, 3 * d - 1), 0);
+      double U[9] = {}, plusGrand = 0.0;
+      for (int k = 0; k < d; ++k)
+        for (int i = 0; i < d; ++i)
+          for (int j = 0; j < d; ++j) U[i * d + j] += std::sqrt(std::fabs(valeurs[k])) * C[k * d + i] * C[k * d + j];
+      for (int k = 0; k < d * d; ++k) plusGrand = std::max(plusGrand, std::fabs(U[k]));
+      for (int k = 0; k < d * d; ++k)
+        ASSERT_NEAR(m->getValeursNoeud(0)[k], U[k], 1e-11 * plusGrand)
+          << "dimension " << d << ", element " << essai << ", entry " << k;
+    }
 }
 
 // The eigen decomposition reads a row-major array as LAPACK's column-major
