@@ -15,7 +15,7 @@
 namespace nuv {
 
 namespace {
-namespace geometrie {
+namespace ssfGeometrie {
 
 // The set holds the element's `noeuds` vertices of `composantes` values
 // each (an element set gives its one value at every vertex).
@@ -34,7 +34,7 @@ double distance3(const double* a, const double* b)
   return std::sqrt(s);
 }
 
-} // namespace geometrie
+} // namespace ssfGeometrie
 } // namespace
 
 SsfArete::SsfArete(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
@@ -76,8 +76,8 @@ void SsfCalculDistancePaires::calcule()
     ErreurFatale("Erreur : le fonctionnel %s ne traite que les tetraedres (dimension %d, %d noeuds)\n", nomClasse,
                  simplex->getDimension(), simplex->getNbNoeuds());
   solution(0).getValeursNoeud(0)[0] =
-    (geometrie::distance3(simplex->donneNoeud(0), simplex->donneNoeud(1)) +
-     geometrie::distance3(simplex->donneNoeud(2), simplex->donneNoeud(3))) /
+    (ssfGeometrie::distance3(simplex->donneNoeud(0), simplex->donneNoeud(1)) +
+     ssfGeometrie::distance3(simplex->donneNoeud(2), simplex->donneNoeud(3))) /
     2.0;
 }
 
@@ -91,8 +91,8 @@ void SsfVariationVolume::calcule()
     return;
   }
   if (c != 2 && c != 3) return;
-  geometrie::exigeSommets(Y, c + 1, c, nomClasse, 0);
-  geometrie::exigeSommets(Z, c + 1, c, nomClasse, 1);
+  ssfGeometrie::exigeSommets(Y, c + 1, c, nomClasse, 0);
+  ssfGeometrie::exigeSommets(Z, c + 1, c, nomClasse, 1);
   auto x = [](const SimplexChampDefaut& V, int j, int k) { return V.getValeursNoeud(j)[k] - V.getValeursNoeud(0)[k]; };
   double rapport;
   if (c == 2) {

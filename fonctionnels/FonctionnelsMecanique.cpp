@@ -16,7 +16,7 @@
 namespace nuv {
 
 namespace {
-namespace mecanique {
+namespace ssfMecanique {
 
 // At least `attendu` components (exactly, for a tensor the class reads as
 // a square).
@@ -71,7 +71,7 @@ double determinant(const double* A, int m)
   return A[0] * (A[4] * A[8] - A[5] * A[7]) - A[1] * (A[3] * A[8] - A[5] * A[6]) + A[2] * (A[3] * A[7] - A[4] * A[6]);
 }
 
-} // namespace mecanique
+} // namespace ssfMecanique
 } // namespace
 
 // -- Stresses -----------------------------------------------------------------
@@ -82,13 +82,13 @@ void SsfContraintesStokes::calcule()
   const SimplexChampDefaut& v = parametre(0);
   const SimplexChampDefaut& viscosite = parametre(1);
   const SimplexChampDefaut& pression = parametre(2);
-  mecanique::exigeComposantes(v, d, true, nomClasse, 0);
-  mecanique::exigeNoeuds(pression, n, nomClasse, 2);
+  ssfMecanique::exigeComposantes(v, d, true, nomClasse, 0);
+  ssfMecanique::exigeNoeuds(pression, n, nomClasse, 2);
   SimplexChampDefaut& s = solution(0, d * d);
-  mecanique::exigeDerivee(v.epsilon(simplex, &s), nomClasse);
-  const double pm = mecanique::moyenneNoeuds(pression, n);
+  ssfMecanique::exigeDerivee(v.epsilon(simplex, &s), nomClasse);
+  const double pm = ssfMecanique::moyenneNoeuds(pression, n);
   const double visc =
-    viscosite.getNbNoeuds() == n ? mecanique::moyenneNoeuds(viscosite, n) : mecanique::premiere(viscosite);
+    viscosite.getNbNoeuds() == n ? ssfMecanique::moyenneNoeuds(viscosite, n) : ssfMecanique::premiere(viscosite);
   double* sigma = s.getValeursNoeud(0);
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j) sigma[i * d + j] = 2.0 * visc * sigma[i * d + j] - (i == j ? pm : 0.0);
@@ -98,12 +98,12 @@ void SsfContraintesElasticite::calcule()
 {
   const int d = simplex->getDimension();
   const SimplexChampDefaut& u = parametre(0);
-  mecanique::exigeComposantes(u, d, true, nomClasse, 0);
-  const double E = mecanique::premiere(parametre(1)), nu = mecanique::premiere(parametre(2));
+  ssfMecanique::exigeComposantes(u, d, true, nomClasse, 0);
+  const double E = ssfMecanique::premiere(parametre(1)), nu = ssfMecanique::premiere(parametre(2));
   SimplexChampDefaut& s = solution(0, d * d);
   const double mu = E / (2.0 * (1.0 + nu));
   const double L = 2.0 * mu * ((d - 2.0) * nu + 1.0) / (static_cast<double>(d) * (1.0 - 2.0 * nu));
-  mecanique::exigeDerivee(u.epsilon(simplex, &s), nomClasse);
+  ssfMecanique::exigeDerivee(u.epsilon(simplex, &s), nomClasse);
   double* sigma = s.getValeursNoeud(0);
   double trace = 0.0;
   for (int i = 0; i < d; ++i) trace += sigma[i * d + i];
@@ -132,7 +132,7 @@ SsfExtraContrainte::SsfExtraContrainte(ManagerDeFichier* bloc) : SimplexSolveurF
 void SsfExtraContrainte::calcule()
 {
   if (fibres == 0) return;
-  const double a = mecanique::premiere(parametre(0)), b = mecanique::premiere(parametre(1));
+  const double a = ssfMecanique::premiere(parametre(0)), b = ssfMecanique::premiere(parametre(1));
   const SimplexChampDefaut& taux = parametre(2);
   const SimplexChampDefaut& orientation = parametre(3);
   const int n = taux.donneTailleBloc();
@@ -141,7 +141,7 @@ void SsfExtraContrainte::calcule()
   if (m < 1 || m > 3 || m * m != n)
     ErreurFatale("Erreur : le fonctionnel %s attend un tenseur de 1, 4 ou 9 composantes au champ parametre 2, il en a "
                  "%d\n", nomClasse, n);
-  mecanique::exigeComposantes(orientation, m * (m + 1) / 2, false, nomClasse, 3);
+  ssfMecanique::exigeComposantes(orientation, m * (m + 1) / 2, false, nomClasse, 3);
   const double* D = taux.getValeursNoeud(0);
   const double* a3 = orientation.getValeursNoeud(0);
   double A[9] = {};
@@ -198,7 +198,7 @@ void SsfExtraContrainte::fermetureORT(double, const double*, const double*, doub
 // m^m det(A): 0 for the isotropic orientation, 1 for aligned fibres.
 void SsfExtraContrainte::fermetureHybride(double x, const double* D, const double* A, double* T, int m)
 {
-  const double f = 1.0 - mecanique::puissanceEntiere(m, m) * mecanique::determinant(A, m);
+  const double f = 1.0 - ssfMecanique::puissanceEntiere(m, m) * ssfMecanique::determinant(A, m);
   double Z[9] = {};
   if (f != 1.0) {
     fermetureLineaire(x, D, A, Z, m);
@@ -229,18 +229,18 @@ void SsfEpsilonBarre::calcule()
     if (!gradientTravail || !travail)
       ErreurFatale("Erreur : le fonctionnel %s : pas de jeu de travail pour %d composantes\n", nomClasse, N);
   }
-  mecanique::exigeDerivee(u.normeEpsilon(simplex, &solution(0), gradientTravail.get(), travail.get()), nomClasse);
+  ssfMecanique::exigeDerivee(u.normeEpsilon(simplex, &solution(0), gradientTravail.get(), travail.get()), nomClasse);
 }
 
 void SsfProductionTurbulente::calcule()
 {
   const SimplexChampDefaut& u = parametre(0);
   const int d = simplex->getDimension();
-  mecanique::exigeComposantes(u, d, true, nomClasse, 0);
+  ssfMecanique::exigeComposantes(u, d, true, nomClasse, 0);
   const std::unique_ptr<SimplexChampDefaut> G(u.gradient(simplex, nullptr, nullptr));
   const std::unique_ptr<SimplexChampDefaut> E(u.epsilon(simplex, nullptr));
-  mecanique::exigeDerivee(G.get(), nomClasse);
-  mecanique::exigeDerivee(E.get(), nomClasse);
+  ssfMecanique::exigeDerivee(G.get(), nomClasse);
+  ssfMecanique::exigeDerivee(E.get(), nomClasse);
   double s = 0.0;
   for (int k = 0; k < d * d; ++k) s += G->getValeursNoeud(0)[k] * E->getValeursNoeud(0)[k];
   solution(0).getValeursNoeud(0)[0] = 2.0 * s;
@@ -251,19 +251,19 @@ void SsfReactualisationEpsilon::calcule()
   const SimplexChampDefaut& epsilon = parametre(0);
   const SimplexChampDefaut& taux = parametre(1);
   const int c = epsilon.donneTailleBloc();
-  mecanique::exigeComposantes(taux, c, false, nomClasse, 1);
-  const double facteur = mecanique::premiere(parametre(2));
+  ssfMecanique::exigeComposantes(taux, c, false, nomClasse, 1);
+  const double facteur = ssfMecanique::premiere(parametre(2));
   double* s = solution(0, c).getValeursNoeud(0);
   for (int i = 0; i < c; ++i) s[i] = epsilon.getValeursNoeud(0)[i] + facteur * taux.getValeursNoeud(0)[i];
 }
 
 void SsfEnergieCinetique::calcule()
 {
-  const double a = mecanique::premiere(parametre(0)), b = mecanique::premiere(parametre(1));
+  const double a = ssfMecanique::premiere(parametre(0)), b = ssfMecanique::premiere(parametre(1));
   const SimplexChampDefaut& u = parametre(2);
   const int c = u.getNbComposantes();
   // The element is the linear simplex of the vector's dimension: c + 1 nodes.
-  mecanique::exigeNoeuds(u, c + 1, nomClasse, 2);
+  ssfMecanique::exigeNoeuds(u, c + 1, nomClasse, 2);
   double energie = 0.0;
   for (int i = 0; i < c; ++i) {
     double moyenne = 0.0;
@@ -280,7 +280,7 @@ void SsfFermolisContrainteEquivalente::calcule()
 {
   const int d = simplex->getDimension();
   const SimplexChampDefaut& s = parametre(0);
-  mecanique::exigeComposantes(s, d * d, true, nomClasse, 0);
+  ssfMecanique::exigeComposantes(s, d * d, true, nomClasse, 0);
   double somme = 0.0;
   for (int k = 0; k < d * d; ++k) somme += s.getValeursNoeud(0)[k] * s.getValeursNoeud(0)[k];
   solution(0).getValeursNoeud(0)[0] = std::sqrt(1.5 * somme);
@@ -291,8 +291,8 @@ void SsfFermolisContraintes::calcule()
   const int d = simplex->getDimension();
   const SimplexChampDefaut& s = parametre(0);
   const SimplexChampDefaut& p = parametre(1);
-  mecanique::exigeComposantes(s, d * d, true, nomClasse, 0);
-  mecanique::exigeNoeuds(p, d + 1, nomClasse, 1);
+  ssfMecanique::exigeComposantes(s, d * d, true, nomClasse, 0);
+  ssfMecanique::exigeNoeuds(p, d + 1, nomClasse, 1);
   double moyenne = 0.0;
   for (int k = 0; k <= d; ++k) moyenne += p.getValeursNoeud(k)[0];
   moyenne /= d + 1;
@@ -307,9 +307,9 @@ void SsfFermolisTenseurTauxDeformation::calcule()
     ErreurFatale("Erreur : le fonctionnel %s ne traite que les tetraedres (dimension %d, %d noeuds)\n", nomClasse,
                  simplex->getDimension(), simplex->getNbNoeuds());
   const SimplexChampDefaut& v = parametre(0);
-  mecanique::exigeComposantes(v, 3, true, nomClasse, 0);
+  ssfMecanique::exigeComposantes(v, 3, true, nomClasse, 0);
   SimplexChampDefaut& s = solution(0, 9);
-  mecanique::exigeDerivee(v.gradient(simplex, &s, nullptr), nomClasse);
+  ssfMecanique::exigeDerivee(v.gradient(simplex, &s, nullptr), nomClasse);
   double g[9];
   std::copy(s.getValeursNoeud(0), s.getValeursNoeud(0) + 9, g);
   double* D = s.getValeursNoeud(0);

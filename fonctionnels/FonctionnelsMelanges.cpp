@@ -14,7 +14,7 @@
 namespace nuv {
 
 namespace {
-namespace melanges {
+namespace ssfMelanges {
 
 template <class T>
 void lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
@@ -35,16 +35,16 @@ void exigeForme(const SimplexChampDefaut& jeu, const SimplexChampDefaut& solutio
                  jeu.donneTailleBloc());
 }
 
-} // namespace melanges
+} // namespace ssfMelanges
 } // namespace
 
 SsfMelange2Champs::SsfMelange2Champs(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
 {
-  melanges::lireSiPresente(*bloc, "NbChampSolution", nbChampSolution);
-  melanges::lireSiPresente(*bloc, "NbChampParametre", nbChampParametre);
-  melanges::lireSiPresente(*bloc, "LoiMelange", loiMelange);
-  melanges::lireSiPresente(*bloc, "ParamLoiMelange", paramLoiMelange);
-  melanges::lireSiPresente(*bloc, "ValeurP0SiP1Nul", valeurP0SiP1Nul);
+  ssfMelanges::lireSiPresente(*bloc, "NbChampSolution", nbChampSolution);
+  ssfMelanges::lireSiPresente(*bloc, "NbChampParametre", nbChampParametre);
+  ssfMelanges::lireSiPresente(*bloc, "LoiMelange", loiMelange);
+  ssfMelanges::lireSiPresente(*bloc, "ParamLoiMelange", paramLoiMelange);
+  ssfMelanges::lireSiPresente(*bloc, "ValeurP0SiP1Nul", valeurP0SiP1Nul);
 }
 
 double SsfMelange2Champs::loi(double loi, double e, double g)
@@ -82,8 +82,8 @@ void SsfMelange2Champs::calcule()
     const SimplexChampDefaut& A = parametre(1 + 2 * i);
     const SimplexChampDefaut& B = parametre(2 + 2 * i);
     SimplexChampDefaut& s = solution(i);
-    melanges::exigeForme(A, s, nomClasse, 1 + 2 * i);
-    melanges::exigeForme(B, s, nomClasse, 2 + 2 * i);
+    ssfMelanges::exigeForme(A, s, nomClasse, 1 + 2 * i);
+    ssfMelanges::exigeForme(B, s, nomClasse, 2 + 2 * i);
     for (int k = 0; k < s.getNbNoeuds(); ++k)
       for (int c = 0; c < s.getNbComposantes(); ++c) {
         double g = 0.0;
@@ -102,9 +102,9 @@ void SsfMelange2Champs::calcule()
 
 void SsfAlpha::calcule()
 {
-  const double T = melanges::premiere(parametre(0)), precedente = melanges::premiere(parametre(1));
-  const double pas = melanges::premiere(parametre(2));
-  const double basse = melanges::premiere(parametre(3)), haute = melanges::premiere(parametre(4));
+  const double T = ssfMelanges::premiere(parametre(0)), precedente = ssfMelanges::premiere(parametre(1));
+  const double pas = ssfMelanges::premiere(parametre(2));
+  const double basse = ssfMelanges::premiere(parametre(3)), haute = ssfMelanges::premiere(parametre(4));
   double a = 0.0, r = 0.0;
   if (!(T <= haute)) {
     a = 0.0;
@@ -121,9 +121,9 @@ void SsfAlpha::calcule()
 
 void SsfCalculRhoSolide::calcule()
 {
-  const double f = melanges::premiere(parametre(0));
-  const double p1 = melanges::premiere(parametre(1)), p2 = melanges::premiere(parametre(2));
-  const double p3 = melanges::premiere(parametre(3)), p4 = melanges::premiere(parametre(4));
+  const double f = ssfMelanges::premiere(parametre(0));
+  const double p1 = ssfMelanges::premiere(parametre(1)), p2 = ssfMelanges::premiere(parametre(2));
+  const double p3 = ssfMelanges::premiere(parametre(3)), p4 = ssfMelanges::premiere(parametre(4));
   solution(0).getValeursNoeud(0)[0] = (1.0 - f) * p2 + f * p1;
   solution(1).getValeursNoeud(0)[0] = -(p2 - p1) * p3;
   solution(2).getValeursNoeud(0)[0] = p1 * p3 * p4;

@@ -18,7 +18,7 @@
 namespace nuv {
 
 namespace {
-namespace metriques {
+namespace ssfMetriques {
 
 // A value set must hold `attendu` components (at least, or exactly for a
 // tensor) for what the class reads: fewer would read past it.
@@ -130,18 +130,18 @@ void racineSymetrique(int d, const double* B, double racineDet, double* U)
     }
 }
 
-} // namespace metriques
+} // namespace ssfMetriques
 } // namespace
 
 // -- SsfTailleDeMailleEcoulement ---------------------------------------------
 
 void SsfTailleDeMailleEcoulement::calcule()
 {
-  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const int d = ssfMetriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
   const int n = d + 1;
   const SimplexChampDefaut& vitesse = parametre(0);
-  metriques::exigeComposantes(vitesse, d, false, nomClasse, 0);
-  metriques::exigeNoeuds(vitesse, n, nomClasse, 0);
+  ssfMetriques::exigeComposantes(vitesse, d, false, nomClasse, 0);
+  ssfMetriques::exigeNoeuds(vitesse, n, nomClasse, 0);
 
   double u[3] = {0.0, 0.0, 0.0};
   for (int k = 0; k < n; ++k)
@@ -266,9 +266,9 @@ void SsfMinimisationEstimateur3D::prepare(int d)
 
 void SsfMinimisationEstimateur3D::calcule()
 {
-  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const int d = ssfMetriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
   const SimplexChampDefaut& u = parametre(0);
-  metriques::exigeComposantes(u, d, true, nomClasse, 0);
+  ssfMetriques::exigeComposantes(u, d, true, nomClasse, 0);
   const double hMin = parametre(1).getValeursNoeud(0)[0];
   const double hMax = parametre(2).getValeursNoeud(0)[0];
   double* valeurs = solution(0, d).getValeursNoeud(0);
@@ -288,7 +288,7 @@ void SsfMinimisationEstimateur3D::calcule()
     }
 
   double lambda[3];
-  if (!metriques::elementsPropres(d, vecteurs, lambda)) {
+  if (!ssfMetriques::elementsPropres(d, vecteurs, lambda)) {
     std::fprintf(stderr, "Erreur dans le calcul des vecteurs propres: dans SsfMinimisationEstimateur3D \n");
     std::fflush(stderr);
     ErreurFatale("Erreur : le fonctionnel %s : la decomposition en elements propres n'a pas converge\n", nomClasse);
@@ -339,7 +339,7 @@ void SsfMinimisationEstimateur3D::calcule()
   }
   *estimation = std::sqrt(somme);
 
-  const double a = metriques::mesureRegulier(d);
+  const double a = ssfMetriques::mesureRegulier(d);
   const double mesure = simplex->calculMesure(nullptr);
   const double D = 2.0 / d * (d + 2);
   const double g = 1.0 / (a * beta), f = 1.0 / D;
@@ -351,11 +351,11 @@ void SsfMinimisationEstimateur3D::calcule()
 
 void SsfRemaillageMiniEstimateur3D::calcule()
 {
-  const int d = metriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
+  const int d = ssfMetriques::dimensionTriangleOuTetraedre(*simplex, nomClasse);
   const SimplexChampDefaut& valeurs = parametre(0);
   const SimplexChampDefaut& vecteurs = parametre(1);
-  metriques::exigeComposantes(valeurs, d, false, nomClasse, 0);
-  metriques::exigeComposantes(vecteurs, d * d, true, nomClasse, 1);
+  ssfMetriques::exigeComposantes(valeurs, d, false, nomClasse, 0);
+  ssfMetriques::exigeComposantes(vecteurs, d * d, true, nomClasse, 1);
   const double p = parametre(2).getValeursNoeud(0)[0];
   const double q = parametre(3).getValeursNoeud(0)[0];
   double* M = solution(0, d * d).getValeursNoeud(0);
@@ -378,7 +378,7 @@ void SsfRemaillageMiniEstimateur3D::calcule()
     pDernier = p, qDernier = q, dimensionDerniere = d;
   }
   const double rho = rhoDernier;
-  const double a = metriques::mesureRegulier(d);
+  const double a = ssfMetriques::mesureRegulier(d);
   const double mesure = simplex->calculMesure(nullptr);
   const double g = 1.0 / (a * beta);
   const double sigma = std::pow(3.0 * a * d * d * beta * l[d - 1] * l[d - 1] / (rho * mesure * g), 1.0 / D);
@@ -494,7 +494,7 @@ void SsfMetriqueElementaire::calcule()
   if (d == 3)
     detA = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
            A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
-  metriques::racineSymetrique(d, B, std::fabs(detA) / rayonPuissanceD, resultat);
+  ssfMetriques::racineSymetrique(d, B, std::fabs(detA) / rayonPuissanceD, resultat);
   for (int k = 0; k < d * d; ++k) resultat[k] *= rayon;
   // A flat element has no metric.
   for (int k = 0; k < d * d; ++k)

@@ -331,7 +331,7 @@ TEST(FonctionnelsMetriques, MetriqueElementaireContreDecomposition)
           for (int j = 0; j < d; ++j) U[i * d + j] += std::sqrt(std::fabs(valeurs[k])) * C[k * d + i] * C[k * d + j];
       for (int k = 0; k < d * d; ++k) plusGrand = std::max(plusGrand, std::fabs(U[k]));
       for (int k = 0; k < d * d; ++k)
-        ASSERT_NEAR(m->getValeursNoeud(0)[k], U[k], 1e-11 * plusGrand)
+        ASSERT_NEAR(m->getValeursNoeud(0)[k], U[k], 1e-12 * plusGrand)
           << "dimension " << d << ", element " << essai << ", entry " << k;
     }
 }
