@@ -1,6 +1,8 @@
-// The metric items through the sweep driver over the element fields of the
-// n^3 unit cube (6 n^3 tetrahedra, about 10^6 for the default n = 55):
-// ISIntersectionMetrique (3D, method 3: simultaneous reduction of two
+// The metric items through the sweep driver and the metric functionals
+// through the element-loop driver, over the element fields of the n^3 unit
+// cube (6 n^3 tetrahedra, about 10^6 for the default n = 55).
+//
+// Items: ISIntersectionMetrique (3D, method 3: simultaneous reduction of two
 // non-coaxial metrics) and ISMetriqueDistance (a 3D normal, six scalars).
 // Prints, per item, entries per second per process (best of the runs, wall
 // and processor time of the main thread) and the heap allocations per entry
@@ -8,12 +10,22 @@
 // core) and the yardstick of the same run: LAPACK's symmetric eigensolver
 // alone on one 3 x 3 matrix per entry, the floor of method 3.
 //
+// Functionals: one row of the table `casFonctionnels` per functional, each
+// timed by `boucleFonctionnel` (the driver's loop over every own volume
+// element, element fields in and out) against the same loop with SsfVolume
+// in the same run: over one solution field, and over the functional's own
+// fields (the driver's field traffic without the functional's work). Prints,
+// per functional, elements per second per process, its time over both
+// (goal: 4 at most) and the heap allocations per element.
+//
 //   mpirun -np P bench_metriques [N [runs]]
 
 #include "CompteAllocations.h"
 #include "OutilsBench.h"
 
 #include "champs/parallele/Champ_Par.h"
+#include "fonctionnels/SimplexSolveurFonctionnel.h"
+#include "fonctionnels/SolveurFonctionnel.h"
 #include "modeles/particulaire/ItemSolveur.h"
 #include "modeles/particulaire/SolveurParticulaire.h"
 #include "utilitaires/Lapack.h"
@@ -68,6 +80,60 @@ void lignes(const char* nom, const Mesure& m, double entreesParProcessus, double
   const double allocs = reduit(static_cast<double>(m.allocations), MPI_MAX);
   ligne((std::string(nom) + "_allocations_par_balayage").c_str(), allocs, "");
   ligne((std::string(nom) + "_allocations_par_entree").c_str(), allocs / (entreesTotales / nbProcessus()), "");
+}
+
+// The element loop of functional `type` over the own volume elements, `runs`
+// times, the best of them kept.
+Mesure boucleFonctionnel(const char* type, Partitionnement& p, const std::vector<Champ_Par*>& parametres,
+                         const std::vector<Champ_Par*>& solutions, int runs)
+{
+  nuv::SimplexSolveurFonctionnel* prototype = nuv::registreSimplexSolveursFonctionnels().trouve(type);
+  if (!prototype) arrete(std::string("fonctionnel inconnu ") + type);
+  std::unique_ptr<nuv::SimplexSolveurFonctionnel> f(prototype->Clone());
+  SolveurFonctionnel driver(f.get());
+  driver.setPartitionnement(&p);
+  driver.setTypeBoucle(SolveurFonctionnel::ElementsVolume);
+  driver.setBornes(0, static_cast<unsigned>(p.donneMaillage()->nbElementsLocaux()));
+  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
+  driver.setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
+  Mesure m;
+  for (int r = 0; r < runs; ++r) {
+    MPI_Barrier(essai::communicateur());
+    const unsigned long long avant = allocations;
+    const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
+    double temps = 0.0;
+    driver.resoudre(temps);
+    const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
+    m.allocations = allocations - avant;
+    m.mur = std::min(m.mur, mur);
+    m.cpu = std::min(m.cpu, cpu);
+  }
+  return m;
+}
+
+// One functional of the table: its name in the output, its registered type
+// and the fields its loop reads and writes.
+struct CasFonctionnel
+{
+  const char* nom;
+  const char* type;
+  std::vector<Champ_Par*> parametres, solutions;
+};
+
+// The rates of a functional's loop, against the SsfVolume loop over one
+// field (`reference`) and against the SsfVolume loop over the functional's
+// own fields (`memesChamps`: the driver's traffic of those fields alone).
+void lignesFonctionnel(const char* nom, const Mesure& m, const Mesure& reference, const Mesure& memesChamps,
+                       double elementsParProcessus)
+{
+  const std::string n(nom);
+  ligne((n + "_elements_par_s_par_processus").c_str(), elementsParProcessus / m.mur, "elements/s");
+  ligne((n + "_sur_ssf_volume").c_str(), m.mur / reference.mur, "");
+  ligne((n + "_sur_ssf_volume_cpu").c_str(), m.cpu / reference.cpu, "");
+  ligne((n + "_sur_ssf_volume_memes_champs").c_str(), m.mur / memesChamps.mur, "");
+  ligne((n + "_sur_ssf_volume_memes_champs_cpu").c_str(), m.cpu / memesChamps.cpu, "");
+  const double allocs = reduit(static_cast<double>(m.allocations), MPI_MAX);
+  ligne((n + "_allocations_par_element").c_str(), allocs / elementsParProcessus, "");
 }
 
 } // namespace
@@ -149,6 +215,40 @@ int main(int argc, char** argv)
     }
     ligne("dsyev_seul_entrees_par_s_par_processus", entrees / meilleur, "entrees/s");
     if (!(somme > 0.0)) ligne("dsyev_somme", somme, "");
+
+    // Functionals. Sorted eigenvalues 1, 4, 49 along the rows of the turned
+    // frame above (orthonormal), scalars p and q.
+    auto valeurs = champ("P0_Vecteur_Par", "Valeurs", 3), vecteurs = champ("P0_Tenseur_Par", "Vecteurs", 9);
+    auto p0 = champ("P0C_Scalaire_Par", "P", 1), q0 = champ("P0C_Scalaire_Par", "Q", 1);
+    *p0->getAdresseValeur(0, 0) = 1.0, *q0->getAdresseValeur(0, 0) = 2.0;
+    for (int e = debutE; e < finE; ++e) {
+      const double a = 0.001 * e, c = std::cos(a), s = std::sin(a);
+      const double tourne[9] = {c, -s, 0, s * c, c * c, -s, s * s, c * s, c};
+      std::copy(tourne, tourne + 9, vecteurs->getAdresseValeur(e, 0));
+      double* l = valeurs->getAdresseValeur(e, 0);
+      l[0] = 1.0, l[1] = 4.0, l[2] = 49.0;
+    }
+    auto volume = champ("P0_Scalaire_Par", "Volume", 1), metrique = champ("P0_Tenseur_Par", "Metrique", 9);
+    auto rho = champ("P0_Scalaire_Par", "Rho", 1), sigma = champ("P0_Scalaire_Par", "Sigma", 1);
+    auto taille = champ("P0_Scalaire_Par", "Taille", 1);
+    const std::vector<CasFonctionnel> casFonctionnels = {
+      {"ssf_metrique_elementaire", "SsfMetriqueElementaire", {}, {metrique.get()}},
+      {"ssf_remaillage_mini_estimateur", "SsfRemaillageMiniEstimateur3D",
+       {valeurs.get(), vecteurs.get(), p0.get(), q0.get()}, {metrique.get(), rho.get(), sigma.get(), taille.get()}},
+    };
+    ligne("objectif_sur_ssf_volume_max", 4, "");
+    const Mesure reference = boucleFonctionnel("SsfVolume", *p, {}, {volume.get()}, runs);
+    // Every tetrahedron of the cube is positively oriented, so that no
+    // element is reported reversed.
+    double negatifs = 0.0;
+    for (int e = debutE; e < finE; ++e) negatifs += *volume->getAdresseValeur(e, 0) <= 0.0;
+    if (reduit(negatifs, MPI_SUM) > 0.0) arrete("le cube a des elements d'orientation negative");
+    lignesFonctionnel("ssf_volume", reference, reference, reference, entrees);
+    for (const CasFonctionnel& c : casFonctionnels) {
+      const Mesure memesChamps = boucleFonctionnel("SsfVolume", *p, c.parametres, c.solutions, runs);
+      lignesFonctionnel(c.nom, boucleFonctionnel(c.type, *p, c.parametres, c.solutions, runs), reference, memesChamps,
+                        entrees);
+    }
     termineMesure(debut, dossier);
     return 0;
   });

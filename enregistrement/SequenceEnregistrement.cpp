@@ -45,10 +45,14 @@
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
-#include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/FonctionnelsGeometres.h"
+#include "fonctionnels/FonctionnelsGeometrie.h"
 #include "fonctionnels/FonctionnelsLevelSet.h"
+#include "fonctionnels/FonctionnelsMecanique.h"
 #include "fonctionnels/FonctionnelsMelange.h"
+#include "fonctionnels/FonctionnelsMelanges.h"
+#include "fonctionnels/FonctionnelsMetriques.h"
+#include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/FonctionnelsTensionSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleLissageP0P1.h"
@@ -170,19 +174,41 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfVorticite>();
   nuv::enregistreFonctionnel<nuv::SsfVolume>();
   nuv::enregistreFonctionnel<nuv::SsfDebit>();
+  nuv::enregistreFonctionnel<nuv::SsfAlpha>();
+  nuv::enregistreFonctionnel<nuv::SsfTailleDeMailleEcoulement>();
   nuv::enregistreFonctionnel<nuv::SsfTest>();
+  nuv::enregistreFonctionnel<nuv::SsfCritere>();
   nuv::enregistreFonctionnel<nuv::SsfIntegre>();
   nuv::enregistreFonctionnel<nuv::SsfGradient>();
   nuv::enregistreFonctionnel<nuv::SsfDivergence>();
+  nuv::enregistreFonctionnel<nuv::SsfMelange2Champs>();
+  nuv::enregistreFonctionnel<nuv::SsfContraintesStokes>();
+  nuv::enregistreFonctionnel<nuv::SsfContraintesElasticite>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculRhoSolide>();
   nuv::enregistreFonctionnel<nuv::SsfInitLevelSet>();
   nuv::enregistreFonctionnel<nuv::SsfGeometreParFace>();
   nuv::enregistreFonctionnel<nuv::SsfP1P0>();
-  // Level sets: property mixing, iso-values, sides and cuts, surface tension.
+  nuv::enregistreFonctionnel<nuv::SsfEpsilonBarre>();
+  nuv::enregistreFonctionnel<nuv::SsfMetriqueElementaire>();
+  nuv::enregistreFonctionnel<nuv::SsfCoordBarycentre>();
+  nuv::enregistreFonctionnel<nuv::SsfArete>();
+  nuv::enregistreFonctionnel<nuv::SsfBrouillon>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculDistancePaires>();
+  nuv::enregistreFonctionnel<nuv::SsfExtraContrainte>();
   nuv::enregistreFonctionnel<nuv::SsfInterpoleSurChamp>();
   nuv::enregistreFonctionnel<nuv::SsfMelangeProprieteThermique>();
+  nuv::enregistreFonctionnel<nuv::SsfProductionTurbulente>();
+  nuv::enregistreFonctionnel<nuv::SsfMinimisationEstimateur3D>();
+  nuv::enregistreFonctionnel<nuv::SsfRemaillageMiniEstimateur3D>();
+  nuv::enregistreFonctionnel<nuv::SsfVariationVolume>();
+  nuv::enregistreFonctionnel<nuv::SsfReactualisationEpsilon>();
+  nuv::enregistreFonctionnel<nuv::SsfEnergieCinetique>();
   nuv::enregistreFonctionnel<nuv::SsfSurfaceLevelSet>();
   nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSet>();
   nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSetRy>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisContrainteEquivalente>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisContraintes>();
+  nuv::enregistreFonctionnel<nuv::SsfFermolisTenseurTauxDeformation>();
   nuv::enregistreFonctionnel<nuv::SsfIsoVolume>();
   nuv::enregistreFonctionnel<nuv::SsfLaPlaceCSF>();
   nuv::enregistreFonctionnel<nuv::SsfLaPlaceSLR>();

@@ -265,6 +265,41 @@ void Simplex::calculMesureMetriqueValeurs(const double* metrique, int nbComposan
   mesureMetrique = facteur * mesure;
 }
 
+namespace {
+
+// x^n for n >= 0, by repeated products as the quality's integer powers are.
+double puissanceEntiere(double x, int n)
+{
+  double p = 1.0;
+  for (int k = 0; k < n; ++k) p *= x;
+  return p;
+}
+
+}  // namespace
+
+void Simplex::calculNormalisation()
+{
+  const int dimensionElement = nbNoeuds - 1;
+  double factorielle = 1.0;
+  for (int k = 2; k <= dimensionElement; ++k) factorielle *= k;
+  constanteQualiteMetrique =
+    factorielle * std::pow(2.0, 0.5 * dimensionElement) / std::sqrt(static_cast<double>(nbNoeuds));
+}
+
+void Simplex::calculCritere()
+{
+  const int dimensionElement = nbNoeuds - 1;
+  const double L = tailleMetrique;
+  const double Ld = puissanceEntiere(L, dimensionElement);
+  const double q = constanteQualiteMetrique * mesureMetrique / Ld;
+  qualiteMetrique = q;
+  // Too long or too short edges bound the quality by min(L, 1/L)^de.
+  double a = L > 1.0 ? 1.0 / L : L;
+  const double b = Ld > 1.0 ? 1.0 / Ld : Ld;
+  if (b < a) a = b;
+  if (q > a) qualiteMetrique = a;
+}
+
 // One prototype per class, built on the first call and kept for the process.
 void enregistreSimplex1D() { static Simplex1D prototype(exemplaire); }
 void enregistreSimplex1D2d() { static Simplex1D2d prototype(exemplaire); }

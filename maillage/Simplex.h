@@ -64,6 +64,9 @@ public:
   // Row j of the inverse Jacobian: the gradient of the shape function of
   // node j + 1 (node 0's is minus the sum of the rows).
   const double* getLigneGradient(int j) const { return jacobienInverse + j * dimension; }
+  // Row j of the Jacobian (calculJacobien): entry k is coordinate j of the
+  // edge vector from node 0 to node k + 1.
+  const double* getLigneJacobien(int j) const { return jacobien + j * dimension; }
   const double* getNormaleFace(int j) const { return normales + j * dimension; }
 
   // Edge lengths over all node pairs: 0 the smallest, 1 the mean, 2 the largest.
@@ -105,6 +108,17 @@ public:
     calculMesureMetriqueValeurs(metrique->getValeursNoeud(0), n, n == 1 ? 0.0 : metrique->determinant(),
                                 estTenseur);
   }
+
+  // The inverse of the measure of the regular element of unit edges,
+  // de! 2^(de/2) / sqrt(nbNoeuds) with de = nbNoeuds - 1 the element's own
+  // dimension, into constanteQualiteMetrique.
+  void calculNormalisation();
+  // From tailleMetrique L and mesureMetrique V (computed first in the same
+  // metric), the quality min(q, min(L, 1/L)^de) with q =
+  // constanteQualiteMetrique V / L^de, into qualiteMetrique: 1 for a regular
+  // element of unit edges in the metric, less for a distorted one and for
+  // one too large or too small for the metric.
+  void calculCritere();
 
   // Shape quality in a metric and its normalisation constant, written and read
   // by the element criterion.
