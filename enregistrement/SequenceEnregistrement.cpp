@@ -44,7 +44,11 @@
 #include "entreesortie/SortieVtuB.h"
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
+#include "fonctionnels/FonctionnelsComposantes.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+#include "fonctionnels/FonctionnelsFaces.h"
+#include "fonctionnels/FonctionnelsMaTC.h"
+#include "fonctionnels/FonctionnelsSystemes.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "geometrie/ISDDL.h"
@@ -163,6 +167,29 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfGradient>();
   nuv::enregistreFonctionnel<nuv::SsfDivergence>();
   nuv::enregistreFonctionnel<nuv::SsfP1P0>();
+  // Boundary faces, rigid-motion and ellipse systems, face measures,
+  // component transfers, patch assembly and edge metrics, at their places
+  // in the catalogue.
+  nuv::enregistreFonctionnel<nuv::SsfNombreSommetDsGeo>();
+  nuv::enregistreFonctionnel<nuv::SsfSommePond>();
+  nuv::enregistreFonctionnel<nuv::SsfNormalesZEL>();
+  nuv::enregistreFonctionnel<nuv::SsfSystemeMvtRigide>();
+  nuv::enregistreFonctionnel<nuv::SsfSystemeEllipse>();
+  nuv::enregistreFonctionnel<nuv::SsfForceDeContact>();
+  nuv::enregistreFonctionnel<nuv::SsfP1P0Surface>();
+  nuv::enregistreFonctionnel<nuv::SsfBarycentrageSurfacique>();
+  nuv::enregistreFonctionnel<nuv::SsfBarycentrageArrete3D>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculArreteOuverte>();
+  nuv::enregistreFonctionnel<nuv::SsfMinEltP1>();
+  nuv::enregistreFonctionnel<nuv::SsfDragLift>();
+  nuv::enregistreFonctionnel<nuv::SsfDiametre>();
+  nuv::enregistreFonctionnel<nuv::SsfDiametreMin>();
+  nuv::enregistreFonctionnel<nuv::SsfNormale>();
+  nuv::enregistreFonctionnel<nuv::SsfSurfaceFaceFrontiere>();
+  nuv::enregistreFonctionnel<nuv::SsfAffecteComposante>();
+  nuv::enregistreFonctionnel<nuv::SsfAffecteComposanteInverse>();
+  nuv::enregistreFonctionnel<nuv::SsfSprAssemblage>();
+  nuv::enregistreFonctionnel<nuv::SsfMaTC>();
   // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
   enregistreSolveurNonLineaire();
@@ -332,6 +359,9 @@ void enregistreExemplaires()
   enregistreCourbeTabuleeMulti();
   enregistreCourbeTabN();
   enregistreCourbeTabulee();
+  // The quadrature-point sampling functional, in the later run of
+  // functionals (after the surface derivatives).
+  nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
