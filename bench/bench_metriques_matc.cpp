@@ -19,6 +19,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 #include "fonctionnels/SolveurFonctionnel.h"
+#include "utilitaires/Drapeaux.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,11 @@ std::unique_ptr<nuv::SimplexSolveurFonctionnel> fonctionnel(const std::string& d
 {
   const std::string fichier = dossier + "/" + nom + ".kwd";
   std::ofstream(fichier) << "{ F= " << cles << " }\n";
+  // No loading line among the figures.
+  const int verbeux = modeVerbeuxDonnees;
+  modeVerbeuxDonnees = 0;
   ManagerDeFichier donnees(fichier);
+  modeVerbeuxDonnees = verbeux;
   std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("F")));
   std::unique_ptr<nuv::SimplexSolveurFonctionnel> f(
     nuv::SimplexSolveurFonctionnel::creeSimplexSolveurFonctionnel(bloc.get()));
@@ -54,36 +59,42 @@ std::unique_ptr<nuv::SimplexSolveurFonctionnel> fonctionnel(const std::string& d
   return f;
 }
 
-// The driver's loop of `f` over the own volume elements, `runs` times.
-Mesure boucle(nuv::SimplexSolveurFonctionnel& f, Partitionnement& p, std::vector<Champ_Par*> parametres,
-              std::vector<Champ_Par*> solutions, int runs)
-{
-  SolveurFonctionnel driver(&f);
-  driver.setPartitionnement(&p);
-  driver.setBornes(0, static_cast<unsigned>(p.donneMaillage()->nbElementsLocaux()));
-  driver.setTypeBoucle(SolveurFonctionnel::ElementsVolume);
-  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
-  driver.setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
+// One functional's loop through the driver over the own volume elements.
+struct Boucle {
+  std::unique_ptr<nuv::SimplexSolveurFonctionnel> f;
+  std::vector<Champ_Par*> parametres, solutions;
+  std::unique_ptr<SolveurFonctionnel> driver;
   Mesure m;
-  for (int r = 0; r < runs; ++r) {
+
+  void prepare(Partitionnement& p)
+  {
+    driver = std::make_unique<SolveurFonctionnel>(f.get());
+    driver->setPartitionnement(&p);
+    driver->setBornes(0, static_cast<unsigned>(p.donneMaillage()->nbElementsLocaux()));
+    driver->setTypeBoucle(SolveurFonctionnel::ElementsVolume);
+    driver->setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
+    driver->setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
+  }
+  void mesure()
+  {
     MPI_Barrier(essai::communicateur());
     const unsigned long long avant = allocations;
     const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
     double temps = 0.0;
-    driver.resoudre(temps);
+    driver->resoudre(temps);
     const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
     m.allocations = allocations - avant;
     m.mur = std::min(m.mur, mur);
     m.cpu = std::min(m.cpu, cpu);
   }
-  return m;
-}
+};
 
 void lignes(const std::string& nom, const Mesure& m, const Mesure& reference, double elements)
 {
   ligne((nom + "_elements_par_s_par_processus").c_str(), elements / m.mur, "elements/s");
   ligne((nom + "_elements_par_s_cpu").c_str(), elements / m.cpu, "elements/s");
   ligne((nom + "_rapport_a_ssfvolume").c_str(), m.mur / reference.mur, "");
+  ligne((nom + "_rapport_a_ssfvolume_cpu").c_str(), m.cpu / reference.cpu, "");
   const double allocs = reduit(static_cast<double>(m.allocations), MPI_MAX);
   ligne((nom + "_allocations_par_boucle").c_str(), allocs, "");
   ligne((nom + "_allocations_par_element").c_str(), elements > 0 ? allocs / elements : 0.0, "");
@@ -117,7 +128,7 @@ double ecartGradient(const Champ_Par& A, const Champ_Par& B, const double* gradi
 int main(int argc, char** argv)
 {
   const int n = argc > 1 ? std::atoi(argv[1]) : 55;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
   return executeBench([&] {
     if (!tailleEtEssaisValides(n, runs)) return 1;
     const double debut = MPI_Wtime();
@@ -149,24 +160,30 @@ int main(int argc, char** argv)
     *beta->getAdresseValeur(0, 0) = 0.01;
 
     const double elements = p->donneMaillage()->nbElementsLocaux();
+
+    Boucle volume{fonctionnel(blocs, "volume", "{ Type= SsfVolume } { NbChampSolution= 1 }"), {}, {V.get()}};
+    Boucle passe1{fonctionnel(blocs, "passe1",
+                              "{ Type= SsfMaTC } { Passe= 1 } { NbChampSolution= 2 }\n"
+                              "  { OperationsP1= { NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } }"),
+                  {u.get()}, {B.get(), A.get()}};
+    Boucle passe2{fonctionnel(blocs, "passe2",
+                              "{ Type= SsfMaTC } { Passe= 2 } { NbChampSolution= 3 }\n"
+                              "  { OperationsP1= { NbChampsP1= 1 } { Numero= 1 } { Operateur= += } }"),
+                  {G.get(), beta.get()}, {E.get(), I.get(), W.get()}};
     ligne("tetraedres", static_cast<double>(nbTetraedres), "");
     ligne("processus", nbProcessus(), "");
     ligne("objectif_rapport_a_ssfvolume", 5, "");
-
-    auto volume = fonctionnel(blocs, "volume", "{ Type= SsfVolume } { NbChampSolution= 1 }");
-    auto passe1 = fonctionnel(blocs, "passe1",
-                              "{ Type= SsfMaTC } { Passe= 1 } { NbChampSolution= 2 }\n"
-                              "  { OperationsP1= { NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } }");
-    auto passe2 = fonctionnel(blocs, "passe2",
-                              "{ Type= SsfMaTC } { Passe= 2 } { NbChampSolution= 3 }\n"
-                              "  { OperationsP1= { NbChampsP1= 1 } { Numero= 1 } { Operateur= += } }");
-    const Mesure reference = boucle(*volume, *p, {}, {V.get()}, runs);
-    ligne("ssfvolume_elements_par_s_par_processus", elements / reference.mur, "elements/s");
-    ligne("ssfvolume_allocations_par_boucle", reduit(static_cast<double>(reference.allocations), MPI_MAX), "");
-    lignes("matc_passe1", boucle(*passe1, *p, {u.get()}, {B.get(), A.get()}, runs), reference, elements);
+    // The three loops in turn at every run, so that a change in the
+    // machine's load reaches them alike; the best run of each counts.
+    for (Boucle* b : {&volume, &passe1, &passe2}) b->prepare(*p);
+    for (int r = 0; r < runs; ++r)
+      for (Boucle* b : {&volume, &passe1, &passe2}) b->mesure();
+    ligne("ssfvolume_elements_par_s_par_processus", elements / volume.m.mur, "elements/s");
+    ligne("ssfvolume_elements_par_s_cpu", elements / volume.m.cpu, "elements/s");
+    ligne("ssfvolume_allocations_par_boucle", reduit(static_cast<double>(volume.m.allocations), MPI_MAX), "");
+    lignes("matc_passe1", passe1.m, volume.m, elements);
     ligne("matc_passe1_ecart_gradient", ecartGradient(*A, *B, gradient), "");
-    lignes("matc_passe2", boucle(*passe2, *p, {G.get(), beta.get()}, {E.get(), I.get(), W.get()}, runs), reference,
-           elements);
+    lignes("matc_passe2", passe2.m, volume.m, elements);
     std::filesystem::remove_all(blocs);
     termineMesure(debut, dossier);
     return 0;

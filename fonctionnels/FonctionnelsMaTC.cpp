@@ -32,6 +32,37 @@ Noeuds noeuds(const SimplexChampDefaut& jeu)
 // Single values (reals given as fields) are component 0 of node 0.
 double valeur(const SimplexChampDefaut& jeu) { return jeu.getValeursNoeud(0)[0]; }
 
+// B_i = sum over j of (u_j - u_i) dx^T (n rows of D) and, when A is given,
+// A_i = sum of dx dx^T (symmetric, made from its upper half), for the M
+// vertices; node j of u at u + j pas. Written, not added.
+template <int D, class Aretes>
+void sommesAretes(const Aretes& aretes, int M, const double* u, int pas, int n, SimplexChampDefaut& S0,
+                  SimplexChampDefaut* S1)
+{
+  for (int i = 0; i < M; ++i) {
+    double* B = S0.getValeursNoeud(i);
+    for (int e = 0; e < D * n; ++e) B[e] = 0.0;
+    const double* ui = u + i * pas;
+    double a[D][D] = {};
+    // j = i adds 0.
+    for (int j = 0; j < M; ++j) {
+      if (j == i) continue;
+      const double* dx = aretes.dx[i][j];
+      for (int k = 0; k < D; ++k)
+        for (int l = k; l < D; ++l) a[k][l] += dx[k] * dx[l];
+      const double* uj = u + j * pas;
+      for (int c = 0; c < n; ++c) {
+        const double du = uj[c] - ui[c];
+        for (int l = 0; l < D; ++l) B[D * c + l] += du * dx[l];
+      }
+    }
+    if (!S1) continue;
+    double* A = S1->getValeursNoeud(i);
+    for (int k = 0; k < D; ++k)
+      for (int l = k; l < D; ++l) A[D * k + l] = A[D * l + k] = a[k][l];
+  }
+}
+
 } // namespace
 
 SsfMaTC::SsfMaTC(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
@@ -54,17 +85,27 @@ void SsfMaTC::calcule()
   }
 }
 
-double SsfMaTC::arete(int i, int j, double* dx) const
+void SsfMaTC::prepareAretes()
 {
-  const int d = simplex->getDimension();
-  const double* xi = simplex->donneNoeud(i);
-  const double* xj = simplex->donneNoeud(j);
-  double L2 = 0.0;
-  for (int l = 0; l < d; ++l) {
-    dx[l] = xj[l] - xi[l];
-    L2 += dx[l] * dx[l];
+  const int M = simplex->getNbNoeuds(), d = simplex->getDimension();
+  if (M > 4 || d > 3)
+    ErreurFatale("Erreur : le fonctionnel %s travaille sur des elements de 4 sommets et 3 coordonnees au plus "
+                 "(%d sommets, %d coordonnees)\n",
+                 nomClasse, M, d);
+  for (int i = 0; i < M; ++i) {
+    const double* xi = simplex->donneNoeud(i);
+    for (int j = i + 1; j < M; ++j) {
+      const double* xj = simplex->donneNoeud(j);
+      double L2 = 0.0;
+      for (int l = 0; l < d; ++l) {
+        const double e = xj[l] - xi[l];
+        aretes.dx[i][j][l] = e;
+        aretes.dx[j][i][l] = -e;
+        L2 += e * e;
+      }
+      aretes.L2[i][j] = aretes.L2[j][i] = L2;
+    }
   }
-  return L2;
 }
 
 double SsfMaTC::saut(const SimplexChampDefaut& G, int m, int i, int j, const double* dx) const
@@ -74,11 +115,19 @@ double SsfMaTC::saut(const SimplexChampDefaut& G, int m, int i, int j, const dou
   const double* gi = g(i);
   const double* gj = g(j);
   double s = 0.0;
-  for (int k = 0; k < m; ++k) {
-    double t = 0.0;
-    for (int l = 0; l < d; ++l) t += (gj[d * k + l] - gi[d * k + l]) * dx[l];
-    s += t * t;
-  }
+  if (d == 3)
+    for (int k = 0; k < m; ++k) {
+      const double* a = gi + 3 * k;
+      const double* b = gj + 3 * k;
+      const double t = (b[0] - a[0]) * dx[0] + (b[1] - a[1]) * dx[1] + (b[2] - a[2]) * dx[2];
+      s += t * t;
+    }
+  else
+    for (int k = 0; k < m; ++k) {
+      double t = 0.0;
+      for (int l = 0; l < d; ++l) t += (gj[d * k + l] - gi[d * k + l]) * dx[l];
+      s += t * t;
+    }
   return std::sqrt(s);
 }
 
@@ -93,29 +142,13 @@ void SsfMaTC::moments(const double* u, int pas, int n, bool sansA)
     exigeNoeuds(*S1, M, d * d, nomClasse, "solution", 1);
     cumul = 0.0;
   }
-  for (int i = 0; i < M; ++i) {
-    std::fill(S0.getValeursNoeud(i), S0.getValeursNoeud(i) + d * n, 0.0);
-    if (S1) std::fill(S1->getValeursNoeud(i), S1->getValeursNoeud(i) + d * d, 0.0);
-  }
-  double dx[3];
-  for (int i = 0; i < M; ++i) {
-    double* B = S0.getValeursNoeud(i);
-    double* A = S1 ? S1->getValeursNoeud(i) : nullptr;
-    const double* ui = u + i * pas;
-    // j = i adds 0.
-    for (int j = 0; j < M; ++j) {
-      if (j == i) continue;
-      arete(i, j, dx);
-      if (A)
-        for (int k = 0; k < d; ++k)
-          for (int l = 0; l < d; ++l) A[d * k + l] += dx[k] * dx[l];
-      const double* uj = u + j * pas;
-      for (int c = 0; c < n; ++c) {
-        const double du = uj[c] - ui[c];
-        for (int l = 0; l < d; ++l) B[d * c + l] += du * dx[l];
-      }
-    }
-  }
+  prepareAretes();
+  if (d == 3)
+    sommesAretes<3>(aretes, M, u, pas, n, S0, S1);
+  else if (d == 2)
+    sommesAretes<2>(aretes, M, u, pas, n, S0, S1);
+  else
+    sommesAretes<1>(aretes, M, u, pas, n, S0, S1);
 }
 
 void SsfMaTC::momentsGradient()
@@ -170,19 +203,25 @@ void SsfMaTC::indicateurAretes()
   const double exposant = p / (p + 2.0);
   cumul = 0.0;
   double T = 0.0;
-  double dx[3];
+  prepareAretes();
+  // An edge's jump is the same both ways (both differences change sign):
+  // each is computed once, then met from both ends.
+  double c[4][4], f[4][4];
+  for (int i = 0; i < M; ++i)
+    for (int j = i + 1; j < M; ++j) {
+      c[i][j] = c[j][i] = std::max(saut(G, m, i, j, aretes.dx[i][j]), beta * aretes.L2[i][j]);
+      // p = 2, the default, is a square root.
+      f[i][j] = f[j][i] = exposant == 0.5 ? std::sqrt(c[i][j]) : std::pow(c[i][j], exposant);
+    }
   for (int i = 0; i < M; ++i) {
     double& Ii = I.getValeursNoeud(i)[0];
     Ii = 0.0;
     double t = 0.0;
     for (int j = 0; j < M; ++j) {
       if (j == i) continue;
-      const double L2 = arete(i, j, dx);
-      const double c = std::max(saut(G, m, i, j, dx), beta * L2);
-      t += c;
-      const double f = std::pow(c, exposant);
-      Ii += f;
-      cumul += f;
+      t += c[i][j];
+      Ii += f[i][j];
+      cumul += f[i][j];
     }
     T += t / 16.0;
   }
@@ -208,12 +247,13 @@ void SsfMaTC::metriqueAretes()
     std::fill(H.getValeursNoeud(i), H.getValeursNoeud(i) + d * d, 0.0);
   }
   const double exposant = p / (p + 2.0);
-  double dx[3];
+  prepareAretes();
   for (int i = 0; i < M; ++i) {
     double* Hi = H.getValeursNoeud(i);
     for (int j = 0; j < M; ++j) {
       if (j == i) continue;
-      const double L2 = arete(i, j, dx);
+      const double* dx = aretes.dx[i][j];
+      const double L2 = aretes.L2[i][j];
       double c = saut(G, m, i, j, dx);
       if (beta * L2 > c) c = beta * L2;
       double lambda = std::pow(std::pow(c, exposant) / cumul, 1.0 / p);
@@ -243,12 +283,13 @@ void SsfMaTC::metriqueCourbure()
     std::fill(H.getValeursNoeud(i), H.getValeursNoeud(i) + d * d, 0.0);
   }
   const Noeuds v = noeuds(g);
-  double dx[3];
+  prepareAretes();
   for (int i = 0; i < M; ++i) {
     double* Hi = H.getValeursNoeud(i);
     for (int j = 0; j < M; ++j) {
       if (j == i) continue;
-      const double L2 = arete(i, j, dx);
+      const double* dx = aretes.dx[i][j];
+      const double L2 = aretes.L2[i][j];
       double t = 0.0;
       for (int k = 0; k < d; ++k) t += (v(j)[k] - v(i)[k]) * dx[k];
       const double w = cumul / std::sqrt(std::fabs(t) + eps) / std::sqrt(L2);
@@ -273,11 +314,11 @@ void SsfMaTC::sautMaximal()
   double& J = solution(0).getValeursNoeud(0)[0];
   J = 0.0;
   const Noeuds v = noeuds(G);
-  double dx[3];
+  prepareAretes();
   for (int i = 0; i < M; ++i)
     for (int j = 0; j < M; ++j) {
       if (j == i) continue;
-      arete(i, j, dx);
+      const double* dx = aretes.dx[i][j];
       // The squares are taken term by term.
       double c = 0.0;
       for (int k = 0; k < m; ++k) {

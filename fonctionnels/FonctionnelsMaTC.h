@@ -60,8 +60,16 @@ private:
   void moments(const double* u, int pas, int n, bool sansA);
   // sqrt(sum over k < m of (dG_k . dx)^2) between vertices i and j.
   double saut(const SimplexChampDefaut& G, int m, int i, int j, const double* dx) const;
-  // dx from vertex i to j, and L2.
-  double arete(int i, int j, double* dx) const;
+  // The edge vectors of the current element, made once per element: dx[i][j]
+  // from vertex i to j and its squared length.
+  struct Aretes {
+    double dx[4][4][3];
+    double L2[4][4];
+  };
+  // Fills `aretes`; an element of more than 4 vertices or 3 coordinates
+  // ends the run.
+  void prepareAretes();
+  Aretes aretes;
 
   std::vector<double> valeursPuissance; // pass 0: M n values, grown once
 };
