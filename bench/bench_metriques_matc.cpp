@@ -7,7 +7,9 @@
 // processor time of the main thread), the heap allocations per element
 // inside the loop, and the time against the yardstick of the same run: the
 // SsfVolume loop (one element field) through the same driver; the goal is
-// within 5 times of it. A check line gives the largest error of the nodal
+// within 5 times of it. Beside them, the driver alone on pass 1's fields (a
+// pass that computes nothing): what the element loop costs before the
+// functional computes anything. A check line gives the largest error of the nodal
 // gradient A^-1 B of pass 1 for a linear field (exact: 0 up to rounding).
 //
 //   mpirun -np P bench_metriques_matc [N [runs]]
@@ -170,17 +172,23 @@ int main(int argc, char** argv)
                               "{ Type= SsfMaTC } { Passe= 2 } { NbChampSolution= 3 }\n"
                               "  { OperationsP1= { NbChampsP1= 1 } { Numero= 1 } { Operateur= += } }"),
                   {G.get(), beta.get()}, {E.get(), I.get(), W.get()}};
+    // The driver alone on pass 1's fields: a pass that computes nothing.
+    Boucle vide{fonctionnel(blocs, "vide",
+                            "{ Type= SsfMaTC } { Passe= 6 } { NbChampSolution= 2 }\n"
+                            "  { OperationsP1= { NbChampsP1= 2 } { Numero= 0 1 } { Operateur= += += } }"),
+                {u.get()}, {B.get(), A.get()}};
     ligne("tetraedres", static_cast<double>(nbTetraedres), "");
     ligne("processus", nbProcessus(), "");
     ligne("objectif_rapport_a_ssfvolume", 5, "");
     // The three loops in turn at every run, so that a change in the
     // machine's load reaches them alike; the best run of each counts.
-    for (Boucle* b : {&volume, &passe1, &passe2}) b->prepare(*p);
+    for (Boucle* b : {&volume, &vide, &passe1, &passe2}) b->prepare(*p);
     for (int r = 0; r < runs; ++r)
-      for (Boucle* b : {&volume, &passe1, &passe2}) b->mesure();
+      for (Boucle* b : {&volume, &vide, &passe1, &passe2}) b->mesure();
     ligne("ssfvolume_elements_par_s_par_processus", elements / volume.m.mur, "elements/s");
     ligne("ssfvolume_elements_par_s_cpu", elements / volume.m.cpu, "elements/s");
     ligne("ssfvolume_allocations_par_boucle", reduit(static_cast<double>(volume.m.allocations), MPI_MAX), "");
+    lignes("pilote_champs_passe1_sans_calcul", vide.m, volume.m, elements);
     lignes("matc_passe1", passe1.m, volume.m, elements);
     ligne("matc_passe1_ecart_gradient", ecartGradient(*A, *B, gradient), "");
     lignes("matc_passe2", passe2.m, volume.m, elements);

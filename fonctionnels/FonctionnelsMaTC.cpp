@@ -33,33 +33,50 @@ Noeuds noeuds(const SimplexChampDefaut& jeu)
 double valeur(const SimplexChampDefaut& jeu) { return jeu.getValeursNoeud(0)[0]; }
 
 // B_i = sum over j of (u_j - u_i) dx^T (n rows of D) and, when A is given,
-// A_i = sum of dx dx^T (symmetric, made from its upper half), for the M
-// vertices; node j of u at u + j pas. Written, not added.
-template <int D, class Aretes>
-void sommesAretes(const Aretes& aretes, int M, const double* u, int pas, int n, SimplexChampDefaut& S0,
+// A_i = sum of dx dx^T, for the M vertices x (D coordinates each); node j
+// of u at u + j pas. Written, not added. Each edge is met once and adds to
+// both ends (dx and du both change sign from the other end, so the terms
+// are the same), in the order that a loop over j at each vertex gives.
+template <int D>
+void sommesAretes(const double* x, int M, const double* u, int pas, int n, SimplexChampDefaut& S0,
                   SimplexChampDefaut* S1)
 {
+  double a[4][D * (D + 1) / 2] = {};
   for (int i = 0; i < M; ++i) {
     double* B = S0.getValeursNoeud(i);
     for (int e = 0; e < D * n; ++e) B[e] = 0.0;
+  }
+  for (int i = 0; i < M; ++i) {
+    double* Bi = S0.getValeursNoeud(i);
     const double* ui = u + i * pas;
-    double a[D][D] = {};
-    // j = i adds 0.
-    for (int j = 0; j < M; ++j) {
-      if (j == i) continue;
-      const double* dx = aretes.dx[i][j];
+    for (int j = i + 1; j < M; ++j) {
+      double dx[D];
+      for (int l = 0; l < D; ++l) dx[l] = x[D * j + l] - x[D * i + l];
+      int e = 0;
       for (int k = 0; k < D; ++k)
-        for (int l = k; l < D; ++l) a[k][l] += dx[k] * dx[l];
+        for (int l = k; l < D; ++l, ++e) {
+          const double t = dx[k] * dx[l];
+          a[i][e] += t;
+          a[j][e] += t;
+        }
+      double* Bj = S0.getValeursNoeud(j);
       const double* uj = u + j * pas;
       for (int c = 0; c < n; ++c) {
         const double du = uj[c] - ui[c];
-        for (int l = 0; l < D; ++l) B[D * c + l] += du * dx[l];
+        for (int l = 0; l < D; ++l) {
+          const double t = du * dx[l];
+          Bi[D * c + l] += t;
+          Bj[D * c + l] += t;
+        }
       }
     }
-    if (!S1) continue;
+  }
+  if (!S1) return;
+  for (int i = 0; i < M; ++i) {
     double* A = S1->getValeursNoeud(i);
+    int e = 0;
     for (int k = 0; k < D; ++k)
-      for (int l = k; l < D; ++l) A[D * k + l] = A[D * l + k] = a[k][l];
+      for (int l = k; l < D; ++l, ++e) A[D * k + l] = A[D * l + k] = a[i][e];
   }
 }
 
@@ -142,13 +159,17 @@ void SsfMaTC::moments(const double* u, int pas, int n, bool sansA)
     exigeNoeuds(*S1, M, d * d, nomClasse, "solution", 1);
     cumul = 0.0;
   }
-  prepareAretes();
+  if (M > 4 || d > 3 || d < 1)
+    ErreurFatale("Erreur : le fonctionnel %s travaille sur des elements de 4 sommets et 3 coordonnees au plus "
+                 "(%d sommets, %d coordonnees)\n",
+                 nomClasse, M, d);
+  const double* x = simplex->donneNoeud(0);
   if (d == 3)
-    sommesAretes<3>(aretes, M, u, pas, n, S0, S1);
+    sommesAretes<3>(x, M, u, pas, n, S0, S1);
   else if (d == 2)
-    sommesAretes<2>(aretes, M, u, pas, n, S0, S1);
+    sommesAretes<2>(x, M, u, pas, n, S0, S1);
   else
-    sommesAretes<1>(aretes, M, u, pas, n, S0, S1);
+    sommesAretes<1>(x, M, u, pas, n, S0, S1);
 }
 
 void SsfMaTC::momentsGradient()
