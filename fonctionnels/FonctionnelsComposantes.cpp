@@ -16,7 +16,7 @@ namespace nuv {
 
 namespace {
 
-[[noreturn]] void nombreDeChamps() { ErreurFatale("Probleme dans le nombre de champs parametres\n"); }
+[[noreturn]] void nombreDeChampsDifferent() { ErreurFatale("Probleme dans le nombre de champs parametres\n"); }
 
 } // namespace
 
@@ -30,7 +30,7 @@ void SsfAffecteComposante::calcule()
 {
   SimplexChampDefaut& s = solution(0);
   const int N = s.getNbComposantes(), M = s.getNbNoeuds();
-  if (N != nbChampParametre) nombreDeChamps();
+  if (N != nbChampParametre) nombreDeChampsDifferent();
   exigeNoeuds(s, M, N, nomClasse, "solution", 0);
   for (int i = 0; i < N; ++i) {
     const SimplexChampDefaut& p = parametre(i);
@@ -50,7 +50,7 @@ void SsfAffecteComposanteInverse::calcule()
 {
   const SimplexChampDefaut& p = parametre(0);
   const int N = p.getNbComposantes(), M = p.getNbNoeuds();
-  if (N != nbChampSolution) nombreDeChamps();
+  if (N != nbChampSolution) nombreDeChampsDifferent();
   exigeNoeuds(p, M, N, nomClasse, "parametre", 0);
   for (int i = 0; i < N; ++i) {
     SimplexChampDefaut& s = solution(i);

@@ -18,10 +18,10 @@ namespace nuv {
 
 namespace {
 
-bool marque(double x) { return x > 0.8; }
+bool marqueFace(double x) { return x > 0.8; }
 
 // The three edges of a triangle face, in the order the marks are applied.
-const int aretes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+const int aretesFace[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 
 } // namespace
 
@@ -243,7 +243,7 @@ void SsfBarycentrageSurfacique::calcule()
   for (int i = 0; i < c; ++i) {
     double s = 0.0;
     for (int j = 0; j < c; ++j)
-      if (marque(F.getValeursNoeud(j)[0])) s += X.getValeursNoeud(j)[i];
+      if (marqueFace(F.getValeursNoeud(j)[0])) s += X.getValeursNoeud(j)[i];
     for (int j = 0; j < c; ++j)
       S0.getValeursNoeud(j)[i] = (s - X.getValeursNoeud(j)[i]) / (c - 1) * W.getValeursNoeud(j)[0];
   }
@@ -264,10 +264,10 @@ void SsfBarycentrageArrete3D::calcule()
   exigeNoeuds(S0, noeuds, c, nomClasse, "solution", 0);
   for (int i = 0; i < c; ++i) std::fill(S0.getValeursNoeud(i), S0.getValeursNoeud(i) + c, 0.0);
   auto a = [&](int i) { return A.getValeursNoeud(i)[0]; };
-  if (!(marque(a(0)) && marque(a(1)) && marque(a(2)))) return;
-  for (const auto& arete : aretes) {
+  if (!(marqueFace(a(0)) && marqueFace(a(1)) && marqueFace(a(2)))) return;
+  for (const auto& arete : aretesFace) {
     const int p = arete[0], q = arete[1];
-    if (!(marque(B.getValeursNoeud(p)[0]) && marque(B.getValeursNoeud(q)[0]))) continue;
+    if (!(marqueFace(B.getValeursNoeud(p)[0]) && marqueFace(B.getValeursNoeud(q)[0]))) continue;
     const double cp = C.getValeursNoeud(p)[0], cq = C.getValeursNoeud(q)[0];
     for (int i = 0; i < c; ++i) {
       const double x = 0.5 * (cq * X.getValeursNoeud(p)[i] + cp * X.getValeursNoeud(q)[i]) / (cp + cq);
@@ -286,10 +286,10 @@ void SsfCalculArreteOuverte::calcule()
   exigeNoeuds(B, 3, 1, nomClasse, "parametre", 1);
   exigeNoeuds(S0, 3, 1, nomClasse, "solution", 0);
   for (int k = 0; k < 3; ++k) S0.getValeursNoeud(k)[0] = 0.0;
-  if (!(marque(A.getValeursNoeud(0)[0]) && marque(A.getValeursNoeud(1)[0]) && marque(A.getValeursNoeud(2)[0])))
+  if (!(marqueFace(A.getValeursNoeud(0)[0]) && marqueFace(A.getValeursNoeud(1)[0]) && marqueFace(A.getValeursNoeud(2)[0])))
     return;
-  for (const auto& arete : aretes)
-    if (marque(B.getValeursNoeud(arete[0])[0]) && marque(B.getValeursNoeud(arete[1])[0]))
+  for (const auto& arete : aretesFace)
+    if (marqueFace(B.getValeursNoeud(arete[0])[0]) && marqueFace(B.getValeursNoeud(arete[1])[0]))
       S0.getValeursNoeud(arete[0])[0] = S0.getValeursNoeud(arete[1])[0] = 0.5;
 }
 

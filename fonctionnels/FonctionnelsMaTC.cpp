@@ -18,19 +18,19 @@ namespace {
 
 // Node j's values of a set read with a stride: n for a node set, 0 for an
 // element set (whose nodes all share one value set).
-struct Noeuds {
+struct NoeudsMaTC {
   const double* valeurs;
   int pas;
   const double* operator()(int j) const { return valeurs + j * pas; }
 };
 
-Noeuds noeuds(const SimplexChampDefaut& jeu)
+NoeudsMaTC noeudsMaTC(const SimplexChampDefaut& jeu)
 {
   return {jeu.getValeursNoeud(0), jeu.donneNbNoeudsStockes() == 1 ? 0 : jeu.donneTailleBloc()};
 }
 
 // Single values (reals given as fields) are component 0 of node 0.
-double valeur(const SimplexChampDefaut& jeu) { return jeu.getValeursNoeud(0)[0]; }
+double valeurMaTC(const SimplexChampDefaut& jeu) { return jeu.getValeursNoeud(0)[0]; }
 
 // B_i = sum over j of (u_j - u_i) dx^T (n rows of D) and, when A is given,
 // A_i = sum of dx dx^T, for the M vertices x (D coordinates each); node j
@@ -38,7 +38,7 @@ double valeur(const SimplexChampDefaut& jeu) { return jeu.getValeursNoeud(0)[0];
 // both ends (dx and du both change sign from the other end, so the terms
 // are the same), in the order that a loop over j at each vertex gives.
 template <int D>
-void sommesAretes(const double* x, int M, const double* u, int pas, int n, SimplexChampDefaut& S0,
+void sommesAretesMaTC(const double* x, int M, const double* u, int pas, int n, SimplexChampDefaut& S0,
                   SimplexChampDefaut* S1)
 {
   double a[4][D * (D + 1) / 2] = {};
@@ -128,7 +128,7 @@ void SsfMaTC::prepareAretes()
 double SsfMaTC::saut(const SimplexChampDefaut& G, int m, int i, int j, const double* dx) const
 {
   const int d = simplex->getDimension();
-  const Noeuds g = noeuds(G);
+  const NoeudsMaTC g = noeudsMaTC(G);
   const double* gi = g(i);
   const double* gj = g(j);
   double s = 0.0;
@@ -165,18 +165,18 @@ void SsfMaTC::moments(const double* u, int pas, int n, bool sansA)
                  nomClasse, M, d);
   const double* x = simplex->donneNoeud(0);
   if (d == 3)
-    sommesAretes<3>(x, M, u, pas, n, S0, S1);
+    sommesAretesMaTC<3>(x, M, u, pas, n, S0, S1);
   else if (d == 2)
-    sommesAretes<2>(x, M, u, pas, n, S0, S1);
+    sommesAretesMaTC<2>(x, M, u, pas, n, S0, S1);
   else
-    sommesAretes<1>(x, M, u, pas, n, S0, S1);
+    sommesAretesMaTC<1>(x, M, u, pas, n, S0, S1);
 }
 
 void SsfMaTC::momentsGradient()
 {
   const SimplexChampDefaut& u = parametre(0);
   exigeNoeuds(u, simplex->getNbNoeuds(), u.donneTailleBloc(), nomClasse, "parametre", 0);
-  const Noeuds v = noeuds(u);
+  const NoeudsMaTC v = noeudsMaTC(u);
   moments(v.valeurs, v.pas, u.donneTailleBloc(), false);
 }
 
@@ -184,7 +184,7 @@ void SsfMaTC::momentsValeurs()
 {
   const SimplexChampDefaut& u = parametre(0);
   exigeNoeuds(u, simplex->getNbNoeuds(), u.donneTailleBloc(), nomClasse, "parametre", 0);
-  const Noeuds v = noeuds(u);
+  const NoeudsMaTC v = noeudsMaTC(u);
   moments(v.valeurs, v.pas, u.donneTailleBloc(), true);
 }
 
@@ -193,12 +193,12 @@ void SsfMaTC::momentsPuissance()
   const SimplexChampDefaut& u = parametre(0);
   const int M = simplex->getNbNoeuds(), n = u.donneTailleBloc();
   exigeNoeuds(u, M, n, nomClasse, "parametre", 0);
-  const double q = valeur(parametre(1));
+  const double q = valeurMaTC(parametre(1));
   cumul = 0.0;
   // Any element size and component count: the buffer grows to M n once.
   if (valeursPuissance.size() < static_cast<std::size_t>(M * n))
     valeursPuissance.resize(static_cast<std::size_t>(M * n));
-  const Noeuds v = noeuds(u);
+  const NoeudsMaTC v = noeudsMaTC(u);
   for (int i = 0; i < M; ++i) {
     const double* ui = v(i);
     double r = 1e-10;
@@ -216,7 +216,7 @@ void SsfMaTC::indicateurAretes()
   const SimplexChampDefaut& G = parametre(0);
   const int m = G.donneTailleBloc() / d;
   exigeNoeuds(G, M, d * m, nomClasse, "parametre", 0);
-  const double beta = valeur(parametre(1));
+  const double beta = valeurMaTC(parametre(1));
   double& E = solution(0).getValeursNoeud(0)[0];
   SimplexChampDefaut& I = solution(1);
   exigeNoeuds(I, M, 1, nomClasse, "solution", 1);
@@ -256,8 +256,8 @@ void SsfMaTC::metriqueAretes()
   const SimplexChampDefaut& G = parametre(0);
   const int m = G.donneTailleBloc() / d;
   exigeNoeuds(G, M, d * m, nomClasse, "parametre", 0);
-  const double F = valeur(parametre(1)), N = valeur(parametre(2)), beta = valeur(parametre(3));
-  const double a = valeur(parametre(4)), D = valeur(parametre(5));
+  const double F = valeurMaTC(parametre(1)), N = valeurMaTC(parametre(2)), beta = valeurMaTC(parametre(3));
+  const double a = valeurMaTC(parametre(4)), D = valeurMaTC(parametre(5));
   SimplexChampDefaut& H = solution(0, d * d);
   SimplexChampDefaut& K = solution(1);
   exigeNoeuds(H, M, d * d, nomClasse, "solution", 0);
@@ -293,7 +293,7 @@ void SsfMaTC::metriqueCourbure()
   const int M = simplex->getNbNoeuds(), d = simplex->getDimension();
   const SimplexChampDefaut& g = parametre(0);
   exigeNoeuds(g, M, d, nomClasse, "parametre", 0);
-  const double F = valeur(parametre(1)), N = valeur(parametre(2)), eps = valeur(parametre(3));
+  const double F = valeurMaTC(parametre(1)), N = valeurMaTC(parametre(2)), eps = valeurMaTC(parametre(3));
   SimplexChampDefaut& H = solution(0, d * d);
   SimplexChampDefaut& K = solution(1);
   exigeNoeuds(H, M, d * d, nomClasse, "solution", 0);
@@ -303,7 +303,7 @@ void SsfMaTC::metriqueCourbure()
     K.getValeursNoeud(i)[0] = 0.0;
     std::fill(H.getValeursNoeud(i), H.getValeursNoeud(i) + d * d, 0.0);
   }
-  const Noeuds v = noeuds(g);
+  const NoeudsMaTC v = noeudsMaTC(g);
   prepareAretes();
   for (int i = 0; i < M; ++i) {
     double* Hi = H.getValeursNoeud(i);
@@ -325,7 +325,7 @@ void SsfMaTC::sautMaximal()
 {
   const int M = simplex->getNbNoeuds(), d = simplex->getDimension();
   const SimplexChampDefaut& G = parametre(0);
-  const double mLu = valeur(parametre(1));
+  const double mLu = valeurMaTC(parametre(1));
   const int m = static_cast<int>(mLu);
   if (!(mLu > -1.0) || m * d > G.donneTailleBloc())
     ErreurFatale("Erreur : le fonctionnel %s lit %g composantes d'un gradient de %d valeurs par noeud en dimension "
@@ -334,7 +334,7 @@ void SsfMaTC::sautMaximal()
   exigeNoeuds(G, M, d * m, nomClasse, "parametre", 0);
   double& J = solution(0).getValeursNoeud(0)[0];
   J = 0.0;
-  const Noeuds v = noeuds(G);
+  const NoeudsMaTC v = noeudsMaTC(G);
   prepareAretes();
   for (int i = 0; i < M; ++i)
     for (int j = 0; j < M; ++j) {

@@ -20,7 +20,7 @@ namespace {
 
 // The plain rule of the degree for the dimension, kept in `regle` while the
 // dimension stays the same.
-IntegSimplex& regle(std::unique_ptr<IntegSimplex>& regle, int dimension, int degre, const char* classe)
+IntegSimplex& regleSysteme(std::unique_ptr<IntegSimplex>& regle, int dimension, int degre, const char* classe)
 {
   if (!regle || regle->donneDimension() != dimension) {
     const int genre = genreStandard;
@@ -48,7 +48,7 @@ void SsfSystemeMvtRigide::calcule()
 template <class Ajoute>
 void SsfSystemeMvtRigide::parcourt(int d, Ajoute&& ajoute)
 {
-  const IntegSimplex& r = regle(integration, d, 2, nomClasse);
+  const IntegSimplex& r = regleSysteme(integration, d, 2, nomClasse);
   const SimplexChampDefaut& indicateur = parametre(0);
   const SimplexChampDefaut& position = parametre(1);
   const SimplexChampDefaut& cible = parametre(2);
@@ -122,7 +122,7 @@ void SsfSystemeEllipse::calcule()
 
 void SsfSystemeEllipse::assemble2D()
 {
-  const IntegSimplex& r = regle(integration, 2, 4, nomClasse);
+  const IntegSimplex& r = regleSysteme(integration, 2, 4, nomClasse);
   const SimplexChampDefaut& phi = parametre(0);
   const SimplexChampDefaut& coordonnees = parametre(1);
   exigeNoeuds(phi, 3, 1, nomClasse, "parametre", 0);
@@ -298,7 +298,7 @@ void SsfDragLift::calcule()
   double contraction = 0.0;
   for (int e = 0; e < d * d; ++e) contraction += gu[e] * gw[e];
 
-  const IntegSimplex& r = regle(integration, d, 2, nomClasse);
+  const IntegSimplex& r = regleSysteme(integration, d, 2, nomClasse);
   std::vector<double> tp, te, tu, tu0, tw, tc;
   auto scalaire = [d](const double* a, const double* b) {
     double s = 0.0;
