@@ -136,7 +136,9 @@ TEST(FonctionnelsSystemes, Ellipse)
     EXPECT_NEAR(M->getValeursNoeud(0)[0], g, 1e-14);
     EXPECT_NEAR(b->getValeursNoeud(0)[0], g, 1e-14);
     EXPECT_EQ(M->getValeursNoeud(0)[3], 0.0);
-    if (c.poids >= 0) EXPECT_GT(M->getValeursNoeud(0)[0], 0.0);
+    if (c.poids >= 0) {
+      EXPECT_GT(M->getValeursNoeud(0)[0], 0.0);
+    }
   }
   std::unique_ptr<Simplex> t = element(3, 4, tetraedre);
   Ensemble phi = creeRempli(1, 1, 4, {0, 0, 0, 0});
