@@ -44,15 +44,19 @@
 #include "entreesortie/SortieVtuB.h"
 #include "entreesortie/in3/EntreeIn3.h"
 #include "entreesortie/in3/SortieIn3.h"
+#include "fonctionnels/FonctionnelsComposantes.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+#include "fonctionnels/FonctionnelsFaces.h"
 #include "fonctionnels/FonctionnelsGeometres.h"
 #include "fonctionnels/FonctionnelsGeometrie.h"
 #include "fonctionnels/FonctionnelsLevelSet.h"
+#include "fonctionnels/FonctionnelsMaTC.h"
 #include "fonctionnels/FonctionnelsMecanique.h"
 #include "fonctionnels/FonctionnelsMelange.h"
 #include "fonctionnels/FonctionnelsMelanges.h"
 #include "fonctionnels/FonctionnelsMetriques.h"
 #include "fonctionnels/FonctionnelsRemaillage.h"
+#include "fonctionnels/FonctionnelsSystemes.h"
 #include "fonctionnels/FonctionnelsTensionSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleLissageP0P1.h"
@@ -189,11 +193,17 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfGeometreParFace>();
   nuv::enregistreFonctionnel<nuv::SsfP1P0>();
   nuv::enregistreFonctionnel<nuv::SsfEpsilonBarre>();
+  nuv::enregistreFonctionnel<nuv::SsfNombreSommetDsGeo>();
+  nuv::enregistreFonctionnel<nuv::SsfSommePond>();
+  nuv::enregistreFonctionnel<nuv::SsfNormalesZEL>();
   nuv::enregistreFonctionnel<nuv::SsfMetriqueElementaire>();
+  nuv::enregistreFonctionnel<nuv::SsfSystemeMvtRigide>();
+  nuv::enregistreFonctionnel<nuv::SsfSystemeEllipse>();
   nuv::enregistreFonctionnel<nuv::SsfCoordBarycentre>();
   nuv::enregistreFonctionnel<nuv::SsfArete>();
   nuv::enregistreFonctionnel<nuv::SsfBrouillon>();
   nuv::enregistreFonctionnel<nuv::SsfCalculDistancePaires>();
+  nuv::enregistreFonctionnel<nuv::SsfForceDeContact>();
   nuv::enregistreFonctionnel<nuv::SsfExtraContrainte>();
   nuv::enregistreFonctionnel<nuv::SsfInterpoleSurChamp>();
   nuv::enregistreFonctionnel<nuv::SsfMelangeProprieteThermique>();
@@ -203,9 +213,23 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfVariationVolume>();
   nuv::enregistreFonctionnel<nuv::SsfReactualisationEpsilon>();
   nuv::enregistreFonctionnel<nuv::SsfEnergieCinetique>();
+  nuv::enregistreFonctionnel<nuv::SsfP1P0Surface>();
+  nuv::enregistreFonctionnel<nuv::SsfBarycentrageSurfacique>();
+  nuv::enregistreFonctionnel<nuv::SsfBarycentrageArrete3D>();
+  nuv::enregistreFonctionnel<nuv::SsfCalculArreteOuverte>();
+  nuv::enregistreFonctionnel<nuv::SsfMinEltP1>();
+  nuv::enregistreFonctionnel<nuv::SsfDragLift>();
+  nuv::enregistreFonctionnel<nuv::SsfDiametre>();
+  nuv::enregistreFonctionnel<nuv::SsfDiametreMin>();
+  nuv::enregistreFonctionnel<nuv::SsfNormale>();
+  nuv::enregistreFonctionnel<nuv::SsfSurfaceFaceFrontiere>();
   nuv::enregistreFonctionnel<nuv::SsfSurfaceLevelSet>();
   nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSet>();
   nuv::enregistreFonctionnel<nuv::SsfVolumeLevelSetRy>();
+  nuv::enregistreFonctionnel<nuv::SsfAffecteComposante>();
+  nuv::enregistreFonctionnel<nuv::SsfAffecteComposanteInverse>();
+  nuv::enregistreFonctionnel<nuv::SsfSprAssemblage>();
+  nuv::enregistreFonctionnel<nuv::SsfMaTC>();
   nuv::enregistreFonctionnel<nuv::SsfFermolisContrainteEquivalente>();
   nuv::enregistreFonctionnel<nuv::SsfFermolisContraintes>();
   nuv::enregistreFonctionnel<nuv::SsfFermolisTenseurTauxDeformation>();
@@ -400,6 +424,9 @@ void enregistreExemplaires()
   enregistreCourbeTabulee();
   // The remeshing functionals, a later group of the functional catalogue.
   nuv::enregistreFonctionnelsRemaillage();
+  // The quadrature-point sampling functional, in the later run of
+  // functionals (after the surface derivatives).
+  nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();
