@@ -38,7 +38,8 @@ int FormeNewDefaut::dimension() const { return 0; }
 
 namespace {
 
-// Every process reads the same block: one message, every process stops.
+// Every process reads the same block: each names the shape, then all stop
+// together (the messages are out before anyone is killed).
 [[noreturn]] void refuseNomForme(const std::string& nom)
 {
   ErreurFatalePartagee(true, "Erreur : Forme de type %s n'est pas repertoriee\n", nom.c_str());
