@@ -4,6 +4,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 
+#include <istream>
 #include <string>
 
 // Reads the key into `valeur` when the block holds it; `valeur` keeps its
@@ -14,4 +15,18 @@ bool lireSiPresente(ManagerDeFichier& bloc, const char* cle, T& valeur)
   if (!bloc.existeCle(std::string(cle))) return false;
   bloc.lireCleFormatee(valeur, std::string(cle));
   return true;
+}
+
+// Reads `n` blank-separated values of the key into `valeurs`. False when the
+// value holds fewer (a word that is not of the type, or the reading running
+// past the value's end); the values not found are then unset. The key must
+// exist.
+template <class T>
+bool lireValeursCompletes(ManagerDeFichier& bloc, const std::string& cle, T* valeurs, int n)
+{
+  std::istream* flux = bloc.ouvreFluxCle(cle);
+  for (int i = 0; i < n && *flux; ++i) *flux >> valeurs[i];
+  const bool lu = !flux->fail();
+  const int depassement = bloc.fermeFlux(cle.c_str(), flux);
+  return lu && depassement <= 0;
 }

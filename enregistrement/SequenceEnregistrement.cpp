@@ -66,6 +66,11 @@
 #include "fonctionnels/Patch.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
+#include "geometrie/formes/FormesCylindriques.h"
+#include "geometrie/formes/FormesElementaires.h"
+#include "geometrie/formes/FormesPlanes.h"
+#include "geometrie/formes/FormesRevolution.h"
+#include "geometrie/formes/Repere.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
@@ -427,6 +432,21 @@ void enregistreExemplaires()
   // The quadrature-point sampling functional, in the later run of
   // functionals (after the surface derivatives).
   nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
+
+  // Frames, then the run of 39 analytic shapes (the other shapes of the run
+  // take their places in it: "Booy" after "Brique", "Malaxeur",
+  // "MultiBoule" and "SuiteDeSegments" after "CylindreCreux", "Ppma" after
+  // "Hyperplan"), then the run of 9 heat-source shapes, "Cone" last.
+  enregistreReperes();
+  enregistreFormeNewDemiPlan();
+  enregistreFormeBoule();
+  enregistreFormeNewEllipse();
+  enregistreFormeBrique();
+  enregistreFormeCylindre();
+  enregistreFormeCylindreCreux();
+  enregistreFormeNewHyperplan();
+  enregistreFormeNewTore();
+  enregistreFormeCone();
 
   enregistreIntegSimplex1DP1();
   enregistreIntegSimplex1DP3();

@@ -45,15 +45,43 @@ public:
   virtual void construitLocalisation();
   virtual FormeNewDefaut* nouveau(ManagerDeFichier* bloc) = 0;
   virtual FormeNewDefaut* nouveauDefaut() = 0;
+  // The number of coordinates of a point (the digit of the registered name),
+  // so that a user can refuse a frame of another dimension; 0 for a shape
+  // that does not fix it.
+  virtual int dimension() const;
 
   // The shape of the block's "Type" and "Dimension" (caller's); never null:
   // a missing type or an unregistered name ends the job.
   static FormeNewDefaut* creeForme(ManagerDeFichier* bloc);
+  // The default object of the type word followed by the dimension digit
+  // (caller's); an unregistered name ends the job.
+  static FormeNewDefaut* creeFormeParDefaut(unsigned dimension, const char* type);
 
   // 0 unless the shape read "Data.Dilatation".
   double dilatation = 0.0;
 
 protected:
+  // Key reading of the shape classes, from the block, while their block
+  // constructor runs. Every value that is present must be complete: a word
+  // that is not a number, or fewer numbers than asked, ends the run with a
+  // message naming the shape and the key (master), status 1.
+  //
+  // The real of `cle` into `valeur` when the key exists; true when read.
+  bool lisReel(const char* cle, double& valeur) const;
+  // `n` reals of `cle` into `valeurs` when the key exists; true when read.
+  bool lisReels(const char* cle, double* valeurs, int n) const;
+  // The same for a required key: when it is missing, `message` and a line
+  // end on the master, status 1.
+  void exigeReel(const char* cle, double& valeur, const char* message) const;
+  void exigeReels(const char* cle, double* valeurs, int n, const char* message) const;
+  // Sets the dilatation to 0 and reads "Data.Dilatation" into it; true when
+  // the key exists (the class then multiplies its lengths, even by 0).
+  bool lisDilatation();
+  // "Data.Axe" ("X" when absent): "X" or "0" gives 0, "Y" or "1" gives 1,
+  // "Z" or "2" gives 2, any other word 0. An axis that a point of
+  // `dimension` coordinates lacks ends the run.
+  int lisAxe(int dimension) const;
+
   ManagerDeFichier* blocDonnees = nullptr;
 };
 

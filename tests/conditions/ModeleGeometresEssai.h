@@ -4,9 +4,10 @@
 // one geometre per block "Data.Geometre[%d]" (made by Geometre::creeGeometre),
 // found by name through donneGeometre. Registered as "ModeleGeometresEssai"
 // by enregistreModeleGeometresEssai(), with the test box geometre and the
-// test geometre holding a zone.
+// test geometre holding a zone and the one holding a shape in a frame.
 
 #include "GeometreEssai.h"
+#include "GeometreRepereEssai.h"
 #include "GeometreZoneEssai.h"
 
 #include "donnees/ManagerDeFichier.h"
@@ -68,6 +69,7 @@ inline void enregistreModeleGeometresEssai()
 {
   enregistreGeometreEssai();
   enregistreGeometreZoneEssai();
+  enregistreGeometreRepereEssai();
   static ModeleGeometresEssai* prototype = new ModeleGeometresEssai(exemplaire);
   (void)prototype;
 }

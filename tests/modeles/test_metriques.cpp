@@ -12,6 +12,7 @@
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "commun/ItemsEssai.h"
+#include "geometrie/formes/Repere.h"
 #include "modeles/ModeleDeMouvements.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -28,18 +29,6 @@ using namespace essai;
 
 namespace {
 
-// A frame of dimension d, as a motion model owns it.
-class RepereEssai : public RepereDefaut
-{
-public:
-  RepereEssai(std::vector<double> o, std::vector<double> a) : origine(std::move(o)), axes(std::move(a)) {}
-  int donneDimension() const override { return static_cast<int>(origine.size()); }
-  const double* donneOrigine() const override { return origine.data(); }
-  const double* donneAxes() const override { return axes.data(); }
-
-  std::vector<double> origine, axes;
-};
-
 // A motion model for tests: its 3D frame starts from "Data.Origine" and
 // "Data.Axes"; each run translates it by "Data.Translation" and turns every
 // axis a quarter about z.
@@ -51,8 +40,9 @@ public:
   ModeleMouvementsEssai() = default;
   explicit ModeleMouvementsEssai(ManagerDeFichier* b) : ModeleDeMouvements(b)
   {
-    repere = std::make_unique<RepereEssai>(lireValeursCle<double>(*bloc, "Data.Origine", 3, nom.c_str()),
-                                           lireValeursCle<double>(*bloc, "Data.Axes", 9, nom.c_str()));
+    const std::vector<double> origine = lireValeursCle<double>(*bloc, "Data.Origine", 3, nom.c_str());
+    const std::vector<double> axes = lireValeursCle<double>(*bloc, "Data.Axes", 9, nom.c_str());
+    repere = std::make_unique<Repere<3>>(origine.data(), axes.data());
     translation = lireValeursCle<double>(*bloc, "Data.Translation", 3, nom.c_str());
   }
   const char* getType() const override { return nomType; }
@@ -60,13 +50,15 @@ public:
   Modele* Clone() const override { return new ModeleMouvementsEssai(); }
   void Resoudre() override
   {
-    auto& r = static_cast<RepereEssai&>(*repere);
-    for (int i = 0; i < 3; ++i) r.origine[i] += translation[i];
+    double* origine = repere->donneOrigine();
+    double* axes = repere->donneAxes();
+    for (int i = 0; i < 3; ++i) origine[i] += translation[i];
     for (int k = 0; k < 3; ++k) {
-      const double x = r.axes[3 * k], y = r.axes[3 * k + 1];
-      r.axes[3 * k] = -y;
-      r.axes[3 * k + 1] = x;
+      const double x = axes[3 * k], y = axes[3 * k + 1];
+      axes[3 * k] = -y;
+      axes[3 * k + 1] = x;
     }
+    repere->calculeMatrices();
   }
 
 private:

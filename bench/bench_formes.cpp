@@ -1,0 +1,156 @@
+// Signed distances of analytic shapes (in local coordinates) on 1 000 000
+// random points of [-2, 2]^d, each through the shape interface as a geometre
+// calls it: Boule3, Brique3, Cylindre3, DemiPlan3 (the half-space and the
+// rod), Ellipse2 (a bisection per point). The yardstick is the plain ball
+// formula written inline on the same points. Goals: at least 1e7 distances
+// per second for the ball, the box, the cylinder and the half-space, 1e6 for
+// the ellipse, with no allocation per call (counted by a replaced operator
+// new).
+//
+// One line per figure: name, value, unit. Processor time of the thread
+// (the machine is shared), wall time beside it; the median of five runs.
+//
+//   bench_formes [points]
+
+#include "CompteAllocations.h"
+#include "donnees/ManagerDeFichier.h"
+#include "enregistrement/Enregistrement.h"
+#include "geometrie/FormeNewDefaut.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using bench::allocations;
+
+namespace {
+
+double horloge(clockid_t c)
+{
+  timespec t{};
+  clock_gettime(c, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Mesure {
+  double cpu, mur;
+  long long allocations;
+  double somme;
+};
+
+// The median (by processor time) of five runs of the loop over the points.
+Mesure mesure(const std::function<double()>& boucle)
+{
+  std::vector<Mesure> m;
+  for (int essai = 0; essai < 5; ++essai) {
+    const long long a0 = static_cast<long long>(allocations.load());
+    const double c0 = horloge(CLOCK_THREAD_CPUTIME_ID), w0 = horloge(CLOCK_MONOTONIC);
+    const double somme = boucle();
+    const double c1 = horloge(CLOCK_THREAD_CPUTIME_ID), w1 = horloge(CLOCK_MONOTONIC);
+    m.push_back({c1 - c0, w1 - w0, static_cast<long long>(allocations.load()) - a0, somme});
+  }
+  std::sort(m.begin(), m.end(), [](const Mesure& a, const Mesure& b) { return a.cpu < b.cpu; });
+  return m[2];
+}
+
+void ligne(const std::string& nom, double valeur, const char* unite)
+{
+  std::printf("%s %.6g %s\n", nom.c_str(), valeur, unite);
+  std::fflush(stdout);
+}
+
+void rapporte(const std::string& nom, const Mesure& m, long long n)
+{
+  ligne(nom + "_distances_par_seconde_cpu", static_cast<double>(n) / m.cpu, "1/s");
+  ligne(nom + "_distances_par_seconde_mur", static_cast<double>(n) / m.mur, "1/s");
+  ligne(nom + "_allocations_par_appel", static_cast<double>(m.allocations) / static_cast<double>(n), "1");
+  // Printed so that the loop cannot be optimised away.
+  ligne(nom + "_somme", m.somme, "1");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  modeVerbeux = false; // no registration listing
+  enregistreExemplaires();
+  modeVerbeuxDonnees = 0;
+  const long long n = argc > 1 ? std::atoll(argv[1]) : 1000000;
+  if (n <= 0) {
+    std::fprintf(stderr, "Erreur : bench_formes : nombre de points %s invalide\n", argv[1]);
+    return 1;
+  }
+
+  // The shapes' data file, in a folder of its own.
+  std::string modele = (std::filesystem::temp_directory_path() / "bench_formes_XXXXXX").string();
+  if (!mkdtemp(modele.data())) {
+    std::perror("Erreur : bench_formes : mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path dossier = modele;
+  const std::string fichier = (dossier / "formes.kwd").string();
+  std::ofstream(fichier) << "{ Boule= { Type= Boule } { Dimension= 3 } { Data= { Rayon= 1 } } }\n"
+                            "{ Brique= { Type= Brique } { Dimension= 3 } { Data= { Dimension= 1 2 1.5 } } }\n"
+                            "{ Cylindre= { Type= Cylindre } { Dimension= 3 } { Data= { Rayon= 1 } { Longueur= 2 } "
+                            "{ Axe= Z } } }\n"
+                            "{ DemiPlan= { Type= DemiPlan } { Dimension= 3 } }\n"
+                            "{ Tige= { Type= DemiPlan } { Dimension= 3 } { Data= { Rayon= 1 } } }\n"
+                            "{ Ellipse= { Type= Ellipse } { Dimension= 2 } { Data= { Axes= 1.5 0.5 } } }\n";
+  ManagerDeFichier donnees(fichier);
+  const auto forme = [&](const char* cle) {
+    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string(cle)));
+    return std::unique_ptr<FormeNewDefaut>(FormeNewDefaut::creeForme(bloc.get()));
+  };
+
+  std::mt19937_64 aleatoire(110);
+  std::uniform_real_distribution<double> u(-2.0, 2.0);
+  std::vector<double> points3(static_cast<std::size_t>(3 * n)), points2(static_cast<std::size_t>(2 * n));
+  for (double& x : points3) x = u(aleatoire);
+  for (double& x : points2) x = u(aleatoire);
+
+  const auto boucle = [&](FormeNewDefaut* f, const std::vector<double>& points, int d) {
+    return [f, &points, d, n] {
+      double somme = 0.0;
+      for (long long i = 0; i < n; ++i) somme += f->distanceSignee(points.data() + d * i);
+      return somme;
+    };
+  };
+
+  // The yardstick: the ball's formula inline, no virtual call.
+  rapporte("boule_en_ligne", mesure([&] {
+             double somme = 0.0;
+             for (long long i = 0; i < n; ++i) {
+               const double* x = points3.data() + 3 * i;
+               somme += 1.0 - std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+             }
+             return somme;
+           }),
+           n);
+  const struct {
+    const char* nom;
+    const char* cle;
+    int d;
+  } formes[] = {{"Boule3", "Boule", 3},       {"Brique3", "Brique", 3}, {"Cylindre3", "Cylindre", 3},
+                {"DemiPlan3", "DemiPlan", 3}, {"DemiPlan3_tige", "Tige", 3}, {"Ellipse2", "Ellipse", 2}};
+  for (const auto& c : formes) {
+    std::unique_ptr<FormeNewDefaut> f = forme(c.cle);
+    rapporte(c.nom, mesure(boucle(f.get(), c.d == 3 ? points3 : points2, c.d)), n);
+  }
+
+  std::error_code e;
+  std::filesystem::remove_all(dossier, e);
+  return 0;
+}
