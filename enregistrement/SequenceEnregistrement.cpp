@@ -52,7 +52,7 @@
 #include "fonctionnels/FonctionnelsLevelSet.h"
 #include "fonctionnels/FonctionnelsMaTC.h"
 #include "fonctionnels/FonctionnelsMecanique.h"
-#include "fonctionnels/FonctionnelsMelange.h"
+#include "fonctionnels/FonctionnelsMelangeThermique.h"
 #include "fonctionnels/FonctionnelsMelanges.h"
 #include "fonctionnels/FonctionnelsMetriques.h"
 #include "fonctionnels/FonctionnelsRemaillage.h"

@@ -1,6 +1,6 @@
 #include <petscsys.h>
 
-#include "fonctionnels/FonctionnelsMelange.h"
+#include "fonctionnels/FonctionnelsMelangeThermique.h"
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
