@@ -4,6 +4,7 @@
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
+#include "fonctionnels/OutilsJeuxValeurs.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -18,12 +19,6 @@
 namespace nuv {
 
 namespace {
-
-int lireEntier(ManagerDeFichier& bloc, const char* cle, int defaut)
-{
-  if (bloc.existeCle(std::string(cle))) bloc.lireCleFormatee(defaut, std::string(cle));
-  return defaut;
-}
 
 // The element calculus gives no result for a set it cannot derive (a P1 set
 // whose component count is neither 1 nor d, for instance): the run stops
@@ -95,7 +90,7 @@ void SsfVolume::calcule() { solution(0).getValeursNoeud(0)[0] = simplex->calculM
 
 SsfTest::SsfTest(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
 {
-  nbChampParametre = lireEntier(*bloc, "NbChampParametre", 1);
+  nbChampParametre = lireEntierCle(*bloc, "NbChampParametre", 1);
 }
 
 void SsfTest::calcule()
@@ -114,8 +109,8 @@ void SsfTest::calcule()
 
 SsfP1P0::SsfP1P0(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
 {
-  nbChampSolution = lireEntier(*bloc, "NbChampSolution", 1);
-  nbChampParametre = lireEntier(*bloc, "NbChampParametre", 1);
+  nbChampSolution = lireEntierCle(*bloc, "NbChampSolution", 1);
+  nbChampParametre = lireEntierCle(*bloc, "NbChampParametre", 1);
   methode = "moy";
   if (bloc->existeCle(std::string("Methode"))) bloc->lireCleFormatee(methode, std::string("Methode"));
   // The same block on every process: all of them stop.

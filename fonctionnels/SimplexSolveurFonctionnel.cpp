@@ -4,6 +4,7 @@
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
+#include "fonctionnels/OutilsJeuxValeurs.h"
 #include "modeles/ModeleDeChamps.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -17,13 +18,6 @@ namespace nuv {
 namespace {
 
 void pasImplemente() { std::printf("Pas implemente dans SolveurLocal!!!\n"); }
-
-int lireEntier(ManagerDeFichier& bloc, const std::string& cle, int defaut)
-{
-  int valeur = defaut;
-  if (bloc.existeCle(cle)) bloc.lireCleFormatee(valeur, cle);
-  return valeur;
-}
 
 } // namespace
 
@@ -47,7 +41,7 @@ SimplexSolveurFonctionnel::SimplexSolveurFonctionnel(Exemplaire, const char* nom
 SimplexSolveurFonctionnel::SimplexSolveurFonctionnel(ManagerDeFichier* bloc) : donnees(bloc)
 {
   if (bloc == nullptr) return;
-  const int nbChampSolution = lireEntier(*bloc, "NbChampSolution", 0);
+  const int nbChampSolution = lireEntierCle(*bloc, "NbChampSolution", 0);
   if (nbChampSolution < 0)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle NbChampSolution du fonctionnel vaut %d\n",
                          nbChampSolution);
@@ -58,7 +52,7 @@ SimplexSolveurFonctionnel::~SimplexSolveurFonctionnel() = default;
 
 int SimplexSolveurFonctionnel::lireOptionResoudre(ManagerDeFichier& bloc)
 {
-  return lireEntier(bloc, "OperationsP1.OptionResoudre", 0);
+  return lireEntierCle(bloc, "OperationsP1.OptionResoudre", 0);
 }
 
 void SimplexSolveurFonctionnel::lireOperationsP1(ManagerDeFichier& bloc, int nbChampSolution)
@@ -67,7 +61,7 @@ void SimplexSolveurFonctionnel::lireOperationsP1(ManagerDeFichier& bloc, int nbC
   if (bloc.existeCle(std::string("Type"))) bloc.lireCleFormatee(type, std::string("Type"));
   const char* nom = type.c_str();
   const int option = lireOptionResoudre(bloc);
-  const int n = lireEntier(bloc, "OperationsP1.NbChampsP1", 1);
+  const int n = lireEntierCle(bloc, "OperationsP1.NbChampsP1", 1);
   if (n < 0)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle OperationsP1.NbChampsP1 du fonctionnel %s vaut %d\n",
                          nom, n);
