@@ -126,6 +126,11 @@ void SsfDebit::calcule()
   geometre = &geometreElement(nomGeometre);
   const int d = simplex->getDimension();
   const int n = simplex->getNbNoeuds();
+  // The face and the cut are those of a simplex of full dimension: a
+  // triangle of a 3D surface mesh has neither a face of three nodes nor the
+  // crossing points a cut of its volume would give.
+  if (n != d + 1)
+    ErreurFatale("Erreur : le fonctionnel %s ne traite pas un element de %d noeuds en dimension %d\n", nomClasse, n, d);
   if ((d == 2 || d == 3) && static_cast<int>(normale.size()) < d)
     ErreurFatale("Erreur : SsfDebit : normale de %d composantes (cle Dimension) sur un element de dimension %d\n",
                  static_cast<int>(normale.size()), d);

@@ -326,11 +326,13 @@ void SsfMaTC::sautMaximal()
   const int M = simplex->getNbNoeuds(), d = simplex->getDimension();
   const SimplexChampDefaut& G = parametre(0);
   const double mLu = valeurMaTC(parametre(1));
-  const int m = static_cast<int>(mLu);
-  if (!(mLu > -1.0) || m * d > G.donneTailleBloc())
+  // Checked as read (a count beyond any int, or not a number, would not
+  // survive the conversion), then truncated toward zero.
+  if (!(mLu > -1.0) || !(std::trunc(mLu) * d <= G.donneTailleBloc()))
     ErreurFatale("Erreur : le fonctionnel %s lit %g composantes d'un gradient de %d valeurs par noeud en dimension "
                  "%d\n",
                  nomClasse, mLu, G.donneTailleBloc(), d);
+  const int m = static_cast<int>(mLu);
   exigeNoeuds(G, M, d * m, nomClasse, "parametre", 0);
   double& J = solution(0).getValeursNoeud(0)[0];
   J = 0.0;

@@ -51,7 +51,12 @@ double SsfMelange2Champs::loi(double loi, double e, double g)
 {
   if (loi == 1.0) return g * g * (3.0 - 2.0 * g);
   if (loi == 2.0) return g * g * (4.0 * (1.0 - g) * (1.0 - g) + 1.0);
-  if (loi == 3.0) return 0.5 * (1.0 + 2.0 * (e + 0.5) * (g - 0.5) / (std::fabs(g - 0.5) + e));
+  if (loi == 3.0) {
+    // A ramp of zero width is a step, whose middle still maps to itself
+    // rather than to 0 / 0.
+    const double ecart = std::fabs(g - 0.5) + e;
+    return ecart == 0.0 ? 0.5 : 0.5 * (1.0 + 2.0 * (e + 0.5) * (g - 0.5) / ecart);
+  }
   return g;
 }
 

@@ -6,6 +6,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "fonctionnels/OutilsJeuxValeurs.h"
 #include "maillage/Simplex.h"
+#include "utilitaires/Conversions.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -201,7 +202,9 @@ void SsfSprAssemblage::calcule()
     ErreurFatale("Erreur : le fonctionnel %s ajuste %g composantes (parametre 1) pour %d seconds membres "
                  "(NbChampParametre - 6) et %d champs parametres\n",
                  nomClasse, mLu, lignes, nbParametres);
-  const int l = static_cast<int>(parametre(2).getValeursNoeud(0)[0]);
+  // Truncated within the int range: an iteration number no int holds is
+  // past every limit rather than undefined.
+  const int l = entierTronque(parametre(2).getValeursNoeud(0)[0]);
   const SimplexChampDefaut& x = parametre(0);
   const SimplexChampDefaut& drapeaux = parametre(3);
   const SimplexChampDefaut& polynomes = parametre(4);
@@ -226,7 +229,7 @@ void SsfSprAssemblage::calcule()
   C.assign(static_cast<std::size_t>(lignes), 0.0);
   L.assign(C.size(), 0.0);
   for (int k = 0; k < lignes; ++k) C[k] = parametre(6 + k).getValeursNoeud(0)[0];
-  auto connu = [&](int i) { return static_cast<int>(drapeaux.getValeursNoeud(i)[0]) != 0; };
+  auto connu = [&](int i) { return entierTronque(drapeaux.getValeursNoeud(i)[0]) != 0; };
   std::array<double, 3> centre{};
 
   for (int i = 0; i < sommets; ++i) {

@@ -344,6 +344,18 @@ TEST_F(FonctionnelsGeometres, DebitRefus)
     },
     testing::ExitedWithCode(1), "Erreur : SsfDebit : normale de 2 composantes \\(cle Dimension\\) sur un maillage de dimension 3");
   court->debutBoucle(2);
+  // A triangle of a 3D surface mesh has no three-node face and no volume to
+  // cut: it is refused rather than measured from points never formed.
+  auto coupe = fonctionnel("{ Type= SsfDebit } { Volume= 1 } { Dimension= 3 } { NormaleSortante= 0 0 1 } "
+                           "{ Geometre= G }");
+  std::unique_ptr<Simplex> surface = element(3, 3, {0, 0, -1, 1, 0, 1, 0, 1, 1});
+  Ensemble v3 = creeRempli(1, 3, 3, std::vector<double>(9, 1.0));
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      calcule(*coupe, *surface, {precision.get(), v3.get()});
+    },
+    testing::ExitedWithCode(1), "Erreur : le fonctionnel SsfDebit ne traite pas un element de 3 noeuds en dimension 3");
 }
 
 // A face in a geometre: its nodes, then its centre; the level-set

@@ -6,6 +6,7 @@
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -120,6 +121,16 @@ TEST(FonctionnelsMaTC, Indicateurs)
   Ensemble J = un(-4);
   calcule(*passe(5), *s, {saut.get(), un(1.9).get()}, {J.get()});
   EXPECT_NEAR(J->getValeursNoeud(0)[0], std::sqrt(2.5), 1e-12);
+  // A count read from a field beyond what the gradient holds, even one no
+  // int can hold, is refused rather than truncated to nothing.
+  for (double m : {2.0, 1e10, 1e300})
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        calcule(*passe(5), *s, {saut.get(), un(m).get()}, {J.get()});
+      },
+      testing::ExitedWithCode(1), "Erreur : le fonctionnel SsfMaTC lit .* composantes d'un gradient de 2 valeurs")
+      << m;
 }
 
 // Edge metrics: the bound D = 1 makes every edge weigh 1 (H_i the sum of dx

@@ -333,6 +333,9 @@ TEST(FonctionnelsMecanique, Melanges)
   for (double loi : {1.0, 2.0, 3.0})
     for (double g : {0.0, 0.5, 1.0}) EXPECT_NEAR(nuv::SsfMelange2Champs::loi(loi, 0.001, g), g, 1e-15) << loi;
   EXPECT_NEAR(nuv::SsfMelange2Champs::loi(3, 0.001, 0.75), 0.999004, 1e-6);
+  // A ramp of zero width is a step; its middle still maps to itself.
+  for (const CasLoi& c : {CasLoi{3, 0, 0.5, 0.5}, CasLoi{3, 0, 0.75, 1}, CasLoi{3, 0, 0.25, 0}})
+    EXPECT_DOUBLE_EQ(nuv::SsfMelange2Champs::loi(c.loi, c.e, c.g), c.attendu) << "zero width at " << c.g;
 
   struct Cas {
     const char* quoi;

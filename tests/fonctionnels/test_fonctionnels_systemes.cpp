@@ -231,6 +231,13 @@ TEST(FonctionnelsSystemes, SprAssemblage)
   refuse([&] { calcule(*f, *s, fin.parametres(), {fin.A.get(), fin.B.get()}); },
          "Maximum no of Global iteration is over, Iteration No = .10\nTry changing limit_Glob_itr in SssfAssemblage "
          "or \nIncrease the value of Etha from 0 in SssfAssemblage\n");
+  // An iteration number no int holds is past the limit too, rather than
+  // converted to nothing.
+  for (double l : {1e10, 1e300}) {
+    Patch loin(l, {0, 1, 1});
+    refuse([&] { calcule(*f, *s, loin.parametres(), {loin.A.get(), loin.B.get()}); },
+           "Maximum no of Global iteration is over, Iteration No = .2147483647\n");
+  }
   // Two right-hand sides declared for one fitted component.
   auto deux = fonctionnel("{ Type= SsfSprAssemblage } { NbChampParametre= 8 }");
   Patch p(0, {0, 1, 1});
