@@ -58,27 +58,51 @@ ModeleLissageP0P1::ModeleLissageP0P1(ManagerDeFichier* b) : ModeleDeChamps(b)
   if (nbChampSolution < 3)
     ARRET_LISSAGE("Erreur : le modele %s ecrit trois champs resultats (Data.Patch.NbChampSolution vaut %d)\n", n,
                   nbChampSolution);
+  // A data file declares no node field as wide as A: a result name that no
+  // field of the block bears (own, or named in its dependencies) becomes an
+  // own node field of the model. It is made here, before the models link,
+  // so that the later models that solve the systems find it whatever their
+  // names; its width is known, and it is sized, at activation.
+  for (int i = 0; i < 3 && i < static_cast<int>(nomsSolutions.size()); ++i) {
+    const std::string& r = nomsSolutions[static_cast<std::size_t>(i)];
+    if (donneChampLocal(r.c_str()) || nommeDansDependances(r)) continue;
+    Champ_Par* c = creeChamp_ParVide(nullptr, "P1_Tenseur_Par", r.c_str(), 0, 0);
+    if (!c) ErreurFatale("Erreur : le modele %s ne peut pas creer son champ resultat %s\n", n, r.c_str());
+    ajouteChampVariable(c);
+    resultatsPropres.push_back(c);
+  }
+}
+
+bool ModeleLissageP0P1::nommeDansDependances(const std::string& champ) const
+{
+  for (const char* cle : {"Dependance.Champ[%d]", "DependanceModifiable.Champ[%d]"})
+    for (int k = 0; bloc->existeCle(cle, k); ++k) {
+      std::string nomChamp;
+      bloc->lireCleFormatee(nomChamp, cle, k);
+      if (nomChamp == champ) return true;
+    }
+  return false;
 }
 
 void ModeleLissageP0P1::Activation()
 {
-  ModeleDeChamps::Activation();
+  // Checked first: the base's activation also needs the mesh for the
+  // result fields the constructor made.
   Partitionnement* p = donnePartitionnement();
   MaillageT* m = p ? p->donneMaillage() : nullptr;
   if (!m) ARRET_LISSAGE("Erreur : le modele %s n'a pas de maillage (Dependance.Maillage)\n", nom.c_str());
+  ModeleDeChamps::Activation();
   d = m->donneDimension();
   nv = m->donneNbSommets();
   patch->lireDonnees(d, nv, blocPatch.get());
-  // A data file declares no node field as wide as A: a result name that no
-  // field of the model bears becomes an own node field of the system's size.
+  // The result fields made by the constructor take the system's sizes.
   const int tailles[3] = {patch->tailleMatrice(), patch->tailleSecondMembre(), patch->tailleSecondMembre()};
   for (int i = 0; i < 3 && i < static_cast<int>(nomsSolutions.size()); ++i) {
-    const std::string& n = nomsSolutions[static_cast<std::size_t>(i)];
-    if (donneChampLocal(n.c_str())) continue;
-    Champ_Par* c = creeChamp_ParVide(p, "P1_Tenseur_Par", n.c_str(), tailles[i], 0);
-    if (!c) ErreurFatale("Erreur : le modele %s ne peut pas creer son champ resultat %s\n", nom.c_str(), n.c_str());
+    Champ_Par* c = donneChampLocal(nomsSolutions[static_cast<std::size_t>(i)].c_str());
+    if (std::find(resultatsPropres.begin(), resultatsPropres.end(), c) == resultatsPropres.end()) continue;
+    c->setPartitionnement(p);
+    c->fixeNbComposantes(tailles[i]);
     c->dimensionne();
-    ajouteChampVariable(c);
   }
 }
 

@@ -55,6 +55,10 @@ public:
   void echangeSystemesRecouvrement(std::vector<Champ_Par*>& resultats, const MaillageT& m, int sA, int sB);
 
 private:
+  // Whether the block's Dependance.Champ or DependanceModifiable.Champ names
+  // the field.
+  bool nommeDansDependances(const std::string& champ) const;
+
   int d = 0;
   int nv = 0;
   int nbChampSolution = 0;
@@ -64,6 +68,9 @@ private:
   std::unique_ptr<ManagerDeFichier> blocPatch;
   std::unique_ptr<Patch> patch;
   int patchSequentiel = 0;
+  // The result fields this model makes itself (see the constructor), sized
+  // when it is activated.
+  std::vector<Champ_Par*> resultatsPropres;
 };
 
 } // namespace KvPartitionnement

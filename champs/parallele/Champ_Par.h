@@ -127,6 +127,9 @@ public:
   int getIndiceFin() const { return indiceFin; }
   int getNbLocal() const { return nbLocal; }
   int getNbComposantes() const { return nbComposantes; }
+  // For a field the code makes before it knows its width: the count that
+  // the next dimensionne() allocates.
+  void fixeNbComposantes(int n) { nbComposantes = n; }
   int getNbAvecRecouvrement() const { return nbAvecRecouvrement; }
   int getNbTotal() const override { return nbTotal; }
   int getModeStockage() const { return modeStockage; }

@@ -43,7 +43,8 @@ ChampParClasse<S, G>::ChampParClasse(Partitionnement* p, const char* n, int c)
   setNom(n);
   setPartitionnement(p);
   nbComposantes = c;
-  dimensionne();
+  // Without a partitioning the field waits, unsized, for one.
+  if (p) dimensionne();
 }
 
 template <SupportChamp S, GenreChamp G>

@@ -21,7 +21,8 @@ public:
   explicit ChampParClasse(Exemplaire e);
   // Form 1: from a keyword block on a partitioning, values read from "Data".
   ChampParClasse(Partitionnement* p, ManagerDeFichier& bloc);
-  // Form 2: empty (zero) field with a requested component count.
+  // Form 2: empty (zero) field with a requested component count (sized
+  // when its partitioning is given, here or later).
   ChampParClasse(Partitionnement* p, const char* nom, int nbComposantes);
   // Form 3: from a keyword block alone; no partitioning, no storage yet.
   explicit ChampParClasse(ManagerDeFichier& bloc);
