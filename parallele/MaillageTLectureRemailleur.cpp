@@ -8,6 +8,7 @@
 
 #include "maillage/LectureMaillageTexte.h"
 #include "maillage/MaillageRemailleur.h"
+#include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
 #include "utilitaires/LectureFlux.h"
 #include "utilitaires/Messages.h"
@@ -146,10 +147,14 @@ void MaillageT::lireFichiersRemailleur(const std::string& fichierInterfaces, con
   const int nbPaires = static_cast<int>(b.size() / 2);
   int debut = 0;
   while (debut < nbPaires && b[2 * static_cast<std::size_t>(debut) + 1] == rang) ++debut;
+  // A ghost's owner indexes per-process tables and is sent to: it must be a
+  // process of the job.
+  const int nbProcesseurs = contexteParallele ? contexteParallele->donneNbProcesseurs() : INT_MAX;
   std::vector<PairOO<int, int>> fantomes;
   for (int i = debut; i < nbPaires; ++i) {
     const PairOO<int, int> q(b[2 * static_cast<std::size_t>(i)], b[2 * static_cast<std::size_t>(i) + 1]);
-    if (q.numero < 1 || q.proc < 0 || q.proc == rang || (!fantomes.empty() && !(fantomes.back() < q)))
+    if (q.numero < 1 || q.proc < 0 || q.proc >= nbProcesseurs || q.proc == rang ||
+        (!fantomes.empty() && !(fantomes.back() < q)))
       ErreurFatale("Erreur : %s : le noeud fantome <%d %d> de %s est invalide ou hors d'ordre\n", operation, q.numero,
                    q.proc, fichierInterfaces.c_str());
     fantomes.push_back(q);

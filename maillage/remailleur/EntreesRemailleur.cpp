@@ -27,9 +27,12 @@ MaillageRemailleur* lance(const MaillageRemailleur* maillage, const char* script
   if (tailles) source.tailles = const_cast<double*>(*tailles);
   source.metriques = const_cast<double*>(metriques);
   // The terminal answers (a point, a sphere, a circle, or every answer when
-  // there is no script) come from the standard input.
+  // there is no script) come from the standard input. Only the master has
+  // one: it reads them and every process's mesher gets the same answers
+  // (each process runs the same script, so all read at the same points).
   SourceEntreeFlux entreeStandard(stdin);
-  ExecutionRemailleur run(stdout, &entreeStandard);
+  SourceEntreeDiffusee entreeDuMaitre(&entreeStandard);
+  ExecutionRemailleur run(stdout, &entreeDuMaitre);
   return run.remaille(source, script, reoriente, qualites, lecture);
 }
 

@@ -201,9 +201,17 @@ std::vector<ModeleReinitLevelSetDRT::FonctionLevelSet> ModeleReinitLevelSetDRT::
     const std::string suffixe = "_" + std::to_string(k);
     Champ_Par* levelSet = parametre(nomLevelSet + suffixe);
     if (!levelSet) break;
-    // A switch holding 0 skips its function; the numbering goes on.
+    // A switch holding 0 skips its function; the numbering goes on. Each
+    // function run is collective: the master's switch decides for all.
     const Champ_Par* choix = nomChoix.empty() ? nullptr : parametre(nomChoix + suffixe);
-    if (choix && premiereValeur(choix, nomChoix + suffixe) == 0) continue;
+    if (choix) {
+      int eteint = premiereValeur(choix, nomChoix + suffixe) == 0 ? 1 : 0;
+      if (contexteParallele) {
+        ++statistiquesEchanges().collectives;
+        MPI_Bcast(&eteint, 1, MPI_INT, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
+      }
+      if (eteint) continue;
+    }
     fonctions.push_back(fonction(levelSet, suffixe));
   }
   return fonctions;

@@ -141,6 +141,120 @@ private:
 
 } // namespace
 
+ArbreBoites::ArbreBoites(const std::vector<double>& boites, int d_) : d(d_)
+{
+  const std::size_t largeur = 2 * static_cast<std::size_t>(d);
+  const int P = static_cast<int>(boites.size() / largeur);
+  std::vector<int> rangs;
+  for (int q = 0; q < P; ++q) {
+    const double* b = &boites[largeur * q];
+    bool vide = false;
+    for (int a = 0; a < d; ++a) vide = vide || b[a] > b[d + a];
+    if (!vide) rangs.push_back(q);
+  }
+  noeuds.reserve(2 * rangs.size());
+  boitesNoeuds.reserve(2 * rangs.size() * largeur);
+  if (!rangs.empty()) racine = construit(boites, rangs, 0, rangs.size());
+}
+
+int ArbreBoites::construit(const std::vector<double>& boites, std::vector<int>& rangs, std::size_t debut,
+                           std::size_t fin)
+{
+  const std::size_t largeur = 2 * static_cast<std::size_t>(d);
+  const int i = static_cast<int>(noeuds.size());
+  noeuds.emplace_back();
+  boitesNoeuds.resize(boitesNoeuds.size() + largeur);
+  if (fin - debut == 1) {
+    // A leaf holds its part's box as published, so that its distance is the
+    // one every process computes.
+    noeuds[i].rang = rangs[debut];
+    std::copy_n(&boites[largeur * rangs[debut]], largeur, &boitesNoeuds[largeur * i]);
+    return i;
+  }
+  // Split at the median centre along the axis where the centres spread most.
+  auto centre = [&](int q, int a) { return boites[largeur * q + a] + boites[largeur * q + d + a]; };
+  int axe = 0;
+  double etendueMax = -1.0;
+  for (int a = 0; a < d; ++a) {
+    double bas = DBL_MAX, haut = -DBL_MAX;
+    for (std::size_t k = debut; k < fin; ++k) {
+      bas = std::min(bas, centre(rangs[k], a));
+      haut = std::max(haut, centre(rangs[k], a));
+    }
+    if (haut - bas > etendueMax) {
+      etendueMax = haut - bas;
+      axe = a;
+    }
+  }
+  const std::size_t milieu = debut + (fin - debut) / 2;
+  std::nth_element(rangs.begin() + static_cast<std::ptrdiff_t>(debut), rangs.begin() + static_cast<std::ptrdiff_t>(milieu),
+                   rangs.begin() + static_cast<std::ptrdiff_t>(fin),
+                   [&](int x, int y) { return centre(x, axe) < centre(y, axe) || (centre(x, axe) == centre(y, axe) && x < y); });
+  const int gauche = construit(boites, rangs, debut, milieu);
+  const int droite = construit(boites, rangs, milieu, fin);
+  noeuds[i].gauche = gauche;
+  noeuds[i].droite = droite;
+  // The union: no farther from any point than either child.
+  double* u = &boitesNoeuds[largeur * i];
+  const double* g = &boitesNoeuds[largeur * gauche];
+  const double* r = &boitesNoeuds[largeur * droite];
+  for (int a = 0; a < d; ++a) {
+    u[a] = std::min(g[a], r[a]);
+    u[d + a] = std::max(g[d + a], r[d + a]);
+  }
+  return i;
+}
+
+double ArbreBoites::distance(int noeud, const double* p) const
+{
+  ++mesurees;
+  return distanceBoite(&boitesNoeuds[2 * static_cast<std::size_t>(d) * noeud], p, d);
+}
+
+double ArbreBoites::plusPetiteDistance(const double* p) const
+{
+  double meilleure = DBL_MAX;
+  if (racine >= 0) plusProche(racine, p, meilleure);
+  return meilleure;
+}
+
+void ArbreBoites::plusProche(int noeud, const double* p, double& meilleure) const
+{
+  const Noeud& n = noeuds[noeud];
+  if (n.rang >= 0) {
+    const double ecart = distance(noeud, p);
+    if (ecart < meilleure) meilleure = ecart;
+    return;
+  }
+  // The nearer child first: its answer prunes the other.
+  const double g = distance(n.gauche, p), r = distance(n.droite, p);
+  const int premier = r < g ? n.droite : n.gauche, second = r < g ? n.gauche : n.droite;
+  const double ecartPremier = r < g ? r : g, ecartSecond = r < g ? g : r;
+  if (ecartPremier < meilleure) plusProche(premier, p, meilleure);
+  if (ecartSecond < meilleure) plusProche(second, p, meilleure);
+}
+
+void ArbreBoites::dansSeuil(const double* p, double seuil, std::vector<int>& rangs) const
+{
+  const std::size_t debut = rangs.size();
+  if (racine >= 0) collecte(racine, p, seuil, rangs);
+  std::sort(rangs.begin() + static_cast<std::ptrdiff_t>(debut), rangs.end());
+}
+
+void ArbreBoites::collecte(int noeud, const double* p, double seuil, std::vector<int>& rangs) const
+{
+  const double ecart = distance(noeud, p);
+  // Written so that a distance that is no number is left out.
+  if (!(ecart <= seuil && ecart < DBL_MAX)) return;
+  const Noeud& n = noeuds[noeud];
+  if (n.rang >= 0) {
+    rangs.push_back(n.rang);
+    return;
+  }
+  collecte(n.gauche, p, seuil, rangs);
+  collecte(n.droite, p, seuil, rangs);
+}
+
 int enrichitCoordonnees(double* lambda, int n)
 {
   int j = 0;
@@ -231,20 +345,20 @@ void PlanTransport::construit(const MaillageT& cible, int genre, int debut_, int
     const std::vector<double> boite =
       L ? boitePartie(source, L->donneTolerance()) : boiteVide(d);
     MPI_Allgather(boite.data(), 2 * d, MPI_DOUBLE, boites.data(), 2 * d, MPI_DOUBLE, comm);
-    std::vector<double> distances(P);
+    // The boxes in a tree: a point meets the few boxes near it, not all P.
+    const ArbreBoites arbre(boites, d);
+    std::vector<int> proches;
     for (int j = 0; j < m; ++j) {
       cible.donnePosition(manquants[j], genre, p.data());
-      double plusPetite = DBL_MAX;
-      for (int q = 0; q < P; ++q) {
-        distances[q] = distanceBoite(&boites[static_cast<std::size_t>(2 * d) * q], p.data(), d);
-        plusPetite = std::min(plusPetite, distances[q]);
-      }
+      const double plusPetite = arbre.plusPetiteDistance(p.data());
       // Inside some box: the boxes that hold it. Outside every box, only the
       // relaxed modes place it anywhere: the nearest boxes (within twice the
       // smallest distance) are asked.
       const double seuil = plusPetite == 0.0 ? 0.0 : (mode >= 2 ? 4.0 * plusPetite : -1.0);
-      for (int q = 0; q < P; ++q)
-        if (q != r && distances[q] <= seuil && distances[q] < DBL_MAX) {
+      proches.clear();
+      if (seuil >= 0.0) arbre.dansSeuil(p.data(), seuil, proches);
+      for (int q : proches)
+        if (q != r) {
           destinations.push_back(q);
           ++comptes[q];
         }

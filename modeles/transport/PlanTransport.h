@@ -126,3 +126,35 @@ int enrichitCoordonnees(double* lambda, int n);
 // the smallest, the lowest rank. Returns the position in `rangs` (nb other
 // processes and their criteria), or -1 for this process.
 int choisitProcessus(double critereIci, int nb, const int* rangs, const double* criteres);
+
+// The boxes of every process's part (2d doubles per rank, lower corner then
+// upper corner; lower above upper for an empty part) in a binary tree of
+// their unions, so that a point meets a few boxes near it instead of all P
+// of them. Distances are squared, 0 inside a box.
+class ArbreBoites {
+public:
+  ArbreBoites(const std::vector<double>& boites, int d);
+  // The smallest distance from p to a non-empty box; the largest double
+  // when there is none.
+  double plusPetiteDistance(const double* p) const;
+  // The ranks whose non-empty box lies within `seuil` of p, ascending.
+  void dansSeuil(const double* p, double seuil, std::vector<int>& rangs) const;
+  // Boxes (of parts or of unions) measured since construction.
+  long long nbBoitesMesurees() const { return mesurees; }
+
+private:
+  struct Noeud {
+    int rang = -1;            // a part's box; -1 for a union
+    int gauche = -1, droite = -1;
+  };
+  int construit(const std::vector<double>& boites, std::vector<int>& rangs, std::size_t debut, std::size_t fin);
+  double distance(int noeud, const double* p) const;
+  void plusProche(int noeud, const double* p, double& meilleure) const;
+  void collecte(int noeud, const double* p, double seuil, std::vector<int>& rangs) const;
+
+  int d;
+  std::vector<double> boitesNoeuds; // 2d doubles per node
+  std::vector<Noeud> noeuds;
+  int racine = -1;
+  mutable long long mesurees = 0;
+};

@@ -310,6 +310,27 @@ TEST(ModeleReinitLevelSetDRT, FamilleNumerotee)
   }
 }
 
+// A switch whose value differs between processes (a node field, read at its
+// first entry): the master's decides for all, so that every process runs the
+// same functions and meets the same collectives.
+TEST(ModeleReinitLevelSetDRT, InterrupteurDuMaitre)
+{
+  DossierPartage dossier;
+  const std::string champs =
+    champP1("Phi_0") + champP1("D_0", 7) + champP1("Choix_0", 1);
+  const std::string texte = donnees(dossier, rectangle2D(), champs,
+                                    "{ Champ= Phi } { Champ= Choix } } { DependanceModifiable= { Champ= D }",
+                                    "{ ChoixMultiple= Choix } { NbChampParametre= 1 } { ChampParametre= Phi } "
+                                    "{ NbChampSolution= 1 } { ChampSolution= D }");
+  lanceCas(dossier, texte, [&] {
+    remplit("Phi_0", [](const double* x) { return x[0] - 2.3; });
+    // Off on the master only.
+    champ("Choix_0")->donneValeurs(0)[0] = rangEssai() == 0 ? 0.0 : 1.0;
+    resoudre();
+    verifie("D_0", [](const double*) { return 7.0; }, 0);
+  });
+}
+
 // The master's timing line with its four cumulative timers, after two
 // solves.
 TEST(ModeleReinitLevelSetDRT, LigneDeTemps)

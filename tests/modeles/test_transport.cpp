@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -480,4 +481,72 @@ TEST(ModeleTransport, ChoixDuProcessus)
   for (const Cas& c : cas)
     EXPECT_EQ(choisitProcessus(c.ici, static_cast<int>(c.rangs.size()), c.rangs.data(), c.criteres.data()), c.choisi)
       << c.ici;
+}
+
+// The tree of the processes' boxes answers as the plain scan of every box
+// does (the smallest distance, the boxes within a threshold), and measures
+// only a few boxes per point: a missing point must not cost a walk over all
+// P processes.
+TEST(ModeleTransport, ArbreDesBoites)
+{
+  // A plain scan of every box, as the oracle.
+  auto carre = [](const double* b, const double* p, int d) {
+    double s = 0.0;
+    for (int a = 0; a < d; ++a) {
+      if (b[a] > b[d + a]) return DBL_MAX;
+      const double e = p[a] < b[a] ? b[a] - p[a] : (p[a] > b[d + a] ? p[a] - b[d + a] : 0.0);
+      s += e * e;
+    }
+    return s;
+  };
+  unsigned long long graine = 12345;
+  auto hasard = [&graine] {
+    graine = graine * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(graine >> 11) / 9007199254740992.0;
+  };
+  for (int d : {1, 2, 3}) {
+    SCOPED_TRACE("dimension " + std::to_string(d));
+    // Overlapping boxes of a grid of cells, every seventh part empty.
+    const int parAxe = d == 1 ? 2000 : d == 2 ? 40 : 12;
+    int P = 1;
+    for (int a = 0; a < d; ++a) P *= parAxe;
+    std::vector<double> boites(static_cast<std::size_t>(2 * d) * P);
+    for (int q = 0; q < P; ++q) {
+      double* b = &boites[static_cast<std::size_t>(2 * d) * q];
+      for (int a = 0, reste = q; a < d; ++a, reste /= parAxe) {
+        b[a] = reste % parAxe - 0.2 * hasard();
+        b[d + a] = reste % parAxe + 1.0 + 0.2 * hasard();
+      }
+      if (q % 7 == 3) std::swap(b[0], b[d]);
+    }
+    const ArbreBoites arbre(boites, d);
+    const int nbPoints = 300;
+    std::vector<int> proches, attendus;
+    for (int k = 0; k < nbPoints; ++k) {
+      double p[3];
+      for (int a = 0; a < d; ++a) p[a] = (parAxe + 4.0) * hasard() - 2.0;
+      double plusPetite = DBL_MAX;
+      for (int q = 0; q < P; ++q) plusPetite = std::min(plusPetite, carre(&boites[static_cast<std::size_t>(2 * d) * q], p, d));
+      ASSERT_EQ(arbre.plusPetiteDistance(p), plusPetite) << "point " << k;
+      for (double seuil : {0.0, 4.0 * plusPetite, 1.5}) {
+        attendus.clear();
+        for (int q = 0; q < P; ++q) {
+          const double e = carre(&boites[static_cast<std::size_t>(2 * d) * q], p, d);
+          if (e <= seuil && e < DBL_MAX) attendus.push_back(q);
+        }
+        proches.clear();
+        arbre.dansSeuil(p, seuil, proches);
+        ASSERT_EQ(proches, attendus) << "point " << k << ", threshold " << seuil;
+      }
+    }
+    // Four queries per point; the plain scan measures P boxes for each.
+    EXPECT_LT(arbre.nbBoitesMesurees(), 4LL * nbPoints * P / 10) << P << " boxes";
+  }
+  // No box at all: nothing is near.
+  const ArbreBoites vide(std::vector<double>{1.0, 0.0}, 1);
+  const double origine = 0.0;
+  EXPECT_EQ(vide.plusPetiteDistance(&origine), DBL_MAX);
+  std::vector<int> aucun;
+  vide.dansSeuil(&origine, 1e300, aucun);
+  EXPECT_TRUE(aucun.empty());
 }

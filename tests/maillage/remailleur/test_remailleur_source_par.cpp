@@ -2,12 +2,17 @@
 // process receives the same answers, end of input included.
 #include "maillage/remailleur/SourceEntreeRemailleur.h"
 
+#include "EssaiRemailleur.h"
+#include "commun/DossierTemporaire.h"
 #include "utilitaires/Processus.h"
 
 #include <gtest/gtest.h>
 
 #include <mpi.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,4 +62,32 @@ TEST(SourceEntreeDiffusee, SansContexteLeProcessusLitSeul)
   ASSERT_TRUE(source.lisLigne(texte));
   EXPECT_EQ(texte, "1 2");
   EXPECT_FALSE(source.lisMot(texte));
+}
+
+// A mesher run whose script asks the terminal (the zoner's sphere): as under
+// mpirun, only the master has a terminal, and every process's mesher must
+// take the master's answer rather than meet the end of an empty input.
+TEST(SourceEntreeDiffusee, LeRemailleurPrendLeTerminalDuMaitre)
+{
+  int rang = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rang);
+  declareProcessus(rang, 0, 0, MPI_COMM_WORLD, MPI_COMM_WORLD);
+  DossierTemporaire dossier;
+  const std::string terminal = dossier / "terminal";
+  std::ofstream(terminal) << "0.5,0.5,0.3\n";
+  ASSERT_NE(std::freopen(rang == 0 ? terminal.c_str() : "/dev/null", "r", stdin), nullptr);
+  remailleurFixeNiveauAffichage(1);
+  MaillageDonne donne = carreDeuxTriangles();
+  const MaillageRemailleur source = donne.record();
+  double* qualites = nullptr;
+  testing::internal::CaptureStdout();
+  // Parameters, the zoner's switch, end of parameters, end of the run.
+  MaillageRemailleur* resultat = remailleurNormal(&source, "4\n15\n0\n0\n", 0, 1, &qualites);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("dim = 2"), std::string::npos) << "rank " << rang << " took no sphere:\n" << sortie;
+  if (resultat) remailleurLibere(resultat);
+  std::free(resultat);
+  std::free(qualites);
+  std::freopen("/dev/null", "r", stdin);
+  oublieProcessus();
 }
