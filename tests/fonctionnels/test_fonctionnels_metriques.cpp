@@ -346,7 +346,9 @@ TEST(FonctionnelsMetriques, ElementsPropresTriangleInferieur)
   double valeurs[3], travail[8];
   ASSERT_EQ(valeursPropresSymetriques(3, a, valeurs, true, travail, 8), 0);
   for (int k = 0; k < 3; ++k) {
-    if (k > 0) EXPECT_LE(valeurs[k - 1], valeurs[k]);
+    if (k > 0) {
+      EXPECT_LE(valeurs[k - 1], valeurs[k]);
+    }
     for (int i = 0; i < 3; ++i) {
       double Av = 0.0;
       for (int j = 0; j < 3; ++j) Av += symetrique[i * 3 + j] * a[k * 3 + j];
@@ -476,7 +478,9 @@ TEST(FonctionnelsMetriques, RemaillageMiniEstimateur)
     const double attenduSigma = std::pow(3 * d * d * a * a * beta * beta * ld * ld / (attenduRho * mesure), 1 / D);
     const double s0 = std::pow(attenduSigma, -1.0 / d);
     EXPECT_NEAR(rho->getValeursNoeud(0)[0], attenduRho, 1e-12 * attenduRho);
-    if (c.p == c.q) EXPECT_NEAR(rho->getValeursNoeud(0)[0], 1.0, 1e-14);
+    if (c.p == c.q) {
+      EXPECT_NEAR(rho->getValeursNoeud(0)[0], 1.0, 1e-14);
+    }
     EXPECT_NEAR(sigma->getValeursNoeud(0)[0], attenduSigma, 1e-12 * attenduSigma);
     EXPECT_NEAR(taille->getValeursNoeud(0)[0], s0, 1e-12 * s0);
     // M v_k = v_k / (s times the ratios from k on): the largest eigenvalue's

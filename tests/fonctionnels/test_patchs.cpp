@@ -361,7 +361,9 @@ TEST(ModeleOperationSurPatch, BarycentresDesSommetsMarques)
         EXPECT_GE(c, 1.0) << "node (" << x[0] << ", " << x[1] << ")";
         EXPECT_EQ(S->getValeur(k, 0), c * x[0]) << "node (" << x[0] << ", " << x[1] << ")";
         EXPECT_EQ(S->getValeur(k, 1), c * x[1]) << "node (" << x[0] << ", " << x[1] << ")";
-        if (nbProcsEssai() == 1) EXPECT_EQ(c, 1.0);
+        if (nbProcsEssai() == 1) {
+          EXPECT_EQ(c, 1.0);
+        }
         continue;
       }
       {
@@ -420,8 +422,12 @@ TEST(RecouvrementPatchs, LignesDansLOrdreDesListesDePartage)
         EXPECT_EQ(lignes[q][2], m.donneCoordonneesNoeud(k)[1]) << "node " << k;
       }
     }
-    if (nbProcsEssai() >= 3) EXPECT_EQ(somme(troisFois), 1); // the middle node
-    if (nbProcsEssai() >= 2) EXPECT_GT(somme(partages), 0);
+    if (nbProcsEssai() >= 3) {
+      EXPECT_EQ(somme(troisFois), 1); // the middle node
+    }
+    if (nbProcsEssai() >= 2) {
+      EXPECT_GT(somme(partages), 0);
+    }
   });
 }
 
