@@ -123,9 +123,15 @@ void ModeleOperationSurPatch::Resoudre()
     operation->definitChampsParametreFonctionnel(static_cast<int>(pf.size()), pf.data());
     operation->definitChampsSolutionFonctionnel(static_cast<int>(sf.size()), sf.data());
   }
-  operation->fixeProfondeur(profondeur);
+  // Each layer holds at least one element more than the ones before it, or
+  // it and every later one are empty: the layers the mesh can fill are what
+  // sizes the lists, not the data file's count.
+  const long long elementsVus = static_cast<long long>(m.nbElementsLocaux()) + m.donneNbFacesFrontiere() +
+                                m.donneNbElementsExternes() + m.donneNbElementsAjoutes();
+  const int couches = static_cast<int>(std::max(1LL, std::min<long long>(profondeur, elementsVus + 1)));
+  operation->fixeProfondeur(couches);
   operation->alloueCouches();
-  std::vector<ListeEntiers> elements(static_cast<std::size_t>(profondeur)), noeuds(static_cast<std::size_t>(profondeur));
+  std::vector<ListeEntiers> elements(static_cast<std::size_t>(couches)), noeuds(static_cast<std::size_t>(couches));
   // Lists emptied, their room kept.
   auto vide = [&] {
     for (ListeEntiers& l : elements) l.dimensionne(0, true);
@@ -161,9 +167,9 @@ void ModeleOperationSurPatch::Resoudre()
     }
     const double t = MPI_Wtime();
     if (frontiere)
-      m.construirePatchsPar(k, profondeur, elements.data(), noeuds.data());
+      m.construirePatchsPar(k, couches, elements.data(), noeuds.data());
     else
-      m.construirePatchs(k, profondeur, elements.data(), noeuds.data());
+      m.construirePatchs(k, couches, elements.data(), noeuds.data());
     T1 += MPI_Wtime() - t;
     calculePatch(k, m.donneCoordonneesNoeud(k), T2);
   }

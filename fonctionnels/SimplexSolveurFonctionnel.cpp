@@ -42,9 +42,12 @@ SimplexSolveurFonctionnel::SimplexSolveurFonctionnel(ManagerDeFichier* bloc) : d
 {
   if (bloc == nullptr) return;
   const int nbChampSolution = lireEntierCle(*bloc, "NbChampSolution", 0);
-  if (nbChampSolution < 0)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle NbChampSolution du fonctionnel vaut %d\n",
-                         nbChampSolution);
+  // The "OperationsP1" lists get one entry per solution field: the count is
+  // bounded before it sizes them.
+  constexpr int maxChampsSolution = 65536;
+  if (nbChampSolution < 0 || nbChampSolution > maxChampsSolution)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle NbChampSolution du fonctionnel vaut %d (0 a %d)\n",
+                         nbChampSolution, maxChampsSolution);
   if (bloc->existeCle(std::string("OperationsP1"))) lireOperationsP1(*bloc, nbChampSolution);
 }
 

@@ -129,6 +129,22 @@ TEST(SimplexSolveurFonctionnel, OperationsP1)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// The lists of "OperationsP1" hold one entry per solution field: a count
+// that no data file means ends the run before it sizes them.
+TEST(SimplexSolveurFonctionnel, NombreDeChampsSolutionBorne)
+{
+  for (const char* nombre : {"-1", "65537", "2000000000"}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        fonctionnel(std::string("{ Type= SsfEssaiMesure } { NbChampSolution= ") + nombre +
+                    " } { OperationsP1= { Operateur= += } }");
+      },
+      testing::ExitedWithCode(1), std::string("Erreur : la cle NbChampSolution du fonctionnel vaut ") + nombre);
+  }
+}
+
 // A "Numero" outside the solution list, or several entries without saying
 // which fields they are for, end the run.
 TEST(SimplexSolveurFonctionnel, NumerosRefuses)
