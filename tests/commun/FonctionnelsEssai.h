@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SsfEssaiMesure : public nuv::SimplexSolveurFonctionnelEnregistre<SsfEssaiMesure>
 {
@@ -49,5 +50,17 @@ namespace essai {
 // functionals registered first); the block is gone before the functional is
 // looked at, as in a model. Null when the factory gives none.
 std::unique_ptr<nuv::SimplexSolveurFonctionnel> fonctionnel(const std::string& cles);
+
+// One call of the functional on element `s` with these value sets, as the
+// element-loop driver makes it; the functional keeps no pointer to them.
+inline void calcule(nuv::SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
+                    std::vector<SimplexChampDefaut*> solutions)
+{
+  f.simplex = &s;
+  f.parametres = &parametres;
+  f.solutions = &solutions;
+  f.calcule();
+  f.parametres = f.solutions = nullptr;
+}
 
 } // namespace essai

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using essai::calcule;
 using essai::fonctionnel;
 using nuv::SimplexSolveurFonctionnel;
 
@@ -54,17 +55,6 @@ Ensemble lineaire(int d, int n)
       u->getValeursNoeud(v)[c] = x;
     }
   return u;
-}
-
-// One call of the functional on the element with these value sets.
-void calcule(SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
-             std::vector<SimplexChampDefaut*> solutions)
-{
-  f.simplex = &s;
-  f.parametres = &parametres;
-  f.solutions = &solutions;
-  f.calcule();
-  f.parametres = f.solutions = nullptr;
 }
 
 } // namespace

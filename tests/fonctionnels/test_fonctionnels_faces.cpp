@@ -18,20 +18,11 @@
 #include <string>
 #include <vector>
 
+using essai::calcule;
 using essai::fonctionnel;
 using nuv::SimplexSolveurFonctionnel;
 
 namespace {
-
-void calcule(SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
-             std::vector<SimplexChampDefaut*> solutions)
-{
-  f.simplex = &s;
-  f.parametres = &parametres;
-  f.solutions = &solutions;
-  f.calcule();
-  f.parametres = f.solutions = nullptr;
-}
 
 // A 3D boundary face (1,0,0), (0,2,0), (0,0,3) and its placeholder vertex.
 std::vector<double> faceTriangle()

@@ -18,20 +18,11 @@
 #include <string>
 #include <vector>
 
+using essai::calcule;
 using essai::fonctionnel;
 using nuv::SimplexSolveurFonctionnel;
 
 namespace {
-
-void calcule(SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
-             std::vector<SimplexChampDefaut*> solutions)
-{
-  f.simplex = &s;
-  f.parametres = &parametres;
-  f.solutions = &solutions;
-  f.calcule();
-  f.parametres = f.solutions = nullptr;
-}
 
 const std::vector<double> triangleUnite = {0, 0, 1, 0, 0, 1};
 const std::vector<double> triangleQuelconque = {0.1, 0.2, 1.3, 0.4, 0.5, 1.7};

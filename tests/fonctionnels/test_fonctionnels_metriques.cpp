@@ -18,21 +18,11 @@
 #include <string>
 #include <vector>
 
+using essai::calcule;
 using essai::fonctionnel;
 using nuv::SimplexSolveurFonctionnel;
 
 namespace {
-
-// One call of the functional on the element with these value sets.
-void calcule(SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
-             std::vector<SimplexChampDefaut*> solutions)
-{
-  f.simplex = &s;
-  f.parametres = &parametres;
-  f.solutions = &solutions;
-  f.calcule();
-  f.parametres = f.solutions = nullptr;
-}
 
 // The regular element of unit edge (vertex 0 at the origin).
 std::vector<double> regulier(int d)

@@ -18,20 +18,11 @@
 #include <string>
 #include <vector>
 
+using essai::calcule;
 using essai::fonctionnel;
 using nuv::SimplexSolveurFonctionnel;
 
 namespace {
-
-void calcule(SimplexSolveurFonctionnel& f, Simplex& s, std::vector<SimplexChampDefaut*> parametres,
-             std::vector<SimplexChampDefaut*> solutions)
-{
-  f.simplex = &s;
-  f.parametres = &parametres;
-  f.solutions = &solutions;
-  f.calcule();
-  f.parametres = f.solutions = nullptr;
-}
 
 const std::vector<double> triangle = {0, 0, 1, 0, 0, 1};
 // Volume 1.
