@@ -120,6 +120,11 @@ void ModeleLissageP0P1::Resoudre()
   const int G = m.nbNoeudsRecouvrement();
   const int nP = static_cast<int>(parametres.size());
   const int nR = static_cast<int>(resultats.size());
+  // A count without its names leaves the list short: refused before any
+  // field is written.
+  if (nR < 3)
+    ARRET_LISSAGE("Erreur : le modele %s ecrit trois champs resultats, Data.Patch.ChampSolution en nomme %d\n",
+                  nom.c_str(), nR);
   // The three result fields hold exactly the patch's system.
   const int tailles[3] = {patch->tailleMatrice(), patch->tailleSecondMembre(), patch->tailleSecondMembre()};
   for (int i = 0; i < 3; ++i)

@@ -31,7 +31,14 @@ void ISGeometre::calcule()
   Geometre** trouve = trouveGeometre(nomGeometre.c_str());
   if (trouve == nullptr || *trouve == nullptr) ErreurFatale("Le geometre %s n'existe pas", nomGeometre.c_str());
   geometre = *trouve;
-  const double* x = entree(0).getValeurs();
+  // A geometre reads up to three coordinates whatever the view holds: a
+  // shorter point (or centre) lies in the plane z = 0.
+  double x[3] = {0.0, 0.0, 0.0};
+  auto copiePoint = [](const ItemChamp& vue, double* point) {
+    const double* v = vue.getValeurs();
+    std::copy(v, v + std::min(vue.getNbComposantes(), 3u), point);
+  };
+  copiePoint(entree(0), x);
   ItemChamp& s = sortie(0);
 
   if (palette != 0) {
@@ -47,7 +54,8 @@ void ISGeometre::calcule()
   }
   if (nbEntrees() >= 3) {
     const double t = entree(1).getValeurs()[0];
-    const double* centre = entree(2).getValeurs();
+    double centre[3] = {0.0, 0.0, 0.0};
+    copiePoint(entree(2), centre);
     const int selecteur = entierTronque(entree(3).getValeurs()[0], 1);
     const double D = geometre->distanceSigneeRelative(x, centre, static_cast<unsigned>(selecteur != 0));
     sortie(1).getValeurs()[0] = D;

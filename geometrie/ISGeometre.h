@@ -2,8 +2,8 @@
 
 // Membership of the entry's position in a named geometre, its signed
 // distance, or the geometre's colour or palette values there. Input 0 holds
-// the point (as many components as the geometre's dimension), input 1 the
-// tolerance t. The geometre is looked up by name among the registered
+// the point (its first three components; a shorter point lies in the plane
+// z = 0, and so does a shorter centre), input 1 the tolerance t. The geometre is looked up by name among the registered
 // models at every entry, so one made after the item is found; the item
 // never owns it.
 //

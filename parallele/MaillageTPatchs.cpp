@@ -4,6 +4,7 @@
 #include "maillage/ListeEntiers.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -46,8 +47,9 @@ void MaillageT::construitPatchs(int noeud, int profondeur, ListeEntiers* element
         const int el = e / nbSommets;
         if (el >= nLoc) continue; // appended boundary face
         // An element of the previous list stays out of this one, but its
-        // vertices are still candidates for the next node layer.
-        if (i == 0 || elements[i - 1].cherche(el) < 0) liste.push_back(el);
+        // vertices are still candidates for the next node layer. That list
+        // is sorted: a binary search, not a scan, per visit.
+        if (i == 0 || !std::binary_search(elements[i - 1].begin(), elements[i - 1].end(), el)) liste.push_back(el);
         for (int v = 0; v < nbSommets; ++v) {
           const PairOO<int, int> s = SimpletB::connectivite[static_cast<std::ptrdiff_t>(el) * nbSommets + v];
           int m = s.numero;
@@ -62,8 +64,9 @@ void MaillageT::construitPatchs(int noeud, int profondeur, ListeEntiers* element
           couches[i + 1].insert(m);
         }
       }
-      liste.trieUnique();
     }
+    // Sorted once per layer, not once per node of the layer.
+    if (!couches[i].empty()) liste.trieUnique();
   }
   if (noeuds)
     for (int l = 1; l <= profondeur; ++l) {

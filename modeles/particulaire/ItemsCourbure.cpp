@@ -46,8 +46,10 @@ void ISCourbure::calcule()
   for (int i = 0; i < d; ++i) sigma += g[i] * g[i];
   const double nu = std::sqrt(sigma);
   for (int i = 0; i < d * d; ++i) tenseur[i] = 0.0;
-  // Written so that a gradient that is not a number gives zeros too.
-  if (!(nu >= seuil)) {
+  // Written so that a gradient that is not a number gives zeros too, and a
+  // zero gradient whatever the length (a length that is not positive puts
+  // the threshold at or below 0).
+  if (!(nu >= seuil) || nu == 0.0) {
     for (int i = 0; i < d; ++i) normale[i] = 0.0;
     return;
   }

@@ -5,8 +5,8 @@
 // ISCourbure: from a gradient g (input 0, d = its component count, 1 to 3)
 // and a length scale L (input 1), the unit normal n = g/|g| (output 1, d
 // components) and the tensor (g g^T - |g|^2 I)/|g| = -|g| (I - n n^T)
-// (output 0, d x d row by row); both are 0 where |g| < 0.001/L or is not a
-// number.
+// (output 0, d x d row by row); both are 0 where |g| < 0.001/L, where g is
+// 0, or where |g| is not a number.
 //
 // ISCourbureEllipse (2D): the curvature of the ellipse of semi-axes
 // 1/sqrt(q0) along x and 1/sqrt(q1) along y centred at (0.5, 0.5), at the

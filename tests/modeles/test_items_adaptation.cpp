@@ -52,6 +52,10 @@ TEST(ItemsAdaptation, Courbure)
     {cles, {V({1e-4, 0}), S(1000)}, {T({9, 9, 9, 9}), V({9, 9})}, {0, 0, 0, -1e-4, 1, 0}},
     {cles, {V({0, 0, 2}), S(1)}, {T(zeros(9)), V({9, 9, 9})}, {-2, 0, 0, 0, -2, 0, 0, 0, 0, 0, 0, 1}},
     {cles, {V({NAN, 1}), S(1)}, {T({9, 9, 9, 9}), V({9, 9})}, zeros(6)},
+    // A length that is not positive puts no bound on the gradient, but a
+    // zero gradient still has no direction: zeros, not 0/0.
+    {cles, {V({0, 0}), S(-1)}, {T({9, 9, 9, 9}), V({9, 9})}, zeros(6)},
+    {cles, {V({3, 4}), S(-1)}, {T(zeros(4)), V({9, 9})}, {-3.2, 2.4, 2.4, -1.8, 0.6, 0.8}},
   });
 }
 

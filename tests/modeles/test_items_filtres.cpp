@@ -63,7 +63,9 @@ void creeModeleGeos()
       "{ Geos= { Type= ModeleGeometresEssai } { Data=\n"
       "  { Geometre= { Type= BoiteEssai } { Nom= boite } { Data= { Dimension= 2 } { Min= 0 0 0 } { Max= 2 1 0 } } }\n"
       "  { Geometre= { Type= BoiteColoreeEssai } { Nom= coloree } { Data= { Dimension= 2 } { Min= 0 0 0 } "
-      "{ Max= 10 10 0 } } } } }\n");
+      "{ Max= 10 10 0 } } }\n"
+      "  { Geometre= { Type= BoiteEssai } { Nom= boite3 } { Data= { Dimension= 3 } { Min= 0 0 -1 } { Max= 2 1 1 } } } "
+      "} }\n");
     return true;
   }();
   (void)cree;
@@ -105,6 +107,20 @@ TEST(ItemGeometre, ModesEtPriorites)
   });
   // Membership of the coloured box through its own test (one output).
   verifieTable({{c + "{ Appartient= 1 }", {V({11, 4}), S(0.5)}, {S(9)}, {0}}});
+}
+
+// A point of fewer components than the geometre reads (2D positions, a 3D
+// box) lies in the plane z = 0: the geometre never reads past the view.
+TEST(ItemGeometre, PointPlusCourtQueLeGeometre)
+{
+  creeModeleGeos();
+  const std::string b3 = "{ Type= ISGeometre } { Geometre= boite3 } ";
+  verifieTable({
+    {b3 + "{ Distance= 1 }", {V({1, 0.5}), S(0)}, {S(9)}, {0.5}},
+    {b3 + "{ Distance= 1 }", {V({1, 0.9}), S(0)}, {S(9)}, {0.1}},
+    {b3 + "{ Appartient= 1 }", {S(1), S(0)}, {S(9)}, {1}},
+    {b3, {V({1, 0.5}), S(1.5), V({0, 0}), S(0)}, {S(9), S(9)}, {1, 0.5}},
+  });
 }
 
 TEST(ItemGeometre, Refus)

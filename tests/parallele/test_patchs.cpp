@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <queue>
 #include <string>
 #include <vector>
@@ -178,4 +179,40 @@ TEST(Patchs, InterfaceEntreDeuxProcessus)
     EXPECT_EQ(valeurs(e), c.elements) << c.depart << (c.par ? " par" : "");
     EXPECT_EQ(valeurs(n), c.noeuds) << c.depart << (c.par ? " par" : "");
   }
+}
+
+// A patch costs about its size: around the hub of a fan of 40000 triangles
+// the second layer finds every rim node's elements in the first layer, and
+// forms in a fraction of a second, where scanning the first layer for each
+// of them took seconds. The layers are those of the node graph.
+TEST(Patchs, CoutLineaireDansLaTailleDuPatch)
+{
+  if (nbProcsEssai() != 1) GTEST_SKIP() << "one mesh, one process";
+  const int M = 40000, profondeur = 3;
+  MaillageGenere eventail;
+  eventail.dimension = 2;
+  eventail.nbSommets = 3;
+  eventail.nbNoeuds = M + 1;
+  eventail.coordonnees = {0.0, 0.0};
+  for (int i = 0; i < M; ++i) {
+    const double a = 2 * M_PI * i / M;
+    eventail.coordonnees.insert(eventail.coordonnees.end(), {std::cos(a), std::sin(a)});
+  }
+  for (int i = 0; i < M; ++i) eventail.lignes.insert(eventail.lignes.end(), {1, 2 + i, 2 + (i + 1) % M});
+  PartieEssai partie = partieDe(eventail, std::vector<int>(eventail.nbLignes(), 0), 0);
+  MaillageT& m = *partie.maillage;
+  essai::construitTopologieNoeuds(m);
+  int moyeu = 0;
+  for (int k = 1; k <= m.donneNbNoeuds() && moyeu == 0; ++k)
+    if (m.donneCoordonneesNoeud(k)[0] == 0.0 && m.donneCoordonneesNoeud(k)[1] == 0.0) moyeu = k;
+  ASSERT_GT(moyeu, 0);
+  std::vector<ListeEntiers> elements(profondeur), noeuds(profondeur);
+  const double debut = MPI_Wtime();
+  m.construirePatchs(moyeu, profondeur, elements.data(), noeuds.data());
+  const double duree = MPI_Wtime() - debut;
+  const Couches attendu = reference(m, moyeu, profondeur, false);
+  EXPECT_EQ(valeurs(elements), attendu.elements);
+  EXPECT_EQ(valeurs(noeuds), attendu.noeuds);
+  EXPECT_EQ(static_cast<int>(attendu.elements[0].size()), M);
+  EXPECT_LT(duree, 1.0) << "the patch of " << profondeur << " layers took " << duree << " s";
 }
