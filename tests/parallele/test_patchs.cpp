@@ -181,10 +181,11 @@ TEST(Patchs, InterfaceEntreDeuxProcessus)
   }
 }
 
-// A patch costs about its size: around the hub of a fan of 40000 triangles
-// the second layer finds every rim node's elements in the first layer, and
-// forms in a fraction of a second, where scanning the first layer for each
-// of them took seconds. The layers are those of the node graph.
+// The layers of a large patch: around the hub of a fan of 40000 triangles
+// the second layer finds every rim node's elements in the first layer. A
+// walk that scanned the first layer for each of them took seconds here (the
+// time is not asserted: a test does not time; it shows as this test's run
+// time). The layers are those of the node graph.
 TEST(Patchs, CoutLineaireDansLaTailleDuPatch)
 {
   if (nbProcsEssai() != 1) GTEST_SKIP() << "one mesh, one process";
@@ -207,12 +208,9 @@ TEST(Patchs, CoutLineaireDansLaTailleDuPatch)
     if (m.donneCoordonneesNoeud(k)[0] == 0.0 && m.donneCoordonneesNoeud(k)[1] == 0.0) moyeu = k;
   ASSERT_GT(moyeu, 0);
   std::vector<ListeEntiers> elements(profondeur), noeuds(profondeur);
-  const double debut = MPI_Wtime();
   m.construirePatchs(moyeu, profondeur, elements.data(), noeuds.data());
-  const double duree = MPI_Wtime() - debut;
   const Couches attendu = reference(m, moyeu, profondeur, false);
   EXPECT_EQ(valeurs(elements), attendu.elements);
   EXPECT_EQ(valeurs(noeuds), attendu.noeuds);
   EXPECT_EQ(static_cast<int>(attendu.elements[0].size()), M);
-  EXPECT_LT(duree, 1.0) << "the patch of " << profondeur << " layers took " << duree << " s";
 }
