@@ -142,19 +142,19 @@ public:
 
   void remaille(double* temps, std::istream& s) override
   {
-    anciens = trianglesGlobaux(*donnePartitionnementPropre()->donneMaillage());
+    avant();
     ModeleMaillage::remaille(temps, s);
     note("remaillage");
   }
   void remailleEtPermute(double* temps, std::istream& s) override
   {
-    anciens = trianglesGlobaux(*donnePartitionnementPropre()->donneMaillage());
+    avant();
     ModeleMaillage::remailleEtPermute(temps, s);
     note("remaillage de zone");
   }
   void repartitionne(std::istream& s) override
   {
-    anciens = trianglesGlobaux(*donnePartitionnementPropre()->donneMaillage());
+    avant();
     ModeleMaillage::repartitionne(s);
     note("repartitionnement");
   }
@@ -168,12 +168,24 @@ public:
   }
 
 private:
+  // The triangles and their Quad values: the transfer's oracle (in two
+  // dimensions; a mesh of tetrahedra is only checked for consistency).
+  void avant()
+  {
+    const MaillageT& m = *donnePartitionnementPropre()->donneMaillage();
+    if (m.donneDimension() == 2) anciens = trianglesGlobaux(m);
+  }
+
   void note(const char* operation)
   {
     const MaillageT& m = *donnePartitionnementPropre()->donneMaillage();
     Bilan b;
     b.operation = operation;
     b.problemes = verification::verifieTout(m) + verification::verifieSommetsExistent(m);
+    if (m.donneDimension() != 2) {
+      bilans().push_back(b);
+      return;
+    }
     b.integrales = integrales(m, champsNoeuds, champsElements);
     // Own nodes and ghosts: the old field's value at the node's place.
     std::ostringstream ecarts;
@@ -202,9 +214,10 @@ void enregistreEssais()
 // The rectangle's mesh model (of the checking type) with the settings
 // `data` in its "Data", the zone field "Zone" as parameter, and the carrier
 // "Porteur" of the fields Lin, Quad (node) and Cst (element, 7).
-std::string donnees(const DossierPartage& dossier, const std::string& data)
+std::string donnees(const DossierPartage& dossier, const std::string& data,
+                    const MaillageGenere& g = rectangle())
 {
-  std::string texte = blocMaillage(dossier);
+  std::string texte = blocMaillage(dossier, g);
   texte.replace(texte.find("Type= ModeleMaillage"), 20, "Type= EssaiMaillageVerifie");
   texte.replace(texte.find("{ Data= "), 8,
                 "{ Dependance= { Maillage= Maillage } { Champ= Zone } }\n  { Data= " + data + "\n          ");
@@ -466,4 +479,37 @@ TEST(TransportLevelSet, UnTourDeRotation)
     EXPECT_NEAR(ecartBande, 0.03041599596, 1e-8);
     EXPECT_NEAR(l1, 0.00569785197, 1e-9);
   });
+}
+
+// A box of tetrahedra remeshed (compacted), zone-remeshed and repartitioned:
+// after each operation the distributed mesh is consistent on every process.
+TEST(CoherenceAdaptation, EnVolume)
+{
+  enregistreEssais();
+  Bavard silence;
+  const MaillageGenere boite = generateur::boiteTetraedres(3, 3, 2, false);
+  DossierPartage dossier;
+  lanceCas(dossier,
+           donnees(dossier, "{ HAdaptation= { Compactage= 1 } } { HOAdaptation= { PermutationElements= Zone } }", boite),
+           [&] {
+             EssaiMaillageVerifie::bilans().clear();
+             ModeleMaillage& mod = modeleMaillageEssai();
+             const MaillageT& m = maillageEssai();
+             Champ_Par* zone = champ("Zone");
+             for (int e = 0; e < m.donneNbEntites(ELEMENTS); ++e)
+               zone->donneValeurs(e)[0] = centreEssai(m, e, 0) > 1.5 ? 1.0 : 0.0;
+             double temps[2] = {0, 0};
+             std::fflush(stdout);
+             testing::internal::CaptureStdout();
+             std::istringstream s1(scriptRemaillage), s2, s3(scriptDecale);
+             mod.remaille(temps, s1);
+             mod.repartitionne(s3);
+             mod.remailleEtPermute(temps, s2);
+             std::fflush(stdout);
+             const std::string sortie = testing::internal::GetCapturedStdout();
+             EXPECT_EQ(sortie.find("Danger"), std::string::npos) << sortie;
+             const std::vector<Bilan>& bilans = EssaiMaillageVerifie::bilans();
+             ASSERT_EQ(bilans.size(), 3u);
+             for (const Bilan& b : bilans) EXPECT_EQ(b.problemes, "") << b.operation << " on rank " << rangEssai();
+           });
 }
