@@ -220,13 +220,14 @@ std::string donnees(const DossierPartage& dossier, const std::string& data,
   std::string texte = blocMaillage(dossier, g);
   texte.replace(texte.find("Type= ModeleMaillage"), 20, "Type= EssaiMaillageVerifie");
   texte.replace(texte.find("{ Data= "), 8,
-                "{ Dependance= { Maillage= Maillage } { Champ= Zone } }\n  { Data= " + data + "\n          ");
+                "{ Dependance= { Maillage= Maillage } { Champ= Zone } { Champ= T } }\n  { Data= " + data + "\n          ");
   return texte +
          "{ Porteur= { Type= EssaiPorteur } { Dependance= { Maillage= Maillage } }\n"
          "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= Lin } }\n"
          "          { Champ= { Type= P1_Scalaire_Par } { Nom= Quad } }\n"
          "          { Champ= { Type= P0_Scalaire_Par } { Nom= Cst } { Data= ValeurItem 1 7 } }\n"
-         "          { Champ= { Type= P0_Scalaire_Par } { Nom= Zone } } } }\n";
+         "          { Champ= { Type= P0_Scalaire_Par } { Nom= Zone } }\n"
+         "          { Champ= { Type= P1_Scalaire_Par } { Nom= T } { Data= ValeurItem 1 0.6 } } } }\n";
 }
 
 // A file of the test's folder, written by the master.
@@ -283,6 +284,20 @@ TEST(CoherenceAdaptation, ApresChaqueOperation)
          mod.remaille(temps, s);
        },
        1},
+      {"remeshing to a finer size", "{ HAdaptation= { Taille= T } }",
+       [](ModeleMaillage& mod, const DossierPartage&) {
+         double temps[2] = {0, 0};
+         std::istringstream s;
+         mod.remaille(temps, s);
+       },
+       1},
+      {"zone remeshing to a finer size", "{ HAdaptation= { Taille= T } } { HOAdaptation= { PermutationElements= Zone } }",
+       [](ModeleMaillage& mod, const DossierPartage&) {
+         double temps[2] = {0, 0};
+         std::istringstream s;
+         mod.remailleEtPermute(temps, s);
+       },
+       1},
       {"zone remeshing", "{ HAdaptation= { } } { HOAdaptation= { PermutationElements= Zone } }",
        [](ModeleMaillage& mod, const DossierPartage&) {
          double temps[2] = {0, 0};
@@ -302,15 +317,23 @@ TEST(CoherenceAdaptation, ApresChaqueOperation)
          mod.Resoudre();
        },
        2},
+      {"scripted pass to a finer size, twice", "@PASSE_T@",
+       [](ModeleMaillage& mod, const DossierPartage&) {
+         mod.Resoudre();
+         mod.Resoudre();
+       },
+       2},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DossierPartage dossier;
     std::string data = c.data;
-    if (data == "@PASSE@") {
+    if (data == "@PASSE@" || data == "@PASSE_T@") {
+      const bool finer = data == "@PASSE_T@";
       const std::string r = ecrit(dossier, "remaillage.txt", scriptRemaillage);
       const std::string d = ecrit(dossier, "decale.txt", scriptDecale);
-      data = "{ HAdaptation= { Transport= { Methode= Logarithmique } { Brique= Boite } } }\n"
+      data = std::string("{ HAdaptation= ") + (finer ? "{ Taille= T } " : "") +
+             "{ Transport= { Methode= Logarithmique } { Brique= Boite } } }\n"
              "          { Partitionnement= { Scripts= { RemaillageKWD= " + r + " } { Decale= " + d + " } } }";
     }
     lanceCas(dossier, donnees(dossier, data), [&] {
