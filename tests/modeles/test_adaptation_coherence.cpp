@@ -199,6 +199,15 @@ private:
         ecarts << "Quad at node entry " << k << " (" << x[0] << ", " << x[1] << "): " << q->getValeur(k, 0)
                << " instead of " << attendu << "\n";
     }
+    // The published coordinates describe the new mesh, ghosts included.
+    const Champ_Par* coord = champ("Coord");
+    for (int k = 1; k <= m.donneNbNoeuds() + G; ++k) {
+      const double* x = k <= m.donneNbNoeuds() ? m.donneCoordonneesNoeud(k)
+                                               : m.donneCoordonneesExternes() + 2 * (k - m.donneNbNoeuds() - 1);
+      if (coord->getValeur(k, 0) != x[0] || coord->getValeur(k, 1) != x[1])
+        ecarts << "Coord at node entry " << k << " (" << x[0] << ", " << x[1] << "): (" << coord->getValeur(k, 0)
+               << ", " << coord->getValeur(k, 1) << ")\n";
+    }
     b.problemes += ecarts.str();
     bilans().push_back(b);
   }
