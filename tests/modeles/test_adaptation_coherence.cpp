@@ -2,11 +2,15 @@
 // remeshing, zone remeshing and repartitioning a mesh model makes (alone, or
 // inside the scripted adaptation pass of exemples/adaptation.kwd), the
 // distributed mesh passes the consistency checks of the partitioner tests,
-// the area is the rectangle's, and the fields carried over keep their
-// integrals (a linear node field and an element field exactly, a quadratic
-// node field to the interpolation's accuracy). And a level set carried by the
-// P1 transport for one turn of a rotating velocity comes back to its start
-// within the scheme's error, with the same values at every process count.
+// the area is the rectangle's, the published coordinates are the new mesh's,
+// a quadratic node field equals at every new node, ghosts included, the old
+// field interpolated there (a plain scan of the old elements is the oracle),
+// and the fields carried over keep their integrals (a linear node field and
+// an element field exactly, the quadratic one to the interpolation's
+// accuracy); a box of tetrahedra stays consistent too. And a level set
+// carried by the P1 transport for one turn of a rotating velocity comes back
+// to its start within the scheme's error, with the same values at every
+// process count.
 #include <petscsys.h>
 
 #include "MaillageModeleEssai.h"
