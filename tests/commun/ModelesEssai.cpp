@@ -5,6 +5,7 @@
 #include "maillage/Simplex.h"
 #include "modeles/ModeleMaillage.h"
 #include "parallele/MaillageT.h"
+#include "parallele/VerificationMaillage.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
@@ -485,10 +486,33 @@ void ModeleEssaiOriginesFaussees::Resoudre()
   if (estProcesseurMaitre()) std::printf("Champs transferes\n");
 }
 
+ModeleEssaiCoherenceMaillage::ModeleEssaiCoherenceMaillage(Exemplaire e) : ModeleDeChamps(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType);
+}
+
+void ModeleEssaiCoherenceMaillage::Resoudre()
+{
+  Modele::Resoudre();
+  if (!donnePartitionnement() || !donnePartitionnement()->donneMaillage())
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : EssaiCoherenceMaillage %s sans maillage\n", nom.c_str());
+  const KvPartitionnement::MaillageT& m = *donnePartitionnement()->donneMaillage();
+  const std::string problemes = verification::verifieTout(m) + verification::verifieSommetsExistent(m);
+  int nbProblemes = problemes.empty() ? 0 : 1;
+  for (std::istringstream lignes(problemes); lignes;) {
+    std::string ligne;
+    if (std::getline(lignes, ligne) && !ligne.empty()) std::printf("[rang %d] %s\n", m.donneRang(), ligne.c_str());
+  }
+  std::fflush(stdout);
+  MPI_Allreduce(MPI_IN_PLACE, &nbProblemes, 1, MPI_INT, MPI_SUM, contexteParallele->donneCommunicateur());
+  if (estProcesseurMaitre()) std::printf("Maillage coherent : %s\n", nbProblemes == 0 ? "oui" : "non");
+}
+
 void enregistreModelesEssai()
 {
   new ModeleEssaiChampLineaire(exemplaire);
   new ModeleEssaiChampElements(exemplaire);
+  new ModeleEssaiCoherenceMaillage(exemplaire);
   new ModeleEssaiCavite(exemplaire);
   new ModeleEssai(exemplaire);
   new ModeleEssaiReprise(exemplaire);

@@ -106,6 +106,23 @@ public:
   Modele* Clone() const override { return new ModeleEssaiChampElements(); }
 };
 
+// EssaiCoherenceMaillage: its run checks the distributed mesh of its
+// "Dependance.Maillage" with the consistency checks of the partitioner tests
+// (chains, ghost list, counts, sharing lists, neighbours, vertices), every
+// process together. Each rank prints its problems, prefixed by its rank; the
+// master then prints "Maillage coherent : oui" or "Maillage coherent : non".
+class ModeleEssaiCoherenceMaillage : public ModeleDeChamps {
+public:
+  static constexpr const char* nomType = "EssaiCoherenceMaillage";
+  explicit ModeleEssaiCoherenceMaillage(Exemplaire e);
+  explicit ModeleEssaiCoherenceMaillage(ManagerDeFichier* bloc) : ModeleDeChamps(bloc) {}
+  ModeleEssaiCoherenceMaillage() = default;
+  const char* getType() const override { return nomType; }
+  void Resoudre() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleEssaiCoherenceMaillage(b); }
+  Modele* Clone() const override { return new ModeleEssaiCoherenceMaillage(); }
+};
+
 // EssaiCavite: its run checks the lid-driven unit cube. The parameter fields
 // are the velocity (3 components) and the pressure (P1). It prints on the
 // master the largest gap of the boundary velocity to (1, 0, 0) inside the
