@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 
 namespace fuzz {
 
@@ -32,6 +34,17 @@ inline const std::string& dossier()
     if (!::mkdtemp(modele.data())) std::abort();
     return modele;
   }();
+  // The folder and its supports go at the end of the fuzzing process (a
+  // crash leaves them for the report).
+  static const bool nettoyage = [] {
+    std::atexit([] {
+      std::error_code erreur;
+      std::filesystem::remove_all(dossier(), erreur);
+      std::filesystem::remove_all(dossier() + "_supports", erreur);
+    });
+    return true;
+  }();
+  (void)nettoyage;
   return chemin;
 }
 
@@ -62,6 +75,17 @@ void executeProtege(F&& f)
   } catch (const char*) {
     // "Cle introuvable" and the like: part of the readers' interface.
   }
+}
+
+// The name of a registry's class number `indice`, counted modulo its size
+// (registries iterate in name order): how a target lets one input byte
+// choose the registered class under test.
+template <class Registre>
+std::string nomParIndice(const Registre& registre, int indice)
+{
+  auto it = registre.begin();
+  std::advance(it, indice % static_cast<int>(registre.taille()));
+  return it->first;
 }
 
 }  // namespace fuzz

@@ -12,21 +12,8 @@
 #include "modeles/particulaire/ItemSolveur.h"
 
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <string>
-
-namespace {
-
-template <class Registre>
-std::string nomParIndice(const Registre& registre, int indice)
-{
-  auto it = registre.begin();
-  std::advance(it, indice % static_cast<int>(registre.taille()));
-  return it->first;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -50,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
   const auto& items = nuv::registreItemsSolveur();
   if (fonctionnels.taille() == 0 || items.taille() == 0) return 0;
   const int indice = octets[1] + 256 * (octets[0] / 2 % 2);
-  const std::string type = fonctionnel ? nomParIndice(fonctionnels, indice) : nomParIndice(items, indice);
+  const std::string type = fonctionnel ? fuzz::nomParIndice(fonctionnels, indice) : fuzz::nomParIndice(items, indice);
   const std::string texte =
       "{ S= { Type= " + type + " } " + std::string(reinterpret_cast<const char*>(octets + 2), taille - 2) + " }\n";
   fuzz::ecrit("bloc.kwd", reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size());

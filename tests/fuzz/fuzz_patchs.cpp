@@ -18,20 +18,11 @@
 #include "fonctionnels/Patch.h"
 #include "utilitaires/Drapeaux.h"
 
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
-
-template <class Registre>
-std::string nomParIndice(const Registre& registre, int indice)
-{
-  auto it = registre.begin();
-  std::advance(it, indice % static_cast<int>(registre.taille()));
-  return it->first;
-}
 
 // The block "S" of a data file holding `type` then `reste`; null when the
 // text holds no such block.
@@ -85,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
       case 0:
       case 1: {  // a system, into a fresh or a sized patch
         std::istringstream flux(reste);
-        litSysteme(nomParIndice(registrePatchs(), octets[1] % 16), flux, choix == 1, d);
+        litSysteme(fuzz::nomParIndice(registrePatchs(), octets[1] % 16), flux, choix == 1, d);
         break;
       }
       case 2: {  // a patch block, sized
-        std::unique_ptr<ManagerDeFichier> b = bloc(fichier, nomParIndice(registrePatchs(), octets[1] % 16), reste);
+        std::unique_ptr<ManagerDeFichier> b = bloc(fichier, fuzz::nomParIndice(registrePatchs(), octets[1] % 16), reste);
         if (!b) return;
         std::unique_ptr<Patch> patch(Patch::creePatch(b.get()));
         if (patch) patch->lireDonnees(d, d + 1, b.get());
@@ -97,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
       }
       case 3: {  // a patch operation block, sized
         std::unique_ptr<ManagerDeFichier> b =
-            bloc(fichier, nomParIndice(registreOperationsSurPatch(), octets[1] % 16), reste);
+            bloc(fichier, fuzz::nomParIndice(registreOperationsSurPatch(), octets[1] % 16), reste);
         if (!b) return;
         std::unique_ptr<OperationSurPatch> operation(OperationSurPatch::creeOperationSurPatch(b.get()));
         if (operation) operation->initialise(d, d + 1, b.get(), nullptr);
