@@ -285,10 +285,13 @@ TEST_F(ZonesVis, OneFlightTwinScrew)
   };
   for (const Cas& k : std::vector<Cas>{{"the flight", 0, {0, 1.9, 0}, true},
                                        {"the root sector", 0, {0, -1.5, 0}, false},
+                                       {"the root sector within both flanks", 0, {0, -1.05, 0}, false},
                                        {"the core", 0, {0, -0.9, 0}, true},
                                        {"beyond the tips", 0, {0, 2.05, 0}, false},
                                        {"beside the flight, beyond its flank", 0, {0, 0, 1.9}, false},
                                        {"before the plane", 0, {-0.1, 0, 0.5}, false},
+                                       {"turned by π/2: the flight at θ = π", pi / 2, {0, 0, 1.9}, true},
+                                       {"turned by π/2: the channel at θ = 0", pi / 2, {0, 0, -1.9}, false},
                                        {"turned by π: the flight", pi, {0, -1.9, 0}, true},
                                        {"turned by π: the root sector", pi, {0, 1.9, 0}, false}}) {
     std::unique_ptr<Zone> zk =
