@@ -5,6 +5,8 @@
 // algorithm: the same six half-space tests written on raw arrays. The goal
 // is at least 5e6 ZoneCube queries per second on one core, with no
 // allocation in the pointer form (counted by a replaced operator new).
+// A turning ZoneVis (two flights) and ZoneBiVisBiFilet (two lobes), whose
+// frame is built when they are read, aim at 2e6 queries per second.
 //
 // One line per figure: name, value, unit. Processor time of the thread
 // (the machine is shared), wall time beside it; the median of five runs.
@@ -98,6 +100,14 @@ std::string boite(double a, double b)
 const std::string tube = plan("plan", 0.5, 0.5, 1, 0, 0, 1) +
                          "{ hauteur= 1 } { rayon_interne= 0.2 } { rayon_externe= 0.5 } ";
 
+// Screws along x through the middle of the box, at a time that turns them.
+const std::string vis = plan("plan", -0.5, 0.5, 0.5, 1, 0, 0) +
+                        "{ L0= 0.5 } { nb_pas= 4 } { rayon_interne= 0.3 } { rayon_externe= 0.7 } "
+                        "{ largeur_filet= 0.1 } { nb_filet= 2 } { Rotation= { vitesse_rotation= 1 } } ";
+const std::string biVis = plan("plan", -0.5, 0.5, 0.5, 1, 0, 0) +
+                          "{ L0= 0.5 } { nb_pas= 4 } { rayon_interne= 0.3 } { rayon_externe= 0.7 } "
+                          "{ largeur_filet= 0.2 } { rot_init= 0.2 } { Rotation= { vitesse_rotation= 1 } } ";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,18 +137,22 @@ int main(int argc, char** argv)
       << "  { A= { typeZone= ZoneCube } { ZoneCube= " << boite(0, 1) << "} }\n"
       << "  { B= { typeZone= ZoneTube } { ZoneTube= " << tube << "} }\n"
       << "  { C= { typeZone= ZoneCube } { ZoneCube= " << boite(0.25, 0.75) << "} } }\n";
+    f << "{ Vis= " << vis << "}\n";
+    f << "{ BiVis= " << biVis << "}\n";
   }
   ManagerDeFichier racine(fichier);
-  const auto lit = [&](const char* type, const char* cle) {
+  const auto lit = [&](const char* type, const char* cle, double t = 0.0) {
     std::unique_ptr<Zone> z(Zone::creeZone(type));
     std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle(cle));
-    z->setTemps(0.0);
+    z->setTemps(t);
     z->Lire_MDF(bloc.get()); // the missing motion key is named on stderr
     return z;
   };
   const std::unique_ptr<Zone> cube = lit("ZoneCube", "Cube");
   const std::unique_ptr<Zone> tubeZone = lit("ZoneTube", "Tube");
   const std::unique_ptr<Zone> operateur = lit("ZoneOperateur", "Operateur");
+  const std::unique_ptr<Zone> visZone = lit("ZoneVis", "Vis", 0.3);
+  const std::unique_ptr<Zone> biVisZone = lit("ZoneBiVisBiFilet", "BiVis", 0.3);
   std::filesystem::remove_all(dossier);
 
   std::mt19937_64 alea(12345);
@@ -184,6 +198,8 @@ int main(int argc, char** argv)
   });
   const Mesure tubePointeur = pointeur(*tubeZone);
   const Mesure operateurPointeur = pointeur(*operateur);
+  const Mesure visPointeur = pointeur(*visZone);
+  const Mesure biVisPointeur = pointeur(*biVisZone);
 
   ligne("points", static_cast<double>(n), "1");
   rapporte("algorithme_simple_cube", simple, n);
@@ -194,6 +210,11 @@ int main(int argc, char** argv)
   ligne("objectif_ZoneCube_requetes_par_seconde", 5e6, "1/s");
   ligne("ZoneCube_pointeur_sur_objectif", static_cast<double>(n) / cubePointeur.cpu / 5e6, "1");
   ligne("ZoneCube_pointeur_sur_algorithme_simple", simple.cpu / cubePointeur.cpu, "1");
+  rapporte("ZoneVis_pointeur", visPointeur, n);
+  rapporte("ZoneBiVisBiFilet_pointeur", biVisPointeur, n);
+  ligne("objectif_vis_requetes_par_seconde", 2e6, "1/s");
+  ligne("ZoneVis_pointeur_sur_objectif", static_cast<double>(n) / visPointeur.cpu / 2e6, "1");
+  ligne("ZoneBiVisBiFilet_pointeur_sur_objectif", static_cast<double>(n) / biVisPointeur.cpu / 2e6, "1");
   // Same points, same answers (the cube's faces hold no random point).
   if (cubePointeur.dedans != simple.dedans || cubeVecteur.dedans != simple.dedans) {
     std::fprintf(stderr, "Erreur : bench_zones : le cube et l'algorithme simple different (%lld, %lld, %lld)\n",

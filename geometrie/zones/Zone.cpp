@@ -5,6 +5,7 @@
 #include "geometrie/zones/ZoneIssueDeChamp.h"
 #include "geometrie/zones/ZoneOperateur.h"
 #include "geometrie/zones/ZonesGeometriques.h"
+#include "geometrie/zones/ZonesVis.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <cstdio>
@@ -162,6 +163,10 @@ void enregistreZones()
   static ZonePlan plan(exemplaire);
   static ZoneCube cube(exemplaire);
   static ZoneTube tube(exemplaire);
+  static ZoneVis vis(exemplaire);
+  static ZoneBiVisMonoFilet biVisMonoFilet(exemplaire);
+  static ZoneBiVisBiFilet biVisBiFilet(exemplaire);
+  static ZoneBiVisMalaxeur biVisMalaxeur(exemplaire);
   static ZoneOperateur operateur(exemplaire);
   static ZoneComplementaire complementaire(exemplaire);
   static ZoneListe liste(exemplaire);

@@ -162,6 +162,7 @@ protected:
 TEST_F(Zones, NamesAreExactAndListedInCatalogueOrderBeforeTheModels)
 {
   const std::vector<std::string> zones = {"ZoneVide",      "ZonePlan",           "ZoneCube",  "ZoneTube",
+                                          "ZoneVis", "ZoneBiVisMonoFilet", "ZoneBiVisBiFilet", "ZoneBiVisMalaxeur",
                                           "ZoneOperateur", "ZoneComplementaire", "ZoneListe", "ZoneIssueDeChamp"};
   const std::vector<std::string> mouvements = {"MvtCorpsRigideVide", "MvtCorpsRigideTranslation",
                                                "MvtCorpsRigideRotation"};
@@ -202,7 +203,7 @@ TEST_F(Zones, NamesAreExactAndListedInCatalogueOrderBeforeTheModels)
     ASSERT_TRUE(m) << n;
     EXPECT_EQ(m->nomType(), n);
   }
-  for (const char* n : {"zonecube", "ZoneCube ", "", "MvtCorpsRigideVide", "ZoneVis"})
+  for (const char* n : {"zonecube", "ZoneCube ", "", "MvtCorpsRigideVide", "zonevis"})
     EXPECT_EQ(Zone::creeZone(n), nullptr) << n;
   EXPECT_EQ(MvtCorpsRigide::creeMvtCorpsRigide("ZoneVide"), nullptr);
   EXPECT_EQ(MvtCorpsRigide::creeMvtCorpsRigide(static_cast<const char*>(nullptr)), nullptr);
