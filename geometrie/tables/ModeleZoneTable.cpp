@@ -1,7 +1,6 @@
 #include "geometrie/tables/ModeleZoneTable.h"
 
 #include "champs/parallele/Champ_Par.h"
-#include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/Courbes.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/tables/TableLineaire.h"
@@ -28,11 +27,17 @@ namespace {
 
 bool estType(const Champ_Par& champ, const char* type) { return std::strcmp(champ.getType(), type) == 0; }
 
-// The parameter's first component at vertex k of the element whose values
-// `v` holds: an element or constant field gives one value for every vertex.
-double valeurSommet(const Champ_Par& parametre, const SimplexChampDefaut& v, int k)
+// Component j of the parameter at vertex k of element e, whose vertices'
+// local indices are `sommets`: a node field (on the model's mesh) by the
+// vertex's index; an element or constant field has one value for every
+// vertex.
+double valeurSommet(const Champ_Par& parametre, int e, const ListeIndices& sommets, int k, int j)
 {
-  return v.getValeursNoeud(parametre.getSupport() == SupportP1 ? k : 0)[0];
+  switch (parametre.getSupport()) {
+  case SupportP1: return parametre.getValeur(sommets[k], j);
+  case SupportP0: return parametre.getValeur(e, j);
+  default: return parametre.getValeur(0, j);
+  }
 }
 
 } // namespace
@@ -150,28 +155,23 @@ void ModeleZoneTable::remplitNoeuds(Champ_Par& solution, const Champ_Par& parame
 {
   const MaillageT& m = *donnePartitionnement()->donneMaillage();
   const int s = m.donneNbSommets();
-  std::unique_ptr<SimplexChampDefaut> v(creeSimplexChamp(1, parametre.getNbComposantes(), s));
-  if (!v)
-    ErreurFatale("Erreur : ModeleZoneTable %s : pas de valeurs locales pour le parametre %s\n", nom.c_str(),
-                 parametre.donneNom());
   ListeIndices sommets(s);
-  const double minimum = table->minOrdonnee(), maximum = table->maxOrdonnee();
   // Ghost nodes are written like own ones; a node of several elements takes
-  // the value of the last (all give the same).
-  for (int e = 0; e < m.nbElementsLocaux(); ++e) {
-    m.numerosLocaux(KvPartitionnement::NOEUDS, e, &sommets);
-    if (drapeau == Operation::Neant) parametre.extraitSimplexChamp(e, v.get());
-    for (int k = 0; k < s; ++k) {
-      if (sommets[k] < 0)
-        ErreurFatale("Erreur : ModeleZoneTable %s : un sommet de l'element %d n'est pas un noeud de ce processus\n",
-                     nom.c_str(), e);
-      double& y = solution.donneValeurs(sommets[k])[0];
-      switch (drapeau) {
-      case Operation::Min: y = minimum; break;
-      case Operation::Max: y = maximum; break;
-      default: y = table->valeur(valeurSommet(parametre, *v, k)); break;
-      }
+  // the value of the last (all give the same). One loop per kind of value,
+  // so that the choice is not made at every vertex.
+  auto ecrit = [&](auto&& valeur) {
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+      lisSommets(m, e, sommets);
+      for (int k = 0; k < s; ++k) solution.donneValeurs(sommets[k])[0] = valeur(e, k);
     }
+  };
+  if (drapeau == Operation::Min || drapeau == Operation::Max) {
+    const double v = drapeau == Operation::Min ? table->minOrdonnee() : table->maxOrdonnee();
+    ecrit([v](int, int) { return v; });
+  } else if (parametre.getSupport() == SupportP1) {
+    ecrit([&](int, int k) { return table->valeur(parametre.getValeur(sommets[k], 0)); });
+  } else {
+    ecrit([&](int e, int k) { return table->valeur(valeurSommet(parametre, e, sommets, k, 0)); });
   }
 }
 
@@ -180,11 +180,8 @@ void ModeleZoneTable::remplitElements(Champ_Par& solution, const Champ_Par& para
   const MaillageT& m = *donnePartitionnement()->donneMaillage();
   const int s = m.donneNbSommets();
   const int nc = parametre.getNbComposantes();
-  std::unique_ptr<SimplexChampDefaut> v(creeSimplexChamp(1, nc, s));
-  if (!v)
-    ErreurFatale("Erreur : ModeleZoneTable %s : pas de valeurs locales pour le parametre %s\n", nom.c_str(),
-                 parametre.donneNom());
   const bool vecteur = estType(solution, "P0_Vecteur_Par");
+  ListeIndices sommets(s);
   const double minimum = table->minOrdonnee(), maximum = table->maxOrdonnee();
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     double* y = solution.donneValeurs(e);
@@ -196,15 +193,24 @@ void ModeleZoneTable::remplitElements(Champ_Par& solution, const Champ_Par& para
       y[0] = maximum;
       continue;
     }
-    parametre.extraitSimplexChamp(e, v.get());
+    lisSommets(m, e, sommets);
     if (vecteur) {
-      for (int j = 0; j < nc; ++j) y[j] = table->valeur(v->getValeursNoeud(0)[j]);
+      for (int j = 0; j < nc; ++j) y[j] = table->valeur(valeurSommet(parametre, e, sommets, 0, j));
       continue;
     }
     double somme = 0.0;
-    for (int k = 0; k < s; ++k) somme += valeurSommet(parametre, *v, k);
+    for (int k = 0; k < s; ++k) somme += valeurSommet(parametre, e, sommets, k, 0);
     y[0] = table->valeur(somme / s);
   }
+}
+
+void ModeleZoneTable::lisSommets(const MaillageT& m, int e, ListeIndices& sommets) const
+{
+  m.numerosLocaux(KvPartitionnement::NOEUDS, e, &sommets);
+  for (int k = 0; k < sommets.donneNombre(); ++k)
+    if (sommets[k] < 0)
+      ErreurFatale("Erreur : ModeleZoneTable %s : un sommet de l'element %d n'est pas un noeud de ce processus\n",
+                   nom.c_str(), e);
 }
 
 void ModeleZoneTable::remplitConstante(Champ_Par& solution, const Champ_Par& parametre) const

@@ -34,6 +34,7 @@
 #include <string>
 
 class Fonction;
+class ListeIndices;
 class TableLineaire;
 
 class ModeleZoneTable : public ModeleDeChamps {
@@ -72,6 +73,9 @@ private:
   void remplitNoeuds(Champ_Par& solution, const Champ_Par& parametre) const;
   void remplitElements(Champ_Par& solution, const Champ_Par& parametre) const;
   void remplitConstante(Champ_Par& solution, const Champ_Par& parametre) const;
+  // The local indices of element e's vertices; a vertex that is neither an
+  // own nor a ghost node ends the job.
+  void lisSommets(const KvPartitionnement::MaillageT& m, int e, ListeIndices& sommets) const;
 
   std::string nomParametre;
   std::string nomSolution;
