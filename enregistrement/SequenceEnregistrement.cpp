@@ -71,6 +71,7 @@
 #include "geometrie/formes/FormesPlanes.h"
 #include "geometrie/formes/FormesRevolution.h"
 #include "geometrie/formes/Repere.h"
+#include "geometrie/tables/ModeleZoneTable.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
@@ -334,6 +335,8 @@ void enregistreExemplaires()
   enregistreOSPBarycentrageSurfacique();
   enregistrePatchREP2();
   enregistrePatchSPR();
+  // The zone table model: a field from a property curve.
+  enregistreModeleZoneTable();
   // The stop-file termination test.
   enregistreModeleFinSurFichier();
 

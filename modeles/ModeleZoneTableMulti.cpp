@@ -3,6 +3,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/Courbes.h"
 #include "donnees/ManagerDeFichier.h"
+#include "modeles/FichierTables.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -39,15 +40,11 @@ void ModeleZoneTableMulti::Activation()
   nomsParametres = std::move(listes.parametres);
   nomsSolutions = std::move(listes.solutions);
 
-  if (bloc->existeCle("Data.NomClePrimaire")) {
-    bloc->lireCleFormatee(clePrimaire, "Data.NomClePrimaire");
-  } else {
-    clePrimaire = nomsSolutions.empty() ? std::string() : nomsSolutions.back();
-    std::printf(" \nCle de recherche par defaut: %s\n", clePrimaire.c_str());
-  }
-  if (bloc->existeCle("Data.NomCleSecondaire")) bloc->lireCleFormatee(cleSecondaire, "Data.NomCleSecondaire");
+  const ClesTable cles = lireClesTable(*bloc, nomsSolutions.empty() ? std::string() : nomsSolutions.back());
+  clePrimaire = cles.primaire;
+  cleSecondaire = cles.secondaire;
 
-  lireTable();
+  lireTable(cles);
 
   const int entrees = fonction->donneNbEntrees();
   const int sorties = fonction->donneNbSorties();
@@ -61,31 +58,12 @@ void ModeleZoneTableMulti::Activation()
           nom.c_str(), static_cast<int>(nomsSolutions.size()), sorties, clePrimaire.c_str(), cleSecondaire.c_str(),
           sorties);
 
-  if (bloc->existeCle("Data.Operation")) {
-    bloc->lireCleFormatee(operation, "Data.Operation");
-    if (operation != "Min" && operation != "Max" && operation != "StepMode")
-      ErreurFatalePartagee(true, "Le type d'operation demande n'est pas reconnu !\nOperation disponible: Min Max StepMode\n");
-  }
+  operation = lireOperationTable(*bloc);
 }
 
-void ModeleZoneTableMulti::lireTable()
+void ModeleZoneTableMulti::lireTable(const ClesTable& cles)
 {
-  std::string fichier;
-  {
-    std::unique_ptr<ManagerDeFichier> cle(bloc->creeManagerCle(std::string("Data.Fichier")));
-    if (!cle) ARRET("ModeleZoneTableMulti: la cle Fichier n'existe pas!!!\n");
-    // The table file is the one holding the key: the included file when the
-    // value is an include, else the data file.
-    fichier = cle->getNomFichier();
-  }
-  ManagerDeFichier tables(fichier);
-  std::unique_ptr<ManagerDeFichier> blocTable(tables.creeManagerCle(clePrimaire));
-  if (!blocTable) {
-    std::fprintf(stderr, "La cle %sn'existe pas dans le fichier %s\n", clePrimaire.c_str(), fichier.c_str());
-    std::fflush(stderr);
-    ErreurFatalePartagee(false, "%s", "");
-  }
-  fonction.reset(creeFonctionTabulee(*blocTable, cleSecondaire));
+  fonction = lireFonctionTable(*bloc, nomType, cles);
   if (!dynamic_cast<CourbeTabuleeMulti*>(fonction.get()))
     ARRET("Erreur : ModeleZoneTableMulti %s : la fonction %s.%s n'est pas une %s\n", nom.c_str(), clePrimaire.c_str(),
           cleSecondaire.c_str(), CourbeTabuleeMulti::nomType);

@@ -25,6 +25,7 @@
 
 class Fonction;
 class Tabulation;
+struct ClesTable;
 struct EspaceTravailTabulation;
 
 class ModeleZoneTableMulti : public ModeleDeChamps {
@@ -46,7 +47,7 @@ public:
   Modele* Clone() const override { return new ModeleZoneTableMulti(); }
 
 private:
-  void lireTable();
+  void lireTable(const ClesTable& cles);
   // Ends the run unless every solution field, and every parameter field
   // that is not constant, has the entities of the first solution field.
   void verifieEntites(const std::vector<Champ_Par*>& parametres, const std::vector<Champ_Par*>& solutions) const;

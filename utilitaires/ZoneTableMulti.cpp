@@ -5,6 +5,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 
@@ -73,6 +74,13 @@ double extremeColonne(const std::vector<double>& v, int nb, int c, const char* q
   for (std::size_t i = c - 1; i < v.size(); i += nb)
     if (meilleur(v[i], e)) e = v[i];
   return e;
+}
+
+// A query that is not a number is held at the first value, as one below the
+// range would be.
+Encadrement encadreOuPremier(const double* x, int n, std::ptrdiff_t pas, double v)
+{
+  return std::isnan(v) ? Encadrement{} : encadre(x, n, pas, v);
 }
 
 } // namespace
@@ -218,8 +226,8 @@ std::unique_ptr<EspaceTravailTabulation> Tabulation::creeEspaceTravail() const
 void Tabulation::localise(EspaceTravailTabulation& travail) const
 {
   for (int j = 0; j < nbParam_; ++j) {
-    const Encadrement e =
-      encadre(axes_[j].data(), static_cast<int>(axes_[j].size()), 1, travail.parametres[j]);
+    const Encadrement e = encadreOuPremier(axes_[j].data(), static_cast<int>(axes_[j].size()), 1,
+                                           travail.parametres[j]);
     travail.indices[j] = e.bas;
     travail.poids[j] = e.poids;
   }
@@ -240,7 +248,7 @@ void Tabulation::localise(EspaceTravailTabulation& travail) const
 
 Tabulation::Lignes Tabulation::chercheLignes(double x, int premiere, int derniere) const
 {
-  const Encadrement e = encadre(ligne(premiere) + (nX_ - 1), derniere - premiere + 1, nX_, x);
+  const Encadrement e = encadreOuPremier(ligne(premiere) + (nX_ - 1), derniere - premiere + 1, nX_, x);
   return {premiere + e.bas, premiere + e.haut, e.poids};
 }
 

@@ -99,8 +99,8 @@ public:
   // parameter and the block of each corner of the grid cell.
   void localise(EspaceTravailTabulation& travail) const;
   // With the record localised: the outputs at variable value x, into
-  // travail.resultats. A parameter or x that is not a number gives results
-  // that are not numbers.
+  // travail.resultats. A parameter or x that is not a number is held at its
+  // first value, as one below its range.
   void interpole(double x, EspaceTravailTabulation& travail) const;
 
 private:

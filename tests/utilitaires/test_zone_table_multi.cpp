@@ -1,6 +1,6 @@
 // Multi-parameter tables: interpolation with one input, two and three inputs
 // against multilinear functions (which the interpolation reproduces inside
-// the grid), held ends outside every range, values that are not numbers, the
+// the grid), held ends outside every range, queries that are not numbers, the
 // layouts refused, and the column accessors of the plain table.
 #include "utilitaires/ZoneTableMulti.h"
 
@@ -84,18 +84,17 @@ TEST(Tabulation, Interpolation)
     {&trois, {0, 15}, 0.5, f(1, 15, 0.5)}, {&trois, {5, 25}, 2, f(2, 20, 1)}, {&trois, {1.5, -3}, -1, f(1.5, 10, 0)},
     {&aucune, {}, 3, 4},
     {&moinsUn, {-0.5}, 0.5, 2.5},
-    // A query that is not a number shows in the result.
-    {&une, {}, pasUnNombre, pasUnNombre}, {&deux, {pasUnNombre}, 5, pasUnNombre}, {&trois, {1.5, 15}, pasUnNombre, pasUnNombre},
+    // A query that is not a number is held at the first value of its axis
+    // or of the variable in each block, as one below the range.
+    {&une, {}, pasUnNombre, 0}, {&deux, {pasUnNombre}, 5, 50}, {&trois, {1.5, 15}, pasUnNombre, f(1.5, 15, 0)},
+    {&trois, {pasUnNombre, 15}, 0.5, f(1, 15, 0.5)}, {&trois, {1.5, pasUnNombre}, pasUnNombre, f(1.5, 10, 0)},
   };
   for (const Cas& c : cas) {
     std::string nom = std::to_string(c.table->nx) + " inputs at";
     for (double p : c.parametres) nom += " " + std::to_string(p);
     nom += " x " + std::to_string(c.x);
     const double v = requete(*construit(*c.table), c.parametres, c.x);
-    if (std::isnan(c.attendu))
-      EXPECT_TRUE(std::isnan(v)) << nom;
-    else
-      EXPECT_NEAR(v, c.attendu, 1e-12 * std::max(1.0, std::fabs(c.attendu))) << nom;
+    EXPECT_NEAR(v, c.attendu, 1e-12 * std::max(1.0, std::fabs(c.attendu))) << nom;
   }
 
   // Every output column with the same weights; the work record is reused.
