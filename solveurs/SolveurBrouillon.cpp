@@ -4,7 +4,9 @@
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 const std::string SolveurBrouillon::nomType = "SolveurBrouillon";
 
@@ -20,8 +22,11 @@ SolveurBrouillon::SolveurBrouillon(int dimension, int nbNoeuds, int)
 
 int SolveurBrouillon::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
-  TablesP1::lireNbChampsParametres(b);
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
   dimensionne(dimension, nbNoeuds);
+  // The element loop extracts every parameter field the plain way.
+  const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
+  setOptionsChamps(nbParametres, zeros.data());
   return 0;
 }
 

@@ -5,7 +5,8 @@
 // Assembled, the matrix is diagonal, each node's entry the number of its
 // elements; the right-hand side is zero but where conditions impose values.
 // calcul_a_loc adds the identity to what a_loc holds: set_parametres zeroes
-// it. "NbChampParametre" is required and not used further.
+// it. "NbChampParametre" is required; it only sizes the per-field
+// extraction options (all plain).
 
 #include "solveurs/SolveurLocal.h"
 

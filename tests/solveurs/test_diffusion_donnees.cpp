@@ -151,6 +151,25 @@ TEST(DiffusionDonnees, LaplacienLineaireEtOrdreEnEspace)
   EXPECT_LT(ordre, 2.3) << ecarts[0] << " " << ecarts[1];
 }
 
+// The scratch element's diagonal system keeps every free node at 0 and
+// every imposed one at its value, whatever the partition.
+TEST(DiffusionDonnees, BrouillonGardeLesValeursImposees)
+{
+  DossierPartage dossier;
+  lanceCas(dossier,
+           blocMaillage(dossier, carreUnite(5)) + conditions(20.0, 100.0) + constantes({{"Rien", 0.0}}) +
+               modele("SolveurBrouillon", "Rien", 1),
+           [&] {
+             trouveModele("CL")->ResoudreSiActif();
+             trouveModele("Chaleur")->ResoudreSiActif();
+             EXPECT_LT(ecartMax("T",
+                                [](const double* x) {
+                                  return x[0] < 1e-9 ? 20.0 : x[0] > 1.0 - 1e-9 ? 100.0 : 0.0;
+                                }),
+                       1e-9);
+           });
+}
+
 // --- Transient problems ---------------------------------------------------------
 
 struct Schema {
