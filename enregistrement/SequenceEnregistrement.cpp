@@ -136,6 +136,11 @@
 #include "solveurs/SegregationP1.h"
 #include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
+#include "solveurs/DiffusionP1.h"
+#include "solveurs/LaplacePoissonMini.h"
+#include "solveurs/LaplacienP1.h"
+#include "solveurs/P0toP1.h"
+#include "solveurs/SolveurBrouillon.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
@@ -370,8 +375,16 @@ void enregistreExemplaires()
   enregistreReinitLevelSet();
   enregistreLeveller();
   enregistreLevellerT();
+  enregistreLaplacienP1();
+  enregistreEndoNonLocalGradImplicitP1();
+  enregistreLaplacePoissonMini();
+  enregistreDiffusionP1();
+  enregistreDiffusionP1_F3();
+  enregistreP0toP1();
+  enregistreLissageP0toP1();
   enregistreSegregationP1();
   enregistreCurvatureFlow();
+  enregistreSolveurBrouillon();
   enregistreConvectionPn();
   enregistreConvectionVecteurPn();
   enregistreConvectionTenseurPn();

@@ -1,0 +1,245 @@
+#include "solveurs/DiffusionP1.h"
+
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "solveurs/TablesP1.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+const std::string DiffusionP1::nomType = "DiffusionP1";
+const std::string DiffusionP1_F3::nomType = "DiffusionP1_F3";
+
+namespace {
+
+// Row sums to the diagonal of an n x n matrix.
+void lignesSurDiagonaleDiffusion(std::vector<double>& M, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) {
+      s += M[i * n + j];
+      M[i * n + j] = 0.0;
+    }
+    M[i * n + i] = s;
+  }
+}
+
+// The step is at most the element's critical step h^2 / (4 alpha); false for
+// a value that is not a number.
+bool sousPasCritiqueDiffusion(double h, double dt, double alpha)
+{
+  return h >= 2.0 * std::sqrt(dt * alpha);
+}
+
+}  // namespace
+
+// --- DiffusionP1 -------------------------------------------------------------------
+
+DiffusionP1::DiffusionP1(Exemplaire e) : LaplacienP1(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+DiffusionP1::DiffusionP1(int dimension, int nbNoeuds, int nbParametres)
+{
+  DiffusionP1::initialise(dimension, nbNoeuds, nbParametres);
+}
+
+int DiffusionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
+{
+  LaplacienP1::initialise(dimension, nbNoeuds, nbParametres);
+  const auto nn = static_cast<std::size_t>(n), q = static_cast<std::size_t>(Q);
+  capacite.assign(q, 0.0);
+  densite.assign(q, 0.0);
+  masse.assign(nn * nn, 0.0);
+  raideur.assign(nn * nn, 0.0);
+  precedent.assign(nn, 0.0);
+  return 0;
+}
+
+int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+{
+  LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
+  if (surFace) return 0;
+  const std::string& nom = donneNom();
+  dt = auCentre(valeurs[3], "pas de temps");
+  theta = auCentre(valeurs[6], "theta");
+  bascule = auCentre(valeurs[7], "condensation");
+  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  alpha = coefficient[0] / (densite[0] * capacite[0]);
+  for (int i = 0; i < n; ++i) precedent[i] = auNoeud(valeurs[0], i);
+  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  calculMasse();
+  calculeRaideur(raideur.data());
+  return 0;
+}
+
+void DiffusionP1::calculMasse()
+{
+  // No step, no mass term (and no division by zero).
+  if (dt == 0.0) {
+    std::fill(masse.begin(), masse.end(), 0.0);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double s = 0.0;
+      for (int q = 0; q < Q; ++q)
+        s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
+      masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
+    }
+  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+}
+
+void DiffusionP1::condenseMasse()
+{
+  lignesSurDiagonaleDiffusion(masse, n);
+}
+
+int DiffusionP1::critereCondensation()
+{
+  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+}
+
+int DiffusionP1::pasDeTempsCritique(double* pas, double* critique)
+{
+  if (pas) *pas = dt;
+  if (critique) *critique = h * h / (4.0 * alpha);
+  return 0;
+}
+
+void DiffusionP1::calcul_a_loc()
+{
+  if (surFace) return;
+  for (int k = 0; k < n * n; ++k) a_loc[k] = theta * raideur[k] + masse[k];
+}
+
+void DiffusionP1::calcul_b_loc()
+{
+  if (surFace) return;
+  // F, taken whole at the new level (theta F + (1 - theta) F).
+  LaplacienP1::calcul_b_loc();
+  for (int j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s += (masse[j * n + k] - (1.0 - theta) * raideur[j * n + k]) * precedent[k];
+    b_loc[j] += s;
+  }
+}
+
+// --- DiffusionP1_F3 ----------------------------------------------------------------
+
+DiffusionP1_F3::DiffusionP1_F3(Exemplaire e) : LaplacienP1(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+DiffusionP1_F3::DiffusionP1_F3(int dimension, int nbNoeuds, int nbParametres)
+{
+  DiffusionP1_F3::initialise(dimension, nbNoeuds, nbParametres);
+}
+
+int DiffusionP1_F3::initialise(int dimension, int nbNoeuds, int nbParametres)
+{
+  LaplacienP1::initialise(dimension, nbNoeuds, nbParametres);
+  const auto nn = static_cast<std::size_t>(n), q = static_cast<std::size_t>(Q);
+  capacite.assign(q, 0.0);
+  densite.assign(q, 0.0);
+  masse.assign(nn * nn, 0.0);
+  avant.assign(nn, 0.0);
+  dernier.assign(nn, 0.0);
+  dt = dtPrecedent = 0.0;
+  return 0;
+}
+
+int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+{
+  LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
+  if (surFace) return 0;
+  const std::string& nom = donneNom();
+  dt = auCentre(valeurs[3], "pas de temps");
+  dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
+  position6 = auCentre(valeurs[6], "champ 6");
+  bascule = auCentre(valeurs[7], "condensation");
+  if (dt != 0.0 && dtPrecedent == 0.0)
+    ErreurFatale("Erreur : %s : le pas de temps precedent (champ parametre 9) est nul pour un pas de %g : "
+                 "le schema a trois niveaux n'a pas de second membre fini\n",
+                 nom.c_str(), dt);
+  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  alpha = coefficient[0] / (densite[0] * capacite[0]);
+  for (int i = 0; i < n; ++i) {
+    dernier[i] = auNoeud(valeurs[0], i);
+    avant[i] = auNoeud(valeurs[8], i);
+  }
+  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  calculMasse();
+  return 0;
+}
+
+void DiffusionP1_F3::calculMasse()
+{
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double s = 0.0;
+      for (int q = 0; q < Q; ++q)
+        s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
+      masse[i * n + j] = masse[j * n + i] = mesure * s;
+    }
+  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+}
+
+void DiffusionP1_F3::condenseMasse()
+{
+  lignesSurDiagonaleDiffusion(masse, n);
+}
+
+int DiffusionP1_F3::critereCondensation()
+{
+  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+}
+
+int DiffusionP1_F3::pasDeTempsCritique(double* pas, double* critique)
+{
+  if (pas) *pas = dt;
+  if (critique) *critique = h * h / (4.0 * alpha);
+  return 0;
+}
+
+void DiffusionP1_F3::calcul_a_loc()
+{
+  if (surFace) return;
+  LaplacienP1::calcul_a_loc();
+  if (dt == 0.0) return;
+  const double facteur = 1.5 / dt;
+  for (int k = 0; k < n * n; ++k) a_loc[k] += facteur * masse[k];
+}
+
+void DiffusionP1_F3::calcul_b_loc()
+{
+  if (surFace) return;
+  LaplacienP1::calcul_b_loc();
+  if (dt == 0.0) return;
+  const double a = -0.5 / dtPrecedent, b = 1.5 / dt + 0.5 / dtPrecedent;
+  for (int j = 0; j < n; ++j) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) s += masse[j * n + k] * (a * avant[k] + b * dernier[k]);
+    b_loc[j] += s;
+  }
+}
+
+void enregistreDiffusionP1()
+{
+  static DiffusionP1* prototype = new DiffusionP1(exemplaire);
+  (void)prototype;
+}
+
+void enregistreDiffusionP1_F3()
+{
+  static DiffusionP1_F3* prototype = new DiffusionP1_F3(exemplaire);
+  (void)prototype;
+}

@@ -1,0 +1,208 @@
+#include "solveurs/LaplacienP1.h"
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "solveurs/TablesP1.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+const std::string LaplacienP1::nomType = "LaplacienP1";
+const std::string EndoNonLocalGradImplicitP1::nomType = "EndoNonLocalGradImplicitP1";
+
+// --- LaplacienP1 -----------------------------------------------------------------
+
+LaplacienP1::LaplacienP1(Exemplaire e) : SolveurLocal(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+LaplacienP1::LaplacienP1(Exemplaire e, const std::string& nom) : SolveurLocal(e, nom) {}
+
+LaplacienP1::LaplacienP1(ManagerDeFichier* b) : SolveurLocal(b) {}
+
+LaplacienP1::LaplacienP1() = default;
+
+LaplacienP1::LaplacienP1(int dimension, int nbNoeuds, int nbParametres)
+{
+  LaplacienP1::initialise(dimension, nbNoeuds, nbParametres);
+}
+
+LaplacienP1::~LaplacienP1() = default;
+
+int LaplacienP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
+{
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
+  TablesP1::verifieNbChampsParametres(nbParametres, nbParametresMinimum(), donneNom());
+  // Through the virtual operation: a derived element sizes its own arrays.
+  return initialise(dimension, nbNoeuds, nbParametres);
+}
+
+int LaplacienP1::initialise(int dimension, int nbNoeuds, int nbParametres)
+{
+  if (dimension < 1 || dimension > 3 || nbNoeuds != dimension + 1)
+    ErreurFatale("Erreur : %s : elements de %d sommets en dimension %d, des simplexes de %d sommets attendus\n",
+                 donneNom().c_str(), nbNoeuds, dimension, dimension + 1);
+  d = dimension;
+  n = nbNoeuds;
+  simplex = nullptr;
+  conditions = nullptr;
+  champSource = champCoefficient = nullptr;
+  setSymetrique(1);
+  setBlockSize(1);
+  setTaille(n, n);
+  setEntite(0);
+  alloue_a_b_loc();
+  const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
+  setOptionsChamps(nbParametres, zeros.data());
+
+  setDegreSecondMembre(1);
+  regleRaideur = TablesP1::regle(d, 0, donneNom());
+  Q = regleRaideur->donneNbPoints();
+  const auto nq = static_cast<std::size_t>(n * Q);
+  phiRaideur.assign(nq, 0.0);
+  TablesP1::valeursBase(n, *regleRaideur, phiRaideur.data());
+  gradReference.assign(nq * static_cast<std::size_t>(d), 0.0);
+  TablesP1::gradientsReference(d, *regleRaideur, gradReference.data());
+  grad.assign(gradReference.size(), 0.0);
+  coefficient.assign(static_cast<std::size_t>(Q), 0.0);
+  initialise_a_b_loc();
+  return 0;
+}
+
+void LaplacienP1::setDegreSecondMembre(int k)
+{
+  regleSource = TablesP1::regle(d, k + 1, donneNom());
+  Qs = regleSource->donneNbPoints();
+  phiSource.assign(static_cast<std::size_t>(n * Qs), 0.0);
+  TablesP1::valeursBase(n, *regleSource, phiSource.data());
+  source.assign(static_cast<std::size_t>(Qs), 0.0);
+}
+
+bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+{
+  if (!regleRaideur) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
+  initialise_a_b_loc();
+  simplex = element;
+  conditions = tab;
+  // A boundary-face row: another node count, or a last node without
+  // coordinates (its first one the largest finite double).
+  surFace = element->getNbNoeuds() != n || element->getDimension() != d ||
+            element->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
+  if (surFace) return false;
+  if (nbChamps < nbParametresMinimum() || !valeurs)
+    ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins %d\n",
+                 donneNom().c_str(), nbChamps, nbParametresMinimum());
+  mesure = std::fabs(element->calculMesure(nullptr));
+  element->calculJacobienInverse();
+  TablesP1::gradientsReels(*element, Q, gradReference.data(), grad.data());
+  TablesP1::verifieNonDegenere(*element, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
+  return true;
+}
+
+int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
+{
+  if (!debutElement(element, nbChamps, valeurs, tab)) return 0;
+  champCoefficient = valeurs[1];
+  champSource = valeurs[2];
+  const std::string& nom = donneNom();
+  TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
+  TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  return 0;
+}
+
+void LaplacienP1::calculeRaideur(double* A) const
+{
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double s = 0.0;
+      for (int q = 0; q < Q; ++q) {
+        double gg = 0.0;
+        for (int k = 0; k < d; ++k) gg += grad[(i * d + k) * Q + q] * grad[(j * d + k) * Q + q];
+        s += regleRaideur->donnePoids(q) * coefficient[q] * gg;
+      }
+      A[i * n + j] = A[j * n + i] = mesure * s;
+    }
+}
+
+void LaplacienP1::calcul_a_loc()
+{
+  if (surFace) return;
+  calculeRaideur(a_loc);
+}
+
+void LaplacienP1::calcul_b_loc()
+{
+  if (surFace) return;
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int q = 0; q < Qs; ++q) s += regleSource->donnePoids(q) * phiSource[i * Qs + q] * source[q];
+    b_loc[i] = mesure * s;
+  }
+}
+
+double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
+{
+  double v = 0.0;
+  TablesP1::valeursAuxPoints(*champ, *regleRaideur, 1, 1, donneNom(), quoi, &v);
+  return v;
+}
+
+double LaplacienP1::auNoeud(SimplexChamp* champ, int j)
+{
+  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j)[0];
+}
+
+// --- EndoNonLocalGradImplicitP1 --------------------------------------------------
+
+EndoNonLocalGradImplicitP1::EndoNonLocalGradImplicitP1(Exemplaire e) : LaplacienP1(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+EndoNonLocalGradImplicitP1::EndoNonLocalGradImplicitP1(int dimension, int nbNoeuds, int nbParametres)
+{
+  EndoNonLocalGradImplicitP1::initialise(dimension, nbNoeuds, nbParametres);
+}
+
+int EndoNonLocalGradImplicitP1::initialise(int dimension, int nbNoeuds, int nbParametres)
+{
+  LaplacienP1::initialise(dimension, nbNoeuds, nbParametres);
+  masse.assign(static_cast<std::size_t>(n * n), 0.0);
+  return 0;
+}
+
+void EndoNonLocalGradImplicitP1::calculMasse()
+{
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double s = 0.0;
+      for (int q = 0; q < Q; ++q) s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q];
+      masse[i * n + j] = masse[j * n + i] = mesure * s;
+    }
+}
+
+void EndoNonLocalGradImplicitP1::calcul_a_loc()
+{
+  if (surFace) return;
+  calculMasse();
+  LaplacienP1::calcul_a_loc();
+  for (int k = 0; k < n * n; ++k) a_loc[k] += masse[k];
+}
+
+void enregistreLaplacienP1()
+{
+  static LaplacienP1* prototype = new LaplacienP1(exemplaire);
+  (void)prototype;
+}
+
+void enregistreEndoNonLocalGradImplicitP1()
+{
+  static EndoNonLocalGradImplicitP1* prototype = new EndoNonLocalGradImplicitP1(exemplaire);
+  (void)prototype;
+}

@@ -1,0 +1,284 @@
+#pragma once
+
+// The one-element harness of the local-solver tests: simplices in one, two
+// and three dimensions (a general one, the reference one, either orientation)
+// and the boundary-face row the element loop hands a volume solver, P0 and P1
+// value sets, a table of free conditions, a solver made from a keyword block
+// through the registry and sized as the finite-element model sizes it, the
+// element system of the element loop's sequence, and the two checks every
+// local solver runs: a parameter-field count below its minimum is refused
+// when its block is read, and the right-hand side of an assembly that
+// computes no matrix (set_parametres, calcul_b_loc) equals the full
+// sequence's, whatever element came before.
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "commun/DossierTemporaire.h"
+#include "conditions/CLDefault.h"
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/Simplex.h"
+#include "solveurs/ConditionLimite.h"
+#include "solveurs/SolveurLocal.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace unelement {
+
+using Point = std::array<double, 3>;
+using Sommets = std::vector<Point>;
+
+// No edge along an axis and no two equal edges: no term vanishes by symmetry.
+inline Sommets quelconque(int d)
+{
+  if (d == 1) return {{0.15, 0, 0}, {1.2, 0, 0}};
+  if (d == 2) return {{0.1, 0.2, 0}, {1.3, 0.4, 0}, {0.5, 1.1, 0}};
+  return {{0.1, 0.0, 0.2}, {1.2, 0.3, 0.1}, {0.2, 1.1, 0.3}, {0.3, 0.2, 0.9}};
+}
+
+// Vertex 0 at the origin, vertex k at the k-th unit vector.
+inline Sommets reference(int d)
+{
+  Sommets x(static_cast<std::size_t>(d + 1), Point{0, 0, 0});
+  for (int k = 0; k < d; ++k) x[static_cast<std::size_t>(k + 1)][static_cast<std::size_t>(k)] = 1.0;
+  return x;
+}
+
+// The same element in the other orientation (vertices 0 and 1 exchanged):
+// its signed measure changes sign.
+inline Sommets retourne(Sommets x)
+{
+  std::swap(x[0], x[1]);
+  return x;
+}
+
+inline std::unique_ptr<Simplex> simplexe(int d, const Sommets& x)
+{
+  std::unique_ptr<Simplex> s(Simplex::creeSimplex(d, d + 1));
+  for (int i = 0; i <= d; ++i)
+    for (int k = 0; k < d; ++k) s->donneNoeud(i)[k] = x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+  return s;
+}
+
+// A boundary-face row as the element loop hands it to a volume solver: the
+// face opposite the last vertex, then a last node without coordinates (its
+// first one the largest finite double).
+inline std::unique_ptr<Simplex> faceFrontiere(int d, const Sommets& x)
+{
+  std::unique_ptr<Simplex> s = simplexe(d, x);
+  for (int k = 0; k < d; ++k) s->donneNoeud(d)[k] = 0.0;
+  s->donneNoeud(d)[0] = std::numeric_limits<double>::max();
+  return s;
+}
+
+// Measure and P1 gradients computed apart from the element's own Jacobian:
+// from the inverse of the rows (1, x_j).
+struct Geometrie {
+  double mesure = 0.0;
+  double grad[4][3] = {};
+};
+
+inline Geometrie geometrie(int d, const Sommets& x)
+{
+  const int n = d + 1;
+  double m[4][8] = {};
+  for (int j = 0; j < n; ++j) {
+    m[j][0] = 1.0;
+    for (int k = 0; k < d; ++k) m[j][k + 1] = x[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+    m[j][n + j] = 1.0;
+  }
+  double det = 1.0;
+  for (int p = 0; p < n; ++p) {
+    int piv = p;
+    for (int r = p + 1; r < n; ++r)
+      if (std::fabs(m[r][p]) > std::fabs(m[piv][p])) piv = r;
+    if (piv != p) {
+      std::swap(m[p], m[piv]);
+      det = -det;
+    }
+    const double q = m[p][p];
+    det *= q;
+    for (int k = 0; k < 2 * n; ++k) m[p][k] /= q;
+    for (int r = 0; r < n; ++r)
+      if (r != p) {
+        const double s = m[r][p];
+        for (int k = 0; k < 2 * n; ++k) m[r][k] -= s * m[p][k];
+      }
+  }
+  Geometrie g;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k) g.grad[i][k] = m[k + 1][n + i];
+  g.mesure = std::fabs(det) / (d == 1 ? 1.0 : d == 2 ? 2.0 : 6.0);
+  return g;
+}
+
+// The parameter value sets of one element, in the order the solver reads
+// them.
+struct Valeurs {
+  std::vector<std::unique_ptr<SimplexChampDefaut>> porteurs;
+  std::vector<SimplexChamp*> vues;
+
+  // One value per component for the element (P0).
+  Valeurs& p0(const std::vector<double>& v)
+  {
+    std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(0, static_cast<int>(v.size()), 1));
+    if (!s) {
+      ADD_FAILURE() << "pas de valeurs P0 de " << v.size() << " composantes";
+      return *this;
+    }
+    for (std::size_t c = 0; c < v.size(); ++c) s->getValeursNoeud(0)[c] = v[c];
+    return garde(std::move(s));
+  }
+  // nb components at each of the n vertices: valeur(vertex, component) (P1).
+  Valeurs& p1(int nb, int n, const std::function<double(int, int)>& valeur)
+  {
+    std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, nb, n));
+    if (!s) {
+      ADD_FAILURE() << "pas de valeurs P1 de " << nb << " composantes sur " << n << " sommets";
+      return *this;
+    }
+    for (int j = 0; j < n; ++j)
+      for (int c = 0; c < nb; ++c) s->getValeursNoeud(j)[c] = valeur(j, c);
+    return garde(std::move(s));
+  }
+  // A scalar P1 set from its vertex values.
+  Valeurs& p1(const std::vector<double>& v)
+  {
+    return p1(1, static_cast<int>(v.size()), [&](int j, int) { return v[static_cast<std::size_t>(j)]; });
+  }
+  int nombre() const { return static_cast<int>(vues.size()); }
+  SimplexChamp** donnees() { return vues.data(); }
+
+private:
+  Valeurs& garde(std::unique_ptr<SimplexChampDefaut> s)
+  {
+    vues.push_back(s.get());
+    porteurs.push_back(std::move(s));
+    return *this;
+  }
+};
+
+// Every node free: the table an element far from the boundary gets.
+struct ConditionsLibres {
+  CLDefault libre;
+  TabCL table;
+  explicit ConditionsLibres(int n) : table(n)
+  {
+    for (int i = 0; i < n; ++i) *table.donneCL(i) = &libre;
+  }
+};
+
+// A solver from the block "{ SolveurLocal= { Type= <type> } <cles> }",
+// sized as the finite-element model sizes it (d, d + 1 vertices).
+inline std::unique_ptr<SolveurLocal> solveur(const std::string& type, int d, const std::string& cles)
+{
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "solveur.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= { Type= " << type << " } " << cles << " }\n";
+  ManagerDeFichier racine(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
+  std::unique_ptr<SolveurLocal> s(SolveurLocal::creeSolveurLocal(bloc.get()));
+  s->lireParametres(d, d + 1, bloc.get());
+  return s;
+}
+
+struct Systeme {
+  std::vector<double> a, b;
+};
+
+inline Systeme copie(SolveurLocal& s)
+{
+  return {std::vector<double>(s.donneA_loc(), s.donneA_loc() + s.tailleA()),
+          std::vector<double>(s.donneB_loc(), s.donneB_loc() + s.tailleB())};
+}
+
+// The element loop's sequence: set_parametres, calcul_a_loc, calcul_b_loc.
+inline Systeme calcule(SolveurLocal& s, Simplex& e, Valeurs& v, TabCL* tab = nullptr)
+{
+  s.set_parametres(&e, v.nombre(), v.donnees(), tab);
+  s.calcul_a_loc();
+  s.calcul_b_loc();
+  return copie(s);
+}
+
+// The right-hand-side-only assembly's: set_parametres, calcul_b_loc.
+inline std::vector<double> secondMembreSeul(SolveurLocal& s, Simplex& e, Valeurs& v, TabCL* tab = nullptr)
+{
+  s.set_parametres(&e, v.nombre(), v.donnees(), tab);
+  s.calcul_b_loc();
+  return copie(s).b;
+}
+
+// A boundary-face row's: set_parametres, calcul_b_loc_neumann.
+inline Systeme neumann(SolveurLocal& s, Simplex& face, Valeurs& v, TabCL* tab = nullptr)
+{
+  s.set_parametres(&face, v.nombre(), v.donnees(), tab);
+  s.calcul_b_loc_neumann();
+  return copie(s);
+}
+
+// Entry by entry, within `tolerance` times the larger of 1 and b's largest.
+inline void compare(const std::vector<double>& a, const std::vector<double>& b, double tolerance,
+                    const std::string& quoi)
+{
+  ASSERT_EQ(a.size(), b.size()) << quoi;
+  double echelle = 1.0;
+  for (double v : b) echelle = std::max(echelle, std::fabs(v));
+  for (std::size_t k = 0; k < a.size(); ++k) ASSERT_NEAR(a[k], b[k], tolerance * echelle) << quoi << ", entree " << k;
+}
+
+inline double maximum(const std::vector<double>& v)
+{
+  double m = 0.0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// Runs f in a death test, whose matcher reads standard error: a refusal's
+// message, printed on standard output, goes there too.
+template <class F>
+void sortieSurErreur(F f)
+{
+  std::fflush(stdout);
+  dup2(2, 1);
+  f();
+}
+
+// Check 1: a block whose "NbChampParametre" is one below the minimum stops
+// with status 1 and names the class and both counts. `cles` holds the
+// solver's other keys.
+inline void verifieRefusNbChamps(const std::string& type, int d, int minimum, const std::string& cles = "")
+{
+  EXPECT_EXIT(sortieSurErreur([&] {
+                solveur(type, d, "{ NbChampParametre= " + std::to_string(minimum - 1) + " } " + cles);
+              }),
+              ::testing::ExitedWithCode(1),
+              "Erreur : " + type + " : NbChampParametre vaut " + std::to_string(minimum - 1) + ", il faut au moins " +
+                  std::to_string(minimum))
+      << type;
+}
+
+// Check 2: the right-hand side of element e alone equals the full sequence's,
+// also just after the full sequence of another element (`autre`, `va`).
+inline void verifieSecondMembreSeul(SolveurLocal& s, Simplex& e, Valeurs& v, Simplex& autre, Valeurs& va,
+                                    const std::string& quoi)
+{
+  const Systeme plein = calcule(s, e, v);
+  calcule(s, autre, va);
+  compare(secondMembreSeul(s, e, v), plein.b, 1e-13, quoi + " : second membre seul apres un autre element");
+  compare(secondMembreSeul(s, e, v), plein.b, 1e-13, quoi + " : second membre seul repete");
+}
+
+}  // namespace unelement
