@@ -162,7 +162,8 @@ protected:
 TEST_F(Zones, NamesAreExactAndListedInCatalogueOrderBeforeTheModels)
 {
   const std::vector<std::string> zones = {"ZoneVide",      "ZonePlan",           "ZoneCube",  "ZoneTube",
-                                          "ZoneOperateur", "ZoneComplementaire", "ZoneListe", "ZoneIssueDeChamp"};
+                                          "ZoneOperateur", "ZoneComplementaire", "ZoneListe", "ZoneIssueDeChamp",
+                                          "ZoneBooy"};
   const std::vector<std::string> mouvements = {"MvtCorpsRigideVide", "MvtCorpsRigideTranslation",
                                                "MvtCorpsRigideRotation"};
   std::vector<std::string> zonesListees, mouvementsListes;
