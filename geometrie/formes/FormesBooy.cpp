@@ -97,7 +97,7 @@ FormeBooy<d>::FormeBooy(ManagerDeFichier* bloc) : FormeAnalytique<FormeBooy, d>(
   lecteur.mot1("Data.Sens", Sens);
   // A zero pitch would make every helix angle a number of no meaning.
   if (Pas == 0.0)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.Pas\" vaut 0\n", this->nomType());
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.Pas\" vaut 0 : le pas doit etre non nul\n", this->nomType());
   profil = ProfilBooy(RayonExterieur, Entraxe, NbFilets, Jeu);
 }
 
@@ -179,10 +179,10 @@ FormeMalaxeur<d>::FormeMalaxeur(ManagerDeFichier* bloc) : FormeAnalytique<FormeM
   lecteur.mot1("Data.Sens", Sens);
   // Without discs or length there is no block to measure.
   if (NbElements <= 0)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.NbElements\" vaut %d (au moins 1)\n",
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.NbElements\" vaut %d : il faut au moins un disque\n",
                          this->nomType(), NbElements);
   if (!(Longueur > 0.0))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.Longueur\" vaut %g (positive)\n",
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.Longueur\" vaut %g : la longueur doit etre positive\n",
                          this->nomType(), Longueur);
   profil = ProfilBooy(RayonExterieur, Entraxe, NbFilets, Jeu);
   longueurElement = Longueur / NbElements;

@@ -450,6 +450,24 @@ TEST_F(Booy, KneadingBlockInOneDimensionAndWithoutStagger)
   }
 }
 
+TEST_F(Booy, AnAngleInNoSectorGivesZeroAndTheShapesLine)
+{
+  // C > 2 Re: ψ is not a number, and so is every bound but the last.
+  auto booy = forme("Booy", 3, "{ RayonExterieur= 1 } { Entraxe= 3 } { Longueur= 10 } { Pas= 4 } { NbFilets= 2 } "
+                               "{ Jeu= 0 } { Sens= Positif }");
+  const double p[3] = {1, 0.5, 0.5};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(booy->distanceSignee(p), 0.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Probleme : Forme Booy DistanceDeuxFilets Theta n'est pas valide !\n");
+  auto malaxeur = forme("Malaxeur", 3, "{ RayonExterieur= 1 } { Entraxe= 3 } { Longueur= 3 } { NbFilets= 1 } "
+                                       "{ Jeu= 0 } { Dephasage= 1 } { NbElements= 3 } { Sens= Positif }");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(malaxeur->distanceSignee(p), 0.0);
+  // Its own disc and the neighbouring one.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Probleme : Forme Malaxeur DistanceUnFilet Theta n'est pas valide !\n"
+                                                    "Probleme : Forme Malaxeur DistanceUnFilet Theta n'est pas valide !\n");
+}
+
 // ---------------------------------------------------------------------------
 // Zone
 
@@ -690,6 +708,18 @@ TEST_F(Booy, ZoneFlightCountOutsideOneToThree)
   testing::internal::CaptureStderr();
   EXPECT_EQ(z->Distance(vec(-1, 0.8, 0)), 10.0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Booy, ZoneAngleInNoSector)
+{
+  // A clearance beyond the root: ε is not a number, and θ = 0 lies in no
+  // sector.
+  auto z = zone(zoneBooy(2, 0.9));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(z->Contiens_tu(vec(0, 0, -0.7)));
+  EXPECT_EQ(z->Distance(vec(0, 0, -0.7)), 0.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ZoneBooy :: Contiens_tu, theta=0 n'est pas gere.\n"
+                                                    "ZoneBooy :: Distance, theta=0 n'est pas gere.\n");
 }
 
 TEST_F(Booy, ZonePrintsItsParameters)
