@@ -40,7 +40,7 @@ public:
       ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"%s\" attend 1 entier\n", nom, cle);
   }
   // The first word of the value.
-  void mot1(const char* cle, std::string& valeur) const
+  void premierMot(const char* cle, std::string& valeur) const
   {
     exige(cle);
     bloc.lireCleFormatee(valeur, std::string(cle));
@@ -94,7 +94,7 @@ FormeBooy<d>::FormeBooy(ManagerDeFichier* bloc) : FormeAnalytique<FormeBooy, d>(
   lecteur.reel("Data.Pas", Pas);
   lecteur.entier("Data.NbFilets", NbFilets);
   lecteur.reel("Data.Jeu", Jeu);
-  lecteur.mot1("Data.Sens", Sens);
+  lecteur.premierMot("Data.Sens", Sens);
   // A zero pitch would make every helix angle a number of no meaning.
   if (Pas == 0.0)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.Pas\" vaut 0 : le pas doit etre non nul\n", this->nomType());
@@ -176,7 +176,7 @@ FormeMalaxeur<d>::FormeMalaxeur(ManagerDeFichier* bloc) : FormeAnalytique<FormeM
                   "par defaut l'angle entre deux elements de malaxeur sera de 2 Pi\n");
   }
   lecteur.entier("Data.NbElements", NbElements);
-  lecteur.mot1("Data.Sens", Sens);
+  lecteur.premierMot("Data.Sens", Sens);
   // Without discs or length there is no block to measure.
   if (NbElements <= 0)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"Data.NbElements\" vaut %d : il faut au moins un disque\n",
