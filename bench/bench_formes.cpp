@@ -1,7 +1,10 @@
 // Signed distances of analytic shapes (in local coordinates) on 1 000 000
 // random points of [-2, 2]^d, each through the shape interface as a geometre
 // calls it: Boule3, Brique3, Cylindre3, DemiPlan3 (the half-space and the
-// rod), Ellipse2 (a bisection per point). The yardstick is the plain ball
+// rod), Ellipse2 (a bisection per point); then the twin-screw element and
+// kneading block of three flights, Booy3 and Malaxeur3, and the turning
+// ZoneBooy's inside test and distance on the same points (goal: at least
+// 2e6 queries per second each). The yardstick is the plain ball
 // formula written inline on the same points. Goals: at least 1e7 distances
 // per second for the ball, the box, the cylinder and the half-space, 1e6 for
 // the ellipse, with no allocation per call (counted by a replaced operator
@@ -16,6 +19,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "geometrie/FormeNewDefaut.h"
+#include "geometrie/zones/Zone.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <stdlib.h>
@@ -108,7 +112,16 @@ int main(int argc, char** argv)
                             "{ Axe= Z } } }\n"
                             "{ DemiPlan= { Type= DemiPlan } { Dimension= 3 } }\n"
                             "{ Tige= { Type= DemiPlan } { Dimension= 3 } { Data= { Rayon= 1 } } }\n"
-                            "{ Ellipse= { Type= Ellipse } { Dimension= 2 } { Data= { Axes= 1.5 0.5 } } }\n";
+                            "{ Ellipse= { Type= Ellipse } { Dimension= 2 } { Data= { Axes= 1.5 0.5 } } }\n"
+                            // Twin-screw elements of three flights (goal 2e6 queries per second each).
+                            "{ Booy= { Type= Booy } { Dimension= 3 } { Data= { RayonExterieur= 1 } { Entraxe= 1.8 } "
+                            "{ Longueur= 4 } { Pas= 1.5 } { NbFilets= 3 } { Jeu= 0.05 } { Sens= Positif } } }\n"
+                            "{ Malaxeur= { Type= Malaxeur } { Dimension= 3 } { Data= { RayonExterieur= 1 } "
+                            "{ Entraxe= 1.8 } { Longueur= 4 } { NbFilets= 3 } { Jeu= 0.05 } { Dephasage= 0.5 } "
+                            "{ NbElements= 8 } { Sens= Positif } } }\n"
+                            "{ ZoneBooy= { typeMvtCorpsRigide= MvtCorpsRigideVide } { plan= { dimension= 3 } "
+                            "{ point= -2 0 0 } { normale= 1 0 0 } } { Re= 1 } { entraxe= 1.8 } { L= 4 } { pas= 1.5 } "
+                            "{ nb_filet= 3 } { jeu= 0.05 } { Rotation= { vitesse_rotation= 3 } } }\n";
   ManagerDeFichier donnees(fichier);
   const auto forme = [&](const char* cle) {
     std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string(cle)));
@@ -148,6 +161,31 @@ int main(int argc, char** argv)
   for (const auto& c : formes) {
     std::unique_ptr<FormeNewDefaut> f = forme(c.cle);
     rapporte(c.nom, mesure(boucle(f.get(), c.d == 3 ? points3 : points2, c.d)), n);
+  }
+
+  // Twin-screw elements: the two shapes, then the zone's inside test and
+  // distance (pointer forms) at a time of its own.
+  for (const char* cle : {"Booy", "Malaxeur"}) {
+    std::unique_ptr<FormeNewDefaut> f = forme(cle);
+    rapporte(std::string(cle) + "3", mesure(boucle(f.get(), points3, 3)), n);
+  }
+  {
+    std::unique_ptr<Zone> zone(Zone::creeZone("ZoneBooy"));
+    zone->setTemps(0.25);
+    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("ZoneBooy")));
+    zone->Lire_MDF(bloc.get());
+    rapporte("ZoneBooy_Contiens_tu", mesure([&] {
+               double somme = 0.0;
+               for (long long i = 0; i < n; ++i) somme += zone->Contiens_tu(points3.data() + 3 * i, 3u) ? 1.0 : 0.0;
+               return somme;
+             }),
+             n);
+    rapporte("ZoneBooy_Distance", mesure([&] {
+               double somme = 0.0;
+               for (long long i = 0; i < n; ++i) somme += zone->Distance(points3.data() + 3 * i, 3u);
+               return somme;
+             }),
+             n);
   }
 
   std::error_code e;

@@ -66,6 +66,7 @@
 #include "fonctionnels/Patch.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
+#include "geometrie/formes/FormesBooy.h"
 #include "geometrie/formes/FormesCylindriques.h"
 #include "geometrie/formes/FormesElementaires.h"
 #include "geometrie/formes/FormesPlanes.h"
@@ -458,8 +459,10 @@ void enregistreExemplaires()
   enregistreFormeBoule();
   enregistreFormeNewEllipse();
   enregistreFormeBrique();
+  enregistreFormeBooy();
   enregistreFormeCylindre();
   enregistreFormeCylindreCreux();
+  enregistreFormeMalaxeur();
   enregistreFormeNewHyperplan();
   enregistreFormeNewTore();
   enregistreFormeCone();

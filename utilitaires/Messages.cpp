@@ -71,6 +71,35 @@ void ErreurFatalePartagee(bool imprime, const char* format, ...)
   termine();
 }
 
+void ErreurFataleRequete(const char* format, ...)
+{
+  va_list arguments;
+  va_start(arguments, format);
+  va_list copie;
+  va_copy(copie, arguments);
+  const bool maitre = estProcesseurMaitre();
+  if (maitre) std::vprintf(format, arguments);
+  va_end(arguments);
+  std::fflush(stdout);
+  bool rejoint = !mpiActif();
+  if (mpiActif()) {
+    // Whoever comes waits a few seconds at most: the master for the others,
+    // the others for the master.
+    MPI_Request requete;
+    if (MPI_Ibarrier(communicateurArret(), &requete) == MPI_SUCCESS) {
+      const double limite = MPI_Wtime() + 5.0;
+      int fini = 0;
+      while (MPI_Test(&requete, &fini, MPI_STATUS_IGNORE) == MPI_SUCCESS && !fini && MPI_Wtime() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      rejoint = fini != 0;
+    }
+  }
+  // The master never came: this process says it instead.
+  if (!maitre && !rejoint) std::vprintf(format, copie);
+  va_end(copie);
+  termine();
+}
+
 bool Avertissement(const char* format, ...)
 {
   va_list arguments;

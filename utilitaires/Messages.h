@@ -18,6 +18,14 @@
 [[noreturn]] void ErreurFatalePartagee(bool imprime, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// For an error met while answering a query (a point asked of a shape), which
+// some processes may meet and others never: the master prints the text when
+// it meets it and waits a few seconds at most for the others, as above; any
+// other process waits a few seconds at most for the master, and prints the
+// text itself when the master has not come, so that the message is out
+// without anyone waiting forever. The job ends with status 1.
+[[noreturn]] void ErreurFataleRequete(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Collective: ends the job on every process when any process holds a
 // message; each process holding one prints it (see ErreurFatalePartagee).
 // Returns when every message is empty. Does nothing collective before the

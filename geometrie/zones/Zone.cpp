@@ -2,6 +2,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
+#include "geometrie/zones/ZoneBooy.h"
 #include "geometrie/zones/ZoneIssueDeChamp.h"
 #include "geometrie/zones/ZoneOperateur.h"
 #include "geometrie/zones/ZonesGeometriques.h"
@@ -171,4 +172,5 @@ void enregistreZones()
   static ZoneComplementaire complementaire(exemplaire);
   static ZoneListe liste(exemplaire);
   static ZoneIssueDeChamp issueDeChamp(exemplaire);
+  static ZoneBooy booy(exemplaire);
 }
