@@ -3,6 +3,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/ZoneIssueDeChamp.h"
+#include "geometrie/zones/ZoneMaillage.h"
 #include "geometrie/zones/ZoneOperateur.h"
 #include "geometrie/zones/ZonesGeometriques.h"
 #include "utilitaires/Drapeaux.h"
@@ -163,6 +164,7 @@ void enregistreZones()
   static ZoneCube cube(exemplaire);
   static ZoneTube tube(exemplaire);
   static ZoneOperateur operateur(exemplaire);
+  static ZoneMaillage maillage(exemplaire);
   static ZoneComplementaire complementaire(exemplaire);
   static ZoneListe liste(exemplaire);
   static ZoneIssueDeChamp issueDeChamp(exemplaire);

@@ -162,7 +162,7 @@ protected:
 TEST_F(Zones, NamesAreExactAndListedInCatalogueOrderBeforeTheModels)
 {
   const std::vector<std::string> zones = {"ZoneVide",      "ZonePlan",           "ZoneCube",  "ZoneTube",
-                                          "ZoneOperateur", "ZoneComplementaire", "ZoneListe", "ZoneIssueDeChamp"};
+                                          "ZoneOperateur", "ZoneMaillage", "ZoneComplementaire", "ZoneListe", "ZoneIssueDeChamp"};
   const std::vector<std::string> mouvements = {"MvtCorpsRigideVide", "MvtCorpsRigideTranslation",
                                                "MvtCorpsRigideRotation"};
   std::vector<std::string> zonesListees, mouvementsListes;
