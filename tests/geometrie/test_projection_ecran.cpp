@@ -243,4 +243,20 @@ TEST(ProjectionEcran, SolidAndMeshObjectOnEveryProcessScreen)
   EXPECT_EQ(ProjectionEcran(nullptr, d.partitionnement.get(), nullptr).remplitFncar(), nullptr);
 }
 
+TEST(ProjectionEcran, EveryProcessDrawsTheSameRandomSpheres)
+{
+  // The seed is the master's clock: whatever each process's own clock says.
+  const double lo[3] = {0, 0, 0}, hi[3] = {2, 1, 1};
+  MultiSpheres s(3, 6);
+  s.placeAleatoirement(hi, lo);
+  std::vector<double> mien;
+  for (int k = 0; k < 6; ++k) {
+    mien.push_back(s.donneRayon(k));
+    mien.insert(mien.end(), s.donneCentre(k), s.donneCentre(k) + 3);
+  }
+  std::vector<double> maitre(mien);
+  MPI_Bcast(maitre.data(), static_cast<int>(maitre.size()), MPI_DOUBLE, 0, communicateur());
+  EXPECT_EQ(mien, maitre) << "rank " << rangEssai();
+}
+
 } // namespace
