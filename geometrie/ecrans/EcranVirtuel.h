@@ -44,43 +44,48 @@ public:
 inline bool indicePixel(double x, double inversePas, double decalage, unsigned resolution, unsigned& indice)
 {
   const double u = inversePas * x + decalage;
-  const double r = u - std::floor(u) > 0.5 ? u + 1.0 : u;
-  const double t = std::trunc(r);
-  if (!(t >= 0.0 && t <= static_cast<double>(resolution))) return false;
+  // Beyond these bounds no index falls in 0..resolution (nor for a value
+  // that is not a number); within them the integer conversions are exact
+  // floor and truncation.
+  if (!(u > -2.0 && u < static_cast<double>(resolution) + 2.0)) return false;
+  const auto tronque = static_cast<std::int64_t>(u);
+  const double plancher = static_cast<double>(tronque) - (u < static_cast<double>(tronque) ? 1.0 : 0.0);
+  const double r = u - plancher > 0.5 ? u + 1.0 : u;
+  const auto t = static_cast<std::int64_t>(r);
+  if (t < 0 || t > static_cast<std::int64_t>(resolution)) return false;
   indice = static_cast<unsigned>(t);
   return true;
 }
 
-// The sample points of an element of m vertices (m - 1 <= 3 barycentric
-// directions, d coordinates each): along the edges from vertex 0, about one
+// The sample points of an element of M vertices (M - 1 <= 3 barycentric
+// directions, D coordinates each): along the edges from vertex 0, about one
 // sample per `fraction` of a pixel step. Vertex v gets
 // c_v = ceil(max over the axes of |V(v) - V0| / (fraction pas)) divisions;
 // the weights (l1, l2, l3) = (a / c1, b / c2, c / c3) run over
 // a = 0..c1, b = 0..ceil(c2 (1 - l1)), c = 0..ceil(c3 (1 - l1 - l2)), and a
 // sample is taken where l0 = 1 - l1 - l2 - l3 > -0.00001. An element with a
 // vertex equal to vertex 0 has no sample. `visite` receives each sample
-// point (d values).
-template <class Visite>
-void parcourtEchantillons(const double* sommets, int m, int d, const double* pas, double fraction, Visite&& visite)
+// point (D values).
+template <int M, int D, class Visite>
+void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite& visite)
 {
-  const int directions = m - 1;
-  if (directions < 1 || directions > 3) return;
+  constexpr int directions = M - 1;
   double c[4] = {1.0, 1.0, 1.0, 1.0};
-  for (int v = 1; v < m; ++v) {
+  for (int v = 1; v < M; ++v) {
     double plusGrand = 0.0;
-    for (int l = 0; l < d; ++l)
-      plusGrand = std::fmax(plusGrand, std::fabs(sommets[v * d + l] - sommets[l]) / (fraction * pas[l]));
+    for (int l = 0; l < D; ++l)
+      plusGrand = std::fmax(plusGrand, std::fabs(sommets[v * D + l] - sommets[l]) / (fraction * pas[l]));
     c[v] = std::ceil(plusGrand);
     // A vertex on vertex 0 (or a count that means nothing): no sample.
     if (!(c[v] >= 1.0 && c[v] < 9.0e15)) return;
   }
-  double P[3];
+  double P[D];
   const auto echantillon = [&](double l1, double l2, double l3) {
     const double l[4] = {1.0 - l1 - l2 - l3, l1, l2, l3};
     if (!(l[0] > -0.00001)) return;
-    for (int k = 0; k < d; ++k) {
+    for (int k = 0; k < D; ++k) {
       double s = 0.0;
-      for (int v = 0; v < m; ++v) s += l[v] * sommets[v * d + k];
+      for (int v = 0; v < M; ++v) s += l[v] * sommets[v * D + k];
       P[k] = s;
     }
     visite(static_cast<const double*>(P));
@@ -94,6 +99,22 @@ void parcourtEchantillons(const double* sommets, int m, int d, const double* pas
       const auto n3 = directions > 2 ? static_cast<std::int64_t>(std::ceil(c[3] * (1.0 - l1 - l2))) : 0;
       for (std::int64_t e = 0; e <= n3; ++e) echantillon(l1, l2, static_cast<double>(e) / c[3]);
     }
+  }
+}
+
+// The same for m vertices of d coordinates known at run time (1 to 3 axes,
+// 2 to 4 vertices; other shapes have no sample).
+template <class Visite>
+void parcourtEchantillons(const double* sommets, int m, int d, const double* pas, double fraction, Visite&& visite)
+{
+  switch (10 * m + d) {
+  case 21: parcourtEchantillonsFixes<2, 1>(sommets, pas, fraction, visite); break;
+  case 22: parcourtEchantillonsFixes<2, 2>(sommets, pas, fraction, visite); break;
+  case 23: parcourtEchantillonsFixes<2, 3>(sommets, pas, fraction, visite); break;
+  case 32: parcourtEchantillonsFixes<3, 2>(sommets, pas, fraction, visite); break;
+  case 33: parcourtEchantillonsFixes<3, 3>(sommets, pas, fraction, visite); break;
+  case 43: parcourtEchantillonsFixes<4, 3>(sommets, pas, fraction, visite); break;
+  default: break;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "maillage/Simplex.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,11 @@ P0_Scalaire_Par* ProjectionEcran::remplitFncar()
   const int m = maillage.donneNbSommets();
   const int nbLignes = maillage.donneNbEntites(KvPartitionnement::ELEMENTS);
   const int nbVolumes = maillage.nbElementsLocaux();
+  // The screen reads the elements as its own: built on a mesh like this one.
+  if (static_cast<unsigned>(d) != ecran->getDimension() || static_cast<unsigned>(m) != ecran->getType())
+    ErreurFatale("Erreur : ProjectionEcran : un ecran de dimension %u a %u sommets ne se projette pas sur un "
+                 "maillage de dimension %d a %d sommets\n",
+                 ecran->getDimension(), ecran->getType(), d, m);
   std::unique_ptr<Simplex> element(maillage.creeSimplex());
   std::vector<double> sommets(static_cast<std::size_t>(std::max(m, 1)) * std::max(d, 1));
   for (int e = 0; e < nbLignes; ++e) {
@@ -29,7 +35,7 @@ P0_Scalaire_Par* ProjectionEcran::remplitFncar()
     // is sampled.
     const int n = e < nbVolumes ? m : m - 1;
     for (int v = 0; v < n; ++v) std::copy(element->donneNoeud(v), element->donneNoeud(v) + d, sommets.data() + v * d);
-    *champ->getAdresseValeur(e, 0) = e < nbVolumes ? fractionElement(element.get()) : fractionSommets(sommets.data(), n);
+    *champ->getAdresseValeur(e, 0) = fractionSommets(sommets.data(), n);
   }
   champ->miseAJourRecouvrement();
   return champ;
