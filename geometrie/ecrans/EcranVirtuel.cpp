@@ -99,6 +99,8 @@ void GrilleEcran::marqueSimplex(const Simplex& element, std::vector<std::uint8_t
 {
   const int d = static_cast<int>(dimension);
   const int m = static_cast<int>(nbSommets);
+  // An element of another shape than the screen's meshes marks nothing.
+  if (element.getDimension() != d || element.getNbNoeuds() < m) return;
   std::vector<double> sommets(static_cast<std::size_t>(m) * d);
   for (int v = 0; v < m; ++v) std::copy(element.donneNoeud(v), element.donneNoeud(v) + d, sommets.data() + v * d);
   parcourtEchantillons(sommets.data(), m, d, pas.data(), 0.5, [&](const double* P) {
