@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
 class Simplex;
@@ -150,6 +152,25 @@ public:
   std::uint64_t nombrePixels() const;
   // The pixel of the point, when it belongs to the screen.
   bool pixelDuPoint(const double* point, std::uint64_t& position) const;
+
+  // Exports of the pixels, for inspection (ImagesEcran.cpp). Files go
+  // through a temporary renamed over the target; one that cannot be written
+  // ends the run ("Erreur : <file> ...", status 1).
+  // The screen projected on a plane: image column trunc(i ax + j ay + k az)
+  // and row trunc(i bx + j by + k bz) of every set pixel (single
+  // precision), as an ASCII PPM whose covered points are red by their count
+  // and the others blue; pixels sent outside the image are skipped.
+  void ecritProjectionPPM(std::ostream& flux, float ax, float bx, float ay, float by, float az, float bz) const;
+  void ecritProjectionPPM(const std::string& fichier, float ax, float bx, float ay, float by, float az,
+                          float bz) const;
+  // One ASCII PPM per plane k (set pixels white), "<prefixe><k>.ppm" with k
+  // on as many digits as nz + 1 has plus two, listed with their ".png"
+  // names in "<prefixe>.list". Line i of a plane image holds the pixels
+  // (i, 0..ny, k): the image is ny + 1 wide and nx + 1 high.
+  void ecritCoupesPPM(const std::string& prefixe) const;
+  // "Voxel Data File": four header lines, then one byte (0 or 1) per pixel,
+  // x slowest and z fastest. Returns 0.
+  int ecritVoxels(const std::string& fichier) const;
 
   const double* donneCoinMin() const { return coinMin.data(); }
   const double* donneCoinMax() const { return coinMax.data(); }

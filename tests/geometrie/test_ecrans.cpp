@@ -2,6 +2,7 @@
 // rule), drawing meshes, solids and zones (refusals change nothing),
 // periodic copies, overlap and fit tests, and the covered fraction of one
 // element.
+#include "commun/DossierTemporaire.h"
 #include "geometrie/ecrans/Ecran.h"
 #include "geometrie/ecrans/Forme.h"
 #include "geometrie/ecrans/ModifMaillage.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -428,6 +432,111 @@ TEST(Ecran, OverlapOfAMeshAndFitOfMeshBoxes)
     const std::unique_ptr<ModifMaillage> a = objet(simplexDeBoite(k.A)), b = objet(simplexDeBoite(k.B));
     EXPECT_EQ(Ecran::tientDans(*a, *b), k.tient) << k.A[0] << " " << k.A[1] << " / " << k.B[0];
   }
+}
+
+// A strict reader of ASCII PPM: the magic, the sizes, the largest value,
+// then exactly W x H triples within it, and nothing else.
+struct ImagePPM {
+  long long largeur = -1, hauteur = -1, maximum = -1;
+  std::vector<std::vector<int>> points;  // rows from the top
+};
+
+bool litPPM(const std::string& texte, ImagePPM& image)
+{
+  image = ImagePPM();
+  std::istringstream flux(texte);
+  std::string magie;
+  if (!(flux >> magie) || magie != "P3") return false;
+  if (!(flux >> image.largeur >> image.hauteur >> image.maximum)) return false;
+  if (image.largeur < 1 || image.hauteur < 1 || image.maximum < 1) return false;
+  for (long long r = 0; r < image.hauteur; ++r) {
+    std::vector<int> ligne;
+    for (long long k = 0; k < 3 * image.largeur; ++k) {
+      int v = -1;
+      if (!(flux >> v) || v < 0 || v > image.maximum) return false;
+      ligne.push_back(v);
+    }
+    image.points.push_back(ligne);
+  }
+  std::string reste;
+  return !(flux >> reste);
+}
+
+std::string contenu(const std::string& fichier)
+{
+  std::ifstream f(fichier, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(Ecran, ExportsReadBackAsLaidOut)
+{
+  DossierTemporaire dossier;
+  // nx = 1, ny = 2, nz = 0; the column x = 0 set.
+  const std::unique_ptr<Ecran> plan = ecranSur({1, 2}, 2);
+  ASSERT_EQ(plan->getResolution()[0], 1u);
+  ASSERT_EQ(plan->getResolution()[1], 2u);
+  plan->imprimer(ZoneGauche(0.5), false);
+  const std::string voxels = dossier / "ecran.vox";
+  EXPECT_EQ(plan->ecritVoxels(voxels), 0);
+  EXPECT_EQ(contenu(voxels), std::string("Voxel Data File\nOrigin: 0.0 0.0 0.0\nAspect: 0.500000 0.333333 1.000000\n"
+                                         "Dimensions: 2 3 1\n") +
+                                 std::string("\1\1\1\0\0\0", 6));
+
+  const std::string prefixe = dossier / "coupe";
+  plan->ecritCoupesPPM(prefixe);
+  EXPECT_EQ(contenu(prefixe + ".list"), prefixe + "000.ppm\n" + prefixe + "000.png\n");
+  const std::string coupe = contenu(prefixe + "000.ppm");
+  EXPECT_EQ(coupe, "P3\n3 2\n2\n2 2 2  2 2 2  2 2 2  \n0 0 0  0 0 0  0 0 0  \n");
+  ImagePPM lue;
+  ASSERT_TRUE(litPPM(coupe, lue));
+  EXPECT_EQ(lue.largeur, 3);
+  EXPECT_EQ(lue.hauteur, 2);
+
+  // Ten planes: the names take four digits.
+  const std::unique_ptr<Ecran> epais = ecranSur({9, 9, 9}, 9);
+  epais->ecritCoupesPPM(dossier / "c");
+  EXPECT_EQ(contenu(dossier / "c.list").substr(0, (dossier / "c0000.ppm").size()), dossier / "c0000.ppm");
+  EXPECT_NE(contenu(dossier / "c0009.ppm"), "");
+
+  // Seen along z: the count of set pixels over each (i, j), red; the empty
+  // points blue at the largest count.
+  const std::unique_ptr<Ecran> cube = ecranSur({2, 2, 2}, 2);
+  std::ostringstream vide;
+  testing::internal::CaptureStdout();
+  cube->ecritProjectionPPM(vide, 1, 0, 0, 1, 0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "(3,3)\n");
+  ASSERT_TRUE(litPPM(vide.str(), lue)) << vide.str();
+  EXPECT_EQ(lue.maximum, 1);
+  for (const std::vector<int>& ligne : lue.points)
+    for (std::size_t k = 0; k < ligne.size(); ++k) EXPECT_EQ(ligne[k], k % 3 == 2 ? 1 : 0);
+  cube->imprimer(ZoneGauche(1.0), false);
+  const std::string projection = dossier / "projection.ppm";
+  testing::internal::CaptureStdout();
+  cube->ecritProjectionPPM(projection, 1, 0, 0, 1, 0, 0);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.substr(0, 6), "(3,3)\n");
+  EXPECT_NE(console.find(" ( 0, 1, 2)\n"), std::string::npos) << console;
+  ASSERT_TRUE(litPPM(contenu(projection), lue));
+  EXPECT_EQ(lue.maximum, 3);
+  for (const std::vector<int>& ligne : lue.points)
+    EXPECT_EQ(ligne, (std::vector<int>{3, 0, 0, 3, 0, 0, 0, 0, 3}));
+  // Weights sending pixels outside the image skip them.
+  std::ostringstream hors;
+  testing::internal::CaptureStdout();
+  cube->ecritProjectionPPM(hors, 1, 0, 0, 1, -0.5f, 0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(litPPM(hors.str(), lue)) << hors.str();
+}
+
+TEST(EcranMort, ExportThatCannotBeWrittenStops)
+{
+  const std::unique_ptr<Ecran> e = ecranSur({1, 1}, 2);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        e->ecritVoxels("/nonexistent_nuv_folder/ecran.vox");
+      },
+      testing::ExitedWithCode(1), "Erreur : /nonexistent_nuv_folder/ecran.vox : le fichier de l'ecran");
 }
 
 TEST(EcranMort, BoxWithoutExtentStops)
