@@ -18,3 +18,9 @@ void graineAleatoire(std::uint32_t graine);
 int tirageAleatoire();
 // The next draw divided by 32767.0: in [0, 1], both ends included.
 double uniformeAleatoire();
+
+// A seed from the clock that every process shares: the master's calendar
+// time in whole seconds, truncated to 32 bits, broadcast once the processes
+// exist (the process's own clock before). Collective then: every process
+// calls it at the same point.
+std::uint32_t graineHorlogeCommune();

@@ -166,6 +166,8 @@ public:
 
   const Plan& donnePlan() const { return plan_rotation; }
   const Matrice<double>& donneMatrice() const { return matrice_rotation; }
+  // The speed alone; the matrix follows at the next setTemps.
+  void fixeVitesseRotation(double vitesse) { vitesse_rotation = vitesse; }
 
 private:
   // The normal scaled to unit length (when not zero), then the matrix.

@@ -4,6 +4,7 @@
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/ZoneBooy.h"
 #include "geometrie/zones/ZoneIssueDeChamp.h"
+#include "geometrie/zones/ZoneMaillage.h"
 #include "geometrie/zones/ZoneOperateur.h"
 #include "geometrie/zones/ZonesGeometriques.h"
 #include "geometrie/zones/ZonesVis.h"
@@ -169,6 +170,7 @@ void enregistreZones()
   static ZoneBiVisBiFilet biVisBiFilet(exemplaire);
   static ZoneBiVisMalaxeur biVisMalaxeur(exemplaire);
   static ZoneOperateur operateur(exemplaire);
+  static ZoneMaillage maillage(exemplaire);
   static ZoneComplementaire complementaire(exemplaire);
   static ZoneListe liste(exemplaire);
   static ZoneIssueDeChamp issueDeChamp(exemplaire);

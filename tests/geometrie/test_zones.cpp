@@ -161,11 +161,11 @@ protected:
 
 TEST_F(Zones, NamesAreExactAndListedInCatalogueOrderBeforeTheModels)
 {
-  const std::vector<std::string> zones = {"ZoneVide",         "ZonePlan",           "ZoneCube",
-                                          "ZoneTube",         "ZoneVis",            "ZoneBiVisMonoFilet",
-                                          "ZoneBiVisBiFilet", "ZoneBiVisMalaxeur",  "ZoneOperateur",
-                                          "ZoneComplementaire", "ZoneListe",        "ZoneIssueDeChamp",
-                                          "ZoneBooy"};
+  const std::vector<std::string> zones = {"ZoneVide",           "ZonePlan",          "ZoneCube",
+                                          "ZoneTube",           "ZoneVis",           "ZoneBiVisMonoFilet",
+                                          "ZoneBiVisBiFilet",   "ZoneBiVisMalaxeur", "ZoneOperateur",
+                                          "ZoneMaillage",       "ZoneComplementaire", "ZoneListe",
+                                          "ZoneIssueDeChamp",   "ZoneBooy"};
   const std::vector<std::string> mouvements = {"MvtCorpsRigideVide", "MvtCorpsRigideTranslation",
                                                "MvtCorpsRigideRotation"};
   std::vector<std::string> zonesListees, mouvementsListes;
