@@ -66,10 +66,14 @@
 #include "fonctionnels/Patch.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
+#include "geometrie/formes/FormeMultiBoule.h"
+#include "geometrie/formes/FormeNewPpma.h"
+#include "geometrie/formes/FormeSuiteSegments.h"
 #include "geometrie/formes/FormesCylindriques.h"
 #include "geometrie/formes/FormesElementaires.h"
 #include "geometrie/formes/FormesPlanes.h"
 #include "geometrie/formes/FormesRevolution.h"
+#include "geometrie/formes/FormesSourcesChaleur.h"
 #include "geometrie/formes/Repere.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
@@ -444,8 +448,13 @@ void enregistreExemplaires()
   enregistreFormeBrique();
   enregistreFormeCylindre();
   enregistreFormeCylindreCreux();
+  enregistreFormeMultiBoule();
+  enregistreFormeSuiteSegments();
   enregistreFormeNewHyperplan();
+  enregistreFormeNewPpma();
   enregistreFormeNewTore();
+  enregistreFormeGoldakSource();
+  enregistreFormeGaussienne();
   enregistreFormeCone();
 
   enregistreIntegSimplex1DP1();

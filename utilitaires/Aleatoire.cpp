@@ -1,4 +1,10 @@
+#include <petscsys.h>
+
 #include "utilitaires/Aleatoire.h"
+
+#include "utilitaires/Processus.h"
+
+#include <ctime>
 
 namespace {
 
@@ -16,3 +22,12 @@ int tirageAleatoire()
 }
 
 double uniformeAleatoire() { return tirageAleatoire() / 32767.0; }
+
+std::uint32_t graineHorlogePartagee()
+{
+  auto graine = static_cast<std::uint32_t>(std::time(nullptr));
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL)
+    MPI_Bcast(&graine, 1, MPI_UINT32_T, rangProcessusMaitre(), communicateur);
+  return graine;
+}

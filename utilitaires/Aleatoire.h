@@ -18,3 +18,9 @@ void graineAleatoire(std::uint32_t graine);
 int tirageAleatoire();
 // The next draw divided by 32767.0: in [0, 1], both ends included.
 double uniformeAleatoire();
+
+// Collective once the processes exist: the master's calendar time in whole
+// seconds (truncated to 32 bits), broadcast, so that every process that
+// seeds with it draws the same numbers. Before the parallel context exists,
+// the calling process's own clock.
+std::uint32_t graineHorlogePartagee();

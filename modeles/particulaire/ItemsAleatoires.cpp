@@ -7,11 +7,8 @@
 #include "modeles/ModeleDeChamps.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Messages.h"
-#include "utilitaires/Processus.h"
 
 #include <cmath>
-#include <cstdint>
-#include <ctime>
 #include <string>
 
 namespace nuv {
@@ -19,17 +16,6 @@ namespace nuv {
 namespace {
 
 const double piAleatoire = 3.141592653589793;
-
-// The calendar time in whole seconds, truncated to 32 bits: the master's,
-// broadcast once the processes exist, so that every process seeds alike.
-std::uint32_t graineCalendrier()
-{
-  auto graine = static_cast<std::uint32_t>(std::time(nullptr));
-  const MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur != MPI_COMM_NULL)
-    MPI_Bcast(&graine, 1, MPI_UINT32_T, rangProcessusMaitre(), communicateur);
-  return graine;
-}
 
 // A refused key: the message on every process (each reads the same block),
 // then the job ends with status 1.
@@ -49,7 +35,7 @@ ISVASelonDistribution::ISVASelonDistribution(ManagerDeFichier* bloc)
 {
   // Every item built from a block restarts the sequence before any key is
   // read.
-  graineAleatoire(graineCalendrier());
+  graineAleatoire(graineHorlogePartagee());
   loi = Uniforme;
   if (!bloc->existeCle(std::string("Distribution")))
     refuseLoi("Probleme : Pas de mot cle Distribution dans ISVASelonDistribution !");
