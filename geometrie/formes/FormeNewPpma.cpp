@@ -63,9 +63,13 @@ FormeNewPpma<d>::FormeNewPpma(ManagerDeFichier* bloc) : FormeAnalytique<FormeNew
                 fichier);
   std::error_code e;
   const auto taille = std::filesystem::file_size(fichier, e);
-  std::string ligne;
-  std::getline(flux, ligne);
-  std::getline(flux, ligne);
+  // The magic and the comment lines, each read as at most 1023 characters
+  // (the rest of a longer line is read as what follows).
+  for (int l = 0; l < 2; ++l)
+    for (int k = 0; k < 1023; ++k) {
+      const int c = flux.get();
+      if (c == std::char_traits<char>::eof() || c == '\n') break;
+    }
   const std::string court = "Erreur : Forme " + std::string(nom) + " : le fichier " + fichier +
                             " est illisible ou plus court que son en-tete\n";
   const bool entete = flux && litNombre(flux, largeur) && litNombre(flux, hauteur);

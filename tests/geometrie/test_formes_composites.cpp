@@ -486,6 +486,10 @@ TEST_F(FormesComposites, ImagesThatCannotBeReadStopTheRun)
   const std::string enorme = pixmap("enorme.ppm", 4000000, 4000000, {0, 0});
   const std::string negatif = pixmap("negatif.ppm", -2, 1, {0, 0});
   const std::string absent = dossier / "absent.ppm";
+  // A comment line longer than 1023 characters: its rest is read as the
+  // size.
+  const std::string longue = dossier / "longue.ppm";
+  std::ofstream(longue) << "P3\n#" << std::string(1500, 'x') << "\n1 1\n255\n0 0 0\n";
   struct Cas {
     int d;
     std::string cles, message;
@@ -506,6 +510,8 @@ TEST_F(FormesComposites, ImagesThatCannotBeReadStopTheRun)
                                                                    "est illisible ou plus court"},
     {2, "{ Data= { Fichier= " + negatif + " } { Dimension= 1 1 } }", "Erreur : Forme Ppma2 : le fichier .*negatif.ppm "
                                                                     "est illisible ou plus court"},
+    {2, "{ Data= { Fichier= " + longue + " } { Dimension= 1 1 } }", "Erreur : Forme Ppma2 : le fichier .*longue.ppm "
+                                                                   "est illisible ou plus court"},
     {2, "{ Data= { Fichier= " + vide + " } { Dimension= 1 1 } }", "Erreur : Forme Ppma2 : le fichier .*vide.ppm "
                                                                  "annonce une image vide"},
   };
