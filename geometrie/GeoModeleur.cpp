@@ -59,21 +59,23 @@ GeoModeleur::GeoModeleur(ManagerDeFichier* bloc)
 
   std::istream* flux = bloc->ouvreFluxCle(std::string("Data"));
   std::printf(" Lecture des Secteurs \n");
-  // The arrays grow with the sectors read, never sized by the count alone.
+  // The values grow with what "Data" holds, never sized by the count alone.
+  const long long attendues = 4LL * nbSecteurs;
+  std::vector<double> points;
+  double x = 0.0;
+  while (static_cast<long long>(points.size()) < attendues && *flux >> x) points.push_back(x);
+  const int depassement = bloc->fermeFlux("Data", flux);
+  if (static_cast<long long>(points.size()) < attendues || depassement > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : GeoModeleur : \"Data\" attend %lld reels pour %d secteurs\n",
+                         attendues, nbSecteurs);
   const int n = nbSecteurs;
   nbSecteurs = 0;
-  double ab[4];
   for (int s = 0; s < n; ++s) {
-    for (double& x : ab) *flux >> x;
-    if (!*flux) break;
+    const double* ab = points.data() + 4 * static_cast<std::size_t>(s);
     if (!(std::hypot(ab[2] - ab[0], ab[3] - ab[1]) > 0.0))
       ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : GeoModeleur : le secteur %d est de longueur nulle\n", s + 1);
     ajouteSecteur(ab, ab + 2);
   }
-  const int depassement = bloc->fermeFlux("Data", flux);
-  if (nbSecteurs < n || depassement > 0)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : GeoModeleur : \"Data\" attend %lld reels pour %d secteurs\n",
-                         4LL * n, n);
 }
 
 void GeoModeleur::ajouteSecteur(const double* a, const double* b)

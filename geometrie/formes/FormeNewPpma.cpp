@@ -58,10 +58,14 @@ FormeNewPpma<d>::FormeNewPpma(ManagerDeFichier* bloc) : FormeAnalytique<FormeNew
   // The pixel index needs an ordinate.
   if (d == 1) ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : une image demande 2 ou 3 dimensions\n", nom);
 
-  std::ifstream flux(fichier);
-  refuseSiEchec(flux ? "" : "Erreur : Forme " + std::string(nom) + " : impossible d'ouvrir le fichier " + fichier + "\n", nom,
-                fichier);
+  // Only a regular file: a pipe or a device could block the open or never
+  // end.
   std::error_code e;
+  std::ifstream flux;
+  if (std::filesystem::is_regular_file(fichier, e)) flux.open(fichier);
+  refuseSiEchec(flux.is_open() ? "" : "Erreur : Forme " + std::string(nom) + " : impossible d'ouvrir le fichier " + fichier +
+                                          "\n",
+                nom, fichier);
   const auto taille = std::filesystem::file_size(fichier, e);
   // The magic and the comment lines, each read as at most 1023 characters
   // (the rest of a longer line is read as what follows).

@@ -504,6 +504,10 @@ TEST_F(FormesComposites, ImagesThatCannotBeReadStopTheRun)
     {1, "{ Data= { Fichier= " + bon + " } { Dimension= 1 } }",
      "^Erreur : Forme Ppma1 : une image demande 2 ou 3 dimensions"},
     {2, "{ Data= { Fichier= " + absent + " } { Dimension= 1 1 } }", "^Erreur : Forme Ppma2 : impossible d'ouvrir le fichier"},
+    // A device would never end its header line.
+    {2, "{ Data= { Fichier= /dev/zero } { Dimension= 1 1 } }", "^Erreur : Forme Ppma2 : impossible d'ouvrir le fichier"},
+    {2, "{ Data= { Fichier= " + std::string(dossier / "") + " } { Dimension= 1 1 } }",
+     "^Erreur : Forme Ppma2 : impossible d'ouvrir le fichier"},
     {2, "{ Data= { Fichier= " + court + " } { Dimension= 1 1 } }", "Erreur : Forme Ppma2 : le fichier .*court.ppm est "
                                                                   "illisible ou plus court que son en-tete"},
     {2, "{ Data= { Fichier= " + enorme + " } { Dimension= 1 1 } }", "Erreur : Forme Ppma2 : le fichier .*enorme.ppm "
