@@ -10,6 +10,11 @@
 // the ellipse, with no allocation per call (counted by a replaced operator
 // new).
 //
+// The shapes of many parts, on a tenth of the points: MultiBoule3 with 1 000
+// listed balls and SuiteDeSegments2 (a closed polygon) with 1 000 points,
+// reported as ball or segment tests per second (distances times parts).
+// Goal: at least 1e8 tests per second.
+//
 // One line per figure: name, value, unit. Processor time of the thread
 // (the machine is shared), wall time beside it; the median of five runs.
 //
@@ -106,7 +111,21 @@ int main(int argc, char** argv)
   }
   const std::filesystem::path dossier = modele;
   const std::string fichier = (dossier / "formes.kwd").string();
-  std::ofstream(fichier) << "{ Boule= { Type= Boule } { Dimension= 3 } { Data= { Rayon= 1 } } }\n"
+  // 1 000 balls on a grid of [-2, 2]^3, and a polygon of 1 000 points on the
+  // circle of radius 1.5 (the last repeats the first).
+  const int nbParties = 1000;
+  std::string centres, rayons, sommets;
+  for (int i = 0; i < nbParties; ++i) {
+    for (int j : {i % 10, (i / 10) % 10, i / 100}) centres += std::to_string(-1.8 + 0.4 * j) + " ";
+    rayons += "0.15 ";
+    const double t = 2.0 * 3.141592653589793 * i / (nbParties - 1);
+    sommets += std::to_string(1.5 * std::cos(t)) + " " + std::to_string(1.5 * std::sin(t)) + " ";
+  }
+  std::ofstream(fichier) << "{ MultiBoule= { Type= MultiBoule } { Dimension= 3 } { Data= { Nombre= " << nbParties
+                         << " } { Centres= " << centres << " } { Rayons= " << rayons << " } } }\n"
+                         << "{ Segments= { Type= SuiteDeSegments } { Dimension= 2 } { Data= { NbPoints= " << nbParties
+                         << " } { Points= " << sommets << " } } }\n"
+                         << "{ Boule= { Type= Boule } { Dimension= 3 } { Data= { Rayon= 1 } } }\n"
                             "{ Brique= { Type= Brique } { Dimension= 3 } { Data= { Dimension= 1 2 1.5 } } }\n"
                             "{ Cylindre= { Type= Cylindre } { Dimension= 3 } { Data= { Rayon= 1 } { Longueur= 2 } "
                             "{ Axe= Z } } }\n"
@@ -186,6 +205,30 @@ int main(int argc, char** argv)
                return somme;
              }),
              n);
+  }
+
+  // Shapes of many parts: each distance tests every part.
+  const long long nParties = std::max(1LL, n / 10);
+  const struct {
+    const char* nom;
+    const char* cle;
+    int d;
+  } composites[] = {{"MultiBoule3_1000", "MultiBoule", 3}, {"SuiteDeSegments2_1000", "Segments", 2}};
+  for (const auto& c : composites) {
+    std::unique_ptr<FormeNewDefaut> f = forme(c.cle);
+    const std::vector<double>& points = c.d == 3 ? points3 : points2;
+    FormeNewDefaut* g = f.get();
+    const int d = c.d;
+    const Mesure m = mesure([g, &points, d, nParties] {
+      double somme = 0.0;
+      for (long long i = 0; i < nParties; ++i) somme += g->distanceSignee(points.data() + d * i);
+      return somme;
+    });
+    rapporte(c.nom, m, nParties);
+    // One test per ball, or per segment (the chain's 999 segments, each met
+    // by the distance pass and by the inside test).
+    const double parties = c.d == 3 ? nbParties : nbParties - 1;
+    ligne(std::string(c.nom) + "_tests_par_seconde_cpu", parties * static_cast<double>(nParties) / m.cpu, "1/s");
   }
 
   std::error_code e;

@@ -67,10 +67,14 @@
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
 #include "geometrie/formes/FormesBooy.h"
+#include "geometrie/formes/FormeMultiBoule.h"
+#include "geometrie/formes/FormeNewPpma.h"
+#include "geometrie/formes/FormeSuiteSegments.h"
 #include "geometrie/formes/FormesCylindriques.h"
 #include "geometrie/formes/FormesElementaires.h"
 #include "geometrie/formes/FormesPlanes.h"
 #include "geometrie/formes/FormesRevolution.h"
+#include "geometrie/formes/FormesSourcesChaleur.h"
 #include "geometrie/formes/Repere.h"
 #include "geometrie/tables/ModeleZoneTable.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
@@ -463,8 +467,13 @@ void enregistreExemplaires()
   enregistreFormeCylindre();
   enregistreFormeCylindreCreux();
   enregistreFormeMalaxeur();
+  enregistreFormeMultiBoule();
+  enregistreFormeSuiteSegments();
   enregistreFormeNewHyperplan();
+  enregistreFormeNewPpma();
   enregistreFormeNewTore();
+  enregistreFormeGoldakSource();
+  enregistreFormeGaussienne();
   enregistreFormeCone();
 
   enregistreIntegSimplex1DP1();

@@ -4,6 +4,7 @@
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
+#include "geometrie/GeoModeleur.h"
 #include "geometrie/Geometre.h"
 #include "maillage/Simplex.h"
 #include "modeles/Modele.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace nuv {
@@ -297,9 +299,13 @@ void SsfGeometreParFace::calcule()
 
 SsfInitLevelSet::SsfInitLevelSet(ManagerDeFichier* bloc) : SimplexSolveurFonctionnelEnregistre(bloc)
 {
-  if (bloc->existeCle(std::string("Modeleur")))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : SsfInitLevelSet : GeoModeleur absent\n");
+  if (!bloc->existeCle(std::string("Modeleur"))) return;
+  // Read once; the sub-block goes as soon as the modeller is built.
+  std::unique_ptr<ManagerDeFichier> sousBloc(bloc->creeManagerCle(std::string("Modeleur")));
+  modeleur = std::make_unique<GeoModeleur>(sousBloc.get());
 }
+
+SsfInitLevelSet::~SsfInitLevelSet() = default;
 
 SimplexSolveurFonctionnel* SsfInitLevelSet::CloneMDF(ManagerDeFichier* bloc) const
 {
@@ -307,7 +313,17 @@ SimplexSolveurFonctionnel* SsfInitLevelSet::CloneMDF(ManagerDeFichier* bloc) con
   return new SsfInitLevelSet(bloc);
 }
 
-// Without a modeller there is nothing to write.
-void SsfInitLevelSet::calcule() {}
+void SsfInitLevelSet::calcule()
+{
+  // Without a modeller there is nothing to write.
+  if (!modeleur) return;
+  // The modeller reads two coordinates of each node.
+  if (simplex->getDimension() < 2)
+    ErreurFatale("Erreur : SsfInitLevelSet : le modeleur de secteurs demande des noeuds du plan (dimension %d)\n",
+                 simplex->getDimension());
+  SimplexChampDefaut& phi = solution(0);
+  for (int i = 0; i < simplex->getNbNoeuds(); ++i)
+    phi.getValeursNoeud(i)[0] = modeleur->distance(simplex->donneNoeud(i));
+}
 
 } // namespace nuv

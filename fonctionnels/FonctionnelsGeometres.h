@@ -36,16 +36,19 @@
 //                       "Geometre" at the precision of parameter 0's first
 //                       value, else 0.0.
 //   SsfInitLevelSet     the distance from each node to an object read by a
-//                       sector modeller from the sub-block "Modeleur"; the
-//                       modeller is not part of this build, so a block with
-//                       "Modeleur" stops the run, and without it the
-//                       functional writes nothing.
+//                       sector modeller (GeoModeleur) from the sub-block
+//                       "Modeleur", built once with the functional, into the
+//                       first value of each node of solution 0 (a P1
+//                       scalar); without "Modeleur" the functional writes
+//                       nothing.
 //
 // A geometre that no model holds stops the run, checked on every process when
 // the element loop starts.
 
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
+#include "geometrie/GeoModeleur.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,9 +101,14 @@ public:
   using SimplexSolveurFonctionnelEnregistre::SimplexSolveurFonctionnelEnregistre;
   SsfInitLevelSet() = default;
   explicit SsfInitLevelSet(ManagerDeFichier* bloc);
+  ~SsfInitLevelSet() override;
   // Prints "VirtualConstruct" and an empty line on the calling process first.
   SimplexSolveurFonctionnel* CloneMDF(ManagerDeFichier* bloc) const override;
   void calcule() override;
+
+private:
+  // Null without "Modeleur" (and in a default object).
+  std::unique_ptr<GeoModeleur> modeleur;
 };
 
 } // namespace nuv

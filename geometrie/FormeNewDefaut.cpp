@@ -7,6 +7,7 @@
 #include "utilitaires/Processus.h"
 
 #include <cstdio>
+#include <istream>
 #include <string>
 
 RegistreParNom<FormeNewDefaut>& registreFormes()
@@ -115,4 +116,18 @@ int FormeNewDefaut::lisAxe(int dimensionPoint) const
                          "Erreur : Forme %s : l'axe %s de \"Data.Axe\" n'existe pas en dimension %d\n", nomType(),
                          mot.c_str(), dimensionPoint);
   return axe;
+}
+
+bool FormeNewDefaut::lisListeReels(const char* cle, std::vector<double>& valeurs, long long n) const
+{
+  valeurs.clear();
+  if (!blocDonnees->existeCle(std::string(cle))) return false;
+  std::istream* flux = blocDonnees->ouvreFluxCle(cle);
+  double x = 0.0;
+  while (static_cast<long long>(valeurs.size()) < n && *flux >> x) valeurs.push_back(x);
+  const int depassement = blocDonnees->fermeFlux(cle, flux);
+  if (static_cast<long long>(valeurs.size()) < n || depassement > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"%s\" attend %lld reel%s\n", nomType(), cle,
+                         n, n > 1 ? "s" : "");
+  return true;
 }

@@ -11,6 +11,8 @@
 #include "utilitaires/Exemplaire.h"
 #include "utilitaires/Registres.h"
 
+#include <vector>
+
 class ManagerDeFichier;
 class Partitionnement;
 
@@ -81,6 +83,10 @@ protected:
   // "Z" or "2" gives 2, any other word 0. An axis that a point of
   // `dimension` coordinates lacks ends the run.
   int lisAxe(int dimension) const;
+  // `n` reals of `cle` into `valeurs`, which grows with the values found, so
+  // that a count read from the block sizes nothing before its values are
+  // there; true when the key exists. Fewer values end the run as lisReels.
+  bool lisListeReels(const char* cle, std::vector<double>& valeurs, long long n) const;
 
   ManagerDeFichier* blocDonnees = nullptr;
 };

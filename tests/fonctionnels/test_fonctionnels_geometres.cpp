@@ -300,7 +300,7 @@ TEST_F(FonctionnelsGeometres, DebitRefus)
     {"{ Type= SsfDebit } { Dimension= 2 } { NormaleSortante= 0 0 } { Geometre= G }",
      "Erreur : la cle NormaleSortante de SsfDebit ne donne pas de direction"},
     {"{ Type= SsfGeometreParFace }", "Probleme : pas de Geometre defini dans SsfGeometreParFace !"},
-    {"{ Type= SsfInitLevelSet } { Modeleur= { Objet= 1 } }", "Erreur : SsfInitLevelSet : GeoModeleur absent"},
+    {"{ Type= SsfInitLevelSet } { Modeleur= { Objet= 1 } }", "Erreur : GeoModeleur : cle \"dim\" absente"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.cles);
@@ -390,4 +390,37 @@ TEST_F(FonctionnelsGeometres, GeometreParFaceEtInitLevelSet)
   init->solutions = &solutions;
   init->calcule();
   EXPECT_EQ(valeursDe(*phi, 3), (std::vector<double>{7, 8, 9}));
+
+  // With a modeller: its distance at each node, signed by the sector's side
+  // (here the band of half-width 0.25 around the segment y = 0.5).
+  sortie = sortieDe([&] {
+    init = fonctionnel("{ Type= SsfInitLevelSet } { Modeleur= { Objet= 1 } { dim= 2 } { Secteurs= 1 } "
+                       "{ Data= 0 0.5 1 0.5 } }");
+  });
+  EXPECT_EQ(sortie, "VirtualConstruct\n\n Lecture des Secteurs \n");
+  ASSERT_TRUE(init);
+  init->simplex = s.get();
+  init->parametres = &parametres;
+  init->solutions = &solutions;
+  init->calcule();
+  EXPECT_EQ(valeursDe(*phi, 3), (std::vector<double>{-0.5, -0.5, 0.5}));
+  std::unique_ptr<SimplexSolveurFonctionnel> bande;
+  sortieDe([&] {
+    bande = fonctionnel("{ Type= SsfInitLevelSet } { Modeleur= { Objet= 2 } { Rayon= 0.25 } { dim= 2 } { Secteurs= 1 } "
+                        "{ Data= 0 0.5 1 0.5 } }");
+  });
+  bande->simplex = s.get();
+  bande->parametres = &parametres;
+  bande->solutions = &solutions;
+  bande->calcule();
+  EXPECT_EQ(valeursDe(*phi, 3), (std::vector<double>{-0.25, -0.25, -0.25}));
+  // A modeller of the plane on a segment element would read past its nodes.
+  std::unique_ptr<Simplex> segment = element(1, 2, {0, 1});
+  init->simplex = segment.get();
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      init->calcule();
+    },
+    testing::ExitedWithCode(1), "Erreur : SsfInitLevelSet : le modeleur de secteurs demande des noeuds du plan");
 }
