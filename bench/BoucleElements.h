@@ -1,0 +1,133 @@
+#pragma once
+
+// What the element-loop benchmarks share: the structured cube of tetrahedra,
+// a solver block read from a scratch file, one timed pass of the element loop
+// as the assembly runs it (vertex positions and field values copied into the
+// value sets, then set_parametres, calcul_a_loc and calcul_b_loc), the best
+// of the runs, and the command line with its scratch folder. Counts the
+// program's heap allocations: include it in the one source of a benchmark.
+
+#include "CompteAllocations.h"
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "donnees/ManagerDeFichier.h"
+#include "enregistrement/Enregistrement.h"
+#include "maillage/Simplex.h"
+#include "solveurs/SolveurLocal.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The unit cube cut into n^3 cubes, each into the 6 tetrahedra round its
+// main diagonal.
+struct Cube {
+  int n;
+  std::vector<double> noeuds;  // 3 per node
+  std::vector<int> tetraedres; // 4 per element
+  explicit Cube(int n) : n(n)
+  {
+    const int m = n + 1;
+    for (int k = 0; k < m; ++k)
+      for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) noeuds.insert(noeuds.end(), {double(i) / n, double(j) / n, double(k) / n});
+    const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int k = 0; k < n; ++k)
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+          for (const auto& a : axes) {
+            int p[3] = {i, j, k};
+            auto numero = [&] { return (p[2] * m + p[1]) * m + p[0]; };
+            tetraedres.push_back(numero());
+            for (int s = 0; s < 3; ++s) {
+              ++p[a[s]];
+              tetraedres.push_back(numero());
+            }
+          }
+  }
+  int nbNoeuds() const { return static_cast<int>(noeuds.size() / 3); }
+  long nbElements() const { return static_cast<long>(tetraedres.size() / 4); }
+};
+
+// The command line `[N [runs]]` (defaults 55 and 3), registration, and a
+// scratch folder for the solver blocks; `prefixe` names the folder.
+struct Lancement {
+  int n = 55, essais = 3;
+  std::filesystem::path dossier;
+  bool valide = false;
+  Lancement(int argc, char** argv, const char* prefixe)
+  {
+    n = argc > 1 ? std::atoi(argv[1]) : 55;
+    essais = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (n < 1 || n > 200 || essais < 1 || essais > 100) {
+      std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
+      return;
+    }
+    modeVerbeux = false;
+    enregistreExemplaires();
+    std::string modele = (std::filesystem::temp_directory_path() / (std::string(prefixe) + "_XXXXXX")).string();
+    if (!mkdtemp(modele.data())) {
+      std::fprintf(stderr, "Erreur : pas de dossier temporaire\n");
+      return;
+    }
+    dossier = modele;
+    valide = true;
+  }
+  ~Lancement()
+  {
+    std::error_code e;
+    if (!dossier.empty()) std::filesystem::remove_all(dossier, e);
+  }
+};
+
+// Reads the solver's parameters from the block `texte` (its keys), written
+// to a file of the scratch folder.
+inline void litParametres(SolveurLocal& solveur, const std::filesystem::path& dossier, const std::string& texte)
+{
+  const auto fichier = dossier / "solveur.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= " << texte << " }\n";
+  ManagerDeFichier racine(fichier.string());
+  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
+  solveur.lireParametres(3, 4, bloc.get());
+}
+
+struct Mesure {
+  double secondes = 1e300;
+  unsigned long long allocations = 0;
+  double somme = 0.0;
+};
+
+// One pass of the element loop with `champs` value sets; `remplit` copies
+// element e's values into them.
+template <class Remplit>
+Mesure boucle(const Cube& cube, SolveurLocal& solveur, Simplex& element, std::vector<SimplexChamp*>& champs,
+              Remplit remplit)
+{
+  const unsigned long long avant = allocations;
+  double somme = 0.0;
+  const auto debut = std::chrono::steady_clock::now();
+  for (long e = 0; e < cube.nbElements(); ++e) {
+    const int* t = &cube.tetraedres[static_cast<std::size_t>(e) * 4];
+    for (int s = 0; s < 4; ++s) std::copy_n(&cube.noeuds[static_cast<std::size_t>(t[s]) * 3], 3, element.donneNoeud(s));
+    remplit(t);
+    solveur.set_parametres(&element, static_cast<int>(champs.size()), champs.data(), nullptr);
+    solveur.calcul_a_loc();
+    solveur.calcul_b_loc();
+    somme += solveur.donneA_loc()[5] + solveur.donneB_loc()[1];
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  return {s, allocations - avant, somme};
+}
+
+}  // namespace bench
