@@ -25,13 +25,10 @@ namespace essai {
 inline const Points segment = {{0.15, 0, 0}, {1.2, 0, 0}};
 inline const Points& sommetsSimplexe(int d) { return d == 1 ? segment : sommets(d); }
 
-// geometrie's measure is that of a triangle or a tetrahedron; a segment's is
-// its length.
+// The measure and P1 gradients of a segment, triangle or tetrahedron.
 inline Geometrie geometrieSimplexe(int d, const Points& x)
 {
-  Geometrie g = geometrie(d, x);
-  if (d == 1) g.mesure = std::fabs(x[1][0] - x[0][0]);
-  return g;
+  return geometrie(d, x);
 }
 
 // Largest side of the element's axis-aligned bounding box.
@@ -49,23 +46,10 @@ inline double tailleBoite(int d, const Points& x)
   return h;
 }
 
-// Largest absolute entry (0 for none).
-inline double maximum(const std::vector<double>& v)
-{
-  double m = 0.0;
-  for (double x : v) m = std::max(m, std::fabs(x));
-  return m;
-}
-
-// Runs f in a death test, whose matcher reads standard error: a refusal's
-// message, printed on standard output, goes there too.
-template <class F>
-void sortieSurErreur(F f)
-{
-  std::fflush(stdout);
-  dup2(2, 1);
-  f();
-}
+// Largest absolute entry, and a death test's body with standard output on
+// the error stream.
+using unelement::maximum;
+using unelement::sortieSurErreur;
 
 struct ElementUnique {
   using Position = std::array<double, 3>;

@@ -5,6 +5,7 @@
 // Jacobian, entries of a local solver's element system, a solver from a
 // keyword block, parameter fields and the element system they give.
 
+#include "UnElementEssai.h"
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "commun/DossierTemporaire.h"
 #include "donnees/ManagerDeFichier.h"
@@ -51,48 +52,11 @@ inline std::unique_ptr<SimplexChampDefaut> valeursP1(int nb, int m, const std::v
   return s;
 }
 
-// Gradients of the P1 basis and the measure, from the inverse of the rows
-// (1, x_j): computed apart from the element's own Jacobian.
-struct Geometrie {
-  double grad[4][3] = {};
-  double mesure = 0.0;
-};
+// Gradients of the P1 basis and the measure, computed apart from the
+// element's own Jacobian.
+using unelement::Geometrie;
+using unelement::geometrie;
 
-inline Geometrie geometrie(int d, const Points& x)
-{
-  const int n = d + 1;
-  double m[4][8] = {};
-  for (int j = 0; j < n; ++j) {
-    m[j][0] = 1.0;
-    for (int k = 0; k < d; ++k) m[j][k + 1] = x[j][k];
-    m[j][n + j] = 1.0;
-  }
-  double det = 1.0;
-  for (int p = 0; p < n; ++p) {
-    int piv = p;
-    for (int r = p + 1; r < n; ++r)
-      if (std::fabs(m[r][p]) > std::fabs(m[piv][p])) piv = r;
-    if (piv != p) {
-      std::swap(m[p], m[piv]);
-      det = -det;
-    }
-    const double q = m[p][p];
-    det *= q;
-    for (int k = 0; k < 2 * n; ++k) m[p][k] /= q;
-    for (int r = 0; r < n; ++r)
-      if (r != p) {
-        const double s = m[r][p];
-        for (int k = 0; k < 2 * n; ++k) m[r][k] -= s * m[p][k];
-      }
-  }
-  Geometrie g;
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < d; ++k) g.grad[i][k] = m[k + 1][n + i];
-  g.mesure = std::fabs(det) / (d == 2 ? 2.0 : 6.0);
-  return g;
-}
-
-// Entry (node i, component r) x (node j, component c) of the element matrix.
 inline double entree(SolveurLocal& s, int n, int i, int r, int j, int c)
 {
   const int bs = s.nbInconnuesLocales();
