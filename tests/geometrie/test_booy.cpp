@@ -1,7 +1,7 @@
 // Booy's self-wiping profile (derived angles, sectors, symmetry and the
 // continuity of its sign), the screw-element and kneading-block shapes
 // built on it, and the turning screw-element zone.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/FormeNewDefaut.h"
@@ -201,19 +201,12 @@ TEST(ProfilBooy, AngleIntoOneTurn)
 // ---------------------------------------------------------------------------
 // Shapes
 
-class Booy : public testing::Test {
+class Booy : public testing::Test, protected BlocsEssai {
 protected:
   void SetUp() override
   {
     modeVerbeux = false;
     modeVerbeuxDonnees = 0;
-  }
-  std::unique_ptr<ManagerDeFichier> bloc(const std::string& texte)
-  {
-    const std::string fichier = dossier / ("b" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ B= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    return std::unique_ptr<ManagerDeFichier>(racines.back()->creeManagerCle("B"));
   }
   std::unique_ptr<FormeNewDefaut> forme(const std::string& type, int d, const std::string& donnees)
   {
@@ -234,9 +227,6 @@ protected:
     return z;
   }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
   std::string erreurs;
 };
 

@@ -3,7 +3,7 @@
 // distances checked against membership and the 1-Lipschitz bound at random
 // points, the inside tests; local frames: construction from a block, the
 // printed text, the transforms; the motion-solver base and its keys.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/FormeNewDefaut.h"
@@ -31,19 +31,12 @@
 namespace {
 
 // Each test writes its blocks `{ B= <texte> }` in a folder of its own.
-class Formes : public testing::Test {
+class Formes : public testing::Test, protected BlocsEssai {
 protected:
   void SetUp() override
   {
     modeVerbeux = false;
     modeVerbeuxDonnees = 0;
-  }
-  std::unique_ptr<ManagerDeFichier> bloc(const std::string& texte)
-  {
-    const std::string fichier = dossier / ("b" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ B= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    return std::unique_ptr<ManagerDeFichier>(racines.back()->creeManagerCle("B"));
   }
   // The shape of "Type" and "Dimension" with the keys of its "Data" block.
   std::unique_ptr<FormeNewDefaut> forme(const std::string& type, int d, const std::string& donnees = "")
@@ -57,9 +50,6 @@ protected:
     return std::unique_ptr<RepereDefaut>(RepereDefaut::creeRepere(b.get()));
   }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
 };
 
 std::vector<std::string> lignes(const std::string& texte)

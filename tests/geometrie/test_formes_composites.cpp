@@ -3,7 +3,7 @@
 // the heat sources (densities, cuts, the depth limit kept between calls),
 // their place in the registration listing and their refusals; the sector
 // modeller of the level-set initialisation.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/FormeNewDefaut.h"
@@ -31,20 +31,12 @@ namespace {
 
 const double pi = 3.141592653589793;
 
-class FormesComposites : public testing::Test {
+class FormesComposites : public testing::Test, protected BlocsEssai {
 protected:
   void SetUp() override
   {
     modeVerbeux = false;
     modeVerbeuxDonnees = 0;
-  }
-  // The block `{ B= <texte> }` of a file of the test's own folder.
-  std::unique_ptr<ManagerDeFichier> bloc(const std::string& texte)
-  {
-    const std::string fichier = dossier / ("b" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ B= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    return std::unique_ptr<ManagerDeFichier>(racines.back()->creeManagerCle("B"));
   }
   // "Type" and "Dimension", then `cles` (the shape's own keys).
   std::string texteForme(const std::string& type, int d, const std::string& cles)
@@ -84,9 +76,6 @@ protected:
     return fichier;
   }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
 };
 
 std::vector<std::string> lignes(const std::string& texte)

@@ -1,7 +1,7 @@
 // The zone of a mesh file: attachment, strict inside test, the initial turn
 // of a rotation, the motion at a later time, refused and missing keys, deep
 // copies and the printed text.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/zones/Zone.h"
@@ -40,8 +40,10 @@ const std::string rotation = "{ typeMvtCorpsRigide= MvtCorpsRigideRotation } { M
 const std::string translation = "{ typeMvtCorpsRigide= MvtCorpsRigideTranslation } { MvtCorpsRigideTranslation= "
                                 "{ dimension= 3 } { vitesse_translation= 1 0 0 } } ";
 
-class ZoneDeMaillage : public testing::Test {
+class ZoneDeMaillage : public testing::Test, protected BlocsEssai {
 protected:
+  ZoneDeMaillage() : BlocsEssai("Z") {}
+
   // The mesh written under `nom` in the test's folder; its path.
   std::string ecris(const MaillageGenere& m, const std::string& nom = "objet.t")
   {
@@ -54,10 +56,7 @@ protected:
   // reading wrote on the error stream.
   std::unique_ptr<Zone> lit(const std::string& texte, double t = 0.0)
   {
-    const std::string fichier = dossier / ("z" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ Z= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    std::unique_ptr<ManagerDeFichier> b(racines.back()->creeManagerCle("Z"));
+    std::unique_ptr<ManagerDeFichier> b = bloc(texte);
     std::unique_ptr<Zone> z(Zone::creeZone("ZoneMaillage"));
     EXPECT_TRUE(z);
     z->setTemps(t);
@@ -90,9 +89,6 @@ protected:
 
   static const ZoneMaillage& maillageDe(const Zone& z) { return static_cast<const ZoneMaillage&>(z); }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
   std::string erreurs;
   bool capture = true;
 };

@@ -2,7 +2,7 @@
 // three motions, the common reading, the plane, box and tube zones, boolean
 // combinations (with a counting zone for the short cut), lists, the field
 // zone, deep clones and the printed text.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "champs/sequentiel/Champ.h"
 #include "donnees/ManagerDeFichier.h"
@@ -105,21 +105,16 @@ std::string compteuse(const std::string& nom, int valeur, double distance = 0)
 }
 
 // Each test writes its blocks `{ Z= <texte> }` in a folder of its own.
-class Zones : public testing::Test {
+class Zones : public testing::Test, protected BlocsEssai {
 protected:
+  Zones() : BlocsEssai("Z") {}
+
   static void SetUpTestSuite()
   {
     // Registered after the start-up sequence, at the end of the list.
     static ZoneCompteuse prototype(exemplaire);
   }
 
-  std::unique_ptr<ManagerDeFichier> bloc(const std::string& texte)
-  {
-    const std::string fichier = dossier / ("z" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ Z= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    return std::unique_ptr<ManagerDeFichier>(racines.back()->creeManagerCle("Z"));
-  }
 
   // A zone of the type, given the time t, read from the block; `erreurs`
   // holds what the reading wrote on the error stream.
@@ -148,9 +143,6 @@ protected:
     return m;
   }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
   std::string erreurs;
   // Death tests read what the child writes themselves.
   bool capture = true;

@@ -3,7 +3,7 @@
 // the twin-screw sections (one flight, two lobes, the kneading block), their
 // turn in time, the refusals of a degenerate screw, the warnings kept from
 // the reading and the queries, and the printed text.
-#include "commun/DossierTemporaire.h"
+#include "commun/BlocsEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/zones/Zone.h"
@@ -91,15 +91,9 @@ std::string biVis(double largeur, const std::string& autres = "", unsigned nb_pa
 // flank circles are centred at (∓3, 0) with the radius 4.
 const double largeurLobes = largeurPourAngle(10, 2, 2 * std::asin(0.25));
 
-class ZonesVis : public testing::Test {
+class ZonesVis : public testing::Test, protected BlocsEssai {
 protected:
-  std::unique_ptr<ManagerDeFichier> bloc(const std::string& texte)
-  {
-    const std::string fichier = dossier.chemin / ("z" + std::to_string(numero++) + ".kwd");
-    std::ofstream(fichier) << "{ Z= " << texte << " }\n";
-    racines.emplace_back(new ManagerDeFichier(fichier));
-    return std::unique_ptr<ManagerDeFichier>(racines.back()->creeManagerCle("Z"));
-  }
+  ZonesVis() : BlocsEssai("Z") {}
 
   // A zone of the type at the time t, read from the block; what the reading
   // wrote goes to `erreurs` (error stream) and `sortie` (standard output).
@@ -122,9 +116,6 @@ protected:
     return z;
   }
 
-  DossierTemporaire dossier;
-  std::vector<std::unique_ptr<ManagerDeFichier>> racines;
-  int numero = 0;
   std::string erreurs, sortie;
   bool capture = true;
 };
