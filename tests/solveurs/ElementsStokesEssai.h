@@ -71,14 +71,7 @@ inline double second(SolveurLocal& s, int i, int r)
 // A solver built from a keyword block, as the finite-element model does.
 inline std::unique_ptr<SolveurLocal> depuisBloc(const std::string& type, int d, const std::string& cles)
 {
-  DossierTemporaire dossier;
-  const std::string fichier = dossier / "solveur.kwd";
-  std::ofstream(fichier) << "{ SolveurLocal= { Type= " << type << " } " << cles << " }\n";
-  ManagerDeFichier racine(fichier);
-  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
-  std::unique_ptr<SolveurLocal> s(SolveurLocal::creeSolveurLocal(bloc.get()));
-  s->lireParametres(d, d + 1, bloc.get());
-  return s;
+  return unelement::solveur(type, d, cles);
 }
 
 // The parameter fields of one element, P1 values at its vertices.

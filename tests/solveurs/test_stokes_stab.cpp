@@ -4,6 +4,7 @@
 // the face pressure term against the traction -p n, and the interface
 // handling of the two-media element (which elements are cut, the measures
 // of the pieces, the discontinuous pressure, the two interface modes).
+#include "UnElementEssai.h"
 #include "ElementsStokesEssai.h"
 
 #include "commun/DossierTemporaire.h"
@@ -36,14 +37,7 @@ void enregistre()
 // A solver built from a keyword block, as the finite-element model does.
 std::unique_ptr<SolveurLocal> depuisBloc(const std::string& type, int d, const std::string& cles)
 {
-  DossierTemporaire dossier;
-  const std::string fichier = dossier / "solveur.kwd";
-  std::ofstream(fichier) << "{ SolveurLocal= { Type= " << type << " } " << cles << " }\n";
-  ManagerDeFichier racine(fichier);
-  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
-  std::unique_ptr<SolveurLocal> s(SolveurLocal::creeSolveurLocal(bloc.get()));
-  s->lireParametres(d, d + 1, bloc.get());
-  return s;
+  return unelement::solveur(type, d, cles);
 }
 
 // Parameter fields of one element, each with its values at the vertices.
