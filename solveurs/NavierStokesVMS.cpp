@@ -147,6 +147,7 @@ void NavierStokesVMS::initialiseSecondMembre(int k)
   un2.assign(s2 * sd, 0.0);
   uk2 = vs2 = source2 = un2;
   psi.assign(static_cast<std::size_t>(n) * s2, 0.0);
+  advectionK = advectionN = psi;
 }
 
 void NavierStokesVMS::calculGradients()
@@ -343,9 +344,15 @@ void NavierStokesVMS::calculParametresStabilisation()
 
   for (int i = 0; i < n; ++i)
     for (int q = 0; q < q2; ++q) {
-      double c = 0.0;
-      for (int a = 0; a < d; ++a) c += un2[static_cast<std::size_t>(q * d + a)] * dN(i, a);
-      psi[static_cast<std::size_t>(i * q2 + q)] = N2(i, q) + tauM * c;
+      double cn = 0.0, ck = 0.0;
+      for (int a = 0; a < d; ++a) {
+        cn += un2[static_cast<std::size_t>(q * d + a)] * dN(i, a);
+        ck += uk2[static_cast<std::size_t>(q * d + a)] * dN(i, a);
+      }
+      const auto k = static_cast<std::size_t>(i * q2 + q);
+      advectionN[k] = cn;
+      advectionK[k] = ck;
+      psi[k] = N2(i, q) + tauM * cn;
     }
 }
 
@@ -400,9 +407,8 @@ void NavierStokesVMS::ajouteConvectionPicard(double* A) const
       double s = 0.0;
       for (int q = 0; q < q2; ++q) {
         const auto k = static_cast<std::size_t>(q);
-        double c = 0.0;
-        for (int b = 0; b < d; ++b) c += un2[k * d + b] * dN(j, b);
-        s += w2[k] * rho2[k] / (eps2[k] * eps2[k]) * c * psi[static_cast<std::size_t>(i * q2 + q)];
+        s += w2[k] * rho2[k] / (eps2[k] * eps2[k]) * advectionN[static_cast<std::size_t>(j * q2 + q)] *
+             psi[static_cast<std::size_t>(i * q2 + q)];
       }
       for (int a = 0; a < d; ++a) A[(i * d + a) * nd + j * d + a] += mesure * s;
     }
@@ -416,10 +422,8 @@ void NavierStokesVMS::ajouteConvectionNewton(double* A) const
       double s = 0.0, r = 0.0;
       for (int q = 0; q < q2; ++q) {
         const auto k = static_cast<std::size_t>(q);
-        double c = 0.0;
-        for (int b = 0; b < d; ++b) c += uk2[k * d + b] * dN(j, b);
         const double poids = w2[k] * rho2[k] / (eps2[k] * eps2[k]) * psi[static_cast<std::size_t>(i * q2 + q)];
-        s += poids * c;
+        s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
         r += poids * N2(j, q);
       }
       for (int a = 0; a < d; ++a) {
@@ -458,12 +462,7 @@ void NavierStokesVMS::ajouteSUPGPression(double* A) const
 {
   for (int i = 0; i < n; ++i) {
     double s = 0.0;
-    for (int q = 0; q < q2; ++q) {
-      const auto k = static_cast<std::size_t>(q);
-      double c = 0.0;
-      for (int b = 0; b < d; ++b) c += un2[k * d + b] * dN(i, b);
-      s += w2[k] * c;
-    }
+    for (int q = 0; q < q2; ++q) s += w2[static_cast<std::size_t>(q)] * advectionN[static_cast<std::size_t>(i * q2 + q)];
     for (int a = 0; a < d; ++a)
       for (int j = 0; j < n; ++j) A[(i * d + a) * n + j] += mesure * tauM * s * dN(j, a);
   }
@@ -520,9 +519,7 @@ void NavierStokesVMS::ajoutePSPGConvectionPicard(double* A) const
       double s = 0.0;
       for (int q = 0; q < q2; ++q) {
         const auto k = static_cast<std::size_t>(q);
-        double c = 0.0;
-        for (int b = 0; b < d; ++b) c += un2[k * d + b] * dN(j, b);
-        s += w2[k] * c / (eps2[k] * eps2[k]);
+        s += w2[k] * advectionN[static_cast<std::size_t>(j * q2 + q)] / (eps2[k] * eps2[k]);
       }
       for (int b = 0; b < d; ++b) A[i * nd + j * d + b] -= mesure * tauM * s * dN(i, b);
     }
@@ -536,10 +533,8 @@ void NavierStokesVMS::ajoutePSPGConvectionNewton(double* A) const
       double s = 0.0, r = 0.0;
       for (int q = 0; q < q2; ++q) {
         const auto k = static_cast<std::size_t>(q);
-        double c = 0.0;
-        for (int b = 0; b < d; ++b) c += uk2[k * d + b] * dN(j, b);
         const double poids = w2[k] / (eps2[k] * eps2[k]);
-        s += poids * c;
+        s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
         r += poids * N2(j, q);
       }
       for (int b = 0; b < d; ++b) {

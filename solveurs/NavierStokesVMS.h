@@ -154,6 +154,8 @@ protected:
   // G_ab = d u_a / d x_b at a d + b, and the nodal convection c_i = G u(i).
   std::vector<double> G, convection;
   std::vector<double> psi;  // SUPG test functions at Q2, [i q2 + q]
+  // u_k . grad N_j and u_n . grad N_j at Q2, [j q2 + q].
+  std::vector<double> advectionK, advectionN;
   bool avecSource = false;
   bool avecSolide = false;
   bool avecG = false;
