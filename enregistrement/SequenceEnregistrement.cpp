@@ -130,6 +130,7 @@
 #include "solveurs/Prolongement_gradn.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
+#include "solveurs/NavierStokesVMS.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -375,6 +376,9 @@ void enregistreExemplaires()
   enregistreStokesStabRigide();
   enregistreNavierStokesTestCompressible();
   enregistreNavierStokesEST();
+  enregistreNavierStokesVMS();
+  enregistreNavierStokesVMSSurfaceTension();
+  enregistreNavierStokesVMSExtraContrainte();
   enregistreNavierStokesExtraContrainte();
   enregistreConvectionP1();
   enregistreReinitLevelSet();
