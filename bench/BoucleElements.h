@@ -60,15 +60,15 @@ struct Cube {
   long nbElements() const { return static_cast<long>(tetraedres.size() / 4); }
 };
 
-// The command line `[N [runs]]` (defaults 55 and 3), registration, and a
-// scratch folder for the solver blocks; `prefixe` names the folder.
+// The command line `[N [runs]]` (defaults `nDefaut` and 3), registration,
+// and a scratch folder for the solver blocks; `prefixe` names the folder.
 struct Lancement {
   int n = 55, essais = 3;
   std::filesystem::path dossier;
   bool valide = false;
-  Lancement(int argc, char** argv, const char* prefixe)
+  Lancement(int argc, char** argv, const char* prefixe, int nDefaut = 55)
   {
-    n = argc > 1 ? std::atoi(argv[1]) : 55;
+    n = argc > 1 ? std::atoi(argv[1]) : nDefaut;
     essais = argc > 2 ? std::atoi(argv[2]) : 3;
     if (n < 1 || n > 200 || essais < 1 || essais > 100) {
       std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
@@ -100,6 +100,19 @@ inline void litParametres(SolveurLocal& solveur, const std::filesystem::path& do
   ManagerDeFichier racine(fichier.string());
   std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
   solveur.lireParametres(3, 4, bloc.get());
+}
+
+// The solver the block `texte` names through the registry, its parameters
+// read.
+inline std::unique_ptr<SolveurLocal> creeSolveur(const std::filesystem::path& dossier, const std::string& texte)
+{
+  const auto fichier = dossier / "solveur.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= " << texte << " }\n";
+  ManagerDeFichier racine(fichier.string());
+  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
+  std::unique_ptr<SolveurLocal> solveur(SolveurLocal::creeSolveurLocal(bloc.get()));
+  if (solveur) solveur->lireParametres(3, 4, bloc.get());
+  return solveur;
 }
 
 struct Mesure {
