@@ -137,10 +137,14 @@
 #include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
 #include "solveurs/DiffusionP1.h"
+#include "solveurs/ElasticiteLineaireMini.h"
 #include "solveurs/LaplacePoissonMini.h"
 #include "solveurs/LaplacienP1.h"
 #include "solveurs/P0toP1.h"
 #include "solveurs/SolveurBrouillon.h"
+#include "solveurs/SFLContact.h"
+#include "solveurs/SFLContrainte.h"
+#include "solveurs/SFLPenalisation.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
@@ -353,6 +357,11 @@ void enregistreExemplaires()
   enregistreStokesMiniTest();
   enregistreNavierStokesTest();
   enregistreNavierStokesMiniCompressible();
+  // The multi-body and nodal contact face solvers.
+  enregistreSFLContactUnilateralIncrementalMultiCorps();
+  enregistreSFLContactBilateralIncrementalMultiCorps();
+  enregistreSFLContactBilateralIncremental();
+  enregistreSFLContactUnilateralIncremental();
   enregistreNavierStokesMini();
   enregistreNavierStokesPhase();
   enregistreStokesNonLineaire();
@@ -401,8 +410,13 @@ void enregistreExemplaires()
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
+  enregistreElasticiteLineaireMini();
   enregistreAvramiDirectP0Pn();
   enregistreStokesMiniCompressibleP0();
+  // The traction and penalty face solvers.
+  enregistreSFLContrainte();
+  enregistreSFLContrainteVect();
+  enregistreSFLPenalisation();
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();
   enregistreElasticiteLineaireTest();
