@@ -142,6 +142,7 @@
 #include "solveurs/LaplacienP1.h"
 #include "solveurs/P0toP1.h"
 #include "solveurs/SolveurBrouillon.h"
+#include "solveurs/SolveurMixteLC.h"
 #include "solveurs/SFLContact.h"
 #include "solveurs/SFLContrainte.h"
 #include "solveurs/SFLPenalisation.h"
@@ -386,6 +387,7 @@ void enregistreExemplaires()
   enregistreLevellerT();
   enregistreLaplacienP1();
   enregistreEndoNonLocalGradImplicitP1();
+  enregistreSolveurMixteLC();
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();
