@@ -41,6 +41,7 @@ int ElasticiteLineaireMini::initialise(int dimension, int nbNoeuds, int nbParame
                          donneNom().c_str(), nbNoeuds, dimension);
   d = dimension;
   n = nbNoeuds;
+  nbParametres_ = nbParametres;
   mesure = 0.0;
   conditions = nullptr;
   champForce = champPrecontrainte = nullptr;
@@ -124,13 +125,16 @@ int ElasticiteLineaireMini::set_parametres(Simplex* e, int nbChamps, SimplexCham
   TablesP1::valeursAuxPoints(*champModule, *regle, q1, 1, donneNom(), "module", moduleQ1.data());
   TablesP1::valeursAuxPoints(*champCoefficient, *regle, q1, 1, donneNom(), "coefficient de pression",
                              coefficientQ1.data());
-  if (nbChamps >= 4 && valeurs[3]) {
+  // The loop hands every field of the model, the face solvers' after this
+  // solver's own: the optional ones are those the block counts.
+  const int lus = std::min(nbChamps, nbParametres_);
+  if (lus >= 4 && valeurs[3]) {
     champForce = valeurs[3];
     if (champForce->getNbComposantes() < d)
       ErreurFatale("Erreur : %s : la force (champ parametre 3) a %d composantes, il en faut %d\n",
                    donneNom().c_str(), champForce->getNbComposantes(), d);
   }
-  if (nbChamps >= 5 && valeurs[4]) {
+  if (lus >= 5 && valeurs[4]) {
     champPrecontrainte = valeurs[4];
     if (champPrecontrainte->getNbComposantes() < d * d)
       ErreurFatale("Erreur : %s : la precontrainte (champ parametre 4) a %d composantes, il en faut %d\n",

@@ -79,6 +79,7 @@ private:
 
   int n = 0;
   int d = 0;
+  int nbParametres_ = 0;  // "NbChampParametre"
   Simplex* element = nullptr;
   double mesure = 0.0;
   TabCL* conditions = nullptr;
