@@ -3,7 +3,6 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
-#include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
 #include "solveurs/TablesP1.h"
 #include "solveurs/TermesFace.h"
@@ -189,7 +188,7 @@ void ElasticiteLineaireMini::condensationBulle(double* P, double* r, const doubl
   double C[4][3] = {};
   for (int i = 0; i < n; ++i)
     for (int a = 0; a < d; ++a) C[i][a] = -mesure / n * gradient(i, a);
-  Matrice<double> Mb(static_cast<std::uint32_t>(d));
+  double Mb[9] = {};
   for (int a = 0; a < d; ++a)
     for (int b = 0; b < d; ++b) {
       double s = 0.0;
@@ -205,15 +204,13 @@ void ElasticiteLineaireMini::condensationBulle(double* P, double* r, const doubl
           s += gradient(i, a) * gradient(i, b);
         }
       }
-      *Mb.element(static_cast<std::size_t>(a * d + b)) = s * beta * mesure * n;
+      Mb[a * d + b] = s * beta * mesure * n;
     }
-  Mb.calculeDeterminant();
-  const double det = Mb.getDeterminant();
+  double inv[9];
+  const double det = TablesP1::inversePetite(d, Mb, inv);
   if (!std::isfinite(det) || det == 0.0)
     ErreurFatale("Erreur : %s : matrice de bulle singuliere (determinant %g, mesure %g, coefficient de bulle %g)\n",
                  donneNom().c_str(), det, mesure, beta);
-  MatriceInverse(Mb);
-  const double* inv = Mb.element(0);
   for (int i = 0; i < n; ++i) {
     for (int l = 0; l < n; ++l) {
       double s = 0.0;

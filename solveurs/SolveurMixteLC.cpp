@@ -2,7 +2,6 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
-#include "maillage/Matrice.h"
 #include "maillage/Simplex.h"
 #include "solveurs/TablesP1.h"
 #include "solveurs/TermesFace.h"
@@ -222,7 +221,7 @@ void SolveurMixteLC::condenseBulle(double* M, double* r, const double* v)
       for (int j = 0; j < n; ++j) s += (j == i ? 1.0 / n : (n + 1.0) / n) * gradient(j, a);
       W[i][a] = mesure / n * s;
     }
-  Matrice<double> S(static_cast<std::uint32_t>(d));
+  double S[9] = {};
   for (int a = 0; a < d; ++a)
     for (int b = 0; b < d; ++b) {
       double s = 0.0;
@@ -236,15 +235,13 @@ void SolveurMixteLC::condenseBulle(double* M, double* r, const double* v)
           s += regle->donnePoids(q) * (btcb - lambdaQ[static_cast<std::size_t>(q)] * gradient(j, a) * gradient(j, b));
       }
       // Row b, column a.
-      *S.element(static_cast<std::size_t>(b * d + a)) = s * mesure * n;
+      S[b * d + a] = s * mesure * n;
     }
-  S.calculeDeterminant();
-  const double det = S.getDeterminant();
+  double inv[9];
+  const double det = TablesP1::inversePetite(d, S, inv);
   if (!std::isfinite(det) || det == 0.0)
     ErreurFatale("Erreur : %s : matrice de bulle singuliere (determinant %g, mesure %g)\n", donneNom().c_str(), det,
                  mesure);
-  MatriceInverse(S);
-  const double* inv = S.element(0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
