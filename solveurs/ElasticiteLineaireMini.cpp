@@ -8,6 +8,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,10 @@ ElasticiteLineaireMini::ElasticiteLineaireMini(Exemplaire e) : SolveurMultiChamp
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
 }
+
+ElasticiteLineaireMini::ElasticiteLineaireMini(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
+
+ElasticiteLineaireMini::ElasticiteLineaireMini() = default;
 
 ElasticiteLineaireMini::~ElasticiteLineaireMini() = default;
 
@@ -99,6 +104,7 @@ int ElasticiteLineaireMini::set_parametres(Simplex* e, int nbChamps, SimplexCham
                  donneNom().c_str(), n, d);
   initialise_a_b_loc();
   marqueur = 0;
+  forceEvaluee = false;
   element = e;
   conditions = tab;
   beta = 0.0;
@@ -153,13 +159,15 @@ void ElasticiteLineaireMini::calcul_A11(double* A)
 
 void ElasticiteLineaireMini::calcul_A12(double* A)
 {
+  double moyenne[4];
+  for (int i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int q = 0; q < q1; ++q) s += regle->donnePoids(q) * phi1[static_cast<std::size_t>(i * q1 + q)];
+    moyenne[i] = -mesure * s;
+  }
   for (int j = 0; j < n; ++j)
     for (int b = 0; b < d; ++b)
-      for (int i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int q = 0; q < q1; ++q) s += regle->donnePoids(q) * phi1[static_cast<std::size_t>(i * q1 + q)];
-        A[static_cast<std::size_t>((j * d + b) * n + i)] = -mesure * s * gradient(j, b);
-      }
+      for (int i = 0; i < n; ++i) A[static_cast<std::size_t>((j * d + b) * n + i)] = moyenne[i] * gradient(j, b);
 }
 
 void ElasticiteLineaireMini::calcul_A22(double* A)
@@ -234,7 +242,7 @@ void ElasticiteLineaireMini::calculBulle(int appelant)
     } else {
       double fb[3] = {};
       if (champForce) {
-        TablesP1::valeursAuxPoints(*champForce, *regleSecondMembre, q2, d, donneNom(), "force", force.data());
+        evalueForce();
         for (int q = 0; q < q2; ++q)
           for (int a = 0; a < d; ++a)
             fb[a] += mesure / n * regleSecondMembre->donnePoids(q) * force[static_cast<std::size_t>(q * d + a)];
@@ -254,12 +262,20 @@ void ElasticiteLineaireMini::calcul_a_loc()
   calcul_A12(B.data());
   ajoute_bloc_a_loc(0, 1, B.data(), 1, 0);
   calcul_A22(A22.data());
-  ajoute_bloc_a_loc(1, 1, A22.data(), 0, 0);
   calculCoefficientBulle();
   if (beta != 0.0) {
     calculBulle(1);
-    ajoute_bloc_a_loc(1, 1, pressionCondensee.data(), 0, 0);
+    // One placement for the pressure block and the condensed bubble.
+    for (std::size_t k = 0; k < A22.size(); ++k) A22[k] += pressionCondensee[k];
   }
+  ajoute_bloc_a_loc(1, 1, A22.data(), 0, 0);
+}
+
+void ElasticiteLineaireMini::evalueForce()
+{
+  if (forceEvaluee) return;
+  TablesP1::valeursAuxPoints(*champForce, *regleSecondMembre, q2, d, donneNom(), "force", force.data());
+  forceEvaluee = true;
 }
 
 void ElasticiteLineaireMini::calcul_b_loc()
@@ -268,7 +284,7 @@ void ElasticiteLineaireMini::calcul_b_loc()
   std::fill(b_loc, b_loc + tailleB(), 0.0);
   if (!champForce) return;
   calculBulle(2);
-  TablesP1::valeursAuxPoints(*champForce, *regleSecondMembre, q2, d, donneNom(), "force", force.data());
+  evalueForce();
   const int bs = d + 1;
   for (int i = 0; i < n; ++i) {
     for (int a = 0; a < d; ++a) {

@@ -41,8 +41,8 @@ public:
   static const std::string nomType;
 
   explicit ElasticiteLineaireMini(Exemplaire e);
-  explicit ElasticiteLineaireMini(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
-  ElasticiteLineaireMini() = default;
+  explicit ElasticiteLineaireMini(ManagerDeFichier* bloc);
+  ElasticiteLineaireMini();
   ~ElasticiteLineaireMini() override;
 
   // "NbChampParametre" (required, at least 3), then initialise.
@@ -75,6 +75,8 @@ public:
   double donneCoefficientBulle() const { return beta; }
 
 private:
+  // The body force at the right-hand-side points, once per element.
+  void evalueForce();
   double gradient(int i, int b) const { return grad[static_cast<std::size_t>(i * d + b)]; }
 
   int n = 0;
@@ -92,6 +94,7 @@ private:
   std::vector<double> pressionCondensee;  // n x n
   std::vector<double> secondMembreCondense;  // n
   int marqueur = 0;
+  bool forceEvaluee = false;
   bool surFace = false;
   std::unique_ptr<nuv::IntegSimplex> regleSecondMembre, regle, regleFace;
   int q1 = 0, q2 = 0;

@@ -1,5 +1,6 @@
 #include "solveurs/SolveurMixteLC.h"
 
+#include "champs/simplex/SimplexChamp.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -7,6 +8,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,10 @@ SolveurMixteLC::SolveurMixteLC(int dimension, int nbNoeuds, int nbParametres)
 {
   initialise(dimension, nbNoeuds, nbParametres);
 }
+
+SolveurMixteLC::SolveurMixteLC(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
+
+SolveurMixteLC::SolveurMixteLC() = default;
 
 SolveurMixteLC::~SolveurMixteLC() = default;
 

@@ -35,8 +35,8 @@ public:
   static const std::string nomType;
 
   explicit SolveurMixteLC(Exemplaire e);
-  explicit SolveurMixteLC(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
-  SolveurMixteLC() = default;
+  explicit SolveurMixteLC(ManagerDeFichier* bloc);
+  SolveurMixteLC();
   SolveurMixteLC(int dimension, int nbNoeuds, int nbParametres);
   ~SolveurMixteLC() override;
 
