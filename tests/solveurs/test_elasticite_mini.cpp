@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -180,6 +182,94 @@ TEST_F(ElasticiteEssai, PrecontrainteConstanteEtModuleNul)
     Valeurs v3 = parametres(d, 5.0, 0.3, 0.1, false, false);
     EXPECT_DOUBLE_EQ(maximum(calcule(*trois, *e, v3).b), 0.0);
   }
+}
+
+// Max nodal displacement error of the assembled problem on the unit square
+// (N x N squares of two triangles), the exact displacement held on the
+// boundary: u = (sin x cos y + x^2, -cos x sin y), G = 1 (E 2, nu 0),
+// lambda = 1/c = 1, so f = -G lap u - (G + lambda) grad div u =
+// (2 sin x cos y - 6, -2 cos x sin y) and p = -div u / c = -2 x.
+double erreurFabriquee(int N)
+{
+  const int m = N + 1, nbNoeuds = m * m, bs = 3, taille = nbNoeuds * bs;
+  auto exacte = [](double x, double y, int a) {
+    return a == 0 ? std::sin(x) * std::cos(y) + x * x : -std::cos(x) * std::sin(y);
+  };
+  auto force = [](double x, double y, int a) {
+    return a == 0 ? 2.0 * std::sin(x) * std::cos(y) - 6.0 : -2.0 * std::cos(x) * std::sin(y);
+  };
+  std::vector<double> K(static_cast<std::size_t>(taille) * taille, 0.0), F(static_cast<std::size_t>(taille), 0.0);
+  auto s = solveur("ElasticiteLineaireMini", 2, "{ NbChampParametre= 4 }");
+  auto coord = [&](int k, int c) { return (c == 0 ? k % m : k / m) / static_cast<double>(N); };
+  for (int j = 0; j < N; ++j)
+    for (int i = 0; i < N; ++i) {
+      const int a = j * m + i, b = a + 1, c = a + m, d = c + 1;
+      for (const std::array<int, 3>& t : {std::array<int, 3>{a, b, d}, std::array<int, 3>{a, d, c}}) {
+        Sommets x;
+        for (int k : t) x.push_back({coord(k, 0), coord(k, 1), 0});
+        std::unique_ptr<Simplex> e = simplexe(2, x);
+        Valeurs v;
+        v.p1({2.0, 2.0, 2.0}).p0({0.0}).p0({1.0});
+        v.p1(2, 3, [&](int n, int comp) { return force(x[static_cast<std::size_t>(n)][0], x[static_cast<std::size_t>(n)][1], comp); });
+        const Systeme r = calcule(*s, *e, v);
+        for (int p = 0; p < 3; ++p)
+          for (int k = 0; k < bs; ++k) {
+            const std::size_t ligne = static_cast<std::size_t>(t[p] * bs + k);
+            F[ligne] += r.b[static_cast<std::size_t>(p * bs + k)];
+            for (int q = 0; q < 3; ++q)
+              for (int l = 0; l < bs; ++l)
+                K[ligne * taille + static_cast<std::size_t>(t[q] * bs + l)] +=
+                    r.a[static_cast<std::size_t>(((p * 3 + q) * bs + k) * bs + l)];
+          }
+      }
+    }
+  // The boundary holds the exact displacement.
+  for (int k = 0; k < nbNoeuds; ++k) {
+    const int i = k % m, j = k / m;
+    if (i != 0 && j != 0 && i != N && j != N) continue;
+    for (int a = 0; a < 2; ++a) {
+      const std::size_t ligne = static_cast<std::size_t>(k * bs + a);
+      std::fill_n(&K[ligne * taille], taille, 0.0);
+      K[ligne * taille + ligne] = 1.0;
+      F[ligne] = exacte(coord(k, 0), coord(k, 1), a);
+    }
+  }
+  // Gaussian elimination with partial pivoting.
+  for (int p = 0; p < taille; ++p) {
+    int piv = p;
+    for (int r = p + 1; r < taille; ++r)
+      if (std::fabs(K[static_cast<std::size_t>(r) * taille + p]) > std::fabs(K[static_cast<std::size_t>(piv) * taille + p])) piv = r;
+    if (piv != p) {
+      for (int c = 0; c < taille; ++c) std::swap(K[static_cast<std::size_t>(p) * taille + c], K[static_cast<std::size_t>(piv) * taille + c]);
+      std::swap(F[static_cast<std::size_t>(p)], F[static_cast<std::size_t>(piv)]);
+    }
+    const double pivot = K[static_cast<std::size_t>(p) * taille + p];
+    for (int r = p + 1; r < taille; ++r) {
+      const double f = K[static_cast<std::size_t>(r) * taille + p] / pivot;
+      if (f == 0.0) continue;
+      for (int c = p; c < taille; ++c) K[static_cast<std::size_t>(r) * taille + c] -= f * K[static_cast<std::size_t>(p) * taille + c];
+      F[static_cast<std::size_t>(r)] -= f * F[static_cast<std::size_t>(p)];
+    }
+  }
+  std::vector<double> u(static_cast<std::size_t>(taille), 0.0);
+  for (int p = taille - 1; p >= 0; --p) {
+    double s = F[static_cast<std::size_t>(p)];
+    for (int c = p + 1; c < taille; ++c) s -= K[static_cast<std::size_t>(p) * taille + c] * u[static_cast<std::size_t>(c)];
+    u[static_cast<std::size_t>(p)] = s / K[static_cast<std::size_t>(p) * taille + p];
+  }
+  double erreur = 0.0;
+  for (int k = 0; k < nbNoeuds; ++k)
+    for (int a = 0; a < 2; ++a)
+      erreur = std::max(erreur, std::fabs(u[static_cast<std::size_t>(k * bs + a)] - exacte(coord(k, 0), coord(k, 1), a)));
+  return erreur;
+}
+
+TEST_F(ElasticiteEssai, DeplacementFabriqueOrdreDeux)
+{
+  const double grossier = erreurFabriquee(4), fin = erreurFabriquee(8);
+  EXPECT_LT(fin, 1e-2);
+  // Halving h divides the nodal error by about 4.
+  EXPECT_GT(grossier / fin, 3.0) << grossier << " " << fin;
 }
 
 TEST_F(ElasticiteEssai, NombreDeChampsRefuse)
