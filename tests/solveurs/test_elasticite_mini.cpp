@@ -272,6 +272,34 @@ TEST_F(ElasticiteEssai, DeplacementFabriqueOrdreDeux)
   EXPECT_GT(grossier / fin, 3.0) << grossier << " " << fin;
 }
 
+// A boundary-face row as the loop hands it (the face, then the opposite
+// vertex of its element): an imposed pressure p acts as -p n on the free
+// displacement components, n outward.
+TEST_F(ElasticiteEssai, PressionImposeeSurUneFace)
+{
+  for (const std::string type : {"ElasticiteLineaireMini", "SolveurMixteLC"}) {
+    auto s = solveur(type, 2, "{ NbChampParametre= 3 }");
+    std::unique_ptr<Simplex> face = simplexe(2, reference(2));
+    // Node 0 imposes the pressure 3, node 1 the pressure 3 and u_y.
+    ConditionsImposees cl(3, 3, {{2}, {1, 2}});
+    for (int i = 0; i < 2; ++i) {
+      auto* c = static_cast<CLVecteurDirichlet*>(*cl.table.donneCL(i));
+      c->set_valeurs()[2] = 3.0;
+    }
+    Valeurs v;
+    v.p0({2.0}).p0({0.0}).p0({1.0});
+    if (type == "SolveurMixteLC") {
+      v = Valeurs();
+      v.p0({1, 0, 0, 0, 1, 0, 0, 0, 1}).p0({0.0, 0.0}).p0({1.0});
+    }
+    const Systeme r = neumann(*s, *face, v, &cl.table);
+    // The edge (0, 0)-(1, 0), outward normal (0, -1), each node's shape
+    // function integrating to 1/2.
+    const std::vector<double> attendu = {0, 1.5, 0, 0, 0, 0, 0, 0, 0};
+    compare(r.b, attendu, 1e-14, type);
+  }
+}
+
 TEST_F(ElasticiteEssai, NombreDeChampsRefuse)
 {
   verifieRefusNbChamps("ElasticiteLineaireMini", 2, 3);
