@@ -143,10 +143,15 @@
 #include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
 #include "solveurs/DiffusionP1.h"
+#include "solveurs/ElasticiteLineaireMini.h"
 #include "solveurs/LaplacePoissonMini.h"
 #include "solveurs/LaplacienP1.h"
 #include "solveurs/P0toP1.h"
 #include "solveurs/SolveurBrouillon.h"
+#include "solveurs/SolveurMixteLC.h"
+#include "solveurs/SFLContact.h"
+#include "solveurs/SFLContrainte.h"
+#include "solveurs/SFLPenalisation.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
@@ -359,6 +364,11 @@ void enregistreExemplaires()
   enregistreStokesMiniTest();
   enregistreNavierStokesTest();
   enregistreNavierStokesMiniCompressible();
+  // The multi-body and nodal contact face solvers.
+  enregistreSFLContactUnilateralIncrementalMultiCorps();
+  enregistreSFLContactBilateralIncrementalMultiCorps();
+  enregistreSFLContactBilateralIncremental();
+  enregistreSFLContactUnilateralIncremental();
   enregistreNavierStokesMini();
   enregistreNavierStokesPhase();
   enregistreStokesNonLineaire();
@@ -386,6 +396,7 @@ void enregistreExemplaires()
   enregistreLevellerT();
   enregistreLaplacienP1();
   enregistreEndoNonLocalGradImplicitP1();
+  enregistreSolveurMixteLC();
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();
@@ -410,8 +421,13 @@ void enregistreExemplaires()
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
+  enregistreElasticiteLineaireMini();
   enregistreAvramiDirectP0Pn();
   enregistreStokesMiniCompressibleP0();
+  // The traction and penalty face solvers.
+  enregistreSFLContrainte();
+  enregistreSFLContrainteVect();
+  enregistreSFLPenalisation();
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();
   enregistreElasticiteLineaireTest();

@@ -1,8 +1,11 @@
 #include "solveurs/SolveurFrontiereLocal.h"
 
 #include "donnees/ManagerDeFichier.h"
+#include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "solveurs/ConditionLimite.h"
 #include "solveurs/SystemeElementaire.h"
+#include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -129,4 +132,57 @@ SolveurFrontiereLocal* SolveurFrontiereLocal::creeParNom(const std::string& nom)
     ErreurFatalePartagee(estProcesseurMaitre(), "Attention : le SolveurFrontiereLocal : %s n'existe pas!!!\n",
                          nom.c_str());
   return prototype->Clone();
+}
+
+void SolveurFrontiereLocal::initialiseFace(int d, int nn, bool avecMatrice, int minimum)
+{
+  const std::string& nom = donneNom();
+  // The count comes from the data file: every process meets the test here,
+  // when the model is activated.
+  if (bloc != nullptr && bloc->existeCle("NbChampParametre")) {
+    int nombre = 0;
+    bloc->lireCleFormatee(nombre, std::string("NbChampParametre"));
+    TablesP1::verifieNbChampsParametres(nombre, minimum, nom);
+  }
+  if (d < 2 || d > 3 || nn != d + 1)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : elements de %d sommets en dimension %d, des triangles ou des tetraedres "
+                         "attendus\n",
+                         nom.c_str(), nn, d);
+  if (blockSizeVolumique < d)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : le solveur local a %d inconnues par noeud, il en faut au moins %d\n",
+                         nom.c_str(), blockSizeVolumique, d);
+  dimensionFace = d;
+  nbNoeudsLigne = nn;
+  face = nullptr;
+  conditions = nullptr;
+  if (avecMatrice) setIndice(1);
+  setBlockSize(blockSizeVolumique);
+  setTaille(nn, nn);
+  setIndiceSecondaire(0);
+  alloue_a_b_loc();
+  initialise_a_b_loc();
+  regleFace = TablesP1::regle(d - 1, 2, nom);
+  nbPointsFace = regleFace->donneNbPoints();
+  // Face node i's shape function at face point q is its barycentric
+  // coordinate there.
+  phiFace.assign(static_cast<std::size_t>((nn - 1) * nbPointsFace), 0.0);
+  TablesP1::valeursBase(nn - 1, *regleFace, phiFace.data());
+  poidsFace.assign(static_cast<std::size_t>(nn), 0.0);
+}
+
+const double* SolveurFrontiereLocal::poidsPointFace(int q)
+{
+  const int nf = nbNoeudsLigne - 1;
+  for (int i = 0; i < nf; ++i) poidsFace[static_cast<std::size_t>(i)] = phiFace[static_cast<std::size_t>(i * nbPointsFace + q)];
+  poidsFace[static_cast<std::size_t>(nf)] = 0.0;
+  return poidsFace.data();
+}
+
+bool SolveurFrontiereLocal::estImpose(int i, int k) const
+{
+  if (conditions == nullptr) return false;
+  ConditionLimite* cl = *conditions->donneCL(i);
+  return cl != nullptr && cl->get_est_cl(k) != 0;
 }

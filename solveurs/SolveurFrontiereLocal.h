@@ -8,9 +8,14 @@
 #include "utilitaires/Registres.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 class ManagerDeFichier;
+namespace nuv {
+class IntegSimplex;
+}
 class Simplex;
 class SimplexChamp;
 class TabCL;
@@ -64,6 +69,27 @@ public:
   long tailleA() const;
 
 protected:
+  // The set-up every face solver runs in its initialise: the dimension d and
+  // the row's node count nn = d + 1 (the d face nodes, then one last slot),
+  // the face system of nn x nn nodes with the volume solver's block size
+  // (first integer 1 for the solvers with a face matrix, second integer 0),
+  // the face rule (degree 2 on the d - 1 dimensional face) and the face
+  // shape table phiFace[i * nbPointsFace + q] (face node i, point q). The
+  // block's "NbChampParametre" below `minimum`, a dimension other than 2 or
+  // 3, or a volume block size below d end the run.
+  void initialiseFace(int dimension, int nbSommets, bool avecMatrice, int minimum);
+  // The barycentric vector of face point q extended with 0 for the last slot
+  // (nn values), as a row's parameter value sets are combined.
+  const double* poidsPointFace(int q);
+  // Component k of row node i is imposed by the row's conditions.
+  bool estImpose(int i, int k) const;
+
+  std::unique_ptr<nuv::IntegSimplex> regleFace;
+  std::vector<double> phiFace;
+  std::vector<double> poidsFace;
+  int nbPointsFace = 0;
+  int nbNoeudsLigne = 0;
+
   int indice = 1;
   int indiceSecondaire = 0;
   int blockSize = 0;

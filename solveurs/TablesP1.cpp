@@ -173,4 +173,28 @@ void ajouteLaplacien(int d, const double* g, double facteur, double* A)
     }
 }
 
+double inversePetite(int d, const double* a, double* inv)
+{
+  if (d == 2) {
+    const double det = a[0] * a[3] - a[1] * a[2];
+    inv[0] = a[3] / det;
+    inv[1] = -a[1] / det;
+    inv[2] = -a[2] / det;
+    inv[3] = a[0] / det;
+    return det;
+  }
+  const double c00 = a[4] * a[8] - a[5] * a[7], c01 = a[5] * a[6] - a[3] * a[8], c02 = a[3] * a[7] - a[4] * a[6];
+  const double det = a[0] * c00 + a[1] * c01 + a[2] * c02;
+  inv[0] = c00 / det;
+  inv[1] = (a[2] * a[7] - a[1] * a[8]) / det;
+  inv[2] = (a[1] * a[5] - a[2] * a[4]) / det;
+  inv[3] = c01 / det;
+  inv[4] = (a[0] * a[8] - a[2] * a[6]) / det;
+  inv[5] = (a[2] * a[3] - a[0] * a[5]) / det;
+  inv[6] = c02 / det;
+  inv[7] = (a[1] * a[6] - a[0] * a[7]) / det;
+  inv[8] = (a[0] * a[4] - a[1] * a[3]) / det;
+  return det;
+}
+
 }  // namespace TablesP1

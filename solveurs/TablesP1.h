@@ -72,4 +72,9 @@ void blocVisqueux(int d, const double* g, double eta, double* A);
 // and facteur x grad phi_i . grad phi_j added to A (n x n).
 void ajouteLaplacien(int d, const double* g, double facteur, double* A);
 
+// The inverse of the d x d matrix a (row-major, d = 2 or 3) by its
+// adjugate into inv, without allocating; returns the determinant (inv is
+// not to be used when it is zero or not finite).
+double inversePetite(int d, const double* a, double* inv);
+
 }  // namespace TablesP1

@@ -14,9 +14,11 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "commun/DossierTemporaire.h"
 #include "conditions/CLDefault.h"
+#include "conditions/CLVecteurDirichlet.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
+#include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,81 @@ inline void verifieSecondMembreSeul(SolveurLocal& s, Simplex& e, Valeurs& v, Sim
   calcule(s, autre, va);
   compare(secondMembreSeul(s, e, v), plein.b, 1e-13, quoi + " : second membre seul apres un autre element");
   compare(secondMembreSeul(s, e, v), plein.b, 1e-13, quoi + " : second membre seul repete");
+}
+
+// Check 2 for a solver that changes the values it is handed (a modulus
+// converted in place): the element loop refills them for every call, so
+// each run gets fresh sets from the factories.
+inline void verifieSecondMembreSeul(SolveurLocal& s, Simplex& e, const std::function<Valeurs()>& v, Simplex& autre,
+                                    const std::function<Valeurs()>& va, const std::string& quoi)
+{
+  Valeurs v1 = v(), v2 = v(), v3 = v(), a1 = va();
+  const Systeme plein = calcule(s, e, v1);
+  calcule(s, autre, a1);
+  compare(secondMembreSeul(s, e, v2), plein.b, 1e-13, quoi + " : second membre seul apres un autre element");
+  compare(secondMembreSeul(s, e, v3), plein.b, 1e-13, quoi + " : second membre seul repete");
+}
+
+// The face simplex of a face row: the first d vertices of x (a segment in
+// the plane, a triangle in space).
+inline std::unique_ptr<Simplex> simplexeFace(int d, const Sommets& x)
+{
+  std::unique_ptr<Simplex> s(Simplex::creeSimplex(d, d));
+  for (int i = 0; i < d; ++i)
+    for (int k = 0; k < d; ++k) s->donneNoeud(i)[k] = x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+  return s;
+}
+
+// A table whose node i imposes the components flagged in imposes[i] (bs
+// components each; nodes beyond the list are free).
+struct ConditionsImposees {
+  CLDefault libre;
+  std::vector<std::unique_ptr<CLVecteurDirichlet>> imposees;
+  TabCL table;
+  ConditionsImposees(int n, int bs, const std::vector<std::vector<int>>& imposes) : table(n)
+  {
+    for (int i = 0; i < n; ++i) {
+      *table.donneCL(i) = &libre;
+      if (static_cast<std::size_t>(i) >= imposes.size()) continue;
+      std::vector<int> drapeaux(static_cast<std::size_t>(bs), 0);
+      for (int c : imposes[static_cast<std::size_t>(i)]) drapeaux[static_cast<std::size_t>(c)] = 1;
+      const std::vector<double> valeurs(static_cast<std::size_t>(bs), 0.0);
+      imposees.push_back(std::make_unique<CLVecteurDirichlet>(bs, drapeaux.data(), valeurs.data()));
+      *table.donneCL(i) = imposees.back().get();
+    }
+  }
+};
+
+// A face solver from the block "{ SolveurFrontiereLocal= { Type= <type> }
+// { NbChampParametre= k } }", sized as the finite-element model sizes it:
+// the volume solver's block size bs, then initialise (d, d + 1).
+inline std::unique_ptr<SolveurFrontiereLocal> solveurFrontiere(const std::string& type, int d, int bs,
+                                                               int nbChamps)
+{
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "frontiere.kwd";
+  std::ofstream(fichier) << "{ SolveurFrontiereLocal= { Type= " << type << " } { NbChampParametre= " << nbChamps
+                         << " } }\n";
+  ManagerDeFichier racine(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurFrontiereLocal"));
+  std::unique_ptr<SolveurFrontiereLocal> s(SolveurFrontiereLocal::creeSolveurFrontiereLocal(bloc.get()));
+  s->setBlockSizeVolumique(bs);
+  s->initialise(d, d + 1);
+  // The block goes with this function: the solver reads it in initialise
+  // only.
+  return s;
+}
+
+// The face loop's sequence: set_parametres, calcul_b_loc, calcul_a_loc.
+inline Systeme calculeFace(SolveurFrontiereLocal& s, Simplex& face, Valeurs& v, TabCL* tab)
+{
+  s.set_parametres(&face, v.nombre(), v.donnees(), tab);
+  s.calcul_b_loc();
+  s.calcul_a_loc();
+  Systeme r;
+  r.b.assign(s.donneB_loc(), s.donneB_loc() + s.tailleB());
+  if (s.donneA_loc()) r.a.assign(s.donneA_loc(), s.donneA_loc() + s.tailleA());
+  return r;
 }
 
 }  // namespace unelement
