@@ -204,8 +204,12 @@ TEST_F(FrontiereEssai, PenalisationMasseDeFace)
         for (int l = 0; l < bs; ++l)
           for (int m = 0; m < bs; ++m) {
             EXPECT_DOUBLE_EQ(entree(r, i, k, l, m), entree(r, k, i, m, l)) << "symetrie d=" << d;
-            if (l != m || l >= d || i == d || k == d) EXPECT_EQ(entree(r, i, k, l, m), 0.0);
-            if (l == 1 && m == 1 && (i == 1 || k == 1)) EXPECT_EQ(entree(r, i, k, l, m), 0.0);
+            if (l != m || l >= d || i == d || k == d) {
+              EXPECT_EQ(entree(r, i, k, l, m), 0.0);
+            }
+            if (l == 1 && m == 1 && (i == 1 || k == 1)) {
+              EXPECT_EQ(entree(r, i, k, l, m), 0.0);
+            }
           }
     EXPECT_GT(entree(r, 0, 0, 1, 1), 0.0);
     EXPECT_GT(entree(r, 1, 1, 0, 0), 0.0);
