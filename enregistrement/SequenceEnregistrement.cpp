@@ -141,6 +141,9 @@
 #include "solveurs/LaplacienP1.h"
 #include "solveurs/P0toP1.h"
 #include "solveurs/SolveurBrouillon.h"
+#include "solveurs/LissageGradient.h"
+#include "solveurs/MinimisationErreur.h"
+#include "solveurs/MinimisationNbNoeuds.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
@@ -380,10 +383,15 @@ void enregistreExemplaires()
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();
+  enregistreLissageGradient();
   enregistreP0toP1();
   enregistreLissageP0toP1();
   enregistreSegregationP1();
   enregistreCurvatureFlow();
+  enregistreMinimisationErreur();
+  enregistreMinimisationErreurLisse();
+  enregistreMinimisationNbNoeuds();
+  enregistreMinimisationNbNoeudsLisse();
   enregistreSolveurBrouillon();
   enregistreConvectionPn();
   enregistreConvectionVecteurPn();
