@@ -66,8 +66,9 @@ int LissageGradient::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   double w1 = 0.0, w2 = 0.0;
   TablesP1::valeursAuxPoints(*valeurs[4], *centre.regle, 1, 1, nomType, "w1", &w1);
   TablesP1::valeursAuxPoints(*valeurs[8], *centre.regle, 1, 1, nomType, "w2", &w2);
-  TermesMinimisation::verifieNonNul(w2, nomType, 8, "w2");
-  for (int q = 0; q < Q; ++q) poids[q] = w1 / w2;
+  // Refused when the system is computed (a boundary-face row computes none).
+  w2Nul = w2 == 0.0;
+  for (int q = 0; q < Q; ++q) poids[q] = w2Nul ? 0.0 : w1 / w2;
   for (int i = 0; i < n; ++i) {
     m0[i] = TermesMinimisation::normeAuNoeud(valeurs[0], i, d);
     m1[i] = TermesMinimisation::normeAuNoeud(valeurs[1], i, d);
@@ -78,6 +79,7 @@ int LissageGradient::set_parametres(Simplex* element, int nbChamps, SimplexChamp
 void LissageGradient::calcul_a_loc()
 {
   if (surFace) return;
+  if (w2Nul) TermesMinimisation::verifieNonNul(0.0, nomType, 8, "w2");
   for (int i = 0; i < n; ++i)
     for (int j = i; j < n; ++j) a_loc[i * n + j] = a_loc[j * n + i] = mesure * centre.gradGrad(i, j, d, poids.data());
 }
@@ -85,6 +87,7 @@ void LissageGradient::calcul_a_loc()
 void LissageGradient::calcul_b_loc()
 {
   if (surFace) return;
+  if (w2Nul) TermesMinimisation::verifieNonNul(0.0, nomType, 8, "w2");
   const int Q = centre.Q;
   for (int i = 0; i < n; ++i) {
     double s = 0.0;

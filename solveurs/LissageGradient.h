@@ -52,6 +52,7 @@ private:
   TabCL* conditions = nullptr;
   double mesure = 0.0;
   bool surFace = false;
+  bool w2Nul = false;
   TermesMinimisation::RegleCentre centre;
   std::vector<double> G0, G1;  // at the rule points, [q * d + k]
   std::vector<double> poids;   // w1 / w2 at the rule points

@@ -66,12 +66,10 @@ int MinimisationErreur::set_parametres(Simplex* element, int nbChamps, SimplexCh
 
   for (int i = 0; i < n; ++i) {
     m[i] = TermesMinimisation::auNoeud(valeurs[5], i);
-    TermesMinimisation::verifieNonNul(m[i], nom, 5, "m");
     inverseM[i] = 1.0 / m[i];
   }
   N = TermesMinimisation::tronque(TermesMinimisation::auNoeud(valeurs[3], 0), nom, 3, "N");
   E = TermesMinimisation::tronque(TermesMinimisation::auNoeud(valeurs[9], 0), nom, 9, "E");
-  TermesMinimisation::verifieNonNul(E, nom, 9, "E");
   alpha = TermesMinimisation::auNoeud(valeurs[6], 0);
   gamma0 = TermesMinimisation::auNoeud(valeurs[8], 0);
   const int Q = centre.Q;
@@ -79,12 +77,10 @@ int MinimisationErreur::set_parametres(Simplex* element, int nbChamps, SimplexCh
   TablesP1::valeursAuxPoints(*valeurs[8], *centre.regle, Q, 1, nom, "gamma", gamma.data());
   TablesP1::valeursAuxPoints(*valeurs[7], *centre.regle, Q, 1, nom, "eta", eta.data());
   TablesP1::valeursAuxPoints(*valeurs[10], *centre.regle, Q, 1, nom, "c", c.data());
-  for (int q = 0; q < Q; ++q) TermesMinimisation::verifieNonNul(c[q], nom, 10, "c");
   C = alpha * gamma0 * gamma0 / E / E;
   for (int i = 0; i < n; ++i) {
     u[i] = TermesMinimisation::auNoeud(valeurs[0], i);
     v0[i] = TermesMinimisation::auNoeud(valeurs[1], i);
-    TermesMinimisation::verifieNonNul(v0[i], nom, 1, "v0");
     w[i] = TermesMinimisation::auNoeud(valeurs[2], i);
     K[i] = -C * d * TermesMinimisation::puissance(u[i], 2 * d);
     L[i] = C * d * TermesMinimisation::puissance(u[i], d) * N;
@@ -92,9 +88,19 @@ int MinimisationErreur::set_parametres(Simplex* element, int nbChamps, SimplexCh
   return 0;
 }
 
+void MinimisationErreur::verifieDiviseurs() const
+{
+  const std::string& nom = donneNom();
+  for (int i = 0; i < n; ++i) TermesMinimisation::verifieNonNul(m[i], nom, 5, "m");
+  TermesMinimisation::verifieNonNul(E, nom, 9, "E");
+  for (int q = 0; q < centre.Q; ++q) TermesMinimisation::verifieNonNul(c[q], nom, 10, "c");
+  for (int i = 0; i < n; ++i) TermesMinimisation::verifieNonNul(v0[i], nom, 1, "v0");
+}
+
 void MinimisationErreur::calcul_a_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   const int Q = centre.Q;
   std::vector<double> kappa(static_cast<std::size_t>(Q));
   for (int q = 0; q < Q; ++q) kappa[q] = gamma[q] * eta[q] / c[q];
@@ -115,6 +121,7 @@ void MinimisationErreur::calcul_a_loc()
 void MinimisationErreur::calcul_b_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   const int Q = centre.Q;
   for (int i = 0; i < n; ++i) {
     double s = 0.0;
@@ -155,9 +162,16 @@ int MinimisationErreurLisse::set_parametres(Simplex* element, int nbChamps, Simp
   return 0;
 }
 
+void MinimisationErreurLisse::verifieDiviseurs() const
+{
+  MinimisationErreur::verifieDiviseurs();
+  limiteur.verifie(donneNom(), 0);
+}
+
 void MinimisationErreurLisse::calcul_a_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   limiteur.ajouteMatrice(a_loc, n, inverseM.data(), v0.data());
   MinimisationErreur::calcul_a_loc();
 }
@@ -165,6 +179,7 @@ void MinimisationErreurLisse::calcul_a_loc()
 void MinimisationErreurLisse::calcul_b_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   limiteur.ajouteSecondMembre(b_loc, n, inverseM.data(), v0.data());
   MinimisationErreur::calcul_b_loc();
 }

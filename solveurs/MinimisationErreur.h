@@ -15,7 +15,7 @@
 // 3 N and 9 E (at node 0, truncated toward zero), 6 alpha, 8 gamma0 (at node
 // 0), 4 g (d components), 7 eta, 8 gamma, 10 c (at the centroid).
 // "NbChampParametre" is required (at least 11). A zero m, v0, E or c ends
-// the run naming the field. A boundary-face row gets a zero system.
+// the run naming the field when the element system is computed. A boundary-face row gets a zero system.
 //
 // MinimisationErreurLisse adds the relaxation toward v0 and the ratio limiter
 // of the smoothed node-count element (TermesMinimisation::Limiteur) on fields
@@ -55,6 +55,10 @@ public:
 
 protected:
   virtual int nbParametresMinimum() const { return 11; }
+  // Run by calcul_a_loc and calcul_b_loc rather than set_parametres: the
+  // boundary-face rows, whose value sets may hold zeros in their last slot,
+  // compute neither.
+  virtual void verifieDiviseurs() const;
 
   int n = 0;
   int d = 0;
@@ -89,6 +93,7 @@ public:
 
 protected:
   int nbParametresMinimum() const override { return 18; }
+  void verifieDiviseurs() const override;
 
   TermesMinimisation::Limiteur limiteur;
 };

@@ -62,26 +62,33 @@ int MinimisationNbNoeuds::set_parametres(Simplex* element, int nbChamps, Simplex
   for (int i = 0; i < n; ++i) {
     u[i] = TermesMinimisation::auNoeud(valeurs[0], i);
     v0[i] = TermesMinimisation::auNoeud(valeurs[1], i);
-    TermesMinimisation::verifieNonNul(v0[i], nom, 1, "v0");
     w[i] = TermesMinimisation::auNoeud(valeurs[2], i);
     K[i] = -d * TermesMinimisation::puissance(u[i], d);
   }
   for (int i = 0; i < n; ++i) {
     m[i] = TermesMinimisation::auNoeud(valeurs[3], i);
-    TermesMinimisation::verifieNonNul(m[i], nom, 3, "m");
     inverseM[i] = 1.0 / m[i];
   }
   lambda = TermesMinimisation::auNoeud(valeurs[4], 0);
   sigma = TermesMinimisation::auNoeud(valeurs[5], 0);
   N = TermesMinimisation::tronque(TermesMinimisation::auNoeud(valeurs[6], 0), nom, 6, "N");
-  TermesMinimisation::verifieNonNul(N, nom, 6, "N");
-  for (int i = 0; i < n; ++i) K[i] = K[i] * (sigma * sigma / N);
+  // N = 0 is refused when the system is computed.
+  for (int i = 0; i < n; ++i) K[i] = N != 0 ? K[i] * (sigma * sigma / N) : 0.0;
   return 0;
+}
+
+void MinimisationNbNoeuds::verifieDiviseurs() const
+{
+  const std::string& nom = donneNom();
+  for (int i = 0; i < n; ++i) TermesMinimisation::verifieNonNul(v0[i], nom, 1, "v0");
+  for (int i = 0; i < n; ++i) TermesMinimisation::verifieNonNul(m[i], nom, 3, "m");
+  TermesMinimisation::verifieNonNul(N, nom, 6, "N");
 }
 
 void MinimisationNbNoeuds::calcul_a_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   for (int i = 0; i < n; ++i) a_loc[i * n + i] -= K[i] * (d + 1) / TermesMinimisation::puissance(v0[i], d + 2) * inverseM[i];
   for (int i = 0; i < n; ++i) a_loc[i * n + i] += lambda * inverseM[i];
 }
@@ -89,6 +96,7 @@ void MinimisationNbNoeuds::calcul_a_loc()
 void MinimisationNbNoeuds::calcul_b_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   for (int i = 0; i < n; ++i) b_loc[i] -= K[i] * (d + 2) / TermesMinimisation::puissance(v0[i], d + 1) * inverseM[i];
   for (int i = 0; i < n; ++i) b_loc[i] += lambda * w[i] * inverseM[i];
 }
@@ -128,6 +136,7 @@ int MinimisationNbNoeudsLisse::set_parametres(Simplex* element, int nbChamps, Si
   if (surFace) return 0;
   mesure = centre.prepare(*element, nom);
   const int Q = centre.Q;
+  thetaNul = false;
   TablesP1::valeursAuxPoints(*valeurs[7], *centre.regle, Q, d, nom, "H", H.data());
   TablesP1::valeursAuxPoints(*valeurs[8], *centre.regle, Q, d, nom, "G", G.data());
   std::vector<double> beta(static_cast<std::size_t>(Q)), theta(beta), sigmaQ(beta);
@@ -135,8 +144,8 @@ int MinimisationNbNoeudsLisse::set_parametres(Simplex* element, int nbChamps, Si
   TablesP1::valeursAuxPoints(*valeurs[12], *centre.regle, Q, 1, nom, "theta", theta.data());
   TablesP1::valeursAuxPoints(*valeurs[5], *centre.regle, Q, 1, nom, "sigma", sigmaQ.data());
   for (int q = 0; q < Q; ++q) {
-    TermesMinimisation::verifieNonNul(theta[q], nom, 12, "theta");
-    kappa[q] = sigmaQ[q] * beta[q] / theta[q];
+    thetaNul = thetaNul || theta[q] == 0.0;
+    kappa[q] = theta[q] != 0.0 ? sigmaQ[q] * beta[q] / theta[q] : 0.0;
   }
   actif = false;
   for (int i = 0; i < n; ++i) {
@@ -150,9 +159,17 @@ int MinimisationNbNoeudsLisse::set_parametres(Simplex* element, int nbChamps, Si
   return 0;
 }
 
+void MinimisationNbNoeudsLisse::verifieDiviseurs() const
+{
+  MinimisationNbNoeuds::verifieDiviseurs();
+  if (thetaNul) TermesMinimisation::verifieNonNul(0.0, donneNom(), 12, "theta");
+  limiteur.verifie(donneNom(), 0);
+}
+
 void MinimisationNbNoeudsLisse::calcul_a_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   if (actif) {
     for (int i = 0; i < n; ++i)
       for (int j = i; j < n; ++j)
@@ -165,6 +182,7 @@ void MinimisationNbNoeudsLisse::calcul_a_loc()
 void MinimisationNbNoeudsLisse::calcul_b_loc()
 {
   if (surFace) return;
+  verifieDiviseurs();
   if (actif) {
     const int Q = centre.Q;
     for (int i = 0; i < n; ++i) {

@@ -10,7 +10,7 @@
 // Parameter fields: 0 u, 1 v0, 2 w, 3 m (first component at the nodes),
 // 4 lambda, 5 sigma, 6 N (at node 0, N truncated toward zero).
 // "NbChampParametre" is required (at least 7). A zero m, v0 or N ends the
-// run naming the field. A boundary-face row gets a zero system.
+// run naming the field when the element system is computed. A boundary-face row gets a zero system.
 //
 // MinimisationNbNoeudsLisse adds, before the base's terms: the relaxation
 // toward v0 and the ratio limiter (TermesMinimisation::Limiteur: 10 P at node
@@ -53,6 +53,10 @@ public:
 
 protected:
   virtual int nbParametresMinimum() const { return 7; }
+  // Run by calcul_a_loc and calcul_b_loc rather than set_parametres: the
+  // boundary-face rows, whose value sets may hold zeros in their last slot,
+  // compute neither.
+  virtual void verifieDiviseurs() const;
 
   int n = 0;
   int d = 0;
@@ -87,6 +91,7 @@ public:
 
 protected:
   int nbParametresMinimum() const override { return 14; }
+  void verifieDiviseurs() const override;
 
   double mesure = 0.0;
   TermesMinimisation::RegleCentre centre;
@@ -95,6 +100,7 @@ protected:
   std::vector<double> kappa;         // sigma beta / theta at the rule points
   TermesMinimisation::Limiteur limiteur;
   bool actif = false;  // the smoothing term acts on this element
+  bool thetaNul = false;
 };
 
 void enregistreMinimisationNbNoeuds();

@@ -107,10 +107,15 @@ void Limiteur::prepare(int n, SimplexChamp* champU, SimplexChamp* champW, double
     u[i] = ui;
     // A ratio that is not a number (0 / 0) compares false: state 0.
     etat[i] = (r < 1.0 && r < 1.0 / L) ? 1 : (r > 1.0 && r > L) ? 2 : 0;
-    if (etat[i] == 1) verifieNonNul(ui, nom, pu, "u");
     Kp[i] = -Cp * ui * ui;
     Mp[i] = Cp * ui * L;
   }
+}
+
+void Limiteur::verifie(const std::string& nom, int pu) const
+{
+  for (std::size_t i = 0; i < etat.size(); ++i)
+    if (etat[i] == 1) verifieNonNul(u[i], nom, pu, "u");
 }
 
 void Limiteur::ajouteMatrice(double* a, int n, const double* inverseM, const double* v0) const

@@ -85,10 +85,12 @@ struct Limiteur {
   // L from "LimiteLissageTemps" (1.25 without the key).
   void lit(ManagerDeFichier* bloc);
   // States and coefficients of an element's n nodes; u_i and w_i from the
-  // fields of positions pu and pw, C' = rho tau^2. A node in state 1 with
-  // u_i = 0 would divide by it: the run ends naming the field.
+  // fields of positions pu and pw, C' = rho tau^2.
   void prepare(int n, SimplexChamp* champU, SimplexChamp* champW, double rho, double tau, double relaxation,
                const std::string& nom, int pu);
+  // A node in state 1 with u_i = 0 would divide by it: the run ends naming
+  // field pu.
+  void verifie(const std::string& nom, int pu) const;
   // The limiter, then the relaxation, on the diagonal of a (n x n) and on b.
   void ajouteMatrice(double* a, int n, const double* inverseM, const double* v0) const;
   void ajouteSecondMembre(double* b, int n, const double* inverseM, const double* v0) const;
