@@ -145,6 +145,7 @@
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
 #include "solveursglobaux/LignesCourant.h"
+#include "solveursglobaux/ModeleContactUzawa.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -315,6 +316,8 @@ void enregistreExemplaires()
   enregistreModeleEllipse();
   enregistreModeleVERSurMaillage();
   enregistreModeleEstimationParNoyau();
+  // Particle contact by Uzawa iterations.
+  enregistreModeleContactUzawa();
   // The steering model.
   enregistreModeleInteracteur();
   // The table lookup model.
