@@ -86,19 +86,29 @@ void ModeleContactUzawa::Resoudre()
 
   // Every field and its size checked before anything is allocated: the pair
   // data are read densely, N (d N for the directions) components per
-  // particle.
+  // particle. The sizes differ between processes: the first problem of each
+  // is combined, and every process stops when one has one.
+  std::string probleme;
+  auto refuse = [&](const char* format, auto... arguments) {
+    if (!probleme.empty()) return;
+    char texte[512];
+    std::snprintf(texte, sizeof texte, format, modele, arguments...);
+    probleme = texte;
+  };
   auto trouve = [&](const std::string& nomChamp, bool parametre) {
     Champ_Par* c = parametre ? donneChampParametre(nomChamp.c_str()) : donneChampLocal(nomChamp.c_str());
-    if (!c || !c->getValeurs())
-      ErreurFatale("Erreur : ModeleContactUzawa %s : le champ %s n'existe pas\n", modele, nomChamp.c_str());
+    if (!c || !c->getValeurs()) {
+      refuse("Erreur : ModeleContactUzawa %s : le champ %s n'existe pas\n", nomChamp.c_str());
+      return static_cast<Champ_Par*>(nullptr);
+    }
     return c;
   };
   auto particules = [&](Champ_Par* c, long long composantes) {
-    if (N > 0 && (c->estConstant() || c->getIndiceDebut() > 1 || c->getIndiceFin() < N + 1 ||
-                  c->getNbComposantes() < composantes))
-      ErreurFatale("Erreur : ModeleContactUzawa %s : le champ %s doit avoir %lld composantes aux %d noeuds du "
-                   "maillage\n",
-                   modele, c->donneNom(), composantes, N);
+    if (c && N > 0 &&
+        (c->estConstant() || c->getIndiceDebut() > 1 || c->getIndiceFin() < N + 1 ||
+         c->getNbComposantes() < composantes))
+      refuse("Erreur : ModeleContactUzawa %s : le champ %s doit avoir %lld composantes aux %d noeuds du maillage\n",
+             c->donneNom(), composantes, N);
   };
   Champ_Par* pasDeTemps = trouve(nomPasDeTemps, true);
   Champ_Par* diagonale = trouve(nomDiagonale, true);
@@ -118,14 +128,14 @@ void ModeleContactUzawa::Resoudre()
   particules(multiplicateur, paires);
   // PETSc sizes and indices are ints.
   if (P * 2 * d > INT_MAX || static_cast<long long>(N) * d > INT_MAX)
-    ErreurFatale("Erreur : ModeleContactUzawa %s : %d particules font trop de paires\n", modele, N);
-  const double dt = pasDeTemps->getValeurIndice(0);
-  if (N > 1 && dt == 0.0)
-    ErreurFatale("Erreur : ModeleContactUzawa %s : le pas de temps %s vaut 0\n", modele, nomPasDeTemps.c_str());
-  for (int i = 0; i < N; ++i)
+    refuse("Erreur : ModeleContactUzawa %s : %d particules font trop de paires\n", N);
+  const double dt = probleme.empty() ? pasDeTemps->getValeurIndice(0) : 0.0;
+  if (probleme.empty() && N > 1 && dt == 0.0)
+    refuse("Erreur : ModeleContactUzawa %s : le pas de temps %s vaut 0\n", nomPasDeTemps.c_str());
+  for (int i = 0; probleme.empty() && i < N; ++i)
     if (diagonale->getValeur(i + 1, 0) == 0.0)
-      ErreurFatale("Erreur : ModeleContactUzawa %s : le champ %s vaut 0 a la particule %d\n", modele,
-                   diagonale->donneNom(), i);
+      refuse("Erreur : ModeleContactUzawa %s : le champ %s vaut 0 a la particule %d\n", diagonale->donneNom(), i);
+  ErreurFataleCollective(probleme);
 
   double erreur = 0.0;
   int m = 0;
