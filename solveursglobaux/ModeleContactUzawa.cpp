@@ -75,7 +75,10 @@ void ModeleContactUzawa::Resoudre()
 {
   ModeleDeChamps::Resoudre();
   const char* modele = nom.c_str();
-  PETSC(PetscOptionsSetValue(nullptr, "-options_left", nullptr));
+  // PETSc reports unused options at the end, unless the user said otherwise.
+  PetscBool donne = PETSC_FALSE;
+  PETSC(PetscOptionsHasName(nullptr, nullptr, "-options_left", &donne));
+  if (!donne) PETSC(PetscOptionsSetValue(nullptr, "-options_left", nullptr));
 
   Partitionnement* partition = donnePartitionnement();
   MaillageT* maillageT = partition ? partition->donneMaillage() : nullptr;
