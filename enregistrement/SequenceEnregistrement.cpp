@@ -152,7 +152,11 @@
 #include "solveurs/SFLContact.h"
 #include "solveurs/SFLContrainte.h"
 #include "solveurs/SFLPenalisation.h"
+#include "solveurs/LissageGradient.h"
+#include "solveurs/MinimisationErreur.h"
+#include "solveurs/MinimisationNbNoeuds.h"
 #include "solveursglobaux/LignesCourant.h"
+#include "solveursglobaux/ModeleContactUzawa.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
 #include "solveursglobaux/SolveurIncremental.h"
 #include "solveursglobaux/SolveurLineaire.h"
@@ -323,6 +327,8 @@ void enregistreExemplaires()
   enregistreModeleEllipse();
   enregistreModeleVERSurMaillage();
   enregistreModeleEstimationParNoyau();
+  // Particle contact by Uzawa iterations.
+  enregistreModeleContactUzawa();
   // The steering model.
   enregistreModeleInteracteur();
   // The table lookup model.
@@ -400,10 +406,15 @@ void enregistreExemplaires()
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();
+  enregistreLissageGradient();
   enregistreP0toP1();
   enregistreLissageP0toP1();
   enregistreSegregationP1();
   enregistreCurvatureFlow();
+  enregistreMinimisationErreur();
+  enregistreMinimisationErreurLisse();
+  enregistreMinimisationNbNoeuds();
+  enregistreMinimisationNbNoeudsLisse();
   enregistreSolveurBrouillon();
   enregistreConvectionPn();
   enregistreConvectionVecteurPn();

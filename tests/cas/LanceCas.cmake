@@ -177,6 +177,11 @@ endforeach()
 function(contient liste texte resultat)
   set(trouve FALSE)
   foreach(ligne IN LISTS ${liste})
+    # The start-up listing names every registered local solver: a name such
+    # as MinimisationErreur is no message of the run.
+    if(ligne MATCHES "^ *SolveurLocal : [A-Za-z0-9_]+ *$")
+      continue()
+    endif()
     string(FIND "${ligne}" "${texte}" position)
     if(NOT position EQUAL -1)
       set(trouve TRUE)
