@@ -56,6 +56,7 @@ int tronque(double v, const std::string& nom, int position, const char* quoi)
   return static_cast<int>(v);
 }
 
+RegleCentre::RegleCentre() = default;
 RegleCentre::~RegleCentre() = default;
 
 void RegleCentre::initialise(int d, const std::string& nom)

@@ -65,6 +65,8 @@ struct RegleCentre {
   double prepare(Simplex& element, const std::string& nom);
   // sum_q w_q sum_k dphi_i/dx_k dphi_j/dx_k f(x_q).
   double gradGrad(int i, int j, int d, const double* f) const;
+  // Out of line, where the rule's type is complete.
+  RegleCentre();
   ~RegleCentre();
 };
 
