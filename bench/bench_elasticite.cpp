@@ -11,119 +11,22 @@
 //
 //   bench_elasticite [N [runs]]   N^3 cubes of 6 tetrahedra (default 55: 998250)
 
-#include "CompteAllocations.h"
-#include "champs/simplex/SimplexChampDefaut.h"
-#include "donnees/ManagerDeFichier.h"
-#include "enregistrement/Enregistrement.h"
-#include "maillage/Simplex.h"
+#include "BoucleElements.h"
 #include "solveurs/ElasticiteLineaireMini.h"
 #include "solveurs/StokesMini.h"
-#include "utilitaires/Drapeaux.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <new>
-#include <string>
 #include <vector>
 
-using bench::allocations;
-
-namespace {
-
-// The unit cube cut into n^3 cubes, each into the 6 tetrahedra round its
-// main diagonal.
-struct Cube {
-  int n;
-  std::vector<double> noeuds;  // 3 per node
-  std::vector<int> tetraedres; // 4 per element
-  explicit Cube(int n) : n(n)
-  {
-    const int m = n + 1;
-    for (int k = 0; k < m; ++k)
-      for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) noeuds.insert(noeuds.end(), {double(i) / n, double(j) / n, double(k) / n});
-    const int axes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-    for (int k = 0; k < n; ++k)
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-          for (const auto& a : axes) {
-            int p[3] = {i, j, k};
-            auto numero = [&] { return (p[2] * m + p[1]) * m + p[0]; };
-            tetraedres.push_back(numero());
-            for (int s = 0; s < 3; ++s) {
-              ++p[a[s]];
-              tetraedres.push_back(numero());
-            }
-          }
-  }
-  long nbElements() const { return static_cast<long>(tetraedres.size() / 4); }
-};
-
-std::unique_ptr<ManagerDeFichier> racine;
-
-// A solver block written to a temporary file of our own.
-std::unique_ptr<ManagerDeFichier> bloc(const std::filesystem::path& dossier, const std::string& texte)
-{
-  const auto fichier = dossier / "solveur.kwd";
-  std::ofstream(fichier) << "{ SolveurLocal= " << texte << " }\n";
-  racine = std::make_unique<ManagerDeFichier>(fichier.string());
-  return std::unique_ptr<ManagerDeFichier>(racine->creeManagerCle("SolveurLocal"));
-}
-
-struct Mesure {
-  double secondes;
-  unsigned long long allocations;
-  double somme;
-};
-
-// One pass of the element loop with `champs` value sets; `remplit` copies
-// element e's values into them.
-template <class Remplit>
-Mesure boucle(const Cube& cube, SolveurLocal& solveur, Simplex& element, std::vector<SimplexChamp*>& champs,
-              Remplit remplit)
-{
-  const unsigned long long avant = allocations;
-  double somme = 0.0;
-  const auto debut = std::chrono::steady_clock::now();
-  for (long e = 0; e < cube.nbElements(); ++e) {
-    const int* t = &cube.tetraedres[static_cast<std::size_t>(e) * 4];
-    for (int s = 0; s < 4; ++s) std::copy_n(&cube.noeuds[static_cast<std::size_t>(t[s]) * 3], 3, element.donneNoeud(s));
-    remplit(t);
-    solveur.set_parametres(&element, static_cast<int>(champs.size()), champs.data(), nullptr);
-    solveur.calcul_a_loc();
-    solveur.calcul_b_loc();
-    somme += solveur.donneA_loc()[5] + solveur.donneB_loc()[1];
-  }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-  return {s, allocations - avant, somme};
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv)
 {
-  const int n = argc > 1 ? std::atoi(argv[1]) : 55;
-  const int essais = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (n < 1 || n > 200 || essais < 1 || essais > 100) {
-    std::fprintf(stderr, "Erreur : N dans 1..200 et essais dans 1..100\n");
-    return 1;
-  }
-  modeVerbeux = false;
-  enregistreExemplaires();
-  std::string modele = (std::filesystem::temp_directory_path() / "nuv_bench_elasticite_XXXXXX").string();
-  if (!mkdtemp(modele.data())) {
-    std::fprintf(stderr, "Erreur : pas de dossier temporaire\n");
-    return 1;
-  }
-  const std::filesystem::path dossier = modele;
+  const Lancement lancement(argc, argv, "nuv_bench_elasticite");
+  if (!lancement.valide) return 1;
+  const int n = lancement.n, essais = lancement.essais;
+  const std::filesystem::path& dossier = lancement.dossier;
 
   const Cube cube(n);
   const int nbNoeuds = (n + 1) * (n + 1) * (n + 1);
@@ -137,17 +40,9 @@ int main(int argc, char** argv)
   }
 
   ElasticiteLineaireMini elasticite;
-  {
-    auto b = bloc(dossier, "{ Type= ElasticiteLineaireMini } { NbChampParametre= 4 }");
-    elasticite.lireParametres(3, 4, b.get());
-  }
+  litParametres(elasticite, dossier, "{ Type= ElasticiteLineaireMini } { NbChampParametre= 4 }");
   StokesMini stokes;
-  {
-    auto b = bloc(dossier, "{ Type= StokesMini } { NbChampParametre= 2 }");
-    stokes.lireParametres(3, 4, b.get());
-  }
-  racine.reset();
-  std::filesystem::remove_all(dossier);
+  litParametres(stokes, dossier, "{ Type= StokesMini } { NbChampParametre= 2 }");
 
   std::unique_ptr<Simplex> element(Simplex::creeSimplex(3, 4));
   auto p0 = [](double valeur) {

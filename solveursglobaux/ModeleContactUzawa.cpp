@@ -81,7 +81,7 @@ void ModeleContactUzawa::Resoudre()
   if (!donne) PETSC(PetscOptionsSetValue(nullptr, "-options_left", nullptr));
 
   Partitionnement* partition = donnePartitionnement();
-  MaillageT* maillageT = partition ? partition->donneMaillage() : nullptr;
+  KvPartitionnement::MaillageT* maillageT = partition ? partition->donneMaillage() : nullptr;
   if (!maillageT) ErreurFatale("Erreur : ModeleContactUzawa %s : le modele n'a pas de maillage\n", modele);
   const int d = maillageT->donneDimension();
   const int N = maillageT->donneNbNoeuds();
