@@ -91,27 +91,33 @@ struct Lancement {
   }
 };
 
-// Reads the solver's parameters from the block `texte` (its keys), written
-// to a file of the scratch folder.
-inline void litParametres(SolveurLocal& solveur, const std::filesystem::path& dossier, const std::string& texte)
+// The block `{ SolveurLocal= <texte> }`, written to a file of the scratch
+// folder, then `utilise`(block) while the file is open.
+template <class Utilise>
+void avecBlocSolveur(const std::filesystem::path& dossier, const std::string& texte, Utilise utilise)
 {
   const auto fichier = dossier / "solveur.kwd";
   std::ofstream(fichier) << "{ SolveurLocal= " << texte << " }\n";
   ManagerDeFichier racine(fichier.string());
   std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
-  solveur.lireParametres(3, 4, bloc.get());
+  utilise(bloc.get());
+}
+
+// Reads the solver's parameters from the block `texte` (its keys).
+inline void litParametres(SolveurLocal& solveur, const std::filesystem::path& dossier, const std::string& texte)
+{
+  avecBlocSolveur(dossier, texte, [&](ManagerDeFichier* bloc) { solveur.lireParametres(3, 4, bloc); });
 }
 
 // The solver the block `texte` names through the registry, its parameters
 // read.
 inline std::unique_ptr<SolveurLocal> creeSolveur(const std::filesystem::path& dossier, const std::string& texte)
 {
-  const auto fichier = dossier / "solveur.kwd";
-  std::ofstream(fichier) << "{ SolveurLocal= " << texte << " }\n";
-  ManagerDeFichier racine(fichier.string());
-  std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurLocal"));
-  std::unique_ptr<SolveurLocal> solveur(SolveurLocal::creeSolveurLocal(bloc.get()));
-  if (solveur) solveur->lireParametres(3, 4, bloc.get());
+  std::unique_ptr<SolveurLocal> solveur;
+  avecBlocSolveur(dossier, texte, [&](ManagerDeFichier* bloc) {
+    solveur.reset(SolveurLocal::creeSolveurLocal(bloc));
+    if (solveur) solveur->lireParametres(3, 4, bloc);
+  });
   return solveur;
 }
 

@@ -219,13 +219,33 @@ OSP_SSF::OSP_SSF(Exemplaire e) : OperationSurPatch(e, nomClasse)
 int OSP_SSF::definitChampsSolutionFonctionnel(int nombre, Champ_Par** champs)
 {
   solutionsFonctionnel.assign(champs, champs + nombre);
+  jeuxSolutions.clear();
+  valeursSolutionsFonctionnel.clear();
   return 0;
 }
 
 int OSP_SSF::definitChampsParametreFonctionnel(int nombre, Champ_Par** champs)
 {
   parametresFonctionnel.assign(champs, champs + nombre);
+  jeuxParametres.clear();
+  valeursParametresFonctionnel.clear();
   return 0;
+}
+
+void OSP_SSF::preparesJeux()
+{
+  const auto prepare = [](const std::vector<Champ_Par*>& champs, std::vector<std::unique_ptr<SimplexChampDefaut>>& jeux,
+                          std::vector<SimplexChampDefaut*>& valeurs) {
+    if (jeux.size() == champs.size()) return;
+    jeux.clear();
+    valeurs.clear();
+    for (Champ_Par* c : champs) {
+      jeux.emplace_back(c->creeSimplexChampVide());
+      valeurs.push_back(jeux.back().get());
+    }
+  };
+  prepare(solutionsFonctionnel, jeuxSolutions, valeursSolutionsFonctionnel);
+  prepare(parametresFonctionnel, jeuxParametres, valeursParametresFonctionnel);
 }
 
 int OSP_SSF::calcule(Partitionnement* partitionnement, Simplex* simplex, int, Champ_Par**, SimplexChampDefaut**,
@@ -246,16 +266,9 @@ int OSP_SSF::calcule(Partitionnement* partitionnement, Simplex* simplex, int, Ch
                    solutionsFonctionnel[i]->getNbComposantes());
   MaillageT& m = maillageOperation(partitionnement, "OSP_SSF");
 
-  std::vector<std::unique_ptr<SimplexChampDefaut>> jeuxA, jeuxB;
-  std::vector<SimplexChampDefaut*> A, B;
-  for (Champ_Par* c : solutionsFonctionnel) {
-    jeuxA.emplace_back(c->creeSimplexChampVide());
-    A.push_back(jeuxA.back().get());
-  }
-  for (Champ_Par* c : parametresFonctionnel) {
-    jeuxB.emplace_back(c->creeSimplexChampVide());
-    B.push_back(jeuxB.back().get());
-  }
+  preparesJeux();
+  std::vector<SimplexChampDefaut*>& A = valeursSolutionsFonctionnel;
+  std::vector<SimplexChampDefaut*>& B = valeursParametresFonctionnel;
   for (int e : elementsPatch) {
     m.remplitSimplex(e, simplex);
     for (std::size_t i = 0; i < nF; ++i) solutionsFonctionnel[i]->extraitSimplexChamp(e, A[i]);

@@ -24,9 +24,11 @@
 // concatenePatch, calcule (or fixeCoordonneesNoeud, calculeSansPatch), and
 // libereCouches last.
 
+#include "champs/simplex/SimplexChampDefaut.h"
 #include "utilitaires/Exemplaire.h"
 #include "utilitaires/Registres.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,13 @@ public:
   OperationSurPatch* CloneMDF(ManagerDeFichier* bloc) const override { return new OSP_SSF(bloc); }
   OperationSurPatch* Clone() const override { return new OSP_SSF(); }
   const char* donneNomClasse() const override { return nomClasse; }
+
+private:
+  // The functional's value sets, made at the first patch after its fields
+  // are given and kept for every later patch.
+  void preparesJeux();
+  std::vector<std::unique_ptr<SimplexChampDefaut>> jeuxSolutions, jeuxParametres;
+  std::vector<SimplexChampDefaut*> valeursSolutionsFonctionnel, valeursParametresFonctionnel;
 };
 
 class OSPBarycentrage : public OperationSurPatch

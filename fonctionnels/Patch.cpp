@@ -455,10 +455,11 @@ void PatchSPR::chargeElement(Simplex* s, int nbParametres, SimplexChampDefaut** 
   Patch::chargeElement(s, nbParametres, valeurs, element);
   P[0] = 1.0;
   for (int j = 0; j < d; ++j) P[static_cast<std::size_t>(j) + 1] = centre[static_cast<std::size_t>(j)];
-  std::vector<double> valeur(static_cast<std::size_t>(valeursElement->donneTailleBloc()), 0.0);
+  // Kept between elements: assign reuses the room.
+  valeurPoint.assign(static_cast<std::size_t>(valeursElement->donneTailleBloc()), 0.0);
   for (int q = 0; q < npts; ++q) {
-    valeursElement->combinaison(regle->donnePoint(q), valeur.data());
-    echantillons[static_cast<std::size_t>(q)] = valeur[0];
+    valeursElement->combinaison(regle->donnePoint(q), valeurPoint.data());
+    echantillons[static_cast<std::size_t>(q)] = valeurPoint[0];
   }
 }
 

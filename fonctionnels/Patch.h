@@ -183,6 +183,9 @@ public:
   Patch* CloneMDF(ManagerDeFichier* bloc) const override { return new PatchSPR(bloc); }
   Patch* Clone() const override { return new PatchSPR(); }
   virtual const char* donneNomClasse() const { return nomClasse; }
+
+private:
+  std::vector<double> valeurPoint; // the element's values at one rule point
 };
 
 // Defined for 3D tetrahedra with six components (a symmetric tensor); other

@@ -102,7 +102,7 @@ void MinimisationErreur::calcul_a_loc()
   if (surFace) return;
   verifieDiviseurs();
   const int Q = centre.Q;
-  std::vector<double> kappa(static_cast<std::size_t>(Q));
+  kappa.resize(static_cast<std::size_t>(Q));
   for (int q = 0; q < Q; ++q) kappa[q] = gamma[q] * eta[q] / c[q];
   // Added to what a derived element put there; the lower triangle comes
   // from the upper one, and the measure scales everything so far.

@@ -69,6 +69,7 @@ protected:
   TermesMinimisation::RegleCentre centre;
   std::vector<double> u, v0, w, m, inverseM, K, L;  // at the nodes
   std::vector<double> gamma, eta, c, g;             // at the rule points, g [q * d + k]
+  std::vector<double> kappa;                        // gamma eta / c at the rule points (work)
   double alpha = 0.0, gamma0 = 0.0, C = 0.0;
   int N = 0, E = 0;
 };

@@ -139,7 +139,9 @@ int MinimisationNbNoeudsLisse::set_parametres(Simplex* element, int nbChamps, Si
   thetaNul = false;
   TablesP1::valeursAuxPoints(*valeurs[7], *centre.regle, Q, d, nom, "H", H.data());
   TablesP1::valeursAuxPoints(*valeurs[8], *centre.regle, Q, d, nom, "G", G.data());
-  std::vector<double> beta(static_cast<std::size_t>(Q)), theta(beta), sigmaQ(beta);
+  beta.resize(static_cast<std::size_t>(Q));
+  theta.resize(beta.size());
+  sigmaQ.resize(beta.size());
   TablesP1::valeursAuxPoints(*valeurs[9], *centre.regle, Q, 1, nom, "beta", beta.data());
   TablesP1::valeursAuxPoints(*valeurs[12], *centre.regle, Q, 1, nom, "theta", theta.data());
   TablesP1::valeursAuxPoints(*valeurs[5], *centre.regle, Q, 1, nom, "sigma", sigmaQ.data());

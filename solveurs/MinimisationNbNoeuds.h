@@ -98,6 +98,7 @@ protected:
   std::vector<double> H, G;          // at the rule points, [q * d + k]
   std::vector<double> normeH, normeG;  // at the nodes
   std::vector<double> kappa;         // sigma beta / theta at the rule points
+  std::vector<double> beta, theta, sigmaQ;  // fields 9, 12 and 5 at the rule points (work)
   TermesMinimisation::Limiteur limiteur;
   bool actif = false;  // the smoothing term acts on this element
   bool thetaNul = false;

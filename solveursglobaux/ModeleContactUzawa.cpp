@@ -153,7 +153,6 @@ void ModeleContactUzawa::Resoudre()
     std::vector<double> gammas(static_cast<std::size_t>(P));
     std::vector<double> e(static_cast<std::size_t>(P) * d);
     std::vector<double> lp(static_cast<std::size_t>(P)), lm(static_cast<std::size_t>(P), 0.0);
-    std::vector<PetscInt> lignes;
     long long k = 0;
     for (int i = 0; i < N; ++i)
       for (int j = i + 1; j < N; ++j, ++k) {
@@ -278,6 +277,11 @@ void ModeleContactUzawa::Resoudre()
       quantiteDeMouvement();
       ++m;
     }
+    // The iteration count ran out before the tolerance: the results are
+    // written as they stand, and the process says so.
+    if (erreur > precision)
+      std::printf("Attention : ModeleContactUzawa : pas de convergence apres %d iterations (erreur %g, precision %g)\n",
+                  static_cast<int>(m), static_cast<double>(erreur), static_cast<double>(precision));
     if (nd > 0) PETSC(VecGetValues(V.v, nd, indices.data(), vitesses.data()));
   }
 

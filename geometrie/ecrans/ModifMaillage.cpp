@@ -43,11 +43,14 @@ void ModifMaillage::tourner(const double* C, const double* A, double angle)
   static const double axeZ[3] = {0.0, 0.0, 1.0};
   const bool plan = dimension == 2;
   const double centreRotation[3] = {C[0], C[1], plan ? 0.0 : C[2]};
+  // One matrix for every node (what tournerPoint builds for each point).
+  const std::unique_ptr<double[]> M = matriceRotation(nullptr, plan ? axeZ : A, angle);
   for (int n = 1; n <= nbNoeuds; ++n) {
     double* x = donneX(n);
-    double p[3] = {x[0], dimension > 1 ? x[1] : 0.0, dimension > 2 ? x[2] : 0.0};
-    tournerPoint(p, centreRotation, plan ? axeZ : A, angle);
-    for (int i = 0; i < dimension && i < 3; ++i) x[i] = p[i];
+    double h[4] = {x[0] - centreRotation[0], (dimension > 1 ? x[1] : 0.0) - centreRotation[1],
+                   (dimension > 2 ? x[2] : 0.0) - centreRotation[2], 1.0};
+    appliqueMatrice(h, M.get());
+    for (int i = 0; i < dimension && i < 3; ++i) x[i] = h[i] + centreRotation[i];
   }
   calculeCentre();
 }
@@ -62,8 +65,6 @@ void ModifMaillage::reinitialiser()
 {
   const std::vector<double> decalage(position(), position() + dimension);
   translater(decalage.data());
-  boiteMin();
-  boiteMax();
 }
 
 int ModifMaillage::calculeCentre()
