@@ -172,10 +172,21 @@ double ModeleReinitLevelSetDRT::premiereValeur(const Champ_Par* champ, const std
   if (!champ)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleReinitLevelSetDRT %s : le champ %s est introuvable\n",
                          nom.c_str(), nomChamp.c_str());
-  if (!champ->getValeurs() || champ->getNbTotal() < 1)
-    ErreurFatale("Erreur : ModeleReinitLevelSetDRT %s : le champ %s n'a pas de valeur\n", nom.c_str(),
-                 nomChamp.c_str());
-  return champ->getValeur(0, 0);
+  // The master's value decides for every process: the switches choose which
+  // collective runs take place, and the factor must not depend on the
+  // partition.
+  double valeur = 0.0;
+  if (!contexteParallele || contexteParallele->donneRang() == contexteParallele->donneMaitre()) {
+    if (!champ->getValeurs() || champ->getNbTotal() < 1)
+      ErreurFatale("Erreur : ModeleReinitLevelSetDRT %s : le champ %s n'a pas de valeur\n", nom.c_str(),
+                   nomChamp.c_str());
+    valeur = champ->getValeur(0, 0);
+  }
+  if (contexteParallele) {
+    ++statistiquesEchanges().collectives;
+    MPI_Bcast(&valeur, 1, MPI_DOUBLE, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
+  }
+  return valeur;
 }
 
 std::vector<ModeleReinitLevelSetDRT::FonctionLevelSet> ModeleReinitLevelSetDRT::listeFonctions() const
@@ -201,17 +212,10 @@ std::vector<ModeleReinitLevelSetDRT::FonctionLevelSet> ModeleReinitLevelSetDRT::
     const std::string suffixe = "_" + std::to_string(k);
     Champ_Par* levelSet = parametre(nomLevelSet + suffixe);
     if (!levelSet) break;
-    // A switch holding 0 skips its function; the numbering goes on. Each
-    // function run is collective: the master's switch decides for all.
+    // A switch holding 0 skips its function; the numbering goes on (the
+    // master's switch decides for all).
     const Champ_Par* choix = nomChoix.empty() ? nullptr : parametre(nomChoix + suffixe);
-    if (choix) {
-      int eteint = premiereValeur(choix, nomChoix + suffixe) == 0 ? 1 : 0;
-      if (contexteParallele) {
-        ++statistiquesEchanges().collectives;
-        MPI_Bcast(&eteint, 1, MPI_INT, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
-      }
-      if (eteint) continue;
-    }
+    if (choix && premiereValeur(choix, nomChoix + suffixe) == 0) continue;
     fonctions.push_back(fonction(levelSet, suffixe));
   }
   return fonctions;
