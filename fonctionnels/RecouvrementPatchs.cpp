@@ -144,15 +144,13 @@ void ajouteLignesRecouvrement(const MaillageT& m, int tailleLigne, const std::fu
   for (int i = 0; i < G; ++i) remplit(premierFantome + i, aEnvoyer.entite(i));
   RequetesEchange requetesEnvoyees = aEnvoyer.envoyer();
   recus.attendre(requetesRecues);
-  // Entity ordre.entites[debutsLignes[r] + q] is the row the q-th process
-  // of row r's sharing list sent (row r holds node r - premier + 1).
+  // Entity ordre.entites[debutsLignes[k] + q] is the row the q-th process
+  // of node k's sharing list sent: the order's rows are node entities.
   if (reception.donneNbVois() > 0 && !ordre.debutsLignes.empty())
-    for (int k = premier; k < premierFantome; ++k) {
-      const int r = k + premier - 1;
-      for (int q = ordre.debutsLignes[static_cast<std::size_t>(r)]; q < ordre.debutsLignes[static_cast<std::size_t>(r) + 1];
+    for (int k = premier; k < premierFantome; ++k)
+      for (int q = ordre.debutsLignes[static_cast<std::size_t>(k)]; q < ordre.debutsLignes[static_cast<std::size_t>(k) + 1];
            ++q)
         ajoute(k, recus.entite(ordre.entites[static_cast<std::size_t>(q)]));
-    }
   aEnvoyer.attendre(requetesEnvoyees);
 }
 
