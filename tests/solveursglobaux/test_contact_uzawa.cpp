@@ -1,6 +1,7 @@
 // The particle contact model from a data file: the nodes of a mesh of
 // separate triangles are the particles (each triangle's three nodes on one
-// process), the pair data are nodal fields filled from the coordinates, and
+// process; one test shares an edge between two processes), the pair data
+// are nodal fields filled from the coordinates, and
 // the velocities written back are compared, particle by particle through its
 // coordinates, with a plain dense Uzawa iteration over every particle of
 // the mesh kept here as the oracle. Pairs of different triangles are far
@@ -127,11 +128,10 @@ Resultat oracle(const std::vector<Point>& x, const Donnees& D)
   return r;
 }
 
-// Runs the model on the triangles (element e on process procs[e]) and
-// returns this process's particles; `verifie` sees them.
-Resultat lance(const std::vector<std::array<Point, 3>>& t, const std::vector<int>& procs, const Donnees& D)
+// Runs the model on the mesh g (element e on process procs[e]) and returns
+// this process's particles.
+Resultat lance(const MaillageGenere& g, const std::vector<int>& procs, const Donnees& D)
 {
-  const MaillageGenere g = triangles(t);
   const int NT = g.nbNoeuds;
   DossierPartage dossier;
   const std::string texte =
@@ -198,6 +198,11 @@ Resultat lance(const std::vector<std::array<Point, 3>>& t, const std::vector<int
     r.m = static_cast<int>(champ("NbreIteration")->getValeur(0, 0));
   });
   return r;
+}
+
+Resultat lance(const std::vector<std::array<Point, 3>>& t, const std::vector<int>& procs, const Donnees& D)
+{
+  return lance(triangles(t), procs, D);
 }
 
 // Each of this process's particles against the oracle's particle at the
@@ -360,6 +365,41 @@ TEST(ContactUzawa, PartiesSepareesCommeUnProcessus)
     for (const Point& p : tri) tous.push_back(p);
   EXPECT_EQ(static_cast<int>(r.x.size()), 3 * static_cast<int>((3 - rangEssai() + P - 1) / P));
   compare(r, oracle(tous, D), 1e-9, "parties");
+}
+
+// Two triangles sharing an edge, the second on process 1: a node belongs to
+// the lowest process of its elements, so process 1 holds one particle of its
+// own, (1, 1), and no pair. Its velocity is its momentum over its own mass:
+// the first iteration leaves it as read, with error 0, and the loop ends
+// after one iteration. A third process holds no particle: error 0 and count
+// 0. Process 0's particles are those of the oracle.
+TEST(ContactUzawa, UneParticuleSurUnProcessus)
+{
+  MaillageGenere g;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.nbNoeuds = 4;
+  g.coordonnees = {0, 0, 1, 0, 0, 1, 1, 1};
+  g.lignes = {1, 2, 3, 2, 4, 3};
+  const int P = nbProcs();
+  Donnees D;
+  D.vitesse = [](const Point& p) { return p[0] == 1.0 && p[1] == 1.0 ? Point{0.3, -0.7} : Point{0.1 * p[0], 0}; };
+  // A mass of 4 divides its momentum back to the very velocity read.
+  D.masse = [](const Point& p) { return p[0] == 1.0 && p[1] == 1.0 ? 4.0 : 1.5 + p[0] + 2 * p[1]; };
+  const Resultat r = lance(g, {0, std::min(1, P - 1)}, D);
+  const int rang = rangEssai();
+  const std::size_t attendues = P == 1 ? 4u : rang == 0 ? 3u : rang == 1 ? 1u : 0u;
+  ASSERT_EQ(r.x.size(), attendues);
+  if (rang == 1) {
+    EXPECT_EQ(r.x[0], (Point{1, 1}));
+    EXPECT_EQ(r.v[0], (Point{0.3, -0.7}));
+    EXPECT_EQ(r.erreur, 0.0);
+    EXPECT_EQ(r.m, 1);
+  } else if (rang > 1) {
+    EXPECT_EQ(r.erreur, 0.0);
+    EXPECT_EQ(r.m, 0);
+  }
+  compare(r, oracle(r.x, D), 1e-10, "une particule");
 }
 
 }  // namespace
