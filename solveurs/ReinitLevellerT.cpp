@@ -129,11 +129,15 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   // Gradient of phi0 (zero for an element-wise value).
   auto* phi0 = static_cast<SimplexChampDefaut*>(valeurs[0]);
   std::fill(gradPhi0.begin(), gradPhi0.end(), 0.0);
-  if (phi0->getNbNoeuds() > 1)
-    for (int i = 0; i < n; ++i) {
-      const double v = phi0->getValeursNoeud(i)[0];
+  // Differences to node 0: a constant phi0 has exactly zero gradient, so
+  // that U and n vanish and the upwind weights with them.
+  if (phi0->getNbNoeuds() > 1) {
+    const double v0 = phi0->getValeursNoeud(0)[0];
+    for (int i = 1; i < n; ++i) {
+      const double v = phi0->getValeursNoeud(i)[0] - v0;
       for (int k = 0; k < d; ++k) gradPhi0[k] += v * grad[i * d + k];
     }
+  }
   double normeG = 0.0;
   for (double g : gradPhi0) normeG += g * g;
   normeG = std::sqrt(normeG);

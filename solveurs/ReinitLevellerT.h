@@ -26,15 +26,12 @@
 // Keys: "NbChampParametre" (required, at least 5). An element whose measure
 // or smallest bounding-box side is below 1e-16 adds nothing.
 
+#include "maillage/IntegSimplex.h"
 #include "solveurs/SolveurMultiChamp.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace nuv {
-class IntegSimplex;
-}
 
 class ReinitLevellerT : public SolveurMultiChamp {
 public:

@@ -37,15 +37,12 @@
 // component k its condition leaves free, nu the outward normal of length
 // the face measure. Needs a face rule: two and three dimensions only.
 
+#include "maillage/IntegSimplex.h"
 #include "solveurs/SolveurMultiChamp.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace nuv {
-class IntegSimplex;
-}
 
 class SolveurRayonnementM1 : public SolveurMultiChamp {
 public:
