@@ -137,6 +137,7 @@ void SolveurRayonnementM1::changeRegleSecondMembre(int)
   Fn2.assign(m * dd, 0.0);
   SF2.assign(m * dd, 0.0);
   SE2.assign(m, 0.0);
+  En2.assign(m, 0.0);
   W.assign(N2.size(), 0.0);
 }
 
@@ -174,19 +175,19 @@ int SolveurRayonnementM1::set_parametres(Simplex* element, int nbChamps, Simplex
   const bool degresDifferents = valeurs[1]->getNbNoeuds() != valeurs[2]->getNbNoeuds();
   const char* messageDegre =
       "Erreur dans le degre d'interpolation des champs parametres de SolveurRayonnementM1!!!\n";
-  if (degresDifferents && estProcesseurMaitre()) std::printf("%s", messageDegre);
-  // S_F + F_n/dt and S_E + E_n/dt, node by node, in the element values.
-  exigeComposantesM1(valeurs[3], d, "S_F");
-  auto* sF = valeursM1(valeurs[3]);
-  auto* fN = valeursM1(valeurs[4]);
-  for (int j = 0; j < sF->getNbNoeuds(); ++j)
-    for (int k = 0; k < d; ++k) sF->getValeursNoeud(j)[k] += fN->getValeursNoeud(j)[k] * inverseDt;
-  if (degresDifferents && estProcesseurMaitre()) std::printf("%s", messageDegre);
-  auto* sE = valeursM1(valeurs[6]);
-  auto* eN = valeursM1(valeurs[5]);
-  for (int j = 0; j < sE->getNbNoeuds(); ++j) sE->getValeursNoeud(j)[0] += eN->getValeursNoeud(j)[0] * inverseDt;
+  // Not fatal; said twice per element, as the log readers of this solver
+  // expect.
+  if (degresDifferents && estProcesseurMaitre()) std::printf("%s%s", messageDegre, messageDegre);
+  // S_F + F_n/dt and S_E + E_n/dt at the points: a source and a previous
+  // value of different degrees (an element-wise source, a nodal E_n) are
+  // both kept whole. The value sets handed in are not changed.
   TablesP1::valeursAuxPoints(*valeurs[3], *regle2, m2, d, nomType, "S_F", SF2.data());
   TablesP1::valeursAuxPoints(*valeurs[6], *regle2, m2, 1, nomType, "S_E", SE2.data());
+  TablesP1::valeursAuxPoints(*valeurs[5], *regle2, m2, 1, nomType, "E_n", En2.data());
+  for (int l = 0; l < m2; ++l) {
+    for (int k = 0; k < d; ++k) SF2[l * d + k] += inverseDt * Fn2[l * d + k];
+    SE2[l] += inverseDt * En2[l];
+  }
 
   stabilisation(valeurs);
   return 0;

@@ -25,8 +25,8 @@
 //
 // Parameter fields: 0 dt (first value; 0 gives 1/dt = 0, the steady
 // system), 1 sa, 2 D (d x d), 3 S_F (d), 4 F_n (d), 5 E_n, 6 S_E, 7 ss,
-// 8 c (first value). F_n/dt and E_n/dt are added into the element values of
-// S_F and S_E handed in (the fields are not changed).
+// 8 c (first value). F_n/dt and E_n/dt are added to S_F and S_E at the
+// rule points.
 // Keys: "NbChampParametre" (required, at least 9), "LeDegreSecondMembre"
 // (default 1; the right-hand-side rule has degree 2 whatever its value).
 //
@@ -127,6 +127,7 @@ protected:
   std::vector<double> Fn2;       // F_n at the degree-2 points [l * d + k]
   std::vector<double> SF2;       // S_F + F_n/dt at the degree-2 points [l * d + k]
   std::vector<double> SE2;       // S_E + E_n/dt at the degree-2 points
+  std::vector<double> En2;       // E_n at the degree-2 points
   std::vector<double> sa3;       // sa at the degree-3 points
   std::vector<double> ss3;       // ss at the degree-3 points
   std::vector<double> W;         // [i * m2 + l]

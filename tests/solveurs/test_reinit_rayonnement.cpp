@@ -413,3 +413,53 @@ TEST_F(ReinitRayonnement, M1Refus)
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of an interior node of a structured patch (six right triangles
+// around (h, h)) vanish at the diffusion-limit solution E = 1 - x, F =
+// (1 / (3 ss), 0) with dt > 0 and the previous values at that solution: the
+// time terms cancel and the stabilised test functions sum to the plain ones
+// over the patch.
+TEST_F(ReinitRayonnement, M1PatchInterieurExact)
+{
+  const double h = 0.125, ss = 10.0, flux = 1.0 / (3.0 * ss);
+  const int d = 2, n = 3, bs = 3;
+  // Squares (i, j) of the 2 x 2 block, each cut along its diagonal as the
+  // test meshes are: (a, b, c) and (a, c, d).
+  std::vector<Sommets> triangles;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const Point a{i * h, j * h, 0}, b{(i + 1) * h, j * h, 0}, c{(i + 1) * h, (j + 1) * h, 0},
+          dd{i * h, (j + 1) * h, 0};
+      triangles.push_back({a, b, c});
+      triangles.push_back({a, c, dd});
+    }
+  double residu[3] = {0, 0, 0};
+  auto s = m1(d);
+  for (const Sommets& x : triangles) {
+    int centre = -1;
+    for (int k = 0; k < n; ++k)
+      if (std::fabs(x[k][0] - h) < 1e-12 && std::fabs(x[k][1] - h) < 1e-12) centre = k;
+    if (centre < 0) continue;
+    auto e = simplexe(d, x);
+    Valeurs v;
+    v.p0({0.5}).p0({0.0});
+    v.p0({1.0 / 3.0, 0.0, 0.0, 1.0 / 3.0});
+    v.p0({0.0, 0.0}).p0({flux, 0.0});
+    v.p1(1, n, [&](int j, int) { return 1.0 - x[j][0]; });
+    v.p0({0.0}).p0({ss}).p0({1.0});
+    const Systeme sys = calcule(*s, *e, v);
+    for (int r = 0; r < bs; ++r) {
+      double somme = -sys.b[static_cast<std::size_t>(centre * bs + r)];
+      for (int j = 0; j < n; ++j) {
+        const double u[3] = {flux, 0.0, 1.0 - x[j][0]};
+        for (int t = 0; t < bs; ++t) somme += entreeM1(sys, d, centre, r, j, t) * u[t];
+      }
+      residu[r] += somme;
+    }
+  }
+  for (int r = 0; r < bs; ++r) EXPECT_NEAR(residu[r], 0.0, 1e-14) << r;
+}
+
+}  // namespace
