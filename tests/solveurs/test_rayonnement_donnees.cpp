@@ -7,7 +7,9 @@
 //   within h and the nodal error below h (beta 1.5, inside the band);
 // - the M1 equations in the diffusion limit (sa = 0, large ss, D = I/3,
 //   dt = 0) with E imposed at both ends give E linear and F = -c^2 / (3 st)
-//   dE/dx at every node (the discrete solution is exact there). With dt = 0
+//   dE/dx at every node (the discrete solution is exact there); F is
+//   imposed at the ends too, where a free flux would take the boundary term
+//   E n of the element. With dt = 0
 //   and sa = 0 the energy block is empty and the equal-order coupling has a
 //   checkerboard mode (the system is singular), so the limit is taken as the
 //   steady state of a time step: dt > 0 with the previous values at the
