@@ -86,6 +86,7 @@ int ReinitLevellerT::initialise(int dimension, int nbNoeuds, int nbParametres)
   Wp.assign(N3.size(), 0.0);
   A.assign(nn * nn, 0.0);
   b.assign(nn, 0.0);
+  amont.assign(nn, 0.0);
   return 0;
 }
 
@@ -169,11 +170,11 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
     double s = 0.0;
     for (int g = 0; g < mR; ++g)
       for (int k = 0; k < d; ++k) s += grad[i * d + k] * U[g * d + k];
-    b[i] = s;
+    amont[i] = s;
     Z += std::fabs(s);
   }
   for (int i = 0; i < n; ++i)
-    for (int g = 0; g < mR; ++g) W[i * mR + g] = NR[i * mR + g] + b[i] / Z;
+    for (int g = 0; g < mR; ++g) W[i * mR + g] = NR[i * mR + g] + amont[i] / Z;
 
   // Upwind weights of the source terms, along n.
   double Zp = gardeReinitAmont;
@@ -182,11 +183,11 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   for (int i = 0; i < n; ++i) {
     double gn = 0.0;
     for (int k = 0; k < d; ++k) gn += grad[i * d + k] * normale[k];
-    b[i] = signes * gn;
-    Zp += std::fabs(b[i]);
+    amont[i] = signes * gn;
+    Zp += std::fabs(amont[i]);
   }
   for (int i = 0; i < n; ++i)
-    for (int q = 0; q < m3; ++q) Wp[i * m3 + q] = N3[i * m3 + q] + b[i] / Zp;
+    for (int q = 0; q < m3; ++q) Wp[i * m3 + q] = N3[i * m3 + q] + amont[i] / Zp;
   return 0;
 }
 

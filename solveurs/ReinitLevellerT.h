@@ -114,6 +114,7 @@ protected:
   std::vector<double> Wp;       // [i * m3 + q]
   std::vector<double> A;        // n x n work block
   std::vector<double> b;        // n
+  std::vector<double> amont;    // s_i, then s'_i of the upwind weights
 };
 
 void enregistreReinitLevellerT();
