@@ -81,6 +81,10 @@
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "materiaux/ItemsMelange.h"
+#include "materiaux/ItemsRayonnement.h"
+#include "materiaux/ItemsTurbulence.h"
+#include "materiaux/ItemsViscosite.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -107,6 +111,8 @@
 #include "modeles/grains/ModeleVolumeGrains.h"
 #include "modeles/levelset/ModeleReinitLevelSetDRT.h"
 #include "modeles/particulaire/EnregistrementItems.h"
+#include "modeles/particulaire/ISMetriqueCoucheLimite.h"
+#include "modeles/particulaire/ItemsCourbure.h"
 #include "modeles/particulaire/ItemsGeneraux.h"
 #include "modeles/particulaire/ItemsMetriques.h"
 #include "modeles/particulaire/ItemsPonctuels.h"
@@ -128,6 +134,8 @@
 #include "solveurs/CurvatureFlow.h"
 #include "solveurs/Leveller.h"
 #include "solveurs/Prolongement_gradn.h"
+#include "solveurs/ReinitLevellerT.h"
+#include "solveurs/SolveurRayonnementM1.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
@@ -444,6 +452,9 @@ void enregistreExemplaires()
   enregistreElasticiteLineaireTest();
   enregistreStokesElastiqueASGS();
   enregistreProlongement_gradn();
+  // Level-set reinitialisation towards a saturated profile, M1 radiation.
+  enregistreReinitLevellerT();
+  enregistreSolveurRayonnementM1();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
   // The enthalpy thermal solvers close the global-solver catalogue.
@@ -463,13 +474,32 @@ void enregistreExemplaires()
   // ISPartieSymetriqueTenseur, after ISRheologieContinue, after
   // ISMelangeCorpsSolides.
   nuv::enregistreItemsTaillesEtDistances();
+  nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
   // Selection, products, random laws, filters, principal bases, curvature,
   // analytic test and boundary-layer items, in three runs around ISGeometre
   // and ISIntersectionMetrique.
-  nuv::enregistreItemsAvantISGeometre();
+  // The mixing, radiation, turbulence and viscosity items of materiaux/
+  // take their places among them.
+  nuv::enregistreISBrouillon();
+  nuv::enregistreISMelange2Champs();
+  nuv::enregistreISCourbure();
+  nuv::enregistreISRheologieSinusoide();
+  nuv::enregistreISMelangeProprieteThermique();
+  nuv::enregistreISMelangeTemperatureInitiale();
+  nuv::enregistreISCoefficientAbsorption();
+  nuv::enregistreISSourceRadiative();
+  nuv::enregistreISTermesRadiatifs();
+  nuv::enregistreISProjectionVecteur();
   nuv::enregistreISGeometre();
-  nuv::enregistreItemsApresISGeometre();
+  nuv::enregistreISTermeskepsilon();
+  nuv::enregistreISVariationParametre();
+  nuv::enregistreISViscositeTurbulente();
+  nuv::enregistreItemsApresISViscositeTurbulente();
+  nuv::enregistreISSpalartAllmaras();
+  nuv::enregistreISMetriqueCoucheLimite();
+  nuv::enregistreItemsViscosite();
+  nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
   nuv::enregistreItemsApresISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti

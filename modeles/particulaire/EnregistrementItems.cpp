@@ -11,16 +11,14 @@
 
 namespace nuv {
 
-void enregistreItemsAvantISGeometre()
-{
-  enregistreItem<ISBrouillon>();
-  enregistreISCourbure();
-  enregistreItem<ISProjectionVecteur>();
-}
+void enregistreISBrouillon() { enregistreItem<ISBrouillon>(); }
 
-void enregistreItemsApresISGeometre()
+void enregistreISProjectionVecteur() { enregistreItem<ISProjectionVecteur>(); }
+
+void enregistreISVariationParametre() { enregistreItem<ISVariationParametre>(); }
+
+void enregistreItemsApresISViscositeTurbulente()
 {
-  enregistreItem<ISVariationParametre>();
   enregistreItem<ISVASelonDistribution>();
   enregistreItem<ISAppartientInterval>();
   enregistreISCourbureEllipse();
@@ -31,9 +29,9 @@ void enregistreItemsApresISGeometre()
   enregistreItem<ISTransposeTenseur>();
   enregistreItem<ISChangementDeBase>();
   enregistreISMaTC();
-  enregistreISMetriqueCoucheLimite();
-  enregistreItem<ISMelangeCorpsSolides>();
 }
+
+void enregistreISMelangeCorpsSolides() { enregistreItem<ISMelangeCorpsSolides>(); }
 
 void enregistreItemsApresISIntersectionMetrique()
 {

@@ -5,14 +5,18 @@
 // (ItemsSelection.h, ItemsProduits.h, ItemsAleatoires.h, ItemsFiltres.h,
 // ItemsBasesPropres.h, ItemsCourbure.h, ItemsFonctionsTest.h,
 // ISMetriqueCoucheLimite.h). The catalogue
-// mixes them with items of other folders, so they register in three runs,
-// each in catalogue order: the first before ISGeometre (geometrie/), the
-// second after it, the third after ISIntersectionMetrique.
+// mixes them with items of other folders, so they register in runs, each in
+// catalogue order, between the items of geometrie/ (ISGeometre,
+// ISIntersectionMetrique) and materiaux/.
 
 namespace nuv {
 
-void enregistreItemsAvantISGeometre();
-void enregistreItemsApresISGeometre();
+void enregistreISBrouillon();
+void enregistreISProjectionVecteur();
+void enregistreISVariationParametre();
+// ISVASelonDistribution to ISMaTC.
+void enregistreItemsApresISViscositeTurbulente();
+void enregistreISMelangeCorpsSolides();
 void enregistreItemsApresISIntersectionMetrique();
 
 } // namespace nuv
