@@ -1,0 +1,183 @@
+#include "solveurs/DeplacementP1.h"
+
+#include "champs/simplex/SimplexChamp.h"
+#include "donnees/ManagerDeFichier.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "solveurs/TablesP1.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+const std::string DeplacementP1::nomType = "DeplacementP1";
+
+DeplacementP1::DeplacementP1(Exemplaire e) : SolveurLocal(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+DeplacementP1::DeplacementP1(ManagerDeFichier* bloc) : SolveurLocal(bloc) {}
+
+DeplacementP1::DeplacementP1() = default;
+
+DeplacementP1::DeplacementP1(int dimension, int nbNoeuds, int nbParametres, int degreSecondMembre, int degreK)
+{
+  initialise(dimension, nbNoeuds, nbParametres, degreSecondMembre, degreK);
+}
+
+DeplacementP1::~DeplacementP1() = default;
+
+int DeplacementP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
+{
+  const int nbParametres = TablesP1::lireNbChampsParametres(b);
+  // C is read on every element.
+  TablesP1::verifieNbChampsParametres(nbParametres, 1, donneNom());
+  int degreSecondMembre = 1, degreK = 0;
+  if (b->existeCle("LeDegreSecondMembre")) b->lireCleFormatee(degreSecondMembre, std::string("LeDegreSecondMembre"));
+  if (b->existeCle("LeDegreK")) b->lireCleFormatee(degreK, std::string("LeDegreK"));
+  return initialise(dimension, nbNoeuds, nbParametres, degreSecondMembre, degreK);
+}
+
+int DeplacementP1::initialise(int dimension, int nbNoeuds, int nbParametres, int degreSecondMembre, int degreK)
+{
+  if (dimension < 1 || dimension > 3 || nbNoeuds != dimension + 1)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : elements de %d sommets en dimension %d, des simplexes attendus\n",
+                         donneNom().c_str(), nbNoeuds, dimension);
+  d = dimension;
+  n = nbNoeuds;
+  S = d * (d + 1) / 2;
+  setSymetrique(1);
+  setBlockSize(d);
+  setTaille(n, n);
+  setResolution(4, -1);
+  setEntite(0);
+  alloue_a_b_loc();
+  const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
+  setOptionsChamps(nbParametres, zeros.data());
+  setOrdreIntegration(degreSecondMembre);
+  regleRigidite = TablesP1::regle(d, degreK, donneNom());
+  nk = regleRigidite->donneNbPoints();
+  gradReference.assign(static_cast<std::size_t>(n * d * nk), 0.0);
+  TablesP1::gradientsReference(d, *regleRigidite, gradReference.data());
+  grad.assign(gradReference.size(), 0.0);
+  const auto nd = static_cast<std::size_t>(n * d);
+  B.assign(static_cast<std::size_t>(nk * S) * nd, 0.0);
+  C.assign(static_cast<std::size_t>(nk * S * S), 0.0);
+  CB.assign(static_cast<std::size_t>(S) * nd, 0.0);
+  initialise_a_b_loc();
+  return 0;
+}
+
+void DeplacementP1::setOrdreIntegration(int a)
+{
+  regleCharge = TablesP1::regle(d, a + 1, donneNom());
+  ns = regleCharge->donneNbPoints();
+  phiCharge.assign(static_cast<std::size_t>(n * ns), 0.0);
+  TablesP1::valeursBase(n, *regleCharge, phiCharge.data());
+  force.assign(static_cast<std::size_t>(ns * d), 0.0);
+}
+
+int DeplacementP1::set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, TabCL*)
+{
+  if (!regleRigidite) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
+  if (!e || e->getNbNoeuds() != n || e->getDimension() != d)
+    ErreurFatale("Erreur : %s : l'element n'est pas un simplexe de %d sommets en dimension %d\n",
+                 donneNom().c_str(), n, d);
+  initialise_a_b_loc();
+  avecForce = false;
+  // A boundary-face row whose last node has no coordinates: there is no
+  // boundary term.
+  surFace = e->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
+  if (surFace) return 0;
+  if (nbChamps < 1 || !v || !v[0])
+    ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins 1\n",
+                 donneNom().c_str(), nbChamps);
+  mesure = std::fabs(e->calculMesure(nullptr));
+  e->calculJacobienInverse();
+  TablesP1::gradientsReels(*e, nk, gradReference.data(), grad.data());
+  TablesP1::verifieNonDegenere(*e, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
+  const int nd = n * d;
+  std::fill(B.begin(), B.end(), 0.0);
+  auto g = [&](int j, int k, int q) { return grad[static_cast<std::size_t>((j * d + k) * nk + q)]; };
+  for (int q = 0; q < nk; ++q) {
+    double* Bq = B.data() + static_cast<std::size_t>(q * S * nd);
+    auto b = [&](int s, int j, int c) -> double& { return Bq[s * nd + j * d + c]; };
+    for (int j = 0; j < n; ++j) {
+      if (d == 2) {
+        b(0, j, 0) = g(j, 0, q);
+        b(1, j, 1) = g(j, 1, q);
+        b(2, j, 0) = 0.5 * g(j, 1, q);
+        b(2, j, 1) = 0.5 * g(j, 0, q);
+      } else if (d == 3) {
+        for (int k = 0; k < 3; ++k) b(k, j, k) = g(j, k, q);
+        b(3, j, 0) = 0.5 * g(j, 1, q);
+        b(3, j, 1) = 0.5 * g(j, 0, q);
+        b(4, j, 0) = 0.5 * g(j, 2, q);
+        b(4, j, 2) = 0.5 * g(j, 0, q);
+        b(5, j, 1) = 0.5 * g(j, 2, q);
+        b(5, j, 2) = 0.5 * g(j, 1, q);
+      }
+    }
+  }
+  TablesP1::valeursAuxPoints(*v[0], *regleRigidite, nk, S * S, donneNom(), "matrice de comportement", C.data());
+  if (nbChamps >= 2 && v[1]) {
+    TablesP1::valeursAuxPoints(*v[1], *regleCharge, ns, d, donneNom(), "force", force.data());
+    avecForce = true;
+  }
+  return 0;
+}
+
+void DeplacementP1::calcul_a_loc()
+{
+  if (surFace) return;
+  std::fill(a_loc, a_loc + tailleA(), 0.0);
+  const int nd = n * d;
+  for (int q = 0; q < nk; ++q) {
+    const double* Bq = B.data() + static_cast<std::size_t>(q * S * nd);
+    const double* Cq = C.data() + static_cast<std::size_t>(q * S * S);
+    // (C B)[a][col] = sum_b C_ab B[b][col]: the unknown's side.
+    for (int a = 0; a < S; ++a)
+      for (int c = 0; c < nd; ++c) {
+        double s = 0.0;
+        for (int b = 0; b < S; ++b) s += Cq[a * S + b] * Bq[b * nd + c];
+        CB[static_cast<std::size_t>(a * nd + c)] = s;
+      }
+    const double w = mesure * regleRigidite->donnePoids(q);
+    // Entry (i, k; j, l) at block (i, j), row k, column l.
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < d; ++k)
+        for (int j = 0; j < n; ++j)
+          for (int l = 0; l < d; ++l) {
+            double s = 0.0;
+            for (int a = 0; a < S; ++a) s += Bq[a * nd + i * d + k] * CB[static_cast<std::size_t>(a * nd + j * d + l)];
+            a_loc[((i * n + j) * d + k) * d + l] += w * s;
+          }
+  }
+}
+
+void DeplacementP1::calcul_b_loc()
+{
+  if (surFace) return;
+  std::fill(b_loc, b_loc + tailleB(), 0.0);
+  if (!avecForce) return;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k) {
+      double s = 0.0;
+      for (int q = 0; q < ns; ++q)
+        s += regleCharge->donnePoids(q) * phiCharge[static_cast<std::size_t>(i * ns + q)] *
+             force[static_cast<std::size_t>(q * d + k)];
+      b_loc[i * d + k] = mesure * s;
+    }
+}
+
+void enregistreDeplacementP1()
+{
+  static DeplacementP1* prototype = new DeplacementP1(exemplaire);
+  (void)prototype;
+}
