@@ -14,6 +14,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "maillage/GenerateurBoite.h"
 #include "modeles/Modele.h"
+#include "modeles/ModeleDeChamps.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@ using namespace essai;
 
 namespace {
 
-const double pi = 3.141592653589793;
 const double mu = 1.3, kappa = 2.0, lambda = 3.1;
 
 MaillageGenere boiteUnite(int d, int n)
@@ -44,41 +44,55 @@ std::string nombres(int nb, double v)
   return t;
 }
 
-// C of the isotropic material (lambda + 2 mu, lambda; 4 mu on the tensor
-// shear components), row-major.
-std::string matriceIsotrope(int d)
+// The constant field C of the isotropic material (lambda + 2 mu, lambda;
+// 4 mu on the tensor shear components, row-major) put in place of the
+// stand-in that model "Proprietes" declares: a vector field read from a data
+// file holds at most d components, so the S x S one is made here, the way a
+// model replaces one of its fields (its users hold the slot, not the field).
+void remplaceMatrice(int d)
 {
+  auto* proprietes = dynamic_cast<ModeleDeChamps*>(trouveModele("Proprietes"));
+  ASSERT_NE(proprietes, nullptr);
   const int S = d * (d + 1) / 2;
-  std::string t;
-  for (int a = 0; a < S; ++a)
-    for (int b = 0; b < S; ++b) {
-      double c = 0.0;
-      if (a < d && b < d) c = lambda + (a == b ? 2.0 * mu : 0.0);
-      if (a >= d && a == b) c = 4.0 * mu;
-      t += " " + std::to_string(c);
-    }
-  return t;
+  for (Champ_Par** slot : proprietes->donneSlotsChampsPropres()) {
+    if (std::string((*slot)->donneNom()) != "C") continue;
+    Champ_Par* C = creeChamp_ParVide((*slot)->getPartitionnement(), "P0C_Vecteur_Par", "C", S * S, 0);
+    ASSERT_NE(C, nullptr);
+    ASSERT_EQ(C->getNbComposantes(), S * S);
+    for (int a = 0; a < S; ++a)
+      for (int b = 0; b < S; ++b) {
+        double c = 0.0;
+        if (a < d && b < d) c = lambda + (a == b ? 2.0 * mu : 0.0);
+        if (a >= d && a == b) c = 4.0 * mu;
+        C->donneValeurs(0)[a * S + b] = c;
+      }
+    delete *slot;
+    *slot = C;
+    return;
+  }
+  ADD_FAILURE() << "pas de champ C";
 }
 
 // The coefficients, the load F, and the conditions: bs flags and values
 // per node, filled by the test.
 std::string proprietes(int d, int bs)
 {
-  const int S = d * (d + 1) / 2;
   return "{ Proprietes= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } } { Data=\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Mu } { Data= 1 1 " + std::to_string(mu) + " } }\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Kappa } { Data= 1 1 " + std::to_string(kappa) + " } }\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Lambda } { Data= 1 1 " + std::to_string(lambda) + " } }\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Lissage } { Data= 1 1 0.05 } }\n"
-         "  { Champ= { Type= P0C_Vecteur_Par } { Nom= C } { Data= 1 " + std::to_string(S * S) + matriceIsotrope(d) +
-         " } }\n"
+         // A stand-in for C: no field class takes S x S components from a
+         // data file (see remplaceMatrice).
+         "  { Champ= { Type= P0C_Vecteur_Par } { Nom= C } { Data= 1 " + std::to_string(d) + nombres(d, 0.0) + " } }\n"
          "  { Champ= { Type= P1_Vecteur_Par } { Nom= F } { Data= ValeurItem " + std::to_string(d) + nombres(d, 0.0) +
          " } }\n"
          "  { Champ= { Type= P1_Scalaire_Par } { Nom= S } { Data= ValeurItem 1 0 } }\n"
-         "  { Champ= { Type= P1_Vecteur_Par } { Nom= Drapeaux } { Data= ValeurItem " + std::to_string(bs) +
-         nombres(bs, 0.0) + " } }\n"
-         "  { Champ= { Type= P1_Vecteur_Par } { Nom= ValeursCL } { Data= ValeurItem " + std::to_string(bs) +
-         nombres(bs, 0.0) + " } } } }\n"
+         // d x d components hold the d + 1 of a node block.
+         "  { Champ= { Type= P1_Tenseur_Par } { Nom= Drapeaux } { Data= ValeurItem " + std::to_string(d * d) +
+         nombres(d * d, 0.0) + " } }\n"
+         "  { Champ= { Type= P1_Tenseur_Par } { Nom= ValeursCL } { Data= ValeurItem " + std::to_string(d * d) +
+         nombres(d * d, 0.0) + " } } } }\n"
          "{ CL= { Type= ModeleCLSurChamps } { Dependance= { Maillage= Maillage } { Champ= Drapeaux , ValeursCL } }\n"
          "  { Data= { Dimension= " + std::to_string(bs) + " } { ChampsParametres= Drapeaux ValeursCL } } }\n";
 }
@@ -142,10 +156,10 @@ void conditionsDeBord(int d, int nb, const Exacte& u)
   remplit("ValeursCL", [&](const double* x, int k) { return k < nb ? u(x, k) : 0.0; });
 }
 
-// Largest |value - exact| and root mean square over the own nodes of every
-// process, components 0 .. nb - 1.
+// Largest |value - exact| and sum of the squares over the own nodes of
+// every process, components 0 .. nb - 1.
 struct Ecarts {
-  double max = 0.0, rms = 0.0;
+  double max = 0.0, carres = 0.0;
 };
 
 Ecarts ecarts(const std::string& nom, int nb, const Exacte& exacte)
@@ -154,18 +168,16 @@ Ecarts ecarts(const std::string& nom, int nb, const Exacte& exacte)
   Champ_Par* x = champ("Coord");
   EXPECT_TRUE(c && x) << nom;
   if (!c || !x) return {1e300, 1e300};
-  double m = 0.0, s[2] = {0.0, 0.0};
-  for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i) {
+  double m = 0.0, s = 0.0;
+  for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i)
     for (int k = 0; k < nb; ++k) {
       const double e = c->getValeur(i, k) - exacte(x->getAdresseValeur(i, 0), k);
       m = std::max(m, std::fabs(e));
-      s[0] += e * e;
+      s += e * e;
     }
-    s[1] += 1.0;
-  }
   MPI_Allreduce(MPI_IN_PLACE, &m, 1, MPI_DOUBLE, MPI_MAX, communicateur());
-  MPI_Allreduce(MPI_IN_PLACE, s, 2, MPI_DOUBLE, MPI_SUM, communicateur());
-  return {m, std::sqrt(s[0] / s[1])};
+  MPI_Allreduce(MPI_IN_PLACE, &s, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+  return {m, s};
 }
 
 void resout()
@@ -200,6 +212,7 @@ TEST(ElasticiteDonnees, PatchLineaire)
     for (int k = 0; k < d; ++k) divergence += A[k][k];
     DossierPartage dossier;
     lanceCas(dossier, donnees(dossier, c.element, d, d == 2 ? 4 : 2), [&] {
+      remplaceMatrice(d);
       conditionsDeBord(d, d, u);
       resout();
       EXPECT_LT(ecarts("U", d, u).max, 1e-9) << c.nom;
@@ -210,50 +223,50 @@ TEST(ElasticiteDonnees, PatchLineaire)
   }
 }
 
-// u_k = a_k prod_j sin(pi x_j), zero on the boundary, with the load
-// f = -div sigma = -mu lap u - (mu + lambda) grad div u: the nodal error
-// falls as h^2, and is the same at every process count.
+// u_k = a_k sin(w.x + 0.3), imposed on the boundary, with the load
+// f = -div sigma = -mu lap u - (mu + lambda) grad div u
+//   = (mu |w|^2 a_k + (mu + lambda) (a.w) w_k) sin(w.x + 0.3):
+// the nodal error falls as h^2, and is the same at every process count.
 TEST(ElasticiteDonnees, OrdreEnEspace)
 {
-  const double a[3] = {1.0, 0.5, -0.7};
-  // The root mean square nodal errors of the coarse and fine meshes, from
-  // the run at one process.
+  const double a[3] = {1.0, 0.5, -0.7}, w[3] = {1.0, 2.0, -1.0};
+  // The L2 errors of the coarse and fine meshes, from the run at one
+  // process.
   const double attendus[4][2] = {
-      {4.5106e-3, 1.1528e-3}, {6.4451e-3, 1.6880e-3}, {4.1693e-3, 1.0652e-3}, {6.2007e-3, 1.6268e-3}};
+      {4.4060522539e-3, 1.0991810636e-3}, {5.6823564840e-3, 1.5956069043e-3},
+      {3.8496473316e-3, 9.6532486726e-4}, {4.7697155535e-3, 1.3788153187e-3}};
   int numero = 0;
   for (const Cas& c : tousLesCas) {
     const int d = c.d;
-    auto phi = [d](const double* x) {
-      double p = 1.0;
-      for (int j = 0; j < d; ++j) p *= std::sin(pi * x[j]);
-      return p;
-    };
-    // d_jk phi.
-    auto derivee2 = [d](const double* x, int j, int k) {
-      double p = (j == k ? -pi * pi : pi * pi);
-      for (int m = 0; m < d; ++m) p *= (m == j || m == k) && j != k ? std::cos(pi * x[m]) : std::sin(pi * x[m]);
-      return p;
+    double ww = 0.0, aw = 0.0;
+    for (int j = 0; j < d; ++j) {
+      ww += w[j] * w[j];
+      aw += a[j] * w[j];
+    }
+    auto phi = [&](const double* x) {
+      double p = 0.3;
+      for (int j = 0; j < d; ++j) p += w[j] * x[j];
+      return std::sin(p);
     };
     const Exacte u = [&](const double* x, int k) { return a[k] * phi(x); };
-    const Exacte f = [&](const double* x, int k) {
-      double s = mu * d * pi * pi * a[k] * phi(x);
-      for (int j = 0; j < d; ++j) s -= (mu + lambda) * a[j] * derivee2(x, j, k);
-      return s;
-    };
+    const Exacte f = [&](const double* x, int k) { return (mu * ww * a[k] + (mu + lambda) * aw * w[k]) * phi(x); };
     double e[2] = {0.0, 0.0};
-    const int grossier = d == 2 ? 6 : 3;
+    const int grossier = d == 2 ? 6 : 4;
     for (int r = 0; r < 2; ++r) {
       DossierPartage dossier;
       lanceCas(dossier, donnees(dossier, c.element, d, grossier * (r + 1)), [&] {
+        remplaceMatrice(d);
         conditionsDeBord(d, d, u);
         remplit("F", f);
         resout();
-        e[r] = ecarts("U", d, u).rms;
+        // The L2 norm by the nodal rule of the uniform mesh: h^d per node.
+        e[r] = std::sqrt(ecarts("U", d, u).carres * std::pow(1.0 / (grossier * (r + 1)), d));
       });
     }
-    if (rangEssai() == 0) std::printf("%s : ecarts %.4e %.4e, ordre %.2f\n", c.nom, e[0], e[1], std::log2(e[0] / e[1]));
-    EXPECT_GT(std::log2(e[0] / e[1]), 1.8) << c.nom;
-    for (int r = 0; r < 2; ++r) EXPECT_NEAR(e[r], attendus[numero][r], 1e-3 * attendus[numero][r]) << c.nom << " " << r;
+    if (rangEssai() == 0) std::printf("%s : ecarts %.10e %.10e, ordre %.2f\n", c.nom, e[0], e[1], std::log2(e[0] / e[1]));
+    // 2.0 in 2D; 1.8 in 3D on these coarse meshes, nearing 2 as h falls.
+    EXPECT_GT(std::log2(e[0] / e[1]), d == 2 ? 1.95 : 1.75) << c.nom;
+    for (int r = 0; r < 2; ++r) EXPECT_NEAR(e[r], attendus[numero][r], 1e-8 * attendus[numero][r]) << c.nom << " " << r;
     ++numero;
   }
 }
