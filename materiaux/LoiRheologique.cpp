@@ -118,10 +118,12 @@ int LoiRheologique::afficheParametres()
 
 void LoiRheologique::setParametresChamps(SimplexChamp** valeurs)
 {
-  std::vector<double> v(static_cast<std::size_t>(nombreParametres));
-  for (int i = 0; i < nombreParametres; ++i)
-    v[static_cast<std::size_t>(i)] = static_cast<SimplexChampDefaut*>(valeurs[i])->getValeursNoeud(0)[0];
-  setParametres(v.data());
+  // Called element by element: the usual counts need no allocation.
+  double pile[8];
+  std::vector<double> tas(nombreParametres > 8 ? static_cast<std::size_t>(nombreParametres) : 0);
+  double* v = nombreParametres > 8 ? tas.data() : pile;
+  for (int i = 0; i < nombreParametres; ++i) v[i] = static_cast<SimplexChampDefaut*>(valeurs[i])->getValeursNoeud(0)[0];
+  setParametres(v);
 }
 
 const std::string& LoiRheologique::donneNomClasse() const

@@ -67,11 +67,21 @@ int DeplacementP1::initialise(int dimension, int nbNoeuds, int nbParametres, int
   TablesP1::gradientsReference(d, *regleRigidite, gradReference.data());
   grad.assign(gradReference.size(), 0.0);
   const auto nd = static_cast<std::size_t>(n * d);
-  B.assign(static_cast<std::size_t>(nk * S) * nd, 0.0);
   C.assign(static_cast<std::size_t>(nk * S * S), 0.0);
   CB.assign(static_cast<std::size_t>(S) * nd, 0.0);
   initialise_a_b_loc();
   return 0;
+}
+
+const std::vector<DeplacementP1::Terme>& DeplacementP1::motifDeformation() const
+{
+  // Column (j, l) of B: strain row `ligne` gets facteur * d_axe N_j.
+  static const std::vector<Terme> plan = {{0, 0, 1.0}, {2, 1, 0.5}, {1, 1, 1.0}, {2, 0, 0.5}};
+  static const std::vector<Terme> espace = {{0, 0, 1.0}, {3, 1, 0.5}, {4, 2, 0.5}, {1, 1, 1.0}, {3, 0, 0.5},
+                                            {5, 2, 0.5}, {2, 2, 1.0}, {4, 0, 0.5}, {5, 1, 0.5}};
+  // One dimension: no strain row, a zero matrix.
+  static const std::vector<Terme> droite = {{0, 0, 0.0}};
+  return d == 2 ? plan : d == 3 ? espace : droite;
 }
 
 void DeplacementP1::setOrdreIntegration(int a)
@@ -102,30 +112,17 @@ int DeplacementP1::set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, Ta
   e->calculJacobienInverse();
   TablesP1::gradientsReels(*e, nk, gradReference.data(), grad.data());
   TablesP1::verifieNonDegenere(*e, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
-  const int nd = n * d;
-  std::fill(B.begin(), B.end(), 0.0);
-  auto g = [&](int j, int k, int q) { return grad[static_cast<std::size_t>((j * d + k) * nk + q)]; };
+  // C has more components than the small fields valeursAuxPoints holds on
+  // its stack: evaluated through a buffer of this solver's, grown once.
+  const int composantes = v[0]->getNbComposantes();
+  if (composantes < S * S)
+    ErreurFatale("Erreur : %s : le champ matrice de comportement a %d composantes, %d attendues\n",
+                 donneNom().c_str(), composantes, S * S);
+  if (valeurC.size() < static_cast<std::size_t>(composantes)) valeurC.resize(static_cast<std::size_t>(composantes));
   for (int q = 0; q < nk; ++q) {
-    double* Bq = B.data() + static_cast<std::size_t>(q * S * nd);
-    auto b = [&](int s, int j, int c) -> double& { return Bq[s * nd + j * d + c]; };
-    for (int j = 0; j < n; ++j) {
-      if (d == 2) {
-        b(0, j, 0) = g(j, 0, q);
-        b(1, j, 1) = g(j, 1, q);
-        b(2, j, 0) = 0.5 * g(j, 1, q);
-        b(2, j, 1) = 0.5 * g(j, 0, q);
-      } else if (d == 3) {
-        for (int k = 0; k < 3; ++k) b(k, j, k) = g(j, k, q);
-        b(3, j, 0) = 0.5 * g(j, 1, q);
-        b(3, j, 1) = 0.5 * g(j, 0, q);
-        b(4, j, 0) = 0.5 * g(j, 2, q);
-        b(4, j, 2) = 0.5 * g(j, 0, q);
-        b(5, j, 1) = 0.5 * g(j, 2, q);
-        b(5, j, 2) = 0.5 * g(j, 1, q);
-      }
-    }
+    v[0]->combinaison(regleRigidite->donnePoint(q), valeurC.data());
+    std::copy_n(valeurC.data(), S * S, C.data() + static_cast<std::size_t>(q * S * S));
   }
-  TablesP1::valeursAuxPoints(*v[0], *regleRigidite, nk, S * S, donneNom(), "matrice de comportement", C.data());
   if (nbChamps >= 2 && v[1]) {
     TablesP1::valeursAuxPoints(*v[1], *regleCharge, ns, d, donneNom(), "force", force.data());
     avecForce = true;
@@ -138,26 +135,36 @@ void DeplacementP1::calcul_a_loc()
   if (surFace) return;
   std::fill(a_loc, a_loc + tailleA(), 0.0);
   const int nd = n * d;
+  const auto& motif = motifDeformation();
+  auto g = [&](int j, int m, int q) { return grad[static_cast<std::size_t>((j * d + m) * nk + q)]; };
   for (int q = 0; q < nk; ++q) {
-    const double* Bq = B.data() + static_cast<std::size_t>(q * S * nd);
     const double* Cq = C.data() + static_cast<std::size_t>(q * S * S);
-    // (C B)[a][col] = sum_b C_ab B[b][col]: the unknown's side.
-    for (int a = 0; a < S; ++a)
-      for (int c = 0; c < nd; ++c) {
-        double s = 0.0;
-        for (int b = 0; b < S; ++b) s += Cq[a * S + b] * Bq[b * nd + c];
-        CB[static_cast<std::size_t>(a * nd + c)] = s;
-      }
+    // (C B)[a][(j, l)] = sum_b C_ab B[b][j, l], B's column (j, l) holding d
+    // entries: the unknown's side.
+    for (int j = 0; j < n; ++j)
+      for (int l = 0; l < d; ++l)
+        for (int a = 0; a < S; ++a) {
+          double s = 0.0;
+          for (int t = 0; t < d; ++t) {
+            const Terme& b = motif[static_cast<std::size_t>(l * d + t)];
+            s += Cq[a * S + b.ligne] * b.facteur * g(j, b.axe, q);
+          }
+          CB[static_cast<std::size_t>(a * nd + j * d + l)] = s;
+        }
     const double w = mesure * regleRigidite->donnePoids(q);
-    // Entry (i, k; j, l) at block (i, j), row k, column l.
+    // Entry (i, k; j, l) = sum_a B[a][i, k] (C B)[a][(j, l)], at block (i, j),
+    // row k, column l.
     for (int i = 0; i < n; ++i)
       for (int k = 0; k < d; ++k)
-        for (int j = 0; j < n; ++j)
-          for (int l = 0; l < d; ++l) {
-            double s = 0.0;
-            for (int a = 0; a < S; ++a) s += Bq[a * nd + i * d + k] * CB[static_cast<std::size_t>(a * nd + j * d + l)];
-            a_loc[((i * n + j) * d + k) * d + l] += w * s;
+        for (int t = 0; t < d; ++t) {
+          const Terme& b = motif[static_cast<std::size_t>(k * d + t)];
+          const double facteur = w * b.facteur * g(i, b.axe, q);
+          const double* ligne = CB.data() + static_cast<std::size_t>(b.ligne * nd);
+          for (int j = 0; j < n; ++j) {
+            double* bloc = a_loc + ((i * n + j) * d + k) * d;
+            for (int l = 0; l < d; ++l) bloc[l] += facteur * ligne[j * d + l];
           }
+        }
   }
 }
 

@@ -51,6 +51,15 @@ public:
   int donneNbPointsCharge() const { return ns; }
 
 private:
+  // The strain-displacement matrix B by its pattern: for displacement
+  // component l, d terms (strain row, gradient axis, factor), the entries of
+  // column (j, l) being factor * d_axe N_j (tensor shear strains: 1/2).
+  struct Terme {
+    int ligne, axe;
+    double facteur;
+  };
+  const std::vector<Terme>& motifDeformation() const;
+
   int d = 0, n = 0, S = 0;
   bool surFace = false;
   bool avecForce = false;
@@ -59,10 +68,10 @@ private:
   int nk = 0, ns = 0;
   std::vector<double> phiCharge;                 // N_i at the load points, [i * ns + q]
   std::vector<double> gradReference, grad;       // [(i * d + k) * nk + q]
-  std::vector<double> B;                         // [q][s][j * d + c], P_k x S x nd
   std::vector<double> C;                         // [q][a * S + b]
   std::vector<double> force;                     // [q * d + k] at the load points
   std::vector<double> CB;                        // S x nd work row block
+  std::vector<double> valeurC;                   // one point's values of C's field
 };
 
 void enregistreDeplacementP1();

@@ -85,7 +85,7 @@ int ElasticiteMixte::initialise(int dimension, int nbNoeuds, int nbParametres)
   for (auto* v : {&mu, &kappa, &lambda, &kappaA}) v->assign(static_cast<std::size_t>(nv), 0.0);
   const auto nd = static_cast<std::size_t>(n * d);
   blocDeplacement.assign(nd * nd, 0.0);
-  blocCouplage.assign(nd * static_cast<std::size_t>(n), 0.0);
+  blocCouplageTranspose.assign(nd * static_cast<std::size_t>(n), 0.0);
   blocPression.assign(static_cast<std::size_t>(n * n), 0.0);
   initialise_a_b_loc();
   return 0;
@@ -144,6 +144,13 @@ void ElasticiteMixte::calculBlocCisaillement(double* A)
 
 void ElasticiteMixte::calculBlocDivergence(double* A)
 {
+  const int nd = n * d;
+  std::fill(A, A + nd * nd, 0.0);
+  ajouteBlocDivergence(A);
+}
+
+void ElasticiteMixte::ajouteBlocDivergence(double* A) const
+{
   double c = 0.0;
   for (int q = 0; q < nv; ++q) {
     const auto k = static_cast<std::size_t>(q);
@@ -151,9 +158,47 @@ void ElasticiteMixte::calculBlocDivergence(double* A)
   }
   const int nd = n * d;
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < d; ++k)
+    for (int k = 0; k < d; ++k) {
+      const double a = mesure * c * gradient(i, k);
+      double* ligne = A + (i * d + k) * nd;
       for (int j = 0; j < n; ++j)
-        for (int l = 0; l < d; ++l) A[(i * d + k) * nd + j * d + l] = mesure * c * gradient(i, k) * gradient(j, l);
+        for (int l = 0; l < d; ++l) ligne[j * d + l] += a * gradient(j, l);
+    }
+}
+
+void ElasticiteMixte::blocsDeplacement(double* A) const
+{
+  double eta = 0.0, c = 0.0;
+  for (int q = 0; q < nv; ++q) {
+    const auto k = static_cast<std::size_t>(q);
+    const double w = regleVolume->donnePoids(q);
+    eta += w * mu[k];
+    c += w * (lambda[k] - kappa[k] + (adiabatique ? kappaA[k] : 0.0));
+  }
+  eta *= mesure;
+  c *= mesure;
+  const int nd = n * d;
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double gg = 0.0;
+      for (int m = 0; m < d; ++m) gg += gradient(i, m) * gradient(j, m);
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) {
+          const double v = eta * ((k == l ? gg : 0.0) + gradient(i, l) * gradient(j, k)) + c * gradient(i, k) * gradient(j, l);
+          A[(i * d + k) * nd + j * d + l] = v;
+          A[(j * d + l) * nd + i * d + k] = v;
+        }
+    }
+}
+
+void ElasticiteMixte::couplageTranspose(double* Bt) const
+{
+  for (int i = 0; i < n; ++i) {
+    double moyenne = 0.0;
+    for (int q = 0; q < nv; ++q) moyenne += regleVolume->donnePoids(q) * phiVolume[static_cast<std::size_t>(i * nv + q)];
+    for (int j = 0; j < n; ++j)
+      for (int l = 0; l < d; ++l) Bt[(j * d + l) * n + i] = -mesure * moyenne * gradient(j, l);
+  }
 }
 
 void ElasticiteMixte::calculBlocCouplage(double* B)
@@ -187,14 +232,15 @@ void ElasticiteMixte::calculBlocPression(double* C)
 
 void ElasticiteMixte::condenseBulle(double* Cc, double* gc, const double* F)
 {
-  // Bubble-pressure coupling: the bubble (1 at the centroid) against N_i.
+  // Bubble-pressure coupling: Bb_il = (|K| / n) sum_j c_ij g_jl with
+  // c_ii = 1 / n and c_ij = (n + 1) / n otherwise, summed through the
+  // column sums of the gradients.
+  double somme[3] = {};
+  for (int j = 0; j < n; ++j)
+    for (int l = 0; l < d; ++l) somme[l] += gradient(j, l);
   double Bb[4][3] = {};
   for (int i = 0; i < n; ++i)
-    for (int l = 0; l < d; ++l) {
-      double s = 0.0;
-      for (int j = 0; j < n; ++j) s += (j == i ? 1.0 / n : (n + 1.0) / n) * gradient(j, l);
-      Bb[i][l] = mesure / n * s;
-    }
+    for (int l = 0; l < d; ++l) Bb[i][l] = mesure / n * ((n + 1.0) / n * somme[l] - gradient(i, l));
   // Bubble stiffness: mu (delta_lm |g_k|^2 + g_kl g_km) + (lambda - kappa)
   // g_km g_kl summed over the vertices k, which turns with the element.
   double moyenneMu = 0.0, moyenneC = 0.0;
@@ -203,33 +249,34 @@ void ElasticiteMixte::condenseBulle(double* Cc, double* gc, const double* F)
     moyenneMu += regleVolume->donnePoids(q) * mu[k];
     moyenneC += regleVolume->donnePoids(q) * (lambda[k] - kappa[k]);
   }
+  double carres = 0.0;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < d; ++j) carres += gradient(k, j) * gradient(k, j);
   double M[9] = {};
   for (int l = 0; l < d; ++l)
-    for (int m = 0; m < d; ++m) {
+    for (int m = l; m < d; ++m) {
       double s = 0.0;
-      for (int k = 0; k < n; ++k) {
-        double carre = 0.0;
-        for (int j = 0; j < d; ++j) carre += gradient(k, j) * gradient(k, j);
-        s += moyenneMu * ((l == m ? carre : 0.0) + gradient(k, l) * gradient(k, m)) +
-             moyenneC * gradient(k, m) * gradient(k, l);
-      }
-      M[l * d + m] = n * mesure * s;
+      for (int k = 0; k < n; ++k) s += gradient(k, l) * gradient(k, m);
+      M[l * d + m] = M[m * d + l] = n * mesure * ((moyenneMu + moyenneC) * s + (l == m ? moyenneMu * carres : 0.0));
     }
   double inv[9];
   const double det = TablesP1::inversePetite(d, M, inv);
   if (!std::isfinite(det) || det == 0.0)
     ErreurFatale("Erreur : %s : matrice de bulle singuliere (determinant %g, mesure %g)\n", donneNom().c_str(), det,
                  mesure);
+  // Bb M^-1 once, then both products.
+  double BbInv[4][3] = {};
+  for (int i = 0; i < n; ++i)
+    for (int m = 0; m < d; ++m)
+      for (int l = 0; l < d; ++l) BbInv[i][m] += Bb[i][l] * inv[l * d + m];
   for (int i = 0; i < n; ++i) {
     for (int h = 0; h < n; ++h) {
       double s = 0.0;
-      for (int l = 0; l < d; ++l)
-        for (int m = 0; m < d; ++m) s += Bb[i][l] * inv[l * d + m] * Bb[h][m];
+      for (int m = 0; m < d; ++m) s += BbInv[i][m] * Bb[h][m];
       Cc[i * n + h] = -s;
     }
     double s = 0.0;
-    for (int l = 0; l < d; ++l)
-      for (int m = 0; m < d; ++m) s += Bb[i][l] * inv[l * d + m] * F[m];
+    for (int m = 0; m < d; ++m) s += BbInv[i][m] * F[m];
     gc[i] = s;
   }
 }
@@ -260,16 +307,17 @@ void ElasticiteMixte::calcul_a_loc()
 {
   if (surFace || !element) return;
   std::fill(a_loc, a_loc + tailleA(), 0.0);
-  calculBlocCisaillement(blocDeplacement.data());
+  // One placement for the shear and divergence blocks (computed together,
+  // one triangle mirrored), one for the coupling, one for the pressure block
+  // and the condensed bubble.
+  blocsDeplacement(blocDeplacement.data());
   ajoute_bloc_a_loc(0, 0, blocDeplacement.data(), 0, 0);
-  calculBlocDivergence(blocDeplacement.data());
-  ajoute_bloc_a_loc(0, 0, blocDeplacement.data(), 0, 0);
-  calculBlocCouplage(blocCouplage.data());
-  ajoute_bloc_a_loc(1, 0, blocCouplage.data(), 1, 0);
+  couplageTranspose(blocCouplageTranspose.data());
+  ajoute_bloc_a_loc(0, 1, blocCouplageTranspose.data(), 1, 0);
   calculBlocPression(blocPression.data());
-  ajoute_bloc_a_loc(1, 1, blocPression.data(), 0, 0);
   prepareCondensation(1);
-  ajoute_bloc_a_loc(1, 1, Cchapeau.data(), 0, 0);
+  for (std::size_t k = 0; k < blocPression.size(); ++k) blocPression[k] += Cchapeau[k];
+  ajoute_bloc_a_loc(1, 1, blocPression.data(), 0, 0);
 }
 
 void ElasticiteMixte::calcul_b_loc()

@@ -77,6 +77,12 @@ public:
 
 private:
   double gradient(int i, int k) const { return grad[static_cast<std::size_t>(i * d + k)]; }
+  // Adds the divergence block into A (nd x nd).
+  void ajouteBlocDivergence(double* A) const;
+  // The shear and divergence blocks together into A (nd x nd), and the
+  // coupling block transposed (nd x n), as calcul_a_loc places them.
+  void blocsDeplacement(double* A) const;
+  void couplageTranspose(double* Bt) const;
   // The body force at the load points, once per element.
   void evalueForce();
 
@@ -98,7 +104,7 @@ private:
   std::vector<double> mu, kappa, lambda, kappaA;      // at the volume points
   std::vector<double> force;                          // [q * d + k] at the load points
   std::vector<double> Cchapeau, gchapeau;
-  std::vector<double> blocDeplacement, blocCouplage, blocPression;
+  std::vector<double> blocDeplacement, blocCouplageTranspose, blocPression;
 };
 
 void enregistreElasticiteMixte();
