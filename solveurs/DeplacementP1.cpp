@@ -69,6 +69,7 @@ int DeplacementP1::initialise(int dimension, int nbNoeuds, int nbParametres, int
   const auto nd = static_cast<std::size_t>(n * d);
   C.assign(static_cast<std::size_t>(nk * S * S), 0.0);
   CB.assign(static_cast<std::size_t>(S) * nd, 0.0);
+  valeurC.assign(static_cast<std::size_t>(S * S), 0.0);
   initialise_a_b_loc();
   return 0;
 }
