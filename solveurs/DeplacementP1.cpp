@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 const std::string DeplacementP1::nomType = "DeplacementP1";
 
@@ -96,23 +95,16 @@ void DeplacementP1::setOrdreIntegration(int a)
 
 int DeplacementP1::set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, TabCL*)
 {
-  if (!regleRigidite) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  if (!e || e->getNbNoeuds() != n || e->getDimension() != d)
-    ErreurFatale("Erreur : %s : l'element n'est pas un simplexe de %d sommets en dimension %d\n",
-                 donneNom().c_str(), n, d);
+  // A boundary-face row without its opposite vertex asks for a face term only.
+  surFace = TablesP1::verifieElement(e, d, n, regleRigidite != nullptr, donneNom());
   initialise_a_b_loc();
   avecForce = false;
-  // A boundary-face row whose last node has no coordinates: there is no
-  // boundary term.
-  surFace = e->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
   if (surFace) return 0;
   if (nbChamps < 1 || !v || !v[0])
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins 1\n",
                  donneNom().c_str(), nbChamps);
-  mesure = std::fabs(e->calculMesure(nullptr));
-  e->calculJacobienInverse();
-  TablesP1::gradientsReels(*e, nk, gradReference.data(), grad.data());
-  TablesP1::verifieNonDegenere(*e, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
+  mesure = TablesP1::geometrieElement(*e, nk, gradReference.data(), grad.data(), static_cast<int>(grad.size()),
+                                      donneNom());
   // C has more components than the small fields valeursAuxPoints holds on
   // its stack: evaluated through a buffer of this solver's, grown once.
   const int composantes = v[0]->getNbComposantes();

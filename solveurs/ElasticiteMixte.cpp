@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 const std::string ElasticiteMixte::nomType = "ElasticiteMixte";
 
@@ -103,29 +102,21 @@ void ElasticiteMixte::setOrdreIntegration(int a)
 
 int ElasticiteMixte::set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, TabCL* tab)
 {
-  if (!regleVolume) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  if (!e || e->getNbNoeuds() != n || e->getDimension() != d)
-    ErreurFatale("Erreur : %s : l'element n'est pas un simplexe de %d sommets en dimension %d\n",
-                 donneNom().c_str(), n, d);
+  // A boundary-face row without its opposite vertex asks for a face term only.
+  surFace = TablesP1::verifieElement(e, d, n, regleVolume != nullptr, donneNom());
   initialise_a_b_loc();
   phase = 0;
   forceEvaluee = false;
   element = e;
   conditions = tab;
   champForce = nullptr;
-  // A boundary-face row whose last node has no coordinates: only the face
-  // term is asked of it.
-  surFace = e->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
   if (surFace) return 0;
   const int requis = adiabatique ? 5 : 4;
   if (nbChamps < requis || !v || !v[0] || !v[2] || !v[3] || (adiabatique && !v[4]))
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut %d\n", donneNom().c_str(),
                  nbChamps, requis);
-  // A reversed element gives the same system.
-  mesure = std::fabs(e->calculMesure(nullptr));
-  e->calculJacobienInverse();
-  TablesP1::gradientsReels(*e, 1, gradReference.data(), grad.data());
-  TablesP1::verifieNonDegenere(*e, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
+  mesure = TablesP1::geometrieElement(*e, 1, gradReference.data(), grad.data(), static_cast<int>(grad.size()),
+                                      donneNom());
   TablesP1::valeursAuxPoints(*v[0], *regleVolume, nv, 1, donneNom(), "mu", mu.data());
   TablesP1::valeursAuxPoints(*v[2], *regleVolume, nv, 1, donneNom(), "kappa", kappa.data());
   TablesP1::valeursAuxPoints(*v[3], *regleVolume, nv, 1, donneNom(), "lambda", lambda.data());
