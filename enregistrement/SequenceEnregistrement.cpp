@@ -80,6 +80,8 @@
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
+#include "materiaux/LoisRheologiques.h"
+#include "materiaux/ModeleRheologique.h"
 #include "maillage/Simplex.h"
 #include "materiaux/ItemsMelange.h"
 #include "materiaux/ItemsRayonnement.h"
@@ -150,8 +152,11 @@
 #include "solveurs/SegregationP1.h"
 #include "solveurs/SolveurGeneralMixte.h"
 #include "solveurs/StokesStab.h"
+#include "solveurs/DeplacementP1.h"
 #include "solveurs/DiffusionP1.h"
 #include "solveurs/ElasticiteLineaireMini.h"
+#include "solveurs/ElasticiteMixte.h"
+#include "solveurs/LissageP1.h"
 #include "solveurs/LaplacePoissonMini.h"
 #include "solveurs/LaplacienP1.h"
 #include "solveurs/P0toP1.h"
@@ -367,6 +372,8 @@ void enregistreExemplaires()
   enregistrePatchSPR();
   // The zone table model: a field from a property curve.
   enregistreModeleZoneTable();
+  // The rheology model, owner of one phase's rheology law.
+  enregistreModeleRheologique();
   // The stop-file termination test.
   enregistreModeleFinSurFichier();
 
@@ -450,6 +457,11 @@ void enregistreExemplaires()
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();
   enregistreElasticiteLineaireTest();
+  // The displacement element with a constitutive-matrix field, the mixed
+  // displacement-pressure element and the P1 smoothing of gradients.
+  enregistreDeplacementP1();
+  enregistreElasticiteMixte();
+  enregistreLissageP1();
   enregistreStokesElastiqueASGS();
   enregistreProlongement_gradn();
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
@@ -514,6 +526,9 @@ void enregistreExemplaires()
   // The quadrature-point sampling functional, in the later run of
   // functionals (after the surface derivatives).
   nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
+
+  // Rheology laws, in catalogue order.
+  enregistreLoisRheologiques();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",

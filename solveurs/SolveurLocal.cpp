@@ -145,7 +145,7 @@ int SolveurLocal::miseAJourLocale(SimplexChamp**, int, Simplex*)
   return 0;
 }
 
-void SolveurLocal::setLoisRheologiques(void**, int) {}
+void SolveurLocal::setLoisRheologiques(LoiRheologique**, int) {}
 
 int SolveurLocal::donneNbComposantes()
 {

@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <string>
 
+class LoiRheologique;
 class ManagerDeFichier;
 class Simplex;
 class SimplexChamp;
@@ -47,8 +48,9 @@ public:
   virtual void calcul_b_loc() = 0;
   virtual int calcul_b_loc_neumann();
   virtual int miseAJourLocale(SimplexChamp** valeurs, int nbChamps, Simplex* element);
-  // The laws are opaque here; the rheology family gives them their type.
-  virtual void setLoisRheologiques(void** lois, int nbLois);
+  // The rheology laws of the finite-element model's rheology models, one per
+  // phase, in its order; the array stays the model's. Ignored by the base.
+  virtual void setLoisRheologiques(LoiRheologique** lois, int nbLois);
   virtual int donneNbComposantes();
   virtual double vitesseReaction(double, double);
   virtual double* donneParametresCinetique();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -93,6 +94,24 @@ void verifieNonDegenere(const Simplex& element, double mesure, const double* gra
     sommets << ")";
   }
   ErreurFatale("Erreur : %s : element degenere (mesure %g) : %s\n", nom.c_str(), mesure, sommets.str().c_str());
+}
+
+bool verifieElement(const Simplex* element, int d, int n, bool pret, const std::string& nom)
+{
+  if (!pret) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", nom.c_str());
+  if (!element || element->getNbNoeuds() != n || element->getDimension() != d)
+    ErreurFatale("Erreur : %s : l'element n'est pas un simplexe de %d sommets en dimension %d\n", nom.c_str(), n, d);
+  return element->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
+}
+
+double geometrieElement(Simplex& element, int nbPoints, const double* reference, double* reels, int taille,
+                        const std::string& nom)
+{
+  const double mesure = std::fabs(element.calculMesure(nullptr));
+  element.calculJacobienInverse();
+  gradientsReels(element, nbPoints, reference, reels);
+  verifieNonDegenere(element, mesure, reels, taille, nom);
+  return mesure;
 }
 
 int lireNbChampsParametres(ManagerDeFichier* bloc)

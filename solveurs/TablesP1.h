@@ -41,6 +41,18 @@ void gradientsReels(const Simplex& element, int nbPoints, const double* referenc
 void verifieNonDegenere(const Simplex& element, double mesure, const double* gradients, int taille,
                         const std::string& nom);
 
+// The element handed to the P1 solver `nom` of dimension d and n vertices:
+// one that is not such a simplex, or a solver never sized (`pret` false),
+// ends the run ("Erreur :"). True for a boundary-face row whose last node
+// has no coordinates (its first one the largest finite double): only a face
+// term is asked of it.
+bool verifieElement(const Simplex* element, int d, int n, bool pret, const std::string& nom);
+// |K|, absolute (a reversed element gives the same system), and the real
+// gradients at the first nbPoints points of the reference table (`taille`
+// values), both checked by verifieNonDegenere.
+double geometrieElement(Simplex& element, int nbPoints, const double* reference, double* reels, int taille,
+                        const std::string& nom);
+
 // A solver that reads `minimum` parameter fields was given `donne`: the
 // master says so and every process ends with status 1 (the count comes from
 // the data file, so every process meets the test at the same point).

@@ -5,6 +5,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
+#include "materiaux/ModeleRheologique.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "solveurs/SolveurFrontiereLocal.h"
@@ -193,13 +194,18 @@ void ModeleElementsFinis::MiseEnRelation()
     modeleCL = trouveModele(nomCL.c_str());
     if (!modeleCL) ARRET("Probleme : le modele %s n'existe pas!!!\n", nomCL.c_str());
   }
+  loisRheologiques.clear();
   for (int k = 0; bloc->existeCle("Dependance.ModeleRheologique[%d]", k); ++k) {
     std::string nomLoi;
     bloc->lireCleFormatee(nomLoi, "Dependance.ModeleRheologique[%d]", k);
     Modele* m = trouveModele(nomLoi.c_str());
     if (!m) ARRET("Probleme : le modele %s n'existe pas!!!\n", nomLoi.c_str());
-    // No rheology model exists in this build: whatever it names is not one.
-    ARRET("Erreur : le modele %s (%s) n'est pas un ModeleRheologique\n", nomLoi.c_str(), m->getType());
+    auto* rheologie = dynamic_cast<ModeleRheologique*>(m);
+    if (!rheologie)
+      ARRET("Erreur : le modele %s (%s) n'est pas un ModeleRheologique\n", nomLoi.c_str(), m->getType());
+    // A rheology model made without a block holds no law.
+    if (!rheologie->donneLoi()) ARRET("Erreur : le ModeleRheologique %s n'a pas de loi\n", nomLoi.c_str());
+    loisRheologiques.push_back(rheologie->donneLoi());
   }
   // "Dependance.ModeleElementsFictifs": only a fictitious-element model would
   // be kept, and this build has none; anything else is ignored.
@@ -304,6 +310,8 @@ void ModeleElementsFinis::Resoudre()
   developpeSolutions();
   solveurGlobal->setMaillageT(donnePartitionnement()->donneMaillage());
   solveurGlobal->setChampCL(conditions);
+  if (!loisRheologiques.empty())
+    solveurLocal->setLoisRheologiques(loisRheologiques.data(), static_cast<int>(loisRheologiques.size()));
 
   if (calculMultiple == 0 && choixMultiple == 0) {
     // The leading entries of each list when a name was expanded as a family.

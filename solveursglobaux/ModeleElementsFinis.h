@@ -20,6 +20,7 @@
 #include <vector>
 
 class ChampCL_Par;
+class LoiRheologique;
 class SolveurFrontiereLocal;
 class SolveurLocal;
 class SolveurMatriciel;
@@ -101,6 +102,9 @@ private:
   // The model named by "Dependance.ModeleCL"; only a condition model
   // (ModeleConditionsLimites) gives conditions.
   Modele* modeleCL = nullptr;
+  // The laws of the models "Dependance.ModeleRheologique[k]", in k order
+  // (owned by those models); the local solver receives them at every run.
+  std::vector<LoiRheologique*> loisRheologiques;
 
   // Sub-blocks stay alive as long as the solvers made from them.
   std::unique_ptr<ManagerDeFichier> blocSolveurLocal;
