@@ -27,6 +27,10 @@ CouplagePVT::CouplagePVT(Exemplaire e) : SolveurMultiChamp(e, nomType)
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
 }
 
+CouplagePVT::CouplagePVT(ManagerDeFichier*) {}
+
+CouplagePVT::CouplagePVT() = default;
+
 CouplagePVT::~CouplagePVT() = default;
 
 int CouplagePVT::lireParametres(int dimension, int nbSommets, ManagerDeFichier* b)

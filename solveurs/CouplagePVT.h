@@ -36,8 +36,9 @@ class CouplagePVT : public SolveurMultiChamp {
 public:
   static const std::string nomType;
   explicit CouplagePVT(Exemplaire e);
-  explicit CouplagePVT(ManagerDeFichier*) {}
-  CouplagePVT() = default;
+  // The block is not kept: lireParametres reads the keys.
+  explicit CouplagePVT(ManagerDeFichier* bloc);
+  CouplagePVT();
   ~CouplagePVT() override;
 
   int lireParametres(int dimension, int nbSommets, ManagerDeFichier* bloc) override;

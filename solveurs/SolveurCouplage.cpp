@@ -30,6 +30,12 @@ SolveurCouplage::SolveurCouplage(Exemplaire e) : SolveurMultiChamp(e, nomType)
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
 }
 
+SolveurCouplage::SolveurCouplage(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
+
+SolveurCouplage::SolveurCouplage(ManagerDeFichier* b) : SolveurMultiChamp(b) {}
+
+SolveurCouplage::SolveurCouplage() = default;
+
 SolveurCouplage::~SolveurCouplage() = default;
 
 int SolveurCouplage::lireParametres(int dimension, int nbSommets, ManagerDeFichier* b)
@@ -158,6 +164,10 @@ SolveurCouplage_LiquideSolide::SolveurCouplage_LiquideSolide(Exemplaire e) : Sol
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
 }
+
+SolveurCouplage_LiquideSolide::SolveurCouplage_LiquideSolide(ManagerDeFichier* b) : SolveurCouplage(b) {}
+
+SolveurCouplage_LiquideSolide::SolveurCouplage_LiquideSolide() = default;
 
 SolveurCouplage_LiquideSolide::~SolveurCouplage_LiquideSolide() = default;
 

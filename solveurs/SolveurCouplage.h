@@ -40,9 +40,9 @@ public:
   static const std::string nomType;
   explicit SolveurCouplage(Exemplaire e);
   // The prototype constructor of a derived class: registers its name only.
-  SolveurCouplage(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
-  explicit SolveurCouplage(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
-  SolveurCouplage() = default;
+  SolveurCouplage(Exemplaire e, const std::string& nom);
+  explicit SolveurCouplage(ManagerDeFichier* bloc);
+  SolveurCouplage();
   ~SolveurCouplage() override;
 
   int lireParametres(int dimension, int nbSommets, ManagerDeFichier* bloc) override;
@@ -95,8 +95,8 @@ class SolveurCouplage_LiquideSolide : public SolveurCouplage {
 public:
   static const std::string nomType;
   explicit SolveurCouplage_LiquideSolide(Exemplaire e);
-  explicit SolveurCouplage_LiquideSolide(ManagerDeFichier* bloc) : SolveurCouplage(bloc) {}
-  SolveurCouplage_LiquideSolide() = default;
+  explicit SolveurCouplage_LiquideSolide(ManagerDeFichier* bloc);
+  SolveurCouplage_LiquideSolide();
   ~SolveurCouplage_LiquideSolide() override;
 
   int lireParametres(int dimension, int nbSommets, ManagerDeFichier* bloc) override;

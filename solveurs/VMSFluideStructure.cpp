@@ -30,6 +30,10 @@ VMSFluideStructure::VMSFluideStructure(Exemplaire e) : SolveurMultiChamp(e, nomT
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
 }
 
+VMSFluideStructure::VMSFluideStructure(ManagerDeFichier* b) : SolveurMultiChamp(b) {}
+
+VMSFluideStructure::VMSFluideStructure() = default;
+
 VMSFluideStructure::~VMSFluideStructure() = default;
 
 int VMSFluideStructure::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)

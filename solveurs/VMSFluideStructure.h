@@ -44,8 +44,8 @@ class VMSFluideStructure : public SolveurMultiChamp {
 public:
   static const std::string nomType;
   explicit VMSFluideStructure(Exemplaire e);
-  explicit VMSFluideStructure(ManagerDeFichier* bloc) : SolveurMultiChamp(bloc) {}
-  VMSFluideStructure() = default;
+  explicit VMSFluideStructure(ManagerDeFichier* bloc);
+  VMSFluideStructure();
   ~VMSFluideStructure() override;
 
   int lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* bloc) override;
