@@ -91,15 +91,20 @@ void CouplagePVT::initialise(int dimension, int nbSommets, int nb)
   nbBlocsListe = 3;
   indicesBlocs = paires.data();
   temperatures.assign(sn, 0.0);
+  vitesses.assign(sn * sd, 0.0);
   epsilon.assign(sd * sd, 0.0);
+  epsGradients.assign(sn * sd, 0.0);
+  integrales.assign(sn, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int q = 0; q < nq; ++q) integrales[static_cast<std::size_t>(i)] += w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)];
   facteur09 = 0.9;
   facteur1000 = 1000.0;
 }
 
 int CouplagePVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
-  initialise_a_b_loc();
-  for (auto* v : {&M0, &M1, &M2, &R0, &R1, &Avt, &Atv, &Att, &Fv, &Ft}) std::fill(v->begin(), v->end(), 0.0);
+  // The blocks are cleared where they are computed (calcul_a_loc,
+  // calcul_b_loc), which fill every entry of the work arrays.
   element = simplex;
   conditions = tab;
   actif = false;
@@ -120,8 +125,8 @@ int CouplagePVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** v
   eta = ValeursSommets::premiere(*valeurs[1], nomType, "viscosite");
   etaT = ValeursSommets::premiere(*valeurs[5], nomType, "eta_T");
   etaGamma = ValeursSommets::premiere(*valeurs[6], nomType, "eta_gamma");
-  std::vector<double> u(static_cast<std::size_t>(n * d));
-  ValeursSommets::auxSommets(*valeurs[2], n, d, nomType, "vitesse", u.data());
+  const std::vector<double>& u = vitesses;
+  ValeursSommets::auxSommets(*valeurs[2], n, d, nomType, "vitesse", vitesses.data());
   // grad u at k d + l, then its symmetric part and norm.
   double g[9] = {};
   for (int k = 0; k < d; ++k)
@@ -134,26 +139,18 @@ int CouplagePVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** v
       epsilon[static_cast<std::size_t>(k * d + l)] = e;
       norme2 += e * e;
     }
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k) {
+      double e = 0.0;
+      for (int l = 0; l < d; ++l) e += epsilon[static_cast<std::size_t>(k * d + l)] * grad[static_cast<std::size_t>(i * d + l)];
+      epsGradients[static_cast<std::size_t>(i * d + k)] = e;
+    }
   const double gamma = std::sqrt(norme2);
   if (auto* porteur = dynamic_cast<SimplexChampDefaut*>(valeurs[4])) porteur->getValeursNoeud(0)[0] = gamma;
   gammaCarre = gamma * gamma;
   sourcePointFixe = 2.0 * facteur09 * gammaCarre * eta;
   actif = true;
   return 0;
-}
-
-double CouplagePVT::epsGrad(int i, int k) const
-{
-  double s = 0.0;
-  for (int l = 0; l < d; ++l) s += epsilon[static_cast<std::size_t>(k * d + l)] * grad[static_cast<std::size_t>(i * d + l)];
-  return s;
-}
-
-double CouplagePVT::integraleN(int i) const
-{
-  double s = 0.0;
-  for (int q = 0; q < nq; ++q) s += w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)];
-  return s;
 }
 
 void CouplagePVT::calculBlocVitesseTemperature(double* A)

@@ -64,9 +64,9 @@ public:
   double donneGammaCarre() const { return gammaCarre; }
 
 private:
-  // (eps grad N_i)_k, constant on the element.
-  double epsGrad(int i, int k) const;
-  double integraleN(int i) const;
+  // (eps grad N_i)_k, constant on the element, and sum_q w_q N_i(x_q).
+  double epsGrad(int i, int k) const { return epsGradients[static_cast<std::size_t>(i * d + k)]; }
+  double integraleN(int i) const { return integrales[static_cast<std::size_t>(i)]; }
 
   int n = 0;
   int d = 0;
@@ -85,7 +85,10 @@ private:
   std::vector<double*> pointeursMatrices, pointeursSecondsMembres;
   std::vector<int> paires;
   std::vector<double> temperatures;     // T_i
+  std::vector<double> vitesses;         // u at the vertices, [i d + k]
   std::vector<double> epsilon;          // eps_kl at k d + l
+  std::vector<double> epsGradients;     // [i d + k]
+  std::vector<double> integrales;       // [i]
   double gammaCarre = 0.0;
   double eta = 0.0, etaT = 0.0, etaGamma = 0.0;
   double sourcePointFixe = 0.0;         // 2 0.9 gamma^2 eta

@@ -69,22 +69,37 @@ int PVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, 
   if (nbChamps < nbRequis || (nbRequis > 0 && !valeurs))
     ErreurFatale("Erreur : PVT : %d champs parametres donnes a l'element, %d attendus\n", nbChamps, nbRequis);
   distribueParametres(simplex, valeurs, 0, tab);
+  aLocNul = true;
   return 0;
 }
 
 void PVT::calcul_a_loc()
 {
-  std::fill(a_loc, a_loc + tailleA(), 0.0);
+  if (!aLocNul) std::fill(a_loc, a_loc + tailleA(), 0.0);
+  aLocNul = false;
   for (int s = 0; s < nbSousSolveurs; ++s) {
     sousSolveurs[s]->calcul_a_loc();
     ajoute_bloc_modele_a_loc(s, s, sousSolveurs[s]->donneA_loc());
   }
   const long taille = tailleA();
+  double* __restrict a = a_loc;
   for (auto& c : solveursCouplage) {
     c->calcul_a_loc();
-    for (int j = 0; j < c->donneNbBlocs(); ++j) {
-      const double* bloc_ = c->donneBlocMatrice(j);
-      for (long k = 0; k < taille; ++k) a_loc[k] += bloc_[k];
+    // One pass over a_loc for up to three blocks at a time: the blocks are
+    // as large as the whole element system.
+    const int nb = c->donneNbBlocs();
+    for (int j = 0; j < nb; j += 3) {
+      const double* __restrict m0 = c->donneBlocMatrice(j);
+      if (j + 2 < nb) {
+        const double* __restrict m1 = c->donneBlocMatrice(j + 1);
+        const double* __restrict m2 = c->donneBlocMatrice(j + 2);
+        for (long k = 0; k < taille; ++k) a[k] += m0[k] + m1[k] + m2[k];
+      } else {
+        for (int l = j; l < nb; ++l) {
+          const double* __restrict m = c->donneBlocMatrice(l);
+          for (long k = 0; k < taille; ++k) a[k] += m[k];
+        }
+      }
     }
   }
 }

@@ -48,6 +48,8 @@ private:
   Simplex* element = nullptr;
   TabCL* conditions = nullptr;
   int nbRequis = 0;
+  // a_loc as set_parametres left it (zero): calcul_a_loc need not clear it.
+  bool aLocNul = false;
   TermesComposites::TablesFace face;
 };
 

@@ -186,6 +186,9 @@ int SolveurCouplage_LiquideSolide::lireParametres(int dimension, int nbSommets, 
   B = D = A;
   bCentre.assign(static_cast<std::size_t>(d), 0.0);
   travailPression.assign(static_cast<std::size_t>(n * n), 0.0);
+  An.assign(static_cast<std::size_t>(n * d), 0.0);
+  Bn = Dn = secondMembre = An;
+  Pn.assign(static_cast<std::size_t>(n), 0.0);
   return 0;
 }
 
@@ -198,7 +201,6 @@ int SolveurCouplage_LiquideSolide::set_parametres(Simplex* simplex, int nbChamps
     ErreurFatale("Erreur : %s : tau = %g, un temps non nul attendu\n", nomType.c_str(), tau);
   // Vertex values of A and B, G = grad A (G[j d + k] = d A_j / d x_k), and
   // D = G B at the vertices.
-  std::vector<double> An(static_cast<std::size_t>(n * d)), Bn(An.size()), Dn(An.size());
   ValeursSommets::auxSommets(*valeurs[2], n, d, nomType, "A", An.data());
   ValeursSommets::auxSommets(*valeurs[3], n, d, nomType, "B", Bn.data());
   double G[9] = {};
@@ -233,7 +235,6 @@ int SolveurCouplage_LiquideSolide::set_parametres(Simplex* simplex, int nbChamps
   // A fifth field couples the pressures.
   avecPression = nbChamps >= 5 && valeurs[4] != nullptr;
   if (avecPression) {
-    std::vector<double> Pn(static_cast<std::size_t>(n));
     ValeursSommets::auxSommets(*valeurs[4], n, 1, nomType, "P", Pn.data());
     pressionCentre = 0.0;
     for (double p : Pn) pressionCentre += p / n;
@@ -303,11 +304,10 @@ void SolveurCouplage_LiquideSolide::calcul_b_loc()
 {
   for (auto& v : secondsMembres) std::fill(v.begin(), v.end(), 0.0);
   if (!actif) return;
-  std::vector<double> v(static_cast<std::size_t>(n * d));
-  calculSecondMembre(v.data(), -1.0);
-  ajoute_bloc_b(0, v.data(), secondsMembres[0].data());
-  calculSecondMembre(v.data(), 1.0);
-  ajoute_bloc_b(0, v.data(), secondsMembres[1].data());
+  calculSecondMembre(secondMembre.data(), -1.0);
+  ajoute_bloc_b(0, secondMembre.data(), secondsMembres[0].data());
+  calculSecondMembre(secondMembre.data(), 1.0);
+  ajoute_bloc_b(0, secondMembre.data(), secondsMembres[1].data());
 }
 
 void enregistreSolveurCouplage()

@@ -128,6 +128,8 @@ private:
   std::vector<std::vector<double>> secondsMembres;
   std::vector<double*> pointeursSecondsMembres;
   std::vector<double> travailPression;
+  // Vertex values of A, B, D = (grad A) B, P, and one right-hand side.
+  std::vector<double> An, Bn, Dn, Pn, secondMembre;
 };
 
 void enregistreSolveurCouplage();

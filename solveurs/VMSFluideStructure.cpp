@@ -76,6 +76,7 @@ int VMSFluideStructure::initialise(int dimension, int nbNoeuds, int nb, int degr
 
   regle1 = TablesP1::regle(d, 1, nomType);
   q1 = regle1->donneNbPoints();
+  tenseurParPoint.assign(static_cast<std::size_t>(std::max(q1, q2) * d * d), 0.0);
   w1.resize(static_cast<std::size_t>(q1));
   for (int q = 0; q < q1; ++q) w1[static_cast<std::size_t>(q)] = regle1->donnePoids(q);
   phi1.assign(static_cast<std::size_t>(n * q1), 0.0);
@@ -98,6 +99,7 @@ int VMSFluideStructure::initialise(int dimension, int nbNoeuds, int nb, int degr
   gradU.assign(sd * sd, 0.0);
   Gm = gradU;
   divP7.assign(sd, 0.0);
+  p7Noeuds.assign(sn * sd * sd, 0.0);
   const std::size_t nd = sn * sd;
   A11.assign(nd * nd, 0.0);
   A12.assign(nd * sn, 0.0);
@@ -121,6 +123,7 @@ void VMSFluideStructure::initialiseSecondMembre(int k)
   un2.assign(s2 * sd, 0.0);
   uk2 = f2 = un2;
   p7_2.assign(s2 * sd * sd, 0.0);
+  tenseurParPoint.assign(static_cast<std::size_t>(std::max(q1, q2)) * sd * sd, 0.0);
   S.assign(static_cast<std::size_t>(n) * s2, 0.0);
   T = S;
 }
@@ -185,7 +188,7 @@ int VMSFluideStructure::set_parametres(Simplex* simplex, int nbChamps, SimplexCh
   TablesP1::valeursAuxPoints(*valeurs[2], *regle2, q2, d, nom, "vitesse courante", uk2.data());
   // The tensors, read point by point, stored entry by entry.
   const int dd = d * d;
-  std::vector<double> parPoint(static_cast<std::size_t>(std::max(q1, q2) * dd));
+  std::vector<double>& parPoint = tenseurParPoint;
   TablesP1::valeursAuxPoints(*valeurs[6], *regle1, q1, dd, nom, "tenseur P6", parPoint.data());
   for (int q = 0; q < q1; ++q)
     for (int e = 0; e < dd; ++e) p6_1[static_cast<std::size_t>(e * q1 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
@@ -193,7 +196,6 @@ int VMSFluideStructure::set_parametres(Simplex* simplex, int nbChamps, SimplexCh
   for (int q = 0; q < q2; ++q)
     for (int e = 0; e < dd; ++e) p7_2[static_cast<std::size_t>(e * q2 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
   // div P7 from its vertex values (zero for element values).
-  std::vector<double> p7Noeuds(static_cast<std::size_t>(n * dd));
   ValeursSommets::auxSommets(*valeurs[7], n, dd, nom, "contrainte P7", p7Noeuds.data());
   for (int a = 0; a < d; ++a) {
     double s = 0.0;

@@ -130,6 +130,7 @@ private:
   std::vector<double> divP7;              // d values
   std::vector<double> S, T;               // [i q2 + q]
   std::vector<double> Gm;                 // size tensor G, d x d
+  std::vector<double> tenseurParPoint, p7Noeuds;  // work: [q dd + e], [i dd + e]
   std::vector<double> A11, A12, A21, A22, B1, B2;
 };
 
