@@ -44,8 +44,10 @@ int main(int argc, char** argv)
                    laplacien + couplage);
   const std::unique_ptr<SolveurLocal> seulVMS =
       creeSolveur(dossier, "{ Type= NavierStokesVMS } { NbChampParametre= 6 } { Newton= 1 }");
-  const std::unique_ptr<SolveurLocal> seulLaplacien = creeSolveur(dossier, "{ Type= LaplacienP1 } { NbChampParametre= 3 }");
-  const std::unique_ptr<SolveurLocal> seulCouplage = creeSolveur(dossier, "{ Type= CouplagePVT } { NbChampParametre= 7 }");
+  const std::unique_ptr<SolveurLocal> seulLaplacien =
+      creeSolveur(dossier, "{ Type= LaplacienP1 } { NbChampParametre= 3 }");
+  const std::unique_ptr<SolveurLocal> seulCouplage =
+      creeSolveur(dossier, "{ Type= CouplagePVT } { NbChampParametre= 7 }");
   if (!pvt || !seulVMS || !seulLaplacien || !seulCouplage) {
     std::fprintf(stderr, "Erreur : PVT ou un de ses enfants absent\n");
     return 1;
@@ -63,7 +65,8 @@ int main(int argc, char** argv)
       T(creeSimplexChamp(1, 1, 4));
   std::vector<SimplexChamp*> champsVMS{mu.get(), f.get(), u.get(), u.get(), rho.get(), dt.get()};
   std::vector<SimplexChamp*> champsLaplacien{zero.get(), k.get(), zero.get()};
-  std::vector<SimplexChamp*> champsCouplage{T.get(), mu.get(), u.get(), zero.get(), gamma.get(), etaT.get(), etaG.get()};
+  std::vector<SimplexChamp*> champsCouplage{T.get(),     mu.get(),   u.get(),   zero.get(),
+                                            gamma.get(), etaT.get(), etaG.get()};
   std::vector<SimplexChamp*> champsPVT(champsVMS);
   champsPVT.insert(champsPVT.end(), champsLaplacien.begin(), champsLaplacien.end());
   champsPVT.insert(champsPVT.end(), champsCouplage.begin(), champsCouplage.end());

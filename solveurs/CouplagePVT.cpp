@@ -96,7 +96,9 @@ void CouplagePVT::initialise(int dimension, int nbSommets, int nb)
   epsGradients.assign(sn * sd, 0.0);
   integrales.assign(sn, 0.0);
   for (int i = 0; i < n; ++i)
-    for (int q = 0; q < nq; ++q) integrales[static_cast<std::size_t>(i)] += w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)];
+    for (int q = 0; q < nq; ++q)
+      integrales[static_cast<std::size_t>(i)] +=
+          w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)];
   facteur09 = 0.9;
   facteur1000 = 1000.0;
 }
@@ -131,7 +133,8 @@ int CouplagePVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** v
   double g[9] = {};
   for (int k = 0; k < d; ++k)
     for (int l = 0; l < d; ++l)
-      for (int i = 0; i < n; ++i) g[k * d + l] += u[static_cast<std::size_t>(i * d + k)] * grad[static_cast<std::size_t>(i * d + l)];
+      for (int i = 0; i < n; ++i)
+        g[k * d + l] += u[static_cast<std::size_t>(i * d + k)] * grad[static_cast<std::size_t>(i * d + l)];
   double norme2 = 0.0;
   for (int k = 0; k < d; ++k)
     for (int l = 0; l < d; ++l) {
@@ -142,7 +145,8 @@ int CouplagePVT::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** v
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < d; ++k) {
       double e = 0.0;
-      for (int l = 0; l < d; ++l) e += epsilon[static_cast<std::size_t>(k * d + l)] * grad[static_cast<std::size_t>(i * d + l)];
+      for (int l = 0; l < d; ++l)
+        e += epsilon[static_cast<std::size_t>(k * d + l)] * grad[static_cast<std::size_t>(i * d + l)];
       epsGradients[static_cast<std::size_t>(i * d + k)] = e;
     }
   const double gamma = std::sqrt(norme2);
@@ -185,7 +189,8 @@ void CouplagePVT::calculBlocTemperature(double* A)
     for (int j = i; j < n; ++j) {
       double s = 0.0;
       for (int q = 0; q < nq; ++q)
-        s += w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)] * phi[static_cast<std::size_t>(j * nq + q)];
+        s += w[static_cast<std::size_t>(q)] * phi[static_cast<std::size_t>(i * nq + q)] *
+             phi[static_cast<std::size_t>(j * nq + q)];
       A[i * n + j] = A[j * n + i] = -c * mesure * 2.0 * etaT * gammaCarre * s;
     }
 }
@@ -206,7 +211,8 @@ void CouplagePVT::calculSecondMembreTemperature(double* F)
     if (pointFixe != 0)
       F[i] = mesure * sourcePointFixe * eta * facteur1000 * N;
     else
-      F[i] = -c * mesure * 2.0 * gammaCarre * (eta + etaT * temperatures[static_cast<std::size_t>(i)] + etaGamma * gammaCarre) * N;
+      F[i] = -c * mesure * 2.0 * gammaCarre *
+             (eta + etaT * temperatures[static_cast<std::size_t>(i)] + etaGamma * gammaCarre) * N;
   }
 }
 

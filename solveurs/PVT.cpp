@@ -53,8 +53,9 @@ void PVT::initialise(int, int nbSommets, int nbParametres)
                            c, k.donneNom().c_str(), k.nbInconnuesLocales(), blockSize);
     const int nb = TermesComposites::nbSecondsMembres(k);
     if (k.donneBlocSecondMembre(0) && nb < 2)
-      ErreurFatalePartagee(maitre, "Erreur : PVT : le solveur de couplage %d (%s) donne %d seconds membres, 2 attendus\n",
-                           c, k.donneNom().c_str(), nb);
+      ErreurFatalePartagee(maitre,
+                           "Erreur : PVT : le solveur de couplage %d (%s) donne %d seconds membres, 2 attendus\n", c,
+                           k.donneNom().c_str(), nb);
   }
 }
 

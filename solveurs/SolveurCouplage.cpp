@@ -206,7 +206,8 @@ int SolveurCouplage_LiquideSolide::set_parametres(Simplex* simplex, int nbChamps
   double G[9] = {};
   for (int j = 0; j < d; ++j)
     for (int k = 0; k < d; ++k)
-      for (int i = 0; i < n; ++i) G[j * d + k] += An[static_cast<std::size_t>(i * d + j)] * grad[static_cast<std::size_t>(i * d + k)];
+      for (int i = 0; i < n; ++i)
+        G[j * d + k] += An[static_cast<std::size_t>(i * d + j)] * grad[static_cast<std::size_t>(i * d + k)];
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < d; ++j) {
       double s = 0.0;
@@ -280,7 +281,8 @@ void SolveurCouplage_LiquideSolide::calculConvection(double* valeurs, double x)
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < n; ++k) {
       double bg = 0.0;
-      for (int j = 0; j < d; ++j) bg += bCentre[static_cast<std::size_t>(j)] * grad[static_cast<std::size_t>(k * d + j)];
+      for (int j = 0; j < d; ++j)
+        bg += bCentre[static_cast<std::size_t>(j)] * grad[static_cast<std::size_t>(k * d + j)];
       for (int a = 0; a < d; ++a) valeurs[(i * d + a) * nd + k * d + a] = mesure * c0 / x * N * bg;
     }
 }

@@ -204,8 +204,8 @@ void SolveurMultiModele::verifieNbChampsEnfants(int nbParametres, int premier) c
   const int requis = donneNbChampsRequis(premier);
   if (nbParametres < requis)
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : NbChampParametre = %d, mais les solveurs du bloc en prennent %d (%d avant "
-                         "le premier)\n",
+                         "Erreur : %s : NbChampParametre = %d, mais le composite et ses solveurs en prennent %d (dont "
+                         "%d pour le composite)\n",
                          donneNom().c_str(), nbParametres, requis, premier);
 }
 

@@ -175,7 +175,8 @@ int VMSFluideStructure::set_parametres(Simplex* simplex, int nbChamps, SimplexCh
     for (int i = 0; i < n; ++i)
       for (int a = 0; a < d; ++a) {
         double s = 0.0;
-        for (int b = 0; b < d; ++b) s += gradU[static_cast<std::size_t>(a * d + b)] * u[static_cast<std::size_t>(i * d + b)];
+        for (int b = 0; b < d; ++b)
+          s += gradU[static_cast<std::size_t>(a * d + b)] * u[static_cast<std::size_t>(i * d + b)];
         convection[static_cast<std::size_t>(i * d + a)] = s;
       }
   }
@@ -191,10 +192,12 @@ int VMSFluideStructure::set_parametres(Simplex* simplex, int nbChamps, SimplexCh
   std::vector<double>& parPoint = tenseurParPoint;
   TablesP1::valeursAuxPoints(*valeurs[6], *regle1, q1, dd, nom, "tenseur P6", parPoint.data());
   for (int q = 0; q < q1; ++q)
-    for (int e = 0; e < dd; ++e) p6_1[static_cast<std::size_t>(e * q1 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
+    for (int e = 0; e < dd; ++e)
+      p6_1[static_cast<std::size_t>(e * q1 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
   TablesP1::valeursAuxPoints(*valeurs[7], *regle2, q2, dd, nom, "contrainte P7", parPoint.data());
   for (int q = 0; q < q2; ++q)
-    for (int e = 0; e < dd; ++e) p7_2[static_cast<std::size_t>(e * q2 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
+    for (int e = 0; e < dd; ++e)
+      p7_2[static_cast<std::size_t>(e * q2 + q)] = parPoint[static_cast<std::size_t>(q * dd + e)];
   // div P7 from its vertex values (zero for element values).
   ValeursSommets::auxSommets(*valeurs[7], n, dd, nom, "contrainte P7", p7Noeuds.data());
   for (int a = 0; a < d; ++a) {
@@ -353,7 +356,8 @@ void VMSFluideStructure::ajouteMasse()
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
       for (int q = 0; q < q2; ++q)
-        s += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * S[static_cast<std::size_t>(i * q2 + q)] * N2(j, q);
+        s += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] *
+             S[static_cast<std::size_t>(i * q2 + q)] * N2(j, q);
       for (int a = 0; a < d; ++a) a11(i, a, j, a) += mesure * inverseDt * s;
     }
 }
@@ -376,7 +380,8 @@ void VMSFluideStructure::ajouteConvectionPicard()
       for (int q = 0; q < q2; ++q) {
         double a = 0.0;
         for (int c = 0; c < d; ++c) a += un2[static_cast<std::size_t>(q * d + c)] * dN(j, c);
-        s += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * a * S[static_cast<std::size_t>(i * q2 + q)];
+        s += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * a *
+             S[static_cast<std::size_t>(i * q2 + q)];
       }
       for (int a = 0; a < d; ++a) a11(i, a, j, a) += mesure * s;
     }
@@ -390,7 +395,8 @@ void VMSFluideStructure::ajouteConvectionNewton()
       for (int q = 0; q < q2; ++q) {
         double a = 0.0;
         for (int c = 0; c < d; ++c) a += uk2[static_cast<std::size_t>(q * d + c)] * dN(j, c);
-        const double p = w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * S[static_cast<std::size_t>(i * q2 + q)];
+        const double p = w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] *
+                         S[static_cast<std::size_t>(i * q2 + q)];
         C += p * a;
         M += p * N2(j, q);
       }
@@ -552,7 +558,8 @@ void VMSFluideStructure::calcul_B2()
         const double t = tauDirectionnel(a, b) * dN(i, b);
         double f = 0.0;
         for (int q = 0; q < q2; ++q)
-          f += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * f2[static_cast<std::size_t>(q * d + a)];
+          f += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] *
+               f2[static_cast<std::size_t>(q * d + a)];
         s += t * f;
         r += t * divP7[static_cast<std::size_t>(a)];
       }

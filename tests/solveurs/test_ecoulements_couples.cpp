@@ -351,10 +351,12 @@ TEST_F(CouplesEssai, CouplageVitesseTemperature)
     if (pointFixe != 0) {
       for (int m = 0; m < 3; ++m)
         EXPECT_EQ(maximum(std::vector<double>(c->donneBlocMatrice(m), c->donneBlocMatrice(m) + c->tailleA())), 0.0);
-      EXPECT_EQ(maximum(std::vector<double>(c->donneBlocSecondMembre(0), c->donneBlocSecondMembre(0) + c->tailleB())), 0.0);
+      EXPECT_EQ(maximum(std::vector<double>(c->donneBlocSecondMembre(0), c->donneBlocSecondMembre(0) + c->tailleB())),
+                0.0);
       for (int i = 0; i < n; ++i)
         for (int r = 0; r < bs; ++r)
-          EXPECT_NEAR(R1[i * bs + r], r == 3 ? 300.0 * mesure * s * s * eta * eta : 0.0, 1e-11) << pointFixe << " " << i;
+          EXPECT_NEAR(R1[i * bs + r], r == 3 ? 300.0 * mesure * s * s * eta * eta : 0.0, 1e-11)
+              << pointFixe << " " << i;
     } else {
       EXPECT_NEAR(somme, -900.0 * mesure * 2.0 * etaT * s * s / 2.0, 1e-11);
       EXPECT_LT(asym, 1e-15);
@@ -433,7 +435,8 @@ TEST_F(CouplesEssai, TermeDeFaceDesComposites)
 
 // What the composites refuse when their blocks are read: a count that does
 // not cover the children's slices, a coupling block of another size than
-// PVT's, coupled phases of different sizes.
+// PVT's, coupled phases of different sizes, a pair naming a phase that does
+// not exist, right-hand sides for fewer phases than there are.
 TEST_F(CouplesEssai, CompositesRefuses)
 {
   struct Cas {
@@ -441,14 +444,26 @@ TEST_F(CouplesEssai, CompositesRefuses)
     std::string cles;
     const char* message;
   } cas[] = {
-      {"PVT", cleComposite(8, 2, 0, blocVMS + blocLaplacien), "Erreur : PVT : NbChampParametre = 8, mais les solveurs"},
+      {"PVT", cleComposite(8, 2, 0, blocVMS + blocLaplacien),
+       "Erreur : PVT : NbChampParametre = 8, mais le composite et ses solveurs en prennent 9"},
       {"MultiPhasique", cleComposite(12, 2, 0, blocVMS + blocVMS), "Erreur : MultiPhasique : NbChampParametre = 12"},
       {"PVT", cleComposite(13, 1, 1, blocVMS + "{ SolveurLocal= { Type= CouplagePVT } { NbChampParametre= 7 } }"),
        "Erreur : PVT : le solveur de couplage 0 \\(CouplagePVT\\) a 4 inconnues par noeud, le composite 3"},
       {"MultiPhasique",
-       cleComposite(11, 2, 1, blocVMS + blocLaplacien + "{ SolveurLocal= { Type= SolveurCouplage } { NbChampParametre= 1 } }"),
+       cleComposite(11, 2, 1,
+                    blocVMS + blocLaplacien + "{ SolveurLocal= { Type= SolveurCouplage } { NbChampParametre= 1 } }"),
        "Erreur : MultiPhasique : le solveur de couplage 0 \\(SolveurCouplage\\) a 3 inconnues par noeud, les "
        "sous-modeles 1 et 1 en ont 1 et 1"},
+      {"MultiPhasique",
+       cleComposite(8, 1, 1, blocVMS + "{ SolveurLocal= { Type= SolveurCouplage } { NbChampParametre= 1 } }"),
+       "Erreur : MultiPhasique : le bloc 1 du solveur de couplage 0 \\(SolveurCouplage\\) couple les sous-modeles 1 "
+       "et 1, il y en a 1"},
+      {"MultiPhasique",
+       cleComposite(23, 3, 1,
+                    blocVMS + blocVMS + blocVMS +
+                        "{ SolveurLocal= { Type= SolveurCouplage_LiquideSolide } { NbChampParametre= 4 } }"),
+       "Erreur : MultiPhasique : le solveur de couplage 0 \\(SolveurCouplage_LiquideSolide\\) donne 2 seconds "
+       "membres, un par sous-modele attendu \\(3\\)"},
   };
   for (const Cas& c : cas)
     EXPECT_EXIT(sortieSurErreur([&] { Bloc b(c.type, 2, c.cles); }), ::testing::ExitedWithCode(1), c.message)
@@ -457,7 +472,8 @@ TEST_F(CouplesEssai, CompositesRefuses)
 }
 
 // VMSFluideStructure's fields: mu, f, u_k, u_n, rho, dt, P6, P7, P8.
-Valeurs champsFS(int d, const std::vector<double>& P6, const std::vector<double>& P7, double P8, bool p7Lineaire = false)
+Valeurs champsFS(int d, const std::vector<double>& P6, const std::vector<double>& P7, double P8,
+                 bool p7Lineaire = false)
 {
   const int n = d + 1;
   Valeurs v;
@@ -485,7 +501,8 @@ std::vector<double> termeTenseur(int d, int forme, const std::vector<double>& P6
 {
   auto e = simplexe(d, quelconque(d));
   const std::vector<double> zero(static_cast<std::size_t>(d * d), 0.0);
-  Bloc avec("VMSFluideStructure", d, "{ NbChampParametre= 9 } { Newton= 1 } { GreenLagrange= " + std::to_string(forme) + " }");
+  Bloc avec("VMSFluideStructure", d,
+            "{ NbChampParametre= 9 } { Newton= 1 } { GreenLagrange= " + std::to_string(forme) + " }");
   Bloc sans("VMSFluideStructure", d, "{ NbChampParametre= 9 } { Newton= 1 } { GreenLagrange= 2 }");
   Valeurs va = champsFS(d, P6, zero, 0.0), vs = champsFS(d, P6, zero, 0.0);
   calcule(*avec, *e, va);
@@ -514,7 +531,8 @@ TEST_F(CouplesEssai, TermeTenseurDuSolide)
             visqueux[static_cast<std::size_t>((i * d + a) * nd + j * d + b)] =
                 g.mesure * 0.4 * (g.grad[i][b] * g.grad[j][a] + (a == b ? gg : 0.0));
           }
-    for (int forme : {0, 1}) compare(termeTenseur(d, forme, identite(d)), visqueux, 1e-13, "P6 = I, forme " + std::to_string(forme));
+    for (int forme : {0, 1})
+      compare(termeTenseur(d, forme, identite(d)), visqueux, 1e-13, "P6 = I, forme " + std::to_string(forme));
     std::vector<double> P6 = identite(d);
     P6[1] = P6[static_cast<std::size_t>(d)] = 0.7;
     const std::vector<double> f0 = termeTenseur(d, 0, P6), f1 = termeTenseur(d, 1, P6);

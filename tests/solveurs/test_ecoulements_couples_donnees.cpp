@@ -83,12 +83,15 @@ std::string constantes(const std::vector<std::pair<std::string, double>>& valeur
 std::string modeleFS(int forme)
 {
   return "{ Flux= { Type= ModeleElementsFinis }\n"
-         "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Mu , F , Vitesse , Rho , Dt , P6 , P7 , P8 } }\n"
+         "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Mu , F , Vitesse , Rho , Dt , P6 , P7 , P8 "
+         "} }\n"
          "  { Data=\n"
          "    { Champ= { Type= P1_Vecteur_Par } { Nom= Vitesse } { Data= ValeurItem 2 0 0 } }\n"
          "    { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } { Data= ValeurItem 1 0 } }\n"
          "    { SolveurLocal= { Type= VMSFluideStructure } { NbChampParametre= 9 } { Newton= 1 }\n"
-         "      { GreenLagrange= " + std::to_string(forme) + " }\n"
+         "      { GreenLagrange= " +
+         std::to_string(forme) +
+         " }\n"
          "      { ChampParametre= Mu F Vitesse Vitesse Rho Dt P6 P7 P8 }\n"
          "      { NbChampSolution= 2 } { ChampSolution= Vitesse Pression }\n"
          "      { Resolution= 4 } { Preconditionneur= 9 } }\n"
