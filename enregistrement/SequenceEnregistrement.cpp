@@ -168,6 +168,12 @@
 #include "solveurs/LissageGradient.h"
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
+// The coupled-flow solvers and their composites.
+#include "solveurs/CouplagePVT.h"
+#include "solveurs/MultiPhasique.h"
+#include "solveurs/PVT.h"
+#include "solveurs/SolveurCouplage.h"
+#include "solveurs/VMSFluideStructure.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleContactUzawa.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
@@ -418,9 +424,14 @@ void enregistreExemplaires()
   enregistreLaplacienP1();
   enregistreEndoNonLocalGradImplicitP1();
   enregistreSolveurMixteLC();
+  // The fluid-structure VMS element.
+  enregistreVMSFluideStructure();
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();
+  // The velocity-temperature composite and its coupling.
+  enregistrePVT();
+  enregistreCouplagePVT();
   enregistreLissageGradient();
   enregistreP0toP1();
   enregistreLissageP0toP1();
@@ -447,7 +458,11 @@ void enregistreExemplaires()
   enregistreConvectionReactionP1();
   enregistreConvectionDiffusionP1();
   enregistreConvectionDiffusionReactionP1();
+  // The multiphase composite; its two couplings follow the elasticity element.
+  enregistreMultiPhasique();
   enregistreElasticiteLineaireMini();
+  enregistreSolveurCouplage();
+  enregistreSolveurCouplage_LiquideSolide();
   enregistreAvramiDirectP0Pn();
   enregistreStokesMiniCompressibleP0();
   // The traction and penalty face solvers.

@@ -66,10 +66,12 @@ SolveurMultiModele::SolveurMultiModele(int nbNoeuds_, int n, const int* nbInconn
   decalages.push_back(0);
   for (int s = 0; s < n; ++s) {
     sousSolveurs.emplace_back(solveurs[s]);
+    enfantsDeclares.push_back(solveurs[s]);
     inconnues.push_back(nbInconnues[s]);
     decalages.push_back(decalages.back() + nbInconnues[s]);
   }
   nbChampsParametre.assign(n, 0);
+  nbChampsEnfants.assign(n, 0);
   setBlockSize(decalages.back());
 }
 
@@ -128,9 +130,13 @@ SolveurMultiModele::SolveurMultiModele(ManagerDeFichier* donnees) : SolveurLocal
       ErreurFatalePartagee(estProcesseurMaitre(),
                            "Erreur : SolveurMultiModele : le solveur du bloc SolveurLocal[%d] n'a pas pu etre cree\n",
                            b);
+    enfantsDeclares.push_back(enfant.get());
     (couplage[b] ? solveursCouplage : sousSolveurs).push_back(std::move(enfant));
-    if (bloc_->existeCle("NbChampParametre"))
-      nbChampsParametre[nbComptes++] = litCompte(bloc_.get(), "NbChampParametre");
+    nbChampsEnfants.push_back(0);
+    if (bloc_->existeCle("NbChampParametre")) {
+      nbChampsEnfants.back() = litCompte(bloc_.get(), "NbChampParametre");
+      nbChampsParametre[nbComptes++] = nbChampsEnfants.back();
+    }
     blocsEnfants.push_back(std::move(bloc_));
   }
 }
@@ -138,6 +144,7 @@ SolveurMultiModele::SolveurMultiModele(ManagerDeFichier* donnees) : SolveurLocal
 SolveurMultiModele::~SolveurMultiModele()
 {
   // The children first: they keep pointers to their blocks.
+  enfantsDeclares.clear();
   sousSolveurs.clear();
   solveursCouplage.clear();
   blocsEnfants.clear();
@@ -183,6 +190,32 @@ void SolveurMultiModele::initialiseTailles(int, int nbSommets, int)
   }
   setBlockSize(decalages[nbSousSolveurs]);
   nbNoeuds = nbSommets;
+}
+
+int SolveurMultiModele::donneNbChampsRequis(int premier) const
+{
+  long total = premier;
+  for (int c : nbChampsEnfants) total += c;
+  return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+void SolveurMultiModele::verifieNbChampsEnfants(int nbParametres, int premier) const
+{
+  const int requis = donneNbChampsRequis(premier);
+  if (nbParametres < requis)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : NbChampParametre = %d, mais le composite et ses solveurs en prennent %d (dont "
+                         "%d pour le composite)\n",
+                         donneNom().c_str(), nbParametres, requis, premier);
+}
+
+void SolveurMultiModele::distribueParametres(Simplex* element, SimplexChamp** valeurs, int premier, TabCL* tab)
+{
+  int champ = premier;
+  for (std::size_t b = 0; b < enfantsDeclares.size(); ++b) {
+    enfantsDeclares[b]->set_parametres(element, nbChampsEnfants[b], valeurs ? valeurs + champ : nullptr, tab);
+    champ += nbChampsEnfants[b];
+  }
 }
 
 int SolveurMultiModele::set_parametres(Simplex*, int, SimplexChamp**, TabCL*)

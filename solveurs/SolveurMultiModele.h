@@ -76,6 +76,15 @@ public:
   int donneNbChampsParametreBloc(int b) const { return nbChampsParametre[b]; }
   int donneNbNoeuds() const { return nbNoeuds; }
 
+  // The children in declaration order (child b made from "SolveurLocal[b]"),
+  // whatever kind each is, and the "NbChampParametre" of child b's own block
+  // (0 when it has none).
+  int donneNbEnfants() const { return static_cast<int>(enfantsDeclares.size()); }
+  SolveurLocal* donneEnfant(int b) { return enfantsDeclares[static_cast<std::size_t>(b)]; }
+  int donneNbChampsEnfant(int b) const { return nbChampsEnfants[static_cast<std::size_t>(b)]; }
+  // Parameter fields the children take together, after the first `premier`.
+  int donneNbChampsRequis(int premier) const;
+
   // Types whose block makes a coupling solver rather than a sub-solver.
   static bool estTypeCouplage(const std::string& type);
 
@@ -88,6 +97,17 @@ protected:
   std::vector<std::unique_ptr<SolveurLocal>> solveursCouplage;
   std::vector<int> nbChampsParametre;  // N + C entries
   int nbNoeuds = 0;                    // nn
+  std::vector<SolveurLocal*> enfantsDeclares;  // owned by the two lists above
+  std::vector<int> nbChampsEnfants;            // per declared child
+
+  // Hands each child, in declaration order, its own consecutive slice of
+  // `valeurs`, the first starting at field `premier`, then its
+  // set_parametres on the element.
+  void distribueParametres(Simplex* element, SimplexChamp** valeurs, int premier, TabCL* conditions);
+  // The composite's "NbChampParametre" covers `premier` fields of its own
+  // and every child's slice; else the master says which and every process
+  // ends with status 1.
+  void verifieNbChampsEnfants(int nbParametres, int premier) const;
 
 private:
   // The children's blocks, kept alive as long as the children that read them.
