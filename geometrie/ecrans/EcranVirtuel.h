@@ -17,9 +17,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+class Maillage;
 class Simplex;
+class ZoneGeometrique;
 
 class EcranVirtuel {
 public:
@@ -67,7 +71,8 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
 // a = 0..c1, b = 0..ceil(c2 (1 - l1)), c = 0..ceil(c3 (1 - l1 - l2)), and a
 // sample is taken where l0 = 1 - l1 - l2 - l3 > -0.00001. An element with a
 // vertex equal to vertex 0 has no sample. `visite` receives each sample
-// point (D values).
+// point (D values); a visitor that answers a bool stops the walk by
+// answering false.
 template <int M, int D, class Visite>
 void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite& visite)
 {
@@ -82,15 +87,21 @@ void parcourtEchantillonsFixes(const double* sommets, const double* pas, double 
     if (!(c[v] >= 1.0 && c[v] < 9.0e15)) return;
   }
   double P[D];
-  const auto echantillon = [&](double l1, double l2, double l3) {
+  // False when the visitor asks to stop.
+  const auto echantillon = [&](double l1, double l2, double l3) -> bool {
     const double l[4] = {1.0 - l1 - l2 - l3, l1, l2, l3};
-    if (!(l[0] > -0.00001)) return;
+    if (!(l[0] > -0.00001)) return true;
     for (int k = 0; k < D; ++k) {
       double s = 0.0;
       for (int v = 0; v < M; ++v) s += l[v] * sommets[v * D + k];
       P[k] = s;
     }
-    visite(static_cast<const double*>(P));
+    if constexpr (std::is_same_v<decltype(visite(static_cast<const double*>(P))), bool>) {
+      return visite(static_cast<const double*>(P));
+    } else {
+      visite(static_cast<const double*>(P));
+      return true;
+    }
   };
   const auto n1 = static_cast<std::int64_t>(c[1]);
   for (std::int64_t a = 0; a <= n1; ++a) {
@@ -99,7 +110,8 @@ void parcourtEchantillonsFixes(const double* sommets, const double* pas, double 
     for (std::int64_t b = 0; b <= n2; ++b) {
       const double l2 = static_cast<double>(b) / c[2];
       const auto n3 = directions > 2 ? static_cast<std::int64_t>(std::ceil(c[3] * (1.0 - l1 - l2))) : 0;
-      for (std::int64_t e = 0; e <= n3; ++e) echantillon(l1, l2, static_cast<double>(e) / c[3]);
+      for (std::int64_t e = 0; e <= n3; ++e)
+        if (!echantillon(l1, l2, static_cast<double>(e) / c[3])) return;
     }
   }
 }
@@ -144,6 +156,10 @@ public:
   // A copy of the pixel array.
   std::vector<std::uint8_t> donnePixels() const { return pixels; }
 
+  // 1 when the largest side of B's box exceeds no side of A's box from the
+  // second axis on (A's first axis is not compared), else 0.
+  static int tientDans(const Maillage& A, const Maillage& B);
+
   std::uint64_t indice(std::uint64_t i, std::uint64_t j, std::uint64_t k) const
   {
     return i + (std::uint64_t(resolution[0]) + 1) * (j + k * (std::uint64_t(resolution[1]) + 1));
@@ -182,16 +198,48 @@ public:
   std::uint8_t pixel(std::uint64_t position) const { return pixels[position]; }
 
 protected:
+  // The vertex coordinates of an element the samplers take: at most 4
+  // vertices of 3 coordinates.
+  static constexpr int maxCoordonnees = 12;
+
   // The grid of n pixels along the largest extent, with its console lines
   // (thin axes, then the resolution of every axis); the pixel array is the
   // caller's to resize.
   void calculeGrille(unsigned n);
   // The pixel array resized to the grid, new entries 0, old ones kept. A
   // grid that the memory cannot hold ends the run.
-  void dimensionnePixels();
+  void dimensionnePixels() { dimensionne(pixels, 0); }
+  // An array of the grid's size (the pixels, or another array of the same
+  // index), new entries `valeur`, old ones kept.
+  void dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t valeur);
+  // Ends the run when the screen has no pixels yet.
+  void verifieResolution() const;
+  // Ends the run when the mesh's elements are not the screen's (dimension
+  // and vertex count); `ecran` names the screen's class in the message.
+  void verifieElements(int dimensionMaillage, int sommetsMaillage, const char* ecran) const;
+  // True when the box [L, U] leaves the screen's box on some axis.
+  bool sortDeLaBoite(const double* L, const double* U) const;
   // Marks the samples of the element (half-pixel steps) in `cible`, an
   // array of the grid's size. The element's vertex count is the screen's.
   void marqueSimplex(const Simplex& element, std::vector<std::uint8_t>& cible) const;
+  // The element's nbSommets vertices, `dimension` coordinates each, copied
+  // into `sommets` for the samplers; false for an element of another shape
+  // than the screen's meshes.
+  bool copieSommets(const Simplex& element, double (&sommets)[maxCoordonnees]) const;
+  // The half-pixel samples of the vertices handed to `visite` (see
+  // parcourtEchantillonsFixes).
+  template <class Visite>
+  void parcourtDemiPixels(const double* sommets, Visite&& visite) const
+  {
+    parcourtEchantillons(sommets, static_cast<int>(nbSommets), static_cast<int>(dimension), pas.data(), 0.5,
+                         std::forward<Visite>(visite));
+  }
+  // The grid points of the solid's index box that it contains set to 1
+  // (upper bounds excluded). An upper index beyond resolution + `debord`
+  // leaves the grid: refused unclipped, cut to resolution + 1 clipped; a
+  // lower index below 0 likewise. Unclipped, a contained point already set
+  // is refused. 1 when drawn, 0 when refused (nothing drawn).
+  int dessineForme(const ZoneGeometrique& forme, bool clip, unsigned debord);
 
   unsigned dimension = 0;
   unsigned nbSommets = 0;
