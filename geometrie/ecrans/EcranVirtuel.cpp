@@ -46,15 +46,6 @@ std::uint64_t GrilleEcran::nombrePixels() const
   return (std::uint64_t(resolution[0]) + 1) * (std::uint64_t(resolution[1]) + 1) * (std::uint64_t(resolution[2]) + 1);
 }
 
-bool GrilleEcran::pixelDuPoint(const double* point, std::uint64_t& position) const
-{
-  unsigned ijk[3] = {0, 0, 0};
-  for (unsigned l = 0; l < dimension; ++l)
-    if (!indicePixel(point[l], inversePas[l], decalage[l], resolution[l], ijk[l])) return false;
-  position = indice(ijk[0], ijk[1], ijk[2]);
-  return true;
-}
-
 void GrilleEcran::calculeGrille(unsigned n)
 {
   nbPixelsMax = n;

@@ -54,13 +54,24 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
   // that is not a number); within them the integer conversions are exact
   // floor and truncation.
   if (!(u > -2.0 && u < static_cast<double>(resolution) + 2.0)) return false;
+  // Without branches: the fractional parts of the samples of an element
+  // fall either side of 0.5 at random, and a mispredicted branch per axis
+  // would cost more than the rest of the rule.
   const auto tronque = static_cast<std::int64_t>(u);
-  const double plancher = static_cast<double>(tronque) - (u < static_cast<double>(tronque) ? 1.0 : 0.0);
-  const double r = u - plancher > 0.5 ? u + 1.0 : u;
+  const double plancher = static_cast<double>(tronque) - static_cast<double>(u < static_cast<double>(tronque));
+  const double r = u + static_cast<double>(u - plancher > 0.5);
   const auto t = static_cast<std::int64_t>(r);
   if (t < 0 || t > static_cast<std::int64_t>(resolution)) return false;
   indice = static_cast<unsigned>(t);
   return true;
+}
+
+// ceil(x) for |x| < 2^62, without the library call (the samplers ask it for
+// every row of samples).
+inline std::int64_t plafond(double x)
+{
+  const auto t = static_cast<std::int64_t>(x);
+  return t + static_cast<std::int64_t>(static_cast<double>(t) < x);
 }
 
 // The sample points of an element of M vertices (M - 1 <= 3 barycentric
@@ -74,7 +85,7 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
 // point (D values); a visitor that answers a bool stops the walk by
 // answering false.
 template <int M, int D, class Visite>
-void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite& visite)
+void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite&& visite)
 {
   constexpr int directions = M - 1;
   double c[4] = {1.0, 1.0, 1.0, 1.0};
@@ -82,9 +93,9 @@ void parcourtEchantillonsFixes(const double* sommets, const double* pas, double 
     double plusGrand = 0.0;
     for (int l = 0; l < D; ++l)
       plusGrand = std::fmax(plusGrand, std::fabs(sommets[v * D + l] - sommets[l]) / (fraction * pas[l]));
-    c[v] = std::ceil(plusGrand);
     // A vertex on vertex 0 (or a count that means nothing): no sample.
-    if (!(c[v] >= 1.0 && c[v] < 9.0e15)) return;
+    if (!(plusGrand > 0.0 && plusGrand < 9.0e15)) return;
+    c[v] = static_cast<double>(plafond(plusGrand));
   }
   double P[D];
   // False when the visitor asks to stop.
@@ -106,10 +117,10 @@ void parcourtEchantillonsFixes(const double* sommets, const double* pas, double 
   const auto n1 = static_cast<std::int64_t>(c[1]);
   for (std::int64_t a = 0; a <= n1; ++a) {
     const double l1 = static_cast<double>(a) / c[1];
-    const auto n2 = directions > 1 ? static_cast<std::int64_t>(std::ceil(c[2] * (1.0 - l1))) : 0;
+    const std::int64_t n2 = directions > 1 ? plafond(c[2] * (1.0 - l1)) : 0;
     for (std::int64_t b = 0; b <= n2; ++b) {
       const double l2 = static_cast<double>(b) / c[2];
-      const auto n3 = directions > 2 ? static_cast<std::int64_t>(std::ceil(c[3] * (1.0 - l1 - l2))) : 0;
+      const std::int64_t n3 = directions > 2 ? plafond(c[3] * (1.0 - l1 - l2)) : 0;
       for (std::int64_t e = 0; e <= n3; ++e)
         if (!echantillon(l1, l2, static_cast<double>(e) / c[3])) return;
     }
@@ -166,8 +177,16 @@ public:
   }
   // (nx + 1)(ny + 1)(nz + 1).
   std::uint64_t nombrePixels() const;
-  // The pixel of the point, when it belongs to the screen.
-  bool pixelDuPoint(const double* point, std::uint64_t& position) const;
+  // The pixel of the point, when it belongs to the screen (inline: the
+  // samplers ask it for every sample).
+  bool pixelDuPoint(const double* point, std::uint64_t& position) const
+  {
+    unsigned ijk[3] = {0, 0, 0};
+    for (unsigned l = 0; l < dimension; ++l)
+      if (!indicePixel(point[l], inversePas[l], decalage[l], resolution[l], ijk[l])) return false;
+    position = indice(ijk[0], ijk[1], ijk[2]);
+    return true;
+  }
 
   // Exports of the pixels, for inspection (ImagesEcran.cpp). Files go
   // through a temporary renamed over the target; one that cannot be written
