@@ -54,9 +54,8 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
   // that is not a number); within them the integer conversions are exact
   // floor and truncation.
   if (!(u > -2.0 && u < static_cast<double>(resolution) + 2.0)) return false;
-  // Without branches: the fractional parts of the samples of an element
-  // fall either side of 0.5 at random, and a mispredicted branch per axis
-  // would cost more than the rest of the rule.
+  // Written without branches: across the samples of an element the
+  // fractional part falls either side of 0.5 at random.
   const auto tronque = static_cast<std::int64_t>(u);
   const double plancher = static_cast<double>(tronque) - static_cast<double>(u < static_cast<double>(tronque));
   const double r = u + static_cast<double>(u - plancher > 0.5);
