@@ -79,6 +79,8 @@
 #include "geometrie/tables/ModeleZoneTable.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
+#include "materiaux/EnregistrementItemsMateriaux.h"
+#include "materiaux/LoisVisqueuses.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "modeles/ModeleAnalytique.h"
@@ -470,6 +472,16 @@ void enregistreExemplaires()
   nuv::enregistreItemsAvantISGeometre();
   nuv::enregistreISGeometre();
   nuv::enregistreItemsApresISGeometre();
+  // Material-law items in their catalogue runs (equations of state,
+  // temperature functions, cure and source items, ISFulcher), then the
+  // viscosity laws, whose lines follow ISFulcher's; ISMelangeCorpsSolides
+  // comes after them.
+  nuv::enregistreItemsPVT();
+  nuv::enregistreItemsFonctionsTemperature();
+  nuv::enregistreItemsCuissonEtSources();
+  nuv::enregistreISFulcher();
+  enregistreLoisVisqueuses();
+  nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
   nuv::enregistreItemsApresISIntersectionMetrique();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti

@@ -32,8 +32,9 @@ void enregistreItemsApresISGeometre()
   enregistreItem<ISChangementDeBase>();
   enregistreISMaTC();
   enregistreISMetriqueCoucheLimite();
-  enregistreItem<ISMelangeCorpsSolides>();
 }
+
+void enregistreISMelangeCorpsSolides() { enregistreItem<ISMelangeCorpsSolides>(); }
 
 void enregistreItemsApresISIntersectionMetrique()
 {

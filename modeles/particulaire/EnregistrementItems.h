@@ -5,14 +5,16 @@
 // (ItemsSelection.h, ItemsProduits.h, ItemsAleatoires.h, ItemsFiltres.h,
 // ItemsBasesPropres.h, ItemsCourbure.h, ItemsFonctionsTest.h,
 // ISMetriqueCoucheLimite.h). The catalogue
-// mixes them with items of other folders, so they register in three runs,
-// each in catalogue order: the first before ISGeometre (geometrie/), the
-// second after it, the third after ISIntersectionMetrique.
+// mixes them with items of other folders, so they register in runs, each in
+// catalogue order: the first before ISGeometre (geometrie/), the second
+// after it, ISMelangeCorpsSolides alone after the material-law items
+// (materiaux/), the last after ISIntersectionMetrique.
 
 namespace nuv {
 
 void enregistreItemsAvantISGeometre();
 void enregistreItemsApresISGeometre();
+void enregistreISMelangeCorpsSolides();
 void enregistreItemsApresISIntersectionMetrique();
 
 } // namespace nuv
