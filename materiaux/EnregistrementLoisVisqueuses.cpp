@@ -7,7 +7,7 @@
 namespace {
 
 template <class Loi>
-void enregistreLoi()
+void enregistreLoiVisqueuse()
 {
   new Loi(exemplaire);
 }
@@ -16,24 +16,24 @@ void enregistreLoi()
 
 void enregistreLoisVisqueuses()
 {
-  enregistreLoi<Newton>();
-  enregistreLoi<Puissance>();
-  enregistreLoi<Cross>();
-  enregistreLoi<Carreau>();
-  enregistreLoi<CarreauYasuda>();
-  enregistreLoi<Papanastasiou>();
-  enregistreLoi<PapanastasiouNL>();
-  enregistreLoi<Bingham>();
-  enregistreLoi<HerschelBulkley>();
-  enregistreLoi<CarreauSeuil>();
-  enregistreLoi<Casson>();
-  enregistreLoi<NewtonT>();
-  enregistreLoi<PuissanceT>();
-  enregistreLoi<NewtonArrhenius>();
-  enregistreLoi<PuissanceArrhenius>();
-  enregistreLoi<CrossArrhenius>();
-  enregistreLoi<CarreauArrhenius>();
-  enregistreLoi<CarreauYasudaArrhenius>();
-  enregistreLoi<PapanastasiouArrhenius>();
-  enregistreLoi<PapanastasiouNLArrhenius>();
+  enregistreLoiVisqueuse<Newton>();
+  enregistreLoiVisqueuse<Puissance>();
+  enregistreLoiVisqueuse<Cross>();
+  enregistreLoiVisqueuse<Carreau>();
+  enregistreLoiVisqueuse<CarreauYasuda>();
+  enregistreLoiVisqueuse<Papanastasiou>();
+  enregistreLoiVisqueuse<PapanastasiouNL>();
+  enregistreLoiVisqueuse<Bingham>();
+  enregistreLoiVisqueuse<HerschelBulkley>();
+  enregistreLoiVisqueuse<CarreauSeuil>();
+  enregistreLoiVisqueuse<Casson>();
+  enregistreLoiVisqueuse<NewtonT>();
+  enregistreLoiVisqueuse<PuissanceT>();
+  enregistreLoiVisqueuse<NewtonArrhenius>();
+  enregistreLoiVisqueuse<PuissanceArrhenius>();
+  enregistreLoiVisqueuse<CrossArrhenius>();
+  enregistreLoiVisqueuse<CarreauArrhenius>();
+  enregistreLoiVisqueuse<CarreauYasudaArrhenius>();
+  enregistreLoiVisqueuse<PapanastasiouArrhenius>();
+  enregistreLoiVisqueuse<PapanastasiouNLArrhenius>();
 }

@@ -25,11 +25,11 @@ void verifieNombreVues(const std::string& nom, std::size_t nbParametres, std::si
   // Every process holds the same lists (they come from the data file) and
   // meets this before its first entry: the master speaks for all.
   if (nbParametres < parametresRequis)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : l'item %s attend au moins %zu champs parametres, il en a %zu\n", nom.c_str(),
-                 parametresRequis, nbParametres);
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : l'item %s attend au moins %zu champs parametres, il en a %zu\n",
+                         nom.c_str(), parametresRequis, nbParametres);
   if (nbSolutions < solutionsRequises)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : l'item %s attend au moins %zu champs solutions, il en a %zu\n", nom.c_str(),
-                 solutionsRequises, nbSolutions);
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : l'item %s attend au moins %zu champs solutions, il en a %zu\n",
+                         nom.c_str(), solutionsRequises, nbSolutions);
 }
 
 } // namespace nuv

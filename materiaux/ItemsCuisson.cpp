@@ -10,7 +10,10 @@ namespace {
 
 // The diffusion term above the glass transition, common to ISHalleyMackay
 // and ISVitrification.
-double termeDiffusionCaoutchoutique(double c1, double c2, double ecart) { return std::exp(-c1 * ecart / (c2 + ecart)); }
+double termeDiffusionCaoutchoutique(double c1, double c2, double ecart)
+{
+  return std::exp(-c1 * ecart / (c2 + ecart));
+}
 
 } // namespace
 
@@ -49,7 +52,8 @@ void ISHalleyMackay::calcule()
   const double t = litTemperature(0), tg = litTemperature(1);
   const double k = lit(2) * std::exp(-litEnergie(3) / t);
   const double d = lit(7), g = lit(8);
-  const double i = tg > t ? std::exp(d * std::log(1.0 - g * (t - tg))) : termeDiffusionCaoutchoutique(lit(5), lit(6), t - tg);
+  const double i =
+    tg > t ? std::exp(d * std::log(1.0 - g * (t - tg))) : termeDiffusionCaoutchoutique(lit(5), lit(6), t - tg);
   ecrit(0, 1.0 / (1.0 / k + lit(4) * i));
 }
 

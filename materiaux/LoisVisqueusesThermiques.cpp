@@ -11,11 +11,11 @@ namespace {
 
 // The exponential temperature factor of NewtonT and PuissanceT, per unit of
 // the temperatures given.
-constexpr double coefficientTemperature = 0.00564;
+constexpr double coefficientTemperatureLoisT = 0.00564;
 
-double facteurExponentiel(const double* temperatures, int n)
+double facteurExponentielLoisT(const double* temperatures, int n)
 {
-  return std::exp(-coefficientTemperature * temperatureMoyenne(temperatures, n));
+  return std::exp(-coefficientTemperatureLoisT * temperatureMoyenne(temperatures, n));
 }
 
 } // namespace
@@ -42,12 +42,12 @@ void ParametresArrhenius::imprimeThermique() const
 
 double NewtonT::viscositeThermique(const SimplexChampDefaut*, const double* temperatures, int n) const
 {
-  return eta * facteurExponentiel(temperatures, n);
+  return eta * facteurExponentielLoisT(temperatures, n);
 }
 
 double NewtonT::deriveeViscositeTemperature(const SimplexChampDefaut*, const double* temperatures, int n) const
 {
-  return -coefficientTemperature * eta * facteurExponentiel(temperatures, n);
+  return -coefficientTemperatureLoisT * eta * facteurExponentielLoisT(temperatures, n);
 }
 
 int NewtonT::afficheParametres() const
@@ -64,20 +64,20 @@ void NewtonT::setParametres(const double* parametres) { eta = parametres[0]; }
 double PuissanceT::viscositeThermique(const SimplexChampDefaut* cisaillement, const double* temperatures,
                                       int n) const
 {
-  return puissanceSimple(eta, exposantM, tauxCisaillement(cisaillement)) * facteurExponentiel(temperatures, n);
+  return puissanceSimple(eta, exposantM, tauxCisaillement(cisaillement)) * facteurExponentielLoisT(temperatures, n);
 }
 
 double PuissanceT::deriveeViscositeThermique(const SimplexChampDefaut* cisaillement, const double* temperatures,
                                              int n) const
 {
   return deriveePuissanceSimple(eta, exposantM, tauxCisaillement(cisaillement)) *
-         facteurExponentiel(temperatures, n);
+         facteurExponentielLoisT(temperatures, n);
 }
 
 double PuissanceT::deriveeViscositeTemperature(const SimplexChampDefaut* cisaillement, const double* temperatures,
                                                int n) const
 {
-  return -coefficientTemperature * facteurExponentiel(temperatures, n) *
+  return -coefficientTemperatureLoisT * facteurExponentielLoisT(temperatures, n) *
          puissanceSimple(eta, exposantM, tauxCisaillement(cisaillement));
 }
 
