@@ -136,15 +136,10 @@ TEST(LoisVisqueuses, VingtLignesDansLOrdreEtUnPrototypeParNom)
   for (std::string ligne; std::getline(flux, ligne);)
     if (ligne.rfind("LoisVisqueuses : ", 0) == 0) listees.push_back(ligne.substr(17));
   EXPECT_EQ(listees, catalogueLois);
-  // Their run falls between the lines of ISFulcher and of the item after it.
-  const std::size_t fulcher = listingEnregistrement.find("ItemSolveur : ISFulcher\n");
-  const std::size_t premiere = listingEnregistrement.find("LoisVisqueuses : Newton\n");
-  const std::size_t derniere = listingEnregistrement.find("LoisVisqueuses : PapanastasiouNLArrhenius\n");
-  ASSERT_NE(fulcher, std::string::npos);
-  EXPECT_LT(fulcher, premiere);
-  EXPECT_EQ(listingEnregistrement.find("ItemSolveur : ", fulcher + 1),
-            listingEnregistrement.find("ItemSolveur : ISMelangeCorpsSolides\n"));
-  EXPECT_GT(listingEnregistrement.find("ItemSolveur : ISMelangeCorpsSolides\n"), derniere);
+  // Their lines come as one run right after ISFulcher's.
+  std::string run = "ItemSolveur : ISFulcher\n";
+  for (const std::string& nom : catalogueLois) run += "LoisVisqueuses : " + nom + "\n";
+  EXPECT_NE(listingEnregistrement.find(run), std::string::npos);
 
   EXPECT_EQ(registreLoisVisqueuses().taille(), catalogueLois.size());
   for (const std::string& nom : catalogueLois) {
