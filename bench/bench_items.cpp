@@ -1,7 +1,8 @@
 // Pointwise items of material laws through the sweep driver, over the
 // element fields of the n^3 unit cube (6 n^3 tetrahedra, about 10^6 for the
-// default n = 55): ISKamal (a cure rate, eight inputs) and ISTait (a
-// density with its two derivatives, seven inputs, three outputs), against
+// default n = 55): ISKamal (a cure rate, eight inputs), ISTait (a density
+// with its two derivatives, seven inputs, three outputs) and, where the
+// build registers it, ISCarreau (a viscosity and its rate derivative), against
 // the yardstick of the same run, ISSomme over one field (the driver's least
 // work per entry), and against ISSomme over as many fields as the item reads
 // and writes (the driver's traffic of those fields without the item's work).
@@ -157,7 +158,6 @@ int main(int argc, char** argv)
     std::unique_ptr<nuv::ItemSolveur> somme7 = item("{ Type= ISSomme } { NbChampParametre= 7 }", blocs, "somme7");
     std::unique_ptr<nuv::ItemSolveur> kamal = item("{ Type= ISKamal }", blocs, "kamal");
     std::unique_ptr<nuv::ItemSolveur> taitItem = item("{ Type= ISTait }", blocs, "tait");
-    std::filesystem::remove_all(blocs);
 
     const Mesure mesureSomme = balaie(*somme1, {temperature}, sommes(1), finE, runs);
     ligne("issomme_entrees_par_s_par_processus", entrees / mesureSomme.mur, "entrees/s");
@@ -168,6 +168,24 @@ int main(int argc, char** argv)
     const Mesure memesTait = balaie(*somme7, entreesTait, sommes(7), finE, runs);
     lignes("iskamal", balaie(*kamal, entreesKamal, vitesse, finE, runs), mesureSomme, memesKamal, entrees);
     lignes("istait", balaie(*taitItem, entreesTait, tait, finE, runs), mesureSomme, memesTait, entrees);
+
+    // The Carreau-Yasuda viscosity item with its rate derivative, where the
+    // build has it (inputs eta0, n, the shear rate, tau*).
+    std::unique_ptr<nuv::ItemSolveur> carreau(nuv::ItemSolveur::creeItemSolveurParNom("ISCarreau"));
+    if (carreau) {
+      Champ_Par* cisaillement = element("Cisaillement");
+      for (int e = 0; e < finE; ++e) *cisaillement->getAdresseValeur(e, 0) = 0.01 + 100 * (1 + std::sin(0.001 * e));
+      const std::vector<Champ_Par*> entreesCarreau = {constant("Eta0", 1000), constant("IndiceN", 0.4), cisaillement,
+                                                      constant("TauEtoile", 1e4)};
+      std::unique_ptr<nuv::ItemSolveur> somme4 = item("{ Type= ISSomme } { NbChampParametre= 4 }", blocs, "somme4");
+      const Mesure memesCarreau = balaie(*somme4, entreesCarreau, sommes(4), finE, runs);
+      lignes("iscarreau", balaie(*carreau, entreesCarreau, {element("Viscosite"), element("DViscosite")}, finE, runs),
+             mesureSomme, memesCarreau, entrees);
+    } else {
+      ligne("iscarreau_absent", 1, "");
+    }
+
+    std::filesystem::remove_all(blocs);
 
     // What the sweeps computed, at the first element of the master.
     if (rang() == 0 && finE > 0)

@@ -48,7 +48,7 @@ void attendProche(double obtenu, double attendu, double relatif, const std::stri
 
 } // namespace
 
-TEST(ItemsMateriaux, PlacesDansLeCatalogue)
+TEST(ItemsPolymeres, PlacesDansLeCatalogue)
 {
   verifiePlaces(listingEnregistrement,
                 {"ISTait", "ISIKV", "ISTaitSemiCristallin", "ISArrhenius", "ISWLF", "ISExpPuissance", "ISLn",
@@ -61,7 +61,7 @@ TEST(ItemsMateriaux, PlacesDansLeCatalogue)
             listingEnregistrement.find("ItemSolveur : ISTait\n"));
 }
 
-TEST(ItemsMateriaux, Tait)
+TEST(ItemsPolymeres, Tait)
 {
   // V0 = b1 + b2 (T - b5), B = b3 exp(-b4 (T - b5)), V = V0 (1 - C ln(1 + p/B)).
   const double b1 = 1e-3, b2 = 6e-7, b3 = 2e8, b4 = 4e-3, b5 = 400;
@@ -86,7 +86,7 @@ TEST(ItemsMateriaux, Tait)
   EXPECT_EQ(sorties("{ Type= ISTait }", {0, 450, b1, b2, b3, b4, b5}, 1).size(), 1u);
 }
 
-TEST(ItemsMateriaux, IKVDeuxDomaines)
+TEST(ItemsPolymeres, IKVDeuxDomaines)
 {
   // P2 .. P5 the melt, P6 .. P12 the solid, P13 + P14 p the transition.
   const std::vector<double> c = {7e-2, 5e-7, 1.8e8, 2.6e8, 6e-2, 4e-7, 2.1e8, 3.2e8, 1e-5, 0.05, 1e-8, 410, 2e-7};
@@ -117,7 +117,7 @@ TEST(ItemsMateriaux, IKVDeuxDomaines)
   attendProche(sorties("{ Type= ISIKV }", entrees(1e7, 150), 1)[0], 1 / volume(1e7, 423.15), 1e-14, "decalage");
 }
 
-TEST(ItemsMateriaux, TaitSemiCristallin)
+TEST(ItemsPolymeres, TaitSemiCristallin)
 {
   // b1m .. b4m, b1s .. b4s, b5, b6, b7, b8, b9.
   const std::vector<double> b = {1.1e-3, 7e-7, 1.6e8, 5e-3, 1e-3, 3e-7, 3e8, 3e-3, 420, 2e-7, 4e-5, 0.1, 1e-8};
@@ -159,7 +159,7 @@ TEST(ItemsMateriaux, TaitSemiCristallin)
                "decalage");
 }
 
-TEST(ItemsMateriaux, FonctionsDeTemperature)
+TEST(ItemsPolymeres, FonctionsDeTemperature)
 {
   const double k = 273.15;
   std::vector<Cas> cas = {
@@ -215,7 +215,7 @@ TEST(ItemsMateriaux, FonctionsDeTemperature)
   }
 }
 
-TEST(ItemsMateriaux, CinetiquesDeCuisson)
+TEST(ItemsPolymeres, CinetiquesDeCuisson)
 {
   const double k = 273.15, r = 8.314472;
   const double t = 150, tk = t + k;
@@ -281,7 +281,7 @@ TEST(ItemsMateriaux, CinetiquesDeCuisson)
   attendProche(s[0], 1e6 * std::exp(-6e4 / r / tk) * 1e-8 * std::pow(1 - 1e-16, 1.5), 1e-14, "Piloyan");
 }
 
-TEST(ItemsMateriaux, TermesSources)
+TEST(ItemsPolymeres, TermesSources)
 {
   // Polymer-gas cell: p0 .. p12.
   const std::vector<double> p = {2, 1, 0.5, 3, 0.8, 1.5, 0.3, 0.02, 4, 0.1, 5, 0.7, 0.9};
@@ -320,7 +320,7 @@ TEST(ItemsMateriaux, TermesSources)
   attendProche(s[1], -0.9 * (3 / 0.3 * h - 0.7), 1e-14, "sans ecart");
 }
 
-TEST(ItemsMateriaux, ConventionsDesBlocs)
+TEST(ItemsPolymeres, ConventionsDesBlocs)
 {
   // Only the presence of a key counts.
   for (const char* cles : {"{ Type= ISKamal } { LoiGenerique= 0 }", "{ Type= ISKamal } { LoiGenerique= 1 }"}) {
@@ -342,7 +342,7 @@ TEST(ItemsMateriaux, ConventionsDesBlocs)
   EXPECT_EQ(dynamic_cast<nuv::ISIKV*>(item("{ Type= ISIKV } { LoiGenerique= x }").get())->decalageTemperature, 0.0);
 }
 
-TEST(ItemsMateriaux, TropPeuDeChampsArreteLeCalcul)
+TEST(ItemsPolymeres, TropPeuDeChampsArreteLeCalcul)
 {
   verifieRefus({
     {"{ Type= ISTait }", {S(0), S(1), S(2), S(3), S(4), S(5)}, {S(0)},
