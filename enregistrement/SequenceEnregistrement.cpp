@@ -80,13 +80,15 @@
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
-#include "materiaux/LoisRheologiques.h"
-#include "materiaux/ModeleRheologique.h"
 #include "maillage/Simplex.h"
+#include "materiaux/EnregistrementItemsMateriaux.h"
 #include "materiaux/ItemsMelange.h"
 #include "materiaux/ItemsRayonnement.h"
 #include "materiaux/ItemsTurbulence.h"
 #include "materiaux/ItemsViscosite.h"
+#include "materiaux/LoisRheologiques.h"
+#include "materiaux/LoisVisqueuses.h"
+#include "materiaux/ModeleRheologique.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -525,7 +527,16 @@ void enregistreExemplaires()
   nuv::enregistreItemsApresISViscositeTurbulente();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
+  // Material-law items in their catalogue runs (equations of state, the
+  // viscosity items, temperature functions, cure and source items,
+  // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
+  // ISMelangeCorpsSolides comes after them.
+  nuv::enregistreItemsPVT();
   nuv::enregistreItemsViscosite();
+  nuv::enregistreItemsFonctionsTemperature();
+  nuv::enregistreItemsCuissonEtSources();
+  nuv::enregistreISFulcher();
+  enregistreLoisVisqueuses();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
   nuv::enregistreItemsApresISIntersectionMetrique();
