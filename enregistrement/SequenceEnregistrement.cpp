@@ -131,6 +131,7 @@
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
+#include "solveurs/VMSIncompressible.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -403,6 +404,7 @@ void enregistreExemplaires()
   enregistreLaplacienP1();
   enregistreEndoNonLocalGradImplicitP1();
   enregistreSolveurMixteLC();
+  enregistreVMSIncompressible();
   enregistreLaplacePoissonMini();
   enregistreDiffusionP1();
   enregistreDiffusionP1_F3();

@@ -146,6 +146,35 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
   }
 }
 
+void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
+                    double* sortie)
+{
+  const int c = champ.getNbComposantes();
+  if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
+  if (nbSommets < 1 || nbSommets > 4)
+    ErreurFatale("Erreur : %s : valeurs du champ %s sur %d sommets\n", nom.c_str(), quoi, nbSommets);
+  const int m = champ.getNbNoeuds();
+  // Runs for every element: the P0 and P1 sets of the element loop hand
+  // their values over in one copy.
+  std::array<double, 64> pile{};
+  const bool direct = champ.getFabrique() == FabriqueSimplexChamp::Connue && c * m <= 64 &&
+                      ((champ.getDegre() == 0 && m == 1) || (champ.getDegre() == 1 && m == nbSommets));
+  if (direct) {
+    champ.copieValeurs(pile.data());
+    for (int i = 0; i < nbSommets; ++i) std::copy_n(pile.data() + (m == 1 ? 0 : i * c), nb, sortie + i * nb);
+    return;
+  }
+  std::array<double, 4> poids{};
+  std::vector<double> tas(c > 64 ? static_cast<std::size_t>(c) : 0);
+  double* valeur = c > 64 ? tas.data() : pile.data();
+  for (int i = 0; i < nbSommets; ++i) {
+    poids.fill(0.0);
+    poids[static_cast<std::size_t>(i)] = 1.0;
+    champ.combinaison(poids.data(), valeur);
+    std::copy_n(valeur, nb, sortie + i * nb);
+  }
+}
+
 void blocVisqueux(int d, const double* g, double eta, double* A)
 {
   const int n = d + 1, nd = n * d;
