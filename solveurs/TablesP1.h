@@ -69,6 +69,14 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
 void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
                     double* sortie);
 
+// One parameter set read once for an element: its first `nb` components at
+// the nbSommets vertices (as valeursSommets), and, for each rule given (null:
+// none), at the first np points of that rule (as valeursAuxPoints).
+void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom,
+                            const char* quoi, double* sommets, const nuv::IntegSimplex* regleA, int npA,
+                            double* sortieA, const nuv::IntegSimplex* regleB = nullptr, int npB = 0,
+                            double* sortieB = nullptr);
+
 // Blocks of the equal-order velocity-pressure elements from the constant P1
 // gradients g[i * d + k] of the d + 1 vertices (vertex-major rows and
 // columns, velocity row (i, k) at i * d + k):
