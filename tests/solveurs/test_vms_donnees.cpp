@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ struct CasCisaillement {
   const char* type;
   const char* newton;
 };
+
+void PrintTo(const CasCisaillement& c, std::ostream* flux) { *flux << c.type << " Newton " << c.newton; }
 
 class ChampLineaire : public ::testing::TestWithParam<CasCisaillement> {};
 
