@@ -398,8 +398,13 @@ void NavierStokesVMS::ajouteMasseNewtonGradDiv(double* A) const
   const double masse = mesure * inverseDt;
   avecDimensionVMS(d, [&](auto dim) {
     constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    // Local copies: the block's stores cannot touch them, so they stay in
+    // registers.
     std::array<double, D * D> mG{};
     for (int k = 0; k < D * D; ++k) mG[static_cast<std::size_t>(k)] = G[static_cast<std::size_t>(k)];
+    std::array<double, nd> g{};
+    for (int k = 0; k < nd; ++k) g[static_cast<std::size_t>(k)] = grad[static_cast<std::size_t>(k)];
+    const bool avecMasse = inverseDt != 0.0;
     std::vector<double>& pp = poidsTravail2;
     for (int i = 0; i < nn; ++i) {
       for (int q = 0; q < q2; ++q)
@@ -413,11 +418,14 @@ void NavierStokesVMS::ajouteMasseNewtonGradDiv(double* A) const
         }
         for (int a = 0; a < D; ++a) {
           double* ligne = A + (i * D + a) * nd + j * D;
-          if (inverseDt != 0.0) ligne[a] += masse * r;
-          ligne[a] += mesure * s;
-          for (int b = 0; b < D; ++b) ligne[b] += mesure * mG[static_cast<std::size_t>(a * D + b)] * r;
-          const double ca = c * grad[static_cast<std::size_t>(i * D + a)];
-          for (int b = 0; b < D; ++b) ligne[b] += ca * grad[static_cast<std::size_t>(j * D + b)];
+          std::array<double, D> v;
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] = ligne[b];
+          if (avecMasse) v[static_cast<std::size_t>(a)] += masse * r;
+          v[static_cast<std::size_t>(a)] += mesure * s;
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] += mesure * mG[static_cast<std::size_t>(a * D + b)] * r;
+          const double ca = c * g[static_cast<std::size_t>(i * D + a)];
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] += ca * g[static_cast<std::size_t>(j * D + b)];
+          for (int b = 0; b < D; ++b) ligne[b] = v[static_cast<std::size_t>(b)];
         }
       }
     }

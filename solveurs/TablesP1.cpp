@@ -273,9 +273,12 @@ namespace {
 // D fixed lets the compiler unroll the component loops, which run for every
 // element.
 template <int D>
-void blocVisqueuxD(const double* g, double eta, double* A)
+void blocVisqueuxD(const double* gradients, double eta, double* A)
 {
   constexpr int n = D + 1, nd = n * D;
+  // A local copy: the block's stores cannot touch it.
+  double g[nd];
+  for (int k = 0; k < nd; ++k) g[k] = gradients[k];
   for (int i = 0; i < n; ++i)
     for (int j = i; j < n; ++j) {
       double gg = 0.0;
