@@ -28,7 +28,6 @@ namespace {
 constexpr double fractionMinimale = 0.005;
 // An element of smaller measure contributes nothing.
 constexpr double mesureMinimale = 1e-16;
-constexpr double tauCMinimal = 1e-6;
 
 // Calls f with the dimension as a compile-time constant (2 or 3), so that the
 // component loops of the element terms, which run for every element, unroll.
