@@ -143,6 +143,7 @@
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
+#include "solveurs/VMSIncompressible.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -426,6 +427,7 @@ void enregistreExemplaires()
   enregistreLaplacienP1();
   enregistreEndoNonLocalGradImplicitP1();
   enregistreSolveurMixteLC();
+  enregistreVMSIncompressible();
   // The fluid-structure VMS element.
   enregistreVMSFluideStructure();
   enregistreLaplacePoissonMini();

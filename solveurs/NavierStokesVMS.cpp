@@ -4,6 +4,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "solveurs/StabilisationVMS.h"
 #include "solveurs/TablesP1.h"
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 const std::string NavierStokesVMS::nomType = "NavierStokesVMS";
 const std::string NavierStokesVMSSurfaceTension::nomType = "NavierStokesVMSSurfaceTension";
@@ -26,7 +28,15 @@ namespace {
 constexpr double fractionMinimale = 0.005;
 // An element of smaller measure contributes nothing.
 constexpr double mesureMinimale = 1e-16;
-constexpr double tauCMinimal = 1e-6;
+
+// Calls f with the dimension as a compile-time constant (2 or 3), so that the
+// component loops of the element terms, which run for every element, unroll.
+template <class F>
+void avecDimensionVMS(int d, F f)
+{
+  if (d == 3) f(std::integral_constant<int, 3>{});
+  else f(std::integral_constant<int, 2>{});
+}
 
 }  // namespace
 
@@ -116,7 +126,8 @@ int NavierStokesVMS::initialise(int dimension, int nbNoeuds, int nb, int degre)
   TablesP1::valeursBase(n - 1, *regleFace, phiFace.data());
 
   mu1.assign(static_cast<std::size_t>(q1), 0.0);
-  rho1 = eps1 = mu1;
+  rho1 = mu1;
+  eps1.assign(static_cast<std::size_t>(q1), 1.0);
   const auto sn = static_cast<std::size_t>(n), sd = static_cast<std::size_t>(d);
   ukNoeuds.assign(sn * sd, 0.0);
   unNoeuds = sourceNoeuds = convection = ukNoeuds;
@@ -143,11 +154,15 @@ void NavierStokesVMS::initialiseSecondMembre(int k)
   TablesP1::valeursBase(n, *regle2, phi2.data());
   const auto s2 = static_cast<std::size_t>(q2), sd = static_cast<std::size_t>(d);
   mu2.assign(s2, 0.0);
-  rho2 = eps2 = invK2 = g2 = mu2;
+  rho2 = invK2 = g2 = mu2;
+  eps2.assign(s2, 1.0);
   un2.assign(s2 * sd, 0.0);
   uk2 = vs2 = source2 = un2;
   psi.assign(static_cast<std::size_t>(n) * s2, 0.0);
   advectionK = advectionN = psi;
+  poidsRho2.assign(s2, 0.0);
+  poidsConvection2 = poidsPSPGConvection2 = poidsMasse2 = poidsTravail2 = poidsRho2;
+  charge2.assign(s2 * sd, 0.0);
 }
 
 void NavierStokesVMS::calculGradients()
@@ -159,17 +174,7 @@ void NavierStokesVMS::calculGradients()
 
 void NavierStokesVMS::valeursNoeuds(const SimplexChamp& champ, int nb, const char* quoi, double* sortie) const
 {
-  const int c = champ.getNbComposantes();
-  if (c < nb || c > 16)
-    ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", donneNom().c_str(), quoi, c, nb);
-  std::array<double, 4> poids{};
-  std::array<double, 16> valeur{};
-  for (int i = 0; i < n; ++i) {
-    poids.fill(0.0);
-    poids[static_cast<std::size_t>(i)] = 1.0;
-    champ.combinaison(poids.data(), valeur.data());
-    std::copy_n(valeur.data(), nb, sortie + i * nb);
-  }
+  TablesP1::valeursSommets(champ, n, nb, donneNom(), quoi, sortie);
 }
 
 int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
@@ -203,17 +208,18 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
   valeursNoeuds(*valeurs[5], 1, "pas de temps", premiers.data());
   dt = premiers[0];
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
-  valeursNoeuds(*viscosite, 1, "viscosite", premiers.data());
+  // Each field read once: at the vertices and at the points of the rules.
+  const std::string& nom = donneNom();
+  std::array<double, 4> rhoNoeuds{};
+  TablesP1::valeursSommetsEtPoints(*viscosite, n, 1, nom, "viscosite", premiers.data(), regle1.get(), q1, mu1.data(),
+                                   regle2.get(), q2, mu2.data());
   muPremier = premiers[0];
-
-  TablesP1::valeursAuxPoints(*viscosite, *regle1, q1, 1, donneNom(), "viscosite", mu1.data());
-  TablesP1::valeursAuxPoints(*densite, *regle1, q1, 1, donneNom(), "densite", rho1.data());
-  TablesP1::valeursAuxPoints(*viscosite, *regle2, q2, 1, donneNom(), "viscosite", mu2.data());
-  TablesP1::valeursAuxPoints(*densite, *regle2, q2, 1, donneNom(), "densite", rho2.data());
-  TablesP1::valeursAuxPoints(*precedente, *regle2, q2, d, donneNom(), "vitesse precedente", un2.data());
-  TablesP1::valeursAuxPoints(*courante, *regle2, q2, d, donneNom(), "vitesse courante", uk2.data());
-  valeursNoeuds(*courante, d, "vitesse courante", ukNoeuds.data());
-  valeursNoeuds(*precedente, d, "vitesse precedente", unNoeuds.data());
+  TablesP1::valeursSommetsEtPoints(*densite, n, 1, nom, "densite", rhoNoeuds.data(), regle1.get(), q1, rho1.data(),
+                                   regle2.get(), q2, rho2.data());
+  TablesP1::valeursSommetsEtPoints(*precedente, n, d, nom, "vitesse precedente", unNoeuds.data(), regle2.get(), q2,
+                                   un2.data());
+  TablesP1::valeursSommetsEtPoints(*courante, n, d, nom, "vitesse courante", ukNoeuds.data(), regle2.get(), q2,
+                                   uk2.data());
 
   if (darcy) {
     valeursNoeuds(*valeurs[6], 1, "longueur de Darcy", premiers.data());
@@ -230,11 +236,9 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
     for (double& e : eps1) e = std::max(e, fractionMinimale);
     for (double& e : eps2) e = std::max(e, fractionMinimale);
   } else {
+    // The fraction tables keep the values 1 (and 1/K = 0) they got when
+    // sized: nothing writes them outside Darcy mode.
     lambda = 0.0;
-    std::fill(epsNoeuds.begin(), epsNoeuds.end(), 1.0);
-    std::fill(eps1.begin(), eps1.end(), 1.0);
-    std::fill(eps2.begin(), eps2.end(), 1.0);
-    std::fill(invK2.begin(), invK2.end(), 0.0);
   }
   avecSolide = solideDeformable != 0;
   if (avecSolide) TablesP1::valeursAuxPoints(*valeurs[8], *regle2, q2, d, donneNom(), "vitesse du solide", vs2.data());
@@ -245,19 +249,22 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
   // G and the nodal convection about u_k (Newton) or u_n (explicit).
   avecG = newton == 1.0 || newton == 0.0;
   if (avecG) {
-    const std::vector<double>& u = newton == 1.0 ? ukNoeuds : unNoeuds;
-    for (int a = 0; a < d; ++a)
-      for (int b = 0; b < d; ++b) {
-        double s = 0.0;
-        for (int j = 0; j < n; ++j) s += u[static_cast<std::size_t>(j * d + a)] * dN(j, b);
-        G[static_cast<std::size_t>(a * d + b)] = s;
-      }
-    for (int i = 0; i < n; ++i)
-      for (int a = 0; a < d; ++a) {
-        double s = 0.0;
-        for (int b = 0; b < d; ++b) s += G[static_cast<std::size_t>(a * d + b)] * u[static_cast<std::size_t>(i * d + b)];
-        convection[static_cast<std::size_t>(i * d + a)] = s;
-      }
+    const double* u = newton == 1.0 ? ukNoeuds.data() : unNoeuds.data();
+    avecDimensionVMS(d, [&](auto dim) {
+      constexpr int D = decltype(dim)::value, nn = D + 1;
+      for (int a = 0; a < D; ++a)
+        for (int b = 0; b < D; ++b) {
+          double s = 0.0;
+          for (int j = 0; j < nn; ++j) s += u[j * D + a] * grad[static_cast<std::size_t>(j * D + b)];
+          G[static_cast<std::size_t>(a * D + b)] = s;
+        }
+      for (int i = 0; i < nn; ++i)
+        for (int a = 0; a < D; ++a) {
+          double s = 0.0;
+          for (int b = 0; b < D; ++b) s += G[static_cast<std::size_t>(a * D + b)] * u[i * D + b];
+          convection[static_cast<std::size_t>(i * D + a)] = s;
+        }
+    });
   }
 
   // The source per unit volume at the nodes: rho f, the time term and the
@@ -269,8 +276,6 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
   }
   std::vector<double>& f = sourceNoeuds;
   valeursNoeuds(*source, d, "source", f.data());
-  std::array<double, 4> rhoNoeuds{};
-  valeursNoeuds(*densite, 1, "densite", rhoNoeuds.data());
   rhoPremier = rhoNoeuds[0];
   if (!(rhoPremier > 0.0))
     ErreurFatale("Erreur : %s : densite %g, positive attendue\n", donneNom().c_str(), rhoPremier);
@@ -279,17 +284,22 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
     const double eps = std::max(epsNoeuds[static_cast<std::size_t>(i)], fractionMinimale);
     for (int a = 0; a < d; ++a) {
       const auto k = static_cast<std::size_t>(i * d + a);
-      f[k] = rho * f[k] + rho * inverseDt * unNoeuds[k] / eps;
-      if (newton == 1.0) f[k] += rho * convection[k] / (eps * eps);
-      else if (newton == 0.0) f[k] -= rho * convection[k] / (eps * eps);
+      // Outside Darcy mode eps is 1: the divisions would change nothing.
+      f[k] = rho * f[k] + (darcy ? rho * inverseDt * unNoeuds[k] / eps : rho * inverseDt * unNoeuds[k]);
+      const double c = darcy ? rho * convection[k] / (eps * eps) : rho * convection[k];
+      if (newton == 1.0) f[k] += c;
+      else if (newton == 0.0) f[k] -= c;
     }
   }
-  for (int q = 0; q < q2; ++q)
-    for (int a = 0; a < d; ++a) {
-      double s = 0.0;
-      for (int i = 0; i < n; ++i) s += N2(i, q) * f[static_cast<std::size_t>(i * d + a)];
-      source2[static_cast<std::size_t>(q * d + a)] = s;
-    }
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    for (int q = 0; q < q2; ++q)
+      for (int a = 0; a < D; ++a) {
+        double s = 0.0;
+        for (int i = 0; i < nn; ++i) s += N2(i, q) * f[static_cast<std::size_t>(i * D + a)];
+        source2[static_cast<std::size_t>(q * D + a)] = s;
+      }
+  });
   actif = true;
   calculParametresStabilisation();
   return 0;
@@ -303,13 +313,7 @@ void NavierStokesVMS::calculParametresStabilisation()
   double norme = 0.0;
   for (int a = 0; a < d; ++a) norme += moyenne[static_cast<std::size_t>(a)] * moyenne[static_cast<std::size_t>(a)];
   norme = std::sqrt(norme);
-  double s = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double p = 0.0;
-    for (int a = 0; a < d; ++a) p += moyenne[static_cast<std::size_t>(a)] * dN(i, a);
-    s += std::fabs(p);
-  }
-  h = s > 1e-10 ? 2.0 * norme / s : element->calcul_arete(0);
+  h = StabilisationVMS::longueurElement(*element, d, grad.data(), moyenne.data(), norme);
 
   // First values: component 0 of node 0.
   const double rho0 = rhoPremier, muPremier0 = muPremier;
@@ -338,34 +342,43 @@ void NavierStokesVMS::calculParametresStabilisation()
                  "probleme stationnaire)\n",
                  donneNom().c_str(), muPremier0, rho0);
   tauM = 1.0 / std::sqrt(somme);
-  const double Re = muPremier0 > 0.0 ? norme * h * rho0 / (2.0 * muPremier0) : std::numeric_limits<double>::infinity();
-  const double xi = Re > 3.0 ? 1.0 : Re / 3.0;
-  tauC = std::max(xi * h * norme / 2.0, tauCMinimal);
+  tauC = StabilisationVMS::tauC(norme, h, rho0, muPremier0);
 
-  for (int i = 0; i < n; ++i)
-    for (int q = 0; q < q2; ++q) {
-      double cn = 0.0, ck = 0.0;
-      for (int a = 0; a < d; ++a) {
-        cn += un2[static_cast<std::size_t>(q * d + a)] * dN(i, a);
-        ck += uk2[static_cast<std::size_t>(q * d + a)] * dN(i, a);
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    for (int i = 0; i < nn; ++i)
+      for (int q = 0; q < q2; ++q) {
+        double cn = 0.0, ck = 0.0;
+        for (int a = 0; a < D; ++a) {
+          cn += un2[static_cast<std::size_t>(q * D + a)] * grad[static_cast<std::size_t>(i * D + a)];
+          ck += uk2[static_cast<std::size_t>(q * D + a)] * grad[static_cast<std::size_t>(i * D + a)];
+        }
+        const auto k = static_cast<std::size_t>(i * q2 + q);
+        advectionN[k] = cn;
+        advectionK[k] = ck;
+        psi[k] = N2(i, q) + tauM * cn;
       }
-      const auto k = static_cast<std::size_t>(i * q2 + q);
-      advectionN[k] = cn;
-      advectionK[k] = ck;
-      psi[k] = N2(i, q) + tauM * cn;
-    }
+  });
+  // Weights of the Q2 sums that do not depend on the node pair.
+  for (int q = 0; q < q2; ++q) {
+    const auto k = static_cast<std::size_t>(q);
+    poidsRho2[k] = w2[k] * rho2[k];
+    // Outside Darcy mode eps is 1: the divisions would change nothing.
+    poidsConvection2[k] = darcy ? w2[k] * rho2[k] / (eps2[k] * eps2[k]) : poidsRho2[k];
+    poidsPSPGConvection2[k] = darcy ? w2[k] / (eps2[k] * eps2[k]) : w2[k];
+  }
 }
 
 // --- Element blocks --------------------------------------------------------
 
 void NavierStokesVMS::calcul_A11(double* A)
 {
-  const int nd = n * d;
-  std::fill(A, A + nd * nd, 0.0);
-  // Viscous term, with the symmetric gradient, divided by the fraction.
+  // Viscous term, with the symmetric gradient, divided by the fraction: it
+  // sets every entry of the block.
   double eta = 0.0;
   for (int q = 0; q < q1; ++q) eta += w1[static_cast<std::size_t>(q)] * mu1[static_cast<std::size_t>(q)] / eps1[static_cast<std::size_t>(q)];
   TablesP1::blocVisqueux(d, grad.data(), mesure * eta, A);
+  if (newton == 1.0 && !darcy) return ajouteMasseNewtonGradDiv(A);
   if (darcy) ajouteMasseDarcy(A);
   else ajouteMasse(A);
   if (newton == 1.0) ajouteConvectionNewton(A);
@@ -373,176 +386,246 @@ void NavierStokesVMS::calcul_A11(double* A)
   ajouteGradDiv(A);
 }
 
+// ajouteMasse, ajouteConvectionNewton and ajouteGradDiv in one pass over the
+// block, each entry receiving the same terms in the same order. Outside
+// Darcy mode the mass's sum over Q2 is the Newton term's r (eps = 1).
+void NavierStokesVMS::ajouteMasseNewtonGradDiv(double* A) const
+{
+  double rho = 0.0;
+  for (int q = 0; q < q1; ++q) rho += w1[static_cast<std::size_t>(q)] * rho1[static_cast<std::size_t>(q)];
+  const double c = mesure * tauC * rho;
+  const double masse = mesure * inverseDt;
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    // Local copies: the block's stores cannot touch them, so they stay in
+    // registers.
+    std::array<double, D * D> mG{};
+    for (int k = 0; k < D * D; ++k) mG[static_cast<std::size_t>(k)] = G[static_cast<std::size_t>(k)];
+    std::array<double, nd> g{};
+    for (int k = 0; k < nd; ++k) g[static_cast<std::size_t>(k)] = grad[static_cast<std::size_t>(k)];
+    const bool avecMasse = inverseDt != 0.0;
+    std::vector<double>& pp = poidsTravail2;
+    for (int i = 0; i < nn; ++i) {
+      for (int q = 0; q < q2; ++q)
+        pp[static_cast<std::size_t>(q)] = poidsRho2[static_cast<std::size_t>(q)] * psi[static_cast<std::size_t>(i * q2 + q)];
+      for (int j = 0; j < nn; ++j) {
+        double s = 0.0, r = 0.0;
+        for (int q = 0; q < q2; ++q) {
+          const double poids = pp[static_cast<std::size_t>(q)];
+          s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
+          r += poids * phi2[static_cast<std::size_t>(j * q2 + q)];
+        }
+        for (int a = 0; a < D; ++a) {
+          double* ligne = A + (i * D + a) * nd + j * D;
+          std::array<double, D> v;
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] = ligne[b];
+          if (avecMasse) v[static_cast<std::size_t>(a)] += masse * r;
+          v[static_cast<std::size_t>(a)] += mesure * s;
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] += mesure * mG[static_cast<std::size_t>(a * D + b)] * r;
+          const double ca = c * g[static_cast<std::size_t>(i * D + a)];
+          for (int b = 0; b < D; ++b) v[static_cast<std::size_t>(b)] += ca * g[static_cast<std::size_t>(j * D + b)];
+          for (int b = 0; b < D; ++b) ligne[b] = v[static_cast<std::size_t>(b)];
+        }
+      }
+    }
+  });
+}
+
+// The velocity-diagonal term c_ij delta_ab of A11, c_ij = facteur *
+// sum_q poids_q psi_i(q) v_j(q).
+void NavierStokesVMS::ajouteDiagonaleA11(double* A, const double* poids, const double* v, double facteur) const
+{
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    std::vector<double>& pp = poidsTravail2;
+    for (int i = 0; i < nn; ++i) {
+      for (int q = 0; q < q2; ++q) pp[static_cast<std::size_t>(q)] = poids[q] * psi[static_cast<std::size_t>(i * q2 + q)];
+      for (int j = 0; j < nn; ++j) {
+        double s = 0.0;
+        for (int q = 0; q < q2; ++q) s += pp[static_cast<std::size_t>(q)] * v[j * q2 + q];
+        for (int a = 0; a < D; ++a) A[(i * D + a) * nd + j * D + a] += facteur * s;
+      }
+    }
+  });
+}
+
 void NavierStokesVMS::ajouteMasse(double* A) const
 {
   if (inverseDt == 0.0) return;
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) s += w2[static_cast<std::size_t>(q)] * rho2[static_cast<std::size_t>(q)] * psi[static_cast<std::size_t>(i * q2 + q)] * N2(j, q);
-      for (int a = 0; a < d; ++a) A[(i * d + a) * nd + j * d + a] += mesure * inverseDt * s;
-    }
+  ajouteDiagonaleA11(A, poidsRho2.data(), phi2.data(), mesure * inverseDt);
 }
 
 void NavierStokesVMS::ajouteMasseDarcy(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        s += w2[k] * (rho2[k] * inverseDt / eps2[k] + mu2[k] * invK2[k]) * psi[static_cast<std::size_t>(i * q2 + q)] * N2(j, q);
-      }
-      for (int a = 0; a < d; ++a) A[(i * d + a) * nd + j * d + a] += mesure * s;
-    }
+  std::vector<double>& poids = poidsMasse2;
+  for (int q = 0; q < q2; ++q) {
+    const auto k = static_cast<std::size_t>(q);
+    poids[k] = w2[k] * (rho2[k] * inverseDt / eps2[k] + mu2[k] * invK2[k]);
+  }
+  ajouteDiagonaleA11(A, poids.data(), phi2.data(), mesure);
 }
 
 void NavierStokesVMS::ajouteConvectionPicard(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        s += w2[k] * rho2[k] / (eps2[k] * eps2[k]) * advectionN[static_cast<std::size_t>(j * q2 + q)] *
-             psi[static_cast<std::size_t>(i * q2 + q)];
-      }
-      for (int a = 0; a < d; ++a) A[(i * d + a) * nd + j * d + a] += mesure * s;
-    }
+  ajouteDiagonaleA11(A, poidsConvection2.data(), advectionN.data(), mesure);
 }
 
 void NavierStokesVMS::ajouteConvectionNewton(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0, r = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        const double poids = w2[k] * rho2[k] / (eps2[k] * eps2[k]) * psi[static_cast<std::size_t>(i * q2 + q)];
-        s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
-        r += poids * N2(j, q);
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    std::array<double, D * D> mG{};
+    for (int k = 0; k < D * D; ++k) mG[static_cast<std::size_t>(k)] = G[static_cast<std::size_t>(k)];
+    std::vector<double>& pp = poidsTravail2;
+    for (int i = 0; i < nn; ++i)
+      for (int j = 0; j < nn; ++j) {
+        if (j == 0)
+          for (int q = 0; q < q2; ++q)
+            pp[static_cast<std::size_t>(q)] = poidsConvection2[static_cast<std::size_t>(q)] * psi[static_cast<std::size_t>(i * q2 + q)];
+        double s = 0.0, r = 0.0;
+        for (int q = 0; q < q2; ++q) {
+          const double poids = pp[static_cast<std::size_t>(q)];
+          s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
+          r += poids * phi2[static_cast<std::size_t>(j * q2 + q)];
+        }
+        for (int a = 0; a < D; ++a) {
+          double* ligne = A + (i * D + a) * nd + j * D;
+          ligne[a] += mesure * s;
+          for (int b = 0; b < D; ++b) ligne[b] += mesure * mG[static_cast<std::size_t>(a * D + b)] * r;
+        }
       }
-      for (int a = 0; a < d; ++a) {
-        A[(i * d + a) * nd + j * d + a] += mesure * s;
-        for (int b = 0; b < d; ++b) A[(i * d + a) * nd + j * d + b] += mesure * G[static_cast<std::size_t>(a * d + b)] * r;
-      }
-    }
+  });
 }
 
 void NavierStokesVMS::ajouteGradDiv(double* A) const
 {
-  const int nd = n * d;
   double rho = 0.0;
   for (int q = 0; q < q1; ++q) rho += w1[static_cast<std::size_t>(q)] * rho1[static_cast<std::size_t>(q)];
-  for (int i = 0; i < n; ++i)
-    for (int a = 0; a < d; ++a)
-      for (int j = 0; j < n; ++j)
-        for (int b = 0; b < d; ++b) A[(i * d + a) * nd + j * d + b] += mesure * tauC * rho * dN(i, a) * dN(j, b);
+  const double c = mesure * tauC * rho;
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    for (int i = 0; i < nn; ++i)
+      for (int a = 0; a < D; ++a) {
+        const double ca = c * grad[static_cast<std::size_t>(i * D + a)];
+        double* ligne = A + (i * D + a) * nd;
+        for (int k = 0; k < nd; ++k) ligne[k] += ca * grad[static_cast<std::size_t>(k)];
+      }
+  });
 }
 
 void NavierStokesVMS::calcul_A12(double* A)
 {
   // Row (i, a) of the velocity, column j of the pressure.
-  std::fill(A, A + n * d * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int a = 0; a < d; ++a)
-      for (int j = 0; j < n; ++j) {
-        double s = 0.0;
-        for (int q = 0; q < q1; ++q) s += w1[static_cast<std::size_t>(q)] * N1(j, q);
-        A[(i * d + a) * n + j] -= mesure * s * dN(i, a);
-      }
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    std::array<double, nn> s{};
+    for (int j = 0; j < nn; ++j)
+      for (int q = 0; q < q1; ++q) s[static_cast<std::size_t>(j)] += w1[static_cast<std::size_t>(q)] * N1(j, q);
+    for (int i = 0; i < nn; ++i)
+      for (int a = 0; a < D; ++a)
+        for (int j = 0; j < nn; ++j)
+          A[(i * D + a) * nn + j] = 0.0 - mesure * s[static_cast<std::size_t>(j)] * grad[static_cast<std::size_t>(i * D + a)];
+  });
   ajouteSUPGPression(A);
 }
 
 void NavierStokesVMS::ajouteSUPGPression(double* A) const
 {
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < q2; ++q) s += w2[static_cast<std::size_t>(q)] * advectionN[static_cast<std::size_t>(i * q2 + q)];
-    for (int a = 0; a < d; ++a)
-      for (int j = 0; j < n; ++j) A[(i * d + a) * n + j] += mesure * tauM * s * dN(j, a);
-  }
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    for (int i = 0; i < nn; ++i) {
+      double s = 0.0;
+      for (int q = 0; q < q2; ++q) s += w2[static_cast<std::size_t>(q)] * advectionN[static_cast<std::size_t>(i * q2 + q)];
+      const double c = mesure * tauM * s;
+      for (int a = 0; a < D; ++a)
+        for (int j = 0; j < nn; ++j) A[(i * D + a) * nn + j] += c * grad[static_cast<std::size_t>(j * D + a)];
+    }
+  });
 }
 
 void NavierStokesVMS::calcul_A21(double* A)
 {
   // Row i of the pressure, column (j, b) of the velocity.
-  const int nd = n * d;
-  std::fill(A, A + n * nd, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    for (int i = 0; i < nn; ++i) {
       double s = 0.0;
       for (int q = 0; q < q1; ++q) s += w1[static_cast<std::size_t>(q)] * N1(i, q);
-      for (int b = 0; b < d; ++b) A[i * nd + j * d + b] -= mesure * s * dN(j, b);
+      for (int k = 0; k < nd; ++k) A[i * nd + k] = 0.0 - mesure * s * grad[static_cast<std::size_t>(k)];
     }
+  });
   if (darcy) ajoutePSPGMasseDarcy(A);
   else ajoutePSPGMasse(A);
   if (newton == 1.0) ajoutePSPGConvectionNewton(A);
   else if (newton == 0.5) ajoutePSPGConvectionPicard(A);
 }
 
+// The term -facteur s_j d_b N_i of A21, s_j given per column node.
+void NavierStokesVMS::ajouteColonnesA21(double* A, const double* s, double facteur) const
+{
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    for (int i = 0; i < nn; ++i)
+      for (int j = 0; j < nn; ++j)
+        for (int b = 0; b < D; ++b) A[i * nd + j * D + b] -= facteur * s[j] * grad[static_cast<std::size_t>(i * D + b)];
+  });
+}
+
 void NavierStokesVMS::ajoutePSPGMasse(double* A) const
 {
   if (inverseDt == 0.0) return;
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q1; ++q) s += w1[static_cast<std::size_t>(q)] * N1(j, q);
-      for (int b = 0; b < d; ++b) A[i * nd + j * d + b] -= mesure * inverseDt * tauM * s * dN(i, b);
-    }
+  std::array<double, 4> s{};
+  for (int j = 0; j < n; ++j)
+    for (int q = 0; q < q1; ++q) s[static_cast<std::size_t>(j)] += w1[static_cast<std::size_t>(q)] * N1(j, q);
+  ajouteColonnesA21(A, s.data(), mesure * inverseDt * tauM);
 }
 
 void NavierStokesVMS::ajoutePSPGMasseDarcy(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        s += w2[k] * N2(j, q) * (inverseDt / eps2[k] + mu2[k] * invK2[k] / rho2[k]);
-      }
-      for (int b = 0; b < d; ++b) A[i * nd + j * d + b] -= mesure * tauM * s * dN(i, b);
+  std::array<double, 4> s{};
+  for (int j = 0; j < n; ++j)
+    for (int q = 0; q < q2; ++q) {
+      const auto k = static_cast<std::size_t>(q);
+      s[static_cast<std::size_t>(j)] += w2[k] * N2(j, q) * (inverseDt / eps2[k] + mu2[k] * invK2[k] / rho2[k]);
     }
+  ajouteColonnesA21(A, s.data(), mesure * tauM);
 }
 
 void NavierStokesVMS::ajoutePSPGConvectionPicard(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        s += w2[k] * advectionN[static_cast<std::size_t>(j * q2 + q)] / (eps2[k] * eps2[k]);
-      }
-      for (int b = 0; b < d; ++b) A[i * nd + j * d + b] -= mesure * tauM * s * dN(i, b);
+  std::array<double, 4> s{};
+  for (int j = 0; j < n; ++j)
+    for (int q = 0; q < q2; ++q) {
+      const auto k = static_cast<std::size_t>(q);
+      s[static_cast<std::size_t>(j)] += w2[k] * advectionN[static_cast<std::size_t>(j * q2 + q)] / (eps2[k] * eps2[k]);
     }
+  ajouteColonnesA21(A, s.data(), mesure * tauM);
 }
 
 void NavierStokesVMS::ajoutePSPGConvectionNewton(double* A) const
 {
-  const int nd = n * d;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      double s = 0.0, r = 0.0;
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1, nd = nn * D;
+    // The Q2 sums depend on the column node alone.
+    std::array<double, nn> s{}, r{};
+    for (int j = 0; j < nn; ++j)
       for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        const double poids = w2[k] / (eps2[k] * eps2[k]);
-        s += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
-        r += poids * N2(j, q);
+        const double poids = poidsPSPGConvection2[static_cast<std::size_t>(q)];
+        s[static_cast<std::size_t>(j)] += poids * advectionK[static_cast<std::size_t>(j * q2 + q)];
+        r[static_cast<std::size_t>(j)] += poids * phi2[static_cast<std::size_t>(j * q2 + q)];
       }
-      for (int b = 0; b < d; ++b) {
-        double gi = 0.0;
-        for (int c = 0; c < d; ++c) gi += dN(i, c) * G[static_cast<std::size_t>(c * d + b)];
-        A[i * nd + j * d + b] -= mesure * tauM * (s * dN(i, b) + r * gi);
-      }
+    const double c = mesure * tauM;
+    for (int i = 0; i < nn; ++i) {
+      std::array<double, D> gi{};
+      for (int b = 0; b < D; ++b)
+        for (int e = 0; e < D; ++e)
+          gi[static_cast<std::size_t>(b)] += grad[static_cast<std::size_t>(i * D + e)] * G[static_cast<std::size_t>(e * D + b)];
+      for (int j = 0; j < nn; ++j)
+        for (int b = 0; b < D; ++b)
+          A[i * nd + j * D + b] -= c * (s[static_cast<std::size_t>(j)] * grad[static_cast<std::size_t>(i * D + b)] +
+                                        r[static_cast<std::size_t>(j)] * gi[static_cast<std::size_t>(b)]);
     }
+  });
 }
 
 void NavierStokesVMS::calcul_A22(double* A)
@@ -553,39 +636,52 @@ void NavierStokesVMS::calcul_A22(double* A)
   TablesP1::ajouteLaplacien(d, grad.data(), -mesure * tauM * s, A);
 }
 
+// The momentum load per unit volume at the Q2 points: the updated source
+// and, with the moving solid, its drag towards the solid velocity.
+const double* NavierStokesVMS::chargeAuxPoints() const
+{
+  if (!avecSolide) return source2.data();
+  std::vector<double>& f = charge2;
+  for (int q = 0; q < q2; ++q)
+    for (int a = 0; a < d; ++a) {
+      const auto k = static_cast<std::size_t>(q);
+      f[k * d + a] = source2[k * d + a] + mu2[k] * invK2[k] * eps2[k] * vs2[k * d + a];
+    }
+  return f.data();
+}
+
 void NavierStokesVMS::calcul_B1(double* B)
 {
-  std::fill(B, B + n * d, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int a = 0; a < d; ++a) {
-      double s = 0.0;
-      for (int q = 0; q < q2; ++q) {
-        const auto k = static_cast<std::size_t>(q);
-        double f = source2[k * d + a];
-        if (avecSolide) f += mu2[k] * invK2[k] * eps2[k] * vs2[k * d + a];
-        s += w2[k] * psi[static_cast<std::size_t>(i * q2 + q)] * f;
+  const double* f = chargeAuxPoints();
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    for (int i = 0; i < nn; ++i)
+      for (int a = 0; a < D; ++a) {
+        double s = 0.0;
+        for (int q = 0; q < q2; ++q)
+          s += w2[static_cast<std::size_t>(q)] * psi[static_cast<std::size_t>(i * q2 + q)] * f[q * D + a];
+        B[i * D + a] = 0.0 + mesure * s;
       }
-      B[i * d + a] += mesure * s;
-    }
+  });
 }
 
 void NavierStokesVMS::calcul_B2(double* B)
 {
-  std::fill(B, B + n, 0.0);
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
+  const double* f = chargeAuxPoints();
+  avecDimensionVMS(d, [&](auto dim) {
+    constexpr int D = decltype(dim)::value, nn = D + 1;
+    // The gradients are constant: sum_q w_q f(q) / rho(q) once.
+    std::array<double, D> m{};
     for (int q = 0; q < q2; ++q) {
-      const auto k = static_cast<std::size_t>(q);
-      double p = 0.0;
-      for (int a = 0; a < d; ++a) {
-        double f = source2[k * d + a];
-        if (avecSolide) f += mu2[k] * invK2[k] * eps2[k] * vs2[k * d + a];
-        p += dN(i, a) * f;
-      }
-      s += w2[k] * p / rho2[k];
+      const double c = w2[static_cast<std::size_t>(q)] / rho2[static_cast<std::size_t>(q)];
+      for (int a = 0; a < D; ++a) m[static_cast<std::size_t>(a)] += c * f[q * D + a];
     }
-    B[i] -= mesure * tauM * s;
-  }
+    for (int i = 0; i < nn; ++i) {
+      double s = 0.0;
+      for (int a = 0; a < D; ++a) s += grad[static_cast<std::size_t>(i * D + a)] * m[static_cast<std::size_t>(a)];
+      B[i] = 0.0 - mesure * tauM * s;
+    }
+  });
   if (avecSource) ajouteSourceContinuite(B);
 }
 

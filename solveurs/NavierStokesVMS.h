@@ -102,12 +102,20 @@ protected:
   void ajouteConvectionPicard(double* A) const;
   void ajouteConvectionNewton(double* A) const;
   void ajouteGradDiv(double* A) const;
+  // The three above in one pass (Newton, outside Darcy mode).
+  void ajouteMasseNewtonGradDiv(double* A) const;
   void ajouteSUPGPression(double* A) const;
   void ajoutePSPGMasse(double* A) const;
   void ajoutePSPGMasseDarcy(double* A) const;
   void ajoutePSPGConvectionPicard(double* A) const;
   void ajoutePSPGConvectionNewton(double* A) const;
   void ajouteSourceContinuite(double* B) const;
+  // The shapes several terms share: facteur sum_q poids_q psi_i v_j on the
+  // velocity diagonal of A11 (v [j q2 + q]); -facteur s_j d_b N_i in A21.
+  void ajouteDiagonaleA11(double* A, const double* poids, const double* v, double facteur) const;
+  void ajouteColonnesA21(double* A, const double* s, double facteur) const;
+  // The momentum load per unit volume at Q2 ([q d + a]).
+  const double* chargeAuxPoints() const;
 
   // Gradient of N_i along axis b; shape values at the rules' points.
   double dN(int i, int b) const { return grad[static_cast<std::size_t>(i * d + b)]; }
@@ -154,6 +162,10 @@ protected:
   // G_ab = d u_a / d x_b at a d + b, and the nodal convection c_i = G u(i).
   std::vector<double> G, convection;
   std::vector<double> psi;  // SUPG test functions at Q2, [i q2 + q]
+  // Weights of the Q2 sums: w rho, w rho / eps^2, w / eps^2; scratch
+  // (the Darcy mass weights, the products of weights and psi_i, the load).
+  std::vector<double> poidsRho2, poidsConvection2, poidsPSPGConvection2;
+  mutable std::vector<double> poidsMasse2, poidsTravail2, charge2;
   // u_k . grad N_j and u_n . grad N_j at Q2, [j q2 + q].
   std::vector<double> advectionK, advectionN;
   bool avecSource = false;

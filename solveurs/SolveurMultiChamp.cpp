@@ -108,6 +108,8 @@ void SolveurMultiChamp::ajouteBloc(int fl, int fc, const double* bloc, double* c
     if (cl == 3 && cc == 1) return ajoutePasses<3, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
     if (cl == 2 && cc == 2) return ajoutePasses<2, 2>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
     if (cl == 2 && cc == 1) return ajoutePasses<2, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 1 && cc == 3) return ajoutePasses<1, 3>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
+    if (cl == 1 && cc == 2) return ajoutePasses<1, 2>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
     if (cl == 1 && cc == 1) return ajoutePasses<1, 1>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
     return ajoutePasses<0, 0>(nr, nc, bs, cl, cc, ol, oc, bloc, cible, aussi);
   }

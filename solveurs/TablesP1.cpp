@@ -32,6 +32,60 @@ void fixeSommet(SimplexChampDefaut& s, int nbSommets, int i)
   for (int j = 0; j < nbSommets; ++j) s.getValeursNoeud(j)[0] = j == i ? 1.0 : 0.0;
 }
 
+// The P0 and P1 sets of the element loop, whose values come in one copy:
+// combined at a point as their own combinaison does.
+bool copieDirecte(const SimplexChamp& champ, int nbSommets, double* valeurs)
+{
+  const int c = champ.getNbComposantes(), m = champ.getNbNoeuds();
+  if (champ.getFabrique() != FabriqueSimplexChamp::Connue || c * m > 64) return false;
+  const int degre = champ.getDegre();
+  if (!((degre == 0 && m == 1) || (degre == 1 && m == nbSommets))) return false;
+  champ.copieValeurs(valeurs);
+  return true;
+}
+
+// M vertices and NB = c components fixed (0: m, c and nb) for the loops of
+// the usual sets to unroll.
+template <int M, int NB>
+void combineAuxPointsM(const double* valeurs, int m_, int c_, int nb_, const nuv::IntegSimplex& regle, int np,
+                       double* sortie)
+{
+  const int m = M > 0 ? M : m_;
+  const int c = NB > 0 ? NB : c_;
+  const int nb = NB > 0 ? NB : nb_;
+  for (int q = 0; q < np; ++q) {
+    double* sortieQ = sortie + static_cast<std::size_t>(q) * nb;
+    const double* poids = regle.donnePoint(q);
+    for (int k = 0; k < nb; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < m; ++j) s += poids[j] * valeurs[j * c + k];
+      sortieQ[k] = s;
+    }
+  }
+}
+
+void combineAuxPoints(const double* valeurs, int m, int c, int nb, const nuv::IntegSimplex& regle, int np,
+                      double* sortie)
+{
+  if (m == 1) {
+    for (int q = 0; q < np; ++q)
+      for (int k = 0; k < nb; ++k) sortie[static_cast<std::size_t>(q) * nb + k] = valeurs[k];
+    return;
+  }
+  if (m == 4 && c == nb && c == 3) return combineAuxPointsM<4, 3>(valeurs, m, c, nb, regle, np, sortie);
+  if (m == 4 && c == nb && c == 1) return combineAuxPointsM<4, 1>(valeurs, m, c, nb, regle, np, sortie);
+  if (m == 3 && c == nb && c == 2) return combineAuxPointsM<3, 2>(valeurs, m, c, nb, regle, np, sortie);
+  if (m == 3 && c == nb && c == 1) return combineAuxPointsM<3, 1>(valeurs, m, c, nb, regle, np, sortie);
+  combineAuxPointsM<0, 0>(valeurs, m, c, nb, regle, np, sortie);
+}
+
+// sortie[i * nb + k] = component k of vertex i (of the one value of a P0 set).
+void copieSommets(const double* valeurs, int m, int c, int nb, int nbSommets, double* sortie)
+{
+  for (int i = 0; i < nbSommets; ++i)
+    for (int k = 0; k < nb; ++k) sortie[i * nb + k] = valeurs[(m == 1 ? 0 : i * c) + k];
+}
+
 }  // namespace
 
 void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi)
@@ -69,9 +123,30 @@ void gradientsReference(int dimension, const nuv::IntegSimplex& regle, double* g
   }
 }
 
+namespace {
+
+template <int D>
+void gradientsReelsUnPoint(const Simplex& element, const double* reference, double* reels)
+{
+  constexpr int n = D + 1;
+  const double* lignes[D];
+  for (int j = 0; j < D; ++j) lignes[j] = element.getLigneGradient(j);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < D; ++k) {
+      double s = 0.0;
+      for (int j = 0; j < D; ++j) s += reference[i * D + j] * lignes[j][k];
+      reels[i * D + k] = s;
+    }
+}
+
+}  // namespace
+
 void gradientsReels(const Simplex& element, int np, const double* reference, double* reels)
 {
   const int d = element.getDimension(), n = d + 1;
+  // The one-point rules of the P1 elements, for every element.
+  if (np == 1 && d == 3) return gradientsReelsUnPoint<3>(element, reference, reels);
+  if (np == 1 && d == 2) return gradientsReelsUnPoint<2>(element, reference, reels);
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < d; ++k)
       for (int m = 0; m < np; ++m) {
@@ -155,7 +230,11 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
   const int c = champ.getNbComposantes();
   if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
   // Runs for every element: the usual fields (up to a 3D tensor) need no
-  // allocation.
+  // allocation, and the P0 and P1 sets of the element loop hand their values
+  // over in one copy.
+  std::array<double, 64> valeurs;
+  if (copieDirecte(champ, champ.getNbNoeuds(), valeurs.data()))
+    return combineAuxPoints(valeurs.data(), champ.getNbNoeuds(), c, nb, regle, np, sortie);
   std::array<double, 16> pile{};
   std::vector<double> tas(c > 16 ? static_cast<std::size_t>(c) : 0);
   double* valeur = c > 16 ? tas.data() : pile.data();
@@ -165,8 +244,92 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
   }
 }
 
+void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
+                    double* sortie)
+{
+  const int c = champ.getNbComposantes();
+  if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
+  if (nbSommets < 1 || nbSommets > 4)
+    ErreurFatale("Erreur : %s : valeurs du champ %s sur %d sommets\n", nom.c_str(), quoi, nbSommets);
+  // Runs for every element: the P0 and P1 sets of the element loop hand
+  // their values over in one copy.
+  std::array<double, 64> pile;
+  if (copieDirecte(champ, nbSommets, pile.data())) {
+    copieSommets(pile.data(), champ.getNbNoeuds(), c, nb, nbSommets, sortie);
+    return;
+  }
+  std::array<double, 4> poids{};
+  std::vector<double> tas(c > 64 ? static_cast<std::size_t>(c) : 0);
+  double* valeur = c > 64 ? tas.data() : pile.data();
+  for (int i = 0; i < nbSommets; ++i) {
+    poids.fill(0.0);
+    poids[static_cast<std::size_t>(i)] = 1.0;
+    champ.combinaison(poids.data(), valeur);
+    std::copy_n(valeur, nb, sortie + i * nb);
+  }
+}
+
+void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom,
+                            const char* quoi, double* sommets, const nuv::IntegSimplex* regleA, int npA,
+                            double* sortieA, const nuv::IntegSimplex* regleB, int npB, double* sortieB)
+{
+  const int c = champ.getNbComposantes();
+  std::array<double, 64> valeurs;
+  if (c < nb || nbSommets < 1 || nbSommets > 4 || !copieDirecte(champ, nbSommets, valeurs.data())) {
+    valeursSommets(champ, nbSommets, nb, nom, quoi, sommets);
+    if (regleA) valeursAuxPoints(champ, *regleA, npA, nb, nom, quoi, sortieA);
+    if (regleB) valeursAuxPoints(champ, *regleB, npB, nb, nom, quoi, sortieB);
+    return;
+  }
+  const int m = champ.getNbNoeuds();
+  copieSommets(valeurs.data(), m, c, nb, nbSommets, sommets);
+  if (regleA) combineAuxPoints(valeurs.data(), m, c, nb, *regleA, npA, sortieA);
+  if (regleB) combineAuxPoints(valeurs.data(), m, c, nb, *regleB, npB, sortieB);
+}
+
+namespace {
+
+// D fixed lets the compiler unroll the component loops, which run for every
+// element.
+template <int D>
+void blocVisqueuxD(const double* gradients, double eta, double* A)
+{
+  constexpr int n = D + 1, nd = n * D;
+  // A local copy: the block's stores cannot touch it.
+  double g[nd];
+  for (int k = 0; k < nd; ++k) g[k] = gradients[k];
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < D; ++k) gg += g[i * D + k] * g[j * D + k];
+      for (int k = 0; k < D; ++k)
+        for (int l = 0; l < D; ++l) {
+          const double v = eta * ((k == l ? gg : 0.0) + g[i * D + l] * g[j * D + k]);
+          A[(i * D + k) * nd + j * D + l] = v;
+          A[(j * D + l) * nd + i * D + k] = v;
+        }
+    }
+}
+
+template <int D>
+void ajouteLaplacienD(const double* g, double facteur, double* A)
+{
+  constexpr int n = D + 1;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < D; ++k) gg += g[i * D + k] * g[j * D + k];
+      A[i * n + j] += facteur * gg;
+    }
+}
+
+}  // namespace
+
 void blocVisqueux(int d, const double* g, double eta, double* A)
 {
+  if (d == 3) return blocVisqueuxD<3>(g, eta, A);
+  if (d == 2) return blocVisqueuxD<2>(g, eta, A);
+  if (d == 1) return blocVisqueuxD<1>(g, eta, A);
   const int n = d + 1, nd = n * d;
   for (int i = 0; i < n; ++i)
     for (int j = i; j < n; ++j) {
@@ -183,6 +346,9 @@ void blocVisqueux(int d, const double* g, double eta, double* A)
 
 void ajouteLaplacien(int d, const double* g, double facteur, double* A)
 {
+  if (d == 3) return ajouteLaplacienD<3>(g, facteur, A);
+  if (d == 2) return ajouteLaplacienD<2>(g, facteur, A);
+  if (d == 1) return ajouteLaplacienD<1>(g, facteur, A);
   const int n = d + 1;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {

@@ -74,6 +74,21 @@ std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::st
 void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle, int nbPoints, int nb,
                       const std::string& nom, const char* quoi, double* sortie);
 
+// The first `nb` components of `champ` at the nbSommets vertices of the
+// element: sortie[i * nb + c] (a P0 set gives its value at every vertex).
+// A field with fewer components ends the run, naming the solver and the
+// field.
+void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
+                    double* sortie);
+
+// One parameter set read once for an element: its first `nb` components at
+// the nbSommets vertices (as valeursSommets), and, for each rule given (null:
+// none), at the first np points of that rule (as valeursAuxPoints).
+void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom,
+                            const char* quoi, double* sommets, const nuv::IntegSimplex* regleA, int npA,
+                            double* sortieA, const nuv::IntegSimplex* regleB = nullptr, int npB = 0,
+                            double* sortieB = nullptr);
+
 // Blocks of the equal-order velocity-pressure elements from the constant P1
 // gradients g[i * d + k] of the d + 1 vertices (vertex-major rows and
 // columns, velocity row (i, k) at i * d + k):

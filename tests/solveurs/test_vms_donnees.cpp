@@ -1,11 +1,14 @@
-// The stabilised P1-P1 flow element from a data file, as a run builds it:
+// The stabilised P1-P1 flow elements from a data file, as a run builds it:
 // the unit square (2 triangles per square) on one domain file per process,
 // constant fields, conditions on planes and a finite-element model whose
 // latest and previous velocities are its own solution field. A linear shear
 // flow u = (y, 0), p = 0 solves the steady Navier-Stokes equations exactly;
-// every element's residual vanishes, so the stabilised element reproduces it
-// at every node, from rest (the first solve) and from itself (the second),
-// with the convection linearised by Newton or advected by u_n. A smooth
+// every element's residual vanishes, so each stabilised element (the plain
+// one, its two tensor variants with a constant tensor whose xx entry is 0,
+// so that the free sides x = 0, 1 get no traction from it, and the element
+// with directional pressure stabilisation) reproduces it at every node, from
+// rest (the first solve) and from itself (the second), with the convection
+// linearised by Newton or advected by u_n. A smooth
 // flow held at rest on the walls of the square, with the force that makes it
 // a steady Navier-Stokes solution, converged by Newton iterations: the nodal
 // velocity error falls about 4 times per halving of h.
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,18 +55,24 @@ std::string proprietes(double mu, double rho)
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Mu } { Data= 1 1 " + std::to_string(mu) + " } }\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Rho } { Data= 1 1 " + std::to_string(rho) + " } }\n"
          "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Dt } { Data= 1 1 0 } }\n"
-         "  { Champ= { Type= P1_Vecteur_Par } { Nom= F } { Data= ValeurItem 2 0 0 } } } }\n";
+         "  { Champ= { Type= P1_Vecteur_Par } { Nom= F } { Data= ValeurItem 2 0 0 } }\n"
+         "  { Champ= { Type= P0C_Tenseur_Par } { Nom= T } { Data= 1 4 0 0.3 -0.2 0.5 } } } }\n";
 }
 
-std::string modele(const std::string& newton, const std::string& solveur = "SolveurLineaire")
+// The element `type` with the fields 0 to 5, and the tensor T as field 6
+// for the tensor variants.
+std::string modele(const std::string& newton, const std::string& solveur = "SolveurLineaire",
+                   const std::string& type = "NavierStokesVMS")
 {
+  const bool tenseur = type.rfind("NavierStokesVMS", 0) == 0 && type != "NavierStokesVMS";
   return "{ Flux= { Type= ModeleElementsFinis }\n"
-         "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Mu , F , Vitesse , Rho , Dt } }\n"
+         "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Mu , F , Vitesse , Rho , Dt , T } }\n"
          "  { Data=\n"
          "    { Champ= { Type= P1_Vecteur_Par } { Nom= Vitesse } { Data= ValeurItem 2 0 0 } }\n"
          "    { Champ= { Type= P1_Scalaire_Par } { Nom= Pression } { Data= ValeurItem 1 0 } }\n"
-         "    { SolveurLocal= { Type= NavierStokesVMS } { NbChampParametre= 6 } { Newton= " + newton + " }\n"
-         "      { ChampParametre= Mu F Vitesse Vitesse Rho Dt }\n"
+         "    { SolveurLocal= { Type= " + type + " } { NbChampParametre= " + (tenseur ? "7" : "6") +
+         " } { Newton= " + newton + " }\n"
+         "      { ChampParametre= Mu F Vitesse Vitesse Rho Dt" + (tenseur ? " T" : "") + " }\n"
          "      { NbChampSolution= 2 } { ChampSolution= Vitesse Pression }\n"
          "      { Resolution= 4 } { Preconditionneur= 9 } }\n"
          "    { Solveur= { Type= " + solveur + " } { Precision= 1e-11 } { IterMax= 20 } } } }\n";
@@ -81,12 +91,21 @@ double ecartMax(const std::string& nom, int composante, double (*exacte)(const d
   return e;
 }
 
-class ChampLineaire : public ::testing::TestWithParam<const char*> {};
+struct CasCisaillement {
+  const char* type;
+  const char* newton;
+};
+
+void PrintTo(const CasCisaillement& c, std::ostream* flux) { *flux << c.type << " Newton " << c.newton; }
+
+class ChampLineaire : public ::testing::TestWithParam<CasCisaillement> {};
 
 TEST_P(ChampLineaire, CisaillementExact)
 {
   DossierPartage dossier;
-  lanceCas(dossier, blocMaillage(dossier, carreUnite(4)) + conditions + proprietes(0.05, 2.0) + modele(GetParam()),
+  lanceCas(dossier,
+           blocMaillage(dossier, carreUnite(4)) + conditions + proprietes(0.05, 2.0) +
+               modele(GetParam().newton, "SolveurLineaire", GetParam().type),
            [&] {
              trouveModele("CL")->ResoudreSiActif();
              for (int resolution = 0; resolution < 2; ++resolution) {
@@ -173,9 +192,18 @@ TEST(FluxDonnees, OrdreEnEspaceAvecConvection)
   EXPECT_LT(rapport, 4.5) << ecarts[0] << " " << ecarts[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(Convection, ChampLineaire, ::testing::Values("1", "0.5"),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                           return std::string(i.param) == "1" ? std::string("Newton") : std::string("Picard");
+INSTANTIATE_TEST_SUITE_P(Convection, ChampLineaire,
+                         ::testing::Values(CasCisaillement{"NavierStokesVMS", "1"},
+                                           CasCisaillement{"NavierStokesVMS", "0.5"},
+                                           CasCisaillement{"NavierStokesVMSSurfaceTension", "1"},
+                                           CasCisaillement{"NavierStokesVMSSurfaceTension", "0.5"},
+                                           CasCisaillement{"NavierStokesVMSExtraContrainte", "1"},
+                                           CasCisaillement{"NavierStokesVMSExtraContrainte", "0.5"},
+                                           CasCisaillement{"VMSIncompressible", "1"},
+                                           CasCisaillement{"VMSIncompressible", "0.5"}),
+                         [](const ::testing::TestParamInfo<CasCisaillement>& i) {
+                           return std::string(i.param.type) +
+                                  (std::string(i.param.newton) == "1" ? "_Newton" : "_Picard");
                          });
 
 }  // namespace
