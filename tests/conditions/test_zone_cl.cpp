@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -846,6 +848,52 @@ TEST_F(ZonesCL, PlaneZoneWithFncarComputesNothing)
   EXPECT_TRUE(r[0].elements.empty());
   EXPECT_EQ(r[0].zone->Get_la_fncar(), nullptr);
   EXPECT_TRUE(contientLigne(r[0].erreurs, "ZoneCL :: Compute_tab_CL, La ZoneCL : p est vide, pas de calcul de CL"));
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh zone: the unit cube of six tetrahedra read from a file, attached at
+// `attache`.
+std::string zoneMaillage(const DossierTemporaire& dossier, const std::string& attache)
+{
+  const std::string fichier = dossier / "objet.t";
+  EXPECT_TRUE(generateur::ecrisMaillageTexte(generateur::boiteTetraedres(1, 1, 1, false), fichier));
+  return "{ typeZone= ZoneMaillage } { ZoneMaillage= { nom_fich_maillage= " + fichier +
+         " } { point_attach= { dimension= 3 } { point= " + attache + " } } { resolution= 20 } } ";
+}
+
+TEST_F(ZonesCL, MeshZoneFncarNeedsItsBlock)
+{
+  const std::unique_ptr<Maillage> b = maillageDe(boite());
+  const std::vector<Resultat> r =
+      assemble(*b, {{"m", "{ typeZone= ZoneMaillage } { FRONTIERE= NO } { ExportFncar= } " + nulle}});
+  EXPECT_TRUE(contientLigne(r[0].erreurs, "ZoneCL :: Compute_la_fncar_from_ecran, Le ManagerDeFichier associe a la "
+                                          "Zone : ZoneMaillage est vide"));
+  EXPECT_EQ(r[0].zone->Get_la_fncar(), nullptr);
+  EXPECT_TRUE(r[0].elements.empty());
+  EXPECT_TRUE(r[0].noeuds.empty());
+}
+
+TEST_F(ZonesCL, MeshZoneFncarFromAScreenIsNotAvailableYet)
+{
+  const std::unique_ptr<Maillage> b = maillageDe(boite());
+  const std::string bloc = zoneMaillage(dossier, "0 0 0") + "{ FRONTIERE= NO } { ExportFncar= } " + nulle;
+  ManagerDeFichier& racine = donnees({{"m", bloc}});
+  std::unique_ptr<ManagerDeFichier> sous(racine.creeManagerCle("m"));
+  ZoneCL z;
+  z.Set_nom("m");
+  z.Set_maillage(b.get());
+  z.Lire_MDF(sous.get());
+  // The message goes to standard output, which the death test does not see.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        z.Compute(sous.get());
+      },
+      testing::ExitedWithCode(1),
+              "Erreur : ZoneCL m : la fonction caracteristique d'une ZoneMaillage par un ecran");
 }
 
 }  // namespace
