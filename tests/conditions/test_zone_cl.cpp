@@ -370,6 +370,14 @@ TEST_F(ZonesCL, FieldZoneOnNodesAndOnElements)
   EXPECT_EQ(apres[1].noeuds, (std::vector<unsigned>{2, 3, 5, 6, 8, 9}));
   EXPECT_EQ(apres[1].elements, (std::vector<unsigned>{7, 8, 10, 11, 12, 14, 15}));
 
+  // A boundary zone claims boundary faces only: a volume zone after it
+  // still finds the triangle 7.
+  const std::vector<Resultat> volume =
+      assemble(*c, {{"chaud", champ("Q", 7)}, {"volume", champ("Q", 7) + "{ FRONTIERE= NO } "}}, champs);
+  EXPECT_EQ(volume[1].elements, (std::vector<unsigned>{7}));
+  EXPECT_NEAR(volume[1].surface, 0.5, 1e-12);
+  EXPECT_TRUE(volume[1].noeuds.empty());
+
   // No field of that name, or no field at all.
   const std::vector<Resultat> absent = assemble(*c, {{"z", champ("X", 1)}}, champs);
   EXPECT_TRUE(contientLigne(absent[0].erreurs, "ZoneCL :: Compute_Zone_volume_IssueDeChamp, Pas de calcul de "
