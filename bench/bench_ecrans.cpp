@@ -11,23 +11,33 @@
 //    the linear scan of the elements (Maillage::chercheElementStrict) on a
 //    subset of the points, which must give the same answers. The goal is a
 //    ratio of at least 100.
+// 3. The background-mesh screen (ecranOld) on the unit cube of n^3 cubes as
+//    a sequential mesh (n_projection), at the same resolution, holding the
+//    half-cube x <= 1/2 drawn as a mesh of its own: setFncar, the samples of
+//    every element (goal at least 10^6 elements per second), and
+//    Compute_Fncar, the grid points inside every element (reported), each
+//    checked by the covered volume (1/2).
 //
-// One line per figure (name, value, unit), on the master; the zone part
-// runs on the master alone.
+// One line per figure (name, value, unit), on the master; the zone and
+// background-screen parts run on the master alone.
 //
 //   mpirun -np P bench_ecrans [n_projection n_zone resolution essais]   (defaults 55 26 128 3)
 
 #include "OutilsBench.h"
 
 #include "champs/parallele/ChampsPar.h"
+#include "champs/sequentiel/ChampsSequentiels.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ecrans/Ecran.h"
 #include "geometrie/ecrans/Forme.h"
 #include "geometrie/ecrans/ProjectionEcran.h"
+#include "geometrie/ecrans/ecranOld.h"
 #include "geometrie/zones/Zone.h"
 #include "geometrie/zones/ZoneMaillage.h"
 #include "maillage/Maillage.h"
+#include "maillage/Simplex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -138,6 +148,87 @@ void zone(int n, int essais)
   std::filesystem::remove_all(dossier);
 }
 
+// The sequential mesh of a generated mesh, its coordinates scaled.
+std::unique_ptr<Maillage> maillageSequentiel(MaillageGenere g, double echelle)
+{
+  for (double& x : g.coordonnees) x *= echelle;
+  const int nbVolumes = g.nbLignes();
+  std::vector<int> lignes(static_cast<std::size_t>(g.nbSommets), 0);  // row 0 is skipped
+  lignes.insert(lignes.end(), g.lignes.begin(), g.lignes.end());
+  return std::make_unique<Maillage>(g.nbNoeuds, g.dimension, nbVolumes, g.nbSommets, 0, lignes.data(),
+                                    g.coordonnees.data());
+}
+
+// Sum of f_e |e| over the mesh.
+double volumeCouvert(const Maillage& m, const Champ& f)
+{
+  std::unique_ptr<Simplex> s(m.creeSimplex());
+  double somme = 0;
+  for (int e = 0; e < m.donneNbElementsVolumiques(); ++e)
+    somme += f.getValeur(e) * std::fabs(m.donneSimplex(e, s.get())->calculMesure(nullptr));
+  return somme;
+}
+
+void fond(int n, unsigned resolution, int essais)
+{
+  if (rang() != 0) return;
+  const std::unique_ptr<Maillage> cube = maillageSequentiel(generateur::boiteTetraedres(n, n, n, false), 1.0 / n);
+  const int moitie = std::max(n / 2, 1);
+  const std::unique_ptr<Maillage> objet =
+      maillageSequentiel(generateur::boiteTetraedres(moitie, 2 * moitie, 2 * moitie, false), 0.5 / moitie);
+  const int nbTetraedres = cube->donneNbElementsVolumiques();
+  ligne("fond_tetraedres", nbTetraedres, "");
+  ligne("fond_resolution", resolution, "");
+  P0_Scalaire fncar(cube.get(), "fncar", false);
+  // Compute_Fncar writes its list of badly defined elements in the working
+  // folder.
+  const std::string dossier = dossierTemporaire("nuv_bench_ecran_fond");
+  const std::filesystem::path precedent = std::filesystem::current_path();
+  std::filesystem::current_path(dossier);
+
+  std::vector<double> grille, dessin, echantillons, comptage;
+  double volumeEchantillons = 0, volumeComptage = 0;
+  for (int k = 0; k < essais; ++k) {
+    std::unique_ptr<ecranOld> ecran;
+    silencieux([&] {
+      double t0 = tempsProcesseur();
+      ecran = std::make_unique<ecranOld>(resolution, *cube, 0);
+      grille.push_back(tempsProcesseur() - t0);
+      ecran->setTolerance(1e-9);
+      t0 = tempsProcesseur();
+      ecran->imprimer(*objet, false);
+      dessin.push_back(tempsProcesseur() - t0);
+      t0 = tempsProcesseur();
+      ecran->setFncar(fncar);
+      echantillons.push_back(tempsProcesseur() - t0);
+    });
+    volumeEchantillons = volumeCouvert(*cube, fncar);
+    std::streambuf* ancien = std::cerr.rdbuf();
+    std::ostringstream poubelle;
+    std::cerr.rdbuf(poubelle.rdbuf());
+    silencieux([&] {
+      const double t0 = tempsProcesseur();
+      ecran->Compute_Fncar(fncar);
+      comptage.push_back(tempsProcesseur() - t0);
+    });
+    std::cerr.rdbuf(ancien);
+    volumeComptage = volumeCouvert(*cube, fncar);
+  }
+  std::filesystem::current_path(precedent);
+  std::filesystem::remove_all(dossier);
+  ligne("fond_grille_et_masque", mediane(grille), "s");
+  ligne("fond_dessin_objet", mediane(dessin), "s");
+  ligne("fond_setFncar", mediane(echantillons), "s");
+  ligne("fond_setFncar_elements_par_seconde", nbTetraedres / mediane(echantillons), "elements/s");
+  // On a shared machine the best trial says what the code costs alone.
+  ligne("fond_setFncar_elements_par_seconde_meilleur",
+        nbTetraedres / *std::min_element(echantillons.begin(), echantillons.end()), "elements/s");
+  ligne("fond_setFncar_volume", volumeEchantillons, "");
+  ligne("fond_Compute_Fncar", mediane(comptage), "s");
+  ligne("fond_Compute_Fncar_elements_par_seconde", nbTetraedres / mediane(comptage), "elements/s");
+  ligne("fond_Compute_Fncar_volume", volumeComptage, "");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +248,7 @@ int main(int argc, char** argv)
     ligne("processus", nbProcessus(), "");
     projection(nProjection, static_cast<unsigned>(resolution), essais, dossier);
     zone(nZone, essais);
+    fond(nProjection, static_cast<unsigned>(resolution), essais);
     termineMesure(debut, dossier);
     return 0;
   });

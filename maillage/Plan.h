@@ -50,3 +50,16 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& flux, const Plan& plan);
+
+// Plan::tolerance set for a scope and given back its previous value when the
+// scope ends, however it ends.
+class GardeTolerancePlan {
+public:
+  explicit GardeTolerancePlan(double t) : precedente(Plan::tolerance) { Plan::tolerance = t; }
+  ~GardeTolerancePlan() { Plan::tolerance = precedente; }
+  GardeTolerancePlan(const GardeTolerancePlan&) = delete;
+  GardeTolerancePlan& operator=(const GardeTolerancePlan&) = delete;
+
+private:
+  double precedente;
+};

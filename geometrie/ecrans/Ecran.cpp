@@ -32,14 +32,6 @@ void afficheBoite(const double* min, const double* max, unsigned d, const char* 
   std::cout << " )" << std::endl;
 }
 
-// An index computed in reals, brought into 64 bits (a value that is not a
-// number becomes `siRien`).
-std::int64_t versIndice(double x, std::int64_t siRien)
-{
-  if (std::isnan(x)) return siRien;
-  return static_cast<std::int64_t>(std::clamp(std::trunc(x), -1.0e18, 1.0e18));
-}
-
 } // namespace
 
 Ecran::Ecran(unsigned n, const KvPartitionnement::MaillageT& maillage)
@@ -82,29 +74,17 @@ int Ecran::setResolution(unsigned n)
   return 1;
 }
 
-void Ecran::verifieResolution() const
-{
-  if (pixels.empty()) ErreurFatale(" il faut donner une resolution -> setResolution \n");
-}
-
 int Ecran::imprimer(const ModifMaillage& objet, bool clip)
 {
   verifieResolution();
   // The object's elements are read as the screen's: same dimension, same
   // vertex count.
-  if (objet.donneDimension() != static_cast<int>(dimension) || objet.donneNbSommets() != static_cast<int>(nbSommets))
-    ErreurFatale("Erreur : Ecran : un maillage de dimension %d a %d sommets par element ne se dessine pas sur un "
-                 "ecran de dimension %u a %u sommets\n",
-                 objet.donneDimension(), objet.donneNbSommets(), dimension, nbSommets);
+  verifieElements(objet.donneDimension(), objet.donneNbSommets(), "Ecran");
   const std::unique_ptr<double[]> L = objet.boiteMin(), U = objet.boiteMax();
-  if (!clip) {
-    for (unsigned l = 0; l < dimension; ++l) {
-      if (L[l] < coinMin[l] || U[l] > coinMax[l]) {
-        std::cerr << "Ecran :: imprimer ( const ModifMaillage* leMaillageObjet ), "
-                  << "ERROR : l'objet sort de l'Ecran !!!!!" << std::endl;
-        return 0;
-      }
-    }
+  if (!clip && sortDeLaBoite(L.get(), U.get())) {
+    std::cerr << "Ecran :: imprimer ( const ModifMaillage* leMaillageObjet ), "
+              << "ERROR : l'objet sort de l'Ecran !!!!!" << std::endl;
+    return 0;
   }
   std::unique_ptr<Simplex> element(objet.creeSimplex());
   const int n = objet.donneNbElementsVolumiques();
@@ -112,48 +92,7 @@ int Ecran::imprimer(const ModifMaillage& objet, bool clip)
   return 1;
 }
 
-int Ecran::imprimer(const ZoneGeometrique& forme, bool clip)
-{
-  verifieResolution();
-  if (forme.donneDimension() < static_cast<int>(dimension))
-    ErreurFatale("Erreur : Ecran : une forme %s de dimension %d ne se dessine pas sur un ecran de dimension %u\n",
-                 forme.donneNom().c_str(), forme.donneDimension(), dimension);
-  const std::unique_ptr<double[]> L = forme.boiteMin(), U = forme.boiteMax();
-  std::int64_t lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
-  for (unsigned l = 0; l < dimension; ++l) {
-    lo[l] = versIndice((L[l] - coinMin[l]) / pas[l], -1);
-    hi[l] = versIndice((U[l] - coinMin[l]) / pas[l], std::int64_t(resolution[l]) + 1);
-    if (lo[l] < 0) {
-      if (!clip) return 0;
-      lo[l] = 0;
-    }
-    if (hi[l] > std::int64_t(resolution[l])) {
-      if (!clip) return 0;
-      hi[l] = std::int64_t(resolution[l]) + 1;
-    }
-  }
-  // The point handed to the solid: three coordinates, those beyond the
-  // screen's 0 (a three-dimensional solid reads them all).
-  double point[3] = {0.0, 0.0, 0.0};
-  const auto parcourt = [&](auto&& visite) {
-    for (std::int64_t k = lo[2]; k < hi[2]; ++k)
-      for (std::int64_t j = lo[1]; j < hi[1]; ++j)
-        for (std::int64_t i = lo[0]; i < hi[0]; ++i) {
-          const std::int64_t ijk[3] = {i, j, k};
-          for (unsigned l = 0; l < dimension; ++l) point[l] = coinMin[l] + static_cast<double>(ijk[l]) * pas[l];
-          if (forme.contient(point) && !visite(indice(std::uint64_t(i), std::uint64_t(j), std::uint64_t(k))))
-            return false;
-        }
-    return true;
-  };
-  // Two objects may not overlap: the check draws nothing.
-  if (!clip && !parcourt([&](std::uint64_t p) { return pixels[p] == 0; })) return 0;
-  parcourt([&](std::uint64_t p) {
-    pixels[p] = 1;
-    return true;
-  });
-  return 1;
-}
+int Ecran::imprimer(const ZoneGeometrique& forme, bool clip) { return dessineForme(forme, clip, 0); }
 
 int Ecran::imprimer(const Zone& zone, bool)
 {
@@ -250,7 +189,7 @@ void Ecran::imprimeCopieTranslatee(const ZoneGeometrique& forme, const double* v
 }
 
 // ---------------------------------------------------------------------------
-// Overlap and fit
+// Overlap
 
 bool Ecran::aucunCommun(const Ecran& autre) const
 {
@@ -272,14 +211,4 @@ bool Ecran::estSansRecouvrement(const ZoneGeometrique& forme, const Ecran& model
   Ecran essai(modele);
   essai.imprimer(forme, true);
   return modele.aucunCommun(essai);
-}
-
-int Ecran::tientDans(const Maillage& A, const Maillage& B)
-{
-  const std::unique_ptr<double[]> cotesA(A.dimensionsBoite()), cotesB(B.dimensionsBoite());
-  double plusGrandB = 0.0;
-  for (int l = 0; l < B.donneDimension(); ++l) plusGrandB = std::max(plusGrandB, cotesB[l]);
-  for (int l = 1; l < A.donneDimension(); ++l)
-    if (plusGrandB > cotesA[l]) return 0;
-  return 1;
 }

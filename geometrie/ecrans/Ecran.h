@@ -68,13 +68,7 @@ public:
   static bool estSansRecouvrement(const ModifMaillage& objet, const Ecran& modele);
   static bool estSansRecouvrement(const ZoneGeometrique& forme, const Ecran& modele);
 
-  // 1 when the largest side of B's box exceeds no side of A's box from the
-  // second axis on (A's first axis is not compared), else 0.
-  static int tientDans(const Maillage& A, const Maillage& B);
-
 private:
-  // Ends the run when the screen has no pixels yet.
-  void verifieResolution() const;
   // True when `autre`'s set pixels are all free on this screen.
   bool aucunCommun(const Ecran& autre) const;
 };

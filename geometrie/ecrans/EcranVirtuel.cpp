@@ -1,10 +1,13 @@
 #include "geometrie/ecrans/EcranVirtuel.h"
 
+#include "geometrie/ecrans/Forme.h"
+#include "maillage/Maillage.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <new>
 
 unsigned GrilleEcran::getPixel(unsigned i, unsigned j, unsigned k) const
@@ -43,15 +46,6 @@ std::uint64_t GrilleEcran::nombrePixels() const
   return (std::uint64_t(resolution[0]) + 1) * (std::uint64_t(resolution[1]) + 1) * (std::uint64_t(resolution[2]) + 1);
 }
 
-bool GrilleEcran::pixelDuPoint(const double* point, std::uint64_t& position) const
-{
-  unsigned ijk[3] = {0, 0, 0};
-  for (unsigned l = 0; l < dimension; ++l)
-    if (!indicePixel(point[l], inversePas[l], decalage[l], resolution[l], ijk[l])) return false;
-  position = indice(ijk[0], ijk[1], ijk[2]);
-  return true;
-}
-
 void GrilleEcran::calculeGrille(unsigned n)
 {
   nbPixelsMax = n;
@@ -83,28 +77,119 @@ void GrilleEcran::calculeGrille(unsigned n)
   }
 }
 
-void GrilleEcran::dimensionnePixels()
+void GrilleEcran::dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t valeur)
 {
   const std::uint64_t n = nombrePixels();
   try {
-    if (n > pixels.max_size()) throw std::bad_alloc();
-    pixels.resize(static_cast<std::size_t>(n), std::uint8_t(0));
+    if (n > tableau.max_size()) throw std::bad_alloc();
+    tableau.resize(static_cast<std::size_t>(n), valeur);
   } catch (const std::bad_alloc&) {
     ErreurFatale("Erreur : Ecran : %llu pixels ne tiennent pas en memoire (resolution %u)\n",
                  static_cast<unsigned long long>(n), nbPixelsMax);
   }
 }
 
-void GrilleEcran::marqueSimplex(const Simplex& element, std::vector<std::uint8_t>& cible) const
+void GrilleEcran::verifieResolution() const
+{
+  if (pixels.empty()) ErreurFatale(" il faut donner une resolution -> setResolution \n");
+}
+
+void GrilleEcran::verifieElements(int dimensionMaillage, int sommetsMaillage, const char* ecran) const
+{
+  if (dimensionMaillage != static_cast<int>(dimension) || sommetsMaillage != static_cast<int>(nbSommets))
+    ErreurFatale("Erreur : %s : un maillage de dimension %d a %d sommets par element ne se dessine pas sur un "
+                 "ecran de dimension %u a %u sommets\n",
+                 ecran, dimensionMaillage, sommetsMaillage, dimension, nbSommets);
+}
+
+bool GrilleEcran::sortDeLaBoite(const double* L, const double* U) const
+{
+  for (unsigned l = 0; l < dimension; ++l)
+    if (L[l] < coinMin[l] || U[l] > coinMax[l]) return true;
+  return false;
+}
+
+bool GrilleEcran::copieSommets(const Simplex& element, double (&sommets)[maxCoordonnees]) const
 {
   const int d = static_cast<int>(dimension);
   const int m = static_cast<int>(nbSommets);
+  if (element.getDimension() != d || element.getNbNoeuds() < m || m * d > maxCoordonnees) return false;
+  for (int v = 0; v < m; ++v) std::copy(element.donneNoeud(v), element.donneNoeud(v) + d, sommets + v * d);
+  return true;
+}
+
+void GrilleEcran::marqueSimplex(const Simplex& element, std::vector<std::uint8_t>& cible) const
+{
   // An element of another shape than the screen's meshes marks nothing.
-  if (element.getDimension() != d || element.getNbNoeuds() < m) return;
-  std::vector<double> sommets(static_cast<std::size_t>(m) * d);
-  for (int v = 0; v < m; ++v) std::copy(element.donneNoeud(v), element.donneNoeud(v) + d, sommets.data() + v * d);
-  parcourtEchantillons(sommets.data(), m, d, pas.data(), 0.5, [&](const double* P) {
+  double sommets[maxCoordonnees];
+  if (!copieSommets(element, sommets)) return;
+  parcourtDemiPixels(sommets, [&](const double* P) {
     std::uint64_t p = 0;
     if (pixelDuPoint(P, p)) cible[p] = 1;
   });
+}
+
+namespace {
+
+// An index computed in reals, brought into 64 bits (a value that is not a
+// number becomes `siRien`).
+std::int64_t versIndice(double x, std::int64_t siRien)
+{
+  if (std::isnan(x)) return siRien;
+  return static_cast<std::int64_t>(std::clamp(std::trunc(x), -1.0e18, 1.0e18));
+}
+
+} // namespace
+
+int GrilleEcran::dessineForme(const ZoneGeometrique& forme, bool clip, unsigned debord)
+{
+  verifieResolution();
+  if (forme.donneDimension() < static_cast<int>(dimension))
+    ErreurFatale("Erreur : Ecran : une forme %s de dimension %d ne se dessine pas sur un ecran de dimension %u\n",
+                 forme.donneNom().c_str(), forme.donneDimension(), dimension);
+  const std::unique_ptr<double[]> L = forme.boiteMin(), U = forme.boiteMax();
+  std::int64_t lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+  for (unsigned l = 0; l < dimension; ++l) {
+    lo[l] = versIndice((L[l] - coinMin[l]) / pas[l], -1);
+    hi[l] = versIndice((U[l] - coinMin[l]) / pas[l], std::int64_t(resolution[l]) + 1 + debord);
+    if (lo[l] < 0) {
+      if (!clip) return 0;
+      lo[l] = 0;
+    }
+    if (hi[l] > std::int64_t(resolution[l]) + debord) {
+      if (!clip) return 0;
+      hi[l] = std::int64_t(resolution[l]) + 1;
+    }
+  }
+  // The point handed to the solid: three coordinates, those beyond the
+  // screen's 0 (a three-dimensional solid reads them all).
+  double point[3] = {0.0, 0.0, 0.0};
+  const auto parcourt = [&](auto&& visite) {
+    for (std::int64_t k = lo[2]; k < hi[2]; ++k)
+      for (std::int64_t j = lo[1]; j < hi[1]; ++j)
+        for (std::int64_t i = lo[0]; i < hi[0]; ++i) {
+          const std::int64_t ijk[3] = {i, j, k};
+          for (unsigned l = 0; l < dimension; ++l) point[l] = coinMin[l] + static_cast<double>(ijk[l]) * pas[l];
+          if (forme.contient(point) && !visite(indice(std::uint64_t(i), std::uint64_t(j), std::uint64_t(k))))
+            return false;
+        }
+    return true;
+  };
+  // Two objects may not overlap: the check draws nothing.
+  if (!clip && !parcourt([&](std::uint64_t p) { return pixels[p] == 0; })) return 0;
+  parcourt([&](std::uint64_t p) {
+    pixels[p] = 1;
+    return true;
+  });
+  return 1;
+}
+
+int GrilleEcran::tientDans(const Maillage& A, const Maillage& B)
+{
+  const std::unique_ptr<double[]> cotesA(A.dimensionsBoite()), cotesB(B.dimensionsBoite());
+  double plusGrandB = 0.0;
+  for (int l = 0; l < B.donneDimension(); ++l) plusGrandB = std::max(plusGrandB, cotesB[l]);
+  for (int l = 1; l < A.donneDimension(); ++l)
+    if (plusGrandB > cotesA[l]) return 0;
+  return 1;
 }

@@ -17,9 +17,13 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+class Maillage;
 class Simplex;
+class ZoneGeometrique;
 
 class EcranVirtuel {
 public:
@@ -50,13 +54,23 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
   // that is not a number); within them the integer conversions are exact
   // floor and truncation.
   if (!(u > -2.0 && u < static_cast<double>(resolution) + 2.0)) return false;
+  // Written without branches: across the samples of an element the
+  // fractional part falls either side of 0.5 at random.
   const auto tronque = static_cast<std::int64_t>(u);
-  const double plancher = static_cast<double>(tronque) - (u < static_cast<double>(tronque) ? 1.0 : 0.0);
-  const double r = u - plancher > 0.5 ? u + 1.0 : u;
+  const double plancher = static_cast<double>(tronque) - static_cast<double>(u < static_cast<double>(tronque));
+  const double r = u + static_cast<double>(u - plancher > 0.5);
   const auto t = static_cast<std::int64_t>(r);
   if (t < 0 || t > static_cast<std::int64_t>(resolution)) return false;
   indice = static_cast<unsigned>(t);
   return true;
+}
+
+// ceil(x) for |x| < 2^62, without the library call (the samplers ask it for
+// every row of samples).
+inline std::int64_t plafond(double x)
+{
+  const auto t = static_cast<std::int64_t>(x);
+  return t + static_cast<std::int64_t>(static_cast<double>(t) < x);
 }
 
 // The sample points of an element of M vertices (M - 1 <= 3 barycentric
@@ -67,9 +81,10 @@ inline bool indicePixel(double x, double inversePas, double decalage, unsigned r
 // a = 0..c1, b = 0..ceil(c2 (1 - l1)), c = 0..ceil(c3 (1 - l1 - l2)), and a
 // sample is taken where l0 = 1 - l1 - l2 - l3 > -0.00001. An element with a
 // vertex equal to vertex 0 has no sample. `visite` receives each sample
-// point (D values).
+// point (D values); a visitor that answers a bool stops the walk by
+// answering false.
 template <int M, int D, class Visite>
-void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite& visite)
+void parcourtEchantillonsFixes(const double* sommets, const double* pas, double fraction, Visite&& visite)
 {
   constexpr int directions = M - 1;
   double c[4] = {1.0, 1.0, 1.0, 1.0};
@@ -77,29 +92,36 @@ void parcourtEchantillonsFixes(const double* sommets, const double* pas, double 
     double plusGrand = 0.0;
     for (int l = 0; l < D; ++l)
       plusGrand = std::fmax(plusGrand, std::fabs(sommets[v * D + l] - sommets[l]) / (fraction * pas[l]));
-    c[v] = std::ceil(plusGrand);
     // A vertex on vertex 0 (or a count that means nothing): no sample.
-    if (!(c[v] >= 1.0 && c[v] < 9.0e15)) return;
+    if (!(plusGrand > 0.0 && plusGrand < 9.0e15)) return;
+    c[v] = static_cast<double>(plafond(plusGrand));
   }
   double P[D];
-  const auto echantillon = [&](double l1, double l2, double l3) {
+  // False when the visitor asks to stop.
+  const auto echantillon = [&](double l1, double l2, double l3) -> bool {
     const double l[4] = {1.0 - l1 - l2 - l3, l1, l2, l3};
-    if (!(l[0] > -0.00001)) return;
+    if (!(l[0] > -0.00001)) return true;
     for (int k = 0; k < D; ++k) {
       double s = 0.0;
       for (int v = 0; v < M; ++v) s += l[v] * sommets[v * D + k];
       P[k] = s;
     }
-    visite(static_cast<const double*>(P));
+    if constexpr (std::is_same_v<decltype(visite(static_cast<const double*>(P))), bool>) {
+      return visite(static_cast<const double*>(P));
+    } else {
+      visite(static_cast<const double*>(P));
+      return true;
+    }
   };
   const auto n1 = static_cast<std::int64_t>(c[1]);
   for (std::int64_t a = 0; a <= n1; ++a) {
     const double l1 = static_cast<double>(a) / c[1];
-    const auto n2 = directions > 1 ? static_cast<std::int64_t>(std::ceil(c[2] * (1.0 - l1))) : 0;
+    const std::int64_t n2 = directions > 1 ? plafond(c[2] * (1.0 - l1)) : 0;
     for (std::int64_t b = 0; b <= n2; ++b) {
       const double l2 = static_cast<double>(b) / c[2];
-      const auto n3 = directions > 2 ? static_cast<std::int64_t>(std::ceil(c[3] * (1.0 - l1 - l2))) : 0;
-      for (std::int64_t e = 0; e <= n3; ++e) echantillon(l1, l2, static_cast<double>(e) / c[3]);
+      const std::int64_t n3 = directions > 2 ? plafond(c[3] * (1.0 - l1 - l2)) : 0;
+      for (std::int64_t e = 0; e <= n3; ++e)
+        if (!echantillon(l1, l2, static_cast<double>(e) / c[3])) return;
     }
   }
 }
@@ -144,14 +166,26 @@ public:
   // A copy of the pixel array.
   std::vector<std::uint8_t> donnePixels() const { return pixels; }
 
+  // 1 when the largest side of B's box exceeds no side of A's box from the
+  // second axis on (A's first axis is not compared), else 0.
+  static int tientDans(const Maillage& A, const Maillage& B);
+
   std::uint64_t indice(std::uint64_t i, std::uint64_t j, std::uint64_t k) const
   {
     return i + (std::uint64_t(resolution[0]) + 1) * (j + k * (std::uint64_t(resolution[1]) + 1));
   }
   // (nx + 1)(ny + 1)(nz + 1).
   std::uint64_t nombrePixels() const;
-  // The pixel of the point, when it belongs to the screen.
-  bool pixelDuPoint(const double* point, std::uint64_t& position) const;
+  // The pixel of the point, when it belongs to the screen (inline: the
+  // samplers ask it for every sample).
+  bool pixelDuPoint(const double* point, std::uint64_t& position) const
+  {
+    unsigned ijk[3] = {0, 0, 0};
+    for (unsigned l = 0; l < dimension; ++l)
+      if (!indicePixel(point[l], inversePas[l], decalage[l], resolution[l], ijk[l])) return false;
+    position = indice(ijk[0], ijk[1], ijk[2]);
+    return true;
+  }
 
   // Exports of the pixels, for inspection (ImagesEcran.cpp). Files go
   // through a temporary renamed over the target; one that cannot be written
@@ -182,16 +216,48 @@ public:
   std::uint8_t pixel(std::uint64_t position) const { return pixels[position]; }
 
 protected:
+  // The vertex coordinates of an element the samplers take: at most 4
+  // vertices of 3 coordinates.
+  static constexpr int maxCoordonnees = 12;
+
   // The grid of n pixels along the largest extent, with its console lines
   // (thin axes, then the resolution of every axis); the pixel array is the
   // caller's to resize.
   void calculeGrille(unsigned n);
   // The pixel array resized to the grid, new entries 0, old ones kept. A
   // grid that the memory cannot hold ends the run.
-  void dimensionnePixels();
+  void dimensionnePixels() { dimensionne(pixels, 0); }
+  // An array of the grid's size (the pixels, or another array of the same
+  // index), new entries `valeur`, old ones kept.
+  void dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t valeur);
+  // Ends the run when the screen has no pixels yet.
+  void verifieResolution() const;
+  // Ends the run when the mesh's elements are not the screen's (dimension
+  // and vertex count); `ecran` names the screen's class in the message.
+  void verifieElements(int dimensionMaillage, int sommetsMaillage, const char* ecran) const;
+  // True when the box [L, U] leaves the screen's box on some axis.
+  bool sortDeLaBoite(const double* L, const double* U) const;
   // Marks the samples of the element (half-pixel steps) in `cible`, an
   // array of the grid's size. The element's vertex count is the screen's.
   void marqueSimplex(const Simplex& element, std::vector<std::uint8_t>& cible) const;
+  // The element's nbSommets vertices, `dimension` coordinates each, copied
+  // into `sommets` for the samplers; false for an element of another shape
+  // than the screen's meshes.
+  bool copieSommets(const Simplex& element, double (&sommets)[maxCoordonnees]) const;
+  // The half-pixel samples of the vertices handed to `visite` (see
+  // parcourtEchantillonsFixes).
+  template <class Visite>
+  void parcourtDemiPixels(const double* sommets, Visite&& visite) const
+  {
+    parcourtEchantillons(sommets, static_cast<int>(nbSommets), static_cast<int>(dimension), pas.data(), 0.5,
+                         std::forward<Visite>(visite));
+  }
+  // The grid points of the solid's index box that it contains set to 1
+  // (upper bounds excluded). An upper index beyond resolution + `debord`
+  // leaves the grid: refused unclipped, cut to resolution + 1 clipped; a
+  // lower index below 0 likewise. Unclipped, a contained point already set
+  // is refused. 1 when drawn, 0 when refused (nothing drawn).
+  int dessineForme(const ZoneGeometrique& forme, bool clip, unsigned debord);
 
   unsigned dimension = 0;
   unsigned nbSommets = 0;

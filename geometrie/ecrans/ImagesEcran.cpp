@@ -1,6 +1,8 @@
 // The exports of a screen's pixels: a projection image, a series of plane
-// images and a voxel file.
+// images and a voxel file, and the text dump of a background-mesh screen's
+// planes.
 #include "geometrie/ecrans/EcranVirtuel.h"
+#include "geometrie/ecrans/ecranOld.h"
 
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
@@ -100,4 +102,22 @@ int GrilleEcran::ecritVoxels(const std::string& fichier) const
       for (unsigned k = 0; k <= nz; ++k) texte.push_back(getPixel(i, j, k) ? '\1' : '\0');
   ecritOuArrete(fichier, texte);
   return 0;
+}
+
+unsigned ecranOld::afficheCoupes(std::ostream& flux) const
+{
+  const unsigned nx = resolution[0], ny = resolution[1], nz = resolution[2];
+  const std::uint64_t parPlan = (std::uint64_t(nx) + 1) * (std::uint64_t(ny) + 1);
+  for (unsigned k = 0; k <= nz; ++k) {
+    flux << "~~~~~~~~~~~~ plan " << k << " ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ " << std::endl;
+    const std::uint64_t debut = indice(0, 0, k);
+    for (std::uint64_t p = 0; p < parPlan; ++p) {
+      // A screen without resolution has no pixel: its one point is clear.
+      const bool allume = debut + p < pixels.size() && pixels[debut + p] != 0;
+      flux << (allume ? "#" : "0") << " ";
+      if ((p + 1) % (std::uint64_t(ny) + 1) == 0) flux << std::endl;
+    }
+    flux << std::endl;
+  }
+  return nz + 1;
 }
