@@ -74,18 +74,6 @@ const char* nomPrioriteZoneCL(int priorite)
   return priorite >= 0 && priorite <= 4 ? noms[priorite] : "?????";
 }
 
-// Plan::tolerance set for the lifetime of the object, then put back.
-class TolerancePlanZoneCL {
-public:
-  explicit TolerancePlanZoneCL(double tolerance) : ancienne(Plan::tolerance) { Plan::tolerance = tolerance; }
-  ~TolerancePlanZoneCL() { Plan::tolerance = ancienne; }
-  TolerancePlanZoneCL(const TolerancePlanZoneCL&) = delete;
-  TolerancePlanZoneCL& operator=(const TolerancePlanZoneCL&) = delete;
-
-private:
-  double ancienne;
-};
-
 }  // namespace
 
 ZoneCL::ZoneCL() { Initialise(); }
@@ -413,7 +401,7 @@ void ZoneCL::Compute_tab_zone(ManagerDeFichier* bloc)
 
   std::unique_ptr<ManagerDeFichier> sous(bloc->existeCle(typeZone) ? bloc->creeManagerCle(typeZone) : nullptr);
   {
-    const TolerancePlanZoneCL tolerance(zero_num_PLAN);
+    const GardeTolerancePlan tolerance(zero_num_PLAN);
     sortieZoneCL("ZoneCL, Debut de calcul des elmts et des noeuds de la ZoneCL : " + nom_ZoneCL);
 
     if (ExportFncar && typeZone == "ZonePlan") {

@@ -5,15 +5,18 @@
 
 #include "champs/sequentiel/Champ.h"
 #include "donnees/ManagerDeFichier.h"
+#include "geometrie/ecrans/ModifMaillage.h"
+#include "geometrie/ecrans/ecranOld.h"
 #include "geometrie/zones/Zone.h"
 #include "geometrie/zones/ZoneMaillage.h"
 #include "geometrie/zones/ZoneOperateur.h"
 #include "maillage/Maillage.h"
-#include "utilitaires/Messages.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,10 +108,38 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
   sortieFncar("Mise a jour de la_fncar via ecran.");
   la_fncar.reset();
   // Without an object mesh the function stays absent.
-  if (!zone->donneMaillage()) return;
-  ErreurFatale("Erreur : ZoneCL %s : la fonction caracteristique d'une ZoneMaillage par un ecran sur le maillage "
-               "de fond n'est pas encore disponible\n",
-               nom_ZoneCL.c_str());
+  const Maillage* objetZone = zone->donneMaillage();
+  if (!objetZone) return;
+  // The screen stops the run on a drawing without resolution or on an
+  // object of other elements than its background: here the function stays
+  // absent instead.
+  const unsigned resolution = zone->donneResolution();
+  if (resolution == 0) {
+    erreurFncar(prefixe + "Pas de calcul de la_fncar : la resolution de la ZoneMaillage est nulle");
+    return;
+  }
+  if (objetZone->donneDimension() != maillage->donneDimension() ||
+      objetZone->donneNbSommets() != maillage->donneNbSommets()) {
+    erreurFncar(prefixe + "Pas de calcul de la_fncar : le maillage de la ZoneMaillage n'a pas les elements du "
+                "maillage de la ZoneCL");
+    return;
+  }
+  // The zone holds its mesh relative to its attachment point; the screen
+  // draws it where it stands in the computation.
+  auto objet = std::make_unique<ModifMaillage>();
+  objet->recopie(*objetZone);
+  const Vecteur<double>& attache = zone->donnePointAttache();
+  if (attache.taille() == static_cast<std::uint32_t>(objet->donneDimension())) objet->translater(attache.element(0));
+  Cree_la_fncar();
+  if (!la_fncar) return;
+
+  ecranOld ecran(*maillage);
+  sortieFncar("Resolution de l'ecran : " + std::to_string(resolution));
+  ecran.setResolution(resolution, *maillage, 0);
+  ecran.setTolerance(zero_num_PLAN);
+  ecran.imprimer(*objet, false);
+  objet.reset();
+  ecran.setFncar(*la_fncar);
 }
 
 void ZoneCL::Compute_la_fncar_from_fich()

@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -884,24 +882,41 @@ TEST_F(ZonesCL, MeshZoneFncarNeedsItsBlock)
   EXPECT_TRUE(r[0].noeuds.empty());
 }
 
-TEST_F(ZonesCL, MeshZoneFncarFromAScreenIsNotAvailableYet)
+TEST_F(ZonesCL, MeshZoneFncarFromTheScreen)
 {
   const std::unique_ptr<Maillage> b = maillageDe(boite());
-  const std::string bloc = zoneMaillage(dossier, "0 0 0") + "{ FRONTIERE= NO } { ExportFncar= } " + nulle;
-  ManagerDeFichier& racine = donnees({{"m", bloc}});
-  std::unique_ptr<ManagerDeFichier> sous(racine.creeManagerCle("m"));
-  ZoneCL z;
-  z.Set_nom("m");
-  z.Set_maillage(b.get());
-  z.Lire_MDF(sous.get());
-  // The message goes to standard output, which the death test does not see.
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        z.Compute(sous.get());
-      },
-      testing::ExitedWithCode(1),
-              "Erreur : ZoneCL m : la fonction caracteristique d'une ZoneMaillage par un ecran");
+  const int E = b->donneNbElements();
+  // The unit cube drawn where it is attached: over the first cube of the
+  // box, then over the second.
+  struct Cas {
+    std::string attache;
+    std::vector<unsigned> elements;
+  };
+  const std::vector<Cas> cas = {{"0 0 0", {0, 1, 2, 3, 4, 5}}, {"1 0 0", {6, 7, 8, 9, 10, 11}}};
+  for (const Cas& k : cas) {
+    const std::vector<Resultat> r = assemble(
+        *b, {{"m", zoneMaillage(dossier, k.attache) +
+                       "{ FRONTIERE= NO } { ExportFncar= { seuil_remplissage_elmt= 0.5 } } " + nulle}});
+    const std::vector<double> v = valeurs(*r[0].zone);
+    ASSERT_EQ(static_cast<int>(v.size()), E) << k.attache;
+    EXPECT_STREQ(r[0].zone->Get_la_fncar()->getNom(), "Fncar_m");
+    EXPECT_EQ(r[0].elements, k.elements) << k.attache;
+    for (unsigned e : k.elements) EXPECT_GT(v[e], 0.9) << k.attache << ", element " << e;
+    for (int e = 12; e < E; ++e) EXPECT_EQ(v[e], 0.0) << k.attache << ", ligne " << e;
+    EXPECT_TRUE(contientLigne(r[0].sortie, "Mise a jour de la_fncar via ecran.")) << k.attache;
+    EXPECT_TRUE(contientLigne(r[0].sortie, "Resolution de l'ecran : 20")) << k.attache;
+    EXPECT_EQ(r[0].noeuds.size(), 8u) << k.attache;
+  }
+
+  // Without a resolution the screen cannot draw: one line, no function.
+  std::string sansResolution = zoneMaillage(dossier, "0 0 0");
+  sansResolution.replace(sansResolution.find("{ resolution= 20 } "), 19, "");
+  const std::vector<Resultat> r =
+      assemble(*b, {{"m", sansResolution + "{ FRONTIERE= NO } { ExportFncar= } " + nulle}});
+  EXPECT_EQ(r[0].zone->Get_la_fncar(), nullptr);
+  EXPECT_TRUE(r[0].elements.empty());
+  EXPECT_TRUE(contientLigne(r[0].erreurs, "ZoneCL :: Compute_la_fncar_from_ecran, Pas de calcul de la_fncar : la "
+                                          "resolution de la ZoneMaillage est nulle"));
 }
 
 }  // namespace
