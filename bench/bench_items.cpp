@@ -14,6 +14,7 @@
 //
 //   mpirun -np P bench_items [N [runs]]
 
+#include "BalayageItems.h"
 #include "CompteAllocations.h"
 #include "OutilsBench.h"
 
@@ -35,36 +36,6 @@
 using namespace bench;
 
 namespace {
-
-struct Mesure {
-  double mur = 1e300, cpu = 1e300; // best of the runs, seconds, slowest process
-  unsigned long long allocations = 0;
-};
-
-// The sweep of `item` over the own elements (rows 0 .. nbEntrees - 1), `runs`
-// times.
-Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres,
-              const std::vector<Champ_Par*>& solutions, int nbEntrees, int runs)
-{
-  SolveurParticulaire driver(&item);
-  driver.setLocal(1);
-  driver.setBornes(0, nbEntrees);
-  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
-  driver.setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
-  Mesure m;
-  for (int r = 0; r < runs; ++r) {
-    MPI_Barrier(essai::communicateur());
-    const unsigned long long avant = allocations;
-    const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
-    double temps = 0.0;
-    driver.resoudre(temps);
-    const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
-    m.allocations = allocations - avant;
-    m.mur = std::min(m.mur, mur);
-    m.cpu = std::min(m.cpu, cpu);
-  }
-  return m;
-}
 
 // An item from the block "{ I= <cles> }" written in folder `dossier`, a
 // folder of the calling process's own.

@@ -25,6 +25,7 @@
 //
 //   mpirun -np P bench_metriques [N [runs]]
 
+#include "BalayageItems.h"
 #include "CompteAllocations.h"
 #include "OutilsBench.h"
 
@@ -50,37 +51,6 @@
 using namespace bench;
 
 namespace {
-
-struct Mesure {
-  double mur = 1e300, cpu = 1e300; // best of the runs, seconds, slowest process
-  unsigned long long allocations = 0;
-};
-
-// Runs the sweep of `item` over the own volume elements (rows 0 ..
-// nbEntrees - 1, as "Data.Boucle= Volume" sweeps them) `runs` times.
-Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres, Champ_Par& solution, int nbEntrees,
-              int runs)
-{
-  SolveurParticulaire driver(&item);
-  driver.setLocal(1);
-  driver.setBornes(0, nbEntrees);
-  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
-  Champ_Par* solutions[] = {&solution};
-  driver.setChampsSolution(1, solutions);
-  Mesure m;
-  for (int r = 0; r < runs; ++r) {
-    MPI_Barrier(essai::communicateur());
-    const unsigned long long avant = allocations;
-    const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
-    double temps = 0.0;
-    driver.resoudre(temps);
-    const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
-    m.allocations = allocations - avant;
-    m.mur = std::min(m.mur, mur);
-    m.cpu = std::min(m.cpu, cpu);
-  }
-  return m;
-}
 
 void lignes(const char* nom, const Mesure& m, double entreesParProcessus, double entreesTotales)
 {
@@ -257,10 +227,10 @@ int main(int argc, char** argv)
     std::unique_ptr<nuv::ItemSolveur> intersection(nuv::ItemSolveur::creeItemSolveurParNom("ISIntersectionMetrique"));
     std::unique_ptr<nuv::ItemSolveur> distanceItem(nuv::ItemSolveur::creeItemSolveurParNom("ISMetriqueDistance"));
     if (!intersection || !distanceItem) return 1;
-    lignes("intersection_methode3", balaie(*intersection, {m1.get(), m2.get()}, *r, finE, runs), entrees, total);
+    lignes("intersection_methode3", balaie(*intersection, {m1.get(), m2.get()}, {r.get()}, finE, runs), entrees, total);
     lignes("metrique_distance",
            balaie(*distanceItem, {normale.get(), hn.get(), ht.get(), distance.get(), dMin.get(), dMax.get(), hLoin.get()},
-                  *r, finE, runs),
+                  {r.get()}, finE, runs),
            entrees, total);
 
     // Yardstick: the eigensolver alone, one 3 x 3 matrix per entry.
