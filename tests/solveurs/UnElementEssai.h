@@ -75,9 +75,9 @@ inline std::unique_ptr<Simplex> simplexe(int d, const Sommets& x)
   return s;
 }
 
-// The boundary faces of element x opposite its last vertex, as the mesh
-// appends them: the face's vertices in the order of the mesh's face table
-// for that face ({0}, {1, 0}, {0, 2, 1}), then the marker node 0, whose every
+// The boundary face of element x opposite its last vertex, as the mesh
+// appends it: the face's vertices in the order of the mesh's face table for
+// that face ({0}, {1, 0}, {0, 2, 1}), then the marker node 0, whose every
 // coordinate is the largest finite double.
 inline std::unique_ptr<Simplex> faceSansSommet(int d, const Sommets& x)
 {
