@@ -328,12 +328,17 @@ int SolveurRayonnementM1::calcul_b_loc_neumann()
   std::fill(b_loc, b_loc + static_cast<std::size_t>(n * bs), 0.0);
   if (!simplex || !conditions) return 0;
   // The mesh's boundary entries do not all list a face's nodes in one
-  // order: the normal is turned away from the opposite vertex.
+  // order: the normal is turned away from the opposite vertex, once a node
+  // carries an energy.
   std::array<double, 3> nu{};
-  TermesFace::normaleSortante(*simplex, nu.data());
+  bool orientee = false;
   for (int i = 0; i < m && i < conditions->donneNombre(); ++i) {
     ConditionLimite* cl = *conditions->donneCL(i);
     if (!cl || !cl->get_est_cl(d)) continue;
+    if (!orientee) {
+      TermesFace::normaleSortante(*simplex, nu.data());
+      orientee = true;
+    }
     const double E = cl->get_valeurs()[d];
     double moyenne = 0.0;
     for (int l = 0; l < mF; ++l) moyenne += regleFace->donnePoids(l) * NF[i * mF + l];

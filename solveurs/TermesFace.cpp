@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace TermesFace {
 
@@ -33,10 +34,18 @@ double moyenneBase(const nuv::IntegSimplex& regle, const double* phi, int i)
 void normaleSortante(Simplex& entree, double* normale)
 {
   const int d = entree.getDimension(), n = entree.getNbNoeuds();
+  // The side the domain lies on is known only from the opposite vertex: a
+  // row whose last node is the mesh's marker (its coordinates the largest
+  // finite double, or not finite) would orient the normal by the marker's
+  // coordinates alone, inward on half the faces.
+  const double* sommet = entree.donneNoeud(n - 1);
+  for (int k = 0; k < d; ++k)
+    if (!std::isfinite(sommet[k]) || std::fabs(sommet[k]) >= std::numeric_limits<double>::max())
+      ErreurFatale("Erreur : terme de face : l'entree de frontiere n'a pas le sommet oppose de son element, le cote "
+                   "exterieur de la face est inconnu\n");
   entree.calculNormales(nullptr);
   const double* nu = entree.getNormaleFace(n - 1);
   // The opposite vertex lies inside: the outward normal points away from it.
-  const double* sommet = entree.donneNoeud(n - 1);
   const double* face = entree.donneNoeud(0);
   double sens = 0.0;
   for (int k = 0; k < d; ++k) sens += nu[k] * (sommet[k] - face[k]);
@@ -53,13 +62,18 @@ void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, co
   if (bs > static_cast<int>(locale.size()))
     ErreurFatale("Erreur : terme de pression sur une face : %d inconnues par noeud (au plus %d)\n", bs,
                  static_cast<int>(locale.size()));
-  normaleSortante(entree, normale.data());
+  // The normal is asked for only when a node carries a pressure.
+  bool orientee = false;
   const int n = entree.getNbNoeuds();
   for (int i = 0; i < n - 1; ++i) {
     ConditionLimite* cl = conditionNoeud(conditions, i);
     // Only a condition that carries the pressure component can impose one.
     if (!cl || cl->nbComp() <= d || cl->get_est_cl(d) == 0) continue;
     if (drapeau != 0 && cl->get_est_cl(d) != drapeau) continue;
+    if (!orientee) {
+      normaleSortante(entree, normale.data());
+      orientee = true;
+    }
     const double p0 = cl->get_valeurs()[d];
     // The basis acts on the node's whole block (bs x bs, rows the local
     // axes); one of another size is not applied, as in the conditions.
@@ -90,12 +104,14 @@ void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, co
 void ajouteTraction(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
                     const double* phi, double* b_loc)
 {
-  std::array<double, 3> normale{};
-  normaleSortante(entree, normale.data());
-  double longueur = 0.0;
-  for (int k = 0; k < d; ++k) longueur += normale[k] * normale[k];
-  longueur = std::sqrt(longueur);
+  // Only the face measure is used, whatever side the face's own normal
+  // points to: an entry without its opposite vertex does as well.
   const int n = entree.getNbNoeuds(), np = regleFace.donneNbPoints();
+  entree.calculNormales(nullptr);
+  const double* nu = entree.getNormaleFace(n - 1);
+  double longueur = 0.0;
+  for (int k = 0; k < d; ++k) longueur += nu[k] * nu[k];
+  longueur = std::sqrt(longueur);
   for (int j = 0; j < n - 1; ++j) {
     ConditionLimite* cl = conditionNoeud(conditions, j);
     if (!cl) continue;

@@ -17,11 +17,14 @@ namespace TermesFace {
 
 // The normal of the face opposite the last node, of length the face
 // measure, pointing out of the element whatever order the entry lists the
-// face's nodes in (the mesh's boundary entries do not agree on one).
+// face's nodes in (the mesh's boundary entries do not agree on one). The
+// last node must be the owning element's opposite vertex: an entry whose last
+// node is still the mesh's marker tells no side and stops the run.
 void normaleSortante(Simplex& entree, double* normale);
 
 // An imposed pressure p0 on a face node (its condition constrains the
-// pressure, component d) acts as the traction -p0 n: b_loc(i, j) gets
+// pressure, component d) acts as the traction -p0 n (n outward, asked for
+// only when a node carries a pressure): b_loc(i, j) gets
 // -p0 * integral over the face of phi_i n_j on every velocity component j the
 // condition leaves free. With `basesLocales`, a node whose condition has a
 // local basis R takes the normal in that basis, and its block goes back to
@@ -32,7 +35,8 @@ void ajoutePressionImposee(Simplex& entree, TabCL* conditions, int d, int bs, co
                            const double* phi, bool basesLocales, double* b_loc, int drapeau = 0);
 
 // A surface traction given by the free condition values of every component
-// (pressure included) of the face nodes, interpolated P1 on the face:
+// (pressure included) of the face nodes, interpolated P1 on the face (only
+// the face measure is read: the last node may be the marker):
 // b_loc(l, k) += |F| sum_q w_q t_jk phi_j phi_l over the face nodes j, l.
 void ajouteTraction(Simplex& entree, TabCL* conditions, int d, int bs, const nuv::IntegSimplex& regleFace,
                     const double* phi, double* b_loc);

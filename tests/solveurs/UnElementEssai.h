@@ -1,15 +1,16 @@
 #pragma once
 
 // The one-element harness of the local-solver tests: simplices in one, two
-// and three dimensions (a general one, the reference one, either orientation)
-// and the boundary-face row the element loop hands a volume solver, P0 and P1
-// value sets, a table of free conditions, a solver made from a keyword block
-// through the registry and sized as the finite-element model sizes it, the
-// element system of the element loop's sequence, and the two checks every
-// local solver runs: a parameter-field count below its minimum is refused
-// when its block is read, and the right-hand side of an assembly that
-// computes no matrix (set_parametres, calcul_b_loc) equals the full
-// sequence's, whatever element came before.
+// and three dimensions (a general one, the reference one, either
+// orientation), a boundary-face row as the mesh stores it and as the element
+// loop hands it to a volume solver, P0 and P1 value sets, a table of free
+// conditions, a solver made from a keyword block through the registry and
+// sized as the finite-element model sizes it, the element system of the
+// element loop's sequence, and the two checks every local solver runs: a
+// parameter-field count below its minimum is refused when its block is read,
+// and the right-hand side of an assembly that computes no matrix
+// (set_parametres, calcul_b_loc) equals the full sequence's, whatever element
+// came before.
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "commun/DossierTemporaire.h"
@@ -74,14 +75,27 @@ inline std::unique_ptr<Simplex> simplexe(int d, const Sommets& x)
   return s;
 }
 
-// A boundary-face row as the element loop hands it to a volume solver: the
-// face opposite the last vertex, then a last node without coordinates (its
-// first one the largest finite double).
+// The boundary face of element x opposite its last vertex, as the mesh
+// appends it: the face's vertices in the order of the mesh's face table for
+// that face ({0}, {1, 0}, {0, 2, 1}), then the marker node 0, whose every
+// coordinate is the largest finite double.
+inline std::unique_ptr<Simplex> faceSansSommet(int d, const Sommets& x)
+{
+  static const int ordre[3][3] = {{0}, {1, 0}, {0, 2, 1}};
+  Sommets y(x.size(), Point{0, 0, 0});
+  for (int i = 0; i < d; ++i) y[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(ordre[d - 1][i])];
+  std::unique_ptr<Simplex> s = simplexe(d, y);
+  for (int k = 0; k < d; ++k) s->donneNoeud(d)[k] = std::numeric_limits<double>::max();
+  return s;
+}
+
+// A boundary-face entry as the element loop hands it to a volume solver: the
+// appended face row above, its last node replaced by the owning element's
+// vertex off the face (x's last vertex).
 inline std::unique_ptr<Simplex> faceFrontiere(int d, const Sommets& x)
 {
-  std::unique_ptr<Simplex> s = simplexe(d, x);
-  for (int k = 0; k < d; ++k) s->donneNoeud(d)[k] = 0.0;
-  s->donneNoeud(d)[0] = std::numeric_limits<double>::max();
+  std::unique_ptr<Simplex> s = faceSansSommet(d, x);
+  for (int k = 0; k < d; ++k) s->donneNoeud(d)[k] = x[static_cast<std::size_t>(d)][static_cast<std::size_t>(k)];
   return s;
 }
 

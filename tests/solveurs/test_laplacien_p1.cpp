@@ -144,10 +144,14 @@ TEST_F(LaplacienEssai, RemiseAZeroEtFaces)
       EXPECT_EQ(maximum(copie(*s).a), 0.0) << type << ", d = " << d;
       EXPECT_EQ(maximum(copie(*s).b), 0.0) << type << ", d = " << d;
       calcule(*s, *e, v);
-      auto face = faceFrontiere(d, quelconque(d));
-      const Systeme f = neumann(*s, *face, v);
-      EXPECT_EQ(maximum(f.a), 0.0) << type << ", d = " << d;
-      EXPECT_EQ(maximum(f.b), 0.0) << type << ", d = " << d;
+      // No face term, on the stored row as on the loop's entry; the stored
+      // row (no vertex off the face) has no element system either.
+      auto face = faceSansSommet(d, quelconque(d)), boucle = faceFrontiere(d, quelconque(d));
+      for (Simplex* entree : {face.get(), boucle.get()}) {
+        const Systeme f = neumann(*s, *entree, v);
+        EXPECT_EQ(maximum(f.a), 0.0) << type << ", d = " << d;
+        EXPECT_EQ(maximum(f.b), 0.0) << type << ", d = " << d;
+      }
       calcule(*s, *face, v);
       EXPECT_EQ(maximum(copie(*s).a) + maximum(copie(*s).b), 0.0) << type << ", d = " << d;
     }

@@ -508,7 +508,8 @@ TEST_F(MinimisationEssai, SecondMembreSeulEtFaces)
     const int n = d + 1;
     auto e = simplexe(d, quelconque(d));
     auto autre = simplexe(d, reference(d));
-    auto face = faceFrontiere(d, quelconque(d));
+    // No face term, on the stored row as on the loop's entry.
+    auto face = faceSansSommet(d, quelconque(d)), boucle = faceFrontiere(d, quelconque(d));
     for (const auto& [type, nb] : {std::pair<const char*, int>{"LissageGradient", 9}, {"MinimisationErreur", 11},
                                    {"MinimisationNbNoeuds", 7}, {"MinimisationNbNoeudsLisse", 14},
                                    {"MinimisationErreurLisse", 18}}) {
@@ -520,8 +521,10 @@ TEST_F(MinimisationEssai, SecondMembreSeulEtFaces)
       }
       verifieSecondMembreSeul(*s, *e, v, *autre, w, type);
       calcule(*s, *e, v);
-      const Systeme f = neumann(*s, *face, v);
-      EXPECT_EQ(maximum(f.a) + maximum(f.b), 0.0) << type << ", d = " << d;
+      for (Simplex* entree : {face.get(), boucle.get()}) {
+        const Systeme f = neumann(*s, *entree, v);
+        EXPECT_EQ(maximum(f.a) + maximum(f.b), 0.0) << type << ", d = " << d;
+      }
     }
   }
 }

@@ -269,7 +269,8 @@ TEST_F(ProjectionEssai, SecondMembreSeulEtFaces)
     const int n = d + 1;
     auto e = simplexe(d, quelconque(d));
     auto autre = simplexe(d, reference(d));
-    auto face = faceFrontiere(d, quelconque(d));
+    // No face term, on the stored row as on the loop's entry.
+    auto face = faceSansSommet(d, quelconque(d)), boucle = faceFrontiere(d, quelconque(d));
     struct Cas {
       std::string type, cles;
       int composantes;
@@ -286,8 +287,10 @@ TEST_F(ProjectionEssai, SecondMembreSeulEtFaces)
       w.p0(std::vector<double>(static_cast<std::size_t>(c.composantes), 3.0)).p0({2.0}).p0({-1.0});
       verifieSecondMembreSeul(*s, *e, v, *autre, w, c.type);
       calcule(*s, *e, v);
-      const Systeme f = neumann(*s, *face, v);
-      EXPECT_EQ(maximum(f.a) + maximum(f.b), 0.0) << c.type << ", d = " << d;
+      for (Simplex* entree : {face.get(), boucle.get()}) {
+        const Systeme f = neumann(*s, *entree, v);
+        EXPECT_EQ(maximum(f.a) + maximum(f.b), 0.0) << c.type << ", d = " << d;
+      }
     }
   }
 }

@@ -4,7 +4,8 @@
 // process count. A divergence-free linear velocity with a linear pressure
 // comes out exactly, the pressure pinned at one node; in a channel whose
 // ends carry imposed pressures, equal values leave the fluid at rest and a
-// pressure drop drives the Poiseuille flux from the high pressure to the low.
+// pressure drop drives the Poiseuille flux from the high pressure to the low,
+// in a channel of triangles as in a square duct of tetrahedra.
 #include "ModelesCLEssai.h"
 
 #include "champs/parallele/Champ_Par.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -328,6 +330,60 @@ TEST_P(Canal, DebitDePoiseuille)
       // The pressure falls linearly along the channel.
       EXPECT_LT(ecart(m, p, 0, [&](const double* x) { return chute.entree + (chute.sortie - chute.entree) * x[0] / L; }),
                 c.ecartPression * (chute.entree - chute.sortie));
+    });
+  }
+}
+
+// The square duct [0, 2] x [0, 1] x [0, 1] in tetrahedra: walls at rest,
+// the ends x = 0 and x = 2 with their tangential velocity held at 0 and the
+// pressure given as a traction. Equal end pressures P leave the fluid at rest
+// at the pressure P (a traction taken with the wrong side on one end would
+// push the fluid through); a drop drives it toward the low pressure.
+TEST_P(Canal, ConduiteCarreeEnTetraedres)
+{
+  const Classe& c = GetParam();
+  const double L = 2.0;
+  const int nx = 4, ny = 3, nz = 3;
+  MaillageGenere g = generateur::boiteTetraedres(nx, ny, nz, true);
+  for (std::size_t k = 0; k < g.coordonnees.size(); k += 3) {
+    g.coordonnees[k] *= L / nx;
+    g.coordonnees[k + 1] /= ny;
+    g.coordonnees[k + 2] /= nz;
+  }
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const struct {
+    const char* nom;
+    double entree, sortie;
+  } chutes[] = {{"repos", 0.7, 0.7}, {"chute", 1.3, 0.1}};
+  for (const auto& chute : chutes) {
+    SCOPED_TRACE(chute.nom);
+    const auto conditions = [&](const double* x, double* drapeaux, double* valeurs) {
+      const bool paroi = proche(x[1], 0.0) || proche(x[1], 1.0) || proche(x[2], 0.0) || proche(x[2], 1.0);
+      const bool bout = proche(x[0], 0.0) || proche(x[0], L);
+      drapeaux[0] = paroi ? 1.0 : 0.0;
+      drapeaux[1] = drapeaux[2] = paroi || bout ? 1.0 : 0.0;
+      drapeaux[3] = bout && !paroi ? 2.0 : 0.0;
+      valeurs[0] = valeurs[1] = valeurs[2] = 0.0;
+      valeurs[3] = proche(x[0], 0.0) ? chute.entree : chute.sortie;
+    };
+    resous(donnees(c, 3, zero, ""), g, 3, conditions, [&](const MaillageT& m, const Champ_Par& u, const Champ_Par& p) {
+      if (chute.entree == chute.sortie) {
+        for (int k = 0; k < 3; ++k) EXPECT_LT(ecart(m, u, k, [](const double*) { return 0.0; }), 1e-9) << k;
+        EXPECT_LT(ecart(m, p, 0, [&](const double*) { return chute.entree; }), 1e-9);
+        return;
+      }
+      // Every node of the middle section moves toward the low pressure.
+      double plusLent = 1.0;
+      for (int k = u.getIndiceDebut(); k < u.getIndiceFin(); ++k) {
+        const double* x = m.donneCoordonneesNoeud(k);
+        if (!proche(x[0], L / 2) || proche(x[1], 0.0) || proche(x[1], 1.0) || proche(x[2], 0.0) ||
+            proche(x[2], 1.0))
+          continue;
+        plusLent = std::min(plusLent, u.getValeur(k, 0));
+      }
+      MPI_Allreduce(MPI_IN_PLACE, &plusLent, 1, MPI_DOUBLE, MPI_MIN, communicateur());
+      EXPECT_GT(plusLent, 0.0);
+      EXPECT_LT(plusLent, 1.0);
     });
   }
 }
