@@ -123,6 +123,12 @@ public:
   const std::vector<std::uint8_t>& donneMasqueFond() const { return masqueFond; }
 
 private:
+  // The walk's weights by division counts, shared by the elements of one
+  // setFncar (ecranOld.cpp).
+  struct PoidsDemiPixels;
+  // fractionSimplex of the element's copied vertices, its weights from
+  // `poids` when given.
+  double fractionSommets(const double* sommets, PoidsDemiPixels* poids) const;
   // The grid of setResolution and both arrays sized to it.
   void dimensionneGrille(unsigned n, int mode);
   // The run ends unless the field is an element field on a mesh of the

@@ -590,6 +590,144 @@ TEST(EcranOld, ExportsOfTheBackgroundScreen)
   EXPECT_EQ(contenu(dossier / "fond000.ppm"), "P3\n3 2\n2\n2 2 2  2 2 2  2 2 2  \n0 0 0  0 0 0  0 0 0  \n");
 }
 
+// A generated mesh of n[l] cells along axis l brought to the unit box, its
+// nodes strictly inside it moved off the grid by up to a fifth of a cell on
+// every axis (from an integer hash: the same mesh everywhere).
+MaillageGenere deforme(MaillageGenere g, const std::vector<int>& n)
+{
+  for (int k = 0; k < g.nbNoeuds; ++k)
+    for (int l = 0; l < g.dimension; ++l) {
+      double& x = g.coordonnees[static_cast<std::size_t>(k * g.dimension + l)];
+      x /= n[l];
+      if (x <= 0.0 || x >= 1.0) continue;
+      const unsigned h = (static_cast<unsigned>(3 * k + l + 1) * 2654435761u) >> 16;
+      x += 0.4 * (static_cast<double>(h % 1001) / 1000.0 - 0.5) / n[l];
+    }
+  return g;
+}
+
+// The segment [0, n] in n pieces.
+MaillageGenere segments(int n)
+{
+  MaillageGenere g;
+  g.dimension = 1;
+  g.nbSommets = 2;
+  g.nbNoeuds = n + 1;
+  for (int k = 0; k <= n; ++k) g.coordonnees.push_back(k);
+  for (int k = 1; k <= n; ++k) {
+    g.lignes.push_back(k);
+    g.lignes.push_back(k + 1);
+  }
+  return g;
+}
+
+// The straightforward walk: every half-pixel sample through the screen's
+// point-to-pixel rule, one at a time.
+std::pair<std::uint64_t, std::uint64_t> echantillonsDe(const ecranOld& e, const Simplex& s)
+{
+  const int d = static_cast<int>(e.getDimension()), m = static_cast<int>(e.getType());
+  std::vector<double> sommets;
+  for (int v = 0; v < m; ++v) sommets.insert(sommets.end(), s.donneNoeud(v), s.donneNoeud(v) + d);
+  std::uint64_t total = 0, couverts = 0;
+  parcourtEchantillons(sommets.data(), m, d, e.getPas(), 0.5, [&](const double* P) {
+    std::uint64_t p = 0;
+    if (!e.pixelDuPoint(P, p)) return;
+    ++total;
+    couverts += e.pixel(p) != 0;
+  });
+  return {couverts, total};
+}
+
+TEST(EcranOld, SampledFractionsOfAnIrregularBackground)
+{
+  struct Pince {
+    int element;
+    std::uint64_t couverts, total;
+  };
+  struct Cas {
+    std::string quoi;
+    MaillageGenere g;
+    std::vector<double> echelle, origine;
+    unsigned resolution;
+    std::vector<double> centre;
+    double rayon;
+    std::vector<Pince> pinces;  // counts of a few elements, as the walk gives them
+  };
+  const Cas cas[] = {
+      {"segments", deforme(segments(13), {13}), {1.7}, {-0.3}, 40, {0.5}, 0.45, {{2, 3, 9}, {4, 7, 7}, {9, 1, 6}}},
+      {"triangles", deforme(generateur::rectangleTriangles(6, 5, false), {6, 5}), {1.3, 0.7}, {-0.4, 0.25}, 37,
+       {0.2, 0.5}, 0.42, {{0, 14, 113}, {9, 54, 73}, {25, 1, 64}, {53, 33, 71}}},
+      {"tetrahedra", deforme(generateur::boiteTetraedres(4, 3, 3, false), {4, 3, 3}), {1.1, 0.8, 0.9}, {0.3, -0.2, 0.1}, 23,
+       {0.4, 0.3, 0.5}, 0.37, {{1, 189, 486}, {55, 3, 589}, {104, 121, 298}, {199, 119, 696}}},
+  };
+  for (const Cas& c : cas) {
+    const std::unique_ptr<Maillage> fond = maillageDe(c.g, c.echelle, c.origine);
+    const std::unique_ptr<ecranOld> e = ecranSur(*fond, c.resolution, 0);
+    ASSERT_EQ(e->imprimer(Sphere(static_cast<int>(c.centre.size()), c.centre.data(), c.rayon), true), 1) << c.quoi;
+    P0_Scalaire fncar(fond.get(), "fncar", false);
+    ASSERT_EQ(e->setFncar(fncar), 1) << c.quoi;
+    const int n = fond->donneNbElementsVolumiques();
+    int partiels = 0;
+    std::unique_ptr<Simplex> s(fond->creeSimplex());
+    for (int k = 0; k < n; ++k) {
+      const auto [couverts, total] = echantillonsDe(*e, *fond->donneSimplex(k, s.get()));
+      ASSERT_GT(total, 0u) << c.quoi << " element " << k;
+      EXPECT_EQ(fncar.getValeur(k), static_cast<double>(couverts) / static_cast<double>(total))
+          << c.quoi << " element " << k;
+      partiels += couverts > 0 && couverts < total;
+    }
+    // The disc crosses enough elements for the rounding of the samples to
+    // matter.
+    EXPECT_GE(partiels, n / 8) << c.quoi;
+    for (const Pince& p : c.pinces) {
+      EXPECT_EQ(echantillonsDe(*e, *fond->donneSimplex(p.element, s.get())),
+                std::make_pair(p.couverts, p.total))
+          << c.quoi << " element " << p.element;
+    }
+  }
+}
+
+TEST(EcranOld, FractionOfElementsAcrossTheGridEdges)
+{
+  // [0, 1]^d at 10 steps, the disc or ball of radius 0.6 about the origin
+  // drawn. Samples off the grid count in neither share; within two steps
+  // below the box the rule still gives pixel 0 to some of them.
+  struct Cas {
+    std::string quoi;
+    int d;
+    std::vector<double> sommets;
+    std::uint64_t couverts, total;  // as the walk gives them
+  };
+  const double nan = std::nan("");
+  const Cas cas[] = {
+      {"inside", 2, {0.1, 0.1, 0.45, 0.12, 0.2, 0.5}, 35, 37},
+      {"just below the box", 2, {-0.12, 0.3, 0.4, -0.17, 0.33, 0.61}, 51, 60},
+      {"across the upper corner", 2, {0.8, 0.7, 1.3, 0.9, 0.75, 1.4}, 0, 40},
+      {"on grid points and half steps", 2, {0.0, 0.0, 0.35, 0.0, 0.0, 0.25}, 25, 25},
+      {"off the grid", 2, {-0.5, -0.5, -0.3, -0.5, -0.5, -0.3}, 0, 0},
+      {"a vertex on vertex 0", 2, {0.2, 0.2, 0.2, 0.2, 0.5, 0.4}, 0, 0},
+      {"a coordinate not a number", 2, {0.2, 0.2, nan, 0.2, 0.5, 0.4}, 0, 0},
+      {"too far to count", 2, {0.2, 0.2, 1e300, 0.2, 0.5, 0.4}, 0, 0},
+      {"inside", 3, {0.1, 0.1, 0.1, 0.5, 0.15, 0.1, 0.1, 0.45, 0.2, 0.15, 0.2, 0.55}, 136, 142},
+      {"below the box", 3, {-0.14, 0.2, 0.3, 0.4, -0.16, 0.35, 0.3, 0.4, -0.13, 0.2, 0.3, 0.5}, 180, 185},
+      {"across the upper corner", 3, {0.8, 0.8, 0.8, 1.25, 0.85, 0.9, 0.9, 1.3, 0.8, 0.85, 0.9, 1.2}, 0, 115},
+      {"on grid points and half steps", 3, {0, 0, 0, 0.35, 0, 0, 0, 0.25, 0, 0, 0, 0.45}, 97, 98},
+      {"flat", 3, {0.1, 0.1, 0.1, 0.5, 0.1, 0.1, 0.1, 0.5, 0.1, 0.5, 0.5, 0.1}, 148, 165},
+  };
+  for (const Cas& c : cas) {
+    const std::unique_ptr<Maillage> fond = c.d == 2 ? carre(1) : cube(1);
+    const std::unique_ptr<ecranOld> e = ecranSur(*fond, 10, 0);
+    const double centre[3] = {0, 0, 0};
+    e->imprimer(Sphere(c.d, centre, 0.6), true);
+    std::unique_ptr<Simplex> s(Simplex::creeSimplex(c.d, c.d + 1));
+    std::copy(c.sommets.begin(), c.sommets.end(), s->donneNoeud(0));
+    const auto [couverts, total] = echantillonsDe(*e, *s);
+    EXPECT_EQ(std::make_pair(couverts, total), std::make_pair(c.couverts, c.total)) << c.quoi << ", dimension " << c.d;
+    EXPECT_EQ(e->fractionSimplex(*s), total == 0 ? 0.0 : static_cast<double>(couverts) / static_cast<double>(total))
+        << c.quoi << ", dimension " << c.d;
+  }
+}
+
 TEST(EcranOldMort, WithoutResolutionEveryUseStops)
 {
   const std::unique_ptr<Maillage> fond = carre(2);
