@@ -182,6 +182,9 @@ private:
   // A new zero "P0_Scalaire" field on the mesh, named after the domain (or
   // the zone), in place of la_fncar.
   void Cree_la_fncar();
+  // False, with the function dropped and one error line, without the mesh
+  // or the geometric zone.
+  bool maillageEtZonePresents(const std::string& prefixe);
   // False (keep la_fncar) when it exists and the refresh rule says no.
   bool Fncar_a_calculer() const;
 

@@ -44,19 +44,21 @@ void ZoneCL::Cree_la_fncar()
   la_fncar.reset(creeChampVide(maillage, "P0_Scalaire", nom.c_str(), false));
 }
 
+// Without its mesh or its geometric zone a route computes nothing: the
+// function is dropped, with one error-stream line.
+bool ZoneCL::maillageEtZonePresents(const std::string& prefixe)
+{
+  const char* absent = !maillage ? "le maillage" : !le_Zone ? "le_Zone" : nullptr;
+  if (!absent) return true;
+  la_fncar.reset();
+  erreurFncar(prefixe + "Pas de calcul de la_fncar : " + absent + " n'existe pas");
+  return false;
+}
+
 void ZoneCL::Compute_la_fncar_from_le_Zone()
 {
   const std::string prefixe = "ZoneCL :: Compute_la_fncar_from_le_Zone, ";
-  if (!maillage) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le maillage n'existe pas");
-    return;
-  }
-  if (!le_Zone) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le_Zone n'existe pas");
-    return;
-  }
+  if (!maillageEtZonePresents(prefixe)) return;
   if (!Fncar_a_calculer()) return;
   sortieFncar("Mise a jour de la_fncar via le_Zone.");
   Cree_la_fncar();
@@ -88,16 +90,7 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
     erreurFncar(prefixe + "Le ManagerDeFichier associe a la Zone : " + typeZone + " est vide");
     return;
   }
-  if (!maillage) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le maillage n'existe pas");
-    return;
-  }
-  if (!le_Zone) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le_Zone n'existe pas");
-    return;
-  }
+  if (!maillageEtZonePresents(prefixe)) return;
   const auto* zone = dynamic_cast<const ZoneMaillage*>(le_Zone.get());
   if (typeZone != ZoneMaillage::nomClasse || !zone) {
     la_fncar.reset();
@@ -145,16 +138,7 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
 void ZoneCL::Compute_la_fncar_from_fich()
 {
   const std::string prefixe = "ZoneCL :: Compute_la_fncar_from_fich, ";
-  if (!maillage) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le maillage n'existe pas");
-    return;
-  }
-  if (!le_Zone) {
-    la_fncar.reset();
-    erreurFncar(prefixe + "Pas de calcul de la_fncar : le_Zone n'existe pas");
-    return;
-  }
+  if (!maillageEtZonePresents(prefixe)) return;
   if (nom_fich_fncar.empty()) {
     la_fncar.reset();
     erreurFncar(prefixe + "Pas de calcul de la_fncar : nom_fich_fncar n'existe pas");
