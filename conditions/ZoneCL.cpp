@@ -14,6 +14,7 @@
 #include "solveurs/ConditionLimite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <numeric>
 #include <string>
@@ -288,6 +289,12 @@ void ZoneCL::Lire_ExportFncar(ManagerDeFichier* bloc)
   motZoneCL(bloc, "ExportFncar.complementaire_domaine", complementaire_domaine);
   if (bloc->existeCle(std::string("ExportFncar.seuil_remplissage_elmt")))
     bloc->lireCleFormatee(seuil_remplissage_elmt, std::string("ExportFncar.seuil_remplissage_elmt"));
+  // A value that is not a number selects nothing: it keeps the default.
+  if (std::isnan(seuil_remplissage_elmt)) {
+    erreurZoneCL("ZoneCL :: Lire_ExportFncar, la valeur de seuil_remplissage_elmt n'est pas reconnue dans le bloc "
+                 "ZoneCL");
+    seuil_remplissage_elmt = 1.0;
+  }
   seuil_remplissage_elmt = std::clamp(seuil_remplissage_elmt, 0.0, 1.0);
 }
 

@@ -160,8 +160,13 @@ void ZoneCL::Compute_la_fncar_from_fich()
   // At most one value per row of the field: a larger count, or a file that
   // holds fewer values than it announces, is one line; the values not read
   // stay 0.
+  // The count is one whole token of decimal digits ("12.0" is no count).
   long long annonce = -1;
-  if (!(fichier >> annonce) || annonce < 0) {
+  std::string jeton;
+  if (fichier >> jeton && !jeton.empty() && jeton.size() < 19 &&
+      jeton.find_first_not_of("0123456789") == std::string::npos)
+    annonce = std::stoll(jeton);
+  if (annonce < 0) {
     erreurFncar(prefixe + "le fichier : " + nom_fich_fncar +
                 " ne commence pas par un nombre de valeurs valable => la_fncar reste nulle");
     return;

@@ -94,6 +94,10 @@ void LoiRheologique::lireFichier(const std::string& fichier)
 
 double LoiRheologique::coefficient(int k, double theta) const
 {
+  // A law made by name or as a prototype has read no material file.
+  if (k < 0 || static_cast<std::size_t>(k) >= tables.size() || !tables[static_cast<std::size_t>(k)])
+    ErreurFatale("Erreur : LoiRheologique %s : le coefficient %d n'a pas de courbe (pas de fichier de materiau lu)\n",
+                 donneNomClasse().c_str(), k);
   return tables[static_cast<std::size_t>(k)]->valeur(theta, false);
 }
 

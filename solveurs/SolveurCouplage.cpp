@@ -234,7 +234,7 @@ int SolveurCouplage_LiquideSolide::set_parametres(Simplex* simplex, int nbChamps
     bCentre[static_cast<std::size_t>(k)] = s;
   }
   // A fifth field couples the pressures.
-  avecPression = nbChamps >= 5 && valeurs[4] != nullptr;
+  avecPression = nbChamps == 5 && valeurs[4] != nullptr;
   if (avecPression) {
     ValeursSommets::auxSommets(*valeurs[4], n, 1, nomType, "P", Pn.data());
     pressionCentre = 0.0;

@@ -334,7 +334,8 @@ int SolveurRayonnementM1::calcul_b_loc_neumann()
   bool orientee = false;
   for (int i = 0; i < m && i < conditions->donneNombre(); ++i) {
     ConditionLimite* cl = *conditions->donneCL(i);
-    if (!cl || !cl->get_est_cl(d)) continue;
+    // Only a condition that carries the energy component can impose it.
+    if (!cl || cl->nbComp() <= d || !cl->get_est_cl(d)) continue;
     if (!orientee) {
       TermesFace::normaleSortante(*simplex, nu.data());
       orientee = true;

@@ -37,13 +37,19 @@ void ajoutePressionSousModele(Simplex& entree, TabCL* conditions, int d, int bs,
                               const nuv::IntegSimplex& regleFace, const double* phi, double poids, double* b_loc)
 {
   if (inconnues != d + 1 || decalage < 0 || decalage + inconnues > bs || !conditions || poids == 0.0) return;
+  // The outward normal is asked only once a node imposes a pressure: a row
+  // without one adds nothing, whatever it knows of its element.
   std::array<double, 3> normale{};
-  TermesFace::normaleSortante(entree, normale.data());
+  bool normaleConnue = false;
   const int n = entree.getNbNoeuds(), np = regleFace.donneNbPoints();
   const int pression = decalage + d;
   for (int j = 0; j < n - 1 && j < conditions->donneNombre(); ++j) {
     ConditionLimite* cl = *conditions->donneCL(j);
     if (!cl || cl->nbComp() <= pression || cl->get_est_cl(pression) != 2) continue;
+    if (!normaleConnue) {
+      TermesFace::normaleSortante(entree, normale.data());
+      normaleConnue = true;
+    }
     const double p = cl->get_valeurs()[pression];
     double moyenne = 0.0;
     for (int q = 0; q < np; ++q) moyenne += regleFace.donnePoids(q) * phi[j * np + q];

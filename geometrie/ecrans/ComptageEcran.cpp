@@ -39,6 +39,7 @@ double ecranOld::Compute_Fncar_S(Simplex& S, std::uint64_t& dedans, std::uint64_
 {
   // Sur_le_plan reads the process-wide tolerance: the screen's while it
   // counts, the caller's again on every way out.
+  verifieResolution();
   const GardeTolerancePlan garde(tolerance);
   dedans = allumes = 0;
   const unsigned d = dimension, m = nbSommets;

@@ -43,7 +43,12 @@ void GrilleEcran::efface() { std::fill(pixels.begin(), pixels.end(), std::uint8_
 
 std::uint64_t GrilleEcran::nombrePixels() const
 {
-  return (std::uint64_t(resolution[0]) + 1) * (std::uint64_t(resolution[1]) + 1) * (std::uint64_t(resolution[2]) + 1);
+  // A product past 64 bits is reported as the largest count, which no
+  // table can hold.
+  std::uint64_t n = 1;
+  for (unsigned l = 0; l < 3; ++l)
+    if (__builtin_mul_overflow(n, std::uint64_t(resolution[l]) + 1, &n)) return UINT64_MAX;
+  return n;
 }
 
 void GrilleEcran::calculeGrille(unsigned n)
@@ -53,6 +58,9 @@ void GrilleEcran::calculeGrille(unsigned n)
   for (unsigned l = 0; l < 3; ++l) {
     if (l < dimension) {
       const double r = std::ceil(pixelsParUnite * etendue[l]);
+      // Every axis keeps its grid points countable in an unsigned.
+      if (!(r < 4294967295.0))
+        ErreurFatale("Erreur : Ecran : resolution %u : %g pixels sur l'axe %u\n", n, r, l);
       resolution[l] = r < 1.0 ? 1u : static_cast<unsigned>(r);
     } else {
       resolution[l] = 0;

@@ -700,6 +700,12 @@ TEST_F(ZonesCL, FncarFromAFile)
       {"compte trop grand", ecrit("long.txt", E + 5, E + 5), E, prefixe + dossier / "long.txt" + " annonce "},
       {"fichier court", ecrit("tronque.txt", E, 8), 8, prefixe + dossier / "tronque.txt" + " ne donne que 8 "},
       {"compte negatif", ecrit("negatif.txt", -3, 4), 0, prefixe + dossier / "negatif.txt" + " ne commence pas"},
+      // A real count is no count: read as 12 it would shift every value.
+      {"compte reel", [&] {
+         std::ofstream(dossier / "reel.txt") << "12.0\n1 1 1 1 1 1 1 1 1 1 1 1\n";
+         return dossier / "reel.txt";
+       }(),
+       0, prefixe + dossier / "reel.txt" + " ne commence pas"},
   };
   for (const Cas& k : cas) {
     const std::vector<Resultat> r = assemble(

@@ -257,8 +257,12 @@ inline void compare(const std::vector<double>& a, const std::vector<double>& b, 
 
 inline double maximum(const std::vector<double>& v)
 {
+  // A value that is not finite is no small entry: it is the answer.
   double m = 0.0;
-  for (double x : v) m = std::max(m, std::fabs(x));
+  for (double x : v) {
+    if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+    m = std::max(m, std::fabs(x));
+  }
   return m;
 }
 
