@@ -168,6 +168,9 @@
 #include "solveurs/SFLContact.h"
 #include "solveurs/SFLContrainte.h"
 #include "solveurs/SFLPenalisation.h"
+// The penalty contact, friction, sliding and weak Dirichlet face laws.
+#include "solveurs/SFLContactPen.h"
+#include "solveurs/SFLGlissement.h"
 #include "solveurs/LissageGradient.h"
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
@@ -473,6 +476,15 @@ void enregistreExemplaires()
   enregistreSFLContrainte();
   enregistreSFLContrainteVect();
   enregistreSFLPenalisation();
+  // The penalty contact, friction, sliding and weak Dirichlet face laws.
+  enregistreSFLContactBiPen();
+  enregistreSFLContactBiPenNorMulti();
+  enregistreSFLContactBiPenNodal();
+  enregistreSFLContactUniPen();
+  enregistreSFLContactUniPenNodal();
+  enregistreSFLFrottementNortonLin();
+  enregistreSFLNavier();
+  enregistreSFLDirichlet();
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();
   enregistreElasticiteLineaireTest();
