@@ -3,6 +3,7 @@
 #include "UnElementEssai.h"
 
 #include "enregistrement/Enregistrement.h"
+#include "solveurs/SFLFrottementCoulombLimiteTresca.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -484,6 +485,109 @@ TEST_F(FacesPenaliteEssai, ChampsManquantsRefuses)
   w.p0({1.0}).p0({1.0}).p1(3, 3, [](int, int) { return 1.0; });
   EXPECT_EXIT(sortieSurErreur([&] { calculeFace(*m, *f.simplex, w, &libres.table); }), ::testing::ExitedWithCode(1),
               "Erreur : SFLContactBiPenNorMulti : le champ des normales a 3 composantes, un multiple de 2 est attendu");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacesPenaliteEssai, LoiCoulombLimiteTresca)
+{
+  struct Cas {
+    double s, mu, p, sigmaT, sigmaN, tau0, kappa;
+    double alpha, beta;
+  };
+  const double r3 = std::sqrt(3.0), m = 2.0, e2 = 1e-4;
+  const std::vector<Cas> cas = {
+      // sigma_T = 0: 2 mu, or 2 mu tau_0 / sqrt(3) without normal stress.
+      {0.3, 0.5, 2.0, 0.0, -4.0, 9.0, 0.0, 2.0 * 0.5 * m, 0.0},
+      {0.3, 0.5, 2.0, 0.0, 0.0, 9.0, 0.0, 2.0 * 0.5 * 9.0 / r3 * m, 0.0},
+      {0.3, -0.5, 2.0, 0.0, -4.0, 9.0, 0.0, 0.0, 0.0},
+      // No compression: no friction.
+      {0.3, 0.5, 2.0, 10.0, 1.0, 0.0, 0.0, 0.0, 0.0},
+      // Coulomb below the cap, then the cap.
+      {0.0, 0.5, 1.0, 10.0, -2.0, 0.0, 0.5, 0.5 * 2.0 * m * 1.5, 0.0},
+      {0.0, 0.5, 1.0, 10.0, -200.0, 0.0, 0.5, 10.0 / r3 * m * 1.5, 0.0},
+      {0.3, 0.5, 0.5, 10.0, -2.0, 0.0, 0.0, 1.0 * m * std::pow(0.3 + e2, -0.25),
+       1.0 * m * std::pow(0.3 + e2, -0.25) * -0.5 / (0.3 + e2)}};
+  for (const Cas& c : cas) {
+    double a = -1, b = -1;
+    loiCoulombLimiteTresca(c.s, c.mu, c.p, c.sigmaT, c.sigmaN, m, c.tau0, c.kappa, a, b);
+    EXPECT_NEAR(a, c.alpha, 1e-12) << "cas " << (&c - cas.data());
+    EXPECT_NEAR(b, c.beta, 1e-12) << "cas " << (&c - cas.data());
+  }
+}
+
+TEST_F(FacesPenaliteEssai, FrottementCoulombTrescaMatriceEstLaDeriveeDuResidu)
+{
+  // b(U) = -R(U): the finite difference of b in the body's velocity is -A.
+  for (int d : {2, 3}) {
+    Face f(d);
+    const int nn = f.nn;
+    // Node 1 imposes its component 0.
+    ConditionsImposees cl(nn, f.bs, {{}, {0}});
+    std::vector<double> U(static_cast<std::size_t>(nn * d));
+    for (int j = 0; j < nn; ++j)
+      for (int c = 0; c < d; ++c) U[j * d + c] = 0.4 * std::cos(1.0 + 2.0 * j + c);
+    auto calcule = [&](const std::vector<double>& x) {
+      Valeurs v;
+      v.p0({0.0}).p0({0.0});
+      v.p1(d, nn, [&](int j, int c) { return x[static_cast<std::size_t>(j * d + c)]; });
+      std::vector<double> actif(nn, 1.0);
+      actif[0] = -1.0;
+      v.p1(actif).p0({10.0});
+      v.p0(std::vector<double>(static_cast<std::size_t>(d * d), 0.0));
+      // T = -3 I: sigma_n = -3 whatever the normal's sign.
+      for (int k = 0; k < d; ++k) v.porteurs.back()->getValeursNoeud(0)[k * d + k] = -3.0;
+      v.p0({0.4}).p0({0.6}).p0({0.0}).p0({0.0}).p0({0.2});
+      v.p1(d, nn, [](int j, int c) { return 0.05 * j * (c + 1); });
+      auto s = solveurFrontiere("SFLFrottementCoulombLimiteTresca", d, f.bs, 12);
+      return calculeFace(*s, *f.simplex, v, &cl.table);
+    };
+    f.r = calcule(U);
+    EXPECT_GT(maximum(f.r.b), 0.0);
+    const double h = 1e-6;
+    for (int j = 0; j < d; ++j)
+      for (int l = 0; l < d; ++l) {
+        std::vector<double> plus = U, moins = U;
+        plus[j * d + l] += h;
+        moins[j * d + l] -= h;
+        const Systeme p = calcule(plus), m = calcule(moins);
+        for (int i = 0; i < d; ++i)
+          for (int k = 0; k < d; ++k) {
+            // The upper blocks copy the lower ones with their masks.
+            const int ii = std::max(i, j), jj = std::min(i, j);
+            if ((ii == 1 && k == 0) || (jj == 1 && l == 0)) {
+              EXPECT_EQ(f.a(i, k, j, l), 0.0) << "d=" << d << " " << i << k << j << l;
+              continue;
+            }
+            if ((i == 1 && k == 0) || (j == 1 && l == 0)) continue;
+            const std::size_t e = static_cast<std::size_t>(i * f.bs + k);
+            EXPECT_NEAR(-(p.b[e] - m.b[e]) / (2 * h), f.a(i, k, j, l), 1e-6) << "d=" << d << " " << i << k << j << l;
+          }
+      }
+    EXPECT_EQ(f.b(1, 0), 0.0);
+    f.verifieHorsFace("CoulombTresca");
+  }
+}
+
+TEST_F(FacesPenaliteEssai, FrottementCoulombTrescaFacesHorsContact)
+{
+  struct Cas {
+    double mu;
+    std::vector<double> activation;
+  };
+  for (const Cas& c : {Cas{0.0, {-1, 1, 1}}, Cas{0.4, {1, 1, 1}}, Cas{0.4, {-1, -1, 1}}}) {
+    Face f(2);
+    ConditionsLibres libres(3);
+    Valeurs v;
+    v.p0({0.0}).p0({0.0}).p1(2, 3, [](int j, int c) { return 0.1 * (j + c + 1); }).p1(c.activation).p0({10.0});
+    v.p0({-3.0, 0.0, 0.0, -3.0}).p0({c.mu}).p0({1.0}).p0({0.0}).p0({0.0}).p0({0.0});
+    v.p1(2, 3, [](int, int) { return 0.0; });
+    f.calcule("SFLFrottementCoulombLimiteTresca", v, &libres.table);
+    EXPECT_EQ(maximum(f.r.a), 0.0) << c.mu;
+    EXPECT_EQ(maximum(f.r.b), 0.0) << c.mu;
+  }
 }
 
 }  // namespace
