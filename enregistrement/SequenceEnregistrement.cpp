@@ -168,6 +168,10 @@
 #include "solveurs/SFLContact.h"
 #include "solveurs/SFLContrainte.h"
 #include "solveurs/SFLPenalisation.h"
+// The penalty contact, friction, sliding and weak Dirichlet face laws.
+#include "solveurs/SFLContactPen.h"
+#include "solveurs/SFLGlissement.h"
+#include "solveurs/SFLFrottementCoulombLimiteTresca.h"
 #include "solveurs/LissageGradient.h"
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
@@ -473,6 +477,15 @@ void enregistreExemplaires()
   enregistreSFLContrainte();
   enregistreSFLContrainteVect();
   enregistreSFLPenalisation();
+  // The penalty contact, friction, sliding and weak Dirichlet face laws.
+  enregistreSFLContactBiPen();
+  enregistreSFLContactBiPenNorMulti();
+  enregistreSFLContactBiPenNodal();
+  enregistreSFLContactUniPen();
+  enregistreSFLContactUniPenNodal();
+  enregistreSFLFrottementNortonLin();
+  enregistreSFLNavier();
+  enregistreSFLDirichlet();
   enregistreSolveurGeneralMixte();
   enregistreLevellerS();
   enregistreElasticiteLineaireTest();
@@ -486,6 +499,8 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // Coulomb friction capped by Tresca, after the last local solver.
+  enregistreSFLFrottementCoulombLimiteTresca();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();
   // The enthalpy thermal solvers close the global-solver catalogue.

@@ -1,0 +1,60 @@
+#pragma once
+
+// Readings of a face solver's parameter value sets, shared by the penalty,
+// friction and sliding face laws. A value set lives on the face row's nodes
+// (the face vertices, then the opposite slot); a set of one node (a P0 or
+// constant field) gives its single value at every node.
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lecturesface {
+
+// Components of node i.
+inline const double* noeud(SimplexChamp* champ, int i)
+{
+  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(i);
+}
+
+// First component of node i; node 0 gives the one number of a scalar
+// parameter.
+inline double premiere(SimplexChamp* champ, int i = 0) { return noeud(champ, i)[0]; }
+
+// The set combined with the row weights w (the opposite slot weighing 0),
+// into `tampon`, sized to the set's component count.
+inline const double* interpole(SimplexChamp* champ, const double* w, std::vector<double>& tampon)
+{
+  tampon.resize(static_cast<std::size_t>(std::max(champ->getNbComposantes(), 1)));
+  champ->combinaison(w, tampon.data());
+  return tampon.data();
+}
+
+inline double scalaire(const double* u, const double* v, int d)
+{
+  double s = 0.0;
+  for (int k = 0; k < d; ++k) s += u[k] * v[k];
+  return s;
+}
+
+// At least `minimum` value sets, none missing; the vector parameters (their
+// 0-based ranks in `vecteurs`) with d components at least.
+inline void verifieChamps(const std::string& nom, int nbChamps, SimplexChamp** v, int minimum,
+                          const std::vector<int>& vecteurs, int d)
+{
+  if (nbChamps < minimum || v == nullptr)
+    ErreurFatale("Erreur : %s : %d champs parametres donnes a la face, il en faut au moins %d\n", nom.c_str(),
+                 nbChamps, minimum);
+  for (int c = 0; c < minimum; ++c)
+    if (v[c] == nullptr)
+      ErreurFatale("Erreur : %s : le champ parametre %d manque a la face\n", nom.c_str(), c + 1);
+  for (int c : vecteurs)
+    if (c < nbChamps && v[c] != nullptr && v[c]->getNbComposantes() < d)
+      ErreurFatale("Erreur : %s : le champ parametre %d a %d composantes, il en faut au moins %d\n", nom.c_str(),
+                   c + 1, v[c]->getNbComposantes(), d);
+}
+
+}  // namespace lecturesface

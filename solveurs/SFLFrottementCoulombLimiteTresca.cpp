@@ -1,0 +1,149 @@
+#include "solveurs/SFLFrottementCoulombLimiteTresca.h"
+
+#include "solveurs/LecturesFace.h"
+#include "maillage/IntegSimplex.h"
+#include "maillage/Simplex.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lf = lecturesface;
+
+const std::string SFLFrottementCoulombLimiteTresca::nomType = "SFLFrottementCoulombLimiteTresca";
+
+void loiCoulombLimiteTresca(double s, double mu, double p, double sigmaT, double sigmaN, double m, double tau0,
+                            double kappa, double& alpha, double& beta)
+{
+  const double racine3 = std::sqrt(3.0), eps2 = 0.01 * 0.01;
+  if (sigmaT == 0.0) {
+    const double tau = sigmaN == 0.0 ? 2.0 * mu * tau0 / racine3 : 2.0 * mu;
+    alpha = std::max(tau, 0.0) * m;
+    beta = 0.0;
+    return;
+  }
+  const double tau = std::max(std::min(2.0 * mu * sigmaT / racine3, -mu * sigmaN), 0.0);
+  const double r = std::pow(s + eps2, 0.5 * (p - 1.0));
+  alpha = tau * m * (r + kappa);
+  beta = tau * m * r * (p - 1.0) / (s + eps2);
+}
+
+namespace {
+
+inline double& entreeTresca(double* a, int nn, int bs, int i, int k, int j, int l)
+{
+  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
+}
+
+}  // namespace
+
+SFLFrottementCoulombLimiteTresca::SFLFrottementCoulombLimiteTresca(Exemplaire e) : SolveurFrontiereLocal(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+void SFLFrottementCoulombLimiteTresca::initialise(int d, int nn)
+{
+  initialiseFace(d, nn, true, 12);
+  glissement.assign(static_cast<std::size_t>(nbPointsFace * d), 0.0);
+  alpha.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
+  beta.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
+}
+
+int SFLFrottementCoulombLimiteTresca::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v, TabCL* tab)
+{
+  const int d = nbNoeudsLigne - 1;
+  lf::verifieChamps(nomType, nbChamps, v, 12, {2, 11}, d);
+  if (v[5]->getNbComposantes() < d * d)
+    ErreurFatale("Erreur : %s : le champ parametre 6 (tenseur des contraintes) a %d composantes, il en faut %d\n",
+                 nomType.c_str(), v[5]->getNbComposantes(), d * d);
+  initialise_a_b_loc();
+  setSimplex(f, tab);
+  faceActive = false;
+  const double mu = lf::premiere(v[6]);
+  int positifs = 0;
+  for (int i = 0; i < d; ++i) positifs += lf::premiere(v[3], i) >= 0.0;
+  // A face in contact has exactly one vertex with a negative value.
+  if (mu == 0.0 || positifs != d - 1) return 0;
+  faceActive = true;
+  // Some shapes fill the buffer, others hand out their own.
+  const double* n = f->normaleUnitaire(normale);
+  if (n != normale)
+    for (int k = 0; k < d; ++k) normale[k] = n[k];
+  const double* T = lf::noeud(v[5], 0);
+  double sigmaN = 0.0;
+  for (int k = 0; k < d; ++k)
+    for (int l = 0; l < d; ++l) sigmaN += normale[k] * T[k * d + l] * normale[l];
+  const double p = lf::premiere(v[7]), sigmaT = lf::premiere(v[4]), tau0 = lf::premiere(v[9]),
+               kappa = lf::premiere(v[10]);
+  double U[3];
+  for (int q = 0; q < nbPointsFace; ++q) {
+    const std::size_t qq = static_cast<std::size_t>(q);
+    const double* w = poidsPointFace(q);
+    const double* Ui = lf::interpole(v[2], w, tampon);
+    for (int k = 0; k < d; ++k) U[k] = Ui[k];
+    const double* V = lf::interpole(v[11], w, tampon);
+    double* dvt = &glissement[qq * d];
+    double dn = 0.0;
+    for (int k = 0; k < d; ++k) {
+      dvt[k] = U[k] - V[k];
+      dn += dvt[k] * normale[k];
+    }
+    double s = 0.0;
+    for (int k = 0; k < d; ++k) {
+      dvt[k] -= dn * normale[k];
+      s += dvt[k] * dvt[k];
+    }
+    loiCoulombLimiteTresca(s, mu, p, sigmaT, sigmaN, mesureFace, tau0, kappa, alpha[qq], beta[qq]);
+  }
+  return 0;
+}
+
+void SFLFrottementCoulombLimiteTresca::calcul_b_loc()
+{
+  if (!faceActive) return;
+  const int d = nbNoeudsLigne - 1, bs = blockSize;
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j) {
+      if (estImpose(i, j)) continue;
+      double somme = 0.0;
+      for (int q = 0; q < nbPointsFace; ++q)
+        somme += regleFace->donnePoids(q) * alpha[static_cast<std::size_t>(q)] *
+                 glissement[static_cast<std::size_t>(q * d + j)] * phiFace[static_cast<std::size_t>(i * nbPointsFace + q)];
+      b_loc[i * bs + j] = -mesureFace * somme;
+    }
+}
+
+void SFLFrottementCoulombLimiteTresca::calcul_a_loc()
+{
+  if (!faceActive) return;
+  const int d = nbNoeudsLigne - 1, nn = nbNoeudsLigne, bs = blockSize;
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j <= i; ++j)
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) {
+          if (estImpose(i, k) || estImpose(j, l)) continue;
+          double somme = 0.0;
+          for (int q = 0; q < nbPointsFace; ++q) {
+            const std::size_t qq = static_cast<std::size_t>(q);
+            const double* dvt = &glissement[qq * d];
+            somme += regleFace->donnePoids(q) * phiFace[static_cast<std::size_t>(i * nbPointsFace + q)] *
+                     phiFace[static_cast<std::size_t>(j * nbPointsFace + q)] *
+                     (((k == l ? 1.0 : 0.0) - normale[k] * normale[l]) * alpha[qq] + dvt[k] * dvt[l] * beta[qq]);
+          }
+          entreeTresca(a_loc, nn, bs, i, k, j, l) += mesureFace * somme;
+        }
+  // The upper blocks copy the lower ones entry by entry.
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < i; ++j)
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) entreeTresca(a_loc, nn, bs, j, k, i, l) = entreeTresca(a_loc, nn, bs, i, k, j, l);
+}
+
+void enregistreSFLFrottementCoulombLimiteTresca()
+{
+  static SFLFrottementCoulombLimiteTresca* prototype = new SFLFrottementCoulombLimiteTresca(exemplaire);
+  (void)prototype;
+}
