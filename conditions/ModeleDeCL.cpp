@@ -158,7 +158,8 @@ void ModeleDeCL::Resoudre()
     std::vector<std::unique_ptr<ConditionLimite>> defauts;
     std::vector<ConditionLimite*> vueDefauts;
     ConditionLimite** table = nullptr;
-    if (sous && global) {
+    const bool lu = sous && global;
+    if (lu) {
       std::cout << " --> Initialisation du CLassembleur : " << assembleur.Get_nom() << std::endl;
       assembleur.Set_maillage(global.get());
       assembleur.Set_partitionnement(partitionnement);
@@ -174,9 +175,13 @@ void ModeleDeCL::Resoudre()
       if (assembleur.Get_typeEntite() != entite || assembleur.Get_nb_cond_lim() != attendu) table = nullptr;
     }
     sous.reset();
-    if (!table && global) {
-      const long long n = entite == 0 ? static_cast<long long>(global->donneNbNoeuds()) + 1
-                                      : static_cast<long long>(global->donneNbElements());
+    // The zones just read no longer refer to the previous solve's mesh;
+    // they refer to this one, which is kept until the next solve.
+    if (lu) maillageRassemble = std::move(global);
+    Maillage* courant = lu ? maillageRassemble.get() : global.get();
+    if (!table && courant) {
+      const long long n = entite == 0 ? static_cast<long long>(courant->donneNbNoeuds()) + 1
+                                      : static_cast<long long>(courant->donneNbElements());
       for (long long i = 0; i < n; ++i) {
         defauts.emplace_back(new CLDefault());
         vueDefauts.push_back(defauts.back().get());
@@ -186,8 +191,6 @@ void ModeleDeCL::Resoudre()
     std::cout << " --> Distribution des CL" << std::endl;
     champCL->distribue(table);
     champCL->synchronise();
-    // The assembler's mesh and fields go with this solve.
-    assembleur.Set_maillage(nullptr);
   } else {
     if (estProcesseurMaitre()) std::cout << "---> Pas de Creation des Conditions aux Limites" << std::endl;
     std::unique_ptr<Maillage> global(partitionnement->rassembleMaillage());

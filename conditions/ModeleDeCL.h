@@ -22,7 +22,10 @@
 #include "conditions/CLassembleur.h"
 #include "conditions/ModeleConditionsLimites.h"
 
+#include <memory>
 #include <vector>
+
+class Maillage;
 
 class ModeleDeCL : public ModeleConditionsLimites {
 public:
@@ -53,6 +56,10 @@ private:
   // The value of "Data.Condition_Limite", empty when missing.
   std::string nomAssembleur() const;
 
+  // The master's gathered mesh of the last solve: the assembler's zones
+  // (and their characteristic functions) refer to it until the next
+  // reading, so it outlives them (declared before the assembler).
+  std::unique_ptr<Maillage> maillageRassemble;
   CLassembleur assembleur;
   std::vector<Champ_Par*> ChampsParametres; // not owned
 };
