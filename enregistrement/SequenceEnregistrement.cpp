@@ -24,6 +24,7 @@
 #include "conditions/ModeleCLSurBorder.h"
 #include "conditions/ModeleCLSurChamps.h"
 #include "conditions/ModeleCLSurGeometres.h"
+#include "conditions/ModeleDeCL.h"
 #include "donnees/Courbes.h"
 #include "entreesortie/EntreeKwd.h"
 #include "entreesortie/EntreeVtf.h"
@@ -329,6 +330,7 @@ void enregistreExemplaires()
   enregistreModeleEuler();
   enregistreModeleRungeKuttaOrdre2();
   // Condition models (ModeleDeCL comes before them).
+  enregistreModeleDeCL();
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
