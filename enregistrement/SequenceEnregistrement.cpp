@@ -517,11 +517,12 @@ void enregistreExemplaires()
   // Imposed values from fields, formulas, local models and solves, maxima.
   nuv::enregistreISTimeDerivative();
   nuv::enregistreISDDLChamp();
-  nuv::enregistreItemsPonctuels();
   // Metric and size items, in three runs of the catalogue: after
   // ISPartieSymetriqueTenseur, after ISRheologieContinue, after
-  // ISMelangeCorpsSolides.
+  // ISMelangeCorpsSolides; ISModele to ISMoi between the first two.
+  nuv::enregistreISPartieSymetriqueTenseur();
   nuv::enregistreItemsTaillesEtDistances();
+  nuv::enregistreItemsPonctuels();
   nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
   // Selection, products, random laws, filters, principal bases, curvature,
@@ -544,6 +545,12 @@ void enregistreExemplaires()
   nuv::enregistreISVariationParametre();
   nuv::enregistreISViscositeTurbulente();
   nuv::enregistreItemsApresISViscositeTurbulente();
+  // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
+  // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
+  // before ISEnthalpieTemperature (after the viscosity laws), CourbeTabulee
+  // just before ISConstanteThermique. The factory asks them in this order.
+  enregistreCourbeTabuleeMulti();
+  nuv::enregistreItemsApresISCourbureEllipse();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
   // Material-law items in their catalogue runs (equations of state, the
@@ -556,15 +563,10 @@ void enregistreExemplaires()
   nuv::enregistreItemsCuissonEtSources();
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
+  enregistreCourbeTabN();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
   nuv::enregistreItemsApresISIntersectionMetrique();
-  // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
-  // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
-  // before ISEnthalpieTemperature, CourbeTabulee just before
-  // ISConstanteThermique. The factory asks them in this order.
-  enregistreCourbeTabuleeMulti();
-  enregistreCourbeTabN();
   enregistreCourbeTabulee();
   // The remeshing functionals, a later group of the functional catalogue.
   nuv::enregistreFonctionnelsRemaillage();

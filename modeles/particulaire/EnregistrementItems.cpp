@@ -22,6 +22,10 @@ void enregistreItemsApresISViscositeTurbulente()
   enregistreItem<ISVASelonDistribution>();
   enregistreItem<ISAppartientInterval>();
   enregistreISCourbureEllipse();
+}
+
+void enregistreItemsApresISCourbureEllipse()
+{
   enregistreItem<ISDiracCos>();
   enregistreItem<ISCoordonneeCylindrique>();
   enregistreItem<ISConcatenationChampMultiple>();

@@ -14,8 +14,10 @@ namespace nuv {
 void enregistreISBrouillon();
 void enregistreISProjectionVecteur();
 void enregistreISVariationParametre();
-// ISVASelonDistribution to ISMaTC.
+// ISVASelonDistribution to ISCourbureEllipse, then ISDiracCos to ISMaTC (a
+// tabulated function registers between the two).
 void enregistreItemsApresISViscositeTurbulente();
+void enregistreItemsApresISCourbureEllipse();
 void enregistreISMelangeCorpsSolides();
 void enregistreItemsApresISIntersectionMetrique();
 

@@ -224,9 +224,10 @@ void ISNormaliseNormalesMultiples::calcule()
 
 void enregistreISTimeDerivative() { enregistreItem<ISTimeDerivative>(); }
 
+void enregistreISPartieSymetriqueTenseur() { enregistreItem<ISPartieSymetriqueTenseur>(); }
+
 void enregistreItemsPonctuels()
 {
-  enregistreItem<ISPartieSymetriqueTenseur>();
   enregistreItem<ISModele>();
   enregistreItem<ISPeriodique>();
   enregistreItem<ISMaxDunChamp>();

@@ -330,8 +330,11 @@ public:
 };
 
 // Registration, in catalogue order: the time derivative comes before the
-// imposed values from fields (geometrie/ISDDL.h), the others after them.
+// imposed values from fields (geometrie/ISDDL.h), the symmetric part after
+// them, then the size and distance items (ItemsMetriques.h), then ISModele
+// to ISMoi.
 void enregistreISTimeDerivative();
+void enregistreISPartieSymetriqueTenseur();
 void enregistreItemsPonctuels();
 
 } // namespace nuv

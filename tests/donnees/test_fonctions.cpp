@@ -74,6 +74,16 @@ TEST(Fonction, FabriqueDansLOrdreDEnregistrement)
     if (l.rfind("Fonction : ", 0) == 0) lignes.push_back(l);
   EXPECT_EQ(lignes, (std::vector<std::string>{"Fonction : CourbeTabuleeMulti", "Fonction : CourbeTabN",
                                               "Fonction : CourbeTabulee"}));
+  // Interleaved with the items' lines at their places.
+  std::size_t position = 0;
+  for (const char* ligne :
+       {"ItemSolveur : ISCourbureEllipse", "Fonction : CourbeTabuleeMulti", "ItemSolveur : ISDiracCos",
+        "ItemSolveur : ISFulcher", "Fonction : CourbeTabN", "ItemSolveur : ISMelangeCorpsSolides",
+        "ItemSolveur : ISFiltreGeometrique", "Fonction : CourbeTabulee"}) {
+    const std::size_t p = listingEnregistrement.find(std::string(ligne) + "\n", position);
+    ASSERT_NE(p, std::string::npos) << ligne;
+    position = p + 1;
+  }
 }
 
 TEST(Fonction, Evaluation)
