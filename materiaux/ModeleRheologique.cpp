@@ -54,17 +54,7 @@ double ModeleRheologique::premiereValeur(const std::string& nomChamp) const
                          nomChamp.c_str());
   // The master's value decides for every process: a field of one value per
   // entity would otherwise give each process the value of its own first one.
-  double valeur = 0.0;
-  if (!contexteParallele || contexteParallele->donneRang() == contexteParallele->donneMaitre()) {
-    if (!champ->getValeurs() || champ->getNbTotal() < 1)
-      ErreurFatale("Erreur : ModeleRheologique %s : le champ %s n'a pas de valeur\n", nom.c_str(), nomChamp.c_str());
-    valeur = champ->getValeur(0, 0);
-  }
-  if (contexteParallele) {
-    ++statistiquesEchanges().collectives;
-    MPI_Bcast(&valeur, 1, MPI_DOUBLE, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
-  }
-  return valeur;
+  return premiereValeurDuMaitre(*champ, nomChamp);
 }
 
 void ModeleRheologique::Resoudre()

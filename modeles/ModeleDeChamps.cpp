@@ -2,6 +2,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -330,4 +331,19 @@ ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomMod
   else if (avertit)
     std::printf("Attention : la cle ChampSolution n'existe pas!!!\n");
   return listes;
+}
+
+double ModeleDeChamps::premiereValeurDuMaitre(const Champ_Par& champ, const std::string& nomChamp) const
+{
+  double valeur = 0.0;
+  if (!contexteParallele || contexteParallele->donneRang() == contexteParallele->donneMaitre()) {
+    if (!champ.getValeurs() || champ.getNbTotal() < 1)
+      ErreurFatale("Erreur : %s %s : le champ %s n'a pas de valeur\n", getType(), nom.c_str(), nomChamp.c_str());
+    valeur = champ.getValeur(0, 0);
+  }
+  if (contexteParallele) {
+    ++statistiquesEchanges().collectives;
+    MPI_Bcast(&valeur, 1, MPI_DOUBLE, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
+  }
+  return valeur;
 }

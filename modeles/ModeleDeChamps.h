@@ -83,6 +83,11 @@ public:
   Familles developpeFamilles(const std::vector<std::string>& noms, bool parametres) const;
 
 protected:
+  // The master's first value of `champ`, broadcast: every process takes the
+  // same one whatever the partition (a switch read this way keeps the
+  // collectives together). A master whose field holds no value stops the
+  // job ("Erreur : <type> <nom> : le champ <nomChamp> n'a pas de valeur").
+  double premiereValeurDuMaitre(const Champ_Par& champ, const std::string& nomChamp) const;
   // The "Dependance.Champ[%d]" (and modifiable) name X: X itself, else its
   // copies X_0, X_1 ...; none of them ends the run.
   std::vector<Champ_Par**> resoutFamille(const std::string& nomChamp) const;

@@ -175,18 +175,7 @@ double ModeleReinitLevelSetDRT::premiereValeur(const Champ_Par* champ, const std
   // The master's value decides for every process: the switches choose which
   // collective runs take place, and the factor must not depend on the
   // partition.
-  double valeur = 0.0;
-  if (!contexteParallele || contexteParallele->donneRang() == contexteParallele->donneMaitre()) {
-    if (!champ->getValeurs() || champ->getNbTotal() < 1)
-      ErreurFatale("Erreur : ModeleReinitLevelSetDRT %s : le champ %s n'a pas de valeur\n", nom.c_str(),
-                   nomChamp.c_str());
-    valeur = champ->getValeur(0, 0);
-  }
-  if (contexteParallele) {
-    ++statistiquesEchanges().collectives;
-    MPI_Bcast(&valeur, 1, MPI_DOUBLE, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
-  }
-  return valeur;
+  return premiereValeurDuMaitre(*champ, nomChamp);
 }
 
 std::vector<ModeleReinitLevelSetDRT::FonctionLevelSet> ModeleReinitLevelSetDRT::listeFonctions() const
