@@ -947,7 +947,8 @@ TEST_F(ZonesCL, MeshZoneScreenThatCannotBeBuiltLeavesNoFunction)
       // "-1" is read as an unsigned 2^32 - 1.
       {"resolution negative", b.get(), "-1", prefixe + "un ecran de resolution 4294967295 ne tient pas en memoire"},
       // Axes of 4e9 and 2e9 steps: more pixels than 64 bits count.
-      {"grille trop grande", b.get(), "4000000000", prefixe + "un ecran de resolution 4000000000 ne tient pas en memoire"},
+      {"grille trop grande", b.get(), "4000000000",
+       prefixe + "un ecran de resolution 4000000000 ne tient pas en memoire"},
       {"maillage ponctuel", p.get(), "20",
        prefixe + "aucun ecran ne se pose sur le maillage de la ZoneCL (boite de taille nulle ou elements inconnus)"},
   };

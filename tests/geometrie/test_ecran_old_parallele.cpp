@@ -92,7 +92,8 @@ TEST(EcranOldParallele, EachProcessListsItsElementsInAFileOfItsOwn)
   const std::string nom = P == 1 ? "INFO_ecranOld.txt" : "INFO_ecranOld_" + std::to_string(r) + ".txt";
   std::string attendu = "########## Nbre d'elements : " + std::to_string(r + 2) + "\n";
   for (int e = 1; e <= r + 1; ++e) attendu += "Element : " + std::to_string(e) + " : 0 / 0\n";
-  attendu += "########## Nbre d'elements mal definies : " + std::to_string(r + 1) + " / " + std::to_string(r + 2) + "\n";
+  attendu +=
+      "########## Nbre d'elements mal definies : " + std::to_string(r + 1) + " / " + std::to_string(r + 2) + "\n";
   EXPECT_EQ(contenu(nom), attendu) << "rank " << r;
   EXPECT_NE(sortie.find("Ecriture ds le fichier : ( " + nom + " ), pour debuggage\n"), std::string::npos)
       << "rank " << r << "\n"
