@@ -103,9 +103,9 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
   // Without an object mesh the function stays absent.
   const Maillage* objetZone = zone->donneMaillage();
   if (!objetZone) return;
-  // The screen stops the run on a drawing without resolution or on an
-  // object of other elements than its background: here the function stays
-  // absent instead.
+  // The screen stops the run on a drawing without resolution, on an object
+  // of other elements than its background, on a background it cannot be
+  // laid on or on a grid too large: here the function stays absent instead.
   const unsigned resolution = zone->donneResolution();
   if (resolution == 0) {
     erreurFncar(prefixe + "Pas de calcul de la_fncar : la resolution de la ZoneMaillage est nulle");
@@ -115,6 +115,11 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
       objetZone->donneNbSommets() != maillage->donneNbSommets()) {
     erreurFncar(prefixe + "Pas de calcul de la_fncar : le maillage de la ZoneMaillage n'a pas les elements du "
                 "maillage de la ZoneCL");
+    return;
+  }
+  if (!ecranOld::dessinableSur(*maillage)) {
+    erreurFncar(prefixe + "Pas de calcul de la_fncar : aucun ecran ne se pose sur le maillage de la ZoneCL (boite "
+                "de taille nulle ou elements inconnus)");
     return;
   }
   // The zone holds its mesh relative to its attachment point; the screen
@@ -128,7 +133,12 @@ void ZoneCL::Compute_la_fncar_from_ecran(ManagerDeFichier* sous)
 
   ecranOld ecran(*maillage);
   sortieFncar("Resolution de l'ecran : " + std::to_string(resolution));
-  ecran.setResolution(resolution, *maillage, 0);
+  if (!ecran.essaieResolution(resolution, *maillage)) {
+    la_fncar.reset();
+    erreurFncar(prefixe + "Pas de calcul de la_fncar : un ecran de resolution " + std::to_string(resolution) +
+                " ne tient pas en memoire");
+    return;
+  }
   ecran.setTolerance(zero_num_PLAN);
   ecran.imprimer(*objet, false);
   objet.reset();

@@ -7,6 +7,7 @@
 #include "maillage/Maillage.h"
 #include "maillage/Plan.h"
 #include "maillage/Simplex.h"
+#include "parallele/ContexteParallele.h"
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 
@@ -19,7 +20,15 @@
 
 namespace {
 
-const char* const fichierInfo = "INFO_ecranOld.txt";
+// "INFO_ecranOld.txt" in a run of one process. Each process counts on a
+// screen of its own: in a parallel run each writes its list under a name of
+// its own, "INFO_ecranOld_<rank>.txt", instead of all of them replacing one
+// file.
+std::string nomFichierInfo()
+{
+  if (contexteParallele == nullptr || contexteParallele->donneNbProcesseurs() <= 1) return "INFO_ecranOld.txt";
+  return "INFO_ecranOld_" + std::to_string(contexteParallele->donneRang()) + ".txt";
+}
 
 // The progress line of element e among N: at the start and at each quarter
 // (at most one per element), else null.
@@ -150,6 +159,7 @@ void ecranOld::Compute_Fncar(Champ& fncar) const
   // Written beside the run; the text goes to a temporary of this process's
   // own, renamed over the file at the end.
   std::unique_ptr<FichierAtomique> info;
+  const std::string fichierInfo = nomFichierInfo();
   for (long long e = 0; e < N; ++e) {
     if (const char* a = avancement(e, N)) std::cout << "Projection sur le maillage de fond a : " << a << std::endl;
     std::uint64_t dedans = 0, allumes = 0;
@@ -159,7 +169,7 @@ void ecranOld::Compute_Fncar(Champ& fncar) const
       if (++malDefinis == 1) {
         std::cout << "Ecriture ds le fichier : ( " << fichierInfo << " ), pour debuggage" << std::endl;
         info = std::make_unique<FichierAtomique>(
-            fichierInfo, std::string(fichierInfo) + "." + std::to_string(static_cast<long long>(getpid())) + ".tmp~");
+            fichierInfo, fichierInfo + "." + std::to_string(static_cast<long long>(getpid())) + ".tmp~");
         info->flux() << "########## Nbre d'elements : " << N << "\n";
       }
       info->flux() << "Element : " << e << " : " << allumes << " / " << dedans << "\n";
@@ -169,7 +179,8 @@ void ecranOld::Compute_Fncar(Champ& fncar) const
   if (malDefinis == 0) return;
   info->flux() << "########## Nbre d'elements mal definies : " << malDefinis << " / " << N << "\n";
   if (!info->ouvert() || !info->valide())
-    Avertissement("Attention : ecranOld::Compute_Fncar : le fichier %s ne peut pas etre ecrit\n", fichierInfo);
+    Avertissement("Attention : ecranOld::Compute_Fncar : le fichier %s ne peut pas etre ecrit\n",
+                  fichierInfo.c_str());
   std::cerr << "Attention, la resolution de l'ecranOld est trop faible !!!" << std::endl;
   std::cerr << "Nombre d'elements mal definies : " << malDefinis << " / " << N << std::endl;
 }

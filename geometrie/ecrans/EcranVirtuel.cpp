@@ -57,7 +57,7 @@ void GrilleEcran::calculeGrille(unsigned n)
   pixelsParUnite = n / etendueMax;
   for (unsigned l = 0; l < 3; ++l) {
     if (l < dimension) {
-      const double r = std::ceil(pixelsParUnite * etendue[l]);
+      const double r = pixelsSurAxe(n, l);
       // Every axis keeps its grid points countable in an unsigned.
       if (!(r < 4294967295.0))
         ErreurFatale("Erreur : Ecran : resolution %u : %g pixels sur l'axe %u\n", n, r, l);
@@ -87,14 +87,21 @@ void GrilleEcran::calculeGrille(unsigned n)
 
 void GrilleEcran::dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t valeur)
 {
+  if (!essaieDimensionner(tableau, valeur))
+    ErreurFatale("Erreur : Ecran : %llu pixels ne tiennent pas en memoire (resolution %u)\n",
+                 static_cast<unsigned long long>(nombrePixels()), nbPixelsMax);
+}
+
+bool GrilleEcran::essaieDimensionner(std::vector<std::uint8_t>& tableau, std::uint8_t valeur)
+{
   const std::uint64_t n = nombrePixels();
   try {
     if (n > tableau.max_size()) throw std::bad_alloc();
     tableau.resize(static_cast<std::size_t>(n), valeur);
   } catch (const std::bad_alloc&) {
-    ErreurFatale("Erreur : Ecran : %llu pixels ne tiennent pas en memoire (resolution %u)\n",
-                 static_cast<unsigned long long>(n), nbPixelsMax);
+    return false;
   }
+  return true;
 }
 
 void GrilleEcran::verifieResolution() const

@@ -224,12 +224,18 @@ protected:
   // (thin axes, then the resolution of every axis); the pixel array is the
   // caller's to resize.
   void calculeGrille(unsigned n);
+  // The step count of axis l for n pixels along the largest extent, before
+  // the thin-axis rule: calculeGrille ends the run when it reaches 2^32 - 1.
+  double pixelsSurAxe(unsigned n, unsigned l) const { return std::ceil(n / etendueMax * etendue[l]); }
   // The pixel array resized to the grid, new entries 0, old ones kept. A
   // grid that the memory cannot hold ends the run.
   void dimensionnePixels() { dimensionne(pixels, 0); }
   // An array of the grid's size (the pixels, or another array of the same
   // index), new entries `valeur`, old ones kept.
   void dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t valeur);
+  // The same for a caller that must not stop: false, the array unchanged,
+  // when the memory cannot hold the grid.
+  bool essaieDimensionner(std::vector<std::uint8_t>& tableau, std::uint8_t valeur);
   // Ends the run when the screen has no pixels yet.
   void verifieResolution() const;
   // Ends the run when the mesh's elements are not the screen's (dimension

@@ -72,6 +72,33 @@ int ecranOld::setResolution(unsigned n, const KvPartitionnement::MaillageT&, int
   return 1;
 }
 
+bool ecranOld::dessinableSur(const Maillage& fond)
+{
+  const int d = fond.donneDimension();
+  if (d < 1 || d > 3 || fond.donneNbSommets() < 1) return false;
+  if (!std::unique_ptr<Simplex>(fond.creeSimplex())) return false;
+  // definitBoite's refusal, asked without stopping.
+  double min[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, max[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  fond.boiteEnglobante(min, max);
+  double etendueMaximale = max[0] - min[0];
+  for (int l = 1; l < d; ++l) etendueMaximale = std::max(etendueMaximale, max[l] - min[l]);
+  return etendueMaximale > 0.0 && std::isfinite(etendueMaximale);
+}
+
+bool ecranOld::essaieResolution(unsigned n, const Maillage& fond)
+{
+  for (unsigned l = 0; l < dimension; ++l)
+    if (!(pixelsSurAxe(n, l) < 4294967295.0)) return false;
+  calculeGrille(n);
+  if (!essaieDimensionner(pixels, 0) || !essaieDimensionner(masqueFond, 0)) {
+    std::vector<std::uint8_t>().swap(pixels);
+    std::vector<std::uint8_t>().swap(masqueFond);
+    return false;
+  }
+  imprimeFond(fond);
+  return true;
+}
+
 void ecranOld::dimensionneGrille(unsigned n, int mode)
 {
   calculeGrille(n);
@@ -192,6 +219,19 @@ int ecranOld::setFncar(Champ& fncar) const
 {
   verifieChampFond(fncar, "setFncar");
   const Maillage& maillage = *fncar.getMaillage();
+  // An element's samples lie in its vertices' hull, about every half pixel:
+  // an element of the screen's box holds a few per pixel it covers, one far
+  // larger than the box any number. A field of another mesh than the
+  // background is refused, as one of another element count.
+  if (nbElements > 0) {
+    double min[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, max[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    maillage.boiteEnglobante(min, max);
+    for (unsigned l = 0; l < dimension; ++l)
+      if (!(min[l] >= coinMin[l] - pas[l] && max[l] <= coinMax[l] + pas[l]))
+        ErreurFatale("Erreur : ecranOld::setFncar : le maillage du champ %s sort de la boite de l'ecran (axe %u : "
+                     "[%g, %g] hors de [%g, %g])\n",
+                     fncar.getNom(), l, min[l], max[l], coinMin[l], coinMax[l]);
+  }
   const std::unique_ptr<Simplex> element = simplexDuMaillage(maillage);
   PoidsDemiPixels poids;
   for (int e = 0; e < nbElements; ++e) {

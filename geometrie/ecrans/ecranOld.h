@@ -61,6 +61,15 @@ public:
   // The same with a mesh that is not drawn: mode 1 gives a full mask, any
   // other an empty one.
   int setResolution(unsigned n, const KvPartitionnement::MaillageT& maillage, int mode);
+  // For a caller that must not stop (the boundary-condition zones):
+  // whether a screen can be built on the mesh (a box of positive, finite
+  // extent and elements that an element class draws), and
+  // setResolution(n, fond, 0) on a screen built on `fond` that answers
+  // false, the screen left without pixels, where setResolution would end
+  // the run (an axis of 2^32 - 1 steps or more, a grid that the memory
+  // cannot hold).
+  static bool dessinableSur(const Maillage& fond);
+  bool essaieResolution(unsigned n, const Maillage& fond);
   // The cosine tolerance of the on-plane test while Compute_Fncar counts.
   void setTolerance(double t) { tolerance = t; }
   double getTolerance() const { return tolerance; }
@@ -81,6 +90,9 @@ public:
   int imprimeSimplex(const Simplex& element, std::vector<std::uint8_t>& cible) const;
 
   // Every volume element of the field's mesh gets fractionSimplex. Returns 1.
+  // The field's mesh must lie in the screen's box (within a pixel step):
+  // the run ends otherwise, since its elements could hold any number of
+  // samples off the grid.
   int setFncar(Champ& fncar) const;
   // The share of the element's half-pixel samples on the grid that fall on
   // set pixels; 0 when none falls on the grid.
@@ -109,6 +121,7 @@ public:
   // Every volume element of the field's mesh gets the share of the grid
   // points inside it whose pixels are set, with progress lines; elements
   // holding fewer than two grid points are listed in "INFO_ecranOld.txt"
+  // ("INFO_ecranOld_<rank>.txt" in a parallel run, one file per process)
   // (ComptageEcran.cpp).
   void Compute_Fncar(Champ& fncar) const;
   // The share for one element, with the number of grid points inside it and

@@ -925,4 +925,41 @@ TEST_F(ZonesCL, MeshZoneFncarFromTheScreen)
                                           "resolution de la ZoneMaillage est nulle"));
 }
 
+// A screen that cannot be laid on the zone's mesh, or a grid that the memory
+// cannot hold, leaves the zone without function, with one line: the
+// assembly goes on.
+TEST_F(ZonesCL, MeshZoneScreenThatCannotBeBuiltLeavesNoFunction)
+{
+  const std::unique_ptr<Maillage> b = maillageDe(boite());
+  // The box with every node on the origin: a screen of no extent.
+  MaillageGenere point = boite();
+  std::fill(point.coordonnees.begin(), point.coordonnees.end(), 0.0);
+  const std::unique_ptr<Maillage> p = maillageDe(point);
+  const std::string prefixe = "ZoneCL :: Compute_la_fncar_from_ecran, Pas de calcul de la_fncar : ";
+  struct Cas {
+    const char* quoi;
+    Maillage* m;
+    std::string resolution, ligne;
+  };
+  const std::vector<Cas> cas = {
+      // 2^32 - 1 steps along the box's length.
+      {"axe trop long", b.get(), "4294967295", prefixe + "un ecran de resolution 4294967295 ne tient pas en memoire"},
+      // "-1" is read as an unsigned 2^32 - 1.
+      {"resolution negative", b.get(), "-1", prefixe + "un ecran de resolution 4294967295 ne tient pas en memoire"},
+      // Axes of 4e9 and 2e9 steps: more pixels than 64 bits count.
+      {"grille trop grande", b.get(), "4000000000",
+       prefixe + "un ecran de resolution 4000000000 ne tient pas en memoire"},
+      {"maillage ponctuel", p.get(), "20",
+       prefixe + "aucun ecran ne se pose sur le maillage de la ZoneCL (boite de taille nulle ou elements inconnus)"},
+  };
+  for (const Cas& k : cas) {
+    std::string zone = zoneMaillage(dossier, "0 0 0");
+    zone.replace(zone.find("{ resolution= 20 } "), 19, "{ resolution= " + k.resolution + " } ");
+    const std::vector<Resultat> r = assemble(*k.m, {{"m", zone + "{ FRONTIERE= NO } { ExportFncar= } " + nulle}});
+    EXPECT_EQ(r[0].zone->Get_la_fncar(), nullptr) << k.quoi;
+    EXPECT_TRUE(r[0].elements.empty()) << k.quoi;
+    EXPECT_TRUE(contientLigne(r[0].erreurs, k.ligne)) << k.quoi << "\n" << r[0].erreurs;
+  }
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 // mesh (its own numbering, the boundary faces appended by the processes):
 // every zone selects the same nodes, faces and elements, compared by their
 // coordinates, at 1, 2 and 3 processes, and the same as on the sequential
-// mesh they were cut from.
+// mesh they were cut from; a mesh zone's characteristic function gives every
+// element the same value.
 #include <petscsys.h>
 
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
+#include "champs/sequentiel/Champ.h"
 #include "conditions/ZoneCL.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
@@ -48,9 +50,11 @@ struct Selection {
   std::vector<Point> noeuds;
   std::vector<Signature> elements;
   double surface = 0.0;
+  // The characteristic function on the volume elements, when the zone has one.
+  std::vector<std::pair<Signature, double>> fncar;
   bool operator==(const Selection& a) const
   {
-    return noeuds == a.noeuds && elements == a.elements && std::abs(surface - a.surface) < 1e-12;
+    return noeuds == a.noeuds && elements == a.elements && std::abs(surface - a.surface) < 1e-12 && fncar == a.fncar;
   }
 };
 
@@ -73,15 +77,19 @@ std::vector<Selection> assemble(Maillage& m, const std::string& fichier, const s
     zones[i].Set_maillage(&m);
     zones[i].Compute(bloc.get());
     for (unsigned n : zones[i].Get_tab_noe_zone()) r[i].noeuds.push_back(point(m, static_cast<int>(n)));
-    for (unsigned e : zones[i].Get_tab_elmt_zone()) {
+    const auto signature = [&](int e) {
       Signature s;
       for (int k = 0; k < m.donneNbColonnes(); ++k)
-        if (const int n = m.donneT(static_cast<int>(e))[k]) s.push_back(point(m, n));
+        if (const int n = m.donneT(e)[k]) s.push_back(point(m, n));
       std::sort(s.begin(), s.end());
-      r[i].elements.push_back(s);
-    }
+      return s;
+    };
+    for (unsigned e : zones[i].Get_tab_elmt_zone()) r[i].elements.push_back(signature(static_cast<int>(e)));
+    if (const Champ* f = zones[i].Get_la_fncar())
+      for (int e = 0; e < m.donneNbElementsVolumiques(); ++e) r[i].fncar.emplace_back(signature(e), f->getValeur(e));
     std::sort(r[i].noeuds.begin(), r[i].noeuds.end());
     std::sort(r[i].elements.begin(), r[i].elements.end());
+    std::sort(r[i].fncar.begin(), r[i].fncar.end());
     r[i].surface = zones[i].Get_surface();
   }
   ZoneCL::Libere_Complementaires();
@@ -128,10 +136,19 @@ TEST(ZoneCLRassemblee, SameSelectionAtEveryProcessCount)
   const MaillageGenere g3 = generateur::boiteTetraedres(3, 3, 2, false);
   std::vector<int> tourniquet(g3.nbLignes());
   for (int e = 0; e < g3.nbLignes(); ++e) tourniquet[e] = (e / 5) % P;
-  const std::vector<Cas> cas = {{{"carre en tranches", g2, tranches(g2.nbLignes(), P)}, carre, {"gauche", "bas", "reste"}},
-                                {{"cube en tourniquet", g3, tourniquet}, cube, {"tranche", "bord"}}};
-
   DossierTemporaire dossier;
+  // The box [0, 2] x [0, 1] x [0, 1] in two cubes of six tetrahedra, drawn
+  // on the box's screen attached at (0.5, 1, 0): over the cube of the cells
+  // [1, 2] x [1, 2] x [0, 1] and half of both its neighbours along x.
+  const std::string objet = dossier / "objet.t";
+  ASSERT_TRUE(generateur::ecrisMaillageTexte(generateur::boiteTetraedres(2, 1, 1, false), objet));
+  const std::string ecran = "{ dessin= { typeZone= ZoneMaillage } { ZoneMaillage= { nom_fich_maillage= " + objet +
+                            " } { point_attach= { dimension= 3 } { point= 0.5 1 0 } } { resolution= 12 } } "
+                            "{ FRONTIERE= NO } { ExportFncar= { seuil_remplissage_elmt= 0.5 } } " + nulle + "} ";
+  const std::vector<Cas> cas = {{{"carre en tranches", g2, tranches(g2.nbLignes(), P)}, carre, {"gauche", "bas", "reste"}},
+                                {{"cube en tourniquet", g3, tourniquet}, cube, {"tranche", "bord"}},
+                                {{"cube dessine", g3, tourniquet}, ecran, {"dessin"}}};
+
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.maillage.nom);
     PartieEssai partie = partieDe(c.maillage.global, c.maillage.procs, rangEssai());
@@ -158,6 +175,16 @@ TEST(ZoneCLRassemblee, SameSelectionAtEveryProcessCount)
     const std::vector<Selection> obtenu = assemble(*rassemble, fichier, c.noms);
     for (std::size_t i = 0; i < c.noms.size(); ++i) {
       EXPECT_FALSE(attendu[i].noeuds.empty()) << c.noms[i];
+      if (c.noms[i] == "dessin") {
+        // Some elements covered, some not, some in part.
+        const auto dans = [&](double a, double b) {
+          return std::count_if(attendu[i].fncar.begin(), attendu[i].fncar.end(),
+                               [&](const auto& v) { return v.second > a && v.second < b; });
+        };
+        EXPECT_GT(dans(0.99, 1.01), 0);
+        EXPECT_GT(dans(-0.01, 0.01), 0);
+        EXPECT_GT(dans(0.05, 0.95), 0);
+      }
       EXPECT_TRUE(obtenu[i] == attendu[i]) << c.noms[i] << " a " << P << " processus";
     }
   }

@@ -217,6 +217,22 @@ TEST(EcranOld, SetFncarAllNoneAndAHalfSpace)
   }
 }
 
+TEST(EcranOld, SetFncarTakesAFieldWithinAPixelOfTheBox)
+{
+  // The unit square at 8 steps, every pixel set; the field's mesh reaches a
+  // tenth of a step beyond it on the first axis, where its samples are off
+  // the grid and count nowhere.
+  const std::unique_ptr<Maillage> fond = carre(2);
+  const std::unique_ptr<ecranOld> e = ecranSur(*fond, 8, 0);
+  const double centre[2] = {0.5, 0.5};
+  ASSERT_EQ(e->imprimer(Sphere(2, centre, 2.0), true), 1);
+  ASSERT_EQ(compte(e->donnePixels()), e->donnePixels().size());
+  const std::unique_ptr<Maillage> large = maillageDe(generateur::rectangleTriangles(2, 2, false), {1.0125 / 2, 0.5});
+  P0_Scalaire fncar(large.get(), "fncar", false);
+  EXPECT_EQ(e->setFncar(fncar), 1);
+  for (int k = 0; k < fond->donneNbElementsVolumiques(); ++k) EXPECT_EQ(fncar.getValeur(k), 1.0) << "element " << k;
+}
+
 TEST(EcranOld, PlacementMessagesInTheirOrder)
 {
   // The background fills the lower-left half of its box [0, 1]^2.
@@ -769,6 +785,28 @@ TEST(EcranOldMort, FieldOfAnotherMeshOrAThinObjectStops)
         e->setFncar(fncar);
       },
       testing::ExitedWithCode(1), "Erreur : ecranOld::setFncar : le champ autre porte 18 elements");
+  // A mesh of the same count that leaves the screen's box: its elements
+  // would be sampled every half pixel, off the grid (a mesh a million times
+  // larger holds some 1e13 samples an element).
+  struct Hors {
+    const char* quoi;
+    std::vector<double> echelle, origine;
+  };
+  const Hors hors[] = {{"loin", {1, 1}, {1000, 0}}, {"immense", {1e6, 1e6}, {}}, {"deux pas de trop", {1.25, 1}, {}}};
+  for (const Hors& h : hors) {
+    const std::unique_ptr<Maillage> m = maillageDe(generateur::rectangleTriangles(2, 2, false), {h.echelle[0] / 2,
+                                                                                                  h.echelle[1] / 2},
+                                                   h.origine);
+    P0_Scalaire f(m.get(), "hors", false);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          e->setFncar(f);
+        },
+        testing::ExitedWithCode(1), "Erreur : ecranOld::setFncar : le maillage du champ hors sort de la boite de "
+                                    "l'ecran")
+        << h.quoi;
+  }
   // An object of no thickness has no resolution to advise.
   const std::unique_ptr<Maillage> plat = maillageDe(simplexe(2, {0, 0.5, 1, 0.5, 0.5, 0.5}), {1, 1});
   EXPECT_EXIT(
