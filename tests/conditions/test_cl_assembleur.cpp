@@ -1,8 +1,9 @@
 // The condition assembler on a small square: the zones computed in list
 // order and merged over a table of free conditions (a later zone wins, a
-// free condition never replaces one), the zone list read from the block
-// (missing list, missing sub-block), and the map of the elements claimed by
-// two zones.
+// free condition or an empty entry never replaces one), the zone list read
+// from the block (missing list, missing or empty sub-block, up to the first
+// missing index), the map of the elements claimed by two zones, and the
+// complement characteristic functions.
 #include "commun/DossierTemporaire.h"
 #include "champs/sequentiel/Champ.h"
 #include "conditions/CLassembleur.h"
@@ -130,6 +131,10 @@ TEST_F(AssembleurCL, UneZonePosterieureRemplaceUneConditionAvecUnAvertissement)
       {"un sous-bloc manquant",
        "{ ZoneCL= G , Manque } { G= " + plan2D(0, 0, 1, 0) + stokes + "}",
        {D, S, D, D, S, D, D, S, D, D}, 0},
+      {"un sous-bloc vide",
+       "{ ZoneCL= G , Vide } { G= " + plan2D(0, 0, 1, 0) + stokes + "} { Vide= }",
+       {D, S, D, D, S, D, D, S, D, D}, 0},
+      {"un bloc vide", "", {D, D, D, D, D, D, D, D, D, D}, 0},
       // H's generator finds no field: every entry of its table is empty, and
       // its nodes keep G's condition.
       {"une zone sans condition ne remplace rien",
