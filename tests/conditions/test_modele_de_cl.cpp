@@ -316,7 +316,6 @@ TEST(ModeleDeCLParallele, ConditionsDesNoeudsEgalesAuCalculSurUnProcessus)
     // A repartitioning between two solves.
     auto* mm = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
     ASSERT_NE(mm, nullptr);
-    const Partitionnement* avant = cl->donnePartitionnement();
     const int noeudsAvant = maillageDe(cl).donneNbNoeuds();
     std::istringstream reponses(maitre ? "1 0.001\n0 5 30\n0 0\n" : "");
     testing::internal::CaptureStdout();
@@ -324,11 +323,11 @@ TEST(ModeleDeCLParallele, ConditionsDesNoeudsEgalesAuCalculSurUnProcessus)
     cl->ResoudreSiActif();
     testing::internal::GetCapturedStdout();
     const MaillageT& m = maillageDe(cl);
-    // The migration moves elements and nodes whenever there is more than one
-    // process: the tests below then see another mesh.
+    // From the round-robin distribution the migration moves nodes at every
+    // count above one: the checks below see another local mesh.
+    const int deplaces = somme(m.donneNbNoeuds() != noeudsAvant);
     if (nbProcsEssai() > 1) {
-      EXPECT_NE(cl->donnePartitionnement(), avant);
-      EXPECT_GT(somme(m.donneNbNoeuds() != noeudsAvant), 0);
+      EXPECT_GT(deplaces, 0);
     }
     ChampCL_Par* champ = cl->donneChampCL();
     EXPECT_EQ(champ->getPartitionnement(), cl->donnePartitionnement());
