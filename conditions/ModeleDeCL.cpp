@@ -96,14 +96,23 @@ void ModeleDeCL::MiseEnRelation()
         std::cerr << "Probleme : le champ " << nomChamp << " n'existe dans aucun Modele !!!" << std::endl;
       continue;
     }
-    if (std::find(ChampsParametres.begin(), ChampsParametres.end(), *champ) != ChampsParametres.end()) {
+    const bool deja = std::any_of(ChampsParametres.begin(), ChampsParametres.end(),
+                                  [&](Champ_Par** h) { return h == champ || *h == *champ; });
+    if (deja) {
       if (estProcesseurMaitre())
         std::cout << "Attention : le champ parametre " << (*champ)->donneNom()
                   << " existe deja dans ChampsParametres !!!" << std::endl;
       continue;
     }
-    ChampsParametres.push_back(*champ);
+    ChampsParametres.push_back(champ);
   }
+}
+
+std::vector<Champ_Par*> ModeleDeCL::donneChampsParametres() const
+{
+  std::vector<Champ_Par*> champs;
+  for (Champ_Par** h : ChampsParametres) champs.push_back(*h);
+  return champs;
 }
 
 void ModeleDeCL::Activation()
@@ -151,7 +160,7 @@ void ModeleDeCL::Resoudre()
     if (!sous) erreurModeleDeCL("Resoudre", "pas de CLassembleur detecte => pas de traitement");
     std::unique_ptr<Maillage> global(partitionnement->rassembleMaillage());
     std::vector<std::unique_ptr<ChampDefaut>> sequentiels;
-    for (Champ_Par* c : ChampsParametres) sequentiels.emplace_back(c->versChampSequentiel());
+    for (Champ_Par** c : ChampsParametres) sequentiels.emplace_back((*c)->versChampSequentiel());
 
     // Without its block (or without a gathered mesh) the master still
     // scatters: a CLDefault on every entity of the model's kind.
@@ -194,7 +203,7 @@ void ModeleDeCL::Resoudre()
   } else {
     if (estProcesseurMaitre()) std::cout << "---> Pas de Creation des Conditions aux Limites" << std::endl;
     std::unique_ptr<Maillage> global(partitionnement->rassembleMaillage());
-    for (Champ_Par* c : ChampsParametres) std::unique_ptr<ChampDefaut> s(c->versChampSequentiel());
+    for (Champ_Par** c : ChampsParametres) std::unique_ptr<ChampDefaut> s((*c)->versChampSequentiel());
     champCL->distribue(nullptr);
     champCL->synchronise();
   }

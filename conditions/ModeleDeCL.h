@@ -50,7 +50,9 @@ public:
 
   void Lire_MDF();
   const CLassembleur& donneAssembleur() const { return assembleur; }
-  const std::vector<Champ_Par*>& donneChampsParametres() const { return ChampsParametres; }
+  // The parameter fields as they stand now (the holders are read at each
+  // call), in list order.
+  std::vector<Champ_Par*> donneChampsParametres() const;
 
 private:
   // The value of "Data.Condition_Limite", empty when missing.
@@ -61,7 +63,9 @@ private:
   // reading, so it outlives them (declared before the assembler).
   std::unique_ptr<Maillage> maillageRassemble;
   CLassembleur assembleur;
-  std::vector<Champ_Par*> ChampsParametres; // not owned
+  // The holders trouveChamp gives, not the fields: a repartitioning or a
+  // remeshing replaces the fields behind them.
+  std::vector<Champ_Par**> ChampsParametres; // not owned
 };
 
 void enregistreModeleDeCL();

@@ -1,9 +1,11 @@
 // The condition assembler on a small square: the zones computed in list
 // order and merged over a table of free conditions (a later zone wins, a
-// free condition never replaces one), the zone list read from the block
-// (missing list, missing sub-block), and the map of the elements claimed by
-// two zones.
+// free condition or an empty entry never replaces one), the zone list read
+// from the block (missing list, missing or empty sub-block, up to the first
+// missing index), the map of the elements claimed by two zones, and the
+// complement characteristic functions.
 #include "commun/DossierTemporaire.h"
+#include "champs/sequentiel/Champ.h"
 #include "conditions/CLassembleur.h"
 #include "conditions/ZoneCL.h"
 #include "donnees/ManagerDeFichier.h"
@@ -129,16 +131,32 @@ TEST_F(AssembleurCL, UneZonePosterieureRemplaceUneConditionAvecUnAvertissement)
       {"un sous-bloc manquant",
        "{ ZoneCL= G , Manque } { G= " + plan2D(0, 0, 1, 0) + stokes + "}",
        {D, S, D, D, S, D, D, S, D, D}, 0},
+      {"un sous-bloc vide",
+       "{ ZoneCL= G , Vide } { G= " + plan2D(0, 0, 1, 0) + stokes + "} { Vide= }",
+       {D, S, D, D, S, D, D, S, D, D}, 0},
+      {"un bloc vide", "", {D, D, D, D, D, D, D, D, D, D}, 0},
+      // H's generator finds no field: every entry of its table is empty, and
+      // its nodes keep G's condition.
+      {"une zone sans condition ne remplace rien",
+       "{ ZoneCL= G , H } { G= " + plan2D(0, 0, 1, 0) + stokes + "} { H= " + partage + plan2D(0, 0, 1, 0) +
+           "{ typeGenCL= GenCLvitesseChamp } { GenCLvitesseChamp= { nom_Champ= Absent } } }",
+       {D, S, D, D, S, D, D, S, D, D}, 0},
+      // On elements, H has one condition per face of x = 0 (two) for its
+      // three nodes 1 4 7: the merge stops at the shorter list.
+      {"listes de longueurs differentes",
+       "{ ZoneCL= H } { H= { typeEntite= ELEMENTS } " + plan2D(0, 0, 1, 0) + dirichlet + "}",
+       {D, V, D, D, V, D, D, D, D, D}, 0},
   };
   for (const Cas& c : cas) {
     const Assemblage a = assemble(c.texte);
     EXPECT_EQ(a.types, c.types) << c.nom;
     EXPECT_EQ(nbLignesCommencant(a.sortie, "Attention, on ecrase la "), c.ecrasements) << c.nom;
-    if (c.ecrasements == 1)
+    if (c.ecrasements == 1) {
       EXPECT_NE(a.sortie.find("Attention, on ecrase la CLStokesMini du NOEUDS : 1 par une CLVecteurDirichlet de la "
                               "ZoneCL : B\n"),
                 std::string::npos)
           << c.nom;
+    }
   }
 }
 
@@ -186,10 +204,11 @@ TEST_F(AssembleurCL, ParElementsLaCarteGardeLaDerniereZoneEtSignaleLesDoublons)
     const bool gauche = std::find(faces.begin(), faces.end(), e) != faces.end();
     EXPECT_EQ(carte[e], gauche ? 1u : CLassembleur::HORS_ZONE) << "ligne " << e;
     EXPECT_EQ(a.types[e], gauche ? "CLVecteurDirichlet" : "CLDefault") << "ligne " << e;
-    if (gauche)
+    if (gauche) {
       EXPECT_NE(a.erreurs.find("Attention !!!!! ( H ) : l'element : " + std::to_string(e) +
                                " est deja dans la ZoneCL : G\n"),
                 std::string::npos);
+    }
   }
   EXPECT_EQ(nbLignesCommencant(a.erreurs, "Attention !!!!! "), 2);
   EXPECT_EQ(nbLignesCommencant(a.erreurs, "---> noeud : "), 6);
@@ -208,6 +227,111 @@ TEST_F(AssembleurCL, UneCopieEstProfonde)
   EXPECT_STREQ(copie.Get_cond_lim(4)->getType(), "CLStokesMini");
   EXPECT_EQ(copie.Get_nb_ZoneCL(), 1u);
   EXPECT_EQ(copie.Get_nom(), "Asm");
+}
+
+// The complement characteristic function of a zone: 1 - min(s, 1), s the
+// sum of the functions of the zones listed before it whose domain is its
+// complementaire_domaine; a zone of that domain without a function is
+// reported and left out, and with none left there is no complement (the
+// zone then computes its own from its geometric zone, here empty).
+TEST_F(AssembleurCL, FonctionComplementaireDesZonesPrecedentes)
+{
+  // Values on the 8 triangles; the 8 boundary faces follow.
+  const std::vector<double> a = {0.7, 0.2, 1.0, 0.0, 0.5, 0.5, 0.0, 0.0};
+  const std::vector<double> b = {0.6, 0.3, 0.0, 0.0, 0.25, 0.75, 1.0, 0.0};
+  auto fichier = [&](const std::string& nom, const std::vector<double>& v) {
+    const std::string chemin = dossier / nom;
+    std::ofstream f(chemin);
+    f << v.size() << "\n";
+    for (double x : v) f << x << " ";
+    return chemin;
+  };
+  auto domaine = [&](const std::string& dom, const std::string& f) {
+    return "{ typeZone= ZoneVide } { ZoneVide= } { FRONTIERE= NO } { ExportFncar= { nom_domaine= " + dom +
+           " } { nom_fich_fncar= " + f + " } } " + libre;
+  };
+  const std::string A = "{ A= " + domaine("D", fichier("a.txt", a)) + "} ";
+  const std::string B = "{ B= " + domaine("D", fichier("b.txt", b)) + "} ";
+  const std::string E = "{ E= " + domaine("E", fichier("e.txt", b)) + "} ";
+  // A plane computes no characteristic function.
+  const std::string P = "{ P= " + plan2D(0, 0, 1, 0) + "{ ExportFncar= { nom_domaine= D } } " + libre + "} ";
+  const std::string C = "{ C= { typeZone= ZoneVide } { ZoneVide= } { FRONTIERE= NO } "
+                        "{ ExportFncar= { nom_domaine= R } { complementaire_domaine= D } } " + libre + "} ";
+
+  std::vector<double> sansB(8), avecB(8);
+  for (int e = 0; e < 8; ++e) {
+    sansB[e] = 1.0 - std::min(a[e], 1.0);
+    avecB[e] = 1.0 - std::min(a[e] + b[e], 1.0);
+  }
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    std::vector<double> attendu;  // C's function on the triangles
+    int invalides;                // "n'est pas valide" lines
+    bool complement;              // given by the assembler
+  };
+  const std::vector<Cas> cas = {
+      {"deux zones du domaine", "{ ZoneCL= A , B , C } " + A + B + C, avecB, 0, true},
+      {"une zone sans fonction", "{ ZoneCL= A , P , C } " + A + P + C, sansB, 1, true},
+      {"aucune fonction", "{ ZoneCL= P , C } " + P + C, std::vector<double>(8, 0.0), 1, false},
+      {"zone listee apres", "{ ZoneCL= C , A } " + A + C, std::vector<double>(8, 0.0), 0, false},
+      {"autre domaine", "{ ZoneCL= E , C } " + E + C, std::vector<double>(8, 0.0), 0, false},
+  };
+  for (const Cas& c : cas) {
+    const Assemblage r = assemble(c.texte);
+    const CLassembleur& asm_ = *r.assembleur;
+    const ZoneCL* zone = nullptr;
+    for (unsigned i = 0; i < asm_.Get_nb_ZoneCL(); ++i)
+      if (asm_.Get_ZoneCL(i)->Get_nom() == "C") zone = asm_.Get_ZoneCL(i);
+    ASSERT_NE(zone, nullptr) << c.nom;
+    const Champ* f = zone->Get_la_fncar();
+    ASSERT_NE(f, nullptr) << c.nom;
+    EXPECT_STREQ(f->getNom(), "Fncar_R") << c.nom;
+    EXPECT_STREQ(f->getType(), "P0_Scalaire") << c.nom;
+    ASSERT_EQ(f->getNbEntites(), 16) << c.nom;
+    for (int e = 0; e < 16; ++e)
+      EXPECT_DOUBLE_EQ(f->getTableauValeurs()[e], e < 8 ? c.attendu[e] : 0.0) << c.nom << " ligne " << e;
+    EXPECT_EQ(nbLignesCommencant(r.erreurs, "CLassembleur :: Compute_ZoneCL, la fncar associe au ZoneCL : P n'est pas "
+                                            "valide"),
+              c.invalides)
+        << c.nom;
+    EXPECT_EQ(nbLignesCommencant(r.erreurs, "la_fncar de la ZoneCL : C n'existe pas => reactualisation via le_Zone"),
+              c.complement ? 0 : 1)
+        << c.nom;
+    // A complement zone has no entities, hence no conditions.
+    EXPECT_TRUE(zone->Get_tab_noe_zone().empty()) << c.nom;
+    EXPECT_EQ(std::count(r.types.begin(), r.types.end(), "CLDefault"), 10) << c.nom;
+  }
+}
+
+// The zone list: the values of the "ZoneCL" keys in file order (one key
+// holding a list, or the key repeated), read up to the first index with no
+// value. A key written with an index in its name is another key: it
+// neither fills a gap nor extends the list.
+TEST_F(AssembleurCL, ListeDesZonesJusquAuPremierIndiceAbsent)
+{
+  const std::string zones = "{ G= " + plan2D(0, 0, 1, 0) + stokes + "} { B= " + partage + plan2D(0, 0, 0, 1) +
+                            dirichlet + "} ";
+  struct Cas {
+    const char* nom;
+    std::string liste;
+    std::vector<std::string> noms;
+    std::string noeud2;  // bottom node 2: B's condition when B is read
+  };
+  const std::vector<Cas> cas = {
+      {"une liste", "{ ZoneCL= G , B } ", {"G", "B"}, "CLVecteurDirichlet"},
+      {"la cle repetee", "{ ZoneCL= G } { ZoneCL= B } ", {"G", "B"}, "CLVecteurDirichlet"},
+      {"un indice dans le nom", "{ ZoneCL= G } { ZoneCL[2]= B } ", {"G"}, "CLDefault"},
+  };
+  for (const Cas& c : cas) {
+    const Assemblage a = assemble(c.liste + zones);
+    std::vector<std::string> noms;
+    for (unsigned i = 0; i < a.assembleur->Get_nb_ZoneCL(); ++i) noms.push_back(a.assembleur->Get_ZoneCL(i)->Get_nom());
+    EXPECT_EQ(noms, c.noms) << c.nom;
+    ASSERT_EQ(a.types.size(), 10u) << c.nom;
+    EXPECT_EQ(a.types[2], c.noeud2) << c.nom;
+    EXPECT_EQ(a.types[4], "CLStokesMini") << c.nom;
+  }
 }
 
 } // namespace
