@@ -501,6 +501,69 @@ TEST_F(FacesPenaliteEssai, GlissementEtDirichletSurLesFacesMarquees)
     }
 }
 
+TEST_F(FacesPenaliteEssai, ComposanteImposeeVideSaLigneEtSaColonne)
+{
+  // The laws that compute every block directly: an imposed component gets
+  // no right-hand side, and its row and column are empty; every other entry
+  // is the one computed with free conditions.
+  struct Cas {
+    const char* type;
+    std::function<Valeurs(int, int)> valeurs;
+  };
+  const std::vector<Cas> cas = {
+      {"SFLContactUniPen",
+       [](int d, int nn) {
+         UniPen u;
+         u.n = direction(d);
+         u.W.assign(d, 0.05);
+         u.vit.assign(d, 0.0);
+         for (int k = 0; k < d; ++k) u.vit[k] = 0.3 * u.n[k] + 0.1 * k;
+         u.a = 0.02;
+         return u.valeurs(d, nn);
+       }},
+      {"SFLContactBiPenNodal",
+       [](int d, int nn) {
+         Valeurs v;
+         v.p0({4.0}).p1(std::vector<double>(nn, 1.0)).p1(std::vector<double>(nn, 0.2));
+         v.p1(d, nn, [](int j, int k) { return 0.1 * (j + 1) + 0.2 * k; });
+         vecteur(v, d, nn, direction(d));
+         v.p0({0.5}).p0({2.0}).p0({1.5});
+         return v;
+       }},
+      {"SFLNavier",
+       [](int d, int nn) {
+         Valeurs v;
+         v.p1(std::vector<double>(nn, 1.0));
+         vecteur(v, d, nn, direction(d));
+         v.p0({2.0}).p1(std::vector<double>(nn, 5.0));
+         v.p1(d, nn, [](int j, int k) { return 1.0 + j - 0.5 * k; });
+         return v;
+       }},
+  };
+  for (int d : {2, 3})
+    for (const Cas& c : cas) {
+      Face libre(d), imposee(d);
+      Valeurs v1 = c.valeurs(d, libre.nn), v2 = c.valeurs(d, imposee.nn);
+      ConditionsLibres libres(libre.nn);
+      libre.calcule(c.type, v1, &libres.table);
+      // Face vertex 1 imposes its component 0.
+      ConditionsImposees cl(imposee.nn, imposee.bs, {{}, {0}});
+      imposee.calcule(c.type, v2, &cl.table);
+      EXPECT_GT(maximum(libre.r.a), 0.0) << c.type;
+      for (int i = 0; i < d; ++i)
+        for (int k = 0; k < d; ++k) {
+          const bool ik = i == 1 && k == 0;
+          EXPECT_NEAR(imposee.b(i, k), ik ? 0.0 : libre.b(i, k), 1e-12) << c.type << " d=" << d << " b " << i << k;
+          for (int j = 0; j < d; ++j)
+            for (int l = 0; l < d; ++l) {
+              const bool masque = ik || (j == 1 && l == 0);
+              EXPECT_NEAR(imposee.a(i, k, j, l), masque ? 0.0 : libre.a(i, k, j, l), 1e-12)
+                  << c.type << " d=" << d << " a " << i << k << j << l;
+            }
+        }
+    }
+}
+
 TEST_F(FacesPenaliteEssai, ChampsManquantsRefuses)
 {
   struct Cas {
