@@ -486,6 +486,8 @@ void enregistreExemplaires()
   enregistreSFLContactUniPen();
   enregistreSFLContactUniPenNodal();
   enregistreSFLFrottementNortonLin();
+  // Node-to-face penalty contact between bodies.
+  enregistreSFLContactBiPenNodalMultiCorps();
   enregistreSFLNavier();
   enregistreSFLDirichlet();
   enregistreSolveurGeneralMixte();
@@ -502,6 +504,7 @@ void enregistreExemplaires()
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
   // Coulomb friction capped by Tresca, after the last local solver.
+  enregistreSFLFrottementMultiCorpsCoulombLimiteTresca();
   enregistreSFLFrottementCoulombLimiteTresca();
   // The velocity-pressure global solver comes after the local solvers.
   enregistreSolveurIncremental();

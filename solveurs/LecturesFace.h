@@ -6,6 +6,7 @@
 // constant field) gives its single value at every node.
 
 #include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -38,6 +39,34 @@ inline double scalaire(const double* u, const double* v, int d)
   double s = 0.0;
   for (int k = 0; k < d; ++k) s += u[k] * v[k];
   return s;
+}
+
+// A contact flag as the multi-body laws keep it: truncated toward zero and
+// held in one byte. The value is brought into (-256, 256) first, so that a
+// large flag stays on instead of wrapping to 0; not a number is off.
+inline bool drapeauActif(double valeur)
+{
+  if (!(valeur == valeur)) return false;
+  const double borne = std::min(std::max(valeur, -255.0), 255.0);
+  return static_cast<unsigned char>(static_cast<int>(borne)) != 0;
+}
+
+// Barycentric coordinates of x, a point of the face's line or plane, in the
+// face simplex (d values). On a segment they are signed along the line, so
+// that a point beyond either end gets one negative weight.
+inline void coordonneesSurFace(Simplex* face, int d, const double* x, double* beta)
+{
+  if (d != 2) {
+    face->coordonneesBarycentriques(x, beta);
+    return;
+  }
+  const double* a = face->donneNoeud(0);
+  const double* b = face->donneNoeud(1);
+  const double e[2] = {b[0] - a[0], b[1] - a[1]};
+  const double l2 = e[0] * e[0] + e[1] * e[1];
+  const double t = l2 > 0.0 ? ((x[0] - a[0]) * e[0] + (x[1] - a[1]) * e[1]) / l2 : 0.0;
+  beta[0] = 1.0 - t;
+  beta[1] = t;
 }
 
 // At least `minimum` value sets, none missing; the vector parameters (their

@@ -7,6 +7,7 @@
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,7 @@ const std::string SFLContactUniPen::nomType = "SFLContactUniPen";
 const std::string SFLContactBiPenNodal::nomType = "SFLContactBiPenNodal";
 const std::string SFLContactUniPenNodal::nomType = "SFLContactUniPenNodal";
 const std::string SFLContactBiPenNorMulti::nomType = "SFLContactBiPenNorMulti";
+const std::string SFLContactBiPenNodalMultiCorps::nomType = "SFLContactBiPenNodalMultiCorps";
 
 namespace {
 
@@ -425,6 +427,84 @@ void SFLContactBiPenNorMulti::calcul_a_loc()
         for (int l = 0; l < d; ++l) entreeContact(a_loc, nn, bs, j, k, j, l) += eps * mesureFace * s1 * s2 * n[k] * n[l];
     }
   }
+}
+
+// ---------------------------------------------------------------- BiPenNodalMultiCorps
+
+SFLContactBiPenNodalMultiCorps::SFLContactBiPenNodalMultiCorps(Exemplaire e) : SolveurFrontiereLocal(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+void SFLContactBiPenNodalMultiCorps::initialise(int d, int nn)
+{
+  initialiseFace(d, nn, true, 5);
+  type = 1;
+  beta.assign(static_cast<std::size_t>(nn), 0.0);
+}
+
+int SFLContactBiPenNodalMultiCorps::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v, TabCL* tab)
+{
+  lf::verifieChamps(nomType, nbChamps, v, 5, {3}, nbNoeudsLigne - 1);
+  if (simplexVolumique == nullptr || simplexVolumique->getNbNoeuds() != nbNoeudsLigne)
+    ErreurFatale("Erreur : %s : ligne de face sans ses %d sommets\n", nomType.c_str(), nbNoeudsLigne);
+  initialise_a_b_loc();
+  setSimplex(f, tab);
+  faceActive = false;
+  for (int c = 0; c < 5; ++c) champs[c] = v[c];
+  return 0;
+}
+
+void SFLContactBiPenNodalMultiCorps::calcul_b_loc()
+{
+  const int nn = nbNoeudsLigne, N = nn - 1, d = N, bs = blockSize;
+  faceActive = lf::drapeauActif(lf::premiere(champs[1], N));
+  if (!faceActive) return;
+  // The slave's projection on the face's plane, and its weights there.
+  double tampon[3] = {};
+  const double* nu = face->normaleUnitaire(tampon);
+  const double* xs = simplexVolumique->donneNoeud(N);
+  const double* x0 = simplexVolumique->donneNoeud(0);
+  double h = 0.0;
+  for (int k = 0; k < d; ++k) h += (xs[k] - x0[k]) * nu[k];
+  double xp[3] = {};
+  for (int k = 0; k < d; ++k) xp[k] = xs[k] - h * nu[k];
+  std::fill(beta.begin(), beta.end(), 0.0);
+  lf::coordonneesSurFace(face, d, xp, beta.data());
+  beta[static_cast<std::size_t>(N)] = 0.0;
+  const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[4]);
+  const double f = std::max(lf::premiere(champs[2], N), 0.0);
+  const double l = f > 0.0 ? eps * (0.96 * f) / dt : 0.0;
+  const double* n = lf::noeud(champs[3], N);
+  for (int i = 0; i < nn; ++i)
+    for (int k = 0; k < d; ++k)
+      if (!estImpose(i, k)) b_loc[i * bs + k] -= l * mesureFace * coefficient(i) * n[k];
+}
+
+void SFLContactBiPenNodalMultiCorps::calcul_a_loc()
+{
+  if (!faceActive) return;
+  const int nn = nbNoeudsLigne, d = nn - 1, bs = blockSize;
+  const double eps = lf::premiere(champs[0]);
+  const double* n = lf::noeud(champs[3], nn - 1);
+  for (int i = 0; i < nn; ++i)
+    for (int j = i; j < nn; ++j) {
+      const double c = eps * coefficient(i) * coefficient(j) * mesureFace;
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l)
+          if (!estImpose(i, k) && !estImpose(i, l)) entreeContact(a_loc, nn, bs, i, k, j, l) += c * n[k] * n[l];
+    }
+  // The lower blocks copy the upper ones entry by entry, masks included.
+  for (int i = 0; i < nn; ++i)
+    for (int j = 0; j < i; ++j)
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) entreeContact(a_loc, nn, bs, i, k, j, l) = entreeContact(a_loc, nn, bs, j, k, i, l);
+}
+
+void enregistreSFLContactBiPenNodalMultiCorps()
+{
+  static SFLContactBiPenNodalMultiCorps* prototype = new SFLContactBiPenNodalMultiCorps(exemplaire);
+  (void)prototype;
 }
 
 void enregistreSFLContactBiPen()

@@ -29,6 +29,18 @@
 // - SFLContactBiPenNorMulti (3 fields: eps, one not read, K normals of d
 //   components each): eps |F| S1 S2 n n^T per normal, S1 and S2 the rule's
 //   sums of N and N^2, on vertices that impose none of their d components.
+//
+// Between two bodies, on the further face rows (face kind 1): the d vertices
+// of a face of one body, then a node of the other facing it (the slave):
+// - SFLContactBiPenNodalMultiCorps (5 fields: eps, the contact flag kappa
+//   (slave, truncated; off when 0), the penetration f (slave), the normal n
+//   (slave), Dt). With beta the barycentric weights of the slave's
+//   projection on the face (outside [0, 1] when it projects outside) and
+//   e = (-beta_0 .. -beta_(d-1), 1), the relative normal velocity e.u of the
+//   slave against its projection is pulled to -0.96 max(f, 0)/Dt:
+//   eps |F| (e.u + 0.96 max(f, 0)/Dt)(e.w). The right-hand sides of a row
+//   balance (action and reaction). A block (i, j) is masked, in both of its
+//   indices, by the conditions of its upper-triangle row node.
 
 #include "solveurs/SolveurFrontiereLocal.h"
 
@@ -146,8 +158,33 @@ private:
   bool faceActive = false;
 };
 
+class SFLContactBiPenNodalMultiCorps : public SolveurFrontiereLocal {
+public:
+  static const std::string nomType;
+  explicit SFLContactBiPenNodalMultiCorps(Exemplaire e);
+  explicit SFLContactBiPenNodalMultiCorps(ManagerDeFichier* b) : SolveurFrontiereLocal(b) {}
+  SFLContactBiPenNodalMultiCorps() = default;
+
+  void initialise(int dimension, int nbSommets) override;
+  int set_parametres(Simplex* face, int nbChamps, SimplexChamp** valeurs, TabCL* conditions) override;
+  void calcul_a_loc() override;
+  void calcul_b_loc() override;
+  const std::string& donneNom() const override { return nomType; }
+  SolveurFrontiereLocal* CloneMDF(ManagerDeFichier* b) override { return new SFLContactBiPenNodalMultiCorps(b); }
+  SolveurFrontiereLocal* Clone() override { return new SFLContactBiPenNodalMultiCorps(); }
+
+private:
+  // e_i of the row's nodes: -beta_i on the face, 1 at the slave.
+  double coefficient(int i) const { return i == nbNoeudsLigne - 1 ? 1.0 : -beta[static_cast<std::size_t>(i)]; }
+
+  SimplexChamp* champs[5] = {};
+  std::vector<double> beta;  // the row's nodes, 0 at the slave
+  bool faceActive = false;
+};
+
 void enregistreSFLContactBiPen();
 void enregistreSFLContactBiPenNorMulti();
 void enregistreSFLContactBiPenNodal();
+void enregistreSFLContactBiPenNodalMultiCorps();
 void enregistreSFLContactUniPen();
 void enregistreSFLContactUniPenNodal();

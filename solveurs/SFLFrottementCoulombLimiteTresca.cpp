@@ -13,6 +13,7 @@
 namespace lf = lecturesface;
 
 const std::string SFLFrottementCoulombLimiteTresca::nomType = "SFLFrottementCoulombLimiteTresca";
+const std::string SFLFrottementMultiCorpsCoulombLimiteTresca::nomType = "SFLFrottementMultiCorpsCoulombLimiteTresca";
 
 void loiCoulombLimiteTresca(double s, double mu, double p, double sigmaT, double sigmaN, double m, double tau0,
                             double kappa, double& alpha, double& beta)
@@ -145,5 +146,121 @@ void SFLFrottementCoulombLimiteTresca::calcul_a_loc()
 void enregistreSFLFrottementCoulombLimiteTresca()
 {
   static SFLFrottementCoulombLimiteTresca* prototype = new SFLFrottementCoulombLimiteTresca(exemplaire);
+  (void)prototype;
+}
+
+// ---------------------------------------------------------------- between two bodies
+
+SFLFrottementMultiCorpsCoulombLimiteTresca::SFLFrottementMultiCorpsCoulombLimiteTresca(Exemplaire e)
+    : SolveurFrontiereLocal(e, nomType)
+{
+  if (modeVerbeux) std::printf("%s\n", nomType.c_str());
+}
+
+void SFLFrottementMultiCorpsCoulombLimiteTresca::initialise(int d, int nn)
+{
+  initialiseFace(d, nn, true, 11);
+  type = 1;
+  phi.assign(static_cast<std::size_t>(nn), 0.0);
+}
+
+namespace {
+
+// The mean of the first `nb` components over the face vertices of a value
+// set given at the row's nodes, or its one value.
+void moyenneFace(SimplexChamp* champ, int m, int nb, double* sortie)
+{
+  const int n = champ->getNbNoeuds() > 1 ? m : 1;
+  for (int c = 0; c < nb; ++c) sortie[c] = 0.0;
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < nb; ++c) sortie[c] += lf::noeud(champ, i)[c] / n;
+}
+
+}  // namespace
+
+int SFLFrottementMultiCorpsCoulombLimiteTresca::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v,
+                                                                 TabCL* tab)
+{
+  const int nn = nbNoeudsLigne, N = nn - 1, d = N;
+  lf::verifieChamps(nomType, nbChamps, v, 11, {1, 2}, d);
+  if (v[5]->getNbComposantes() < d * d)
+    ErreurFatale("Erreur : %s : le champ parametre 6 (tenseur des contraintes) a %d composantes, il en faut %d\n",
+                 nomType.c_str(), v[5]->getNbComposantes(), d * d);
+  if (simplexVolumique == nullptr || simplexVolumique->getNbNoeuds() != nn)
+    ErreurFatale("Erreur : %s : ligne de face sans ses %d sommets\n", nomType.c_str(), nn);
+  initialise_a_b_loc();
+  setSimplex(f, tab);
+  faceActive = false;
+  const double mu = lf::premiere(v[6]), a = lf::premiere(v[3], N);
+  if (!lf::drapeauActif(lf::premiere(v[0], N)) || mu == 0.0 || a <= 0.0) return 0;
+  faceActive = true;
+  double nF[3] = {};
+  const double* n = f->normaleUnitaire(nF);
+  if (n != nF)
+    for (int k = 0; k < d; ++k) nF[k] = n[k];
+  double T[9], sigmaT = 0.0;
+  moyenneFace(v[5], d, d * d, T);
+  moyenneFace(v[4], d, 1, &sigmaT);
+  double sigmaN = 0.0;
+  for (int k = 0; k < d; ++k)
+    for (int l = 0; l < d; ++l) sigmaN += nF[k] * T[k * d + l] * nF[l];
+  const double* xs = simplexVolumique->donneNoeud(N);
+  const double* q = lf::noeud(v[1], N);
+  double distance = 0.0;
+  for (int k = 0; k < d; ++k) distance += (xs[k] - q[k]) * (xs[k] - q[k]);
+  // The foot and the distance come from different computations: a mismatch
+  // is reported on the process that meets it, and the face still counts.
+  if (std::fabs(std::sqrt(distance) - std::fabs(a)) > 1e-10) std::printf("Diff de calcul de distance : bizarre...\n");
+  for (int k = 0; k < d; ++k) normale[k] = std::fabs(a) > 1e-10 ? (xs[k] - q[k]) / a : nF[k];
+  std::fill(phi.begin(), phi.end(), 0.0);
+  lf::coordonneesSurFace(f, d, q, phi.data());
+  for (int i = 0; i < N; ++i)
+    if (std::fabs(phi[static_cast<std::size_t>(i)]) < 1e-14) phi[static_cast<std::size_t>(i)] = 0.0;
+  phi[static_cast<std::size_t>(N)] = 0.0;
+  double dv[3] = {}, dn = 0.0, s = 0.0;
+  for (int i = 0; i < nn; ++i) {
+    const double* vi = lf::noeud(v[2], i);
+    for (int k = 0; k < d; ++k) dv[k] += coefficient(i) * vi[k];
+  }
+  for (int k = 0; k < d; ++k) dn += dv[k] * normale[k];
+  for (int k = 0; k < d; ++k) {
+    glissement[k] = dv[k] - dn * normale[k];
+    s += glissement[k] * glissement[k];
+  }
+  loiCoulombLimiteTresca(s, mu, lf::premiere(v[7]), sigmaT, sigmaN, mesureFace, lf::premiere(v[9]),
+                         lf::premiere(v[10]), alpha, beta);
+  return 0;
+}
+
+void SFLFrottementMultiCorpsCoulombLimiteTresca::calcul_b_loc()
+{
+  if (!faceActive) return;
+  const int nn = nbNoeudsLigne, d = nn - 1, bs = blockSize;
+  for (int i = 0; i < nn; ++i)
+    for (int j = 0; j < d; ++j) b_loc[i * bs + j] -= coefficient(i) * alpha * glissement[j];
+}
+
+void SFLFrottementMultiCorpsCoulombLimiteTresca::calcul_a_loc()
+{
+  if (!faceActive) return;
+  const int nn = nbNoeudsLigne, d = nn - 1, bs = blockSize;
+  for (int i = 0; i < nn; ++i)
+    for (int j = 0; j <= i; ++j) {
+      const double c = coefficient(i) * coefficient(j);
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l)
+          entreeTresca(a_loc, nn, bs, i, k, j, l) +=
+              c * (((k == l ? 1.0 : 0.0) - normale[k] * normale[l]) * alpha + glissement[k] * glissement[l] * beta);
+    }
+  for (int i = 0; i < nn; ++i)
+    for (int j = 0; j < i; ++j)
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) entreeTresca(a_loc, nn, bs, j, k, i, l) = entreeTresca(a_loc, nn, bs, i, k, j, l);
+}
+
+void enregistreSFLFrottementMultiCorpsCoulombLimiteTresca()
+{
+  static SFLFrottementMultiCorpsCoulombLimiteTresca* prototype =
+      new SFLFrottementMultiCorpsCoulombLimiteTresca(exemplaire);
   (void)prototype;
 }

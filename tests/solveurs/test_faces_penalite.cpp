@@ -198,6 +198,49 @@ TEST_F(FacesPenaliteEssai, ContactUnilateralMatriceEstLaDeriveeDeLaForce)
   }
 }
 
+TEST_F(FacesPenaliteEssai, ContactUnilateralSansRegularisationEcartNul)
+{
+  // a = 0 and g = 0: P and D have no limit there; the face takes P = 0 and
+  // D = 1/2 and stays finite, integrated or nodal.
+  for (int d : {2, 3})
+    for (const char* type : {"SFLContactUniPen", "SFLContactUniPenNodal"}) {
+      Face f(d);
+      UniPen u;
+      u.n = direction(d);
+      u.W.assign(d, 0.0);
+      u.vit.assign(d, 0.0);
+      u.o = 0.0;
+      u.a = 0.0;
+      Valeurs v = u.valeurs(d, f.nn);
+      ConditionsLibres libres(f.nn);
+      f.calcule(type, v, &libres.table);
+      const bool nodal = std::string(type) == "SFLContactUniPenNodal";
+      const std::vector<double> n = direction(d);
+      for (int i = 0; i < d; ++i)
+        for (int k = 0; k < d; ++k) {
+          EXPECT_EQ(f.b(i, k), 0.0) << type << " d=" << d;
+          for (int j = 0; j < d; ++j)
+            for (int l = 0; l < d; ++l) {
+              const double poids = nodal ? (i == j ? 1.0 / d : 0.0) : masse(d, i, j);
+              EXPECT_NEAR(f.a(i, k, j, l), 0.5 * u.eps * mesureRangee(d) * poids * n[k] * n[l], 1e-12)
+                  << type << " d=" << d << " " << i << k << j << l;
+            }
+        }
+    }
+}
+
+TEST_F(FacesPenaliteEssai, BlocDuSolveurVolumiqueTropPetitRefuse)
+{
+  // The face laws write the first d unknowns of a node: a volume solver with
+  // fewer per node ends the run when the model is activated.
+  for (const char* type : {"SFLContactBiPen", "SFLContactUniPen", "SFLContactBiPenNodal", "SFLContactUniPenNodal",
+                           "SFLFrottementNortonLin", "SFLNavier", "SFLDirichlet", "SFLFrottementCoulombLimiteTresca",
+                           "SFLContactBiPenNodalMultiCorps", "SFLFrottementMultiCorpsCoulombLimiteTresca"})
+    EXPECT_EXIT(sortieSurErreur([&] { solveurFrontiere(type, 3, 2, 12); }), ::testing::ExitedWithCode(1),
+                std::string("Erreur : ") + type + " : le solveur local a 2 inconnues par noeud, il en faut au moins 3")
+        << type;
+}
+
 TEST_F(FacesPenaliteEssai, ContactUnilateralSansNormaleNiContactNeDonneRien)
 {
   struct Cas {
@@ -458,6 +501,69 @@ TEST_F(FacesPenaliteEssai, GlissementEtDirichletSurLesFacesMarquees)
     }
 }
 
+TEST_F(FacesPenaliteEssai, ComposanteImposeeVideSaLigneEtSaColonne)
+{
+  // The laws that compute every block directly: an imposed component gets
+  // no right-hand side, and its row and column are empty; every other entry
+  // is the one computed with free conditions.
+  struct Cas {
+    const char* type;
+    std::function<Valeurs(int, int)> valeurs;
+  };
+  const std::vector<Cas> cas = {
+      {"SFLContactUniPen",
+       [](int d, int nn) {
+         UniPen u;
+         u.n = direction(d);
+         u.W.assign(d, 0.05);
+         u.vit.assign(d, 0.0);
+         for (int k = 0; k < d; ++k) u.vit[k] = 0.3 * u.n[k] + 0.1 * k;
+         u.a = 0.02;
+         return u.valeurs(d, nn);
+       }},
+      {"SFLContactBiPenNodal",
+       [](int d, int nn) {
+         Valeurs v;
+         v.p0({4.0}).p1(std::vector<double>(nn, 1.0)).p1(std::vector<double>(nn, 0.2));
+         v.p1(d, nn, [](int j, int k) { return 0.1 * (j + 1) + 0.2 * k; });
+         vecteur(v, d, nn, direction(d));
+         v.p0({0.5}).p0({2.0}).p0({1.5});
+         return v;
+       }},
+      {"SFLNavier",
+       [](int d, int nn) {
+         Valeurs v;
+         v.p1(std::vector<double>(nn, 1.0));
+         vecteur(v, d, nn, direction(d));
+         v.p0({2.0}).p1(std::vector<double>(nn, 5.0));
+         v.p1(d, nn, [](int j, int k) { return 1.0 + j - 0.5 * k; });
+         return v;
+       }},
+  };
+  for (int d : {2, 3})
+    for (const Cas& c : cas) {
+      Face libre(d), imposee(d);
+      Valeurs v1 = c.valeurs(d, libre.nn), v2 = c.valeurs(d, imposee.nn);
+      ConditionsLibres libres(libre.nn);
+      libre.calcule(c.type, v1, &libres.table);
+      // Face vertex 1 imposes its component 0.
+      ConditionsImposees cl(imposee.nn, imposee.bs, {{}, {0}});
+      imposee.calcule(c.type, v2, &cl.table);
+      EXPECT_GT(maximum(libre.r.a), 0.0) << c.type;
+      for (int i = 0; i < d; ++i)
+        for (int k = 0; k < d; ++k) {
+          const bool ik = i == 1 && k == 0;
+          EXPECT_NEAR(imposee.b(i, k), ik ? 0.0 : libre.b(i, k), 1e-12) << c.type << " d=" << d << " b " << i << k;
+          for (int j = 0; j < d; ++j)
+            for (int l = 0; l < d; ++l) {
+              const bool masque = ik || (j == 1 && l == 0);
+              EXPECT_NEAR(imposee.a(i, k, j, l), masque ? 0.0 : libre.a(i, k, j, l), 1e-12)
+                  << c.type << " d=" << d << " a " << i << k << j << l;
+            }
+        }
+    }
+}
+
 TEST_F(FacesPenaliteEssai, ChampsManquantsRefuses)
 {
   struct Cas {
@@ -466,7 +572,8 @@ TEST_F(FacesPenaliteEssai, ChampsManquantsRefuses)
   };
   for (const Cas& c : {Cas{"SFLContactBiPen", 6}, Cas{"SFLContactUniPen", 10}, Cas{"SFLContactBiPenNodal", 8},
                        Cas{"SFLContactUniPenNodal", 10}, Cas{"SFLContactBiPenNorMulti", 3},
-                       Cas{"SFLFrottementNortonLin", 6}, Cas{"SFLNavier", 4}, Cas{"SFLDirichlet", 2}})
+                       Cas{"SFLFrottementNortonLin", 6}, Cas{"SFLNavier", 4}, Cas{"SFLDirichlet", 2},
+                       Cas{"SFLFrottementCoulombLimiteTresca", 12}})
     EXPECT_EXIT(sortieSurErreur([&] { solveurFrontiere(c.type, 3, 4, c.minimum - 1); }),
                 ::testing::ExitedWithCode(1),
                 std::string("Erreur : ") + c.type + " : NbChampParametre vaut " + std::to_string(c.minimum - 1) +
