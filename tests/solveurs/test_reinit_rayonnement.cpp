@@ -259,7 +259,9 @@ TEST_F(ReinitRayonnement, M1BlocsDeReference)
       for (int k = 0; k < d; ++k) EXPECT_NEAR(sys.b[static_cast<std::size_t>(i * (d + 1) + k)], g.mesure * p.SF / n, 1e-13);
       EXPECT_NEAR(sys.b[static_cast<std::size_t>(i * (d + 1) + d)], -g.mesure * p.SE / n, 1e-13);
     }
-    if (c.D == 0.0) EXPECT_EQ(maximum(r->donneA12()), 0.0);
+    if (c.D == 0.0) {
+      EXPECT_EQ(maximum(r->donneA12()), 0.0);
+    }
   }
 }
 
