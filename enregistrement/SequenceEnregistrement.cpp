@@ -59,6 +59,8 @@
 #include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/FonctionnelsSystemes.h"
 #include "fonctionnels/FonctionnelsTensionSurface.h"
+// The surface gradient and divergence functionals.
+#include "fonctionnels/FonctionnelsSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleLissageP0P1.h"
 #include "fonctionnels/ModeleOperationSurPatch.h"
@@ -173,6 +175,8 @@
 #include "solveurs/SFLContactPen.h"
 #include "solveurs/SFLGlissement.h"
 #include "solveurs/SFLFrottementCoulombLimiteTresca.h"
+// The surface-tension face solver.
+#include "solveurs/SFLTensionSurface.h"
 #include "solveurs/LissageGradient.h"
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
@@ -501,6 +505,9 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // Surface tension on boundary faces, the first face solver after the last
+  // local solver.
+  enregistreSFLTensionSurface();
   // Coulomb friction capped by Tresca, after the last local solver.
   enregistreSFLFrottementCoulombLimiteTresca();
   // The velocity-pressure global solver comes after the local solvers.
@@ -570,6 +577,8 @@ void enregistreExemplaires()
   enregistreCourbeTabulee();
   // The remeshing functionals, a later group of the functional catalogue.
   nuv::enregistreFonctionnelsRemaillage();
+  // The surface gradient and divergence, the next group of functionals.
+  nuv::enregistreFonctionnelsSurface();
   // The quadrature-point sampling functional, in the later run of
   // functionals (after the surface derivatives).
   nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
