@@ -3,6 +3,7 @@
 #include "champs/simplex/SimplexChamp.h"
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "maillage/IntegSimplex.h"
+#include "maillage/Maillage.h"
 #include "maillage/Simplex.h"
 #include "solveurs/LecturesFace.h"
 #include "utilitaires/Drapeaux.h"
@@ -43,6 +44,8 @@ void SFLTensionSurface::initialise(int d, int nn)
                          "pression)\n",
                          nomType.c_str(), blockSizeVolumique, d + 1);
   gradient.fixeDimension(d);
+  // Face d of the row, opposite its last slot, as the face loop fills it.
+  ordreFace = tableFacesLocales(d + 1) + d * d;
   R.assign(static_cast<std::size_t>(d * d), 0.0);
   G.assign(static_cast<std::size_t>(d * d), 0.0);
   PP.assign(static_cast<std::size_t>(d * d), 0.0);
@@ -68,6 +71,8 @@ void SFLTensionSurface::initialise(int d, int nn)
 void SFLTensionSurface::gradientsFace()
 {
   const int d = nbNoeudsLigne - 1;
+  // Gradient of face node t's shape function, the face simplex's order.
+  double Gf[9];
   if (d == 2) {
     // Along the edge itself: G_1 = e / |e|^2, so that a face parallel to an
     // axis gets its tangential derivative too.
@@ -77,18 +82,24 @@ void SFLTensionSurface::gradientsFace()
     const double e2 = e[0] * e[0] + e[1] * e[1];
     for (int k = 0; k < 2; ++k) {
       const double g = e2 > 0.0 ? e[k] / e2 : 0.0;
-      G[static_cast<std::size_t>(2 + k)] = g;
-      G[static_cast<std::size_t>(k)] = -g;
+      Gf[2 + k] = g;
+      Gf[k] = -g;
     }
-    return;
+  } else {
+    gradient.calculeMatriceFace(*face);
+    for (int i = 0; i < d; ++i)
+      for (int k = 0; k < d; ++k) {
+        double g = 0.0;
+        for (int j = 0; j < d; ++j) g += R[static_cast<std::size_t>(i * d + j)] * gradient.ligneMatrice(j)[k];
+        Gf[i * d + k] = g;
+      }
   }
-  gradient.calculeMatriceFace(*face);
-  for (int i = 0; i < d; ++i)
-    for (int k = 0; k < d; ++k) {
-      double g = 0.0;
-      for (int j = 0; j < d; ++j) g += R[static_cast<std::size_t>(i * d + j)] * gradient.ligneMatrice(j)[k];
-      G[static_cast<std::size_t>(i * d + k)] = g;
-    }
+  // The face simplex lists the row's vertices in the face table's order;
+  // the system's rows follow the row.
+  for (int t = 0; t < d; ++t) {
+    const int i = ordreFace[t];
+    for (int k = 0; k < d; ++k) G[static_cast<std::size_t>(i * d + k)] = Gf[t * d + k];
+  }
 }
 
 void SFLTensionSurface::projections(SimplexChamp* normales)

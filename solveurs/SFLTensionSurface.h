@@ -26,6 +26,10 @@
 // row's conditions leave free. The pressure component and the opposite
 // slot receive nothing.
 //
+// The face simplex is the one the face loop fills, face d of the row in
+// the mesh's face-table order (tableFacesLocales); the system's rows follow
+// the row.
+//
 // The volume solver must have d + 1 unknowns per node (velocity, pressure)
 // and the block at least 3 fields; otherwise the run stops ("Erreur :").
 
@@ -58,6 +62,9 @@ private:
   // Reference gradients of the d face shape functions (d x d), fixed at
   // initialisation, and their surface gradients on the current face.
   std::vector<double> R, G;
+  // Row vertex of face node t: the face simplex comes in the mesh's face
+  // table order (face d of the row), not the row's.
+  const int* ordreFace = nullptr;
   // sum_q w_q PP_q on the current face (d x d).
   std::vector<double> PP;
   double gamma = 0.0;

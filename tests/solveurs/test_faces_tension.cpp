@@ -7,6 +7,7 @@
 #include "UnElementEssai.h"
 
 #include "enregistrement/Enregistrement.h"
+#include "maillage/Maillage.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -34,12 +35,23 @@ protected:
 
 using Vec = std::vector<double>;
 
-// One face row of d vertices (and the opposite slot) with its fields.
+// The face simplex the face loop hands over for a row of vertices x (then
+// the opposite slot): face d of the row, in the mesh's face-table order.
+std::unique_ptr<Simplex> faceDeLaBoucle(int d, const Sommets& x)
+{
+  const int* t = tableFacesLocales(d + 1) + d * d;
+  Sommets y;
+  for (int k = 0; k < d; ++k) y.push_back(x[static_cast<std::size_t>(t[k])]);
+  return simplexeFace(d, y);
+}
+
+// One face row of d vertices (and the opposite slot) with its fields; the
+// system's rows follow the row's vertices.
 struct Rangee {
   int d, bs, nn;
   std::unique_ptr<Simplex> face;
   Systeme r;
-  Rangee(int dim, const Sommets& x) : d(dim), bs(dim + 1), nn(dim + 1), face(simplexeFace(dim, x)) {}
+  Rangee(int dim, const Sommets& x) : d(dim), bs(dim + 1), nn(dim + 1), face(faceDeLaBoucle(dim, x)) {}
   double b(int i, int k) const { return r.b[static_cast<std::size_t>(i * bs + k)]; }
   double a(int i, int k, int j, int l) const
   {
