@@ -6,10 +6,11 @@
 // contact linearised about a velocity, matrix and right-hand side) and
 // SFLTensionSurface (gamma, the implicit factor, per-face normals and the
 // matrix option), against a face solver that only zeroes its face system
-// (the loop's own cost: copies and the zeroing every law does). Prints the
-// time per face of each (best of the runs, each run a few passes over the
-// faces), the ratio of each law to the zeroing one, and the heap
-// allocations per face inside each loop.
+// (the loop's own cost: the copies of the law's fields and the zeroing
+// every law does, run with each law's fields). Prints the time per face of
+// each (best of the runs, each run ten passes over the faces), the ratio of
+// each law to the zeroing loop with its fields, and the heap allocations
+// per face inside each loop.
 //
 //   bench_faces [N [runs]]   N^3 cubes of 6 tetrahedra (default 55: 998250)
 
@@ -178,7 +179,8 @@ int main(int argc, char** argv)
                                       nTension = constante({0, 0, 0}), option = constante({0});
   std::vector<SimplexChamp*> champsTension{gamma.get(), implicite.get(), nTension.get(), option.get()};
 
-  auto remplit = [&](const Face& f) {
+  // Each law's face row extraction: its own fields at the row's nodes.
+  auto remplitContact = [&](const Face& f) {
     for (int s = 0; s < 4; ++s) {
       const std::size_t k = static_cast<std::size_t>(f.ligne[static_cast<std::size_t>(s)]);
       chi->getValeursNoeud(s)[0] = s < 3 ? 1.0 : 0.0;
@@ -186,9 +188,11 @@ int main(int argc, char** argv)
       std::copy_n(&vitesse[k * 3], 3, v->getValeursNoeud(s));
     }
     std::copy(f.normale.begin(), f.normale.end(), nContact->getValeursNoeud(0));
+  };
+  auto remplitTension = [&](const Face& f) {
     std::copy(f.normale.begin(), f.normale.end(), nTension->getValeursNoeud(0));
   };
-  auto boucle = [&](SolveurFrontiereLocal& loi, std::vector<SimplexChamp*>& champs) {
+  auto boucle = [&](SolveurFrontiereLocal& loi, std::vector<SimplexChamp*>& champs, const auto& remplit) {
     const unsigned long long avant = allocations;
     double somme = 0.0;
     const auto debut = std::chrono::steady_clock::now();
@@ -207,28 +211,32 @@ int main(int argc, char** argv)
     return Mesure{s, allocations - avant, somme};
   };
 
-  Mesure meilleurZero, meilleurContact, meilleurTension;
+  // The yardstick runs the same loop with each law's extraction.
+  Mesure zeroContact, zeroTension, meilleurContact, meilleurTension;
   auto garde = [](Mesure& meilleur, const Mesure& m) {
     if (m.secondes < meilleur.secondes) meilleur = m;
   };
-  std::vector<SimplexChamp*> aucun = champsTension;
   for (int r = 0; r < essais; ++r) {
-    garde(meilleurZero, boucle(*zero, aucun));
-    garde(meilleurContact, boucle(*contact, champsContact));
-    garde(meilleurTension, boucle(*tension, champsTension));
+    garde(zeroContact, boucle(*zero, champsContact, remplitContact));
+    garde(meilleurContact, boucle(*contact, champsContact, remplitContact));
+    garde(zeroTension, boucle(*zero, champsTension, remplitTension));
+    garde(meilleurTension, boucle(*tension, champsTension, remplitTension));
   }
   const double nf = static_cast<double>(faces.size()) * passes;
+  auto ns = [nf](const Mesure& m) { return m.secondes / nf * 1e9; };
+  auto parFace = [nf](const Mesure& m) { return static_cast<double>(m.allocations) / nf; };
   std::printf("tetraedres %ld\n", cube.nbElements());
   std::printf("faces_frontiere %zu\n", faces.size());
-  std::printf("zero_par_face %.1f ns\n", meilleurZero.secondes / nf * 1e9);
-  std::printf("contact_unipen_par_face %.1f ns\n", meilleurContact.secondes / nf * 1e9);
-  std::printf("tension_surface_par_face %.1f ns\n", meilleurTension.secondes / nf * 1e9);
-  std::printf("rapport_contact_sur_zero %.3f\n", meilleurContact.secondes / meilleurZero.secondes);
-  std::printf("rapport_tension_sur_zero %.3f\n", meilleurTension.secondes / meilleurZero.secondes);
-  std::printf("allocations_par_face_zero %.3g\n", static_cast<double>(meilleurZero.allocations) / nf);
-  std::printf("allocations_par_face_contact %.3g\n", static_cast<double>(meilleurContact.allocations) / nf);
-  std::printf("allocations_par_face_tension %.3g\n", static_cast<double>(meilleurTension.allocations) / nf);
+  std::printf("zero_champs_contact_par_face %.1f ns\n", ns(zeroContact));
+  std::printf("contact_unipen_par_face %.1f ns\n", ns(meilleurContact));
+  std::printf("zero_champs_tension_par_face %.1f ns\n", ns(zeroTension));
+  std::printf("tension_surface_par_face %.1f ns\n", ns(meilleurTension));
+  std::printf("rapport_contact_sur_zero %.3f\n", meilleurContact.secondes / zeroContact.secondes);
+  std::printf("rapport_tension_sur_zero %.3f\n", meilleurTension.secondes / zeroTension.secondes);
+  std::printf("allocations_par_face_zero %.3g %.3g\n", parFace(zeroContact), parFace(zeroTension));
+  std::printf("allocations_par_face_contact %.3g\n", parFace(meilleurContact));
+  std::printf("allocations_par_face_tension %.3g\n", parFace(meilleurTension));
   // Keeps the loops' results alive.
-  std::printf("controle %.6e %.6e %.6e\n", meilleurZero.somme, meilleurContact.somme, meilleurTension.somme);
+  std::printf("controle %.6e %.6e %.6e\n", zeroContact.somme, meilleurContact.somme, meilleurTension.somme);
   return 0;
 }

@@ -48,6 +48,7 @@ void SFLTensionSurface::initialise(int d, int nn)
   ordreFace = tableFacesLocales(d + 1) + d * d;
   R.assign(static_cast<std::size_t>(d * d), 0.0);
   G.assign(static_cast<std::size_t>(d * d), 0.0);
+  libre.assign(static_cast<std::size_t>(d * d), 1);
   PP.assign(static_cast<std::size_t>(d * d), 0.0);
   if (d == 3) {
     // Reference gradients of the face shape functions: the surface gradient
@@ -106,9 +107,11 @@ void SFLTensionSurface::projections(SimplexChamp* normales)
 {
   const int d = nbNoeudsLigne - 1;
   const bool parElement = static_cast<SimplexChampDefaut*>(normales)->donneNbNoeudsStockes() < 2;
+  // P_q = sum_i lambda_i (I - n_i n_i^T), or the element's P at every point
+  // (the rule's weights add up to 1).
+  const int points = parElement ? 1 : nbPointsFace;
   for (double& x : PP) x = 0.0;
-  for (int q = 0; q < nbPointsFace; ++q) {
-    // P_q = sum_i lambda_i (I - n_i n_i^T), or the element's P.
+  for (int q = 0; q < points; ++q) {
     double P[9];
     for (int k = 0; k < d; ++k)
       for (int l = 0; l < d; ++l) P[k * d + l] = k == l ? 1.0 : 0.0;
@@ -119,7 +122,7 @@ void SFLTensionSurface::projections(SimplexChamp* normales)
         for (int l = 0; l < d; ++l) P[k * d + l] -= poids * n[k] * n[l];
     }
     // Both terms are linear in PP_q: its rule sum serves them.
-    const double w = regleFace->donnePoids(q);
+    const double w = parElement ? 1.0 : regleFace->donnePoids(q);
     for (int k = 0; k < d; ++k)
       for (int l = 0; l < d; ++l) {
         double s = 0.0;
@@ -155,6 +158,9 @@ int SFLTensionSurface::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v
     if (somme / K < 1.0) return 0;
   }
   actif = true;
+  // The components the row's conditions leave free, asked once per face.
+  for (int i = 0; i < d; ++i)
+    for (int k = 0; k < d; ++k) libre[static_cast<std::size_t>(i * d + k)] = !estImpose(i, k);
   gradientsFace();
   projections(v[2]);
   return 0;
@@ -168,7 +174,7 @@ void SFLTensionSurface::calcul_b_loc()
   for (int i = 0; i < d; ++i) {
     const double* Gi = &G[static_cast<std::size_t>(i * d)];
     for (int j = 0; j < d; ++j) {
-      if (estImpose(i, j)) continue;
+      if (!libre[static_cast<std::size_t>(i * d + j)]) continue;
       double s = 0.0;
       for (int l = 0; l < d; ++l) s += PP[static_cast<std::size_t>(j * d + l)] * Gi[l];
       b_loc[i * bs + j] -= facteur * s;
@@ -176,22 +182,37 @@ void SFLTensionSurface::calcul_b_loc()
   }
 }
 
+namespace {
+
+// A(i k, j l) += f G_i[k] PP[k][l] G_j[l] on free (i, k) and (j, l), with
+// the dimension known to the compiler.
+template <int D>
+void termeImplicite(double* a, int bs, double f, const double* G, const double* PP, const unsigned char* libre)
+{
+  constexpr int nn = D + 1;
+  for (int i = 0; i < D; ++i)
+    for (int k = 0; k < D; ++k) {
+      if (!libre[i * D + k]) continue;
+      const double gik = f * G[i * D + k];
+      for (int j = 0; j < D; ++j) {
+        double* bloc = &entree(a, nn, bs, i, k, j, 0);
+        for (int l = 0; l < D; ++l)
+          if (libre[j * D + l]) bloc[l] += gik * PP[k * D + l] * G[j * D + l];
+      }
+    }
+}
+
+}  // namespace
+
 void SFLTensionSurface::calcul_a_loc()
 {
   if (!actif || !avecMatrice) return;
-  const int d = nbNoeudsLigne - 1, nn = nbNoeudsLigne, bs = blockSize;
-  const double facteur = delta * gamma * mesureFace;
   // One component of node i against one of node j: no sum over k or l.
-  for (int i = 0; i < d; ++i)
-    for (int k = 0; k < d; ++k) {
-      if (estImpose(i, k)) continue;
-      const double gik = facteur * G[static_cast<std::size_t>(i * d + k)];
-      for (int j = 0; j < d; ++j)
-        for (int l = 0; l < d; ++l)
-          if (!estImpose(j, l))
-            entree(a_loc, nn, bs, i, k, j, l) +=
-                gik * PP[static_cast<std::size_t>(k * d + l)] * G[static_cast<std::size_t>(j * d + l)];
-    }
+  const double facteur = delta * gamma * mesureFace;
+  if (nbNoeudsLigne == 4)
+    termeImplicite<3>(a_loc, blockSize, facteur, G.data(), PP.data(), libre.data());
+  else
+    termeImplicite<2>(a_loc, blockSize, facteur, G.data(), PP.data(), libre.data());
 }
 
 void enregistreSFLTensionSurface()

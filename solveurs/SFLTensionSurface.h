@@ -67,6 +67,8 @@ private:
   const int* ordreFace = nullptr;
   // sum_q w_q PP_q on the current face (d x d).
   std::vector<double> PP;
+  // Component k of face node i is free (d x d), on the current face.
+  std::vector<unsigned char> libre;
   double gamma = 0.0;
   double delta = 0.0;
   bool actif = false;
