@@ -2,7 +2,9 @@
 // tetrahedra: for every boundary face, the face vertices are copied into the
 // face simplex and the field values of the face row into the value sets, as
 // the face loop extracts them, then set_parametres, calcul_b_loc and
-// calcul_a_loc. Two face laws, SFLContactUniPen (ten fields, the regularised
+// calcul_a_loc; a second series adds each face system to a PETSc block
+// matrix and vector (4 x 4 blocks of 4 unknowns, row-major as the PETSc
+// assembler hands them), the whole face phase of an assembly. Two face laws, SFLContactUniPen (ten fields, the regularised
 // contact linearised about a velocity, matrix and right-hand side) and
 // SFLTensionSurface (gamma, the implicit factor, per-face normals and the
 // matrix option), against a face solver that only zeroes its face system
@@ -13,6 +15,8 @@
 // per face inside each loop.
 //
 //   bench_faces [N [runs]]   N^3 cubes of 6 tetrahedra (default 55: 998250)
+
+#include <petscmat.h>
 
 #include "BoucleElements.h"
 #include "conditions/CLDefault.h"
@@ -26,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -136,6 +141,7 @@ int main(int argc, char** argv)
 {
   const Lancement lancement(argc, argv, "nuv_bench_faces");
   if (!lancement.valide) return 1;
+  if (PetscInitializeNoArguments() != 0) return 1;
   const int n = lancement.n, essais = lancement.essais;
   const Cube cube(n);
   const std::vector<Face> faces = facesFrontiere(cube);
@@ -192,7 +198,34 @@ int main(int argc, char** argv)
   auto remplitTension = [&](const Face& f) {
     std::copy(f.normale.begin(), f.normale.end(), nTension->getValeursNoeud(0));
   };
-  auto boucle = [&](SolveurFrontiereLocal& loi, std::vector<SimplexChamp*>& champs, const auto& remplit) {
+  // The global system of the faces: block rows of the face rows' nodes,
+  // preallocated with their face neighbours.
+  std::vector<std::set<int>> voisins(static_cast<std::size_t>(nbNoeuds));
+  for (const Face& f : faces)
+    for (int a : f.ligne)
+      for (int b : f.ligne) voisins[static_cast<std::size_t>(a)].insert(b);
+  std::vector<PetscInt> nnz(static_cast<std::size_t>(nbNoeuds));
+  for (int k = 0; k < nbNoeuds; ++k) nnz[static_cast<std::size_t>(k)] = static_cast<PetscInt>(voisins[k].size());
+  Mat A;
+  Vec B;
+  MatCreateSeqBAIJ(PETSC_COMM_SELF, 4, 4 * nbNoeuds, 4 * nbNoeuds, 0, nnz.data(), &A);
+  MatSetOption(A, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_TRUE);
+  VecCreateSeq(PETSC_COMM_SELF, 4 * nbNoeuds, &B);
+  std::vector<double> enLignes(16 * 16);
+  // Adds the face system, its blocks (i, j) turned row-major.
+  auto ajoute = [&](SolveurFrontiereLocal& loi, const Face& f) {
+    const double* a = loi.donneA_loc();
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k)
+          for (int l = 0; l < 4; ++l)
+            enLignes[static_cast<std::size_t>((i * 4 + k) * 16 + j * 4 + l)] = a[((i * 4 + j) * 4 + k) * 4 + l];
+    const PetscInt lignes[4] = {f.ligne[0], f.ligne[1], f.ligne[2], f.ligne[3]};
+    MatSetValuesBlocked(A, 4, lignes, 4, lignes, enLignes.data(), ADD_VALUES);
+    VecSetValuesBlocked(B, 4, lignes, loi.donneB_loc(), ADD_VALUES);
+  };
+  auto boucle = [&](SolveurFrontiereLocal& loi, std::vector<SimplexChamp*>& champs, const auto& remplit,
+                    bool assemble) {
     const unsigned long long avant = allocations;
     double somme = 0.0;
     const auto debut = std::chrono::steady_clock::now();
@@ -205,38 +238,50 @@ int main(int argc, char** argv)
         loi.set_parametres(face.get(), static_cast<int>(champs.size()), champs.data(), &conditions);
         loi.calcul_b_loc();
         loi.calcul_a_loc();
+        if (assemble) ajoute(loi, f);
         somme += loi.donneA_loc()[5] + loi.donneB_loc()[1];
       }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     return Mesure{s, allocations - avant, somme};
   };
 
-  // The yardstick runs the same loop with each law's extraction.
-  Mesure zeroContact, zeroTension, meilleurContact, meilleurTension;
+  // The yardstick runs the same loop with each law's extraction; without,
+  // then with the assembly.
+  Mesure mesures[2][4];
   auto garde = [](Mesure& meilleur, const Mesure& m) {
     if (m.secondes < meilleur.secondes) meilleur = m;
   };
-  for (int r = 0; r < essais; ++r) {
-    garde(zeroContact, boucle(*zero, champsContact, remplitContact));
-    garde(meilleurContact, boucle(*contact, champsContact, remplitContact));
-    garde(zeroTension, boucle(*zero, champsTension, remplitTension));
-    garde(meilleurTension, boucle(*tension, champsTension, remplitTension));
-  }
+  for (int r = 0; r < essais; ++r)
+    for (int assemble = 0; assemble < 2; ++assemble) {
+      Mesure* m = mesures[assemble];
+      garde(m[0], boucle(*zero, champsContact, remplitContact, assemble));
+      garde(m[1], boucle(*contact, champsContact, remplitContact, assemble));
+      garde(m[2], boucle(*zero, champsTension, remplitTension, assemble));
+      garde(m[3], boucle(*tension, champsTension, remplitTension, assemble));
+    }
   const double nf = static_cast<double>(faces.size()) * passes;
   auto ns = [nf](const Mesure& m) { return m.secondes / nf * 1e9; };
   auto parFace = [nf](const Mesure& m) { return static_cast<double>(m.allocations) / nf; };
   std::printf("tetraedres %ld\n", cube.nbElements());
   std::printf("faces_frontiere %zu\n", faces.size());
-  std::printf("zero_champs_contact_par_face %.1f ns\n", ns(zeroContact));
-  std::printf("contact_unipen_par_face %.1f ns\n", ns(meilleurContact));
-  std::printf("zero_champs_tension_par_face %.1f ns\n", ns(zeroTension));
-  std::printf("tension_surface_par_face %.1f ns\n", ns(meilleurTension));
-  std::printf("rapport_contact_sur_zero %.3f\n", meilleurContact.secondes / zeroContact.secondes);
-  std::printf("rapport_tension_sur_zero %.3f\n", meilleurTension.secondes / zeroTension.secondes);
-  std::printf("allocations_par_face_zero %.3g %.3g\n", parFace(zeroContact), parFace(zeroTension));
-  std::printf("allocations_par_face_contact %.3g\n", parFace(meilleurContact));
-  std::printf("allocations_par_face_tension %.3g\n", parFace(meilleurTension));
+  for (int assemble = 0; assemble < 2; ++assemble) {
+    const Mesure* m = mesures[assemble];
+    const char* suffixe = assemble ? "_assemble" : "";
+    std::printf("zero_champs_contact_par_face%s %.1f ns\n", suffixe, ns(m[0]));
+    std::printf("contact_unipen_par_face%s %.1f ns\n", suffixe, ns(m[1]));
+    std::printf("zero_champs_tension_par_face%s %.1f ns\n", suffixe, ns(m[2]));
+    std::printf("tension_surface_par_face%s %.1f ns\n", suffixe, ns(m[3]));
+    std::printf("rapport_contact_sur_zero%s %.3f\n", suffixe, m[1].secondes / m[0].secondes);
+    std::printf("rapport_tension_sur_zero%s %.3f\n", suffixe, m[3].secondes / m[2].secondes);
+    std::printf("allocations_par_face%s zero %.3g %.3g contact %.3g tension %.3g\n", suffixe, parFace(m[0]),
+                parFace(m[2]), parFace(m[1]), parFace(m[3]));
+  }
   // Keeps the loops' results alive.
-  std::printf("controle %.6e %.6e %.6e\n", zeroContact.somme, meilleurContact.somme, meilleurTension.somme);
+  double norme = 0.0;
+  VecNorm(B, NORM_2, &norme);
+  std::printf("controle %.6e %.6e %.6e\n", mesures[0][1].somme, mesures[0][3].somme, norme);
+  MatDestroy(&A);
+  VecDestroy(&B);
+  PetscFinalize();
   return 0;
 }
