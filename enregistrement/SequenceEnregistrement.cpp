@@ -59,6 +59,7 @@
 #include "fonctionnels/FonctionnelsRemaillage.h"
 #include "fonctionnels/FonctionnelsSystemes.h"
 #include "fonctionnels/FonctionnelsTensionSurface.h"
+#include "fonctionnels/FonctionnelsSurface.h"
 #include "fonctionnels/ModeleFonctionnel.h"
 #include "fonctionnels/ModeleLissageP0P1.h"
 #include "fonctionnels/ModeleOperationSurPatch.h"
@@ -173,6 +174,7 @@
 #include "solveurs/SFLContactPen.h"
 #include "solveurs/SFLGlissement.h"
 #include "solveurs/SFLFrottementCoulombLimiteTresca.h"
+#include "solveurs/SFLTensionSurface.h"
 #include "solveurs/LissageGradient.h"
 #include "solveurs/MinimisationErreur.h"
 #include "solveurs/MinimisationNbNoeuds.h"
@@ -503,6 +505,9 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // Surface tension on boundary faces, the first face solver after the last
+  // local solver.
+  enregistreSFLTensionSurface();
   // Coulomb friction capped by Tresca, after the last local solver.
   enregistreSFLFrottementMultiCorpsCoulombLimiteTresca();
   enregistreSFLFrottementCoulombLimiteTresca();
@@ -573,6 +578,8 @@ void enregistreExemplaires()
   enregistreCourbeTabulee();
   // The remeshing functionals, a later group of the functional catalogue.
   nuv::enregistreFonctionnelsRemaillage();
+  // The surface gradient and divergence, the next group of functionals.
+  nuv::enregistreFonctionnelsSurface();
   // The quadrature-point sampling functional, in the later run of
   // functionals (after the surface derivatives).
   nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();

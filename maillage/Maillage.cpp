@@ -24,6 +24,16 @@ const int facesLocalesSegment[] = {1, 0};
 
 } // namespace
 
+const int* tableFacesLocales(int nbSommets)
+{
+  switch (nbSommets) {
+  case 4: return facesLocalesTetraedre;
+  case 3: return facesLocalesTriangle;
+  case 2: return facesLocalesSegment;
+  default: return nullptr;
+  }
+}
+
 Maillage::Maillage() = default;
 
 Maillage::Maillage(const std::string& fichier, int /*reference*/)

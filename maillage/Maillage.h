@@ -14,6 +14,13 @@ class ListeIndices;
 class Simplex;
 struct MaillageRemailleur;
 
+// The local face table of a simplex row of n vertices (2 to 4, else null):
+// face f, opposite vertex f, lists the row positions t[f * (n - 1) + k],
+// k < n - 1. Both meshes fill a face simplex in this order, so that a face
+// solver handed face n - 1 of a boundary-face row finds the row's vertex
+// t[(n - 1) * (n - 1) + k] at its node k.
+const int* tableFacesLocales(int nbSommets);
+
 // The sequential simplex mesh: the storage of its bases plus the local face
 // table of the reference element and the element-neighbour table TdeT.
 //

@@ -10,6 +10,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,10 @@ inline void coordonneesSurFace(Simplex* face, int d, const double* x, double* be
 }
 
 // At least `minimum` value sets, none missing; the vector parameters (their
-// 0-based ranks in `vecteurs`) with d components at least.
+// 0-based ranks in `vecteurs`) with d components at least. Called for every
+// face: the list is the caller's braces, nothing is allocated.
 inline void verifieChamps(const std::string& nom, int nbChamps, SimplexChamp** v, int minimum,
-                          const std::vector<int>& vecteurs, int d)
+                          std::initializer_list<int> vecteurs, int d)
 {
   if (nbChamps < minimum || v == nullptr)
     ErreurFatale("Erreur : %s : %d champs parametres donnes a la face, il en faut au moins %d\n", nom.c_str(),

@@ -143,6 +143,7 @@ void SFLContactUniPen::initialise(int d, int nn)
   chi.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
   derivee.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
   normale.assign(static_cast<std::size_t>(nbPointsFace * d), 0.0);
+  force.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
 }
 
 int SFLContactUniPen::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v, TabCL* tab)
@@ -164,7 +165,7 @@ void SFLContactUniPen::calcul_b_loc()
   if (!faceActive) return;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[5]), a = lf::premiere(champs[7]);
   const double borne = dt * lf::premiere(champs[8]) * lf::premiere(champs[9]);
-  std::vector<double> force(static_cast<std::size_t>(nbPointsFace), 0.0);  // chi (D s - P)
+  std::fill(force.begin(), force.end(), 0.0);  // chi (D s - P) at the face points
   double W[3], vit[3];
   for (int q = 0; q < nbPointsFace; ++q) {
     const std::size_t qq = static_cast<std::size_t>(q);

@@ -90,6 +90,7 @@ private:
   bool avecMultiplicateur = false;
   // At the face points: chi (0 where the normal vanishes), D, the unit normal.
   std::vector<double> chi, derivee, normale;
+  std::vector<double> force;  // at the face points, reused from face to face
   std::vector<double> tampon;
   bool faceActive = false;
 };

@@ -626,7 +626,7 @@ TEST(FonctionnelsMetriques, OrdreDuCatalogue)
     "SsfCoordBarycentre", "SsfArete", "SsfBrouillon", "SsfCalculDistancePaires", "SsfExtraContrainte",
     "SsfProductionTurbulente", "SsfMinimisationEstimateur3D", "SsfRemaillageMiniEstimateur3D", "SsfVariationVolume",
     "SsfReactualisationEpsilon", "SsfEnergieCinetique", "SsfFermolisContrainteEquivalente", "SsfFermolisContraintes",
-    "SsfFermolisTenseurTauxDeformation"};
+    "SsfFermolisTenseurTauxDeformation", "SsfGradientSurface", "SsfDivergenceSurface"};
   for (const std::string& nom : construits) {
     auto f = fonctionnel("{ Type= " + nom + " }");
     ASSERT_TRUE(f) << nom;
