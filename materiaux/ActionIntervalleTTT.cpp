@@ -29,7 +29,8 @@ void ActionIntervalleTTT::lire(std::istream& flux)
   // Names one at a time: the count sizes nothing before they are there.
   for (int k = 0; k < nombre; ++k) {
     std::string nom;
-    if (!(flux >> nom)) break;
+    // A key's stream runs on past its value: a brace ends the names.
+    if (!(flux >> nom) || nom[0] == '}' || nom[0] == '{') break;
     noms.push_back(nom);
   }
   complet = nombre >= 0 && static_cast<int>(noms.size()) == nombre;

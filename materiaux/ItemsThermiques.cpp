@@ -126,7 +126,8 @@ void ISHomogThermique::lireProprietes(ManagerDeFichier& bloc)
       // names are there.
       for (int s = 0; s < nbSecondaires; ++s) {
         std::string nom;
-        if (!(*noms >> nom)) break;
+        // The stream runs on past the key's value: a brace ends it.
+        if (!(*noms >> nom) || nom[0] == '}' || nom[0] == '{') break;
         nomsSecondaires.push_back(nom);
       }
       ttt->fermeFluxCle(noms, "NomPhasesSecondaires");
