@@ -6,7 +6,7 @@
 // exchange and the imposed flux against their integrals.
 #include "UnElementEssai.h"
 
-#include "commun/EnregistrementEssai.h"
+#include "enregistrement/Enregistrement.h"
 
 #include "solveurs/SFLThermique.h"
 #include "solveurs/ThermiqueP1Enthalpique_Inc.h"
@@ -58,8 +58,18 @@ std::string cles(const std::string& autres = "", int nb = 12)
   return "{ NbChampParametre= " + std::to_string(nb) + " } " + autres;
 }
 
+// The start-up registration, quiet (once per process).
+void enregistre()
+{
+  const bool verbeux = modeVerbeux;
+  modeVerbeux = false;
+  enregistreExemplaires();
+  modeVerbeux = verbeux;
+}
+
 std::unique_ptr<SolveurLocal> element(int d, const std::string& autres = "", int nb = 12)
 {
+  enregistre();
   const bool verbeux = modeVerbeux;
   modeVerbeux = false;
   auto s = solveur(type, d, cles(autres, nb));
@@ -111,17 +121,6 @@ TEST(ThermiqueP1Enthalpique_Inc, SansVitesseConductionPlusMasse)
         for (int k = 0; k < t->donneNbPoints(); ++k)
           ASSERT_EQ(t->donneFonctionTest(i, k), t->donneFonctionForme(i, k)) << f.nom << " " << methode;
     }
-}
-
-// The face laws register between the last local solver built before them
-// and the enthalpy element, Coulomb-Tresca after it.
-TEST(ThermiqueP1Enthalpique_Inc, PlaceDansLeCatalogue)
-{
-  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurFrontiereLocal : SFLFourier\n"
-                                       "SolveurFrontiereLocal : SFLFluxThermique\n"
-                                       "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
-                                       "SolveurFrontiereLocal : SFLFrottementCoulombLimiteTresca\n"),
-            std::string::npos);
 }
 
 // A uniform state with H = H0, no source and a flow: the residual is zero,
@@ -392,6 +391,7 @@ TEST(ThermiqueP1Enthalpique_Inc, SecondMembreSeul)
 // defaults and says so (CondSplit even when not verbose).
 TEST(ThermiqueP1Enthalpique_Inc, ClesParDefaut)
 {
+  enregistre();
   const bool verbeux = modeVerbeux;
   modeVerbeux = true;
   testing::internal::CaptureStdout();
@@ -421,6 +421,7 @@ TEST(ThermiqueP1Enthalpique_Inc, ClesParDefaut)
 
 TEST(ThermiqueP1Enthalpique_Inc, Refus)
 {
+  enregistre();
   verifieRefusNbChamps(type, 2, 12);
   verifieRefusNbChamps(type, 3, 21, "{ Segregation= 1 } { SolideDeformable= 1 }");
   EXPECT_EXIT(sortieSurErreur([] { solveur(type, 2, cles("{ SolideDeformable= 1 }")); }), testing::ExitedWithCode(1),
@@ -491,6 +492,7 @@ namespace {
 
 std::unique_ptr<SolveurFrontiereLocal> face(const std::string& typeFace, int d, const std::string& autres)
 {
+  enregistre();
   DossierTemporaire dossier;
   const std::string fichier = dossier / "frontiere.kwd";
   std::ofstream(fichier) << "{ SolveurFrontiereLocal= { Type= " << typeFace << " } " << autres << " }\n";
