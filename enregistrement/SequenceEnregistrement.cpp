@@ -47,6 +47,8 @@
 #include "entreesortie/in3/SortieIn3.h"
 #include "fonctionnels/FonctionnelsComposantes.h"
 #include "fonctionnels/FonctionnelsDerivees.h"
+// The element enthalpy functional.
+#include "fonctionnels/FonctionnelsEnthalpie.h"
 #include "fonctionnels/FonctionnelsFaces.h"
 #include "fonctionnels/FonctionnelsGeometres.h"
 #include "fonctionnels/FonctionnelsGeometrie.h"
@@ -86,6 +88,8 @@
 #include "materiaux/EnregistrementItemsMateriaux.h"
 #include "materiaux/ItemsMelange.h"
 #include "materiaux/ItemsRayonnement.h"
+// The thermal property items.
+#include "materiaux/ItemsThermiques.h"
 #include "materiaux/ItemsTurbulence.h"
 #include "materiaux/ItemsViscosite.h"
 #include "materiaux/LoisRheologiques.h"
@@ -142,6 +146,9 @@
 #include "solveurs/Prolongement_gradn.h"
 #include "solveurs/ReinitLevellerT.h"
 #include "solveurs/SolveurRayonnementM1.h"
+// The enthalpy-increment heat element and the thermal face laws.
+#include "solveurs/SFLThermique.h"
+#include "solveurs/ThermiqueP1Enthalpique_Inc.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
@@ -505,6 +512,10 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // The thermal face laws, then the enthalpy-increment heat element.
+  enregistreSFLFourier();
+  enregistreSFLFluxThermique();
+  enregistreThermiqueP1Enthalpique_Inc();
   // Surface tension on boundary faces, the first face solver after the last
   // local solver.
   enregistreSFLTensionSurface();
@@ -574,8 +585,12 @@ void enregistreExemplaires()
   enregistreCourbeTabN();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
+  // The homogenised thermal properties come before ISAdditiveSplitStress.
+  nuv::enregistreISHomogThermique();
   nuv::enregistreItemsApresISIntersectionMetrique();
   enregistreCourbeTabulee();
+  // The constant thermal properties close the item catalogue.
+  nuv::enregistreISConstanteThermique();
   // The remeshing functionals, a later group of the functional catalogue.
   nuv::enregistreFonctionnelsRemaillage();
   // The surface gradient and divergence, the next group of functionals.
@@ -583,6 +598,8 @@ void enregistreExemplaires()
   // The quadrature-point sampling functional, in the later run of
   // functionals (after the surface derivatives).
   nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
+  // The element enthalpy closes the functional catalogue.
+  nuv::enregistreFonctionnel<nuv::SsfCalculEnthalpie>();
 
   // Rheology laws, in catalogue order.
   enregistreLoisRheologiques();

@@ -2,6 +2,7 @@
 // registration: the program the end-to-end cases run until the real loop
 // models exist.
 #include "FonctionnelsEssai.h"
+#include "LoiEnthalpieEssai.h"
 #include "ModelesEssai.h"
 
 #include "enregistrement/Enregistrement.h"
@@ -12,5 +13,7 @@ int main(int argc, char** argv)
   enregistreExemplaires();
   enregistreModelesEssai();
   enregistreFonctionnelsEssai();
+  // The enthalpy-temperature material of the thermal solvers' test law.
+  essai::installeLoiEnthalpieEssai();
   return lanceProgramme(argc, argv);
 }
