@@ -149,12 +149,15 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 }  // namespace
 
 // The face laws register between the last local solver built before them
-// and the enthalpy element, Coulomb-Tresca after it.
+// and the enthalpy element; surface tension and the Coulomb-Tresca laws
+// after it.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
   EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurFrontiereLocal : SFLFourier\n"
                                        "SolveurFrontiereLocal : SFLFluxThermique\n"
                                        "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
+                                       "SolveurFrontiereLocal : SFLTensionSurface\n"
+                                       "SolveurFrontiereLocal : SFLFrottementMultiCorpsCoulombLimiteTresca\n"
                                        "SolveurFrontiereLocal : SFLFrottementCoulombLimiteTresca\n"),
             std::string::npos);
 }
