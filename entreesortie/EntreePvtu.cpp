@@ -187,6 +187,22 @@ bool EntreePvtu::parcourtPiece(Piece& p, bool avecMaillage)
   return true;
 }
 
+namespace {
+
+// The number of pieces the index file lists (its "<Piece " lines), 0 when
+// there is no such ordinary file.
+std::int64_t piecesListees(const std::string& index)
+{
+  if (estNonOrdinaire(index)) return 0;
+  std::ifstream flux(index, std::ios::binary);
+  std::int64_t n = 0;
+  for (std::string ligne; std::getline(flux, ligne);)
+    if (ligne.find("<Piece ") != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace
+
 void EntreePvtu::Parse(int avecMaillage)
 {
   pieces.clear();
@@ -204,8 +220,14 @@ void EntreePvtu::Parse(int avecMaillage)
     const std::string piece = nomPiece(nomFichier, k);
     return estNonOrdinaire(piece) || std::ifstream(piece, std::ios::binary).is_open();
   };
-  if (estProcesseurMaitre())
+  if (estProcesseurMaitre()) {
     while (pieceLa(static_cast<int>(compte[0])) && compte[0] < std::numeric_limits<int>::max()) ++compte[0];
+    // A run on more processes may have left pieces of the same name past
+    // those of this output: the index lists the pieces written with it, and
+    // the ones after them are not read.
+    const std::int64_t listees = piecesListees(nomFichier + ".pvtu");
+    if (listees > 0 && listees < compte[0]) compte[0] = listees;
+  }
   collectif::diffuseDuMaitre(compte);
   nbPieces = static_cast<int>(compte[0]);
   if (nbPieces == 0)

@@ -16,6 +16,9 @@ cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_
 cmake --build "$construction" --target nuvlib
 
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# The programme just built comes first on the PATH: a parameter study's
+# command files run "nuvlib" by name, and must run this one.
+export PATH="$construction/programme:$PATH"
 # The case runs from its own folder, so that the files it links resolve there.
 cd "$(dirname "$fichier")"
 exec mpirun --oversubscribe -np "$np" "$construction/programme/nuvlib" "$(basename "$fichier")"

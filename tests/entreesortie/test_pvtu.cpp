@@ -258,6 +258,34 @@ TEST(SortiePvtu, ChaqueProcessusEcritSaPieceEtEntreePvtuLaRelitExactement)
   }
 }
 
+// A folder where a run on one more process wrote the same output: its last
+// piece is still there beside the pieces of this run. Read back with the
+// mesh, the set is the one the index lists, not that piece's elements once
+// more.
+TEST(EntreePvtu, UnePieceLaisseeParUnCalculPlusLargeNEstPasRelue)
+{
+  const int P = nbProcsEssai();
+  DossierPartage dossier;
+  const std::string base = (dossier.chemin / "res_00004").string();
+  Relecture ecrite;
+  ecrite.partitionnement = partitionnementDistribue(P);
+  ecrite.champs = champsVides(ecrite.partitionnement.get());
+  for (auto& c : ecrite.champs)
+    for (int i = premierPropre(*c); i < finPropre(*c); ++i)
+      for (int j = 0; j < c->getNbComposantes(); ++j) *c->getAdresseValeur(i, j) = valeur(rangEssai(), i, j);
+  testing::internal::CaptureStdout();
+  ecrit(ecrite.partitionnement.get(), ecrite.champs, base);
+  testing::internal::GetCapturedStdout();
+  MPI_Barrier(communicateur());
+  if (estProcesseurMaitre())
+    std::filesystem::copy_file(base + "_0.vtu", base + "_" + std::to_string(P) + ".vtu");
+  MPI_Barrier(communicateur());
+  Relecture r = relit(base);
+  EXPECT_EQ(r.pieces, P);
+  compareRelectures(ecrite, r);
+  MPI_Barrier(communicateur());
+}
+
 // The same output written again (no increment number in its name) when the
 // last process cannot write its piece (a folder holds the name of its
 // temporary): the other pieces and the index stay those of the first
