@@ -269,6 +269,15 @@ void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std:
   }
 }
 
+void verifieNoeudsP0P1(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi)
+{
+  const int m = champ.getNbNoeuds(), c = champ.getNbComposantes();
+  if ((m != 1 && m != nbSommets) || c < nb)
+    ErreurFatale("Erreur : %s : le champ %s a %d noeuds et %d composantes, il faut 1 ou %d noeuds et au moins %d "
+                 "composantes\n",
+                 nom.c_str(), quoi, m, c, nbSommets, nb);
+}
+
 void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom,
                             const char* quoi, double* sommets, const nuv::IntegSimplex* regleA, int npA,
                             double* sortieA, const nuv::IntegSimplex* regleB, int npB, double* sortieB)

@@ -81,6 +81,13 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
 void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
                     double* sortie);
 
+// A value set that a P1 element reads node by node: one node (a P0 or
+// constant field, its value at every vertex) or the element's nbSommets, and
+// at least nb components. Any other shape ends the run, naming the solver
+// `nom` and the field: its nodes would be read past or stand for the wrong
+// vertices.
+void verifieNoeudsP0P1(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi);
+
 // One parameter set read once for an element: its first `nb` components at
 // the nbSommets vertices (as valeursSommets), and, for each rule given (null:
 // none), at the first np points of that rule (as valeursAuxPoints).
