@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -81,6 +82,28 @@ void SsfNormalesZEL::calcule()
   }
 }
 
+namespace {
+
+// The sign that turns the face normal N of face n - 1 (Simplex::calculNormales,
+// outward for a positively oriented element) outward whatever the element's
+// orientation: -1 when node n - 1, the element's vertex off the face, lies on
+// the side N points to. A row whose last node is the mesh's marker (no
+// coordinates) keeps the face's own orientation.
+double signeSortant(const Simplex& s, const double* N)
+{
+  const int n = s.getNbNoeuds(), d = s.getDimension();
+  const double* sommet = s.donneNoeud(n - 1);
+  const double* origine = s.donneNoeud(0);
+  double sens = 0.0;
+  for (int k = 0; k < d; ++k) {
+    if (!std::isfinite(sommet[k]) || std::fabs(sommet[k]) >= DBL_MAX) return 1.0;
+    sens += N[k] * (sommet[k] - origine[k]);
+  }
+  return sens > 0.0 ? -1.0 : 1.0;
+}
+
+} // namespace
+
 void SsfForceDeContact::tangentes3D(const double* m, double* tau1, double* tau2)
 {
   const double h = m[0] * m[0] + m[1] * m[1];
@@ -126,7 +149,9 @@ void SsfForceDeContact::calcule()
   for (int k = 0; k < d; ++k) A += N[k] * N[k];
   A = std::sqrt(A);
   std::array<double, 3> nu{}, t{}, tau1{}, tau2{};
-  for (int k = 0; k < d; ++k) nu[k] = -N[k] / A;
+  // nu points into the element, towards its vertex off the face.
+  const double signe = signeSortant(*simplex, N);
+  for (int k = 0; k < d; ++k) nu[k] = -signe * N[k] / A;
   const double w = s * A / (n - 1);
 
   const SimplexChampDefaut& sigma = parametre(1);
@@ -319,7 +344,8 @@ void SsfNormale::calcule()
   norme = std::sqrt(norme);
   if (!(norme > 0.0))
     ErreurFatale("Erreur : le fonctionnel %s : la face %d de l'element n'a pas de mesure\n", nomClasse, d);
-  for (int i = 0; i < d; ++i) S0.getValeursNoeud(0)[i] = -N[i] / norme;
+  const double signe = signeSortant(*simplex, N);
+  for (int i = 0; i < d; ++i) S0.getValeursNoeud(0)[i] = -signe * N[i] / norme;
 }
 
 void SsfSurfaceFaceFrontiere::calcule()

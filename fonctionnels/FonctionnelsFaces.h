@@ -16,7 +16,10 @@
 //   SsfForceDeContact   P[0] contact indicator, P[1] stress (d x d), optional
 //                       P[2] normal, P[3], P[4] tangents -> S[0] normal and
 //                       S[1], S[2] tangential tractions on the face, times
-//                       the face's measure and the mean indicator.
+//                       the face's measure and the mean indicator; the
+//                       stress acts on the normal into the element (towards
+//                       its last node when that node is a vertex, whatever
+//                       the element's orientation).
 //   SsfNombreSommetDsGeo adds to S[0] the count of face nodes where P[0] is 1.
 //   SsfSommePond        copies P[0]'s element value to the face nodes where
 //                       P[1] and P[2] agree (first components, exactly).

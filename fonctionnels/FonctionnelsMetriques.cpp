@@ -191,7 +191,15 @@ void SsfTailleDeMailleEcoulement::calcule()
     for (int a = 0; a < d; ++a) p += u[a] * grad[k][a];
     S += std::fabs(p);
   }
-  // A zero mean velocity gives S = 0: 0 / 0 and 1 / 0, written as they come.
+  // A zero mean velocity (S = 0) has no streamline: the element's mean edge
+  // stands for its size and 1 / S, which only ever scales a velocity term,
+  // is 0, where 0 / 0 and 1 / 0 would carry a NaN and an infinity into the
+  // adaptation.
+  if (!(S > 0.0)) {
+    solution(0).getValeursNoeud(0)[0] = simplex->calcul_arete(1);
+    solution(1).getValeursNoeud(0)[0] = 0.0;
+    return;
+  }
   solution(0).getValeursNoeud(0)[0] = 2.0 * norme / S;
   solution(1).getValeursNoeud(0)[0] = 1.0 / S;
 }

@@ -11,7 +11,7 @@
 //       is its own mean) -> solution 0: the element size along the mean
 //       velocity u, 2 |u| / S, and solution 1: 1 / S, with S the sum over
 //       the vertices of |u . grad N_k|. Triangles and tetrahedra; a zero
-//       velocity gives 0 / 0 and 1 / 0 as they come.
+//       mean velocity gives the mean edge length and 0.
 //   SsfCritere  no metric (or two parameters or more): the element's shape
 //       quality (Simplex::calculQualite). One parameter, a P0 or P1 metric
 //       of 1 component (a size h) or d x d (a tensor): the quality in the

@@ -335,15 +335,26 @@ ListesNomsChamps lireListesNomsChamps(ManagerDeFichier& bloc, const char* nomMod
 
 double ModeleDeChamps::premiereValeurDuMaitre(const Champ_Par& champ, const std::string& nomChamp) const
 {
-  double valeur = 0.0;
-  if (!contexteParallele || contexteParallele->donneRang() == contexteParallele->donneMaitre()) {
-    if (!champ.getValeurs() || champ.getNbTotal() < 1)
+  const bool aValeur = champ.getValeurs() && champ.getNbTotal() >= 1;
+  if (!contexteParallele) {
+    if (!aValeur)
       ErreurFatale("Erreur : %s %s : le champ %s n'a pas de valeur\n", getType(), nom.c_str(), nomChamp.c_str());
-    valeur = champ.getValeur(0, 0);
+    return champ.getValeur(0, 0);
   }
-  if (contexteParallele) {
-    ++statistiquesEchanges().collectives;
-    MPI_Bcast(&valeur, 1, MPI_DOUBLE, contexteParallele->donneMaitre(), contexteParallele->donneCommunicateur());
-  }
+  // The master's value when it holds one, else that of the lowest rank
+  // that does: a partition may leave the master none of the field's
+  // entities. -1 stands for the master, so that the minimum prefers it.
+  const int rang = contexteParallele->donneRang(), maitre = contexteParallele->donneMaitre();
+  const int taille = contexteParallele->donneNbProcesseurs();
+  int source = !aValeur ? taille : (rang == maitre ? -1 : rang);
+  ++statistiquesEchanges().collectives;
+  MPI_Allreduce(MPI_IN_PLACE, &source, 1, MPI_INT, MPI_MIN, contexteParallele->donneCommunicateur());
+  if (source == taille)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s %s : le champ %s n'a pas de valeur\n", getType(),
+                         nom.c_str(), nomChamp.c_str());
+  const int racine = source < 0 ? maitre : source;
+  double valeur = rang == racine ? champ.getValeur(0, 0) : 0.0;
+  ++statistiquesEchanges().collectives;
+  MPI_Bcast(&valeur, 1, MPI_DOUBLE, racine, contexteParallele->donneCommunicateur());
   return valeur;
 }

@@ -85,8 +85,10 @@ public:
 protected:
   // The master's first value of `champ`, broadcast: every process takes the
   // same one whatever the partition (a switch read this way keeps the
-  // collectives together). A master whose field holds no value stops the
-  // job ("Erreur : <type> <nom> : le champ <nomChamp> n'a pas de valeur").
+  // collectives together). A master whose part holds no value of the field
+  // takes that of the lowest rank that holds one; a field without a value
+  // on any process stops the job ("Erreur : <type> <nom> : le champ
+  // <nomChamp> n'a pas de valeur"). Collective.
   double premiereValeurDuMaitre(const Champ_Par& champ, const std::string& nomChamp) const;
   // The "Dependance.Champ[%d]" (and modifiable) name X: X itself, else its
   // copies X_0, X_1 ...; none of them ends the run.

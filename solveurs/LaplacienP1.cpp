@@ -153,9 +153,9 @@ double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
   return v;
 }
 
-double LaplacienP1::auNoeud(SimplexChamp* champ, int j)
+double LaplacienP1::auNoeud(SimplexChamp* champ, int j) const
 {
-  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j)[0];
+  return TablesP1::valeurNoeud(*champ, j, 0, donneNom());
 }
 
 // --- EndoNonLocalGradImplicitP1 --------------------------------------------------

@@ -76,7 +76,7 @@ protected:
   // Value of a field at the first stiffness point (the centroid).
   double auCentre(SimplexChamp* champ, const char* quoi) const;
   // First component of a value set at node j (its element value for P0).
-  static double auNoeud(SimplexChamp* champ, int j);
+  double auNoeud(SimplexChamp* champ, int j) const;
 
   int n = 0;
   int d = 0;

@@ -1,14 +1,16 @@
 #include "solveurs/ReinitLevellerT.h"
 
-#include "champs/simplex/SimplexChampDefaut.h"
+#include "champs/simplex/SimplexChamp.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "solveurs/TablesP1.h"
+#include "solveurs/ValeursSommets.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -21,9 +23,11 @@ constexpr double seuilReinitDegenere = 1e-16;
 // Keeps the upwind weights finite where the advection vanishes.
 constexpr double gardeReinitAmont = 1e-7;
 
-double premiereValeurReinit(SimplexChamp* champ)
+// The first value of a scalar parameter (dt, beta, nu): P0 or P1.
+double premiereValeurReinit(SimplexChamp* champ, int n, const char* quoi)
 {
-  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(0)[0];
+  TablesP1::verifieNoeudsP0P1(*champ, n, 1, ReinitLevellerT::nomType, quoi);
+  return ValeursSommets::premiere(*champ, ReinitLevellerT::nomType, quoi);
 }
 
 }  // namespace
@@ -117,25 +121,28 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 
-  const double dt = premiereValeurReinit(valeurs[3]);
+  const double dt = premiereValeurReinit(valeurs[3], n, "dt");
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
-  beta = premiereValeurReinit(valeurs[4]);
+  beta = premiereValeurReinit(valeurs[4], n, "beta");
   // alpha = 0.1 h / beta: a scale that is not positive has no profile.
   if (!(beta > 0.0))
     ErreurFatale("Erreur : %s : le parametre beta (champ parametre 4) vaut %g, il doit etre positif\n",
                  nomType.c_str(), beta);
   const double alpha = 0.1 * h / beta;
-  nu = nbChamps > 5 ? premiereValeurReinit(valeurs[5]) : 0.0;
+  nu = nbChamps > 5 ? premiereValeurReinit(valeurs[5], n, "nu") : 0.0;
 
   // Gradient of phi0 (zero for an element-wise value).
-  auto* phi0 = static_cast<SimplexChampDefaut*>(valeurs[0]);
+  // Every value set read at the nodes or the points: P0 or P1 only.
+  const char* noms[] = {"phi0", "phi_n", "psi"};
+  for (int j = 0; j < 3; ++j) TablesP1::verifieNoeudsP0P1(*valeurs[j], n, 1, nomType, noms[j]);
   std::fill(gradPhi0.begin(), gradPhi0.end(), 0.0);
   // Differences to node 0: a constant phi0 has exactly zero gradient, so
   // that U and n vanish and the upwind weights with them.
-  if (phi0->getNbNoeuds() > 1) {
-    const double v0 = phi0->getValeursNoeud(0)[0];
+  if (valeurs[0]->getNbNoeuds() > 1) {
+    std::array<double, 4> phi0{};
+    ValeursSommets::auxSommets(*valeurs[0], n, 1, nomType, "phi0", phi0.data());
     for (int i = 1; i < n; ++i) {
-      const double v = phi0->getValeursNoeud(i)[0] - v0;
+      const double v = phi0[static_cast<std::size_t>(i)] - phi0[0];
       for (int k = 0; k < d; ++k) gradPhi0[k] += v * grad[i * d + k];
     }
   }

@@ -73,7 +73,8 @@ void SFLContrainte::calcul_b_loc()
     champPression->combinaison(poidsPointFace(q), travail.data());
     valeurs[static_cast<std::size_t>(q)] = travail[0];
   }
-  const double* n = face->normaleUnitaire(normale);
+  normaleVersElement(normale);
+  const double* n = normale;
   for (int i = 0; i < nf; ++i) {
     double s = 0.0;
     for (int q = 0; q < nbPointsFace; ++q)

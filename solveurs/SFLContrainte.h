@@ -2,8 +2,11 @@
 
 // The traction face solvers, on the mesh's boundary faces (face kind 0):
 // SFLContrainte, a pressure p along the face's unit normal n (the normal
-// Simplex::normaleUnitaire gives the face simplex), and SFLContrainteVect, a
-// traction vector t of at least d components. On a loaded face (below)
+// Simplex::normaleUnitaire gives the face simplex, turned towards the
+// element's vertex off the face when the row holds it: into the body, so a
+// positive p presses on it, on elements of either orientation), and
+// SFLContrainteVect, a traction vector t of at least d components. On a
+// loaded face (below)
 //
 //   b(i, k) += |F| sum_q w_q p(x_q) phi_i(x_q) n_k     (SFLContrainte),
 //   b(i, k) += |F| sum_q w_q t_k(x_q) phi_i(x_q)       (SFLContrainteVect),

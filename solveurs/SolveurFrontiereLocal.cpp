@@ -11,6 +11,8 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 RegistreParNom<SolveurFrontiereLocal>& registreSolveursFrontiereLocaux()
@@ -87,6 +89,28 @@ int SolveurFrontiereLocal::setSimplex(Simplex* face_, TabCL* conditions_)
   mesureFace = face->calculMesure(nullptr);
   conditions = conditions_;
   return 0;
+}
+
+void SolveurFrontiereLocal::normaleVersElement(double* normale) const
+{
+  const int d = dimensionFace;
+  double tampon[3] = {};
+  const double* n = face->normaleUnitaire(tampon);
+  std::copy_n(n, d, normale);
+  if (!simplexVolumique || simplexVolumique->getNbNoeuds() != nbNoeudsLigne ||
+      simplexVolumique->getDimension() != d || d < 2 || d > 3)
+    return;
+  // The last node is a vertex only when its coordinates are: a row whose
+  // owner was not found keeps the mesh's marker there.
+  const double* sommet = simplexVolumique->donneNoeud(nbNoeudsLigne - 1);
+  const double* origine = face->donneNoeud(0);
+  double sens = 0.0;
+  for (int k = 0; k < d; ++k) {
+    if (!std::isfinite(sommet[k]) || std::fabs(sommet[k]) >= DBL_MAX) return;
+    sens += normale[k] * (sommet[k] - origine[k]);
+  }
+  if (sens < 0.0)
+    for (int k = 0; k < d; ++k) normale[k] = -normale[k];
 }
 
 int SolveurFrontiereLocal::affiche(std::ostream& flux)

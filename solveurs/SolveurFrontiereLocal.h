@@ -83,6 +83,15 @@ protected:
   const double* poidsPointFace(int q);
   // Component k of row node i is imposed by the row's conditions.
   bool estImpose(int i, int k) const;
+  // The face's unit normal (Simplex::normaleUnitaire) into `normale` (d
+  // values), turned towards the row's last node when the volume simplex
+  // holds it as a vertex. On a boundary face that is the opposite vertex of
+  // the element that owns the face: the normal then points into the
+  // element, as the face simplex's own normal does on a positively oriented
+  // element, whatever the element's orientation (the face's node order
+  // follows it, and an inverted element would turn the load round).
+  // Without that vertex the face's own orientation is kept.
+  void normaleVersElement(double* normale) const;
 
   std::unique_ptr<nuv::IntegSimplex> regleFace;
   std::vector<double> phiFace;

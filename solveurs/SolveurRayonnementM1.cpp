@@ -1,11 +1,12 @@
 #include "solveurs/SolveurRayonnementM1.h"
 
-#include "champs/simplex/SimplexChampDefaut.h"
+#include "champs/simplex/SimplexChamp.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/TablesP1.h"
+#include "solveurs/ValeursSommets.h"
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -25,15 +26,28 @@ namespace {
 // Below this, an element's measure counts as zero.
 constexpr double seuilM1Degenere = 1e-16;
 
-SimplexChampDefaut* valeursM1(SimplexChamp* champ) { return static_cast<SimplexChampDefaut*>(champ); }
-
-// The element mean of component k of a value set (its only value for P0).
-double moyenneNoeuds(SimplexChampDefaut* champ, int k)
+// The first value of a scalar parameter (dt, c, E_0): P0 or P1.
+double premiereM1(SimplexChamp* champ, int n, const char* quoi)
 {
-  const int nb = champ->getNbNoeuds();
-  double s = 0.0;
-  for (int j = 0; j < nb; ++j) s += champ->getValeursNoeud(j)[k];
-  return s / nb;
+  TablesP1::verifieNoeudsP0P1(*champ, n, 1, SolveurRayonnementM1::nomType, quoi);
+  return ValeursSommets::premiere(*champ, SolveurRayonnementM1::nomType, quoi);
+}
+
+// The element means of the first nb components of a P0 or P1 value set
+// (a P0 set's only value) into moyennes.
+void moyennesNoeuds(SimplexChamp* champ, int n, int nb, const char* quoi, double* moyennes)
+{
+  TablesP1::verifieNoeudsP0P1(*champ, n, nb, SolveurRayonnementM1::nomType, quoi);
+  std::array<double, 4 * 9> sommets{};
+  if (n > 4 || nb > 9)
+    ErreurFatale("Erreur : %s : valeurs du champ %s sur %d sommets a %d composantes\n",
+                 SolveurRayonnementM1::nomType.c_str(), quoi, n, nb);
+  ValeursSommets::auxSommets(*champ, n, nb, SolveurRayonnementM1::nomType, quoi, sommets.data());
+  for (int k = 0; k < nb; ++k) {
+    double s = 0.0;
+    for (int j = 0; j < n; ++j) s += sommets[static_cast<std::size_t>(j * nb + k)];
+    moyennes[k] = s / n;
+  }
 }
 
 void exigeComposantesM1(SimplexChamp* champ, int nb, const char* quoi)
@@ -160,9 +174,12 @@ int SolveurRayonnementM1::set_parametres(Simplex* element, int nbChamps, Simplex
 
   element->calculJacobienInverse();
   calculGradients();
-  const double dt = valeursM1(valeurs[0])->getValeursNoeud(0)[0];
+  const double dt = premiereM1(valeurs[0], n, "dt");
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
-  c = valeursM1(valeurs[8])->getValeursNoeud(0)[0];
+  c = premiereM1(valeurs[8], n, "c");
+  // Every value set read at the nodes or the points: P0 or P1 only.
+  const char* noms[] = {"sigma_a", "D", "S_F", "F_n", "E_n", "S_E", "sigma_s"};
+  for (int j = 1; j < 8; ++j) TablesP1::verifieNoeudsP0P1(*valeurs[j], n, 1, nomType, noms[j - 1]);
 
   TablesP1::valeursAuxPoints(*valeurs[4], *regle2, m2, d, nomType, "F_n", Fn2.data());
   TablesP1::valeursAuxPoints(*valeurs[1], *regle3, m3, 1, nomType, "sigma_a", sa3.data());
@@ -170,7 +187,7 @@ int SolveurRayonnementM1::set_parametres(Simplex* element, int nbChamps, Simplex
 
   // Mean Eddington tensor of the element.
   exigeComposantesM1(valeurs[2], d * d, "D");
-  for (int k = 0; k < d * d; ++k) Dm[k] = moyenneNoeuds(valeursM1(valeurs[2]), k);
+  moyennesNoeuds(valeurs[2], n, d * d, "D", Dm.data());
 
   const bool degresDifferents = valeurs[1]->getNbNoeuds() != valeurs[2]->getNbNoeuds();
   const char* messageDegre =
@@ -197,8 +214,7 @@ void SolveurRayonnementM1::stabilisation(SimplexChamp** valeurs)
 {
   // Up to three components: no allocation per element.
   std::array<double, 3> a{};
-  auto* fN = valeursM1(valeurs[4]);
-  for (int k = 0; k < d; ++k) a[k] = moyenneNoeuds(fN, k);
+  moyennesNoeuds(valeurs[4], n, d, "F_n", a.data());
   double normeA = 0.0;
   for (int k = 0; k < d; ++k) normeA += a[k] * a[k];
   normeA = std::sqrt(normeA);
@@ -209,8 +225,9 @@ void SolveurRayonnementM1::stabilisation(SimplexChamp** valeurs)
     somme += std::fabs(p);
   }
   const double h = somme > 1e-10 ? 2.0 * normeA / somme : simplex->calcul_arete(0);
-  const double sigma = moyenneNoeuds(valeursM1(valeurs[1]), 0);
-  const double E0 = valeursM1(valeurs[5])->getValeursNoeud(0)[0];
+  double sigma = 0.0;
+  moyennesNoeuds(valeurs[1], n, 1, "sigma_a", &sigma);
+  const double E0 = premiereM1(valeurs[5], n, "E_n");
 
   // A term whose numerator vanishes counts 0 (sigma = 0 with E0 = 0 would
   // be 0/0); E0 = 0 with sigma != 0 makes the first term infinite, tau 0.

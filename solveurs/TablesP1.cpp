@@ -269,6 +269,26 @@ void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std:
   }
 }
 
+void verifieNoeudsP0P1(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi)
+{
+  const int m = champ.getNbNoeuds(), c = champ.getNbComposantes();
+  if ((m != 1 && m != nbSommets) || c < nb)
+    ErreurFatale("Erreur : %s : le champ %s a %d noeuds et %d composantes, il faut 1 ou %d noeuds et au moins %d "
+                 "composantes\n",
+                 nom.c_str(), quoi, m, c, nbSommets, nb);
+}
+
+double valeurNoeud(const SimplexChamp& champ, int j, int c, const std::string& nom)
+{
+  const int m = champ.getNbNoeuds();
+  if (champ.getFabrique() != FabriqueSimplexChamp::Connue || j < 0 || (m != 1 && j >= m) || c < 0 ||
+      c >= champ.getNbComposantes())
+    ErreurFatale("Erreur : %s : un champ parametre de %d noeuds et %d composantes est lu au noeud %d, composante "
+                 "%d\n",
+                 nom.c_str(), m, champ.getNbComposantes(), j, c);
+  return static_cast<const SimplexChampDefaut&>(champ).getValeursNoeud(j)[c];
+}
+
 void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom,
                             const char* quoi, double* sommets, const nuv::IntegSimplex* regleA, int npA,
                             double* sortieA, const nuv::IntegSimplex* regleB, int npB, double* sortieB)

@@ -81,6 +81,19 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
 void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi,
                     double* sortie);
 
+// A value set that a P1 element reads node by node: one node (a P0 or
+// constant field, its value at every vertex) or the element's nbSommets, and
+// at least nb components. Any other shape ends the run, naming the solver
+// `nom` and the field: its nodes would be read past or stand for the wrong
+// vertices.
+void verifieNoeudsP0P1(const SimplexChamp& champ, int nbSommets, int nb, const std::string& nom, const char* quoi);
+
+// Component c of a value set at node j (its element value for a P0 set),
+// read straight from the set's values: a set that is not one of the element
+// loop's P0 or P1 sets, that has neither one node nor more than j, or fewer
+// than c + 1 components ends the run, naming the solver `nom`.
+double valeurNoeud(const SimplexChamp& champ, int j, int c, const std::string& nom);
+
 // One parameter set read once for an element: its first `nb` components at
 // the nbSommets vertices (as valeursSommets), and, for each rule given (null:
 // none), at the first np points of that rule (as valeursAuxPoints).

@@ -23,21 +23,20 @@ bool estLigneFace(Simplex* element, int n, int d)
          element->donneNoeud(n - 1)[0] == std::numeric_limits<double>::max();
 }
 
-double auNoeud(SimplexChamp* champ, int j)
-{
-  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j)[0];
-}
+// The minimisation solvers read their value sets node by node.
+const std::string nomMinimisation = "solveur de minimisation";
 
-double auNoeud(SimplexChamp* champ, int j, int c)
-{
-  return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j)[c];
-}
+double auNoeud(SimplexChamp* champ, int j) { return TablesP1::valeurNoeud(*champ, j, 0, nomMinimisation); }
+
+double auNoeud(SimplexChamp* champ, int j, int c) { return TablesP1::valeurNoeud(*champ, j, c, nomMinimisation); }
 
 double normeAuNoeud(SimplexChamp* champ, int j, int d)
 {
-  const double* v = static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j);
   double s = 0.0;
-  for (int k = 0; k < d; ++k) s += v[k] * v[k];
+  for (int k = 0; k < d; ++k) {
+    const double v = TablesP1::valeurNoeud(*champ, j, k, nomMinimisation);
+    s += v * v;
+  }
   return std::sqrt(s);
 }
 

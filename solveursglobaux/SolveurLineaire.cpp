@@ -666,38 +666,43 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
 
   // Boundary faces and added elements.
   if (objets && V != E + A) {
-    if (nbSolveurs < 2) {
-      // A boundary entry's row ends with a marker, not a vertex: its simplex
-      // gets the opposite vertex of the element that owns the face, so that a
-      // local solver can tell the outside of the face from the inside.
-      // Rows name nodes only when the unknowns sit on nodes.
-      // Kept while the element rows stay as they were.
-      std::vector<std::pair<int, int>> trouves;
-      const std::vector<std::pair<int, int>>* proprietairesCourants = &trouves;
+    // A boundary entry's row ends with a marker, not a vertex: its simplex
+    // gets the opposite vertex of the element that owns the face, so that a
+    // local solver (or a face solver) can tell the outside of the face from
+    // the inside. Rows name nodes only when the unknowns sit on nodes.
+    // Kept while the element rows stay as they were.
+    std::vector<std::pair<int, int>> trouves;
+    auto donneProprietaires = [&]() -> const std::vector<std::pair<int, int>>& {
       if (sequentiel) {
         trouves = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
-      } else {
-        std::vector<long long> empreinte{V, E, entite};
-        empreinteMaillage(maillageT, empreinte);
-        if (empreinte != empreinteProprietaires || proprietairesGardes.size() != static_cast<std::size_t>(E - V)) {
-          proprietairesGardes = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
-          empreinteProprietaires = std::move(empreinte);
-        }
-        proprietairesCourants = &proprietairesGardes;
+        return trouves;
       }
-      const std::vector<std::pair<int, int>>& proprietaires = *proprietairesCourants;
-      std::unique_ptr<Simplex> proprietaire(sequentiel ? maillageSequentiel->creeSimplex() : maillageT->creeSimplex());
+      std::vector<long long> empreinte{V, E, entite};
+      empreinteMaillage(maillageT, empreinte);
+      if (empreinte != empreinteProprietaires || proprietairesGardes.size() != static_cast<std::size_t>(E - V)) {
+        proprietairesGardes = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+        empreinteProprietaires = std::move(empreinte);
+      }
+      return proprietairesGardes;
+    };
+    // The row n (V <= n < E) into t.element, its last node the owner's
+    // opposite vertex when the owner is known.
+    std::unique_ptr<Simplex> proprietaire(sequentiel ? maillageSequentiel->creeSimplex() : maillageT->creeSimplex());
+    auto remplitFace = [&](int n, const std::vector<std::pair<int, int>>& proprietaires) {
+      remplitElement(n);
+      const std::pair<int, int> p = proprietaires[static_cast<std::size_t>(n - V)];
+      if (p.first < 0 || !proprietaire) return;
+      if (!sequentiel)
+        maillageT->remplitSimplex(p.first, proprietaire.get());
+      else
+        maillageSequentiel->donneSimplex(p.first, proprietaire.get());
+      const int dernier = t.element->getNbNoeuds() - 1, d = t.element->getDimension();
+      std::copy_n(proprietaire->donneNoeud(p.second), d, t.element->donneNoeud(dernier));
+    };
+    if (nbSolveurs < 2) {
+      const std::vector<std::pair<int, int>>& proprietaires = donneProprietaires();
       for (int n = V; n < E; ++n) {
-        remplitElement(n);
-        const std::pair<int, int> p = proprietaires[static_cast<std::size_t>(n - V)];
-        if (p.first >= 0 && proprietaire) {
-          if (!sequentiel)
-            maillageT->remplitSimplex(p.first, proprietaire.get());
-          else
-            maillageSequentiel->donneSimplex(p.first, proprietaire.get());
-          const int dernier = t.element->getNbNoeuds() - 1, d = t.element->getDimension();
-          std::copy_n(proprietaire->donneNoeud(p.second), d, t.element->donneNoeud(dernier));
-        }
+        remplitFace(n, proprietaires);
         listes(n);
         champCL->donneValeurCL(n, t.conditions.get());
         for (int j = 0; j < nbChamps; ++j) extrait(j, n);
@@ -713,15 +718,20 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       }
     } else {
       const int s1 = sequentiel ? maillageSequentiel->donneNbSommets() : maillageT->donneNbSommets();
+      const std::vector<std::pair<int, int>>& proprietaires = donneProprietaires();
       for (int n = V; n < E + A; ++n) {
         const bool faceFrontiere = n < E;
         if (!sequentiel)
           maillageT->remplitSimplexFace(n, s1 - 1, t.face.get());
         else
           maillageSequentiel->donneSimplexFace(n, s1 - 1, t.face.get());
-        // A boundary face keeps the last element filled: only the
-        // multi-body face solvers read it.
-        if (!faceFrontiere) maillageT->remplitSimplex(n, t.element.get());
+        // A boundary face's row ends with the opposite vertex of the element
+        // that owns it, the side its face solvers orient the face's normal
+        // by; an added element is read whole for the multi-body face solvers.
+        if (!faceFrontiere)
+          maillageT->remplitSimplex(n, t.element.get());
+        else
+          remplitFace(n, proprietaires);
         listes(n);
         champCL->donneValeurCL(n, t.conditions.get());
         int decalage = nbLocaux;
@@ -775,8 +785,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       conditionsLibres = std::make_unique<TabCL>(t.lignes->donneNombre());
       for (int i = 0; i < conditionsLibres->donneNombre(); ++i) *conditionsLibres->donneCL(i) = &libre;
     }
+    // The fictitious faces are numbered through the distributed mesh: the
+    // master's sequential numbering has no rows for them.
+    if (sequentiel && objets && F > 0)
+      ErreurFatale("Erreur : SolveurLineaire : les faces du maillage fictif (contact multi-corps) demandent la "
+                   "numerotation parallele, le systeme est numerote sur le maillage sequentiel du maitre\n");
     for (int n = 0; n < F && objets; ++n) {
-      if (sequentiel) ErreurFatale("gtokgotgktogk\n");
       maillageFictif->remplitSimplexFace(n, maillageFictif->donneNbSommets() - 1, t.face.get());
       maillageFictif->remplitSimplex(n, t.element.get());
       maillageT->numerosLocauxFrontiere(entite, n, t.lignes.get(), maillageFictif);

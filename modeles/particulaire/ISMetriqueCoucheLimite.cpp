@@ -17,6 +17,10 @@ namespace nuv {
 namespace {
 
 const double piCouche = 4.0 * std::atan(1.0);
+// The most layers a stack may have: the stack is walked layer by layer at
+// every entry, and a count read from a field value (or a flow law whose
+// growth ratio is 1) could ask for billions.
+constexpr int nbCouchesMax = 10000;
 
 // The smoothed step of half-width e at s: 0 below -e, 1 above e.
 double marcheLissee(double s, double e)
@@ -196,6 +200,8 @@ void ISMetriqueCoucheLimite::parametresCouche()
     N = entierTronque(std::log(1.0 - delta * (1.0 - q) / delta1) / std::log(q), 0);
   }
   s(2) = N;
+  if (N > nbCouchesMax)
+    ErreurFatale("Erreur : l'item %s (Passe 1) : %d couches, il en faut au plus %d\n", nomClasse, N, nbCouchesMax);
 
   // 3. The first thickness ramped down from e_start over the first
   // iterations (1.1 delta1 at J = G - 1).
@@ -306,9 +312,9 @@ void ISMetriqueCoucheLimite::metriqueCouche()
 {
   const double e1 = valeur(0);
   const int N = entierTronque(valeur(1), -1);
-  if (N < 2)
-    ErreurFatale("Erreur : l'item %s (Passe 2) : %d couches (champ parametre 1), il en faut au moins 2\n", nomClasse,
-                 N);
+  if (N < 2 || N > nbCouchesMax)
+    ErreurFatale("Erreur : l'item %s (Passe 2) : %d couches (champ parametre 1), il en faut de 2 a %d\n", nomClasse,
+                 N, nbCouchesMax);
   const double q = valeur(2), hB = valeur(3), LB = valeur(4), y = valeur(5);
   const ItemChamp& gradient = entree(6);
   const int d = static_cast<int>(gradient.getNbComposantes());

@@ -32,7 +32,8 @@
 //      scaled down to it. With iso, or outside the box, 1/h I.
 //
 // Field counts and component counts are checked in prepare ("Erreur :"
-// naming the item, status 1); N < 2 at an entry of pass 2 stops the run.
+// naming the item, status 1); N < 2 at an entry of pass 2, or more than
+// 10000 layers in either pass, stops the run.
 // Nothing is allocated per entry.
 
 #include "modeles/particulaire/ItemSolveur.h"

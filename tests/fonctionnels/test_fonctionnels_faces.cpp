@@ -178,6 +178,20 @@ TEST(FonctionnelsFaces, ForceDeContact)
     EXPECT_DOUBLE_EQ(r2->getValeursNoeud(0)[0], c.attendu[2] * facteur);
   }
 
+  // The same face of the tetrahedron with nodes 0 and 1 swapped (negative
+  // volume): nu still points into the element, so the traction along a given
+  // m and the tangential ones keep their signs.
+  {
+    std::unique_ptr<Simplex> inverse = element(3, 4, {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
+    Ensemble ind = creeRempli(1, 1, 4, {1, 1, 1, 0});
+    Ensemble m = creeRempli(0, 3, 1, {1, 0, 0});
+    Ensemble r0 = creeRempli(0, 1, 1, {-7}), r1 = creeRempli(0, 1, 1, {-7}), r2 = creeRempli(0, 1, 1, {-7});
+    calcule(*f, *inverse, {ind.get(), S.get(), m.get()}, {r0.get(), r1.get(), r2.get()});
+    EXPECT_DOUBLE_EQ(r0->getValeursNoeud(0)[0], 3 * w);
+    EXPECT_DOUBLE_EQ(r1->getValeursNoeud(0)[0], 6 * w);
+    EXPECT_DOUBLE_EQ(r2->getValeursNoeud(0)[0], 9 * w);
+  }
+
   // In 2D with stress and indicator only: the normal traction and the one
   // along (-nu_y, nu_x). The segment (0,0)-(2,0): length 2, nu = (0, 1).
   std::unique_ptr<Simplex> s2 = element(2, 3, {0, 0, 2, 0, DBL_MAX, DBL_MAX});
@@ -252,7 +266,9 @@ TEST(FonctionnelsFaces, TaillesNormalesEtMesures)
     {"{ Type= SsfDiametre } { Min= 0 }", 2, 3, {0, 0, 2, 0, 0, 1}, {1}},
     {"{ Type= SsfDiametreMin }", 2, 3, {0, 0, 2, 0, 0, 1}, {1}},
     {"{ Type= SsfNormale }", 2, 3, {0, 0, 1, 0, 0, 1}, {0, 1}},
-    {"{ Type= SsfNormale }", 2, 3, {0, 0, 0, 1, 1, 0}, {-1, 0}},
+    // Negatively oriented elements: still towards node d.
+    {"{ Type= SsfNormale }", 2, 3, {0, 0, 0, 1, 1, 0}, {1, 0}},
+    {"{ Type= SsfNormale }", 3, 4, {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}},
     {"{ Type= SsfNormale }", 1, 2, {0, 3}, {1}},
     {"{ Type= SsfNormale }", 1, 2, {3, 0}, {-1}},
     {"{ Type= SsfNormale }", 3, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}},

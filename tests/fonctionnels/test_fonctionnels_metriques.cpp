@@ -105,13 +105,18 @@ TEST(FonctionnelsMetriques, TailleDeMailleEcoulement)
     EXPECT_NEAR(taille->getValeursNoeud(0)[0], c.taille, 1e-14);
     EXPECT_NEAR(inverse->getValeursNoeud(0)[0], c.inverse, 1e-14);
   }
-  // No velocity: 0 / 0 and 1 / 0, as they come.
-  auto s = element(2, 3, coin(2));
-  Ensemble u = creeRempli(1, 2, 3, {0, 0, 0, 0, 0, 0});
-  Ensemble taille = cree(0, 1, 1), inverse = cree(0, 1, 1);
-  calcule(*f, *s, {u.get()}, {taille.get(), inverse.get()});
-  EXPECT_TRUE(std::isnan(taille->getValeursNoeud(0)[0]));
-  EXPECT_TRUE(std::isinf(inverse->getValeursNoeud(0)[0]));
+  // No mean velocity (none at all, or node velocities that cancel): no
+  // streamline, so the mean edge (edges 1, 1 and sqrt 2) and 0, finite
+  // numbers in place of 0 / 0 and 1 / 0.
+  for (const std::vector<double>& v : {std::vector<double>{0, 0, 0, 0, 0, 0}, std::vector<double>{1, 0, -1, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::PrintToString(v));
+    auto s = element(2, 3, coin(2));
+    Ensemble u = creeRempli(1, 2, 3, v);
+    Ensemble taille = cree(0, 1, 1), inverse = cree(0, 1, 1);
+    calcule(*f, *s, {u.get()}, {taille.get(), inverse.get()});
+    EXPECT_NEAR(taille->getValeursNoeud(0)[0], (2.0 + r2) / 3.0, 1e-14);
+    EXPECT_EQ(inverse->getValeursNoeud(0)[0], 0.0);
+  }
 }
 
 // The normalisation is the inverse measure of the regular element.

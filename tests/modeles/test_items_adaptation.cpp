@@ -328,6 +328,13 @@ TEST(ItemsAdaptation, CoucheLimitePasse2SphereEtCylindre)
   }
 }
 
+// `entrees` with entry k replaced by v.
+std::vector<Vue> avec(std::vector<Vue> entrees, std::size_t k, Vue v)
+{
+  entrees[k] = std::move(v);
+  return entrees;
+}
+
 // The refusals, one parameterised case each so that the death tests spread.
 const std::vector<Refus>& refusAdaptation()
 {
@@ -376,7 +383,16 @@ const std::vector<Refus>& refusAdaptation()
     {"{ Type= ISMetriqueCoucheLimite }", entrees1, {S(0), S(0), S(0), S(0), S(0), S(0), S(0), S(0)},
      "Probleme dans ISMetriqueCoucheLimite! La box 2 est trop petite pour contenir la couche limite !"},
     {bl2, entrees2, {T(zeros(4)), S(0), S(0)},
-     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 2\\) : 1 couches \\(champ parametre 1\\), il en faut au moins 2"},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 2\\) : 1 couches \\(champ parametre 1\\), il en faut de 2 a "
+     "10000"},
+    // A layer count from a field value is walked layer by layer at every
+    // entry: a billion of them is refused, not run.
+    {bl2, avec(entrees2, 1, S(5e8)), {T(zeros(4)), S(0), S(0)},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 2\\) : 500000000 couches \\(champ parametre 1\\), il en faut "
+     "de 2 a 10000"},
+    {"{ Type= ISMetriqueCoucheLimite }", avec(entrees1, 10, S(5e8)), {S(0), S(0), S(0), S(0), S(0), S(0), S(0), S(0)},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 1\\) : 500000000 couches, il en faut au plus 10000"},
+
     {bl2, entrees2, {T(zeros(3)), S(0), S(0)},
      "Erreur : l'item ISMetriqueCoucheLimite : le champ solution 0 a 3 composantes, il en faut 4"},
   };

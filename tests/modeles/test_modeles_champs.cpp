@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,42 @@ TEST(ModelesChamps, ResolutionDesFamilles)
       }
     });
   }
+}
+
+// A model exposing the first value it takes from a parameter field.
+class EssaiPremiereValeur : public ModeleDeChamps {
+public:
+  const char* getType() const override { return "EssaiPremiereValeur"; }
+  Modele* CloneMDF(ManagerDeFichier*) const override { return new EssaiPremiereValeur(); }
+  Modele* Clone() const override { return new EssaiPremiereValeur(); }
+  double premiere(const Champ_Par& champ) const { return premiereValeurDuMaitre(champ, champ.donneNom()); }
+};
+
+// An element field on two triangles that the last process holds alone: the
+// master has no value of it, and every process still takes the same first
+// value, the holder's.
+TEST(ModelesChamps, PremiereValeurSansEntiteSurLeMaitre)
+{
+  MaillageGenere g;
+  g.nbNoeuds = 4;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.coordonnees = {0, 0, 1, 0, 1, 1, 0, 1};
+  g.lignes = {1, 2, 3, 1, 3, 4};
+  const int dernier = nbProcsEssai() - 1;
+  PartieEssai p = partieDe(g, {dernier, dernier}, rangEssai());
+  KvPartitionnement::MaillageT* m = p.maillage.release();
+  construitTopologieComplete(*m);
+  m->echangeCoordonneesExternes();
+  Partitionnement partitionnement(m->duplique(), m, 0);
+  partitionnement.setNumerotationConcatenee(1);
+  ASSERT_EQ(partitionnement.metAJourTables(), 0);
+  std::unique_ptr<Champ_Par> pas(creeChamp_ParVide(&partitionnement, "P0_Scalaire_Par", "Pas", 0, 0));
+  ASSERT_NE(pas, nullptr);
+  for (int e = pas->getIndiceDebut(); e < pas->getIndiceFin(); ++e) *pas->getAdresseValeur(e, 0) = 0.25 + e;
+  EXPECT_EQ(rangEssai() == dernier, pas->getNbTotal() > 0) << "rang " << rangEssai();
+  EssaiPremiereValeur modele;
+  EXPECT_EQ(modele.premiere(*pas), 0.25) << "rang " << rangEssai();
 }
 
 // Adding a field or a slot twice changes nothing and warns on the master.

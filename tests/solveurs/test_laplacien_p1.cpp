@@ -258,6 +258,19 @@ TEST_F(LaplacienEssai, DiffusionThetaContreFormesFermees)
   }
 }
 
+// A previous temperature of fewer nodes than the element (a segment's P1 set
+// on a triangle) would be read past its end: the run stops, naming the
+// solver.
+TEST_F(LaplacienEssai, DiffusionTemperatureTropCourte)
+{
+  auto s = solveur("DiffusionP1", 2, "{ NbChampParametre= 8 }");
+  auto e = simplexe(2, quelconque(2));
+  Transitoire t{0.1, 1.0, 0.0, 2.0, 1.5, 0.8, 0.6};
+  Valeurs v = valeursDiffusion(t, {1.0, 2.0});
+  EXPECT_EXIT(sortieSurErreur([&] { calcule(*s, *e, v); }), ::testing::ExitedWithCode(1),
+              "Erreur : DiffusionP1 : un champ parametre de 2 noeuds et 1 composantes est lu au noeud 2, composante 0");
+}
+
 // h is the mean of the bounding box's largest and smallest sides: 1.5 for a
 // right triangle with legs 1 and 2.
 TEST_F(LaplacienEssai, TailleDeLaBoite)

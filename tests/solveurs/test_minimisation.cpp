@@ -500,6 +500,26 @@ TEST_F(MinimisationEssai, DiviseursNuls)
               "Erreur : MinimisationNbNoeuds : le champ parametre 6 \\(N\\) vaut 1e\\+12, un entier est attendu");
 }
 
+// A nodal value set with fewer nodes than the element (a P1 set of a
+// segment on a triangle) would be read past its end: the run stops, naming
+// what was read.
+TEST_F(MinimisationEssai, JeuTropCourt)
+{
+  auto e = simplexe(2, quelconque(2));
+  for (int position : {0, 2, 3}) {
+    auto s = solveur("MinimisationNbNoeuds", 2, cles(7));
+    NbNoeuds p{constant(3, 1), constant(3, 1), constant(3, 0.5), constant(3, 1)};
+    Noeuds* court[] = {&p.u, &p.v0, &p.w, &p.m};
+    *court[position] = constant(2, 1);
+    Valeurs v;
+    p.ajoute(v);
+    EXPECT_EXIT(sortieSurErreur([&] { calcule(*s, *e, v); }), ::testing::ExitedWithCode(1),
+                "Erreur : solveur de minimisation : un champ parametre de 2 noeuds et 1 composantes est lu au noeud "
+                "2, composante 0")
+        << position;
+  }
+}
+
 // Every element: the right-hand side alone equals the full sequence's, and a
 // boundary-face row gets a zero system.
 TEST_F(MinimisationEssai, SecondMembreSeulEtFaces)

@@ -179,6 +179,37 @@ TEST_F(ReinitRayonnement, ReinitRefus)
   }
 }
 
+// A value set of neither one node nor one per vertex, in place of set
+// `rang` of `v` (kept alive by `porteur`): its nodes would be read past or
+// stand for the wrong vertices.
+void remplaceParNoeuds(Valeurs& v, Valeurs& porteur, int rang, int nbNoeuds, int nbComposantes)
+{
+  porteur.p1(nbComposantes, nbNoeuds, [](int j, int c) { return 0.1 * (j + 1) + c; });
+  v.vues[static_cast<std::size_t>(rang)] = porteur.vues.back();
+}
+
+TEST_F(ReinitRayonnement, ReinitRefuseLesJeuxNiP0NiP1)
+{
+  struct Cas {
+    int rang, nbNoeuds;
+    const char* quoi;
+  };
+  for (const Cas& c : {Cas{0, 2, "phi0"}, Cas{2, 4, "psi"}, Cas{3, 2, "dt"}}) {
+    EXPECT_EXIT(sortieSurErreur([&] {
+                  auto s = reinit(2, 5);
+                  auto e = simplexe(2, quelconque(2));
+                  Valeurs v = valeursReinit({0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}, {0.1, 0.2, 0.3}, 0.1, 2.0);
+                  Valeurs porteur;
+                  remplaceParNoeuds(v, porteur, c.rang, c.nbNoeuds, 1);
+                  calcule(*s, *e, v);
+                }),
+                ::testing::ExitedWithCode(1),
+                std::string("Erreur : ReinitLevellerT : le champ ") + c.quoi + " a " + std::to_string(c.nbNoeuds) +
+                    " noeuds et 1 composantes, il faut 1 ou 3 noeuds")
+        << c.quoi;
+  }
+}
+
 // --- SolveurRayonnementM1 -------------------------------------------------------
 
 std::unique_ptr<SolveurLocal> m1(int d) { return solveur("SolveurRayonnementM1", d, "{ NbChampParametre= 9 }"); }
@@ -404,6 +435,30 @@ TEST_F(ReinitRayonnement, M1ElementsSautes)
     EXPECT_TRUE(dynamic_cast<SolveurRayonnementM1*>(s.get())->estSaute());
     EXPECT_EQ(maximum(sys.a), 0.0);
     EXPECT_EQ(maximum(sys.b), 0.0);
+  }
+}
+
+TEST_F(ReinitRayonnement, M1RefuseLesJeuxNiP0NiP1)
+{
+  struct Cas {
+    int rang, nbNoeuds, nbComposantes;
+    const char* quoi;
+  };
+  for (const Cas& c : {Cas{1, 2, 1, "sigma_a"}, Cas{2, 4, 4, "D"}, Cas{4, 4, 2, "F_n"}, Cas{8, 2, 1, "c"}}) {
+    EXPECT_EXIT(sortieSurErreur([&] {
+                  auto s = m1(2);
+                  auto e = simplexe(2, quelconque(2));
+                  ParametresM1 p;
+                  p.dt = 0.5;
+                  Valeurs v = valeursM1(2, p);
+                  Valeurs porteur;
+                  remplaceParNoeuds(v, porteur, c.rang, c.nbNoeuds, c.nbComposantes);
+                  calcule(*s, *e, v);
+                }),
+                ::testing::ExitedWithCode(1),
+                std::string("Erreur : SolveurRayonnementM1 : le champ ") + c.quoi + " a " +
+                    std::to_string(c.nbNoeuds) + " noeuds")
+        << c.quoi;
   }
 }
 
