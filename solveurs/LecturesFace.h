@@ -6,6 +6,7 @@
 // constant field) gives its single value at every node.
 
 #include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/Maillage.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 
@@ -52,22 +53,35 @@ inline bool drapeauActif(double valeur)
   return static_cast<unsigned char>(static_cast<int>(borne)) != 0;
 }
 
-// Barycentric coordinates of x, a point of the face's line or plane, in the
-// face simplex (d values). On a segment they are signed along the line, so
-// that a point beyond either end gets one negative weight.
+// The face loop hands the face simplex in the mesh's face-table order (face
+// d of the row, opposite its last slot), not in the row's: d values given
+// per face-simplex node are put back in the row's order, in place.
+inline void versOrdreLigne(int d, double* valeurs)
+{
+  const int* ordre = tableFacesLocales(d + 1) + d * d;
+  double tampon[3] = {};
+  std::copy_n(valeurs, d, tampon);
+  for (int t = 0; t < d; ++t) valeurs[ordre[t]] = tampon[t];
+}
+
+// Barycentric coordinates of x, a point of the face's line or plane, on the
+// face the loop hands over, in the row's order (d values). On a segment they
+// are signed along the line, so that a point beyond either end gets one
+// negative weight.
 inline void coordonneesSurFace(Simplex* face, int d, const double* x, double* beta)
 {
   if (d != 2) {
     face->coordonneesBarycentriques(x, beta);
-    return;
+  } else {
+    const double* a = face->donneNoeud(0);
+    const double* b = face->donneNoeud(1);
+    const double e[2] = {b[0] - a[0], b[1] - a[1]};
+    const double l2 = e[0] * e[0] + e[1] * e[1];
+    const double t = l2 > 0.0 ? ((x[0] - a[0]) * e[0] + (x[1] - a[1]) * e[1]) / l2 : 0.0;
+    beta[0] = 1.0 - t;
+    beta[1] = t;
   }
-  const double* a = face->donneNoeud(0);
-  const double* b = face->donneNoeud(1);
-  const double e[2] = {b[0] - a[0], b[1] - a[1]};
-  const double l2 = e[0] * e[0] + e[1] * e[1];
-  const double t = l2 > 0.0 ? ((x[0] - a[0]) * e[0] + (x[1] - a[1]) * e[1]) / l2 : 0.0;
-  beta[0] = 1.0 - t;
-  beta[1] = t;
+  versOrdreLigne(d, beta);
 }
 
 // At least `minimum` value sets, none missing; the vector parameters (their

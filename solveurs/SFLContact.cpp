@@ -1,5 +1,6 @@
 #include "solveurs/SFLContact.h"
 
+#include "solveurs/LecturesFace.h"
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Drapeaux.h"
@@ -224,6 +225,7 @@ int SFLContactMultiCorps::set_parametres(Simplex* f, int nbChamps, SimplexChamp*
   for (int k = 0; k < d; ++k)
     direction[static_cast<std::size_t>(k)] = std::fabs(dN) > 1e-10 ? (p[k] - q[k]) / dN : normale[static_cast<std::size_t>(k)];
   face->coordonneesBarycentriques(q, lambda.data());
+  lecturesface::versOrdreLigne(N, lambda.data());
   if (!bilateral)
     for (int j = 0; j < N; ++j)
       if (std::fabs(lambda[static_cast<std::size_t>(j)]) < 1e-14) lambda[static_cast<std::size_t>(j)] = 0.0;

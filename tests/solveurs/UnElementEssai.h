@@ -17,6 +17,7 @@
 #include "conditions/CLDefault.h"
 #include "conditions/CLVecteurDirichlet.h"
 #include "donnees/ManagerDeFichier.h"
+#include "maillage/Maillage.h"
 #include "maillage/Simplex.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
@@ -322,6 +323,16 @@ inline std::unique_ptr<Simplex> simplexeFace(int d, const Sommets& x)
   for (int i = 0; i < d; ++i)
     for (int k = 0; k < d; ++k) s->donneNoeud(i)[k] = x[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
   return s;
+}
+
+// The face simplex the face loop hands over for a row of vertices x (then
+// the opposite slot): face d of the row, in the mesh's face-table order.
+inline std::unique_ptr<Simplex> faceDeLaBoucle(int d, const Sommets& x)
+{
+  const int* t = tableFacesLocales(d + 1) + d * d;
+  Sommets y;
+  for (int k = 0; k < d; ++k) y.push_back(x[static_cast<std::size_t>(t[k])]);
+  return simplexeFace(d, y);
 }
 
 // A table whose node i imposes the components flagged in imposes[i] (bs

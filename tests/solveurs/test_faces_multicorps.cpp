@@ -43,7 +43,7 @@ struct Rangee {
   {
     Sommets x = faceMaitre(d);
     x.push_back(esclave);
-    face = simplexeFace(d, x);
+    face = faceDeLaBoucle(d, x);
     ligne = simplexe(d, x);
   }
   Systeme calcule(SolveurFrontiereLocal& s, Valeurs& v, TabCL* tab)

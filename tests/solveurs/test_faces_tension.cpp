@@ -35,16 +35,6 @@ protected:
 
 using Vec = std::vector<double>;
 
-// The face simplex the face loop hands over for a row of vertices x (then
-// the opposite slot): face d of the row, in the mesh's face-table order.
-std::unique_ptr<Simplex> faceDeLaBoucle(int d, const Sommets& x)
-{
-  const int* t = tableFacesLocales(d + 1) + d * d;
-  Sommets y;
-  for (int k = 0; k < d; ++k) y.push_back(x[static_cast<std::size_t>(t[k])]);
-  return simplexeFace(d, y);
-}
-
 // One face row of d vertices (and the opposite slot) with its fields; the
 // system's rows follow the row's vertices.
 struct Rangee {

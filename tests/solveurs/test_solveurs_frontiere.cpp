@@ -326,7 +326,7 @@ struct MultiCorps {
              double candidat = 1.0)
   {
     const Sommets x = {{0, 0, 0}, {2, 0, 0}, p};
-    face = simplexeFace(2, x);
+    face = faceDeLaBoucle(2, x);
     ligne = simplexe(2, x);
     v.p1({colle, colle, colle}).p0({10.0}).p1({0, 0, candidat}).p1({0, 0, dN});
     v.p1(2, 3, [&](int, int k) { return q[static_cast<std::size_t>(k)]; });
