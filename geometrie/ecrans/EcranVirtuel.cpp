@@ -89,7 +89,7 @@ void GrilleEcran::dimensionne(std::vector<std::uint8_t>& tableau, std::uint8_t v
 {
   const std::uint64_t n = nombrePixels();
   try {
-    if (n > tableau.max_size()) throw std::bad_alloc();
+    if (n > nbPixelsMaxTable || n > tableau.max_size()) throw std::bad_alloc();
     tableau.resize(static_cast<std::size_t>(n), valeur);
   } catch (const std::bad_alloc&) {
     ErreurFatale("Erreur : Ecran : %llu pixels ne tiennent pas en memoire (resolution %u)\n",
