@@ -1,6 +1,7 @@
 #include "solveurs/SolveurMultiModele.h"
 
 #include "donnees/ManagerDeFichier.h"
+#include "solveurs/TablesP1.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -155,6 +156,7 @@ int SolveurMultiModele::lireParametres(int dimension, int nbSommets, ManagerDeFi
   if (!donnees->existeCle("NbChampParametre"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   const int nbParametres = litCompte(donnees, "NbChampParametre");
+  TablesP1::verifieNbChampsParametresMax(nbParametres);
 
   // Same walk and type test as at construction.
   std::size_t nbSous = 0, nbCouplage = 0;

@@ -58,6 +58,7 @@ int StokesElastiqueASGS::lireParametres(int dimension, int nbSommets, ManagerDeF
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int nb = 0, degre = 1;
   b->lireCleFormatee(nb, "NbChampParametre");
+  TablesP1::verifieNbChampsParametresMax(nb);
   if (b->existeCle("LeDegreSecondMembre")) b->lireCleFormatee(degre, "LeDegreSecondMembre");
   heaviside = pDiscontinue = secondMembre = 0;
   if (b->existeCle("Heaviside")) b->lireCleFormatee(heaviside, "Heaviside");

@@ -58,6 +58,7 @@ int StokesMiniTest::lireChampsEtViscositeBulle(ManagerDeFichier* b)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int m = 0;
   b->lireCleFormatee(m, std::string("NbChampParametre"));
+  TablesP1::verifieNbChampsParametresMax(m);
   viscositeBulleChamp = 0;
   if (b->existeCle("LaViscositeBulle")) b->lireCleFormatee(viscositeBulleChamp, std::string("LaViscositeBulle"));
   // Set before nbChampsLus, which depends on it in the friction variant.

@@ -195,7 +195,16 @@ int lireNbChampsParametres(ManagerDeFichier* bloc)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle NbChampParametre n'existe pas!!!\n");
   int nombre = 0;
   bloc->lireCleFormatee(nombre, std::string("NbChampParametre"));
+  verifieNbChampsParametresMax(nombre);
   return nombre;
+}
+
+void verifieNbChampsParametresMax(int donne)
+{
+  if (donne > nbChampsParametresMax)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : NbChampParametre vaut %d, au plus %d champs parametres par solveur\n", donne,
+                         nbChampsParametresMax);
 }
 
 void verifieNbChampsParametres(int donne, int minimum)

@@ -57,8 +57,12 @@ double geometrieElement(Simplex& element, int nbPoints, const double* reference,
 // master says so and every process ends with status 1 (the count comes from
 // the data file, so every process meets the test at the same point).
 // "NbChampParametre" of a solver's block, required: without it (or without a
-// block) the master says so and every process ends with status 1.
+// block) the master says so and every process ends with status 1. The count
+// sizes the solver's per-field tables: one above nbChampsParametresMax is
+// refused the same way (verifieNbChampsParametresMax).
 int lireNbChampsParametres(ManagerDeFichier* bloc);
+constexpr int nbChampsParametresMax = 65536;
+void verifieNbChampsParametresMax(int donne);
 void verifieNbChampsParametres(int donne, int minimum);
 // The same for a solver that names itself: "Erreur : <nom> : ..." instead.
 void verifieNbChampsParametres(int donne, int minimum, const std::string& nom);

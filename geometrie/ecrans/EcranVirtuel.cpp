@@ -96,7 +96,7 @@ bool GrilleEcran::essaieDimensionner(std::vector<std::uint8_t>& tableau, std::ui
 {
   const std::uint64_t n = nombrePixels();
   try {
-    if (n > tableau.max_size()) throw std::bad_alloc();
+    if (n > nbPixelsMaxTable || n > tableau.max_size()) throw std::bad_alloc();
     tableau.resize(static_cast<std::size_t>(n), valeur);
   } catch (const std::bad_alloc&) {
     return false;

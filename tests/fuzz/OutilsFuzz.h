@@ -57,6 +57,19 @@ inline std::string ecrit(const std::string& nom, const std::uint8_t* octets, std
   return chemin;
 }
 
+// Splits an input at its first line "%%": what precedes is returned (a
+// block's content), what follows is written as the file `nom` of the private
+// folder, so that a key of the block can name that file. Without the line,
+// the file is written empty.
+inline std::string separeAnnexe(const std::string& texte, const std::string& nom)
+{
+  const std::string separateur = "\n%%\n";
+  const std::size_t position = texte.find(separateur);
+  const std::string annexe = position == std::string::npos ? std::string() : texte.substr(position + separateur.size());
+  ecrit(nom, reinterpret_cast<const std::uint8_t*>(annexe.data()), annexe.size());
+  return position == std::string::npos ? texte : texte.substr(0, position);
+}
+
 // Empties the private folder (files and sub-folders an input made).
 inline void vide()
 {

@@ -3,17 +3,22 @@
 //
 // The first byte chooses the reader, the second the registered shape (its
 // "Type" word and "Dimension" digit come first in the block) or the frame's
-// dimension; the rest is the block's content, or the stream. A shape read
-// without error answers its signed distance, inside test, colour and
-// palette values at a few points; a frame transforms a point both ways and
-// prints itself, and the origin and axes of the print read back into a
-// frame of its dimension.
+// dimension; the rest is the block's content, or the stream. A shape's block
+// may be followed by a line "%%" and the content of a file "a.txt" that its
+// keys can name (the image of "Ppma"). A shape read without error answers
+// its signed distance, inside test, colour and palette values at a few
+// points; a frame transforms a point both ways and prints itself, and the
+// origin and axes of the print read back into a frame of its dimension.
+// With NUV_FUZZ_LISTE set in the environment, the target first prints each
+// shape's second byte (to write seeds).
 #include "SupportsFuzz.h"
 
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/formes/SolveurMouvement.h"
 #include "modeles/RepereDefaut.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -85,6 +90,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
   fuzz::initialiseSupports(argc, argv);
   static MouvementFuzz prototype(exemplaire, "MouvementFuzz");
+  if (std::getenv("NUV_FUZZ_LISTE")) {
+    int indice = 0;
+    for (const auto& entree : registreFormes()) std::fprintf(stderr, "0 %d %s\n", indice++, entree.first.c_str());
+  }
   return 0;
 }
 
@@ -103,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
         dimension = "{ Dimension= " + type.substr(type.size() - 1) + " }";
         type.pop_back();
       }
-      std::unique_ptr<ManagerDeFichier> b = bloc(fichier, "{ Type= " + type + " } " + dimension, reste);
+      std::unique_ptr<ManagerDeFichier> b =
+          bloc(fichier, "{ Type= " + type + " } " + dimension, fuzz::separeAnnexe(reste, "a.txt"));
       if (!b) return;
       std::unique_ptr<FormeNewDefaut> forme(FormeNewDefaut::creeForme(b.get()));
       // A shape made of a mesh reads a mesh file: not the readers fuzzed here.

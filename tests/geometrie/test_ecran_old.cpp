@@ -774,6 +774,26 @@ TEST(EcranOldMort, WithoutResolutionEveryUseStops)
   }
 }
 
+// A resolution read from a data file sizes the pixel tables: a grid beyond
+// the tables' limit stops the run before anything is allocated or filled.
+TEST(EcranOldMort, AGridBeyondTheTableLimitStops)
+{
+  struct Cas {
+    const char* quoi;
+    std::unique_ptr<Maillage> fond;
+    unsigned resolution;
+  };
+  Cas cas[] = {{"cube, 2001^3 pixels", cube(1), 2000}, {"carre, 40001^2 pixels", carre(1), 40000}};
+  for (Cas& c : cas)
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          ecranOld e(c.resolution, *c.fond, 0);
+        },
+        testing::ExitedWithCode(1), "pixels ne tiennent pas en memoire")
+        << c.quoi;
+}
+
 TEST(EcranOldMort, FieldOfAnotherMeshOrAThinObjectStops)
 {
   const std::unique_ptr<Maillage> fond = carre(2), autre = carre(3);
