@@ -397,9 +397,9 @@ ModeleGetChamp::ModeleGetChamp(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
   std::string nomCible = "GetChamp";
   lireSiPresente(*bloc, "Data.GetChamp", nomCible);
   // Only a field of this model's own block will do.
-  for (Champ_Par* champ : champsPropres)
-    if (champ != nullptr && nomCible == champ->donneNom()) cible = champ;
-  if (cible == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la clef GetChamp n'existe pas!!!\n");
+  for (Champ_Par*& champ : champsPropres)
+    if (champ != nullptr && nomCible == champ->donneNom()) slotCible = &champ;
+  if (slotCible == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la clef GetChamp n'existe pas!!!\n");
 }
 
 void ModeleGetChamp::MiseEnRelation()
@@ -415,6 +415,7 @@ void ModeleGetChamp::Activation()
   ModeleDeChamps::Activation();
   verifieMaillage(donnePartitionnement(), nom);
   const int c = donneChampParametre(0)->getNbComposantes();
+  const Champ_Par* cible = *slotCible;
   if (cible->getValeurs() == nullptr || cible->getNbComposantes() < c)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le champ %s du modele %s ne peut recevoir les %d valeurs de %s\n",
                          cible->donneNom(), nom.c_str(), c, donneChampParametre(0)->donneNom());
@@ -443,6 +444,7 @@ void ModeleGetChamp::sonde()
   verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
   if (hAdaptation != 0) localisePoint();
   const Champ_Par* champ = donneChampParametre(0);
+  Champ_Par* cible = *slotCible;
   std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
   // A one-value target is the same value on every process, whatever model
   // reads it there (a test that ends a loop, a time step): the master's

@@ -123,7 +123,9 @@ private:
   int dimension = 0;
   int hAdaptation = 0;
   PointsDeMesure point;
-  Champ_Par* cible = nullptr;
+  // The target's place in the own list, read at each run: a remeshing
+  // replaces the field there.
+  Champ_Par** slotCible = nullptr;
 };
 
 void enregistreModeleCapteur();
