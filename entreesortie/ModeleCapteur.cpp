@@ -230,6 +230,8 @@ void ModeleCapteur::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
+  if (maillageChange && !globalSeulement) localiseCapteurs();
+  maillageChange = false;
   trouveEntier(nomCompteur, compteur);
   frequence = 1;
   if (trouveEntier(nomFrequence, frequence) && frequence <= 0) frequence = 1;
@@ -442,7 +444,8 @@ void ModeleGetChamp::Resoudre()
 void ModeleGetChamp::sonde()
 {
   verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
-  if (hAdaptation != 0) localisePoint();
+  if (hAdaptation != 0 || maillageChange) localisePoint();
+  maillageChange = false;
   const Champ_Par* champ = donneChampParametre(0);
   Champ_Par* cible = *slotCible;
   std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
