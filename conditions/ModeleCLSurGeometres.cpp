@@ -121,7 +121,7 @@ void ModeleCLSurGeometres::MiseEnRelation()
     if (g && *g) {
       e.geometre = g;
       avecGeometre = true;
-    } else if (Champ_Par* c = donneChampParametre(e.region.c_str())) {
+    } else if (Champ_Par** c = donneSlotChampParametre(e.region.c_str())) {
       e.champRegion = c;
     } else {
       ErreurFatalePartagee(maitre, "Probleme : l'objet %s n'est ni un géomètre ni un champ paramètre de %s\n",
@@ -129,13 +129,13 @@ void ModeleCLSurGeometres::MiseEnRelation()
     }
   }
   if (avecGeometre) {
-    precision = donneChampParametre(nomPrecision.c_str());
+    precision = donneSlotChampParametre(nomPrecision.c_str());
     if (!precision)
       ErreurFatalePartagee(maitre, "Probleme : le champ %s n'est pas un champ paramètre de %s\n", nomPrecision.c_str(),
                            nom.c_str());
   }
   auto champ = [&](const std::string& n, const char* quoi) {
-    Champ_Par* c = donneChampParametre(n.c_str());
+    Champ_Par** c = donneSlotChampParametre(n.c_str());
     if (!c)
       ErreurFatalePartagee(maitre, "Probleme : le champ %s %s n'est pas un champ paramètre de %s\n", quoi, n.c_str(),
                            nom.c_str());
@@ -152,16 +152,16 @@ void ModeleCLSurGeometres::MiseEnRelation()
     // A degrees field gives one flag per value component (or one for all),
     // a basis field s_j T values (or one).
     int T = 0;
-    for (Champ_Par* c : e.valeurs) T += c->getNbComposantes();
+    for (Champ_Par** c : e.valeurs) T += (*c)->getNbComposantes();
     for (int j = 0; j < e.nbChamps; ++j) {
-      const int s = e.valeurs[j]->getNbComposantes();
-      const int nd = e.degres[j]->getNbComposantes();
+      const int s = (*e.valeurs[j])->getNbComposantes();
+      const int nd = (*e.degres[j])->getNbComposantes();
       if (nd != 1 && nd < s)
         ErreurFatalePartagee(maitre, "Erreur : ModeleCLSurGeometres %s : le champ des degrés %s a %d composantes, %d "
                                      "attendues\n",
                              nom.c_str(), e.nomsDegres[j].c_str(), nd, s);
       if (j < static_cast<int>(e.bases.size())) {
-        const int nb = e.bases[j]->getNbComposantes();
+        const int nb = (*e.bases[j])->getNbComposantes();
         if (nb != 1 && nb < s * T)
           ErreurFatalePartagee(maitre, "Erreur : ModeleCLSurGeometres %s : le champ de base %s a %d composantes, %d "
                                        "attendues\n",
@@ -178,7 +178,7 @@ void ModeleCLSurGeometres::Resoudre()
   // on every process in the same order.
   if (entite == 1)
     for (const Entree& e : entrees)
-      if (e.champRegion && e.champRegion->getEntite() == 0) e.champRegion->miseAJourRecouvrement();
+      if (e.champRegion && (*e.champRegion)->getEntite() == 0) (*e.champRegion)->miseAJourRecouvrement();
   if (entite == 0)
     imposeSurNoeuds();
   else
@@ -188,7 +188,8 @@ void ModeleCLSurGeometres::Resoudre()
 void ModeleCLSurGeometres::verifieChamps(int dernier, bool elements) const
 {
   auto couvre = [&](const Champ_Par* c) { return c->estConstant() || c->getNbTotal() > dernier; };
-  auto verifie = [&](const Champ_Par* c) {
+  auto verifie = [&](Champ_Par* const* h) {
+    const Champ_Par* c = h ? *h : nullptr;
     if (c && !couvre(c))
       ErreurFatale("Erreur : ModeleCLSurGeometres %s : le champ %s ne couvre pas l'%s %d\n", nom.c_str(), c->donneNom(),
                    elements ? "element" : "entite", dernier);
@@ -197,29 +198,31 @@ void ModeleCLSurGeometres::verifieChamps(int dernier, bool elements) const
   // region field at the vertices: only the fields read at the element count.
   if (!elements) verifie(precision);
   for (const Entree& e : entrees) {
-    if (!elements || (e.champRegion && std::string(e.champRegion->getType()) != "P1_Scalaire_Par"))
+    if (!elements || (e.champRegion && std::string((*e.champRegion)->getType()) != "P1_Scalaire_Par"))
       verifie(e.champRegion);
     for (const auto* liste : {&e.valeurs, &e.degres, &e.bases})
-      for (const Champ_Par* c : *liste) verifie(c);
+      for (Champ_Par** c : *liste) verifie(c);
   }
 }
 
 void ModeleCLSurGeometres::chargeDepuisChamps(Entree& e, int i, bool base)
 {
   int T = 0;
-  for (Champ_Par* c : e.valeurs) T += c->getNbComposantes();
+  for (Champ_Par** c : e.valeurs) T += (*c)->getNbComposantes();
   travailValeurs.assign(static_cast<std::size_t>(T), 0.0);
   travailDegres.assign(static_cast<std::size_t>(T), 0.0);
   travailBase.assign(static_cast<std::size_t>(T) * T, 0.0);
   int o = 0, ob = 0;
   for (int j = 0; j < e.nbChamps; ++j) {
-    const int s = e.valeurs[j]->getNbComposantes();
+    const Champ_Par& valeurs = **e.valeurs[j];
+    const Champ_Par& degres = **e.degres[j];
+    const int s = valeurs.getNbComposantes();
     for (int c = 0; c < s; ++c) {
-      travailValeurs[o + c] = e.valeurs[j]->getValeur(i, c);
-      travailDegres[o + c] = e.degres[j]->getValeur(i, c);
+      travailValeurs[o + c] = valeurs.getValeur(i, c);
+      travailDegres[o + c] = degres.getValeur(i, c);
     }
     if (base)
-      for (int c = 0; c < s * T; ++c) travailBase[ob + c] = e.bases[j]->getValeur(i, c);
+      for (int c = 0; c < s * T; ++c) travailBase[ob + c] = (*e.bases[j])->getValeur(i, c);
     o += s;
     ob += s * T;
   }
@@ -230,9 +233,9 @@ bool ModeleCLSurGeometres::contientNoeud(const Entree& e, int k) const
 {
   if (e.geometre) {
     MaillageT* m = donnePartitionnement()->donneMaillage();
-    return (*e.geometre)->estDedansNoeud(m, k, precision->getValeur(k, 0));
+    return (*e.geometre)->estDedansNoeud(m, k, (*precision)->getValeur(k, 0));
   }
-  return entier(e.champRegion->getValeur(k, 0)) != 0;
+  return entier((*e.champRegion)->getValeur(k, 0)) != 0;
 }
 
 void ModeleCLSurGeometres::imposeSurNoeuds()
@@ -270,7 +273,7 @@ bool ModeleCLSurGeometres::contientElement(const Entree& e, int element, int nbS
   const KvPartitionnement::PairOO<int, int>* sommets = m->donneSommetsElement(element);
   if (e.geometre) {
     // One tolerance for every element: the precision at the first entity.
-    const double p = precision->getValeur(precision->getIndiceDebut(), 0);
+    const double p = (*precision)->getValeur((*precision)->getIndiceDebut(), 0);
     for (int j = 0; j < nbSommetsElement; ++j) {
       const int local = m->numeroLocalNoeud(sommets[j].numero, sommets[j].proc);
       if (local < 0)
@@ -281,7 +284,7 @@ bool ModeleCLSurGeometres::contientElement(const Entree& e, int element, int nbS
     }
     return true;
   }
-  const Champ_Par* c = e.champRegion;
+  const Champ_Par* c = *e.champRegion;
   if (std::string(c->getType()) == "P1_Scalaire_Par") {
     for (int j = 0; j < nbSommetsElement; ++j) {
       const int local = m->numeroLocalNoeud(sommets[j].numero, sommets[j].proc);

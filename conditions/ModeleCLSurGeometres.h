@@ -59,8 +59,10 @@ private:
     std::vector<std::string> nomsValeurs, nomsDegres, nomsBases;
     std::string region;
     Geometre** geometre = nullptr;
-    Champ_Par* champRegion = nullptr;
-    std::vector<Champ_Par*> valeurs, degres, bases;
+    // Holders, read at each use: a repartitioning or a remeshing replaces
+    // the fields behind them between two solves.
+    Champ_Par** champRegion = nullptr;
+    std::vector<Champ_Par**> valeurs, degres, bases;
   };
 
   // Whether own node k, or element e, lies in the entry's region.
@@ -76,7 +78,7 @@ private:
   std::vector<std::unique_ptr<ConditionLimite>> prototypes;
   std::vector<Entree> entrees;
   std::string nomPrecision = "Precision";
-  Champ_Par* precision = nullptr;
+  Champ_Par** precision = nullptr; // holder, as the entries' fields
   bool avecBase = false;
   // Work arrays of chargeDepuisChamps.
   std::vector<double> travailValeurs, travailDegres, travailBase;

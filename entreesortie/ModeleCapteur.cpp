@@ -230,6 +230,8 @@ void ModeleCapteur::Resoudre()
 {
   const double debut = MPI_Wtime();
   Modele::Resoudre();
+  if (maillageChange && !globalSeulement) localiseCapteurs();
+  maillageChange = false;
   trouveEntier(nomCompteur, compteur);
   frequence = 1;
   if (trouveEntier(nomFrequence, frequence) && frequence <= 0) frequence = 1;
@@ -397,9 +399,9 @@ ModeleGetChamp::ModeleGetChamp(ManagerDeFichier* bloc_) : ModeleDeChamps(bloc_)
   std::string nomCible = "GetChamp";
   lireSiPresente(*bloc, "Data.GetChamp", nomCible);
   // Only a field of this model's own block will do.
-  for (Champ_Par* champ : champsPropres)
-    if (champ != nullptr && nomCible == champ->donneNom()) cible = champ;
-  if (cible == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la clef GetChamp n'existe pas!!!\n");
+  for (Champ_Par*& champ : champsPropres)
+    if (champ != nullptr && nomCible == champ->donneNom()) slotCible = &champ;
+  if (slotCible == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la clef GetChamp n'existe pas!!!\n");
 }
 
 void ModeleGetChamp::MiseEnRelation()
@@ -415,6 +417,7 @@ void ModeleGetChamp::Activation()
   ModeleDeChamps::Activation();
   verifieMaillage(donnePartitionnement(), nom);
   const int c = donneChampParametre(0)->getNbComposantes();
+  const Champ_Par* cible = *slotCible;
   if (cible->getValeurs() == nullptr || cible->getNbComposantes() < c)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le champ %s du modele %s ne peut recevoir les %d valeurs de %s\n",
                          cible->donneNom(), nom.c_str(), c, donneChampParametre(0)->donneNom());
@@ -441,8 +444,10 @@ void ModeleGetChamp::Resoudre()
 void ModeleGetChamp::sonde()
 {
   verifieChampsSurMaillage(parametresDe(*this), donnePartitionnement(), nom);
-  if (hAdaptation != 0) localisePoint();
+  if (hAdaptation != 0 || maillageChange) localisePoint();
+  maillageChange = false;
   const Champ_Par* champ = donneChampParametre(0);
+  Champ_Par* cible = *slotCible;
   std::vector<double> valeurs = point.recueilleSurMaitre(*champ, 0, tagSonde);
   // A one-value target is the same value on every process, whatever model
   // reads it there (a test that ends a loop, a time step): the master's

@@ -42,6 +42,14 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleCapteur(b); }
   Modele* Clone() const override { return new ModeleCapteur(); }
 
+  // A remeshing or a repartitioning of the mesh model leaves the points'
+  // elements and owners stale: they are located again at the next run.
+  void ApresRemaillage(KvPartitionnement::MaillageT*, KvPartitionnement::MaillageT*) override { maillageChange = true; }
+  void ApresRepartitionnement(KvPartitionnement::MaillageT*, KvPartitionnement::MaillageT*) override
+  {
+    maillageChange = true;
+  }
+
   // Collective: one line in every sensor file.
   virtual void ecritCapteurs();
   // Collective: the Lagrangian update of the points from the third
@@ -86,6 +94,7 @@ private:
   bool globalSeulement = false;
   Champ_Par** temps = nullptr;
   Champ_Par** reprise = nullptr;
+  bool maillageChange = false;
   int compteur = 0;
   int frequence = 1;
   // Files already cut back in this run: later recordings only append.
@@ -110,6 +119,14 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleGetChamp(b); }
   Modele* Clone() const override { return new ModeleGetChamp(); }
 
+  // A remeshing or a repartitioning of the mesh model leaves the points'
+  // elements and owners stale: they are located again at the next run.
+  void ApresRemaillage(KvPartitionnement::MaillageT*, KvPartitionnement::MaillageT*) override { maillageChange = true; }
+  void ApresRepartitionnement(KvPartitionnement::MaillageT*, KvPartitionnement::MaillageT*) override
+  {
+    maillageChange = true;
+  }
+
   // Collective: samples the first parameter field into the target.
   virtual void sonde();
   // Collective: the material update of the point from the third parameter
@@ -123,7 +140,10 @@ private:
   int dimension = 0;
   int hAdaptation = 0;
   PointsDeMesure point;
-  Champ_Par* cible = nullptr;
+  // The target's place in the own list, read at each run: a remeshing
+  // replaces the field there.
+  Champ_Par** slotCible = nullptr;
+  bool maillageChange = false;
 };
 
 void enregistreModeleCapteur();

@@ -240,6 +240,24 @@ Champ_Par* ModeleDeChamps::donneChampLocal(const char* nomChamp) const
   return nullptr;
 }
 
+Champ_Par** ModeleDeChamps::donneSlotChampParametre(const char* nomChamp) const
+{
+  for (Champ_Par** champ : champsParametres)
+    if (memeNom(*champ, nomChamp)) return champ;
+  return nullptr;
+}
+
+Champ_Par** ModeleDeChamps::donneSlotChampLocal(const char* nomChamp)
+{
+  for (Champ_Par*& champ : champsPropres)
+    if (memeNom(champ, nomChamp)) return &champ;
+  for (Champ_Par** champ : champsModifiables)
+    if (memeNom(*champ, nomChamp)) return champ;
+  for (Champ_Par** champ : champsHerites)
+    if (memeNom(*champ, nomChamp)) return champ;
+  return nullptr;
+}
+
 void ModeleDeChamps::ajouteChampVariable(Champ_Par* champ)
 {
   if (std::find(champsPropres.begin(), champsPropres.end(), champ) != champsPropres.end()) {

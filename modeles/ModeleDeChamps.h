@@ -51,6 +51,12 @@ public:
   Champ_Par* donneChampParametre(const char* nom) const;
   // Own, then modifiable, then inherited fields; null when absent.
   Champ_Par* donneChampLocal(const char* nom) const;
+  // The holders of the same fields, in the same search order, null when
+  // absent. A repartitioning or a remeshing replaces a field behind its
+  // holder: a model keeping a field from one solve to the next keeps the
+  // holder and reads it at each use.
+  Champ_Par** donneSlotChampParametre(const char* nom) const;
+  Champ_Par** donneSlotChampLocal(const char* nom);
 
   // Appends a field to the own fields unless that very field is there (then
   // the master warns and nothing changes).

@@ -64,8 +64,8 @@ void ModeleIncremental::MiseEnRelation()
 void ModeleIncremental::Activation()
 {
   ModeleDeChamps::Activation();
-  compteur = donneChampLocal(nomCompteur.c_str());
-  if (compteur == nullptr)
+  slotCompteur = donneSlotChampLocal(nomCompteur.c_str());
+  if (slotCompteur == nullptr)
     probleme("le champ " + nomCompteur +
              " (compteur) n'est ni un champ propre, ni modifiable, ni herite (cle DependanceModifiable.Champ)");
 }
@@ -75,6 +75,7 @@ void ModeleIncremental::Resoudre()
   Modele::Resoudre();
   if (avant != nullptr) avant->ResoudreSiActif();
   while (!terminaison->estTermine()) {
+    Champ_Par* compteur = *slotCompteur;
     double* valeur = compteur->getValeurs() ? compteur->getAdresseValeur(0, 0) : nullptr;
     if (valeur == nullptr) probleme("le champ " + nomCompteur + " (compteur) n'a pas de valeurs");
     // Every entity the counter stores counts the increments, not only the
@@ -107,17 +108,19 @@ void ModeleTemporel::MiseEnRelation()
   std::string nomTemps = "Temps", nomPas = "PasDeTemps";
   if (bloc->existeCle("Data.NomTemps")) bloc->lireCleFormatee(nomTemps, "Data.NomTemps");
   if (bloc->existeCle("Data.NomPasDeTemps")) bloc->lireCleFormatee(nomPas, "Data.NomPasDeTemps");
-  temps = donneChampLocal(nomTemps.c_str());
-  if (temps == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ Temps n'existe pas!!!\n");
-  pasDeTemps = donneChampLocal(nomPas.c_str());
-  if (pasDeTemps == nullptr) pasDeTemps = donneChampParametre(nomPas.c_str());
-  if (pasDeTemps == nullptr)
+  slotTemps = donneSlotChampLocal(nomTemps.c_str());
+  if (slotTemps == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ Temps n'existe pas!!!\n");
+  slotPasDeTemps = donneSlotChampLocal(nomPas.c_str());
+  if (slotPasDeTemps == nullptr) slotPasDeTemps = donneSlotChampParametre(nomPas.c_str());
+  if (slotPasDeTemps == nullptr)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ PasDeTemps n'existe pas!!!\n");
 }
 
 void ModeleTemporel::Resoudre()
 {
   Modele::Resoudre();
+  Champ_Par* temps = *slotTemps;
+  const Champ_Par* pasDeTemps = *slotPasDeTemps;
   if (temps->getValeurs() == nullptr || pasDeTemps->getValeurs() == nullptr)
     probleme("le temps ou le pas de temps n'a pas de valeurs");
   temps->ajoute(pasDeTemps);

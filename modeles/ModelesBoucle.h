@@ -33,7 +33,9 @@ public:
 
 private:
   std::string nomCompteur = "Compteur";
-  Champ_Par* compteur = nullptr;
+  // The counter's holder, read at each increment: the increment model may
+  // remesh or repartition, which replaces the field behind it.
+  Champ_Par** slotCompteur = nullptr;
   Modele* increment = nullptr;
   ModeleTerminaison* terminaison = nullptr;
   Modele* avant = nullptr;
@@ -59,12 +61,13 @@ public:
   Modele* Clone() const override { return new ModeleTemporel(); }
 
   // The time and step fields, null until the model is linked.
-  Champ_Par* donneTemps() const { return temps; }
-  Champ_Par* donnePasDeTemps() const { return pasDeTemps; }
+  Champ_Par* donneTemps() const { return slotTemps ? *slotTemps : nullptr; }
+  Champ_Par* donnePasDeTemps() const { return slotPasDeTemps ? *slotPasDeTemps : nullptr; }
 
 private:
-  Champ_Par* temps = nullptr;
-  Champ_Par* pasDeTemps = nullptr;
+  // Holders, read at each run (a remeshing replaces the fields behind them).
+  Champ_Par** slotTemps = nullptr;
+  Champ_Par** slotPasDeTemps = nullptr;
 };
 
 // Holds its own fields with their initial values; running it only shows the

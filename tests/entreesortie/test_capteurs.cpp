@@ -12,6 +12,8 @@
 #include "entreesortie/ModeleCapteur.h"
 #include "entreesortie/ModeleEnTete.h"
 #include "modeles/ModeleAnalytique.h"
+#include "modeles/ModeleMaillage.h"
+#include "parallele/MaillageT.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
@@ -465,6 +467,53 @@ TEST(ModeleGetChamp, SondeDiffuseeDuMaitre)
     EXPECT_EQ(sortie.find(attention) != std::string::npos, rangEssai() == 0);
     EXPECT_EQ(champ("XD")->getValeur(0, 0), -1.0);
     EXPECT_EQ(champ("XD")->getValeur(0, 1), -1.0);
+  });
+}
+
+// A repartitioning between two runs moves the elements: probes and sensors
+// locate their points again, and each probe reads the coordinates field at
+// its point on the new mesh, whichever process now holds it.
+TEST(ModeleGetChamp, SondeApresRepartitionnement)
+{
+  DossierPartage dossier;
+  const std::vector<std::pair<double, double>> points = {{2.625, 1.375}, {0.25, 0.5}, {3.75, 2.5}};
+  std::string texte = blocMaillage(dossier, repartition()) + blocChamps() +
+                      blocCapteur("Capteurs", "Temps , X", points);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::string n = std::to_string(i);
+    texte += "{ Sonde" + n + "= { Type= ModeleGetChamp } { Dependance= { Maillage= Maillage } { Champ= X } }\n"
+             "  { Data= { Champ= { Type= P0C_Vecteur_Par } { Nom= XP" + n + " } { Data= 1 2 -1 -1 } } { Dimension= 2 }\n"
+             "          { Point= " + std::to_string(points[i].first) + " " + std::to_string(points[i].second) +
+             " } { GetChamp= XP" + n + " } } }\n";
+  }
+  lanceCas(dossier, texte, [&] {
+    trouveModele("Position")->ResoudreSiActif();
+    auto* maillage = modele<ModeleMaillage>("Maillage");
+    ASSERT_NE(maillage, nullptr);
+    const int elementsAvant = maillage->donnePartitionnementPropre()->donneMaillage()->nbElementsLocaux();
+    std::istringstream reponses(rangEssai() == 0 ? "1 0.001\n0 5 30\n0 0\n" : "");
+    ::testing::internal::CaptureStdout();
+    for (std::size_t i = 0; i < points.size(); ++i) trouveModele(("Sonde" + std::to_string(i)).c_str())->ResoudreSiActif();
+    maillage->repartitionne(reponses);
+    for (std::size_t i = 0; i < points.size(); ++i) trouveModele(("Sonde" + std::to_string(i)).c_str())->ResoudreSiActif();
+    enregistre("Capteurs", 0, 1.0);
+    ::testing::internal::GetCapturedStdout();
+    const KvPartitionnement::MaillageT& m = *maillage->donnePartitionnementPropre()->donneMaillage();
+    if (nbProcsEssai() > 1) {
+      EXPECT_GT(somme(m.nbElementsLocaux() != elementsAvant), 0) << "the repartitioning moved nothing";
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const Champ_Par* xp = champ(("XP" + std::to_string(i)).c_str());
+      EXPECT_NEAR(xp->getValeur(0, 0), points[i].first, 1e-12) << "point " << i << ", process " << rangEssai();
+      EXPECT_NEAR(xp->getValeur(0, 1), points[i].second, 1e-12) << "point " << i << ", process " << rangEssai();
+    }
+    // Every sensor's owner holds its point on the new mesh.
+    const PointsDeMesure& capteurs = modele<ModeleCapteur>("Capteurs")->donnePoints();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (capteurs.proprietaire(static_cast<int>(i)) != rangEssai()) continue;
+      double x[2] = {points[i].first, points[i].second}, lambda[3] = {0, 0, 0};
+      EXPECT_GE(m.chercheElement(x, lambda), 0) << "sensor " << i << ", process " << rangEssai();
+    }
   });
 }
 
