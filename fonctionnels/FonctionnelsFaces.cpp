@@ -344,8 +344,9 @@ void SsfNormale::calcule()
   norme = std::sqrt(norme);
   if (!(norme > 0.0))
     ErreurFatale("Erreur : le fonctionnel %s : la face %d de l'element n'a pas de mesure\n", nomClasse, d);
-  const double signe = signeSortant(*simplex, N);
-  for (int i = 0; i < d; ++i) S0.getValeursNoeud(0)[i] = -signe * N[i] / norme;
+  // The opposite of face d's normal: towards node d on a positively oriented
+  // element, away from it on an inverted one.
+  for (int i = 0; i < d; ++i) S0.getValeursNoeud(0)[i] = -N[i] / norme;
 }
 
 void SsfSurfaceFaceFrontiere::calcule()

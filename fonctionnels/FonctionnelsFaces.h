@@ -34,7 +34,8 @@
 //   SsfDiametre         largest side of the bounding box ("Min": smallest).
 //   SsfDiametreMin      smallest side of the bounding box.
 //   SsfNormale          unit normal of face d (nodes 0 to d - 1), pointing
-//                       towards node d.
+//                       towards node d on a positively oriented element
+//                       (away from it on an inverted one).
 //   SsfSurfaceFaceFrontiere    measure of face d: a triangle's area (4
 //                       nodes), a segment's length (3 nodes), else 0.
 //

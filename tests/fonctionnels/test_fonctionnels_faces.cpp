@@ -266,9 +266,9 @@ TEST(FonctionnelsFaces, TaillesNormalesEtMesures)
     {"{ Type= SsfDiametre } { Min= 0 }", 2, 3, {0, 0, 2, 0, 0, 1}, {1}},
     {"{ Type= SsfDiametreMin }", 2, 3, {0, 0, 2, 0, 0, 1}, {1}},
     {"{ Type= SsfNormale }", 2, 3, {0, 0, 1, 0, 0, 1}, {0, 1}},
-    // Negatively oriented elements: still towards node d.
-    {"{ Type= SsfNormale }", 2, 3, {0, 0, 0, 1, 1, 0}, {1, 0}},
-    {"{ Type= SsfNormale }", 3, 4, {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}},
+    // Negatively oriented elements: away from node d.
+    {"{ Type= SsfNormale }", 2, 3, {0, 0, 0, 1, 1, 0}, {-1, 0}},
+    {"{ Type= SsfNormale }", 3, 4, {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, -1}},
     {"{ Type= SsfNormale }", 1, 2, {0, 3}, {1}},
     {"{ Type= SsfNormale }", 1, 2, {3, 0}, {-1}},
     {"{ Type= SsfNormale }", 3, 4, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1}},
