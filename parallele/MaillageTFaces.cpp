@@ -1,5 +1,7 @@
 #include "parallele/MaillageT.h"
 
+#include "maillage/Maillage.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
@@ -9,13 +11,10 @@ namespace KvPartitionnement {
 
 namespace {
 
-// Face j is opposite vertex j. Segment and triangle faces follow the cyclic
-// vertex order, tetrahedron faces point outward by the right-hand rule for a
-// positive volume, and face i of the five-vertex simplex lists the other four
-// cyclically from i + 1.
-const int facesSegment[] = {1, 0};
-const int facesTriangle[] = {2, 1, 0, 2, 1, 0};
-const int facesTetraedre[] = {1, 2, 3, 0, 3, 2, 0, 1, 3, 0, 2, 1};
+// Face j is opposite vertex j. Segments, triangles and tetrahedra take the
+// sequential mesh's table (tableFacesLocales), which the face solvers read
+// too; face i of the five-vertex simplex lists the other four cyclically
+// from i + 1.
 const int facesSimplexe5[] = {1, 2, 3, 4, 2, 3, 4, 0, 3, 4, 0, 1, 4, 0, 1, 2, 0, 1, 2, 3};
 
 } // namespace
@@ -26,9 +25,12 @@ void MaillageT::construireTableFaces()
   const int* source = nullptr;
   std::size_t taille = 0;
   switch (nbSommets) {
-  case 2: source = facesSegment; taille = std::size(facesSegment); break;
-  case 3: source = facesTriangle; taille = std::size(facesTriangle); break;
-  case 4: source = facesTetraedre; taille = std::size(facesTetraedre); break;
+  case 2:
+  case 3:
+  case 4:
+    source = tableFacesLocales(nbSommets);
+    taille = static_cast<std::size_t>(nbSommets * (nbSommets - 1));
+    break;
   case 5: source = facesSimplexe5; taille = std::size(facesSimplexe5); break;
   default: return;
   }
