@@ -90,7 +90,11 @@ std::vector<std::pair<int, int>> proprietairesFaces(int V, int E, bool noeuds, L
   struct Hachage {
     std::size_t operator()(const Cle& c) const
     {
-      return std::hash<long long>()((static_cast<long long>(c[0]) * 1000003 + c[1]) * 1000003 + c[2]);
+      // Unsigned arithmetic: wraps instead of overflowing at large node numbers.
+      const std::uint64_t p = 1000003u;
+      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(static_cast<std::uint32_t>(c[0])) * p +
+                                         static_cast<std::uint32_t>(c[1])) * p +
+                                        static_cast<std::uint32_t>(c[2]));
     }
   };
   auto cle = [&](int taille, int sans) {
