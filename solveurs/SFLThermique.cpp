@@ -30,6 +30,12 @@ void SFLThermiqueBase::initialise(int d, int nn)
                          "Erreur : %s : elements de %d sommets en dimension %d, des triangles ou des tetraedres "
                          "attendus\n",
                          nom.c_str(), nn, d);
+  // One unknown per node: the face system has no room for the volume
+  // solver's other unknowns.
+  if (blockSizeVolumique != 1)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : le solveur volumique a %d inconnues par noeud, une seule attendue\n",
+                         nom.c_str(), blockSizeVolumique);
   dimensionFace = d;
   nbNoeudsLigne = nn;
   face = nullptr;

@@ -104,7 +104,7 @@ int ThermiqueP1Enthalpique_Inc::lireParametres(int dimension, int nbNoeuds, Mana
   if (b->existeCle("Segregation")) b->lireCleFormatee(segregation, "Segregation");
   if (b->existeCle("SolideDeformable")) b->lireCleFormatee(solideDeformable, "SolideDeformable");
   if (solideDeformable != 0 && segregation == 0)
-    ErreurFatalePartagee(true, "On ne peut faire SolideDeformable = 1 que si SegregationTPE = 1 \n");
+    ErreurFatalePartagee(estProcesseurMaitre(), "On ne peut faire SolideDeformable = 1 que si SegregationTPE = 1 \n");
   TablesP1::verifieNbChampsParametres(nbParametres, nbRequis(), nomType);
   initialise(dimension, nbNoeuds, nbParametres);
   return 0;
