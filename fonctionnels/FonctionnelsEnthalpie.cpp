@@ -5,6 +5,8 @@
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,7 +28,10 @@ void SsfCalculEnthalpie::calcule()
     return;
   }
   const int n = simplex->getNbNoeuds();
-  const bool sansDernier = n > 0 && simplex->donneNoeud(n - 1)[0] < -1e9;
+  // A boundary-face row ends with the mesh's marker: its largest-double
+  // coordinates (or a large negative value) carry no node.
+  const double marque = n > 0 ? simplex->donneNoeud(n - 1)[0] : 0.0;
+  const bool sansDernier = n > 0 && (marque < -1e9 || !std::isfinite(marque) || std::fabs(marque) >= DBL_MAX);
   const SimplexChampDefaut& P0 = parametre(0);
   if (P0.donneTailleBloc() < 1)
     ErreurFatale("Erreur : le fonctionnel %s lit une valeur d'un champ sans composante\n", nomClasse);
