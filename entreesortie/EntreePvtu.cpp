@@ -189,15 +189,26 @@ bool EntreePvtu::parcourtPiece(Piece& p, bool avecMaillage)
 
 namespace {
 
-// The number of pieces the index file lists (its "<Piece " lines), 0 when
-// there is no such ordinary file.
+// The number of pieces the index file lists (its "<Piece " elements, several
+// on a line counted each), 0 when there is no such ordinary file. Read in
+// blocks, so that a file without line ends is not held whole.
 std::int64_t piecesListees(const std::string& index)
 {
   if (estNonOrdinaire(index)) return 0;
   std::ifstream flux(index, std::ios::binary);
+  const std::string motif = "<Piece ";
   std::int64_t n = 0;
-  for (std::string ligne; std::getline(flux, ligne);)
-    if (ligne.find("<Piece ") != std::string::npos) ++n;
+  std::string reste;
+  std::vector<char> bloc(1 << 16);
+  while (flux) {
+    flux.read(bloc.data(), static_cast<std::streamsize>(bloc.size()));
+    const std::streamsize lus = flux.gcount();
+    if (lus <= 0) break;
+    std::string texte = reste + std::string(bloc.data(), static_cast<std::size_t>(lus));
+    for (std::size_t p = texte.find(motif); p != std::string::npos; p = texte.find(motif, p + motif.size())) ++n;
+    // Keep the end that could begin a motif cut by the block boundary.
+    reste = texte.size() >= motif.size() - 1 ? texte.substr(texte.size() - (motif.size() - 1)) : texte;
+  }
   return n;
 }
 
