@@ -179,7 +179,7 @@ public:
   // The most pixels a table is given (one byte each): a finer grid, which a
   // resolution from a data file can ask for, is refused like one that does
   // not fit in memory, before anything is filled.
-  static constexpr std::uint64_t nbPixelsMaxTable = std::uint64_t(1) << 30;
+  static constexpr std::uint64_t nbPixelsMaxTable = std::uint64_t(1) << 31;
   // The pixel of the point, when it belongs to the screen (inline: the
   // samplers ask it for every sample).
   bool pixelDuPoint(const double* point, std::uint64_t& position) const

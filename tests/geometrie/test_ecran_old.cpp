@@ -783,7 +783,7 @@ TEST(EcranOldMort, AGridBeyondTheTableLimitStops)
     std::unique_ptr<Maillage> fond;
     unsigned resolution;
   };
-  Cas cas[] = {{"cube, 2001^3 pixels", cube(1), 2000}, {"carre, 40001^2 pixels", carre(1), 40000}};
+  Cas cas[] = {{"cube, 2001^3 pixels", cube(1), 2000}, {"carre, 50001^2 pixels", carre(1), 50000}};
   for (Cas& c : cas)
     EXPECT_EXIT(
         {
