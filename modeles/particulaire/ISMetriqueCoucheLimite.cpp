@@ -191,17 +191,19 @@ void ISMetriqueCoucheLimite::parametresCouche()
 
   // 2. The layer count: given, or the geometric stack from delta1 that
   // reaches the layer thickness.
-  int N;
+  double nombre = nDonne;
   double delta = 0.0;
-  if (nDonne != 0.0) {
-    N = entierTronque(nDonne, 0);
-  } else {
+  if (nDonne == 0.0) {
     delta = regime == 1 ? 0.38 / std::pow(Re, 0.2) : 5.0 / std::sqrt(Re);
-    N = entierTronque(std::log(1.0 - delta * (1.0 - q) / delta1) / std::log(q), 0);
+    nombre = std::log(1.0 - delta * (1.0 - q) / delta1) / std::log(q);
   }
+  // Checked before it is truncated: a count that is not a number, or beyond
+  // any integer, would otherwise become 0 layers without a word.
+  if (!(nombre < nbCouchesMax + 1.0))
+    ErreurFatale("Erreur : l'item %s (Passe 1) : %g couches, il en faut au plus %d\n", nomClasse, nombre,
+                 nbCouchesMax);
+  const int N = entierTronque(nombre, 0);
   s(2) = N;
-  if (N > nbCouchesMax)
-    ErreurFatale("Erreur : l'item %s (Passe 1) : %d couches, il en faut au plus %d\n", nomClasse, N, nbCouchesMax);
 
   // 3. The first thickness ramped down from e_start over the first
   // iterations (1.1 delta1 at J = G - 1).

@@ -391,7 +391,13 @@ const std::vector<Refus>& refusAdaptation()
      "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 2\\) : 500000000 couches \\(champ parametre 1\\), il en faut "
      "de 2 a 10000"},
     {"{ Type= ISMetriqueCoucheLimite }", avec(entrees1, 10, S(5e8)), {S(0), S(0), S(0), S(0), S(0), S(0), S(0), S(0)},
-     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 1\\) : 500000000 couches, il en faut au plus 10000"},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 1\\) : 5e\\+08 couches, il en faut au plus 10000"},
+    // Beyond any integer, or not a number: refused, not truncated to none.
+    {"{ Type= ISMetriqueCoucheLimite }", avec(entrees1, 10, S(1e300)), {S(0), S(0), S(0), S(0), S(0), S(0), S(0), S(0)},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 1\\) : 1e\\+300 couches, il en faut au plus 10000"},
+    {"{ Type= ISMetriqueCoucheLimite }", avec(entrees1, 10, S(std::nan(""))),
+     {S(0), S(0), S(0), S(0), S(0), S(0), S(0), S(0)},
+     "Erreur : l'item ISMetriqueCoucheLimite \\(Passe 1\\) : [-]?nan couches, il en faut au plus 10000"},
 
     {bl2, entrees2, {T(zeros(3)), S(0), S(0)},
      "Erreur : l'item ISMetriqueCoucheLimite : le champ solution 0 a 3 composantes, il en faut 4"},
