@@ -194,8 +194,8 @@ void SsfTailleDeMailleEcoulement::calcule()
   // A zero mean velocity (S = 0) has no streamline: the element's mean edge
   // stands for its size and 1 / S, which only ever scales a velocity term,
   // is 0, where 0 / 0 and 1 / 0 would carry a NaN and an infinity into the
-  // adaptation.
-  if (!(S > 0.0)) {
+  // adaptation. A NaN from bad data goes through as it comes.
+  if (S == 0.0) {
     solution(0).getValeursNoeud(0)[0] = simplex->calcul_arete(1);
     solution(1).getValeursNoeud(0)[0] = 0.0;
     return;
