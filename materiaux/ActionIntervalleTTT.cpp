@@ -15,7 +15,13 @@ constexpr double infiniTTT = 1e32;
 
 void ActionIntervalleTTT::lire(std::istream& flux)
 {
+  // Nothing of an earlier reading survives a failed one.
   premierMot.clear();
+  texteInferieur.clear();
+  texteSuperieur.clear();
+  nombre = 0;
+  noms.clear();
+  indices.clear();
   complet = false;
   flux >> premierMot;
   if (premierMot != motCle) return;
@@ -24,8 +30,6 @@ void ActionIntervalleTTT::lire(std::istream& flux)
     nombre = 0;
     return;
   }
-  noms.clear();
-  indices.clear();
   // Names one at a time: the count sizes nothing before they are there.
   for (int k = 0; k < nombre; ++k) {
     std::string nom;

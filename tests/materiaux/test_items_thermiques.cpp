@@ -244,6 +244,22 @@ TEST(ActionIntervalleTTT, BornesEtReactions)
   }
 }
 
+// A second reading that fails keeps nothing of the first one.
+TEST(ActionIntervalleTTT, UneLectureRateeEffaceLaPrecedente)
+{
+  for (const char* rate : {"ActionTTT Ms", "Autre Ms Bs 1 Bainite", ""}) {
+    ActionIntervalleTTT a;
+    std::istringstream premier("ActionTTT Ms Bs 2 Martensite Bainite");
+    a.lire(premier);
+    ASSERT_EQ(a.donneNoms().size(), 2u);
+    std::istringstream second(rate);
+    a.lire(second);
+    EXPECT_EQ(a.donneNombre(), 0) << rate;
+    EXPECT_TRUE(a.donneNoms().empty()) << rate;
+    EXPECT_TRUE(a.donneIndices().empty()) << rate;
+  }
+}
+
 // Every error of an action is listed on the error stream, then the count,
 // and the run stops with status 1.
 TEST(ActionIntervalleTTT, ErreursListeesPuisArret)
