@@ -109,6 +109,8 @@ double ecartMax(const std::string& nom, const std::function<double(const double*
 {
   Champ_Par* c = champ(nom);
   Champ_Par* coord = champ("Coord");
+  // A field gone missing fails the test instead of giving a gap of 0.
+  if (!c || !coord) ADD_FAILURE() << "pas de champ " << (c ? "Coord" : nom);
   double e = 0.0;
   if (c && coord)
     for (int i = c->getIndiceDebut(); i < c->getIndiceFin(); ++i)
