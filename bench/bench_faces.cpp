@@ -28,6 +28,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -73,13 +74,22 @@ struct Face {
 // The faces that only one tetrahedron has.
 std::vector<Face> facesFrontiere(const Cube& cube)
 {
-  const long nn = cube.nbNoeuds();
-  auto cle = [nn](int a, int b, int c) {
-    int s[3] = {a, b, c};
-    std::sort(s, s + 3);
-    return (static_cast<long long>(s[0]) * nn + s[1]) * nn + s[2];
+  // The sorted vertex triple, hashed without overflow whatever the mesh size.
+  using Cle = std::array<int, 3>;
+  struct Hachage {
+    std::size_t operator()(const Cle& c) const
+    {
+      std::uint64_t h = 1469598103934665603ull;
+      for (int v : c) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+      return static_cast<std::size_t>(h);
+    }
   };
-  std::unordered_map<long long, std::pair<int, long>> compte;  // count, element * 4 + opposite vertex
+  auto cle = [](int a, int b, int c) {
+    Cle s{a, b, c};
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  std::unordered_map<Cle, std::pair<int, long>, Hachage> compte;  // count, element * 4 + opposite vertex
   compte.reserve(static_cast<std::size_t>(cube.nbElements()) * 3);
   for (long e = 0; e < cube.nbElements(); ++e) {
     const int* t = &cube.tetraedres[static_cast<std::size_t>(e) * 4];
