@@ -9,9 +9,14 @@
 // instead of calling exit(): libFuzzer reports any exit() during an input as a
 // crash, and forking each input instead would hide the child's coverage from
 // the fuzzer. The throw unwinds the reader like the end of the process would,
-// so destructors run; a leak on that path is still reported by the sanitizer.
+// so destructors run. scripts/fuzz.sh runs the targets without leak
+// detection: a leak on that path goes unreported.
 
+#include "enregistrement/Enregistrement.h"
+#include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+
+#include <petscsys.h>
 
 #include <unistd.h>
 
@@ -46,6 +51,18 @@ inline const std::string& dossier()
   }();
   (void)nettoyage;
   return chemin;
+}
+
+// The start of a fuzzing process: the private folder as working folder, the
+// classes registered (unless `sansEnregistrement`), the listings off, PETSc
+// started.
+inline void demarre(int* argc, char*** argv, bool sansEnregistrement = false)
+{
+  std::filesystem::current_path(dossier());
+  if (!sansEnregistrement) enregistreExemplaires();
+  modeVerbeux = false;
+  modeVerbeuxDonnees = 0;
+  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
 }
 
 // Writes the bytes as the file `nom` of the private folder; returns its path.

@@ -19,10 +19,7 @@ ContexteParallele* contexte = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  std::filesystem::current_path(fuzz::dossier());
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
+  fuzz::demarre(argc, argv, true);
   static ContexteParallele leContexte(0, PETSC_COMM_WORLD);
   contexte = &leContexte;
   contexteParallele = contexte;

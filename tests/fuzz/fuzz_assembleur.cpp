@@ -38,11 +38,7 @@ Maillage* maillages[2];
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  std::filesystem::current_path(fuzz::dossier());
-  enregistreExemplaires();
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
+  fuzz::demarre(argc, argv);
   static std::unique_ptr<Maillage> carre = construit(generateur::rectangleTriangles(2, 2, true));
   static std::unique_ptr<Maillage> boite = construit(generateur::boiteTetraedres(1, 1, 1, true));
   maillages[0] = carre.get();

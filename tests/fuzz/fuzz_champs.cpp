@@ -80,11 +80,7 @@ void compareSequentiels(const Champ& champ, Champ& relu)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  std::filesystem::current_path(fuzz::dossier());
-  enregistreExemplaires();
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
+  fuzz::demarre(argc, argv);
   static ContexteParallele contexte(0, PETSC_COMM_WORLD);
   contexteParallele = &contexte;
   for (int d = 0; d < 2; ++d) {

@@ -21,11 +21,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  std::filesystem::current_path(fuzz::dossier());
-  enregistreExemplaires();
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
+  fuzz::demarre(argc, argv);
   return 0;
 }
 

@@ -24,11 +24,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  std::filesystem::current_path(fuzz::dossier());
-  enregistreExemplaires();
-  modeVerbeux = false;
-  modeVerbeuxDonnees = 0;
-  if (PetscInitialize(argc, argv, nullptr, nullptr) != 0) std::abort();
+  fuzz::demarre(argc, argv);
   if (std::getenv("NUV_FUZZ_LISTE")) {
     int indice = 0;
     for (const auto& entree : registreSolveursLocaux()) std::fprintf(stderr, "0 %d %s\n", indice++, entree.first.c_str());
