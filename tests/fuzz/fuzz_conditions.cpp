@@ -4,8 +4,8 @@
 // the two prints must be the same, else the target aborts.
 #include "OutilsFuzz.h"
 
-#include "conditions/ConditionLimite.h"
 #include "enregistrement/Enregistrement.h"
+#include "solveurs/ConditionLimite.h"
 #include "utilitaires/Drapeaux.h"
 
 #include <memory>
