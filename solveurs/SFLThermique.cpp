@@ -19,38 +19,9 @@ const std::string SFLFluxThermique::nomType = "SFLFluxThermique";
 
 void SFLThermiqueBase::initialise(int d, int nn)
 {
-  const std::string& nom = donneNom();
-  if (bloc != nullptr && bloc->existeCle("NbChampParametre")) {
-    int nombre = 0;
-    bloc->lireCleFormatee(nombre, std::string("NbChampParametre"));
-    TablesP1::verifieNbChampsParametres(nombre, minimumParametres, nom);
-  }
-  if (d < 2 || d > 3 || nn != d + 1)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : elements de %d sommets en dimension %d, des triangles ou des tetraedres "
-                         "attendus\n",
-                         nom.c_str(), nn, d);
   // One unknown per node: the face system has no room for the volume
   // solver's other unknowns.
-  if (blockSizeVolumique != 1)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : le solveur volumique a %d inconnues par noeud, une seule attendue\n",
-                         nom.c_str(), blockSizeVolumique);
-  dimensionFace = d;
-  nbNoeudsLigne = nn;
-  face = nullptr;
-  conditions = nullptr;
-  setIndice(1);
-  setBlockSize(1);
-  setTaille(nn, nn);
-  setIndiceSecondaire(0);
-  alloue_a_b_loc();
-  initialise_a_b_loc();
-  regleFace = TablesP1::regle(d - 1, 2, nom);
-  nbPointsFace = regleFace->donneNbPoints();
-  phiFace.assign(static_cast<std::size_t>(d * nbPointsFace), 0.0);
-  TablesP1::valeursBase(d, *regleFace, phiFace.data());
-  poidsFace.assign(static_cast<std::size_t>(nn), 0.0);
+  initialiseFace(d, nn, true, minimumParametres, 1);
 }
 
 void SFLThermiqueBase::auxPoints(SimplexChamp* champ, double* sortie)

@@ -158,7 +158,7 @@ SolveurFrontiereLocal* SolveurFrontiereLocal::creeParNom(const std::string& nom)
   return prototype->Clone();
 }
 
-void SolveurFrontiereLocal::initialiseFace(int d, int nn, bool avecMatrice, int minimum)
+void SolveurFrontiereLocal::initialiseFace(int d, int nn, bool avecMatrice, int minimum, int inconnues)
 {
   const std::string& nom = donneNom();
   // The count comes from the data file: every process meets the test here,
@@ -173,7 +173,11 @@ void SolveurFrontiereLocal::initialiseFace(int d, int nn, bool avecMatrice, int 
                          "Erreur : %s : elements de %d sommets en dimension %d, des triangles ou des tetraedres "
                          "attendus\n",
                          nom.c_str(), nn, d);
-  if (blockSizeVolumique < d)
+  if (inconnues > 0 && blockSizeVolumique != inconnues)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : le solveur volumique a %d inconnues par noeud, %d attendue(s)\n", nom.c_str(),
+                         blockSizeVolumique, inconnues);
+  if (inconnues == 0 && blockSizeVolumique < d)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : %s : le solveur local a %d inconnues par noeud, il en faut au moins %d\n",
                          nom.c_str(), blockSizeVolumique, d);

@@ -76,8 +76,10 @@ protected:
   // the face rule (degree 2 on the d - 1 dimensional face) and the face
   // shape table phiFace[i * nbPointsFace + q] (face node i, point q). The
   // block's "NbChampParametre" below `minimum`, a dimension other than 2 or
-  // 3, or a volume block size below d end the run.
-  void initialiseFace(int dimension, int nbSommets, bool avecMatrice, int minimum);
+  // 3, or a volume block size below d end the run. A law of `inconnues`
+  // unknowns per node (a scalar law: 1) asks the volume solver for exactly
+  // that many instead.
+  void initialiseFace(int dimension, int nbSommets, bool avecMatrice, int minimum, int inconnues = 0);
   // The barycentric vector of face point q extended with 0 for the last slot
   // (nn values), as a row's parameter value sets are combined.
   const double* poidsPointFace(int q);

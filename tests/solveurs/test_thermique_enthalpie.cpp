@@ -490,7 +490,8 @@ TEST(ThermiqueP1Enthalpique_Inc, SolideDeformableVitessesEgales)
 
 namespace {
 
-std::unique_ptr<SolveurFrontiereLocal> face(const std::string& typeFace, int d, const std::string& autres)
+std::unique_ptr<SolveurFrontiereLocal> face(const std::string& typeFace, int d, const std::string& autres,
+                                            int inconnuesVolumiques = 1)
 {
   enregistre();
   DossierTemporaire dossier;
@@ -499,7 +500,7 @@ std::unique_ptr<SolveurFrontiereLocal> face(const std::string& typeFace, int d, 
   ManagerDeFichier racine(fichier);
   std::unique_ptr<ManagerDeFichier> bloc(racine.creeManagerCle("SolveurFrontiereLocal"));
   std::unique_ptr<SolveurFrontiereLocal> s(SolveurFrontiereLocal::creeSolveurFrontiereLocal(bloc.get()));
-  s->setBlockSizeVolumique(1);
+  s->setBlockSizeVolumique(inconnuesVolumiques);
   s->initialise(d, d + 1);
   return s;
 }
@@ -512,6 +513,16 @@ double integraleProduit(int d, double m, int i, int j) { return m * (i == j ? 2.
 double mesureFace(int d, const Sommets& x) { return simplexeFace(d, x)->calculMesure(nullptr); }
 
 }  // namespace
+
+// A scalar face law under a volume solver of several unknowns per node
+// would leave them out of its face system: refused.
+TEST(SFLFourier, SolveurVolumiqueScalaireSeulement)
+{
+  for (const char* type : {"SFLFourier", "SFLFluxThermique"})
+    EXPECT_EXIT(sortieSurErreur([&] { face(type, 2, "", 3); }), testing::ExitedWithCode(1),
+                std::string("Erreur : ") + type + " : le solveur volumique a 3 inconnues par noeud, 1 attendue")
+        << type;
+}
 
 // Constant values on a segment in the plane and a triangle in space.
 TEST(SFLFourier, EchangeEtRayonnement)
