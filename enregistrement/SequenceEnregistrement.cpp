@@ -95,6 +95,7 @@
 #include "materiaux/LoisRheologiques.h"
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
+#include "materiaux/ReactionTTT.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -603,6 +604,10 @@ void enregistreExemplaires()
 
   // Rheology laws, in catalogue order.
   enregistreLoisRheologiques();
+
+  // The reactions of TTT diagrams, in the order both reaction factories
+  // ask them.
+  enregistreReactionsTTT();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",
