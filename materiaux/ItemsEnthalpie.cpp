@@ -1,0 +1,854 @@
+#include "materiaux/ItemsEnthalpie.h"
+
+#include "champs/ItemChamp.h"
+#include "donnees/Fonction.h"
+#include "donnees/ManagerDeFichier.h"
+#include "geometrie/tables/TableLineaire.h"
+#include "materiaux/ItemMateriau.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <istream>
+
+namespace nuv {
+
+namespace items_enthalpie {
+
+// The regula falsi loops stop after this many steps at the latest; each step
+// keeps the root bracketed, so the last iterate is inside the bracket.
+constexpr int iterationsFaussePosition = 200;
+
+// Up to `n` words of key `cle` of `bloc`, one read at a time (the count
+// never sizes anything before the words are there); the stream runs on past
+// the key's value, so a brace ends the list.
+std::vector<std::string> lireNomsPhases(ManagerDeFichier& bloc, const char* cle, int n)
+{
+  std::vector<std::string> mots;
+  std::istream* flux = bloc.ouvreFluxCle(cle);
+  for (int i = 0; i < n; ++i) {
+    std::string mot;
+    if (!(*flux >> mot) || mot[0] == '}' || mot[0] == '{') break;
+    mots.push_back(mot);
+  }
+  bloc.fermeFluxCle(flux, cle);
+  return mots;
+}
+
+// The count of key `cle` (which must exist: a missing one is the stream's
+// "Cle introuvable"), refused unless at least `minimum`.
+int lireNombrePhases(ManagerDeFichier& bloc, const char* cle, int minimum, const std::string& nomFichier)
+{
+  int n = 0;
+  std::istream* flux = bloc.ouvreFluxCle(cle);
+  *flux >> n;
+  const bool lu = static_cast<bool>(*flux);
+  bloc.fermeFluxCle(flux, cle);
+  if (!lu || n < minimum)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : %s du fichier %s n'est pas un nombre au moins egal a %d\n",
+                         ISEnthalpieTemperature::nomClasse, cle, nomFichier.c_str(), minimum);
+  return n;
+}
+
+// The curve of key `cle` of `bloc` as a table in kelvin.
+std::unique_ptr<TableLineaire> lireCourbeKelvin(ManagerDeFichier& bloc, const std::string& cle, const char* ou)
+{
+  std::unique_ptr<Fonction> courbe(creeFonctionTabulee(bloc, cle));
+  if (courbe->donneNbColonnes() != 1 || courbe->donneNbPoints() < 1)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : la courbe %s du bloc %s n'a pas une valeur par abscisse (ou pas de point)\n",
+                         ISEnthalpieTemperature::nomClasse, cle.c_str(), ou);
+  auto table = std::make_unique<TableLineaire>(2 * courbe->donneNbPoints());
+  table->setValeurs(courbe->donneAbscisses(), courbe->donneValeurs());
+  table->decaleAbscisses(decalageCelsiusKelvin);
+  return table;
+}
+
+// The integral of the table from b to a (0 when a < b), the table held at
+// its end values outside its range.
+double integraleTable(const TableLineaire& t, double a, double b)
+{
+  if (a < b) return 0.0;
+  const int n = t.taille();
+  if (n == 1) return t.ordonnee(0) * (a - b);
+  // The primitive from the first abscissa.
+  const auto primitive = [&](double x) {
+    if (x <= t.abscisse(0)) return t.ordonnee(0) * (x - t.abscisse(0));
+    double somme = 0.0;
+    for (int i = 1; i < n; ++i) {
+      const double x0 = t.abscisse(i - 1), x1 = t.abscisse(i), y0 = t.ordonnee(i - 1), y1 = t.ordonnee(i);
+      if (x <= x1) {
+        const double y = x1 > x0 ? y0 + (y1 - y0) * (x - x0) / (x1 - x0) : y1;
+        return somme + 0.5 * (y0 + y) * (x - x0);
+      }
+      somme += 0.5 * (y0 + y1) * (x1 - x0);
+    }
+    return somme + t.ordonnee(n - 1) * (x - t.abscisse(n - 1));
+  };
+  return primitive(a) - primitive(b);
+}
+
+}  // namespace items_enthalpie
+
+using namespace items_enthalpie;
+
+// --- Construction and reading ------------------------------------------------------
+
+ISEnthalpieTemperature::ISEnthalpieTemperature(Exemplaire e) : ItemSolveur(e, nomClasse) { imprimeNomItem(nomClasse); }
+
+ISEnthalpieTemperature::ISEnthalpieTemperature(Exemplaire e, const char* nom) : ItemSolveur(e, nom) {}
+
+ISEnthalpieTemperature::ISEnthalpieTemperature(ManagerDeFichier* bloc)
+{
+  if (!bloc) ErreurFatale("Erreur : %s : pas de bloc de donnees\n", nomClasse);
+  std::unique_ptr<ManagerDeFichier> cle(bloc->existeCle("Fichier") ? bloc->creeManagerCle("Fichier") : nullptr);
+  if (!cle)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : la cle Fichier (le fichier de microsegregation) n'existe pas\n", nomClasse);
+  ManagerDeFichier fichier{std::string(cle->getNomFichier())};
+  lireFichierMicrosegregation(fichier);
+}
+
+ISEnthalpieTemperature::ISEnthalpieTemperature(const std::string& nom)
+{
+  ManagerDeFichier fichier(nom);
+  lireFichierMicrosegregation(fichier);
+}
+
+ISEnthalpieTemperature::~ISEnthalpieTemperature() = default;
+
+const std::string& ISEnthalpieTemperature::donneNomClasse() const
+{
+  static const std::string nom(nomClasse);
+  return nom;
+}
+
+ItemSolveur* ISEnthalpieTemperature::CloneMDF(ManagerDeFichier* bloc) const { return new ISEnthalpieTemperature(bloc); }
+ItemSolveur* ISEnthalpieTemperature::Clone() const { return new ISEnthalpieTemperature(); }
+
+void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichier)
+{
+  const bool maitre = estProcesseurMaitre();
+  nomFichier = fichier.getNomFichier();
+  const char* const nf = nomFichier.c_str();
+  if (fichier.existeCle("CouplageCAFE")) fichier.lireCleFormatee(couplageCAFE, "CouplageCAFE");
+  if (fichier.existeCle("Segregation")) fichier.lireCleFormatee(segregation, "Segregation");
+  if (fichier.existeCle("DomaineLimite")) fichier.lireCleFormatee(domaineLimite, "DomaineLimite");
+
+  // The primary phases.
+  if (!fichier.existeCle("PhasesPrimaires"))
+    ErreurFatalePartagee(maitre, "Erreur : La cle PhasesPrimaires est introuvable (fichier %s)\n", nf);
+  {
+    std::unique_ptr<ManagerDeFichier> bloc(fichier.creeManagerCle("PhasesPrimaires"));
+    nbPrimaires = lireNombrePhases(*bloc, "NbPhasesPrimaires", 1, nomFichier);
+    if (!bloc->existeCle("NomPhasesPrimaires"))
+      ErreurFatalePartagee(maitre, "Erreur: la cle NomPhasesPrimaires n'existe pas (fichier %s)\n", nf);
+    nomsPrimaires = lireNomsPhases(*bloc, "NomPhasesPrimaires", nbPrimaires);
+    if (static_cast<int>(nomsPrimaires.size()) != nbPrimaires)
+      ErreurFatalePartagee(maitre, "Erreur : %s : NbPhasesPrimaires vaut %d mais NomPhasesPrimaires du fichier %s n'a "
+                           "que %d noms\n", nomClasse, nbPrimaires, nf, static_cast<int>(nomsPrimaires.size()));
+    if (bloc->existeCle("Type")) {
+      const std::vector<std::string> types = lireNomsPhases(*bloc, "Type", nbPrimaires);
+      for (std::size_t i = 0; i < types.size(); ++i) {
+        if (types[i] == "Air" || types[i] == "air") indiceAir = static_cast<int>(i);
+        if (types[i] == "Liquide" || types[i] == "liquide") indiceLiquide = static_cast<int>(i);
+      }
+    }
+  }
+  if (indiceLiquide < 0) {
+    if (couplageCAFE) ErreurFatalePartagee(maitre, "Erreur: aucune phase liquide definie (fichier %s)\n", nf);
+    indiceLiquide = 0;
+  }
+
+  // The model.
+  std::string nomModele = "Leviers";
+  if (fichier.existeCle("Microsegregation")) fichier.lireCleFormatee(nomModele, "Microsegregation");
+  if (nomModele == "Leviers" || nomModele == "leviers")
+    modele = segregation != 0.0 || couplageCAFE ? 1 : 0;
+  else if (nomModele == "Scheil" || nomModele == "scheil") {
+    if (segregation != 0.0)
+      ErreurFatalePartagee(maitre, "Erreur: impossible de faire de la macrosegregation avec Gulliver-Scheil\n"
+                                   "Utiliser a la place WB avec Ds=0 et Dl grand.\n");
+    modele = 2;
+  } else if (nomModele == "WB" || nomModele == "wb")
+    modele = 4;
+  else if (nomModele == "Tabule" || nomModele == "tabule")
+    modele = 10;
+  else
+    ErreurFatalePartagee(maitre, "Erreur: le modele de microsegregation %s n'est pas reconnu.\n", nomModele.c_str());
+  if (modele != 0 && modele != 1 && modele != 2)
+    ErreurFatalePartagee(maitre,
+                         "Erreur : %s : le modele de microsegregation %s (code %d) du fichier %s n'est pas disponible "
+                         "dans ce programme (seules les regles des leviers et de Scheil le sont)\n",
+                         nomClasse, nomModele.c_str(), modele, nf);
+
+  // The binary diagram, in kelvin; Scheil's law needs it in every case.
+  if (segregation != 0.0 || couplageCAFE || modele == 2) {
+    const auto requis = [&](double& x, const char* cle, double decalage) {
+      if (!fichier.existeCle(cle))
+        ErreurFatalePartagee(maitre, "Erreur : %s : la cle %s du fichier %s est requise par le modele %s\n", nomClasse,
+                             cle, nf, nomModele.c_str());
+      fichier.lireCleFormatee(x, cle);
+      x += decalage;
+    };
+    requis(Tf, "TemperatureFusion", decalageCelsiusKelvin);
+    if (fichier.existeCle("TemperatureEquilibre")) requis(Teq, "TemperatureEquilibre", decalageCelsiusKelvin);
+    requis(mL, "PenteLiquidus", 0.0);
+    requis(k, "CoefficientPartition", 0.0);
+    requis(TE, "TemperatureEutectique", decalageCelsiusKelvin);
+    requis(w0, "ConcentrationInitiale", 0.0);
+    if (mL == 0.0 || k == 1.0)
+      ErreurFatalePartagee(maitre, "Erreur : %s : PenteLiquidus nulle ou CoefficientPartition egal a 1 dans le fichier "
+                           "%s\n", nomClasse, nf);
+    wE = (TE - Tf) / mL;
+    if (fichier.existeCle("ConcentrationEutectique")) fichier.lireCleFormatee(wE, "ConcentrationEutectique");
+    wmax = wE * k;
+    if (fichier.existeCle("MaxSolubilite")) fichier.lireCleFormatee(wmax, "MaxSolubilite");
+    TL = Tf + mL * w0;
+    if (fichier.existeCle("TemperatureLiquidus")) requis(TL, "TemperatureLiquidus", decalageCelsiusKelvin);
+    TS = k != 0.0 && Tf + mL * w0 / k > TE ? Tf + mL * w0 / k : TE;
+  }
+
+  // The secondary phases.
+  if (fichier.existeCle("TTT")) {
+    std::unique_ptr<ManagerDeFichier> ttt(fichier.creeManagerCle("TTT"));
+    nbSecondaires = lireNombrePhases(*ttt, "NbPhasesSecondaires", 0, nomFichier);
+    if (nbSecondaires > 0) {
+      if (ttt->existeCle("NomPhasesSecondaires"))
+        nomsSecondaires = lireNomsPhases(*ttt, "NomPhasesSecondaires", nbSecondaires);
+      if (static_cast<int>(nomsSecondaires.size()) != nbSecondaires)
+        ErreurFatalePartagee(maitre, "Erreur : %s : NbPhasesSecondaires vaut %d mais NomPhasesSecondaires du fichier "
+                             "%s n'a que %d noms\n", nomClasse, nbSecondaires, nf,
+                             static_cast<int>(nomsSecondaires.size()));
+    }
+  }
+  const int N = nbPrimaires + nbSecondaires;
+  std::vector<std::string> phases = nomsPrimaires;
+  phases.insert(phases.end(), nomsSecondaires.begin(), nomsSecondaires.end());
+  etat.g.assign(static_cast<std::size_t>(N), 0.0);
+  etat.gm.assign(static_cast<std::size_t>(N), 0.0);
+  resultat.g.assign(static_cast<std::size_t>(N), 0.0);
+
+  // The property blocks: the phases from 0 to `n` - 1 that have a curve.
+  const auto lireBloc = [&](const char* cle, int n, std::vector<std::unique_ptr<TableLineaire>>& tables) {
+    tables.clear();
+    tables.resize(static_cast<std::size_t>(N));
+    if (!fichier.existeCle(cle)) return false;
+    std::unique_ptr<ManagerDeFichier> bloc(fichier.creeManagerCle(cle));
+    for (int i = 0; i < n; ++i)
+      if (bloc->existeCle(phases[static_cast<std::size_t>(i)]))
+        tables[static_cast<std::size_t>(i)] = lireCourbeKelvin(*bloc, phases[static_cast<std::size_t>(i)], cle);
+    return true;
+  };
+  const int avantAir = indiceAir >= 0 ? indiceAir : nbPrimaires;
+  if (!lireBloc("ConductiviteThermique", N, conductivite) && maitre)
+    std::printf("!!!ATTENTION!!! ConductiviteThermique non definie dans le fichier de microsegregation\n");
+  lireBloc("ChaleurMassique", N, chaleurMassique);
+  lireBloc("Enthalpie", N, enthalpie);
+  if (!lireBloc("MasseSpecifique", N, masseSpecifique) && maitre)
+    std::printf("!!!ATTENTION!!! MasseSpecifique non definie dans le fichier de microsegregation\n");
+  // Densities have no effect: every phase's is the constant 1.
+  for (auto& t : masseSpecifique) {
+    t = std::make_unique<TableLineaire>(2);
+    const double x = 0.0, y = 1.0;
+    t->setValeurs(&x, &y);
+  }
+  lireBloc("FractionSolide", avantAir, fractionSolide);
+  lireBloc("ChaleurLatente", avantAir, chaleurLatente);
+  fractionSolide.resize(static_cast<std::size_t>(nbPrimaires));
+  chaleurLatente.resize(static_cast<std::size_t>(nbPrimaires));
+
+  // What the conversion reads: every phase's heat capacity, the latent heat
+  // of phase 0 (tabulated law) or of the liquid (the diagram's models), and
+  // the solidification path of phase 0 when the diagram does not give the
+  // bounds.
+  const auto manque = [&](const char* bloc, int phase) {
+    ErreurFatalePartagee(maitre, "Erreur : %s : le fichier %s n'a pas de courbe %s.%s\n", nomClasse, nf, bloc,
+                         phases[static_cast<std::size_t>(phase)].c_str());
+  };
+  for (int i = 0; i < N; ++i)
+    if (!chaleurMassique[static_cast<std::size_t>(i)]) manque("ChaleurMassique", i);
+  const bool tabule = segregation == 0.0 && !couplageCAFE;
+  if (tabule && !fractionSolide[0]) manque("FractionSolide", 0);
+  const int phaseLatente = modele == 0 ? 0 : indiceLiquide;
+  if (phaseLatente >= nbPrimaires || !chaleurLatente[static_cast<std::size_t>(phaseLatente)])
+    manque("ChaleurLatente", std::min(phaseLatente, N - 1));
+
+  // Volumetric heat capacities: with densities of 1, the heat capacities.
+  capaciteVolumique.clear();
+  for (int i = 0; i < N; ++i) {
+    auto t = std::make_unique<TableLineaire>(2 * chaleurMassique[static_cast<std::size_t>(i)]->taille());
+    t->produit(*chaleurMassique[static_cast<std::size_t>(i)], *masseSpecifique[static_cast<std::size_t>(i)]);
+    capaciteVolumique.push_back(std::move(t));
+  }
+
+  // Without the diagram, the solidification range is phase 0's path, solid
+  // at its first abscissa.
+  if (tabule) {
+    TS = fractionSolide[0]->abscisse(0);
+    TL = fractionSolide[0]->abscisse(fractionSolide[0]->taille() - 1);
+  }
+  L = chaleurLatente[static_cast<std::size_t>(phaseLatente)]->ordonnee(0);
+
+  constantes = true;
+  for (int i = 0; i < N; ++i) {
+    const TableLineaire* c = conductivite[static_cast<std::size_t>(i)].get();
+    if (capaciteVolumique[static_cast<std::size_t>(i)]->taille() != 1 || !c || c->taille() != 1) constantes = false;
+  }
+}
+
+// --- The tabulated law --------------------------------------------------------------
+
+const TableLineaire& ISEnthalpieTemperature::table(Propriete p, int phase) const
+{
+  const auto i = static_cast<std::size_t>(phase);
+  const TableLineaire* t = p == Propriete::capaciteVolumique ? capaciteVolumique[i].get()
+                           : p == Propriete::conductivite   ? conductivite[i].get()
+                           : p == Propriete::masseSpecifique ? masseSpecifique[i].get()
+                                                             : chaleurMassique[i].get();
+  if (!t)
+    ErreurFatale("Erreur : %s : le fichier %s n'a pas la courbe de propriete %d de la phase %d\n", nomClasse,
+                 nomFichier.c_str(), static_cast<int>(p), phase);
+  return *t;
+}
+
+double ISEnthalpieTemperature::proprieteMelange(Propriete p, double T, const double* v) const
+{
+  const int n = nbPrimaires;
+  double x0 = 0.0;
+  if (nbSecondaires == 0)
+    x0 = table(p, 0).valeur(T);
+  else
+    for (int j = 0; j < nbSecondaires; ++j) x0 += v[n + j] * table(p, n + j).valeur(T);
+  double r = v[0] * x0;
+  for (int i = 1; i < n; ++i) r += v[i] * table(p, i).valeur(T);
+  return r;
+}
+
+double ISEnthalpieTemperature::enthalpieTabulee(double T, const double* v) const
+{
+  const int n = nbPrimaires;
+  double autres = 0.0;
+  for (int i = 1; i < n; ++i) autres += v[i] * integraleTable(*capaciteVolumique[static_cast<std::size_t>(i)], T, 0.0);
+  if (v[0] <= 0.0) return autres;
+  const auto sensible = [&](double t) {
+    if (nbSecondaires == 0) return v[0] * integraleTable(*capaciteVolumique[0], t, 0.0);
+    double s = 0.0;
+    for (int j = 0; j < nbSecondaires; ++j)
+      s += v[n + j] * integraleTable(*capaciteVolumique[static_cast<std::size_t>(n + j)], t, 0.0);
+    return v[0] * s;
+  };
+  const double rho0 = masseSpecifique[0]->valeur(T);
+  if (T <= TS) return autres + sensible(T);
+  if (T >= TL) return autres + sensible(TL) + v[0] * integraleTable(*capaciteVolumique[0], T, TL) + v[0] * rho0 * L;
+  return autres + sensible(T) + v[0] * rho0 * (1.0 - fractionSolide[0]->valeur(T)) * L;
+}
+
+void ISEnthalpieTemperature::inversionExterieure(double h, const double* v, bool coteSolide, double& T,
+                                                 double& dTdH) const
+{
+  if (constantes) {
+    dTdH = 1.0 / proprieteMelange(Propriete::capaciteVolumique, 0.0, v);
+    T = coteSolide ? TS + (h - HS) * dTdH : TL + (h - HL) * dTdH;
+    return;
+  }
+  // The range every tabulated phase covers.
+  double Tbas = 0.0, Thaut = 3000.0;
+  for (const auto& c : capaciteVolumique)
+    if (c->taille() > 1) {
+      Tbas = std::max(Tbas, c->abscisse(0));
+      Thaut = std::min(Thaut, c->abscisse(c->taille() - 1));
+    }
+  const double Hbas = enthalpieTabulee(Tbas, v);
+  if (Hbas >= h) {
+    dTdH = 1.0 / proprieteMelange(Propriete::capaciteVolumique, Tbas, v);
+    T = Tbas + (h - Hbas) * dTdH;
+    return;
+  }
+  const double Hhaut = enthalpieTabulee(Thaut, v);
+  if (Hhaut <= h) {
+    dTdH = 1.0 / proprieteMelange(Propriete::capaciteVolumique, Thaut, v);
+    T = Thaut + (h - Hhaut) * dTdH;
+    return;
+  }
+  double tb = Tbas, rb = Hbas - h, th = Thaut, rh = Hhaut - h;
+  double t = Tbas, r = rb;
+  dTdH = (Thaut - Tbas) / (Hhaut - Hbas);
+  for (int it = 0; it < iterationsFaussePosition && std::fabs(r) > 1e-3; ++it) {
+    const double tn = tb - rb * (th - tb) / (rh - rb);
+    const double rn = enthalpieTabulee(tn, v) - h;
+    if (rn != r) dTdH = (tn - t) / (rn - r);
+    t = tn;
+    r = rn;
+    if (rn == 0.0) break;
+    if ((rn < 0.0) == (rb < 0.0)) {
+      tb = tn;
+      rb = rn;
+    } else {
+      th = tn;
+      rh = rn;
+    }
+  }
+  T = t;
+}
+
+void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* v, double& T, double& gs, double& dTdH)
+{
+  HS = enthalpieTabulee(TS, v);
+  HL = enthalpieTabulee(TL, v);
+  double m = 0.0, a = 0.0;
+  if (indiceAir >= 0 && v[indiceAir] >= 1.0) {
+    const double cA = capaciteVolumique[static_cast<std::size_t>(indiceAir)]->ordonnee(0);
+    T = h / cA;
+    dTdH = 1.0 / cA;
+    a = -1.0;
+  } else if (h <= HS) {
+    inversionExterieure(h, v, true, T, dTdH);
+    m = 1.0;
+  } else if (h >= HL) {
+    inversionExterieure(h, v, false, T, dTdH);
+  } else {
+    // The mushy zone: regula falsi on [TS, TL].
+    double tb = TS, rb = HS - h, th = TL, rh = HL - h;
+    double t = TS, r = rb;
+    dTdH = (TL - TS) / (HL - HS);
+    for (int it = 0; it < iterationsFaussePosition && std::fabs(r) >= 1e-5; ++it) {
+      const double tn = tb - rb * (th - tb) / (rh - rb);
+      const double rn = enthalpieTabulee(tn, v) - h;
+      if (rn != r) dTdH = (tn - t) / (rn - r);
+      t = tn;
+      r = rn;
+      if ((rn < 0.0) == (rb < 0.0)) {
+        tb = tn;
+        rb = rn;
+      } else {
+        th = tn;
+        rh = rn;
+      }
+    }
+    T = t;
+    m = fractionSolide[0]->valeur(T);
+  }
+  gs = m * v[0] + a * (1.0 - v[0]);
+}
+
+void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* fractions, double* T, double* fraction,
+                                                 double* dTdH)
+{
+  if (nbPrimaires > 2)
+    ErreurFatale("Erreur : %s : le fichier %s a %d phases primaires : la conversion des solveurs thermiques n'en "
+                 "prend que une ou deux\n", nomClasse, nomFichier.c_str(), nbPrimaires);
+  std::vector<double> v(static_cast<std::size_t>(nbPrimaires + nbSecondaires));
+  v[0] = nbPrimaires == 2 ? fractions[0] : 1.0;
+  if (nbPrimaires == 2) v[1] = 1.0 - fractions[0];
+  for (int j = 0; j < nbSecondaires; ++j) v[static_cast<std::size_t>(nbPrimaires + j)] = fractions[1 + j];
+  calculeLevierTabule(h, v.data(), *T, *fraction, *dTdH);
+}
+
+void ISEnthalpieTemperature::calculeMicrosegregation(EtatEnthalpie* E, ResultatEnthalpie* R)
+{
+  switch (modele) {
+    case 0: calculeLevierTabule(E->H, E->g.data(), R->T, R->gs, R->dTdH); break;
+    case 1: calculeLevierSegregation(*E, *R); break;
+    case 2: calculeScheil(*E, *R); break;
+    default:
+      std::printf("Modele de microsegregation (%d) inconnu!\n", modele);
+      ErreurFatale("Erreur : %s : modele de microsegregation %d\n", nomClasse, modele);
+  }
+}
+
+// --- The binary diagram's models ------------------------------------------------------
+
+double ISEnthalpieTemperature::enthalpieLevier(double T, double f, double cs, double cl) const
+{
+  return cs * ((1.0 - f) * T + f * Teq) + f * (L + cl * (T - Teq));
+}
+
+double ISEnthalpieTemperature::temperatureLevier(double H, double f, double cs, double cl) const
+{
+  return (H - f * (Teq * (cs - cl) + L)) / ((1.0 - f) * cs + f * cl);
+}
+
+double ISEnthalpieTemperature::fractionLiquideLevier(double H, double G, double cl, double cs, double Tf, double TL,
+                                                     double L, double k)
+{
+  const double M = (cl - cs) * Tf + L, W = G / (1.0 - k);
+  const double b = (cs * Tf - H) / M + W * ((cl - cs) * TL + L) / M - 1.0;
+  const double c = -(cs * Tf - H) / M + W * (cs * TL - H) / M;
+  // Rounding may leave the discriminant just below 0 at a double root.
+  const double f = 0.5 * (-b + std::sqrt(std::max(b * b - 4.0 * c, 0.0)));
+  return std::min(std::max(f, 0.0), 1.0);
+}
+
+double ISEnthalpieTemperature::enthalpieLevierSegregation(double T, double gs) const
+{
+  const double cs = chaleurMassique[0]->ordonnee(0);
+  const double cl = chaleurMassique[static_cast<std::size_t>(indiceLiquide)]->ordonnee(0);
+  return enthalpieLevier(T, 1.0 - gs, cs, cl);
+}
+
+void ISEnthalpieTemperature::constantesLevier(double& cs, double& cl)
+{
+  L = chaleurLatente[static_cast<std::size_t>(indiceLiquide)]->ordonnee(0);
+  cs = chaleurMassique[0]->ordonnee(0);
+  cl = chaleurMassique[static_cast<std::size_t>(indiceLiquide)]->ordonnee(0);
+  wE = (TE - Tf) / mL;
+  wmax = k * wE;
+}
+
+bool ISEnthalpieTemperature::sansGrain(const EtatEnthalpie& E) const
+{
+  if (!couplageCAFE) return false;
+  for (std::size_t i = 0; i < E.gm.size(); ++i)
+    if (static_cast<int>(i) != indiceLiquide && E.gm[i] != 0.0) return false;
+  return true;
+}
+
+void ISEnthalpieTemperature::fractionsLiquide(ResultatEnthalpie& R) const
+{
+  if (!couplageCAFE) return;
+  std::fill(R.g.begin(), R.g.end(), 0.0);
+  R.g[static_cast<std::size_t>(indiceLiquide)] = 1.0;
+}
+
+void ISEnthalpieTemperature::fractionsMelange(ResultatEnthalpie& R, double gs, double ge, double gl) const
+{
+  if (!couplageCAFE) return;
+  const int N = donneNbPhases();
+  if (N == 3) {
+    R.g[0] = gs;
+    R.g[1] = ge;
+    R.g[2] = gl;
+  } else if (N == 2) {
+    R.g[0] = gs + ge;
+    R.g[1] = gl;
+  }
+}
+
+void ISEnthalpieTemperature::calculeLevierSegregation(const EtatEnthalpie& E, ResultatEnthalpie& R)
+{
+  double cs = 0.0, cl = 0.0;
+  constantesLevier(cs, cl);
+  if (wE < E.W0) {
+    std::printf("alliage hyper-eutectique\nH=%g w=%g (%g)\n", E.H, E.W0, E.W0 - wE);
+    ErreurFatale("Erreur : %s : alliage hyper-eutectique\n", nomClasse);
+  }
+  TL = Tf + mL * E.W0;
+  TS = k != 0.0 && Tf + mL * E.W0 / k > TE ? Tf + mL * E.W0 / k : TE;
+  const double fE = (E.W0 - wmax) / (wE - wmax);
+  const double HE = enthalpieLevier(TE, fE, cs, cl);
+  HS = cs * TS;
+  HL = L + cs * Teq + cl * (TL - Teq);
+  const int N = donneNbPhases();
+  double gl = 0.0, T = 0.0, dTdH = 0.0;
+  if (sansGrain(E) || E.H >= HL) {
+    gl = 1.0;
+    T = temperatureLevier(E.H, 1.0, cs, cl);
+    dTdH = 1.0 / cl;
+    R.Wf = E.W0;
+    fractionsLiquide(R);
+  } else if (E.GSmoins >= 1.0) {
+    T = E.H / cs;
+    dTdH = 1.0 / cs;
+    R.Wf = E.WFmoins;
+    if (couplageCAFE) R.g = E.g;
+  } else {
+    const double G = couplageCAFE ? E.gm[0] : 1.0;
+    double gs = 0.0, ge = 0.0;
+    if (E.H > HE && (!couplageCAFE || E.Tmoins > TE)) {
+      // Primary solidification.
+      gs = 1.0 - fractionLiquideLevier(E.H, G, cl, cs, Tf, TL, L, k);
+      gs = std::min(gs, N > 2 ? E.g[0] + 1.0 - E.GSmoins : 1.0);
+      gs = std::min(std::max(gs, 0.0), 1.0);
+      gl = 1.0 - gs;
+      T = temperatureLevier(E.H, gl, cs, cl);
+    } else if (!couplageCAFE) {
+      // On the eutectic plateau.
+      gs = 1.0 - fE;
+      const double HsE = cs * TE, HlE = cs * Teq + L + cl * (TE - Teq);
+      ge = (E.H - HlE) / (HsE - HlE) - gs;
+      gl = 1.0 - gs - ge;
+      T = TE;
+    } else {
+      gs = 1.0 - fractionLiquideLevier(E.H, G, cl, cs, Tf, TL, L, k);
+      if (E.g[1] != 0.0) gs = std::min(gs, E.g[0]);
+      ge = E.gm[1] - gs * std::min(E.gm[0], E.gm[1]);
+      if (ge + gs > 1.0) ge = 1.0 - gs;
+      gl = 1.0 - gs - ge;
+      T = temperatureLevier(E.H, gl, cs, cl);
+    }
+    dTdH = ge != 0.0 ? 1.0 / (10.0 * cs) : 1.0 / (5.0 * cl);
+    fractionsMelange(R, gs, ge, gl);
+    R.Wf = std::min(E.W0 / ((1.0 - k) * gl + k), wE);
+  }
+  R.T = T;
+  R.gs = 1.0 - gl;
+  R.dTdH = dTdH;
+}
+
+void ISEnthalpieTemperature::calculeScheil(const EtatEnthalpie& E, ResultatEnthalpie& R)
+{
+  double cs = 0.0, cl = 0.0;
+  constantesLevier(cs, cl);
+  const double cmix = E.GSmoins * cs + (1.0 - E.GSmoins) * cl;
+  HS = cs * TS;
+  HL = cl * TL + L;
+  const int N = donneNbPhases();
+  double gl = 0.0, T = 0.0, dTdH = 0.0;
+  if (sansGrain(E) || E.H >= HL) {
+    gl = 1.0;
+    T = (E.H - L) / cl;
+    dTdH = 1.0 / cl;
+    R.Wf = w0;
+    fractionsLiquide(R);
+  } else if (E.g[static_cast<std::size_t>(indiceLiquide)] <= 0.0) {
+    T = E.H / cs;
+    dTdH = 1.0 / cs;
+    R.Wf = w0;
+    if (couplageCAFE) R.g = E.g;
+  } else {
+    bool eutectique = (!couplageCAFE || N < 3) && TE >= E.Tmoins;
+    double gs = couplageCAFE && N > 2 ? E.g[0] : 0.0;
+    double ge = couplageCAFE && N > 2 ? E.g[1] : 0.0;
+    if (!eutectique) {
+      const double G = couplageCAFE ? E.gm[0] : 1.0;
+      const double m = 1.0 / (k - 1.0);
+      const auto temperature = [&](double x) { return (E.H - L * x) / (x * cl + (1.0 - x) * cs); };
+      const auto F = [&](double x) {
+        const double u = (Tf - temperature(x)) / (Tf - TL);
+        return x - 1.0 + G * (1.0 - std::pow(u, m));
+      };
+      const auto Fp = [&](double x) {
+        const double u = (Tf - temperature(x)) / (Tf - TL), o = x * (cl - cs) + cs;
+        return 1.0 - G * m * cs * L / (o * o * (Tf - TL)) * std::pow(u, m - 1.0);
+      };
+      double x = fractionLiquideLevier(E.H, G, cl, cs, Tf, TL, L, k);
+      double f = F(x), fp = Fp(x);
+      bool converge = false;
+      for (int it = 1; it <= 10 && !converge; ++it) {
+        if (fp == 0.0) {
+          std::printf("Erreur: (ISEnthalpieTemperature) derivee nulle dans le calcul de Scheil, iteration %d H=%g\n",
+                      it, E.H);
+          ErreurFatale("Erreur : %s : derivee nulle dans le calcul de Scheil\n", nomClasse);
+        }
+        const double dx = -f / fp;
+        if (std::fabs(dx) <= 1e-5 * x) {
+          converge = true;
+          break;
+        }
+        x += dx;
+        f = F(x);
+        fp = Fp(x);
+        converge = std::fabs(f * fp) <= 1e-5;
+      }
+      if (!converge) {
+        std::printf("Erreur: (ISEnthalpieTemperature) pas de convergence dans le calcul de Scheil, iteration %d H=%g\n",
+                    10, E.H);
+        ErreurFatale("Erreur : %s : pas de convergence dans le calcul de Scheil\n", nomClasse);
+      }
+      gs = std::min(std::max(1.0 - x, 0.0), 1.0);
+      gs = std::min(gs, N > 2 ? E.g[0] + 1.0 - E.GSmoins : 1.0);
+      ge = 0.0;
+      dTdH = 1.0 / (5.0 * cl);
+      gl = 1.0 - gs;
+      T = (E.H - gl * L) / ((1.0 - gl) * cs + gl * cl);
+      R.Wf = (T - Tf) / mL;
+      if (T <= TE) {
+        eutectique = true;
+        if (N <= 2) gs = 0.0;
+      }
+    }
+    if (eutectique) {
+      if (couplageCAFE && N > 2) {
+        ge = E.gm[1] - gs * std::min(E.gm[0], E.gm[1]);
+        if (ge + gs > 1.0) ge = 1.0 - gs;
+        T = (E.H - (1.0 - gs - ge) * L) / cmix;
+      } else {
+        ge = 1.0 - gs - (E.H - cmix * TE) / L;
+        if (ge + gs > 1.0) ge = 1.0 - gs;
+        T = TE;
+      }
+      dTdH = 1.0 / (10.0 * cs);
+      gl = 1.0 - gs - ge;
+      R.Wf = wE;
+    }
+    fractionsMelange(R, gs, ge, gl);
+  }
+  R.T = T;
+  R.gs = 1.0 - gl;
+  R.dTdH = dTdH;
+}
+
+// --- One point ------------------------------------------------------------------------
+
+std::size_t ISEnthalpieTemperature::lireFractions(std::vector<double>& v) const
+{
+  const int n = nbPrimaires;
+  v.assign(static_cast<std::size_t>(n + nbSecondaires), 0.0);
+  double reste = 1.0;
+  std::size_t p = 1;
+  for (int i = 1; i < n; ++i, ++p) {
+    v[static_cast<std::size_t>(i)] = entree(p).getValeurs()[0];
+    reste -= v[static_cast<std::size_t>(i)];
+  }
+  v[0] = reste;
+  for (int j = 0; j < nbSecondaires; ++j, ++p) v[static_cast<std::size_t>(n + j)] = entree(p).getValeurs()[0];
+  return p;
+}
+
+double ISEnthalpieTemperature::indicateurDomaine() const
+{
+  return domaineLimite ? entree(nbEntrees() - 1).getValeurs()[0] : 1.0;
+}
+
+void ISEnthalpieTemperature::calcule()
+{
+  if (modele < 0) ErreurFatale("Erreur : %s : aucun fichier de microsegregation n'a ete lu (item sans bloc)\n", nomClasse);
+  const auto P = [&](std::size_t i) { return entree(i).getValeurs()[0]; };
+  etat.H = P(0);
+  std::size_t p = 1;
+  if (segregation == 0.0 && !couplageCAFE) {
+    std::vector<double> v;
+    p = lireFractions(v);
+    std::copy(v.begin(), v.end(), etat.g.begin());
+  }
+  if (segregation != 0.0) {
+    etat.W0 = P(p);
+    etat.GSmoins = P(p + 1);
+    etat.WFmoins = P(p + 2);
+    p += 3;
+  }
+  if (couplageCAFE) {
+    etat.Hmoins = P(p);
+    etat.Tmoins = P(p + 1);
+    etat.dHdT = P(p + 2);
+    p += 3;
+    double autres = 0.0;
+    for (std::size_t i = 0; i < etat.g.size(); ++i) {
+      if (static_cast<int>(i) == indiceLiquide) continue;
+      etat.gm[i] = P(p++);
+      etat.g[i] = P(p++);
+      autres += etat.g[i];
+    }
+    etat.gm[static_cast<std::size_t>(indiceLiquide)] = 1.0;
+    etat.g[static_cast<std::size_t>(indiceLiquide)] = 1.0 - autres;
+  }
+  const double e = indicateurDomaine();
+  // Where the point is outside the domain the previous point's result stays.
+  if (e != 0.0) calculeMicrosegregation(&etat, &resultat);
+  std::size_t s = 0;
+  sortie(s++).getValeurs()[0] = e * resultat.T;
+  sortie(s++).getValeurs()[0] = e * resultat.gs;
+  sortie(s++).getValeurs()[0] = e * resultat.dTdH;
+  if (segregation != 0.0) sortie(s++).getValeurs()[0] = resultat.Wf;
+  if (couplageCAFE)
+    for (double g : resultat.g) sortie(s++).getValeurs()[0] = e * g;
+}
+
+// --- Temperature to enthalpy ----------------------------------------------------------
+
+double ISEnthalpieTemperature::deriveeEnthalpie(double T, const double* v) const
+{
+  // Past the liquid end of the path no latent heat is released any more:
+  // the slope there is 0 (extending the last interval would add L/(TL - TS)
+  // to the heat capacity of the liquid).
+  const TableLineaire& chemin = *fractionSolide[0];
+  double fs = 0.0, pente = 0.0;
+  if (T <= chemin.abscisse(chemin.taille() - 1)) chemin.valeurEtPente(T, fs, pente);
+  double r = v[0] * (chaleurMassique[0]->valeur(T) - L * pente);
+  for (int i = 1; i < nbPrimaires; ++i) r += v[i] * chaleurMassique[static_cast<std::size_t>(i)]->valeur(T);
+  return r;
+}
+
+double ISEnthalpieTemperature::compositionLiquide(double T, double gs, double W0) const
+{
+  if (T <= TE) return wE;
+  return gs != 0.0 ? (T - Tf) / mL : W0;
+}
+
+ISTemperatureEnthalpie::ISTemperatureEnthalpie(Exemplaire e) : ISEnthalpieTemperature(e, nomClasse)
+{
+  imprimeNomItem(nomClasse);
+}
+
+ISTemperatureEnthalpie::ISTemperatureEnthalpie(ManagerDeFichier* bloc) : ISEnthalpieTemperature(bloc)
+{
+  calculdHdT = lireEntier(*bloc, "CalculdHdT", 0) != 0;
+  calculWl = lireEntier(*bloc, "CalculWl", 0) != 0;
+  // Above TS, dH/dT follows phase 0's solidification path.
+  if (calculdHdT && !fractionSolide[0])
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : CalculdHdT demande la courbe FractionSolide de la phase "
+                         "%s (fichier %s)\n", nomClasse, nomsPrimaires[0].c_str(), nomFichier.c_str());
+}
+
+const std::string& ISTemperatureEnthalpie::donneNomClasse() const
+{
+  static const std::string nom(nomClasse);
+  return nom;
+}
+
+ItemSolveur* ISTemperatureEnthalpie::CloneMDF(ManagerDeFichier* bloc) const { return new ISTemperatureEnthalpie(bloc); }
+ItemSolveur* ISTemperatureEnthalpie::Clone() const { return new ISTemperatureEnthalpie(); }
+
+void ISTemperatureEnthalpie::calcule()
+{
+  if (modele < 0) ErreurFatale("Erreur : %s : aucun fichier de microsegregation n'a ete lu (item sans bloc)\n", nomClasse);
+  const auto P = [&](std::size_t i) { return entree(i).getValeurs()[0]; };
+  const double T = P(0);
+  const bool tabule = segregation == 0.0 && !couplageCAFE;
+  std::vector<double> v(static_cast<std::size_t>(donneNbPhases()), 0.0);
+  std::size_t p = 1;
+  double W0 = 0.0, GS = 0.0;
+  if (tabule)
+    p = lireFractions(v);
+  else {
+    v[0] = 1.0;
+    if (segregation != 0.0) {
+      W0 = P(1);
+      GS = P(2);
+      p = 3;
+    }
+    if (couplageCAFE) {
+      double autres = 0.0;
+      for (std::size_t i = 0; i < v.size(); ++i)
+        if (static_cast<int>(i) != indiceLiquide) {
+          v[i] = P(p + i);
+          autres += v[i];
+        }
+      v[static_cast<std::size_t>(indiceLiquide)] = 1.0 - autres;
+    }
+    TL = Tf + mL * W0;
+    wmax = wE * k;
+    TS = std::max(Tf + mL * W0 / k, TE);
+  }
+  const double e = indicateurDomaine();
+  double H = 0.0;
+  if (e != 0.0) H = tabule ? enthalpieTabulee(T, v.data()) : enthalpieLevierSegregation(T, GS);
+  std::size_t s = 0;
+  sortie(s++).getValeurs()[0] = e * H;
+  if (calculdHdT) {
+    const double dHdT =
+        T < TS ? proprieteMelange(Propriete::capaciteVolumique, T, v.data()) : deriveeEnthalpie(T, v.data());
+    sortie(s++).getValeurs()[0] = e * dHdT;
+  }
+  if (calculWl) sortie(s).getValeurs()[0] = compositionLiquide(T, GS, W0);
+}
+
+// --- Registration -----------------------------------------------------------------------
+
+void enregistreISEnthalpieTemperature()
+{
+  static ISEnthalpieTemperature prototype(exemplaire);
+  fabriqueMateriau<MateriauEnthalpieTemperature>() = [](const std::string& nom) {
+    return std::unique_ptr<MateriauEnthalpieTemperature>(new ISEnthalpieTemperature(nom));
+  };
+}
+
+void enregistreISTemperatureEnthalpie()
+{
+  static ISTemperatureEnthalpie prototype(exemplaire);
+}
+
+} // namespace nuv

@@ -1,0 +1,186 @@
+#pragma once
+
+// The enthalpy-temperature items of an alloy described by a microsegregation
+// file (a keyword file of its own, named by the include key "Fichier" of the
+// item block, or handed by name to the thermal solvers).
+//
+// The file: "PhasesPrimaires" { "NbPhasesPrimaires" n, "NomPhasesPrimaires"
+// n names, optional "Type" (n words: "Air"/"air", "Liquide"/"liquide") },
+// "Microsegregation" (default "Leviers"), optional "TTT" {
+// "NbPhasesSecondaires" m, "NomPhasesSecondaires" m names }, and the blocks
+// "ConductiviteThermique", "ChaleurMassique", "MasseSpecifique" (read, then
+// replaced by the constant 1), "Enthalpie", "FractionSolide",
+// "ChaleurLatente", one tabulated curve per phase under the phase's name.
+// Every curve's abscissae are degrees Celsius and get 273.15 added.
+//
+// The lever rule on the tabulated solidification path (no segregation, no
+// coupling with the automaton) is the model this program converts with: the
+// enthalpy of a point with phase fractions v is
+//   H(T, v) = sum over primary phases i >= 1 of v_i I0(c_i, T)
+//           + v_0 (I0(c_0, T) + (1 - FS(T)) L)      (TS < T < TL)
+// with I0 the integral from 0 of a volumetric heat capacity, FS phase 0's
+// solid-fraction curve (1 at TS, its first abscissa, 0 at TL, its last) and
+// L the first value of phase 0's latent heat; secondary phases share the
+// solid of phase 0. Below TS and above TL the latent term is 0 and L. The
+// models with solute balance, Scheil, Wang-Beckermann and the tabulated
+// paths are refused when the file is read.
+//
+// ISEnthalpieTemperature at a point: input 0 H, then the fractions of the
+// primary phases 1 .. n-1 (phase 0 takes the rest) and of the secondary
+// phases, then with "DomaineLimite" an indicator e (1 otherwise); outputs
+// e T, e gs, e dT/dH. Where e = 0 nothing is computed.
+//
+// ISTemperatureEnthalpie at a point: input 0 T, the same fractions and
+// indicator; outputs e H, then with "CalculdHdT" e dH/dT, then with
+// "CalculWl" the liquid composition.
+//
+// Refused with "Erreur :" (status 1): no "Fichier", no "PhasesPrimaires",
+// a phase count that is not a positive (or, for the secondary phases, a
+// non-negative) number, fewer names than phases, a curve the conversion needs
+// that is missing or has no point, a model that is not built here.
+
+#include "materiaux/ConversionEnthalpie.h"
+#include "modeles/particulaire/ItemSolveur.h"
+
+#include <iosfwd>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ManagerDeFichier;
+class TableLineaire;
+
+namespace nuv {
+
+class ISEnthalpieTemperature : public ItemSolveur, public MateriauEnthalpieTemperature
+{
+public:
+  static constexpr const char* nomClasse = "ISEnthalpieTemperature";
+  // Prototype of this class (prints its name line when verbose).
+  explicit ISEnthalpieTemperature(Exemplaire e);
+  ISEnthalpieTemperature() = default;
+  explicit ISEnthalpieTemperature(ManagerDeFichier* bloc);
+  // The law of the microsegregation file `nomFichier`.
+  explicit ISEnthalpieTemperature(const std::string& nomFichier);
+  ~ISEnthalpieTemperature() override;
+
+  const std::string& donneNomClasse() const override;
+  void calcule() override;
+  ItemSolveur* CloneMDF(ManagerDeFichier* bloc) const override;
+  ItemSolveur* Clone() const override;
+
+  // The conversion the thermal solvers call.
+  int donneNbPhasesPrimaires() const override { return nbPrimaires; }
+  int donneNbPhasesSecondaires() const override { return nbSecondaires; }
+  int donneNbPhases() const override { return nbPrimaires + nbSecondaires; }
+  int donneIndicePhaseLiquide() const override { return indiceLiquide; }
+  void calculeLevierTabule(double h, const double* fractions, double* T, double* fraction, double* dTdH) override;
+  EtatEnthalpie* donneEntrees() override { return &etat; }
+  ResultatEnthalpie* donneSorties() override { return &resultat; }
+  void calculeMicrosegregation(EtatEnthalpie* entrees, ResultatEnthalpie* sorties) override;
+  int donneModele() const override { return modele; }
+
+  // The tabulated law on a full fraction array v (every primary phase, then
+  // the secondary ones).
+  enum class Propriete { capaciteVolumique, conductivite, masseSpecifique, chaleurMassique };
+  double enthalpieTabulee(double T, const double* v) const;
+  double proprieteMelange(Propriete p, double T, const double* v) const;
+  // The inversion of H(., v) at h: T, the solid fraction (-1 at a point of
+  // pure air) and dT/dH; HS and HL become H(TS, v) and H(TL, v).
+  void calculeLevierTabule(double h, const double* v, double& T, double& gs, double& dTdH);
+
+  double donneTS() const { return TS; }
+  double donneTL() const { return TL; }
+  double donneHS() const { return HS; }
+  double donneHL() const { return HL; }
+  int donneIndicePhaseAir() const { return indiceAir; }
+  bool proprietesConstantes() const { return constantes; }
+
+protected:
+  // For a derived prototype: registers it under `nom`, prints nothing.
+  ISEnthalpieTemperature(Exemplaire e, const char* nom);
+  void lireFichierMicrosegregation(ManagerDeFichier& fichier);
+  // The primary- and secondary-phase fractions of the point from the inputs
+  // after input 0 into `v`; the index of the next input.
+  std::size_t lireFractions(std::vector<double>& v) const;
+  // The domain indicator of the point (1 without "DomaineLimite").
+  double indicateurDomaine() const;
+  // Model 1, the lever rule with solute balance, and model 2, Scheil's law
+  // solved by Newton's method, on a linear binary diagram with a eutectic.
+  void calculeLevierSegregation(const EtatEnthalpie& E, ResultatEnthalpie& R);
+  void calculeScheil(const EtatEnthalpie& E, ResultatEnthalpie& R);
+  // The enthalpy at T with liquid fraction f, and its inverse in T.
+  double enthalpieLevier(double T, double f, double cs, double cl) const;
+  double temperatureLevier(double H, double f, double cs, double cl) const;
+  // The lever-rule liquid fraction of enthalpy H inside grains of fraction G.
+  static double fractionLiquideLevier(double H, double G, double cl, double cs, double Tf, double TL, double L,
+                                      double k);
+  // Hlev(T, 1 - gs) with the heat capacities of phase 0 and of the liquid.
+  double enthalpieLevierSegregation(double T, double gs) const;
+  // dH/dT of the tabulated law at or above TS.
+  double deriveeEnthalpie(double T, const double* v) const;
+  // The liquid composition for T, the solid fraction and W0.
+  double compositionLiquide(double T, double gs, double W0) const;
+
+  int nbPrimaires = 1;
+  int nbSecondaires = 0;
+  std::vector<std::string> nomsPrimaires, nomsSecondaires;
+  int indiceAir = -1;
+  int indiceLiquide = -1;
+  int modele = -1;
+  double segregation = 0.0;
+  int couplageCAFE = 0;
+  int domaineLimite = 0;
+  // Per phase (primary then secondary).
+  std::vector<std::unique_ptr<TableLineaire>> conductivite, chaleurMassique, masseSpecifique, capaciteVolumique,
+      enthalpie;
+  // Per primary phase; null where the file has no curve.
+  std::vector<std::unique_ptr<TableLineaire>> fractionSolide, chaleurLatente;
+  static constexpr double infini = std::numeric_limits<double>::max();
+  double TS = infini, TL = infini, HS = infini, HL = infini, L = infini;
+  double Tf = 0.0, TE = 0.0, Teq = 0.0, mL = 0.0, k = 0.0, wE = 0.0, w0 = 0.0, wmax = 0.0;
+  bool constantes = false;
+  EtatEnthalpie etat;
+  ResultatEnthalpie resultat;
+  std::string nomFichier;
+
+private:
+  // The heat capacities cs, cl and the latent heat of models 1 and 2; wE and
+  // wmax from the diagram.
+  void constantesLevier(double& cs, double& cl);
+  // The point has no grain: coupled with the automaton and no envelope of
+  // any solid phase.
+  bool sansGrain(const EtatEnthalpie& E) const;
+  // The coupled result fractions: 0 and 1 for the liquid phase, or the
+  // state's, or (gs, ge, gl) for three phases and (gs + ge, gl) for two.
+  void fractionsLiquide(ResultatEnthalpie& R) const;
+  void fractionsMelange(ResultatEnthalpie& R, double gs, double ge, double gl) const;
+  const TableLineaire& table(Propriete p, int phase) const;
+  void inversionExterieure(double h, const double* v, bool cotesSolide, double& T, double& dTdH) const;
+};
+
+class ISTemperatureEnthalpie : public ISEnthalpieTemperature
+{
+public:
+  static constexpr const char* nomClasse = "ISTemperatureEnthalpie";
+  explicit ISTemperatureEnthalpie(Exemplaire e);
+  ISTemperatureEnthalpie() = default;
+  explicit ISTemperatureEnthalpie(ManagerDeFichier* bloc);
+
+  const std::string& donneNomClasse() const override;
+  void calcule() override;
+  ItemSolveur* CloneMDF(ManagerDeFichier* bloc) const override;
+  ItemSolveur* Clone() const override;
+
+private:
+  bool calculdHdT = false;
+  bool calculWl = false;
+};
+
+// The two prototypes, and the enthalpy-temperature law of the thermal
+// solvers built from a microsegregation file.
+void enregistreISEnthalpieTemperature();
+void enregistreISTemperatureEnthalpie();
+
+} // namespace nuv
