@@ -5,6 +5,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/tables/TableLineaire.h"
 #include "materiaux/ItemMateriau.h"
+#include "materiaux/ResolutionCellules.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -178,11 +179,10 @@ void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichi
     modele = 10;
   else
     ErreurFatalePartagee(maitre, "Erreur: le modele de microsegregation %s n'est pas reconnu.\n", nomModele.c_str());
-  if (modele != 0 && modele != 1 && modele != 2)
+  if (modele == 4)
     ErreurFatalePartagee(maitre,
                          "Erreur : %s : le modele de microsegregation %s (code %d) du fichier %s n'est pas disponible "
-                         "dans ce programme (seules les regles des leviers et de Scheil le sont)\n",
-                         nomClasse, nomModele.c_str(), modele, nf);
+                         "dans ce programme\n", nomClasse, nomModele.c_str(), modele, nf);
 
   // The binary diagram, in kelvin; Scheil's law needs it in every case.
   if (segregation != 0.0 || couplageCAFE || modele == 2) {
@@ -271,10 +271,23 @@ void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichi
   for (int i = 0; i < N; ++i)
     if (!chaleurMassique[static_cast<std::size_t>(i)]) manque("ChaleurMassique", i);
   const bool tabule = segregation == 0.0 && !couplageCAFE;
-  if (tabule && !fractionSolide[0]) manque("FractionSolide", 0);
+  if (modele == 0 && !fractionSolide[0]) manque("FractionSolide", 0);
+  bool enthalpies = modele == 10 && enthalpie[0];
+  if (modele == 10) {
+    for (int i = 0; i < nbPrimaires; ++i) {
+      if (i != indiceLiquide && !fractionSolide[static_cast<std::size_t>(i)])
+        ErreurFatalePartagee(maitre, "Erreur [ISEnthalpieTemperature] : chemin de solidification tabule manquant pour "
+                             "la phase %s\n", phases[static_cast<std::size_t>(i)].c_str());
+      // The balance takes every phase's enthalpy curve, or none.
+      if (enthalpies && !enthalpie[static_cast<std::size_t>(i)]) manque("Enthalpie", i);
+    }
+    fractionsPrecedentes.assign(static_cast<std::size_t>(nbPrimaires), 0.0);
+    enveloppes.assign(static_cast<std::size_t>(nbPrimaires), 0.0);
+    fractionsEssai.assign(static_cast<std::size_t>(nbPrimaires), 0.0);
+  }
   const int phaseLatente = modele == 0 ? 0 : indiceLiquide;
-  if (phaseLatente >= nbPrimaires || !chaleurLatente[static_cast<std::size_t>(phaseLatente)])
-    manque("ChaleurLatente", std::min(phaseLatente, N - 1));
+  const bool latenteLue = phaseLatente < nbPrimaires && chaleurLatente[static_cast<std::size_t>(phaseLatente)];
+  if (!latenteLue && !enthalpies) manque("ChaleurLatente", std::min(phaseLatente, N - 1));
 
   // Volumetric heat capacities: with densities of 1, the heat capacities.
   capaciteVolumique.clear();
@@ -286,11 +299,11 @@ void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichi
 
   // Without the diagram, the solidification range is phase 0's path, solid
   // at its first abscissa.
-  if (tabule) {
+  if (tabule && fractionSolide[0]) {
     TS = fractionSolide[0]->abscisse(0);
     TL = fractionSolide[0]->abscisse(fractionSolide[0]->taille() - 1);
   }
-  L = chaleurLatente[static_cast<std::size_t>(phaseLatente)]->ordonnee(0);
+  if (latenteLue) L = chaleurLatente[static_cast<std::size_t>(phaseLatente)]->ordonnee(0);
 
   constantes = true;
   for (int i = 0; i < N; ++i) {
@@ -453,6 +466,7 @@ void ISEnthalpieTemperature::calculeMicrosegregation(EtatEnthalpie* E, ResultatE
     case 0: calculeLevierTabule(E->H, E->g.data(), R->T, R->gs, R->dTdH); break;
     case 1: calculeLevierSegregation(*E, *R); break;
     case 2: calculeScheil(*E, *R); break;
+    case 10: calculeCheminTabule(*E, *R); break;
     default:
       std::printf("Modele de microsegregation (%d) inconnu!\n", modele);
       ErreurFatale("Erreur : %s : modele de microsegregation %d\n", nomClasse, modele);
@@ -679,6 +693,63 @@ void ISEnthalpieTemperature::calculeScheil(const EtatEnthalpie& E, ResultatEntha
   R.T = T;
   R.gs = 1.0 - gl;
   R.dTdH = dTdH;
+}
+
+double ISEnthalpieTemperature::residu(double T, void*)
+{
+  if (modele != 10) {
+    std::printf("Erreur: routine brent non valide pour le modele de microseg %d\n", modele);
+    ErreurFatale("Erreur : %s : pas de recherche de racine pour le modele %d\n", nomClasse, modele);
+  }
+  return residuCheminTabule(T);
+}
+
+double ISEnthalpieTemperature::residuCheminTabule(double T)
+{
+  const auto liq = static_cast<std::size_t>(indiceLiquide);
+  double liquide = 1.0, disponible = fractionsPrecedentes[liq];
+  for (std::size_t i = 0; i < fractionsEssai.size(); ++i) {
+    if (i == liq) continue;
+    double f = fractionsPrecedentes[i];
+    if (enveloppes[i] != 0.0) f = std::min(enveloppes[i] * fractionSolide[i]->valeur(T), fractionsPrecedentes[i] + disponible);
+    f = std::max(f, 0.0);
+    liquide -= f;
+    disponible -= f - fractionsPrecedentes[i];
+    fractionsEssai[i] = f;
+  }
+  fractionsEssai[liq] = liquide;
+  double H = 0.0;
+  if (enthalpie[0])
+    for (std::size_t i = 0; i < fractionsEssai.size(); ++i) H += fractionsEssai[i] * enthalpie[i]->valeur(T);
+  else {
+    for (std::size_t i = 0; i < fractionsEssai.size(); ++i) H += fractionsEssai[i] * chaleurMassique[i]->valeur(T) * T;
+    H += liquide * chaleurLatente[liq]->ordonnee(0);
+  }
+  return Hcible - H;
+}
+
+void ISEnthalpieTemperature::calculeCheminTabule(const EtatEnthalpie& E, ResultatEnthalpie& R)
+{
+  Hcible = E.H;
+  for (std::size_t i = 0; i < fractionsPrecedentes.size(); ++i) {
+    fractionsPrecedentes[i] = E.g[i];
+    enveloppes[i] = E.gm[i];
+  }
+  double T = 0.0;
+  const int statut = resoud_brent(*this, E.Tmoins - 5.0, E.Tmoins + 5.0, 3, 1e-7, T, 0);
+  if (statut != 0) {
+    std::printf("NON CONVERGENCE: (%d)\nH0=%g H0-=%g T_moins=%g\ngs_moins= ", statut, E.H, E.Hmoins, E.Tmoins);
+    for (double g : fractionsPrecedentes) std::printf("%g ", g);
+    std::printf("\n");
+    ErreurFatale("Erreur : %s : pas de temperature pour l'enthalpie %g\n", nomClasse, E.H);
+  }
+  double dTdH = E.H != E.Hmoins ? (T - E.Tmoins) / (E.H - E.Hmoins) : 0.0;
+  if (dTdH <= 0.0) dTdH = 1.0 / E.dHdT;
+  R.T = T;
+  R.dTdH = dTdH;
+  std::copy(fractionsEssai.begin(), fractionsEssai.end(), R.g.begin());
+  R.gs = 1.0 - fractionsEssai[static_cast<std::size_t>(indiceLiquide)];
+  R.Wf = E.W0;
 }
 
 // --- One point ------------------------------------------------------------------------

@@ -21,17 +21,27 @@
 // with I0 the integral from 0 of a volumetric heat capacity, FS phase 0's
 // solid-fraction curve (1 at TS, its first abscissa, 0 at TL, its last) and
 // L the first value of phase 0's latent heat; secondary phases share the
-// solid of phase 0. Below TS and above TL the latent term is 0 and L. The
-// models with solute balance, Scheil, Wang-Beckermann and the tabulated
-// paths are refused when the file is read.
+// solid of phase 0. Below TS and above TL the latent term is 0 and L.
+// Wang-Beckermann's model ("WB") is refused when the file is read.
 //
-// ISEnthalpieTemperature at a point: input 0 H, then the fractions of the
-// primary phases 1 .. n-1 (phase 0 takes the rest) and of the secondary
-// phases, then with "DomaineLimite" an indicator e (1 otherwise); outputs
-// e T, e gs, e dT/dH. Where e = 0 nothing is computed.
+// With "Segregation" non-zero or "CouplageCAFE" on, the diagram's keys
+// "TemperatureFusion", "PenteLiquidus", "CoefficientPartition",
+// "TemperatureEutectique" and "ConcentrationInitiale" are required (Scheil's
+// law needs them in every case); "Leviers" then solves the lever rule with
+// solute balance. "Tabule" puts every primary phase on its own path.
 //
-// ISTemperatureEnthalpie at a point: input 0 T, the same fractions and
-// indicator; outputs e H, then with "CalculdHdT" e dH/dT, then with
+// ISEnthalpieTemperature at a point: input 0 H; without segregation or
+// coupling the fractions of the primary phases 1 .. n-1 (phase 0 takes the
+// rest) and of the secondary phases; with segregation W0, GS-, WF-; with the
+// coupling H-, T-, dH/dT and, per phase other than the liquid, its envelope
+// and its fraction; last, with "DomaineLimite", an indicator e (1
+// otherwise). Outputs e T, e gs, e dT/dH, then with segregation Wf, then with
+// the coupling e times every phase's fraction. Where e = 0 nothing is
+// computed and the previous point's result is written.
+//
+// ISTemperatureEnthalpie at a point: input 0 T, then the fractions (or W0
+// and GS with segregation, the coupled phases' fractions after them) and
+// the indicator; outputs e H, then with "CalculdHdT" e dH/dT, then with
 // "CalculWl" the liquid composition.
 //
 // Refused with "Erreur :" (status 1): no "Fichier", no "PhasesPrimaires",
@@ -110,6 +120,17 @@ protected:
   // solved by Newton's method, on a linear binary diagram with a eutectic.
   void calculeLevierSegregation(const EtatEnthalpie& E, ResultatEnthalpie& R);
   void calculeScheil(const EtatEnthalpie& E, ResultatEnthalpie& R);
+  // Model 10: every primary phase follows its own solidification path and
+  // T is the root of the enthalpy balance near the previous temperature.
+  void calculeCheminTabule(const EtatEnthalpie& E, ResultatEnthalpie& R);
+
+public:
+  // The objective of the root search (model 10 only): the enthalpy balance
+  // at the trial temperature T, which sets the phase fractions there.
+  double residu(double T, void* contexte);
+  double residuCheminTabule(double T);
+
+protected:
   // The enthalpy at T with liquid fraction f, and its inverse in T.
   double enthalpieLevier(double T, double f, double cs, double cl) const;
   double temperatureLevier(double H, double f, double cs, double cl) const;
@@ -141,6 +162,10 @@ protected:
   double TS = infini, TL = infini, HS = infini, HL = infini, L = infini;
   double Tf = 0.0, TE = 0.0, Teq = 0.0, mL = 0.0, k = 0.0, wE = 0.0, w0 = 0.0, wmax = 0.0;
   bool constantes = false;
+  // Model 10's work values: the enthalpy sought, per primary phase the
+  // previous fractions, the envelopes and the fractions at the last trial.
+  double Hcible = 0.0;
+  std::vector<double> fractionsPrecedentes, enveloppes, fractionsEssai;
   EtatEnthalpie etat;
   ResultatEnthalpie resultat;
   std::string nomFichier;

@@ -349,3 +349,55 @@ TEST(ItemsEnthalpie, TemperatureEnthalpieAvecSegregation)
       {b, scalaires({TE, 5, 0}), sorties(2), {4 * TE + 100, wE}},
   }, 1e-9);
 }
+
+TEST(ItemsEnthalpie, CheminsTabules)
+{
+  // A solid phase on its own path (solid at 100 C, gone at 200 C) and the
+  // liquid, heat capacity 4 each, latent heat 100: the balance is the lever
+  // fixture's, H = 5T - TS in the mushy zone.
+  const std::string texte =
+      "{ Microsegregation= Tabule }\n"
+      "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
+      "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
+      "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
+      "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
+      "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
+      "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
+  const Fichier f(texte);
+  std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+  ASSERT_TRUE(loi);
+  EXPECT_EQ(loi->donneModele(), 10);
+  EXPECT_EQ(loi->donneIndicePhaseLiquide(), 1);
+  nuv::EtatEnthalpie* E = loi->donneEntrees();
+  nuv::ResultatEnthalpie* R = loi->donneSorties();
+  E->H = HS + 250;
+  E->Tmoins = TS + 48;
+  E->Hmoins = HS + 240;
+  E->dHdT = 8;
+  E->g = {0, 1};
+  E->gm = {1, 1};
+  E->W0 = 3;
+  loi->calculeMicrosegregation(E, R);
+  EXPECT_NEAR(R->T, TS + 50, 1e-6);
+  EXPECT_NEAR(R->gs, 0.5, 1e-6);
+  EXPECT_NEAR(R->g[0], 0.5, 1e-6);
+  EXPECT_NEAR(R->g[1], 0.5, 1e-6);
+  EXPECT_NEAR(R->dTdH, 0.2, 1e-6);
+  EXPECT_EQ(R->Wf, 3);
+  // The same enthalpy as the previous step: dT/dH = 1/dHdT.
+  E->Hmoins = E->H;
+  loi->calculeMicrosegregation(E, R);
+  EXPECT_DOUBLE_EQ(R->dTdH, 1.0 / 8);
+  // A phase without an envelope keeps its previous fraction.
+  E->gm = {0, 1};
+  E->g = {0.2, 0.8};
+  loi->calculeMicrosegregation(E, R);
+  EXPECT_DOUBLE_EQ(R->g[0], 0.2);
+  EXPECT_NEAR(R->T, (E->H - 0.8 * 100) / 4, 1e-6);
+
+  std::string sansChemin = texte;
+  sansChemin.erase(sansChemin.find("{ FractionSolide="), std::string("{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n").size());
+  const Fichier g(sansChemin);
+  verifieRefus({{g.bloc("ISEnthalpieTemperature"), scalaires({1000, 0}), sorties(3),
+                 "Erreur \\[ISEnthalpieTemperature\\] : chemin de solidification tabule manquant pour la phase Sol"}});
+}
