@@ -14,8 +14,8 @@
 // Every curve's abscissae are degrees Celsius and get 273.15 added.
 //
 // The lever rule on the tabulated solidification path (no segregation, no
-// coupling with the automaton) is the model this program converts with: the
-// enthalpy of a point with phase fractions v is
+// coupling with the automaton, model "Leviers") inverts the enthalpy of a
+// point with phase fractions v,
 //   H(T, v) = sum over primary phases i >= 1 of v_i I0(c_i, T)
 //           + v_0 (I0(c_0, T) + (1 - FS(T)) L)      (TS < T < TL)
 // with I0 the integral from 0 of a volumetric heat capacity, FS phase 0's
