@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <istream>
 
 namespace nuv {
@@ -179,13 +180,40 @@ void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichi
     modele = 10;
   else
     ErreurFatalePartagee(maitre, "Erreur: le modele de microsegregation %s n'est pas reconnu.\n", nomModele.c_str());
-  if (modele == 4)
-    ErreurFatalePartagee(maitre,
-                         "Erreur : %s : le modele de microsegregation %s (code %d) du fichier %s n'est pas disponible "
-                         "dans ce programme\n", nomClasse, nomModele.c_str(), modele, nf);
+  // Diffusion in the liquid and in the solid.
+  const auto diffusion = [&](const char* constant, const char* prefacteur, const char* activation, int& mode,
+                             double& D, double& D0, double& Q) {
+    if (fichier.existeCle(constant)) {
+      mode = 1;
+      fichier.lireCleFormatee(D, constant);
+    } else if (fichier.existeCle(prefacteur)) {
+      mode = 2;
+      fichier.lireCleFormatee(D0, prefacteur);
+      if (!fichier.existeCle(activation))
+        ErreurFatalePartagee(maitre, "Erreur: le mot cle %s n'est pas defini pour la phase (fichier %s)\n", activation,
+                             nf);
+      fichier.lireCleFormatee(Q, activation);
+    }
+  };
+  diffusion("CoefficientDiffusionLiquide", "Diffusion_Dl0", "Diffusion_Ql", modeDl, Dl, Dl0, Ql);
+  diffusion("CoefficientDiffusionSolide", "Diffusion_Ds0", "Diffusion_Qs", modeDs, Ds, Ds0, Qs);
+  if (fichier.existeCle("Diffusion_R")) fichier.lireCleFormatee(Rgaz, "Diffusion_R");
+  const struct {
+    const char* cle;
+    double* reel;
+    int* entier;
+  } longueurs[] = {{"Lambda1", &lambda1, nullptr}, {"Lambda2", &lambda2, nullptr}, {"Dimension", nullptr, &dimension}};
+  for (const auto& l : longueurs) {
+    if (fichier.existeCle(l.cle)) {
+      if (l.reel) fichier.lireCleFormatee(*l.reel, l.cle);
+      else fichier.lireCleFormatee(*l.entier, l.cle);
+    } else if (modele == 4)
+      ErreurFatalePartagee(maitre, "Erreur: %s est requis avec le modele Wang-Beckermann\n", l.cle);
+  }
 
-  // The binary diagram, in kelvin; Scheil's law needs it in every case.
-  if (segregation != 0.0 || couplageCAFE || modele == 2) {
+  // The binary diagram, in kelvin; Scheil's and Wang-Beckermann's laws need
+  // it in every case.
+  if (segregation != 0.0 || couplageCAFE || modele == 2 || modele == 4) {
     const auto requis = [&](double& x, const char* cle, double decalage) {
       if (!fichier.existeCle(cle))
         ErreurFatalePartagee(maitre, "Erreur : %s : la cle %s du fichier %s est requise par le modele %s\n", nomClasse,
@@ -466,6 +494,7 @@ void ISEnthalpieTemperature::calculeMicrosegregation(EtatEnthalpie* E, ResultatE
     case 0: calculeLevierTabule(E->H, E->g.data(), R->T, R->gs, R->dTdH); break;
     case 1: calculeLevierSegregation(*E, *R); break;
     case 2: calculeScheil(*E, *R); break;
+    case 4: calculeWangBeckermann(*E, *R); break;
     case 10: calculeCheminTabule(*E, *R); break;
     default:
       std::printf("Modele de microsegregation (%d) inconnu!\n", modele);
@@ -697,6 +726,7 @@ void ISEnthalpieTemperature::calculeScheil(const EtatEnthalpie& E, ResultatEntha
 
 double ISEnthalpieTemperature::residu(double T, void*)
 {
+  if (modele == 4) return residuWangBeckermann(T, false);
   if (modele != 10) {
     std::printf("Erreur: routine brent non valide pour le modele de microseg %d\n", modele);
     ErreurFatale("Erreur : %s : pas de recherche de racine pour le modele %d\n", nomClasse, modele);
@@ -752,6 +782,225 @@ void ISEnthalpieTemperature::calculeCheminTabule(const EtatEnthalpie& E, Resulta
   R.Wf = E.W0;
 }
 
+// --- Wang-Beckermann -----------------------------------------------------------------
+
+double ISEnthalpieTemperature::diffusionLiquide(double T) const
+{
+  return modeDl == 1 ? Dl : modeDl == 2 ? Dl0 * std::exp(-Ql / (Rgaz * T)) : 0.0;
+}
+
+double ISEnthalpieTemperature::diffusionSolide(double T) const
+{
+  return modeDs == 1 ? Ds : modeDs == 2 ? Ds0 * std::exp(-Qs / (Rgaz * T)) : 0.0;
+}
+
+double ISEnthalpieTemperature::longueurDiffusion(double wne, double Re, double Rf, double Dl)
+{
+  const double P = wne * Re / Dl, e = Re * Re / (Rf * Rf - Re * Re), f = Rf / Re;
+  double Lld = 0.0;
+  if (P > 1e-4) {
+    const double h = std::exp(-P * (f - 1.0));
+    Lld = Re * e *
+          ((1.0 / P) * (f * f * ResolutionCellules::ivantsov(P) - f * h * ResolutionCellules::ivantsov(P * f)) +
+           h * (f / P + 1.0 / (P * P)) - (1.0 / P + 1.0 / (P * P)));
+  } else
+    Lld = Re * e * (f + f * f * (std::log(f) - 1.0));
+  return std::isnan(Lld) || Lld < 0.0 ? 0.0 : Lld;
+}
+
+double ISEnthalpieTemperature::residuWangBeckermann(double x, bool trace)
+{
+  TravailWB& w = wb;
+  const double DsT = diffusionSolide(w.T), DlT = diffusionLiquide(w.T);
+  w.gl = 1.0 - w.gm;
+  w.gs = w.gm - x;
+  w.gsm = (w.gm - x) / w.gm;
+  if (w.gl < 1e-7) w.gl = 0.0;
+  if (w.gs < 1e-7) w.gs = 0.0;
+  w.T = (w.H - (w.gl + x) * w.L) / w.c;
+  w.wd = (w.T - Tf) / mL;
+  w.wsd = k * w.wd;
+  double ls = 0.0;
+  if (w.gs > 1e-7) {
+    ls = w.gsm * lambda2 / 6.0;
+    const double E = w.gs + (ls != 0.0 ? w.Ss * DsT * w.dt / ls : 0.0);
+    w.ws = E != 0.0 ? (w.WSmoins * w.g0 + w.wsd * (E - w.g0)) / E : 0.0;
+    if (w.ws < 0.0) w.ws = w.wsd;
+  } else
+    w.ws = 0.0;
+  double phil = 0.0;
+  if (w.gl > 1e-7) {
+    phil = w.gl / (w.gl * x + x * x + w.gl * w.gl);
+    const double F = w.gl + (w.Lld != 0.0 ? w.Se * DlT * w.dt / w.Lld : 0.0);
+    const double u = w.uMoins;
+    w.wl = F != 0.0 ? (w.WLmoins * u + w.wd * (F - u - w.Vl * w.dt * (w.Se - w.gl)) + w.gl * phil * w.phiExt) / F : 0.0;
+    if (w.wl < 0.0) w.wl = w.wd;
+  } else
+    w.wl = 0.0;
+  const double r = w.W0 - w.gs * w.ws - x * w.wd - w.gl * w.wl;
+  if (trace) {
+    std::cout << "r0 - gd=" << x << " <W>=" << w.W0 << "\n"
+              << "r1 - gl=" << w.gl << " gs=" << w.gs << " gsm=" << w.gsm << " T=" << w.T << " wd=" << w.wd
+              << " wsd=" << w.wsd << "\n"
+              << "rc2 - phi_l=" << phil << " phi_ext=" << w.phiExt << " Vl=" << w.Vl << "\n"
+              << "rc - Lsd=" << ls << " ws=" << w.ws << " wl=" << w.wl << "\n"
+              << "r2 - ws=" << w.ws << " wl=" << w.wl << "\n"
+              << "r3 - gl=" << w.gl << " res=" << r << std::endl;
+  }
+  return r;
+}
+
+void ISEnthalpieTemperature::calculeWangBeckermann(const EtatEnthalpie& E, ResultatEnthalpie& R)
+{
+  const auto liq = static_cast<std::size_t>(indiceLiquide);
+  const double c = chaleurMassique[0]->ordonnee(0);
+  L = chaleurLatente[liq]->ordonnee(0);
+  const double gm = E.gm[0], gm1 = E.gm.size() > 1 ? E.gm[1] : 0.0, g0 = E.g[0];
+  TL = Tf + mL * E.W0;
+  TS = Tf + mL * E.W0 / k;
+  HL = c * TL + L;
+  HS = c * TS + (1.0 - gm) * L;
+  bool eutectique = TE > E.Tmoins && gm1 > 0.0;
+  const auto fractionsCAFE = [&](double s, double e1) {
+    if (!couplageCAFE) return;
+    R.g[0] = s;
+    if (R.g.size() > 1) R.g[1] = e1;
+    R.g[liq] = 1.0 - s - e1;
+  };
+  if (E.H > HL || gm == 0.0) {
+    R.T = (E.H - L) / c;
+    R.gs = R.gsm = 0.0;
+    R.Wd = (R.T - Tf) / mL;
+    R.Ws = 0.0;
+    R.Wf = R.Wl = E.W0;
+    fractionsLiquide(R);
+  } else if (E.GSmoins >= 1.0) {
+    R.T = E.H / c;
+    R.gs = R.gsm = 1.0;
+    R.Wd = std::min((R.T - Tf) / mL, wE);
+    R.Ws = E.WSmoins;
+    R.Wf = R.Wl = R.Wd;
+    if (couplageCAFE) R.g = E.g;
+  } else if (E.GSmoins < 1e-4) {
+    const double b = (c * Tf - E.H) / L + gm / (1.0 - k) - 1.0;
+    const double q = -(c * Tf - E.H) / L + gm / (1.0 - k) * (c * TL - E.H) / L;
+    const double gs = std::min(std::max(1.0 - 0.5 * (-b + std::sqrt(std::max(b * b - 4.0 * q, 0.0))), 0.0), 1.0);
+    R.gs = gs;
+    R.T = (E.H - (1.0 - gs) * L) / c;
+    R.gsm = gs / gm;
+    R.Wd = std::min(std::max((R.T - Tf) / mL, 0.0), wE);
+    R.Ws = k * R.Wd;
+    R.Wf = gs < 1.0 ? ((1.0 - gm) * E.W0 + (gm - gs) * R.Wd) / (1.0 - gs) : R.Wd;
+    R.Wl = E.W0;
+    fractionsCAFE(gs, 0.0);
+  } else if (!eutectique) {
+    TravailWB& w = wb;
+    const double Rf = lambda1 / 2.0, Ss = 2.0 * gm / lambda2;
+    const auto racine = [&](double v) { return dimension == 2 ? std::sqrt(v) : std::cbrt(v); };
+    const double h = racine(gm);
+    double Re = Rf, Se = 0.0;
+    if (gm < 1.0) {
+      Re = Rf * h;
+      Se = dimension == 2 ? 2.0 * h / Rf : 3.0 * h * h / Rf;
+    }
+    double wne = Re - Rf * racine(E.gmMoins);
+    wne = wne < 0.0 ? 0.0 : wne / E.dt;
+    if (!w.temperatureConnue) {
+      w.T = E.Tmoins;
+      w.temperatureConnue = true;
+    }
+    const double Lld = longueurDiffusion(wne, Re, Rf, diffusionLiquide(E.Tmoins));
+    w.H = E.H;
+    w.W0 = E.W0;
+    w.phiExt = E.W0 - E.W0moins;
+    w.WSmoins = E.WSmoins;
+    w.WLmoins = E.WLmoins;
+    w.g0 = g0;
+    w.gm = gm;
+    w.gmMoins = E.gmMoins;
+    w.uMoins = 1.0 - E.gmMoins;
+    w.dt = E.dt;
+    w.Vl = E.Vl;
+    w.Se = Se;
+    w.Ss = Ss;
+    w.Re = Re;
+    w.Rf = Rf;
+    w.Lld = Lld;
+    w.c = c;
+    w.L = L;
+    const double gd0 = std::max(E.gmMoins - g0, 0.0);
+    double bas = std::max(gd0 - 0.1, 0.0);
+    const double haut = std::max(gm, 1e-8);
+    if (bas >= haut) bas = haut - 0.1 > 0.0 ? haut - 0.1 : 0.0;
+    const double milieu = bas < gd0 && gd0 < haut ? gd0 : bas + (haut - bas) / 2.0;
+    const double bornes[3] = {bas, milieu, haut};
+    double gd = 0.0;
+    const int statut = ResolutionCellules::resoud_brent_min(*this, bornes, 3, 1e-7, gd, nullptr, 0);
+    if (statut != 0) {
+      const double Tdernier = w.T;
+      ResolutionCellules::FormatScientifique format(std::cout);
+      std::cout << "Erreur: non convergence (" << statut << ") dans WBeckermann.\n"
+                << "gd=" << gd << "\nbornes=" << bas << " " << milieu << " " << haut << "\nT=" << Tdernier << " "
+                << E.Tmoins << "\ngm=" << gm << " " << E.gmMoins << "\ngs0=" << g0 << "\nws0=" << E.WSmoins
+                << " wl0=" << E.WLmoins << "\nH=" << E.H << "\nwmoy=" << E.W0 << " " << E.W0moins << "\nSe=" << Se
+                << " Ss=" << Ss << "\nRe=" << Re << " Rf=" << Rf << "\nwne=" << wne << " Lld=" << Lld
+                << "\n ++ results ++\ngl=" << w.gl << " gs=" << w.gs << " gsm=" << w.gsm << "\nT=" << w.T
+                << " wd=" << w.wd << " wsd=" << w.wsd << "\nws=" << w.ws << " wl=" << w.wl
+                << "\n ++ step-by-step ++" << std::endl;
+      residuWangBeckermann(bas, true);
+      residuWangBeckermann(haut, true);
+      ErreurFatale("Erreur : %s : pas de minimum du bilan de solute (Wang-Beckermann)\n", nomClasse);
+    }
+    if (gd < 0.0) {
+      gd = 0.0;
+      residuWangBeckermann(0.0, false);
+    } else if (gd >= gm) {
+      w.gs = 0.0;
+      w.T = (E.H - L) / c;
+      w.gsm = 1.0;
+      gd = 0.0;
+      w.wd = std::max((w.T - Tf) / mL, 0.0);
+      w.ws = 0.0;
+      w.wl = E.W0;
+      w.gl = 1.0;
+    }
+    R.T = w.T;
+    R.gs = w.gs;
+    R.gsm = w.gsm;
+    R.Wd = w.wd;
+    R.Ws = w.ws;
+    R.Wf = w.gs < 1.0 ? (w.wd * gd + w.wl * w.gl) / (1.0 - w.gs) : w.wd;
+    R.Wl = w.wl;
+    fractionsCAFE(w.gs, 0.0);
+    if (R.T < TE && gm1 != 0.0) eutectique = true;
+  }
+  if (eutectique) {
+    double ge = gm1 - g0 * std::min(gm, gm1);
+    if (ge + g0 > 1.0) ge = 1.0 - g0;
+    const double gs = g0 + ge;
+    R.gs = gs;
+    R.T = (E.H - (1.0 - gs) * L) / c;
+    R.Wd = wE;
+    R.Ws = (E.WSmoins * E.GSmoins + (gs - E.GSmoins) * wE) / gs;
+    R.Wf = gs < 1.0 ? ((1.0 - gm) * E.W0 + (gm - gs) * wE) / (1.0 - gs) : wE;
+    R.Wl = E.W0;
+    fractionsCAFE(g0, ge);
+  }
+  const double pente = E.H != E.Hmoins ? (R.T - E.Tmoins) / (E.H - E.Hmoins) : 0.0;
+  R.dTdH = pente != 0.0 ? pente : 1.0 / c;
+  R.dTdH = std::max(R.dTdH, 1.0 / (10.0 * c));
+  if (R.gs < 0.0) {
+    // Printed on the process that meets it; the run goes on with these
+    // results (no process waits on standard input in a parallel run).
+    std::cout << "Probleme dans le calcul de microsegregation Wang-Beckermann.\n params :\n"
+              << "T-\t" << E.Tmoins << "\nH\t" << E.H << "\nH-\t" << E.Hmoins << "\nGS-\t" << E.GSmoins << "\nW0\t"
+              << E.W0 << "\nW0-\t" << E.W0moins << "\nWF-\t" << E.WFmoins << "\nWL-\t" << E.WLmoins << "\nWS-\t"
+              << E.WSmoins << "\ngm\t" << gm << "\n results:\n"
+              << "T\t" << R.T << "\ngs\t" << R.gs << "\ngsm\t" << R.gsm << "\nwd\t" << R.Wd << "\nws\t" << R.Ws
+              << "\nwl\t" << R.Wl << "\nwf\t" << R.Wf << std::endl;
+  }
+}
+
 // --- One point ------------------------------------------------------------------------
 
 std::size_t ISEnthalpieTemperature::lireFractions(std::vector<double>& v) const
@@ -785,11 +1034,20 @@ void ISEnthalpieTemperature::calcule()
     p = lireFractions(v);
     std::copy(v.begin(), v.end(), etat.g.begin());
   }
-  if (segregation != 0.0) {
+  if (segregation != 0.0 || modele == 4) {
+    // Without segregation model 4 reads these from P1 too, over the
+    // fractions.
+    p = 1;
     etat.W0 = P(p);
     etat.GSmoins = P(p + 1);
     etat.WFmoins = P(p + 2);
     p += 3;
+  }
+  if (modele == 4) {
+    double* const valeurs[8] = {&etat.Tmoins, &etat.W0moins, &etat.WSmoins, &etat.WLmoins,
+                                &etat.nonLu,  &etat.gmMoins, &etat.dt,      &etat.Vl};
+    for (double* v : valeurs) *v = P(p++);
+    std::fill(etat.gm.begin(), etat.gm.end(), 1.0);
   }
   if (couplageCAFE) {
     etat.Hmoins = P(p);
@@ -813,7 +1071,9 @@ void ISEnthalpieTemperature::calcule()
   sortie(s++).getValeurs()[0] = e * resultat.T;
   sortie(s++).getValeurs()[0] = e * resultat.gs;
   sortie(s++).getValeurs()[0] = e * resultat.dTdH;
-  if (segregation != 0.0) sortie(s++).getValeurs()[0] = resultat.Wf;
+  if (segregation != 0.0 || modele == 4) sortie(s++).getValeurs()[0] = resultat.Wf;
+  if (modele == 4)
+    for (double r : {resultat.gsm, resultat.Wd, resultat.Ws, resultat.Wl}) sortie(s++).getValeurs()[0] = r;
   if (couplageCAFE)
     for (double g : resultat.g) sortie(s++).getValeurs()[0] = e * g;
 }

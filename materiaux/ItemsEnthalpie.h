@@ -22,13 +22,19 @@
 // solid-fraction curve (1 at TS, its first abscissa, 0 at TL, its last) and
 // L the first value of phase 0's latent heat; secondary phases share the
 // solid of phase 0. Below TS and above TL the latent term is 0 and L.
-// Wang-Beckermann's model ("WB") is refused when the file is read.
 //
 // With "Segregation" non-zero or "CouplageCAFE" on, the diagram's keys
 // "TemperatureFusion", "PenteLiquidus", "CoefficientPartition",
 // "TemperatureEutectique" and "ConcentrationInitiale" are required (Scheil's
-// law needs them in every case); "Leviers" then solves the lever rule with
-// solute balance. "Tabule" puts every primary phase on its own path.
+// and Wang-Beckermann's models need them in every case); "Leviers" then
+// solves the lever rule with solute balance. "Tabule" puts every primary
+// phase on its own path. "WB" (Wang and Beckermann: solid, interdendritic
+// and extradendritic liquid, solute diffusion over the step) requires
+// "Lambda1", "Lambda2", "Dimension" and takes the diffusion keys
+// "CoefficientDiffusionLiquide" or "Diffusion_Dl0" with "Diffusion_Ql", the
+// same for the solid, and "Diffusion_R"; its point inputs after H are W0,
+// GS-, WF-, T-, W0-, WS-, WL-, an unread value, gm-, dt, Vl, and its outputs
+// after dT/dH Wf, gsm, Wd, Ws, Wl.
 //
 // ISEnthalpieTemperature at a point: input 0 H; without segregation or
 // coupling the fractions of the primary phases 1 .. n-1 (phase 0 takes the
@@ -129,6 +135,16 @@ public:
   // at the trial temperature T, which sets the phase fractions there.
   double residu(double T, void* contexte);
   double residuCheminTabule(double T);
+  // Model 4's solute balance for the interdendritic fraction gd = x (sets
+  // the work outputs), and the diffusion length around a growing envelope.
+  double residuWangBeckermann(double x, bool trace);
+  static double longueurDiffusion(double wne, double Re, double Rf, double Dl);
+  // Model 4, after Wang and Beckermann: solid, interdendritic and
+  // extradendritic liquid per volume.
+  void calculeWangBeckermann(const EtatEnthalpie& E, ResultatEnthalpie& R);
+  // The diffusion coefficients at T (constant, Arrhenius, or 0).
+  double diffusionLiquide(double T) const;
+  double diffusionSolide(double T) const;
 
 protected:
   // The enthalpy at T with liquid fraction f, and its inverse in T.
@@ -166,6 +182,21 @@ protected:
   // previous fractions, the envelopes and the fractions at the last trial.
   double Hcible = 0.0;
   std::vector<double> fractionsPrecedentes, enveloppes, fractionsEssai;
+  // Diffusion modes (0 none, 1 constant, 2 Arrhenius) and data; lengths and
+  // dimension of the envelope model.
+  int modeDl = 0, modeDs = 0;
+  double Dl = 0.0, Dl0 = 0.0, Ql = 0.0, Ds = 0.0, Ds0 = 0.0, Qs = 0.0, Rgaz = 8.3145;
+  double lambda1 = 0.0, lambda2 = 0.0;
+  int dimension = 0;
+  // Model 4's work values: the residual's data, then its outputs (the
+  // temperature of one evaluation gives the diffusion coefficients of the
+  // next, also across points).
+  struct TravailWB {
+    double H = 0, W0 = 0, phiExt = 0, WSmoins = 0, WLmoins = 0, g0 = 0, gm = 0, gmMoins = 0, uMoins = 0, dt = 0,
+           Vl = 0, Se = 0, Ss = 0, Re = 0, Rf = 0, Lld = 0, c = 0, L = 0;
+    double T = 0, gl = 0, gs = 0, gsm = 0, wd = 0, wsd = 0, ws = 0, wl = 0;
+    bool temperatureConnue = false;
+  } wb;
   EtatEnthalpie etat;
   ResultatEnthalpie resultat;
   std::string nomFichier;

@@ -242,6 +242,8 @@ TEST(ItemsEnthalpie, FichiersRefuses)
   const Fichier scheil(alliage + "{ Microsegregation= scheil }\n{ Segregation= 0.5 }\n");
   const Fichier inconnu(alliage + "{ Microsegregation= Autre }\n");
   const Fichier wb(alliage + "{ Microsegregation= WB }\n");
+  const Fichier wbSansLambda2(alliage + "{ Microsegregation= WB }\n{ Lambda1= 1e-3 }\n");
+  const Fichier arrhenius(alliage + "{ Diffusion_Dl0= 1e-7 }\n");
   const Fichier cafe(remplace("Type= Liquide", "Type= Solide") + "{ CouplageCAFE= 1 }\n");
   const Fichier sansChemin(remplace("{ FractionSolide= { Alu= CourbeTabulee 2  100 1  200 0 } }\n", ""));
   const Fichier ttt(alliage + "{ TTT= { NbPhasesSecondaires= 3 } { NomPhasesSecondaires= A B } }\n");
@@ -255,7 +257,11 @@ TEST(ItemsEnthalpie, FichiersRefuses)
       {scheil.bloc("ISEnthalpieTemperature"), e, sorties(3),
        "impossible de faire de la macrosegregation avec Gulliver-Scheil\nUtiliser a la place WB"},
       {inconnu.bloc("ISEnthalpieTemperature"), e, sorties(3), "le modele de microsegregation Autre n'est pas reconnu"},
-      {wb.bloc("ISEnthalpieTemperature"), e, sorties(3), "WB \\(code 4\\) .* n'est pas disponible"},
+      {wb.bloc("ISEnthalpieTemperature"), e, sorties(3), "Erreur: Lambda1 est requis avec le modele Wang-Beckermann"},
+      {wbSansLambda2.bloc("ISEnthalpieTemperature"), e, sorties(3),
+       "Erreur: Lambda2 est requis avec le modele Wang-Beckermann"},
+      {arrhenius.bloc("ISEnthalpieTemperature"), e, sorties(3),
+       "Erreur: le mot cle Diffusion_Ql n'est pas defini pour la phase"},
       {cafe.bloc("ISEnthalpieTemperature"), e, sorties(3), "Erreur: aucune phase liquide definie"},
       {sansChemin.bloc("ISTemperatureEnthalpie"), e, sorties(1), "pas de courbe FractionSolide.Alu"},
       {ttt.bloc("ISEnthalpieTemperature"), e, sorties(3), "NbPhasesSecondaires vaut 3 mais .* n'a que 2 noms"},
@@ -400,4 +406,58 @@ TEST(ItemsEnthalpie, CheminsTabules)
   const Fichier g(sansChemin);
   verifieRefus({{g.bloc("ISEnthalpieTemperature"), scalaires({1000, 0}), sorties(3),
                  "Erreur \\[ISEnthalpieTemperature\\] : chemin de solidification tabule manquant pour la phase Sol"}});
+}
+
+TEST(ItemsEnthalpie, WangBeckermann)
+{
+  const Fichier f(diagramme + "{ Microsegregation= WB } { Lambda1= 1e-3 } { Lambda2= 1e-4 } { Dimension= 3 }\n"
+                              "{ CoefficientDiffusionLiquide= 1e-9 } { CoefficientDiffusionSolide= 1e-12 }\n");
+  const std::string b = f.bloc("ISEnthalpieTemperature");
+  std::unique_ptr<ItemSolveur> it = item(b);
+  auto* e = dynamic_cast<nuv::ISEnthalpieTemperature*>(it.get());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->donneModele(), 4);
+  // Inputs: H, W0, GS-, WF-, T-, W0-, WS-, WL-, (unread), gm-, dt, Vl;
+  // outputs T, gs, dT/dH, Wf, gsm, Wd, Ws, Wl.
+  const auto point = [&](double H, double GSmoins, double Tmoins, double WSmoins) {
+    return valeurs(calcule(*it, scalaires({H, 5, GSmoins, 5, Tmoins, 5, WSmoins, 5, 0, 1, 0.1, 0}), sorties(8)));
+  };
+  const double HL = 4 * TLd + 100;
+  // Liquid: T = (H - L)/c; a zero slope against T- gives 1/c.
+  const double Tliq = (HL + 40 - 100) / 4;
+  const std::vector<double> liquide = point(HL + 40, 0, Tliq, 0);
+  const std::vector<double> attendu = {Tliq, 0, 0.25, 5, 0, (Tliq - Tf) / mL, 0, 5};
+  for (std::size_t i = 0; i < attendu.size(); ++i) EXPECT_NEAR(liquide[i], attendu[i], 1e-9) << i;
+  // Solid at the previous step: T = H/c, the previous solid composition.
+  const std::vector<double> solide = point(3600, 1, 900, 2);
+  EXPECT_DOUBLE_EQ(solide[0], 900);
+  EXPECT_DOUBLE_EQ(solide[1], 1);
+  EXPECT_DOUBLE_EQ(solide[6], 2);
+  EXPECT_NEAR(solide[5], std::min((900 - Tf) / mL, wE), 1e-12);
+  // Onset with full envelopes: the lever rule's liquid fraction.
+  const double H = HL - 60;
+  const std::vector<double> debut = point(H, 0, TLd, 0);
+  const double gl = 1 - debut[1];
+  EXPECT_NEAR(debut[0], Tf + (TLd - Tf) / (kp + (1 - kp) * gl), 1e-6);
+  EXPECT_NEAR(debut[0], (H - gl * 100) / 4, 1e-9);
+  EXPECT_NEAR(debut[6], kp * debut[5], 1e-12);
+  // Growth: the interdendritic fraction balances the solute.
+  const std::vector<double> croissance = point(H - 40, 0.3, debut[0], 2);
+  const double gs = croissance[1];
+  EXPECT_GT(gs, 0);
+  EXPECT_LT(gs, 1);
+  EXPECT_NEAR(5 - gs * croissance[6] - (1 - gs) * croissance[5], 0, 1e-5);
+  // (the outputs are those of the search's last trial, next to its result)
+  EXPECT_NEAR(croissance[3], croissance[5], 1e-5);
+  // dT/dH never below 1/(10 c).
+  for (const auto& r : {liquide, solide, debut, croissance}) EXPECT_GE(r[2], 1.0 / 40 - 1e-15);
+
+  // The diffusion length: at wne = 0 the small-Peclet form; else finite
+  // and positive.
+  const double f2 = 2, e3 = 0.25 / (1 - 0.25);
+  EXPECT_NEAR(nuv::ISEnthalpieTemperature::longueurDiffusion(0, 0.5, 1, 1e-9),
+              0.5 * e3 * (f2 + f2 * f2 * (std::log(f2) - 1)), 1e-12);
+  const double Lld = nuv::ISEnthalpieTemperature::longueurDiffusion(1e-6, 0.5, 1, 1e-6);
+  EXPECT_TRUE(std::isfinite(Lld));
+  EXPECT_GT(Lld, 0);
 }
