@@ -370,6 +370,10 @@ double ISEnthalpieTemperature::proprieteMelange(Propriete p, double T, const dou
 
 double ISEnthalpieTemperature::enthalpieTabulee(double T, const double* v) const
 {
+  // The diagram's models do not need the path; the tabulated law does.
+  if (!fractionSolide[0])
+    ErreurFatale("Erreur : %s : la loi tabulee demande la courbe FractionSolide de la phase %s (fichier %s)\n",
+                 nomClasse, nomsPrimaires[0].c_str(), nomFichier.c_str());
   const int n = nbPrimaires;
   double autres = 0.0;
   for (int i = 1; i < n; ++i) autres += v[i] * integraleTable(*capaciteVolumique[static_cast<std::size_t>(i)], T, 0.0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -334,6 +336,19 @@ TEST(ItemsEnthalpie, Scheil)
     EXPECT_NEAR(R->Wf, (R->T - Tf) / mL, 1e-9);
     EXPECT_DOUBLE_EQ(R->dTdH, 1.0 / 20);
   }
+  // The tabulated law the solvers may ask for needs the path the diagram's
+  // models do without.
+  std::string texte = diagramme + "{ Microsegregation= Scheil }\n";
+  texte.erase(texte.find("{ FractionSolide="), std::string("{ FractionSolide= { Alu= CourbeTabulee 2  585 1  645 0 } }\n").size());
+  const Fichier sansChemin(texte);
+  const auto convertit = [&] {
+    dup2(2, 1);
+    auto l = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(sansChemin.nom);
+    const double fractions[1] = {0};
+    double t = 0, g = 0, d = 0;
+    l->calculeLevierTabule(1000, fractions, &t, &g, &d);
+  };
+  EXPECT_EXIT(convertit(), testing::ExitedWithCode(1), "la loi tabulee demande la courbe FractionSolide de la phase Alu");
   // Below TE the eutectic takes the rest.
   E->H = 4 * TE + 10;
   E->Tmoins = TE - 1;
