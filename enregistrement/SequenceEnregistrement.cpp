@@ -90,6 +90,7 @@
 #include "materiaux/ItemsRayonnement.h"
 // The thermal property items.
 #include "materiaux/ItemsThermiques.h"
+#include "materiaux/ItemsEnthalpie.h"
 #include "materiaux/ItemsTurbulence.h"
 #include "materiaux/ItemsViscosite.h"
 #include "materiaux/LoisRheologiques.h"
@@ -584,6 +585,9 @@ void enregistreExemplaires()
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
   enregistreCourbeTabN();
+  // The enthalpy-temperature pair of the solidification items.
+  nuv::enregistreISEnthalpieTemperature();
+  nuv::enregistreISTemperatureEnthalpie();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
   // The homogenised thermal properties come before ISAdditiveSplitStress.
