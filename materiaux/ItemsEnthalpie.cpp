@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <istream>
 
@@ -22,6 +23,17 @@ namespace items_enthalpie {
 // The regula falsi loops stop after this many steps at the latest; each step
 // keeps the root bracketed, so the last iterate is inside the bracket.
 constexpr int iterationsFaussePosition = 200;
+
+// Every process reads the file itself, and the loader gives an empty tree
+// for a file it cannot open: a process that cannot read it stops the whole
+// job at once, before the others go on to their next exchange.
+void verifieLisible(const std::string& nom)
+{
+  if (!std::ifstream(nom).is_open())
+    ErreurFatale("Erreur : ISEnthalpieTemperature : le fichier de microsegregation %s ne peut etre lu sur ce "
+                 "processus\n",
+                 nom.c_str());
+}
 
 // Up to `n` words of key `cle` of `bloc`, one read at a time (the count
 // never sizes anything before the words are there); the stream runs on past
@@ -109,12 +121,15 @@ ISEnthalpieTemperature::ISEnthalpieTemperature(ManagerDeFichier* bloc)
   if (!cle)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : %s : la cle Fichier (le fichier de microsegregation) n'existe pas\n", nomClasse);
-  ManagerDeFichier fichier{std::string(cle->getNomFichier())};
+  const std::string nom(cle->getNomFichier());
+  items_enthalpie::verifieLisible(nom);
+  ManagerDeFichier fichier{nom};
   lireFichierMicrosegregation(fichier);
 }
 
 ISEnthalpieTemperature::ISEnthalpieTemperature(const std::string& nom)
 {
+  items_enthalpie::verifieLisible(nom);
   ManagerDeFichier fichier(nom);
   lireFichierMicrosegregation(fichier);
 }

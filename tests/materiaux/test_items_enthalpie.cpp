@@ -92,6 +92,7 @@ TEST(ItemsEnthalpie, PlacesDansLeCatalogue)
   verifiePlaces(listingEnregistrement,
                 {"ISFulcher", "ISEnthalpieTemperature", "ISTemperatureEnthalpie", "ISMelangeCorpsSolides"});
   // Each prototype prints one line, under its own name.
+  ASSERT_NE(listingEnregistrement.find("ItemSolveur : ISEnthalpieTemperature\n"), std::string::npos);
   EXPECT_EQ(listingEnregistrement.find("ItemSolveur : ISEnthalpieTemperature\n"),
             listingEnregistrement.rfind("ItemSolveur : ISEnthalpieTemperature\n"));
 }
@@ -227,6 +228,21 @@ TEST(ItemsEnthalpie, ConversionDesSolveursThermiques)
   deux->calculeLevierTabule(1000, aucunAlliage, &T, &gs, &dTdH);
   EXPECT_NEAR(T, 500, 1e-9);
   EXPECT_EQ(gs, -1);
+}
+
+// A process that cannot read the file stops the job itself (every process
+// reads it, and an unreadable file would otherwise be an empty tree).
+TEST(ItemsEnthalpie, FichierIllisibleArreteLeCalcul)
+{
+  DossierTemporaire dossier;
+  const std::string absent = (dossier.chemin / "absent.kwd").string();
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        nuv::ISEnthalpieTemperature item(absent);
+      },
+      testing::ExitedWithCode(1), "Erreur : ISEnthalpieTemperature : le fichier de microsegregation .*absent.kwd ne peut "
+                                  "etre lu sur ce processus");
 }
 
 TEST(ItemsEnthalpie, FichiersRefuses)
