@@ -179,6 +179,10 @@ void DiagrammeTTT0::lireSchema(ManagerDeFichier& bloc, const char* cleNombre, co
       action.lire(*flux);
     }
     action.initialise(*this);
+    // The callers' index buffers hold one entry per reaction of the diagram.
+    if (action.donneNombre() > nbReactions)
+      refuse(cheminFormate(format, i) + " : " + std::to_string(action.donneNombre()) + " reactions pour " +
+             std::to_string(nbReactions) + " dans le diagramme");
     actions.push_back(std::move(action));
   }
   if (!ordreChaine(actions, ordre))

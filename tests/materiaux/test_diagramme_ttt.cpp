@@ -545,6 +545,10 @@ TEST(DiagrammeTTT0, FichiersRefuses)
       {"actionC2", "ActionTTT A1 Inf 0", false,
        "Erreur : diagramme TTT : schema_croissance : les intervalles ne s'enchainent pas"},
       {"actionG3", "ActionTTT Ms Bs 1 Z", false, "Z non defini dans le diagramme TTT"},
+      // More reactions in an action than the diagram has would overrun the
+      // callers' index buffers.
+      {"actionG1", "ActionTTT Bs Inf 9 B B B B B B B B B", false,
+       "Erreur : diagramme TTT : actionG1 : 9 reactions pour [0-9]+ dans le diagramme"},
       {"nbreactions", "beaucoup", false, "la cle nbreactions ne commence pas par un nombre"},
       {"parametre_Austenitisation", "", false, "Cle introuvable"},
   };
