@@ -144,6 +144,7 @@ void SFLContactUniPen::initialise(int d, int nn)
   derivee.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
   normale.assign(static_cast<std::size_t>(nbPointsFace * d), 0.0);
   force.assign(static_cast<std::size_t>(nbPointsFace), 0.0);
+  facteurs.assign(static_cast<std::size_t>(2 * nbPointsFace), 0.0);
 }
 
 int SFLContactUniPen::set_parametres(Simplex* f, int nbChamps, SimplexChamp** v, TabCL* tab)
@@ -208,22 +209,34 @@ void SFLContactUniPen::calcul_b_loc()
 void SFLContactUniPen::calcul_a_loc()
 {
   if (!faceActive) return;
-  const int d = nbNoeudsLigne - 1, m = d, nn = nbNoeudsLigne, bs = blockSize;
+  const int d = nbNoeudsLigne - 1, m = d, nn = nbNoeudsLigne, bs = blockSize, nq = nbPointsFace;
   const double eps = lf::premiere(champs[0]);
+  // Once per face: the free components and the point factors w_q chi_q D_q.
+  bool libre[9];
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < m; ++j)
-      for (int k = 0; k < d; ++k)
+    for (int k = 0; k < d; ++k) libre[i * d + k] = !estImpose(i, k);
+  double* poids = facteurs.data();
+  double* produit = poids + nq;
+  for (int q = 0; q < nq; ++q) {
+    const std::size_t qq = static_cast<std::size_t>(q);
+    poids[q] = regleFace->donnePoids(q) * chi[qq] * derivee[qq];
+  }
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < m; ++j) {
+      for (int q = 0; q < nq; ++q)
+        produit[q] = poids[q] * phiFace[static_cast<std::size_t>(i * nq + q)] *
+                     phiFace[static_cast<std::size_t>(j * nq + q)];
+      for (int k = 0; k < d; ++k) {
+        if (!libre[i * d + k]) continue;
         for (int l = 0; l < d; ++l) {
-          if (estImpose(i, k) || estImpose(j, l)) continue;
+          if (!libre[j * d + l]) continue;
           double somme = 0.0;
-          for (int q = 0; q < nbPointsFace; ++q) {
-            const std::size_t qq = static_cast<std::size_t>(q);
-            somme += regleFace->donnePoids(q) * chi[qq] * derivee[qq] * normale[qq * d + k] * normale[qq * d + l] *
-                     phiFace[static_cast<std::size_t>(i * nbPointsFace + q)] *
-                     phiFace[static_cast<std::size_t>(j * nbPointsFace + q)];
-          }
+          for (int q = 0; q < nq; ++q)
+            somme += produit[q] * normale[static_cast<std::size_t>(q * d + k)] * normale[static_cast<std::size_t>(q * d + l)];
           entreeContact(a_loc, nn, bs, i, k, j, l) = eps * mesureFace * somme;
         }
+      }
+    }
 }
 
 // ---------------------------------------------------------------- BiPenNodal

@@ -91,6 +91,7 @@ private:
   // At the face points: chi (0 where the normal vanishes), D, the unit normal.
   std::vector<double> chi, derivee, normale;
   std::vector<double> force;  // at the face points, reused from face to face
+  std::vector<double> facteurs;  // w_q chi_q D_q, then phi_i phi_j at the points
   std::vector<double> tampon;
   bool faceActive = false;
 };
