@@ -33,6 +33,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace bench;
@@ -85,9 +86,10 @@ std::vector<Face> facesFrontiere(const Cube& cube)
     }
   };
   auto cle = [](int a, int b, int c) {
-    Cle s{a, b, c};
-    std::sort(s.begin(), s.end());
-    return s;
+    if (a > b) std::swap(a, b);
+    if (b > c) std::swap(b, c);
+    if (a > b) std::swap(a, b);
+    return Cle{a, b, c};
   };
   std::unordered_map<Cle, std::pair<int, long>, Hachage> compte;  // count, element * 4 + opposite vertex
   compte.reserve(static_cast<std::size_t>(cube.nbElements()) * 3);
