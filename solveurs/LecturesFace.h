@@ -36,6 +36,23 @@ inline const double* interpole(SimplexChamp* champ, const double* w, std::vector
   return tampon.data();
 }
 
+// Entry (i, k; j, l) of a face matrix of nn x nn nodes in blocks of bs x bs:
+// row node i component k, column node j component l.
+inline double& entree(double* a, int nn, int bs, int i, int k, int j, int l)
+{
+  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
+}
+
+// The blocks above the diagonal of the first m nodes copied from those below,
+// entry by entry for the d x d components (masks included).
+inline void copieBlocsInferieurs(double* a, int nn, int bs, int m, int d)
+{
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < i; ++j)
+      for (int k = 0; k < d; ++k)
+        for (int l = 0; l < d; ++l) entree(a, nn, bs, j, k, i, l) = entree(a, nn, bs, i, k, j, l);
+}
+
 inline double scalaire(const double* u, const double* v, int d)
 {
   double s = 0.0;

@@ -23,13 +23,6 @@ const std::string SFLContactBiPenNodalMultiCorps::nomType = "SFLContactBiPenNoda
 
 namespace {
 
-// Entry (i, k; j, l) of the face matrix: row node i component k, column node
-// j component l.
-inline double& entreeContact(double* a, int nn, int bs, int i, int k, int j, int l)
-{
-  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
-}
-
 // The regularised positive part P(g) and its derivative D(g); at a = 0 and
 // g = 0, where neither is defined, the mean of the two sides.
 inline void partiePositive(double g, double a, double& P, double& D)
@@ -121,13 +114,9 @@ void SFLContactBiPen::calcul_a_loc()
       for (int k = 0; k < d; ++k)
         for (int l = 0; l < d; ++l)
           if (!estImpose(i, k) && !estImpose(j, l))
-            entreeContact(a_loc, nn, bs, i, k, j, l) += eps * mesureFace * somme * n[k] * n[l];
+            lf::entree(a_loc, nn, bs, i, k, j, l) += eps * mesureFace * somme * n[k] * n[l];
     }
-  // The upper blocks copy the lower ones entry by entry, masks included.
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < i; ++j)
-      for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) entreeContact(a_loc, nn, bs, j, k, i, l) = entreeContact(a_loc, nn, bs, i, k, j, l);
+  lf::copieBlocsInferieurs(a_loc, nn, bs, m, d);
 }
 
 // ---------------------------------------------------------------- UniPen
@@ -233,7 +222,7 @@ void SFLContactUniPen::calcul_a_loc()
           double somme = 0.0;
           for (int q = 0; q < nq; ++q)
             somme += produit[q] * normale[static_cast<std::size_t>(q * d + k)] * normale[static_cast<std::size_t>(q * d + l)];
-          entreeContact(a_loc, nn, bs, i, k, j, l) = eps * mesureFace * somme;
+          lf::entree(a_loc, nn, bs, i, k, j, l) = eps * mesureFace * somme;
         }
       }
     }
@@ -309,7 +298,7 @@ void SFLContactBiPenNodal::calcul_a_loc()
     for (int k = 0; k < d; ++k)
       for (int l = 0; l < d; ++l)
         if (!estImpose(i, k) && !estImpose(i, l))
-          entreeContact(a_loc, nn, bs, i, k, i, l) += eps * n[k] * n[l] * poids[static_cast<std::size_t>(i)];
+          lf::entree(a_loc, nn, bs, i, k, i, l) += eps * n[k] * n[l] * poids[static_cast<std::size_t>(i)];
   }
 }
 
@@ -383,7 +372,7 @@ void SFLContactUniPenNodal::calcul_a_loc()
     for (int k = 0; k < d; ++k)
       for (int l = 0; l < d; ++l)
         if (!estImpose(i, k) && !estImpose(i, l))
-          entreeContact(a_loc, nn, bs, i, k, i, l) += eps * poids[static_cast<std::size_t>(i)] * D * n[k] * n[l];
+          lf::entree(a_loc, nn, bs, i, k, i, l) += eps * poids[static_cast<std::size_t>(i)] * D * n[k] * n[l];
   }
 }
 
@@ -438,7 +427,7 @@ void SFLContactBiPenNorMulti::calcul_a_loc()
     for (int p = 0; p < nbNormales; ++p) {
       const double* n = lf::noeud(champs[2], j) + p * d;
       for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) entreeContact(a_loc, nn, bs, j, k, j, l) += eps * mesureFace * s1 * s2 * n[k] * n[l];
+        for (int l = 0; l < d; ++l) lf::entree(a_loc, nn, bs, j, k, j, l) += eps * mesureFace * s1 * s2 * n[k] * n[l];
     }
   }
 }
@@ -506,13 +495,13 @@ void SFLContactBiPenNodalMultiCorps::calcul_a_loc()
       const double c = eps * coefficient(i) * coefficient(j) * mesureFace;
       for (int k = 0; k < d; ++k)
         for (int l = 0; l < d; ++l)
-          if (!estImpose(i, k) && !estImpose(i, l)) entreeContact(a_loc, nn, bs, i, k, j, l) += c * n[k] * n[l];
+          if (!estImpose(i, k) && !estImpose(i, l)) lf::entree(a_loc, nn, bs, i, k, j, l) += c * n[k] * n[l];
     }
   // The lower blocks copy the upper ones entry by entry, masks included.
   for (int i = 0; i < nn; ++i)
     for (int j = 0; j < i; ++j)
       for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) entreeContact(a_loc, nn, bs, i, k, j, l) = entreeContact(a_loc, nn, bs, j, k, i, l);
+        for (int l = 0; l < d; ++l) lf::entree(a_loc, nn, bs, i, k, j, l) = lf::entree(a_loc, nn, bs, j, k, i, l);
 }
 
 void enregistreSFLContactBiPenNodalMultiCorps()

@@ -31,15 +31,6 @@ void loiCoulombLimiteTresca(double s, double mu, double p, double sigmaT, double
   beta = tau * m * r * (p - 1.0) / (s + eps2);
 }
 
-namespace {
-
-inline double& entreeTresca(double* a, int nn, int bs, int i, int k, int j, int l)
-{
-  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
-}
-
-}  // namespace
-
 SFLFrottementCoulombLimiteTresca::SFLFrottementCoulombLimiteTresca(Exemplaire e) : SolveurFrontiereLocal(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
@@ -134,13 +125,9 @@ void SFLFrottementCoulombLimiteTresca::calcul_a_loc()
                      phiFace[static_cast<std::size_t>(j * nbPointsFace + q)] *
                      (((k == l ? 1.0 : 0.0) - normale[k] * normale[l]) * alpha[qq] + dvt[k] * dvt[l] * beta[qq]);
           }
-          entreeTresca(a_loc, nn, bs, i, k, j, l) += mesureFace * somme;
+          lf::entree(a_loc, nn, bs, i, k, j, l) += mesureFace * somme;
         }
-  // The upper blocks copy the lower ones entry by entry.
-  for (int i = 0; i < d; ++i)
-    for (int j = 0; j < i; ++j)
-      for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) entreeTresca(a_loc, nn, bs, j, k, i, l) = entreeTresca(a_loc, nn, bs, i, k, j, l);
+  lf::copieBlocsInferieurs(a_loc, nn, bs, d, d);
 }
 
 void enregistreSFLFrottementCoulombLimiteTresca()
@@ -249,13 +236,10 @@ void SFLFrottementMultiCorpsCoulombLimiteTresca::calcul_a_loc()
       const double c = coefficient(i) * coefficient(j);
       for (int k = 0; k < d; ++k)
         for (int l = 0; l < d; ++l)
-          entreeTresca(a_loc, nn, bs, i, k, j, l) +=
+          lf::entree(a_loc, nn, bs, i, k, j, l) +=
               c * (((k == l ? 1.0 : 0.0) - normale[k] * normale[l]) * alpha + glissement[k] * glissement[l] * beta);
     }
-  for (int i = 0; i < nn; ++i)
-    for (int j = 0; j < i; ++j)
-      for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l) entreeTresca(a_loc, nn, bs, j, k, i, l) = entreeTresca(a_loc, nn, bs, i, k, j, l);
+  lf::copieBlocsInferieurs(a_loc, nn, bs, nn, d);
 }
 
 void enregistreSFLFrottementMultiCorpsCoulombLimiteTresca()

@@ -17,11 +17,6 @@ const std::string SFLDirichlet::nomType = "SFLDirichlet";
 
 namespace {
 
-inline double& entreeGlissement(double* a, int nn, int bs, int i, int k, int j, int l)
-{
-  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
-}
-
 // Every face vertex flagged: the indicators sum to the vertex count exactly.
 bool tousMarques(SimplexChamp* indicateur, int m)
 {
@@ -114,16 +109,11 @@ void SFLFrottementNortonLin::calcul_a_loc()
                      phiFace[static_cast<std::size_t>(i * nbPointsFace + q)] *
                      phiFace[static_cast<std::size_t>(j * nbPointsFace + q)] * projecteur;
           }
-          entreeGlissement(a_loc, nn, bs, i, k, j, l) += mesureFace * somme;
+          lf::entree(a_loc, nn, bs, i, k, j, l) += mesureFace * somme;
         }
     }
   }
-  // The upper blocks copy the lower ones entry by entry, masks included.
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < i; ++j)
-      for (int k = 0; k < d; ++k)
-        for (int l = 0; l < d; ++l)
-          entreeGlissement(a_loc, nn, bs, j, k, i, l) = entreeGlissement(a_loc, nn, bs, i, k, j, l);
+  lf::copieBlocsInferieurs(a_loc, nn, bs, m, d);
 }
 
 // ---------------------------------------------------------------- Navier
@@ -185,7 +175,7 @@ void SFLNavier::calcul_a_loc()
         for (int k = 0; k < d; ++k)
           for (int l = 0; l < d; ++l)
             if (!estImpose(i, k) && !estImpose(j, l))
-              entreeGlissement(a_loc, nn, bs, i, k, j, l) += base * ((k == l ? a : 0.0) - (a + b) * n[k] * n[l]);
+              lf::entree(a_loc, nn, bs, i, k, j, l) += base * ((k == l ? a : 0.0) - (a + b) * n[k] * n[l]);
       }
     }
   }
@@ -248,7 +238,7 @@ void SFLDirichlet::calcul_a_loc()
                             phiFace[static_cast<std::size_t>(i * nbPointsFace + q)] *
                             phiFace[static_cast<std::size_t>(j * nbPointsFace + q)];
         for (int k = 0; k < d; ++k)
-          if (!estImpose(i, k) && !estImpose(j, k)) entreeGlissement(a_loc, nn, bs, i, k, j, k) += base;
+          if (!estImpose(i, k) && !estImpose(j, k)) lf::entree(a_loc, nn, bs, i, k, j, k) += base;
       }
     }
   }

@@ -17,17 +17,6 @@ namespace lf = lecturesface;
 
 const std::string SFLTensionSurface::nomType = "SFLTensionSurface";
 
-namespace {
-
-// Entry (i, k; j, l) of the face matrix: row node i component k, column node
-// j component l.
-inline double& entree(double* a, int nn, int bs, int i, int k, int j, int l)
-{
-  return a[((static_cast<std::size_t>(i) * nn + j) * bs + k) * bs + l];
-}
-
-}  // namespace
-
 SFLTensionSurface::SFLTensionSurface(Exemplaire e) : SolveurFrontiereLocal(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
@@ -195,7 +184,7 @@ void termeImplicite(double* a, int bs, double f, const double* G, const double* 
       if (!libre[i * D + k]) continue;
       const double gik = f * G[i * D + k];
       for (int j = 0; j < D; ++j) {
-        double* bloc = &entree(a, nn, bs, i, k, j, 0);
+        double* bloc = &lf::entree(a, nn, bs, i, k, j, 0);
         for (int l = 0; l < D; ++l)
           if (libre[j * D + l]) bloc[l] += gik * PP[k * D + l] * G[j * D + l];
       }
