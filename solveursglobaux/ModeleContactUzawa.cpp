@@ -278,8 +278,9 @@ void ModeleContactUzawa::Resoudre()
       ++m;
     }
     // The iteration count ran out before the tolerance: the results are
-    // written as they stand, and the process says so.
-    if (erreur > precision)
+    // written as they stand, and the master says so once (the error is a
+    // global norm, the same on every process).
+    if (erreur > precision && estProcesseurMaitre())
       std::printf("Attention : ModeleContactUzawa : pas de convergence apres %d iterations (erreur %g, precision %g)\n",
                   static_cast<int>(m), static_cast<double>(erreur), static_cast<double>(precision));
     if (nd > 0) PETSC(VecGetValues(V.v, nd, indices.data(), vitesses.data()));
