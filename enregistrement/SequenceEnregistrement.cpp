@@ -97,6 +97,7 @@
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
 #include "materiaux/ReactionTTT.h"
+#include "materiaux/ItemSolveurTTT.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -590,6 +591,8 @@ void enregistreExemplaires()
   nuv::enregistreISTemperatureEnthalpie();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
+  // The TTT phase-transformation item follows ISIntersectionMetrique.
+  nuv::enregistreItemSolveurTTT();
   // The homogenised thermal properties come before ISAdditiveSplitStress.
   nuv::enregistreISHomogThermique();
   nuv::enregistreItemsApresISIntersectionMetrique();
