@@ -31,6 +31,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 class DiagrammeTTT0;

@@ -191,6 +191,8 @@ TEST(ItemSolveurTTT, Etapes)
       {"cooling above A3", 900, 910, 1, melange, 0.3, melange, 0.3},
       // Heating at A3: increment 0, only the reset A = 1 - (P + F); M and B cleared.
       {"heating at A3", 820, 810, 1, melange, 0.3, {0.3, 0.3, 0.4, 0, 0}, 0.3},
+      // 0.7 K 0.1^2 = 9.7e-5: below 1e-4, dropped.
+      {"heating just past A3", 820.1, 810, 1, melange, 0.3, {0.3, 0.3, 0.4, 0, 0}, 0.3},
       {"heating past A3", 822, 810, 1, melange, 0.3, {0.3 + d2, 0.3, 0.4 - d2, 0, 0}, 0.3},
       // Pearlite consumed first, then ferrite.
       {"pearlite used up", 822, 810, 3, {0.3, 0.65, 0.05, 0, 0}, 0, {0.3 + 3 * d2, 0.7 - 3 * d2, 0, 0, 0}, 0},
