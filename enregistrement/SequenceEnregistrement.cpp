@@ -97,6 +97,8 @@
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
 #include "materiaux/ReactionTTT.h"
+#include "materiaux/ItemSolveurTTT.h"
+#include "materiaux/ItemsCinetiques.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -531,6 +533,8 @@ void enregistreExemplaires()
   enregistreSolveurNonLineaireThermique_Inc();
 
   // Pointwise items, in catalogue order.
+  // The Avrami kinetics item comes before ISExtraire.
+  nuv::enregistreISAvrami2D();
   nuv::enregistreItemsGeneraux();
   nuv::enregistreItemsMetriquesAnalytiques();
   nuv::enregistreISConcatenation();
@@ -544,6 +548,8 @@ void enregistreExemplaires()
   nuv::enregistreISPartieSymetriqueTenseur();
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsPonctuels();
+  // The alpha kinetics item follows ISMoi.
+  nuv::enregistreISAlpha();
   nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
   // Selection, products, random laws, filters, principal bases, curvature,
@@ -572,6 +578,9 @@ void enregistreExemplaires()
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
   nuv::enregistreItemsApresISCourbureEllipse();
+  // The recrystallisation kinetics item, after the run that holds
+  // ISConcatenationChampMultiple.
+  nuv::enregistreISCinetiqueRx();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
   // Material-law items in their catalogue runs (equations of state, the
@@ -590,6 +599,8 @@ void enregistreExemplaires()
   nuv::enregistreISTemperatureEnthalpie();
   nuv::enregistreISMelangeCorpsSolides();
   nuv::enregistreISIntersectionMetrique();
+  // The TTT phase-transformation item follows ISIntersectionMetrique.
+  nuv::enregistreItemSolveurTTT();
   // The homogenised thermal properties come before ISAdditiveSplitStress.
   nuv::enregistreISHomogThermique();
   nuv::enregistreItemsApresISIntersectionMetrique();

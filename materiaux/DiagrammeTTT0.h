@@ -56,6 +56,8 @@ public:
   int donneNbPhases() const { return nbPhases; }
   int donneNbReactions() const { return nbReactions; }
   double donneParametreAustenitisation() const { return parametreAustenitisation; }
+  // The growth scheme's actions, in file order.
+  const std::vector<ActionIntervalleTTT>& donneActionsCroissance() const { return actionsCroissance; }
 
   // The first action of the scheme, in file order, with lower <= T <= upper;
   // -1 when none.
