@@ -12,38 +12,41 @@
 
 namespace {
 
-const char* const sousBloc = "LoiCroissance";
+const char* const sousBlocCroissance = "LoiCroissance";
 
 // The sub-block "LoiCroissance", or null when the structure has none (it
 // then answers as a block without any key).
-std::unique_ptr<ManagerDeFichier> loiCroissance(ManagerDeFichier& blocStructure)
+std::unique_ptr<ManagerDeFichier> blocLoiCroissance(ManagerDeFichier& blocStructure)
 {
-  if (!blocStructure.existeCle(std::string(sousBloc))) return nullptr;
-  return std::unique_ptr<ManagerDeFichier>(blocStructure.creeManagerCle(std::string(sousBloc)));
+  if (!blocStructure.existeCle(std::string(sousBlocCroissance))) return nullptr;
+  return std::unique_ptr<ManagerDeFichier>(blocStructure.creeManagerCle(std::string(sousBlocCroissance)));
 }
 
-bool existe(ManagerDeFichier* loi, const char* cle) { return loi != nullptr && loi->existeCle(std::string(cle)); }
+bool existeCleCroissance(ManagerDeFichier* loi, const char* cle)
+{
+  return loi != nullptr && loi->existeCle(std::string(cle));
+}
 
 // Every process reads the same block: the master speaks for all.
-[[noreturn]] void cleAbsente(const char* cle)
+[[noreturn]] void cleCroissanceAbsente(const char* cle)
 {
   ErreurFatalePartagee(estProcesseurMaitre(), "Erreur: le mot cle %s n'est pas defini pour la phase\n", cle);
 }
 
-double lireReelRequis(ManagerDeFichier* loi, const char* cle)
+double lireReelCroissance(ManagerDeFichier* loi, const char* cle)
 {
-  if (!existe(loi, cle)) cleAbsente(cle);
+  if (!existeCleCroissance(loi, cle)) cleCroissanceAbsente(cle);
   double valeur = 0.0;
   if (!lireValeursCompletes(*loi, std::string(cle), &valeur, 1))
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s.%s du fichier %s n'est pas un nombre\n", sousBloc, cle,
-                         loi->getNomFichier());
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s.%s du fichier %s n'est pas un nombre\n",
+                         sousBlocCroissance, cle, loi->getNomFichier());
   return valeur;
 }
 
 // The table of the curve `cle`: one point (x + 273.15, y) per row (x, y).
-std::unique_ptr<TableLineaire> lireTable(ManagerDeFichier* loi, const char* cle)
+std::unique_ptr<TableLineaire> lireTableCroissance(ManagerDeFichier* loi, const char* cle)
 {
-  if (!existe(loi, cle)) cleAbsente(cle);
+  if (!existeCleCroissance(loi, cle)) cleCroissanceAbsente(cle);
   std::unique_ptr<Fonction> courbe(creeFonctionTabulee(*loi, std::string(cle)));
   // One abscissa column and one value column, at least one row: a table of
   // another shape would be read past its rows, an empty one refused only at
@@ -54,7 +57,7 @@ std::unique_ptr<TableLineaire> lireTable(ManagerDeFichier* loi, const char* cle)
   if (!uneColonne || courbe->donneNbPoints() < 1)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : la courbe %s.%s du fichier %s n'a pas une valeur par abscisse (ou pas de point)\n",
-                         sousBloc, cle, loi->getNomFichier());
+                         sousBlocCroissance, cle, loi->getNomFichier());
   auto table = std::make_unique<TableLineaire>(2 * courbe->donneNbPoints());
   table->setValeurs(courbe->donneAbscisses(), courbe->donneValeurs());
   table->decaleAbscisses(273.15);
@@ -65,12 +68,13 @@ std::unique_ptr<TableLineaire> lireTable(ManagerDeFichier* loi, const char* cle)
 
 DiagrammeLineaire::DiagrammeLineaire(ManagerDeFichier& blocStructure)
 {
-  const std::unique_ptr<ManagerDeFichier> loi = loiCroissance(blocStructure);
-  Tf = lireReelRequis(loi.get(), "TFusion");
-  m = lireReelRequis(loi.get(), "PenteLiquidus");
+  const std::unique_ptr<ManagerDeFichier> loi = blocLoiCroissance(blocStructure);
+  Tf = lireReelCroissance(loi.get(), "TFusion");
+  m = lireReelCroissance(loi.get(), "PenteLiquidus");
   // Without a slope the partition coefficient enters no liquidus operation:
   // it may then be left out (0).
-  if (m != 0.0 || existe(loi.get(), "CoefficientPartage")) k = lireReelRequis(loi.get(), "CoefficientPartage");
+  if (m != 0.0 || existeCleCroissance(loi.get(), "CoefficientPartage"))
+    k = lireReelCroissance(loi.get(), "CoefficientPartage");
 }
 
 double DiagrammeLineaire::temperatureLiquidus(double w) const
@@ -99,9 +103,9 @@ void DiagrammeLineaire::donnePenteEtPartage(const double*, double& a, double& b)
 
 DiagrammeTabule::DiagrammeTabule(ManagerDeFichier& blocStructure)
 {
-  const std::unique_ptr<ManagerDeFichier> loi = loiCroissance(blocStructure);
-  liquidus = lireTable(loi.get(), "Liquidus");
-  solidus = lireTable(loi.get(), "Solidus");
+  const std::unique_ptr<ManagerDeFichier> loi = blocLoiCroissance(blocStructure);
+  liquidus = lireTableCroissance(loi.get(), "Liquidus");
+  solidus = lireTableCroissance(loi.get(), "Solidus");
 }
 
 DiagrammeTabule::~DiagrammeTabule() = default;
@@ -123,7 +127,7 @@ void DiagrammeTabule::donnePenteEtPartage(const double* c, double& a, double& b)
 
 std::unique_ptr<Diagramme> creeDiagrammeCroissance(ManagerDeFichier& blocStructure)
 {
-  if (blocStructure.existeCle(std::string(sousBloc) + ".Liquidus"))
+  if (blocStructure.existeCle(std::string(sousBlocCroissance) + ".Liquidus"))
     return std::make_unique<DiagrammeTabule>(blocStructure);
   return std::make_unique<DiagrammeLineaire>(blocStructure);
 }

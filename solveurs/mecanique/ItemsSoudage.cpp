@@ -210,7 +210,9 @@ void ISFermolisHeatFlux::calcule()
   };
   const auto cEn = [&] { return std::fabs(produitScalaire(e, n, d) / (ne * nn())); };
   const auto cRn = [&] { return auSource ? 0.0 : std::fabs(rn / (nr * nn())); };
-  const auto disque = [&](double puissance) { return 3.0 * puissance / (pi_ * R * R) * std::exp(-3.0 * rho * rho / (R * R)); };
+  const auto disque = [&](double puissance) {
+    return 3.0 * puissance / (pi_ * R * R) * std::exp(-3.0 * rho * rho / (R * R));
+  };
   const auto gaussienne = [&] { return P / (2.0 * pi_ * R * R) * std::exp(-0.5 * rho * rho / (R * R)); };
 
   double Q = 0.0;
