@@ -195,6 +195,7 @@
 #include "solveurs/PVT.h"
 #include "solveurs/SolveurCouplage.h"
 #include "solveurs/VMSFluideStructure.h"
+#include "solveurs/mecanique/ItemsSoudage.h"
 #include "solveursglobaux/LignesCourant.h"
 #include "solveursglobaux/ModeleContactUzawa.h"
 #include "solveursglobaux/ModeleElementsFinis.h"
@@ -583,6 +584,8 @@ void enregistreExemplaires()
   nuv::enregistreISCinetiqueRx();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
+  // The welding heat-input, surface-force and metric items.
+  nuv::enregistreItemsSoudage();
   // Material-law items in their catalogue runs (equations of state, the
   // viscosity items, temperature functions, cure and source items,
   // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
