@@ -342,7 +342,10 @@ void ISFermolisMetriqueEllipsoide::calcule()
         const double ab = std::fabs(b);
         versP1 += (ab - ab / s1) * (ab - ab / s1);
         entreP += (ab / s1 - ab / s2) * (ab / s1 - ab / s2);
-        const double lambda = std::sqrt(versP1 / entreP);
+        // A point off the plane with b = 0 is between the ellipses by its arc
+        // but has no ray in the plane (s1 = s2 = 0): it takes the inner
+        // ellipse's values rather than 0/0.
+        const double lambda = (s1 > 0.0 && s2 > 0.0 && entreP > 0.0) ? std::sqrt(versP1 / entreP) : 0.0;
         F = (m0 - mt) * lambda + mt;
         E = (m0 - ma) * lambda + ma;
       } else if (qIn <= 0.0) {

@@ -217,6 +217,9 @@ TEST(ItemsSoudage, MetriqueEllipsoide)
       {"r_min", plan, {0.1, 0.1}, 0, 1, 100, 10, 0.7853981633974484},
       {"no r_min", plan, {0.1, 0.1}, 0, 0, 100, 10, 0.11107207345395918},
       {"3D inside", espace, {0.9, 0.6, 0.5}, 0.3, 0, 100, 10, 0.8517118322929226},
+      // Between the ellipses by its arc (0.8 pi / 2) but on the out-of-plane
+      // axis with b = 0: no ray in the plane, the inner ellipse's values.
+      {"3D off the plane", espace, {0, 0, 0.8}, 0, 0, 100, 10, 1.2566370614359172},
   };
   for (const Cas& c : cas) {
     const std::size_t d = c.X.size();
