@@ -93,6 +93,8 @@
 #include "materiaux/ItemsEnthalpie.h"
 #include "materiaux/ItemsTurbulence.h"
 #include "materiaux/ItemsViscosite.h"
+// The fibre-orientation and micromechanics items.
+#include "materiaux/fibres/EnregistrementItemsFibres.h"
 #include "materiaux/LoisRheologiques.h"
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
@@ -546,6 +548,7 @@ void enregistreExemplaires()
   nuv::enregistreItemsPonctuels();
   nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
+  nuv::enregistreItemsOrientation();
   // Selection, products, random laws, filters, principal bases, curvature,
   // analytic test and boundary-layer items, in three runs around ISGeometre
   // and ISIntersectionMetrique.
@@ -555,6 +558,7 @@ void enregistreExemplaires()
   nuv::enregistreISMelange2Champs();
   nuv::enregistreISCourbure();
   nuv::enregistreISRheologieSinusoide();
+  nuv::enregistreISRepresentationRotation();
   nuv::enregistreISMelangeProprieteThermique();
   nuv::enregistreISMelangeTemperatureInitiale();
   nuv::enregistreISCoefficientAbsorption();
@@ -565,6 +569,7 @@ void enregistreExemplaires()
   nuv::enregistreISTermeskepsilon();
   nuv::enregistreISVariationParametre();
   nuv::enregistreISViscositeTurbulente();
+  nuv::enregistreItemsRotationsRigides();
   nuv::enregistreItemsApresISViscositeTurbulente();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
@@ -572,8 +577,11 @@ void enregistreExemplaires()
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
   nuv::enregistreItemsApresISCourbureEllipse();
+  nuv::enregistreISRotationHPP();
+  nuv::enregistreItemsApresISRotationHPP();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
+  nuv::enregistreISOrientationPomPomShear();
   // Material-law items in their catalogue runs (equations of state, the
   // viscosity items, temperature functions, cure and source items,
   // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
@@ -581,9 +589,12 @@ void enregistreExemplaires()
   nuv::enregistreItemsPVT();
   nuv::enregistreItemsViscosite();
   nuv::enregistreItemsFonctionsTemperature();
+  nuv::enregistreISContributionAnisotropeFibres();
   nuv::enregistreItemsCuissonEtSources();
+  nuv::enregistreItemsFermetures();
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
+  nuv::enregistreItemsComposites();
   enregistreCourbeTabN();
   // The enthalpy-temperature pair of the solidification items.
   nuv::enregistreISEnthalpieTemperature();

@@ -31,6 +31,10 @@ void enregistreItemsApresISCourbureEllipse()
   enregistreItem<ISConcatenationChampMultiple>();
   enregistreISfonctionTC();
   enregistreItem<ISTransposeTenseur>();
+}
+
+void enregistreItemsApresISRotationHPP()
+{
   enregistreItem<ISChangementDeBase>();
   enregistreISMaTC();
 }

@@ -14,10 +14,12 @@ namespace nuv {
 void enregistreISBrouillon();
 void enregistreISProjectionVecteur();
 void enregistreISVariationParametre();
-// ISVASelonDistribution to ISCourbureEllipse, then ISDiracCos to ISMaTC (a
-// tabulated function registers between the two).
+// ISVASelonDistribution to ISCourbureEllipse, then ISDiracCos to
+// ISTransposeTenseur (a tabulated function registers between the two), then
+// ISChangementDeBase and ISMaTC (ISRotationHPP of materiaux/ between them).
 void enregistreItemsApresISViscositeTurbulente();
 void enregistreItemsApresISCourbureEllipse();
+void enregistreItemsApresISRotationHPP();
 void enregistreISMelangeCorpsSolides();
 void enregistreItemsApresISIntersectionMetrique();
 
