@@ -34,34 +34,6 @@
 
 using namespace bench;
 
-namespace {
-
-// The sweep over the own nodes [debut, fin) of P1 fields.
-Mesure balaieNoeuds(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres,
-                    const std::vector<Champ_Par*>& solutions, int debut, int fin, int runs)
-{
-  SolveurParticulaire driver(&item);
-  driver.setLocal(1);
-  driver.setBornes(debut, fin);
-  driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
-  driver.setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
-  Mesure m;
-  for (int r = 0; r < runs; ++r) {
-    MPI_Barrier(essai::communicateur());
-    const unsigned long long avant = allocations;
-    const double cpu0 = tempsProcesseur(), mur0 = MPI_Wtime();
-    double temps = 0.0;
-    driver.resoudre(temps);
-    const double mur = reduit(MPI_Wtime() - mur0, MPI_MAX), cpu = reduit(tempsProcesseur() - cpu0, MPI_MAX);
-    m.allocations = allocations - avant;
-    m.mur = std::min(m.mur, mur);
-    m.cpu = std::min(m.cpu, cpu);
-  }
-  return m;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
   const int n = argc > 1 ? std::atoi(argv[1]) : 99;
@@ -102,14 +74,14 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<nuv::ItemSolveur> sommeItem(nuv::ItemSolveur::creeItemSolveurParNom("ISSomme"));
-    const Mesure mesureSomme = balaieNoeuds(*sommeItem, {trace.get()}, {somme.get()}, premier, fin, runs);
+    const Mesure mesureSomme = balaie(*sommeItem, {trace.get()}, {somme.get()}, fin - premier, runs, premier);
     ligne("issomme_entrees_par_s_par_processus", entrees / mesureSomme.mur, "entrees/s");
 
     Mesure hybride;
     for (const char* nom : {"ISFermetureLineaire", "ISFermetureQuadratique", "ISFermetureHybride", "ISFermetureOrthotrope"}) {
       std::unique_ptr<nuv::ItemSolveur> it(nuv::ItemSolveur::creeItemSolveurParNom(nom));
       if (!it) arrete(std::string("item ") + nom + " absent");
-      const Mesure m = balaieNoeuds(*it, {a.get()}, {A4.get()}, premier, fin, runs);
+      const Mesure m = balaie(*it, {a.get()}, {A4.get()}, fin - premier, runs, premier);
       std::string ligneNom(nom + 2);
       for (char& x : ligneNom) x = static_cast<char>(std::tolower(static_cast<unsigned char>(x)));
       ligne((ligneNom + "_entrees_par_s_par_processus").c_str(), entrees / m.mur, "entrees/s");
