@@ -21,14 +21,16 @@ struct Mesure {
   unsigned long long allocations = 0;
 };
 
-// The sweep of `item` over rows 0 .. nbEntrees - 1 (the own volume elements
-// for element fields, as "Data.Boucle= Volume" sweeps them), `runs` times.
+// The sweep of `item` over rows premier .. premier + nbEntrees - 1 (by
+// default the own volume elements for element fields, as "Data.Boucle=
+// Volume" sweeps them; the own nodes of node fields start at their first
+// index), `runs` times.
 inline Mesure balaie(nuv::ItemSolveur& item, const std::vector<Champ_Par*>& parametres,
-                     const std::vector<Champ_Par*>& solutions, int nbEntrees, int runs)
+                     const std::vector<Champ_Par*>& solutions, int nbEntrees, int runs, int premier = 0)
 {
   SolveurParticulaire driver(&item);
   driver.setLocal(1);
-  driver.setBornes(0, nbEntrees);
+  driver.setBornes(premier, premier + nbEntrees);
   driver.setChampsParametre(static_cast<int>(parametres.size()), parametres.data());
   driver.setChampsSolution(static_cast<int>(solutions.size()), solutions.data());
   Mesure m;

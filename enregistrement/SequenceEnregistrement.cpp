@@ -93,6 +93,8 @@
 #include "materiaux/ItemsEnthalpie.h"
 #include "materiaux/ItemsTurbulence.h"
 #include "materiaux/ItemsViscosite.h"
+// The fibre-orientation and micromechanics items.
+#include "materiaux/fibres/EnregistrementItemsFibres.h"
 #include "materiaux/LoisRheologiques.h"
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
@@ -553,6 +555,7 @@ void enregistreExemplaires()
   nuv::enregistreISAlpha();
   nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
+  nuv::enregistreItemsOrientation();
   // Selection, products, random laws, filters, principal bases, curvature,
   // analytic test and boundary-layer items, in three runs around ISGeometre
   // and ISIntersectionMetrique.
@@ -562,6 +565,7 @@ void enregistreExemplaires()
   nuv::enregistreISMelange2Champs();
   nuv::enregistreISCourbure();
   nuv::enregistreISRheologieSinusoide();
+  nuv::enregistreISRepresentationRotation();
   nuv::enregistreISMelangeProprieteThermique();
   nuv::enregistreISMelangeTemperatureInitiale();
   nuv::enregistreISCoefficientAbsorption();
@@ -572,6 +576,7 @@ void enregistreExemplaires()
   nuv::enregistreISTermeskepsilon();
   nuv::enregistreISVariationParametre();
   nuv::enregistreISViscositeTurbulente();
+  nuv::enregistreItemsRotationsRigides();
   nuv::enregistreItemsApresISViscositeTurbulente();
   // Tabulated functions, interleaved with the items: CourbeTabuleeMulti
   // between ISCourbureEllipse and ISTabulationScalaire, CourbeTabN just
@@ -579,13 +584,18 @@ void enregistreExemplaires()
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
   nuv::enregistreItemsApresISCourbureEllipse();
-  // The recrystallisation kinetics item, after the run that holds
-  // ISConcatenationChampMultiple.
+  // The recrystallisation kinetics item between ISConcatenationChampMultiple
+  // and ISfonctionTC, the rotation item of the fibres between ISTransposeTenseur
+  // and ISChangementDeBase.
   nuv::enregistreISCinetiqueRx();
+  nuv::enregistreItemsApresISCinetiqueRx();
+  nuv::enregistreISRotationHPP();
+  nuv::enregistreItemsApresISRotationHPP();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
   // The welding heat-input, surface-force and metric items.
   nuv::enregistreItemsSoudage();
+  nuv::enregistreISOrientationPomPomShear();
   // Material-law items in their catalogue runs (equations of state, the
   // viscosity items, temperature functions, cure and source items,
   // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
@@ -593,9 +603,12 @@ void enregistreExemplaires()
   nuv::enregistreItemsPVT();
   nuv::enregistreItemsViscosite();
   nuv::enregistreItemsFonctionsTemperature();
+  nuv::enregistreISContributionAnisotropeFibres();
   nuv::enregistreItemsCuissonEtSources();
+  nuv::enregistreItemsFermetures();
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
+  nuv::enregistreItemsComposites();
   enregistreCourbeTabN();
   // The enthalpy-temperature pair of the solidification items.
   nuv::enregistreISEnthalpieTemperature();

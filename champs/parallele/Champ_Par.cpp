@@ -349,7 +349,9 @@ int Champ_Par::dimensionneSelonClasse()
   switch (getGenre()) {
   case GenreScalaire: c = 1; break;
   case GenreVecteur:
-    cMax = d;
+    // A vector declared with more components holds a fourth-order tensor
+    // (the closures and stiffnesses of the fibre items): d^4 at most.
+    cMax = d * d * d * d;
     if (c == 0) c = d;
     break;
   case GenreTenseur:

@@ -29,8 +29,16 @@ void enregistreItemsApresISCourbureEllipse()
   enregistreItem<ISDiracCos>();
   enregistreItem<ISCoordonneeCylindrique>();
   enregistreItem<ISConcatenationChampMultiple>();
+}
+
+void enregistreItemsApresISCinetiqueRx()
+{
   enregistreISfonctionTC();
   enregistreItem<ISTransposeTenseur>();
+}
+
+void enregistreItemsApresISRotationHPP()
+{
   enregistreItem<ISChangementDeBase>();
   enregistreISMaTC();
 }

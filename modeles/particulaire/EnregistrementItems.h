@@ -14,10 +14,15 @@ namespace nuv {
 void enregistreISBrouillon();
 void enregistreISProjectionVecteur();
 void enregistreISVariationParametre();
-// ISVASelonDistribution to ISCourbureEllipse, then ISDiracCos to ISMaTC (a
-// tabulated function registers between the two).
+// ISVASelonDistribution to ISCourbureEllipse, then ISDiracCos to
+// ISConcatenationChampMultiple (a tabulated function registers between the
+// two), then ISfonctionTC and ISTransposeTenseur (ISCinetiqueRx of materiaux/
+// before them), then ISChangementDeBase and ISMaTC (ISRotationHPP of
+// materiaux/ before them).
 void enregistreItemsApresISViscositeTurbulente();
 void enregistreItemsApresISCourbureEllipse();
+void enregistreItemsApresISCinetiqueRx();
+void enregistreItemsApresISRotationHPP();
 void enregistreISMelangeCorpsSolides();
 void enregistreItemsApresISIntersectionMetrique();
 
