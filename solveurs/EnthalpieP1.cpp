@@ -1,0 +1,71 @@
+#include "solveurs/EnthalpieP1.h"
+
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "donnees/ManagerDeFichier.h"
+#include "solveurs/TablesP1.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace EnthalpieP1 {
+
+Methode methode(const std::string& m)
+{
+  return m == "SUPG"          ? Methode::SUPG
+         : m == "SUPG_TC"     ? Methode::SUPG_TC
+         : m == "SUPG_PECLET" ? Methode::SUPG_PECLET
+         : m == "DCS"         ? Methode::DCS
+                              : Methode::Galerkin;
+}
+
+Cles lisCles(ManagerDeFichier* b)
+{
+  Cles c;
+  const bool maitre = estProcesseurMaitre();
+  const bool parle = maitre && modeVerbeux;
+  if (b->existeCle("Implicite")) {
+    b->lireCleFormatee(c.theta, "Implicite");
+    if (parle) std::printf(" \nMethode.Implicite est egal a : %g\n", c.theta);
+  } else if (parle) {
+    std::printf(" \nImplicite Garde sa valeur a : %g\n", c.theta);
+  }
+  if (b->existeCle("Methode.Galerkin"))
+    b->lireCleFormatee(c.galerkin, "Methode.Galerkin");
+  else if (parle)
+    std::printf(" Galerkin Garde sa valeur a : %g\n", c.galerkin);
+  if (b->existeCle("Upwind"))
+    b->lireCleFormatee(c.upwind, "Upwind");
+  else if (parle)
+    std::printf(" Upwind garde sa valeur a : %g\n", c.upwind);
+  if (b->existeCle("Methode")) b->lireCleFormatee(c.methode, "Methode");
+  c.choix = methode(c.methode);
+  if (parle) std::printf(" Type de Methode : %s\n", c.methode.c_str());
+  if (b->existeCle("CondSplit")) {
+    b->lireCleFormatee(c.condSplit, "CondSplit");
+    if (parle) std::printf(" CondSplit est egal a : %g\n", c.condSplit);
+  } else if (maitre) {
+    std::printf(" CondSplit Garde sa valeur a : %g\n", c.condSplit);
+  }
+  if (b->existeCle("TransportDecouple")) b->lireCleFormatee(c.transportDecouple, "TransportDecouple");
+  return c;
+}
+
+void conductiviteImplicite(const SimplexChamp& kappa, SimplexChamp& kstar, double condSplit, const std::string& nom)
+{
+  if (kappa.getNbNoeuds() != kstar.getNbNoeuds()) {
+    std::fprintf(stderr, "Kappa et Kstar ne sont pas du même type !");
+    ErreurFatale("\nErreur : %s : Kappa (champ parametre 0) a %d noeuds et Kstar (champ parametre 11) %d\n",
+                 nom.c_str(), kappa.getNbNoeuds(), kstar.getNbNoeuds());
+  }
+  for (int i = 0; i < kappa.getNbNoeuds(); ++i) {
+    const double k = TablesP1::valeurNoeud(kappa, i, 0, nom);
+    TablesP1::valeurNoeud(kstar, i, 0, nom);  // checks the set before it is written
+    double& ks = static_cast<SimplexChampDefaut&>(kstar).getValeursNoeud(i)[0];
+    ks = condSplit == 1.0 ? std::max(ks, k) : k;
+  }
+}
+
+}  // namespace EnthalpieP1
