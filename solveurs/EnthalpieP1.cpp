@@ -60,11 +60,14 @@ void conductiviteImplicite(const SimplexChamp& kappa, SimplexChamp& kstar, doubl
     ErreurFatale("\nErreur : %s : Kappa (champ parametre 0) a %d noeuds et Kstar (champ parametre 11) %d\n",
                  nom.c_str(), kappa.getNbNoeuds(), kstar.getNbNoeuds());
   }
+  // The kinds of both sets are checked by their first reads.
+  TablesP1::valeurNoeud(kappa, 0, 0, nom);
+  TablesP1::valeurNoeud(kstar, 0, 0, nom);
+  const auto& k = static_cast<const SimplexChampDefaut&>(kappa);
+  auto& ks = static_cast<SimplexChampDefaut&>(kstar);
   for (int i = 0; i < kappa.getNbNoeuds(); ++i) {
-    const double k = TablesP1::valeurNoeud(kappa, i, 0, nom);
-    TablesP1::valeurNoeud(kstar, i, 0, nom);  // checks the set before it is written
-    double& ks = static_cast<SimplexChampDefaut&>(kstar).getValeursNoeud(i)[0];
-    ks = condSplit == 1.0 ? std::max(ks, k) : k;
+    double& v = ks.getValeursNoeud(i)[0];
+    v = condSplit == 1.0 ? std::max(v, k.getValeursNoeud(i)[0]) : k.getValeursNoeud(i)[0];
   }
 }
 

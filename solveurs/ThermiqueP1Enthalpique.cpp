@@ -1,5 +1,6 @@
 #include "solveurs/ThermiqueP1Enthalpique.h"
 
+#include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
@@ -96,8 +97,11 @@ void ThermiqueP1Enthalpique::changeOrdreIntegration(int k)
 
 void ThermiqueP1Enthalpique::auxSommets(const SimplexChamp& champ, const char* quoi, double* s) const
 {
-  TablesP1::verifieNoeudsP0P1(champ, n, 1, nomType, quoi);
-  for (int j = 0; j < n; ++j) s[j] = TablesP1::valeurNoeud(champ, j, 0, nomType);
+  // The shape was checked by set_parametres; the first read checks the
+  // kind of set, the others read its values straight.
+  s[0] = TablesP1::valeurNoeud(champ, 0, 0, nomType);
+  const auto& jeu = static_cast<const SimplexChampDefaut&>(champ);
+  for (int j = 1; j < n; ++j) s[j] = jeu.getValeursNoeud(j)[0];
 }
 
 void ThermiqueP1Enthalpique::auxPoints(const double* s, double* points) const
@@ -143,9 +147,11 @@ int ThermiqueP1Enthalpique::set_parametres(Simplex* element, int nbChamps, Simpl
 
   // Velocity at the vertices and the points, and its gradient.
   const bool decouple = cles.transportDecouple == 1.0;
+  TablesP1::valeurNoeud(*valeurs[posV], 0, d - 1, nomType);
+  const auto& vitesse = static_cast<const SimplexChampDefaut&>(*valeurs[posV]);
   for (int j = 0; j < n; ++j)
     for (int l = 0; l < d; ++l)
-      vNoeuds[static_cast<std::size_t>(j * d + l)] = decouple ? 0.0 : TablesP1::valeurNoeud(*valeurs[posV], j, l, nomType);
+      vNoeuds[static_cast<std::size_t>(j * d + l)] = decouple ? 0.0 : vitesse.getValeursNoeud(j)[l];
   for (int k = 0; k < q2; ++k)
     for (int l = 0; l < d; ++l) {
       double v = 0.0;
