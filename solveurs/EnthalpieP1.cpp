@@ -2,6 +2,7 @@
 
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
+#include "solveurs/SolveurMultiChamp.h"
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace EnthalpieP1 {
 
@@ -51,6 +53,23 @@ Cles lisCles(ManagerDeFichier* b)
   }
   if (b->existeCle("TransportDecouple")) b->lireCleFormatee(c.transportDecouple, "TransportDecouple");
   return c;
+}
+
+void dimensionneSysteme(SolveurMultiChamp& s, int d, int n, int p, const std::string& nom)
+{
+  if (d < 1 || d > 3 || n != d + 1)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : elements P1 seulement, pas %d noeuds en dimension %d\n",
+                         nom.c_str(), n, d);
+  const int un[] = {1};
+  s.setChamps(1, un);
+  s.setSymetrique(0);
+  s.setBlockSize(1);
+  s.setTaille(n, n);
+  s.setEntite(0);
+  s.setResolution(4, -1);
+  s.alloue_a_b_loc();
+  const std::vector<int> zeros(static_cast<std::size_t>(std::max(p, 0)), 0);
+  s.setOptionsChamps(static_cast<int>(zeros.size()), zeros.data());
 }
 
 void conductiviteImplicite(const SimplexChamp& kappa, SimplexChamp& kstar, double condSplit, const std::string& nom)

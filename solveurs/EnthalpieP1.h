@@ -9,6 +9,7 @@
 
 class ManagerDeFichier;
 class SimplexChamp;
+class SolveurMultiChamp;
 
 namespace EnthalpieP1 {
 
@@ -29,6 +30,13 @@ struct Cles {
 // The keys above, a missing one keeping its default; the master echoes
 // them (the defaults of "CondSplit" even when not verbose).
 Cles lisCles(ManagerDeFichier* bloc);
+
+// The element system of a P1 enthalpy element of dimension d and n nodes:
+// one unknown per node, n x n, not symmetric, method code 4, p plain
+// parameter fields; allocated. Anything but a P1 simplex (n = d + 1,
+// d from 1 to 3) is refused by the master, every process ending with
+// status 1, naming the solver `nom`.
+void dimensionneSysteme(SolveurMultiChamp& solveur, int d, int n, int p, const std::string& nom);
 
 // k* of the element, node by node on the first component of the element's
 // copy: max(k*, k) when condSplit is exactly 1, k otherwise. A k and a k*

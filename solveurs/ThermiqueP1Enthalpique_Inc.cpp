@@ -85,24 +85,12 @@ int ThermiqueP1Enthalpique_Inc::lireParametres(int dimension, int nbNoeuds, Mana
 
 int ThermiqueP1Enthalpique_Inc::initialise(int dimension, int nbNoeuds, int nbParametres)
 {
-  if (dimension < 1 || dimension > 3 || nbNoeuds != dimension + 1)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : elements P1 seulement, pas %d noeuds en dimension %d\n",
-                         nomType.c_str(), nbNoeuds, dimension);
+  EnthalpieP1::dimensionneSysteme(*this, dimension, nbNoeuds, nbParametres, nomType);
   d = dimension;
   n = nbNoeuds;
   simplex = nullptr;
   conditions = nullptr;
   V = nullptr;
-  const int un[] = {1};
-  setChamps(1, un);
-  setSymetrique(0);
-  setBlockSize(1);
-  setTaille(n, n);
-  setEntite(0);
-  setResolution(4, -1);
-  alloue_a_b_loc();
-  const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
-  setOptionsChamps(static_cast<int>(zeros.size()), zeros.data());
 
   const auto nn = static_cast<std::size_t>(n), nd = static_cast<std::size_t>(n * d);
   blocA.assign(nn * nn, 0.0);

@@ -388,19 +388,21 @@ TEST(ItemsEnthalpie, TemperatureEnthalpieAvecSegregation)
   }, 1e-9);
 }
 
+// A solid phase on its own path (solid at 100 C, gone at 200 C) and the
+// liquid, heat capacity 4 each, latent heat 100: the balance is the lever
+// fixture's, H = 5T - TS in the mushy zone (model 10).
+const std::string cheminTabule =
+    "{ Microsegregation= Tabule }\n"
+    "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
+    "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
+    "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
+    "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
+    "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
+    "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
+
 TEST(ItemsEnthalpie, CheminsTabules)
 {
-  // A solid phase on its own path (solid at 100 C, gone at 200 C) and the
-  // liquid, heat capacity 4 each, latent heat 100: the balance is the lever
-  // fixture's, H = 5T - TS in the mushy zone.
-  const std::string texte =
-      "{ Microsegregation= Tabule }\n"
-      "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
-      "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
-      "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
-      "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
-      "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
-      "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
+  const std::string& texte = cheminTabule;
   const Fichier f(texte);
   std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
   ASSERT_TRUE(loi);
@@ -540,15 +542,7 @@ TEST(ItemsEnthalpie, FaussePositionNonConvergee)
 // inverse of the phases' heat capacity, 1/4, not infinite.
 TEST(ItemsEnthalpie, CheminTabuleSansPente)
 {
-  const std::string texte =
-      "{ Microsegregation= Tabule }\n"
-      "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
-      "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
-      "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
-      "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
-      "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
-      "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
-  const Fichier f(texte);
+  const Fichier f(cheminTabule);
   std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
   ASSERT_TRUE(loi);
   nuv::EtatEnthalpie* E = loi->donneEntrees();
