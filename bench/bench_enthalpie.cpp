@@ -1,6 +1,6 @@
-// Element loop of the enthalpy-increment heat element
-// ThermiqueP1Enthalpique_Inc (SUPG, its twelve parameter fields) over the
-// tetrahedra of a structured cube, against the stabilised P1
+// Element loops of the enthalpy heat elements ThermiqueP1Enthalpique and
+// ThermiqueP1Enthalpique_Inc (SUPG, their twelve parameter fields) over the
+// tetrahedra of a structured cube, each against the stabilised P1
 // convection-diffusion element ConvectionDiffusionEST (SUPG) on the same
 // elements and velocity: per element, the values of its P1 fields are
 // copied into the value sets (as the assembly loop extracts them), then
@@ -12,6 +12,7 @@
 
 #include "BoucleElements.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/ThermiqueP1Enthalpique.h"
 #include "solveurs/ThermiqueP1Enthalpique_Inc.h"
 
 #include <cstdio>
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
   ThermiqueP1Enthalpique_Inc enthalpie;
   litParametres(enthalpie, dossier,
                 "{ Type= ThermiqueP1Enthalpique_Inc } { NbChampParametre= 12 } { Methode= SUPG } { Implicite= 0.5 }");
+  ThermiqueP1Enthalpique newton;
+  litParametres(newton, dossier,
+                "{ Type= ThermiqueP1Enthalpique } { NbChampParametre= 12 } { Methode= SUPG } { Implicite= 0.5 }");
   ConvectionDiffusionEST est;
   litParametres(est, dossier, "{ Type= ConvectionDiffusionEST } { NbChampParametre= 3 } { Methode= { Type= SUPG } }");
 
@@ -76,11 +80,13 @@ int main(int argc, char** argv)
     }
   };
 
-  Mesure meilleurH, meilleurEST;
+  Mesure meilleurH, meilleurN, meilleurEST;
   for (int r = 0; r < essais; ++r) {
     const Mesure a = boucle(cube, enthalpie, *element, champsH, remplitH);
+    const Mesure c = boucle(cube, newton, *element, champsH, remplitH);
     const Mesure b = boucle(cube, est, *element, champsEST, remplitVitesse);
     if (a.secondes < meilleurH.secondes) meilleurH = a;
+    if (c.secondes < meilleurN.secondes) meilleurN = c;
     if (b.secondes < meilleurEST.secondes) meilleurEST = b;
   }
   const double ne = static_cast<double>(cube.nbElements());
@@ -88,9 +94,12 @@ int main(int argc, char** argv)
   std::printf("enthalpie_par_element %.1f ns\n", meilleurH.secondes / ne * 1e9);
   std::printf("convection_diffusion_est_par_element %.1f ns\n", meilleurEST.secondes / ne * 1e9);
   std::printf("rapport_enthalpie_sur_est %.3f\n", meilleurH.secondes / meilleurEST.secondes);
+  std::printf("enthalpie_newton_par_element %.1f ns\n", meilleurN.secondes / ne * 1e9);
+  std::printf("rapport_enthalpie_newton_sur_est %.3f\n", meilleurN.secondes / meilleurEST.secondes);
+  std::printf("allocations_par_element_enthalpie_newton %.3g\n", static_cast<double>(meilleurN.allocations) / ne);
   std::printf("allocations_par_element_enthalpie %.3g\n", static_cast<double>(meilleurH.allocations) / ne);
   std::printf("allocations_par_element_est %.3g\n", static_cast<double>(meilleurEST.allocations) / ne);
   // Keeps the loops' results alive.
-  std::printf("controle %.6e %.6e\n", meilleurH.somme, meilleurEST.somme);
+  std::printf("controle %.6e %.6e %.6e\n", meilleurH.somme, meilleurN.somme, meilleurEST.somme);
   return 0;
 }

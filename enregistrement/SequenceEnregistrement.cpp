@@ -154,6 +154,7 @@
 #include "solveurs/SolveurRayonnementM1.h"
 // The enthalpy-increment heat element and the thermal face laws.
 #include "solveurs/SFLThermique.h"
+#include "solveurs/ThermiqueP1Enthalpique.h"
 #include "solveurs/ThermiqueP1Enthalpique_Inc.h"
 #include "solveurs/NavierStokesMini.h"
 #include "solveurs/NavierStokesTest.h"
@@ -519,6 +520,8 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // The enthalpy heat element of the enthalpy Newton solver.
+  enregistreThermiqueP1Enthalpique();
   // The thermal face laws, then the enthalpy-increment heat element.
   enregistreSFLFourier();
   enregistreSFLFluxThermique();

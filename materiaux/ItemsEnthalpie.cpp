@@ -328,6 +328,13 @@ void ISEnthalpieTemperature::lireFichierMicrosegregation(ManagerDeFichier& fichi
     enveloppes.assign(static_cast<std::size_t>(nbPrimaires), 0.0);
     fractionsEssai.assign(static_cast<std::size_t>(nbPrimaires), 0.0);
   }
+  // The CAFE balance integrates the heat capacities as constants unless
+  // every phase has an enthalpy curve.
+  if (couplageCAFE && !enthalpie[0])
+    for (int i = 0; i < nbPrimaires; ++i)
+      if (chaleurMassique[static_cast<std::size_t>(i)]->taille() != 1)
+        ErreurFatalePartagee(maitre, "Erreur: ISEnthalpieTemperature doit avoir des Cp constants par phase, ou une "
+                                     "tabulation H(T)\n");
   const int phaseLatente = modele == 0 ? 0 : indiceLiquide;
   const bool latenteLue = phaseLatente < nbPrimaires && chaleurLatente[static_cast<std::size_t>(phaseLatente)];
   if (!latenteLue && !enthalpies) manque("ChaleurLatente", std::min(phaseLatente, N - 1));
@@ -451,7 +458,15 @@ void ISEnthalpieTemperature::inversionExterieure(double h, const double* v, bool
       rh = rn;
     }
   }
+  if (std::fabs(r) > 1e-3) nonConvergence(h, t, r);
   T = t;
+}
+
+void ISEnthalpieTemperature::nonConvergence(double h, double T, double residu) const
+{
+  ErreurFatale("Erreur : %s : pas de temperature pour l'enthalpie H=%g en %d iterations (fichier %s ; T=%g, "
+               "ecart %g)\n",
+               nomClasse, h, iterationsFaussePosition, nomFichier.c_str(), T, residu);
 }
 
 void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* v, double& T, double& gs, double& dTdH)
@@ -488,10 +503,22 @@ void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* v, doub
         rh = rn;
       }
     }
+    if (std::fabs(r) >= 1e-5) nonConvergence(h, t, r);
     T = t;
     m = fractionSolide[0]->valeur(T);
   }
   gs = m * v[0] + a * (1.0 - v[0]);
+}
+
+void ISEnthalpieTemperature::verifieConversionSolveurs() const
+{
+  const bool maitre = estProcesseurMaitre();
+  if (nbPrimaires > 2)
+    ErreurFatalePartagee(maitre, "Erreur : %s : le fichier %s a %d phases primaires : la conversion des solveurs "
+                         "thermiques n'en prend que une ou deux\n", nomClasse, nomFichier.c_str(), nbPrimaires);
+  if (!fractionSolide[0])
+    ErreurFatalePartagee(maitre, "Erreur : %s : la loi tabulee demande la courbe FractionSolide de la phase %s "
+                         "(fichier %s)\n", nomClasse, nomsPrimaires[0].c_str(), nomFichier.c_str());
 }
 
 void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* fractions, double* T, double* fraction,
@@ -794,6 +821,16 @@ void ISEnthalpieTemperature::calculeCheminTabule(const EtatEnthalpie& E, Resulta
   }
   double dTdH = E.H != E.Hmoins ? (T - E.Tmoins) / (E.H - E.Hmoins) : 0.0;
   if (dTdH <= 0.0) dTdH = 1.0 / E.dHdT;
+  // Without a slope (no dH/dT handed in either), the heat capacity of the
+  // phases found: dT/dH stays finite.
+  if (!std::isfinite(dTdH) || dTdH <= 0.0) {
+    double c = 0.0;
+    for (std::size_t i = 0; i < fractionsEssai.size(); ++i) c += fractionsEssai[i] * chaleurMassique[i]->valeur(T);
+    if (!(c > 0.0))
+      ErreurFatale("Erreur : %s : dT/dH indefini pour l'enthalpie %g (pente nulle et capacite calorifique %g)\n",
+                   nomClasse, E.H, c);
+    dTdH = 1.0 / c;
+  }
   R.T = T;
   R.dTdH = dTdH;
   std::copy(fractionsEssai.begin(), fractionsEssai.end(), R.g.begin());
@@ -1192,7 +1229,9 @@ void enregistreISEnthalpieTemperature()
 {
   static ISEnthalpieTemperature prototype(exemplaire);
   fabriqueMateriau<MateriauEnthalpieTemperature>() = [](const std::string& nom) {
-    return std::unique_ptr<MateriauEnthalpieTemperature>(new ISEnthalpieTemperature(nom));
+    std::unique_ptr<ISEnthalpieTemperature> item(new ISEnthalpieTemperature(nom));
+    item->verifieConversionSolveurs();
+    return std::unique_ptr<MateriauEnthalpieTemperature>(std::move(item));
   };
 }
 

@@ -92,6 +92,11 @@ public:
   int donneNbPhases() const override { return nbPrimaires + nbSecondaires; }
   int donneIndicePhaseLiquide() const override { return indiceLiquide; }
   void calculeLevierTabule(double h, const double* fractions, double* T, double* fraction, double* dTdH) override;
+  // What that conversion needs of the file, checked once when a thermal
+  // solver builds the item from its file: one or two primary phases and the
+  // solidification path of phase 0. Otherwise the master says so and every
+  // process ends with status 1.
+  void verifieConversionSolveurs() const;
   EtatEnthalpie* donneEntrees() override { return &etat; }
   ResultatEnthalpie* donneSorties() override { return &resultat; }
   void calculeMicrosegregation(EtatEnthalpie* entrees, ResultatEnthalpie* sorties) override;
@@ -214,6 +219,9 @@ private:
   void fractionsMelange(ResultatEnthalpie& R, double gs, double ge, double gl) const;
   const TableLineaire& table(Propriete p, int phase) const;
   void inversionExterieure(double h, const double* v, bool cotesSolide, double& T, double& dTdH) const;
+  // A regula falsi search that used up its iterations: "Erreur :" with the
+  // enthalpy, the last iterate and its residual; the job ends.
+  [[noreturn]] void nonConvergence(double h, double T, double residu) const;
 };
 
 class ISTemperatureEnthalpie : public ISEnthalpieTemperature

@@ -156,8 +156,10 @@ void ReactionTTTAvrami::calculeIncubation(double T, double dt, double cible, dou
 void ReactionTTTAvrami::calculeCroissance(double T, double temps, double& mere, double& produit) const
 {
   // Nothing can form once the fraction is at its maximum: the law's
-  // parameters are not needed then.
-  if (valeurCourbe(3, T) <= produit) return;
+  // parameters are not needed then. Nor in a growth time that is not
+  // positive (a step that went back would take the product down, or leave
+  // the power of a negative time).
+  if (valeurCourbe(3, T) <= produit || !(temps > 0)) return;
   double k, n, ymax;
   calculeParametresAvrami(T, k, n, ymax);
   const double tEquivalent = produit > 0 ? std::pow(-std::log(1.0 - produit / ymax) / k, 1.0 / n) : 0.0;

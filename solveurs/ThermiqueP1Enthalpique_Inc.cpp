@@ -4,6 +4,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/IntegSimplex.h"
 #include "maillage/Simplex.h"
+#include "solveurs/EnthalpieP1.h"
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -57,50 +58,22 @@ ThermiqueP1Enthalpique_Inc::~ThermiqueP1Enthalpique_Inc() = default;
 void ThermiqueP1Enthalpique_Inc::fixeMethode(const std::string& m)
 {
   methode = m;
-  choix = m == "SUPG"          ? Methode::SUPG
-          : m == "SUPG_TC"     ? Methode::SUPG_TC
-          : m == "SUPG_PECLET" ? Methode::SUPG_PECLET
-          : m == "DCS"         ? Methode::DCS
-                               : Methode::Galerkin;
+  choix = EnthalpieP1::methode(m);
 }
 
 int ThermiqueP1Enthalpique_Inc::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
   const int nbParametres = TablesP1::lireNbChampsParametres(b);
-  const bool maitre = estProcesseurMaitre();
-  const bool parle = maitre && modeVerbeux;
-  std::string mot = "SUPG";
-  galerkin = 1.0;
-  theta = 1.0;
-  upwind = 0.5;
-  if (b->existeCle("Implicite")) {
-    b->lireCleFormatee(theta, "Implicite");
-    if (parle) std::printf(" \nMethode.Implicite est egal a : %g\n", theta);
-  } else if (parle) {
-    std::printf(" \nImplicite Garde sa valeur a : %g\n", theta);
-  }
-  if (b->existeCle("Methode.Galerkin"))
-    b->lireCleFormatee(galerkin, "Methode.Galerkin");
-  else if (parle)
-    std::printf(" Galerkin Garde sa valeur a : %g\n", galerkin);
-  if (b->existeCle("Upwind"))
-    b->lireCleFormatee(upwind, "Upwind");
-  else if (parle)
-    std::printf(" Upwind garde sa valeur a : %g\n", upwind);
-  if (b->existeCle("Methode")) b->lireCleFormatee(mot, "Methode");
-  fixeMethode(mot);
-  if (parle) std::printf(" Type de Methode : %s\n", methode.c_str());
-  condSplit = 0.0;
-  if (b->existeCle("CondSplit")) {
-    b->lireCleFormatee(condSplit, "CondSplit");
-    if (parle) std::printf(" CondSplit est egal a : %g\n", condSplit);
-  } else if (maitre) {
-    std::printf(" CondSplit Garde sa valeur a : %g\n", condSplit);
-  }
-  transportDecouple = 0.0;
+  const EnthalpieP1::Cles c = EnthalpieP1::lisCles(b);
+  methode = c.methode;
+  choix = c.choix;
+  theta = c.theta;
+  galerkin = c.galerkin;
+  upwind = c.upwind;
+  condSplit = c.condSplit;
+  transportDecouple = c.transportDecouple;
   segregation = 0;
   solideDeformable = 0;
-  if (b->existeCle("TransportDecouple")) b->lireCleFormatee(transportDecouple, "TransportDecouple");
   if (b->existeCle("Segregation")) b->lireCleFormatee(segregation, "Segregation");
   if (b->existeCle("SolideDeformable")) b->lireCleFormatee(solideDeformable, "SolideDeformable");
   if (solideDeformable != 0 && segregation == 0)
@@ -112,24 +85,12 @@ int ThermiqueP1Enthalpique_Inc::lireParametres(int dimension, int nbNoeuds, Mana
 
 int ThermiqueP1Enthalpique_Inc::initialise(int dimension, int nbNoeuds, int nbParametres)
 {
-  if (dimension < 1 || dimension > 3 || nbNoeuds != dimension + 1)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : elements P1 seulement, pas %d noeuds en dimension %d\n",
-                         nomType.c_str(), nbNoeuds, dimension);
+  EnthalpieP1::dimensionneSysteme(*this, dimension, nbNoeuds, nbParametres, nomType);
   d = dimension;
   n = nbNoeuds;
   simplex = nullptr;
   conditions = nullptr;
   V = nullptr;
-  const int un[] = {1};
-  setChamps(1, un);
-  setSymetrique(0);
-  setBlockSize(1);
-  setTaille(n, n);
-  setEntite(0);
-  setResolution(4, -1);
-  alloue_a_b_loc();
-  const std::vector<int> zeros(static_cast<std::size_t>(std::max(nbParametres, 0)), 0);
-  setOptionsChamps(static_cast<int>(zeros.size()), zeros.data());
 
   const auto nn = static_cast<std::size_t>(n), nd = static_cast<std::size_t>(n * d);
   blocA.assign(nn * nn, 0.0);
@@ -253,16 +214,7 @@ int ThermiqueP1Enthalpique_Inc::set_parametres(Simplex* element, int nbChamps, S
   // 3. Split conductivity, node by node on the element's copy of k*.
   SimplexChamp* kappa = valeurs[pKappa];
   SimplexChamp* ks = valeurs[pKstar];
-  if (kappa->getNbNoeuds() != ks->getNbNoeuds()) {
-    std::fprintf(stderr, "Kappa et Kstar ne sont pas du même type !");
-    ErreurFatale("\nErreur : %s : Kappa (champ parametre 0) a %d noeuds et Kstar (champ parametre 11) %d\n",
-                 nomType.c_str(), kappa->getNbNoeuds(), ks->getNbNoeuds());
-  }
-  for (int i = 0; i < kappa->getNbNoeuds(); ++i) {
-    double& kst = jeuEnthalpie(ks)->getValeursNoeud(i)[0];
-    const double k = jeuEnthalpie(kappa)->getValeursNoeud(i)[0];
-    kst = condSplit == 1.0 ? std::max(kst, k) : k;
-  }
+  EnthalpieP1::conductiviteImplicite(*kappa, *ks, condSplit, nomType);
 
   // 4. The deformable solid.
   if (solideDeformable == 1) {

@@ -30,6 +30,7 @@
 // system is n x n, row i the test function of node i, column j the unknown
 // at node j; it is not symmetric.
 
+#include "solveurs/EnthalpieP1.h"
 #include "solveurs/SolveurMultiChamp.h"
 
 #include <memory>
@@ -107,7 +108,7 @@ private:
   // right-hand side's densities at a pure phase. False when no case applies.
   bool melange(int k, bool second, double& rho, double* u);
 
-  enum class Methode { Galerkin, SUPG, SUPG_TC, SUPG_PECLET, DCS };
+  using Methode = EnthalpieP1::Methode;
 
   // Settings.
   std::string methode = "SUPG";

@@ -164,6 +164,8 @@ TEST(ReactionTTT, CroissanceAvrami)
         {5, 0.1, 0.9, 0.1, 0.9},  // above ymax: no change
         {18, 0.05, 0.08, 0.0, 0.13},  // limited by the parent fraction
         {0, 1, 0, 1, 0},          // from Y = 0, t* = 0
+        {-2, 0.92, 0.08, 0.92, 0.08},  // a negative time: no change (no NaN, no loss)
+        {-5, 1, 0, 1, 0},
     };
     for (const Cas& c : cas) {
       double P = c.mere, Y = c.produit;

@@ -2,8 +2,9 @@
 // their own: the reading (phases, model, kelvin bounds, refused files), the
 // lever-rule inversion on each side of the mushy zone and inside it, points
 // of pure air and tables held past their ends, the domain indicator, the
-// temperature-to-enthalpy companion, and the conversion the thermal solvers
-// build from a file name.
+// temperature-to-enthalpy companion, the conversion the thermal solvers
+// build from a file name, and the searches and files that cannot give a
+// temperature.
 #include "commun/EnregistrementEssai.h"
 #include "commun/ItemsEssai.h"
 #include "materiaux/ItemsEnthalpie.h"
@@ -387,19 +388,21 @@ TEST(ItemsEnthalpie, TemperatureEnthalpieAvecSegregation)
   }, 1e-9);
 }
 
+// A solid phase on its own path (solid at 100 C, gone at 200 C) and the
+// liquid, heat capacity 4 each, latent heat 100: the balance is the lever
+// fixture's, H = 5T - TS in the mushy zone (model 10).
+const std::string cheminTabule =
+    "{ Microsegregation= Tabule }\n"
+    "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
+    "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
+    "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
+    "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
+    "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
+    "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
+
 TEST(ItemsEnthalpie, CheminsTabules)
 {
-  // A solid phase on its own path (solid at 100 C, gone at 200 C) and the
-  // liquid, heat capacity 4 each, latent heat 100: the balance is the lever
-  // fixture's, H = 5T - TS in the mushy zone.
-  const std::string texte =
-      "{ Microsegregation= Tabule }\n"
-      "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= Sol Liq } { Type= Solide Liquide } }\n"
-      "{ ConductiviteThermique= { Sol= CourbeTabulee 1  0 2 } { Liq= CourbeTabulee 1  0 2 } }\n"
-      "{ ChaleurMassique= { Sol= CourbeTabulee 1  0 4 } { Liq= CourbeTabulee 1  0 4 } }\n"
-      "{ MasseSpecifique= { Sol= CourbeTabulee 1  0 1 } { Liq= CourbeTabulee 1  0 1 } }\n"
-      "{ FractionSolide= { Sol= CourbeTabulee 2  100 1  200 0 } }\n"
-      "{ ChaleurLatente= { Liq= CourbeTabulee 1  0 100 } }\n";
+  const std::string& texte = cheminTabule;
   const Fichier f(texte);
   std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
   ASSERT_TRUE(loi);
@@ -491,4 +494,111 @@ TEST(ItemsEnthalpie, WangBeckermann)
   const double Lld = nuv::ISEnthalpieTemperature::longueurDiffusion(1e-6, 0.5, 1, 1e-6);
   EXPECT_TRUE(std::isfinite(Lld));
   EXPECT_GT(Lld, 0);
+}
+
+// --- Conversions that cannot end well stop the job -------------------------------
+
+namespace {
+
+// Runs f in a death test whose matcher reads standard error, where the
+// messages printed on standard output go too.
+template <class F>
+void surErreur(F f)
+{
+  std::fflush(stdout);
+  dup2(2, 1);
+  f();
+}
+
+std::string remplaceDans(std::string texte, const std::string& a, const std::string& b)
+{
+  texte.replace(texte.find(a), a.size(), b);
+  return texte;
+}
+
+}  // namespace
+
+// The lever-rule search in the mushy zone stops after 200 regula falsi
+// steps: a latent heat of 1e6 released in the last thousandth of a degree
+// keeps one end fixed, each step takes 4e-4 of the residual, and the
+// search ends with "Erreur :" and the enthalpy instead of a wrong T.
+TEST(ItemsEnthalpie, FaussePositionNonConvergee)
+{
+  const Fichier f(remplaceDans(remplaceDans(alliage, "CourbeTabulee 2  100 1  200 0", "CourbeTabulee 3  100 1  199.999 1  200 0"),
+                               "CourbeTabulee 1  0 100", "CourbeTabulee 1  0 1e6"));
+  std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+  ASSERT_TRUE(loi);
+  const double fractions[1] = {0.0};
+  double T = 0, gs = 0, dTdH = 0;
+  // Near the ends the search still converges.
+  loi->calculeLevierTabule(HS + 1e-6, fractions, &T, &gs, &dTdH);
+  EXPECT_NEAR(T, TS, 1e-6);
+  EXPECT_EXIT(surErreur([&] { loi->calculeLevierTabule(HS + 40, fractions, &T, &gs, &dTdH); }),
+              testing::ExitedWithCode(1),
+              "Erreur : ISEnthalpieTemperature : pas de temperature pour l'enthalpie H=1532.6 en 200 iterations");
+}
+
+// Model 10 with no slope (H = Hmoins) and no dH/dT handed in: dT/dH is the
+// inverse of the phases' heat capacity, 1/4, not infinite.
+TEST(ItemsEnthalpie, CheminTabuleSansPente)
+{
+  const Fichier f(cheminTabule);
+  std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+  ASSERT_TRUE(loi);
+  nuv::EtatEnthalpie* E = loi->donneEntrees();
+  nuv::ResultatEnthalpie* R = loi->donneSorties();
+  E->H = E->Hmoins = HS + 250;
+  E->Tmoins = TS + 48;
+  E->dHdT = 0;
+  E->g = {0, 1};
+  E->gm = {1, 1};
+  loi->calculeMicrosegregation(E, R);
+  EXPECT_NEAR(R->T, TS + 50, 1e-6);
+  EXPECT_DOUBLE_EQ(R->dTdH, 0.25);
+}
+
+// What the thermal solvers' conversion cannot take is refused when the
+// solver builds the item from its file, before any point: three primary
+// phases, and a file without the solidification path of phase 0 (a
+// diagram's model reads without it).
+TEST(ItemsEnthalpie, ConversionDesSolveursRefusee)
+{
+  const std::string trois =
+      "{ PhasesPrimaires= { NbPhasesPrimaires= 3 } { NomPhasesPrimaires= A B C } { Type= Liquide } }\n"
+      "{ ChaleurMassique= { A= CourbeTabulee 1  0 4 } { B= CourbeTabulee 1  0 4 } { C= CourbeTabulee 1  0 4 } }\n"
+      "{ FractionSolide= { A= CourbeTabulee 2  100 1  200 0 } }\n"
+      "{ ChaleurLatente= { A= CourbeTabulee 1  0 100 } }\n";
+  const std::string sansChemin =
+      remplaceDans(diagramme, "{ FractionSolide= { Alu= CourbeTabulee 2  585 1  645 0 } }\n", "") + "{ Segregation= 1 }\n";
+  struct Cas {
+    std::string texte;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {trois, "Erreur : ISEnthalpieTemperature : le fichier .* a 3 phases primaires : la conversion des solveurs "
+              "thermiques n'en prend que une ou deux"},
+      {sansChemin, "Erreur : ISEnthalpieTemperature : la loi tabulee demande la courbe FractionSolide de la phase Alu"},
+  };
+  for (const Cas& c : cas) {
+    const Fichier f(c.texte);
+    EXPECT_EXIT(surErreur([&] { nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom); }),
+                testing::ExitedWithCode(1), c.message);
+  }
+  // The same diagram file still reads as an item.
+  const Fichier f(sansChemin);
+  nuv::ISEnthalpieTemperature item(f.nom);
+  EXPECT_EQ(item.donneModele(), 1);
+}
+
+// With the CAFE coupling and no enthalpy curves, every primary phase needs
+// a one-point heat capacity.
+TEST(ItemsEnthalpie, CouplageCAFECpConstants)
+{
+  const std::string cafe = diagramme + "{ CouplageCAFE= 1 }\n";
+  const Fichier variable(remplaceDans(cafe, "{ Alu= CourbeTabulee 1  0 4 }", "{ Alu= CourbeTabulee 2  0 4  400 6 }"));
+  EXPECT_EXIT(surErreur([&] { nuv::ISEnthalpieTemperature item(variable.nom); }), testing::ExitedWithCode(1),
+              "Erreur: ISEnthalpieTemperature doit avoir des Cp constants par phase, ou une tabulation H\\(T\\)");
+  const Fichier constant(cafe);
+  nuv::ISEnthalpieTemperature item(constant.nom);
+  EXPECT_EQ(item.donneModele(), 1);
 }

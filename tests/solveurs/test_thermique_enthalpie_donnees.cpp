@@ -150,12 +150,13 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 
 }  // namespace
 
-// The face laws register between the last local solver built before them
-// and the enthalpy element; surface tension and the Coulomb-Tresca laws
-// after it.
+// The enthalpy element of the Newton solver registers after M1 radiation,
+// the face laws between it and the enthalpy-increment element; surface
+// tension and the Coulomb-Tresca laws after that.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
-  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurFrontiereLocal : SFLFourier\n"
+  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : ThermiqueP1Enthalpique\n"
+                                       "SolveurFrontiereLocal : SFLFourier\n"
                                        "SolveurFrontiereLocal : SFLFluxThermique\n"
                                        "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
                                        "SolveurFrontiereLocal : SFLTensionSurface\n"
@@ -236,4 +237,115 @@ TEST(ThermiqueEnthalpieDonnees, FourierSurUnAnneau)
   // closer on the fine one.
   EXPECT_LT(ecarts[0], 1.0);
   EXPECT_LT(ecarts[1], ecarts[0] / 3.0) << ecarts[0] << " " << ecarts[1];
+}
+
+// --- The enthalpy element under the enthalpy Newton solver --------------------------
+
+namespace {
+
+// Freezing between 10 and 20 degrees: H = Cp T + L (T - 10) / 10 there.
+const ParametresLoiEnthalpie loiGel = [] {
+  ParametresLoiEnthalpie p;
+  p.Cp = 0.5;
+  p.Ts = 10.0;
+  p.Tl = 20.0;
+  p.L = 5.0;
+  return p;
+}();
+
+// The law file (master), the fields, conditions on the nodes where Impose
+// is 1, the step's start (Hn := H, Ts := T) and the heat model; H, T and
+// dT/dH are set by the caller.
+std::string donneesNewton(const DossierPartage& dossier, const MaillageGenere& g, const Materiau& m)
+{
+  const std::string loi = (dossier.chemin / "gel.kwd").string();
+  if (rangEssai() == 0)
+    std::ofstream(loi) << "{ Cp= " << loiGel.Cp << " } { Ts= " << loiGel.Ts << " } { Tl= " << loiGel.Tl
+                       << " } { L= " << loiGel.L << " }\n";
+  MPI_Barrier(communicateur());
+  return blocMaillage(dossier, g) +
+         "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data= " +
+         p0c("Kappa", m.kappa) + p0c("Rho", m.rho) + p0c("Cp", loiGel.Cp) + p0c("Q", m.Q) +
+         "{ Champ= { Type= P1_Vecteur_Par } { Nom= V } { Data= ValeurItem 2 0 0 } }\n" + p1("Hi", 0) + p1("Hn", 0) +
+         p1("T", 0) + p1("Ts", 0) + p1("DtDh", 0) + p0c("Dt", m.dt) + p0c("Kstar", m.kappa) + p1("Impose", 0) +
+         p1("ValeurImposee", 0) + " } }\n"
+         "{ CL= { Type= ModeleCLSurChamps } { Dependance= { Maillage= Maillage } { Champ= Impose } { Champ= ValeurImposee } }\n"
+         "  { Data= { Dimension= 1 } { ChampsParametres= Impose ValeurImposee } } }\n"
+         "{ Debut= { Type= ModeleArithmetique } { Dependance= { Maillage= Maillage } { Champ= H , T } }\n"
+         "  { DependanceModifiable= { Champ= Hn , Ts } } { Operation= Hn = H , Ts = T } }\n"
+         "{ Chaleur= { Type= ModeleElementsFinis }\n"
+         "  { Dependance= { Maillage= Maillage } { ModeleCL= CL } { Champ= Kappa , Rho , Cp , Q , V , Hi , Hn , T , Ts , DtDh , "
+         "Dt , Kstar } }\n"
+         "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= H } { Data= ValeurItem 1 0 } }\n"
+         "    { SolveurLocal= { Type= ThermiqueP1Enthalpique } { NbChampParametre= 12 }\n"
+         "      { ChampParametre= Kappa Rho Cp Q V Hi Hn T Ts DtDh Dt Kstar }\n"
+         "      { NbChampSolution= 1 } { ChampSolution= H } { Methode= SUPG } }\n"
+         "    { Solveur= { Type= SolveurNonLineaireThermique } { Precision= 1e-13 } { EpsilonT= 1e-10 }\n"
+         "      { Fichier: " + loi + " } } } }\n";
+}
+
+// H, Hi, T and dT/dH from a temperature profile through the law.
+void etatInitial(const std::function<double(const double*)>& T)
+{
+  const LoiEnthalpieEssai loi(loiGel);
+  const auto H = [&](const double* x) { return loi.enthalpie(T(x)); };
+  remplitNoeuds("H", H);
+  remplitNoeuds("Hi", H);
+  remplitNoeuds("T", T);
+  remplitNoeuds("DtDh", [&](const double* x) {
+    double t = 0.0, dTdH = 0.0;
+    loi.inverse(H(x), t, dTdH);
+    return dTdH;
+  });
+}
+
+}  // namespace
+
+// No flux through the boundary and no source: every step keeps the integral
+// of rho H while the heat spreads through the mushy zone.
+TEST(ThermiqueEnthalpieDonnees, BoiteIsoleeGardeLEnthalpie)
+{
+  installeLoiEnthalpieEssai();
+  DossierPartage dossier;
+  Materiau m;
+  m.dt = 0.5;
+  const int nx = 4, ny = 3;
+  const MaillageGenere g = generateur::rectangleTriangles(nx, ny, true);
+  lanceCas(dossier, donneesNewton(dossier, g, m), [&] {
+    // From 5 to 25 degrees across the box: solid, mushy and liquid nodes.
+    etatInitial([](const double* x) { return 5.0 + 5.0 * x[0]; });
+    trouveModele("CL")->ResoudreSiActif();
+    const double initiale = m.rho * integraleRectangle("H", nx, ny);
+    for (int k = 0; k < 3; ++k) {
+      trouveModele("Debut")->ResoudreSiActif();
+      trouveModele("Chaleur")->ResoudreSiActif();
+      EXPECT_NEAR(m.rho * integraleRectangle("H", nx, ny), initiale, 1e-10 * std::fabs(initiale)) << "pas " << k;
+    }
+    // The hot side cooled: the profile is no longer the initial one.
+    EXPECT_GT(ecartMax("T", [](const double* x) { return 5.0 + 5.0 * x[0]; }), 0.1);
+  });
+}
+
+// H imposed on the faces x = 0 (solid, 0 degrees) and x = nx (liquid, 45
+// degrees), one step of dt 1e14: the steady temperature is linear in x
+// although the enthalpy crosses the freezing range.
+TEST(ThermiqueEnthalpieDonnees, RegimePermanentLineaire)
+{
+  installeLoiEnthalpieEssai();
+  DossierPartage dossier;
+  Materiau m;
+  m.dt = 1e14;
+  const int nx = 4, ny = 2;
+  const double T2 = 45.0;
+  const MaillageGenere g = generateur::rectangleTriangles(nx, ny, true);
+  const LoiEnthalpieEssai loi(loiGel);
+  lanceCas(dossier, donneesNewton(dossier, g, m), [&] {
+    etatInitial([&](const double* x) { return x[0] < 0.5 ? 0.0 : T2; });
+    remplitNoeuds("Impose", [&](const double* x) { return x[0] < 0.5 || x[0] > nx - 0.5 ? 1.0 : 0.0; });
+    remplitNoeuds("ValeurImposee", [&](const double* x) { return x[0] < 0.5 ? 0.0 : loi.enthalpie(T2); });
+    trouveModele("CL")->ResoudreSiActif();
+    trouveModele("Debut")->ResoudreSiActif();
+    trouveModele("Chaleur")->ResoudreSiActif();
+    EXPECT_LT(ecartMax("T", [&](const double* x) { return T2 * x[0] / nx; }), 1e-8);
+  });
 }
