@@ -155,6 +155,9 @@
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
 #include "solveurs/VMSIncompressible.h"
+// The mechanical and explicit-dynamics items.
+#include "solveurs/mecanique/ItemsDynamiqueExplicite.h"
+#include "solveurs/mecanique/ItemsMecanique.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -531,6 +534,8 @@ void enregistreExemplaires()
   enregistreSolveurNonLineaireThermique_Inc();
 
   // Pointwise items, in catalogue order.
+  // The equivalent stress, strain energy and Johnson-Cook damage open it.
+  nuv::enregistreItemsContraintesEndommagement();
   nuv::enregistreItemsGeneraux();
   nuv::enregistreItemsMetriquesAnalytiques();
   nuv::enregistreISConcatenation();
@@ -544,6 +549,12 @@ void enregistreExemplaires()
   nuv::enregistreISPartieSymetriqueTenseur();
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsPonctuels();
+  // The elasto-plastic tangents after ISMaxDunChamp, the Lemaitre damage
+  // and the Uzawa contact items after ISPartieDeviatorique.
+  nuv::enregistreItemsTangentesElastoPlastiques();
+  nuv::enregistreItemsFiltresDistance();
+  nuv::enregistreItemsLemaitreUzawa();
+  nuv::enregistreItemsResolutionsLocales();
   nuv::enregistreISRheologieContinue();
   nuv::enregistreItemsMetriquesCouches();
   // Selection, products, random laws, filters, principal bases, curvature,
@@ -584,6 +595,8 @@ void enregistreExemplaires()
   nuv::enregistreItemsCuissonEtSources();
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
+  // The explicit-dynamics items.
+  nuv::enregistreItemsDynamiqueExplicite();
   enregistreCourbeTabN();
   // The enthalpy-temperature pair of the solidification items.
   nuv::enregistreISEnthalpieTemperature();
