@@ -155,9 +155,10 @@
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
 #include "solveurs/VMSIncompressible.h"
-// The mechanical and explicit-dynamics items.
+// The mechanical and explicit-dynamics items, the explicit functionals.
 #include "solveurs/mecanique/ItemsDynamiqueExplicite.h"
 #include "solveurs/mecanique/ItemsMecanique.h"
+#include "fonctionnels/FonctionnelsExplicites.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -595,8 +596,10 @@ void enregistreExemplaires()
   nuv::enregistreItemsCuissonEtSources();
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
-  // The explicit-dynamics items.
+  // The explicit-dynamics items, then the explicit functionals (a later
+  // group of the functional catalogue).
   nuv::enregistreItemsDynamiqueExplicite();
+  nuv::enregistreFonctionnelsExplicites();
   enregistreCourbeTabN();
   // The enthalpy-temperature pair of the solidification items.
   nuv::enregistreISEnthalpieTemperature();
