@@ -351,7 +351,9 @@ void SsfConductionThermiqueExplicite::calcule()
   const SimplexChampDefaut& T = parametre(2);
   ssfExplicites::exigeNoeuds(T, d + 1, nomClasse, "parametre", 2);
   const SimplexChampDefaut& loi = parametre(3);
-  const int code = static_cast<int>(loi.getValeursNoeud(0)[0] + 0.5);
+  // The code rounded to the nearest integer; one no int holds is unknown.
+  const double arrondi = loi.getValeursNoeud(0)[0] + 0.5;
+  const int code = std::fabs(arrondi) < 1e9 ? static_cast<int>(arrondi) : -1;
   double k = 0.0;
   if (code == 0) {
     ssfExplicites::exigeParametre(loi, 3, nomClasse, 3);
