@@ -160,6 +160,10 @@
 #include "solveurs/NavierStokesTest.h"
 #include "solveurs/NavierStokesVMS.h"
 #include "solveurs/VMSIncompressible.h"
+// The mechanical and explicit-dynamics items, the explicit functionals.
+#include "solveurs/mecanique/ItemsDynamiqueExplicite.h"
+#include "solveurs/mecanique/ItemsMecanique.h"
+#include "fonctionnels/FonctionnelsExplicites.h"
 #include "solveurs/StokesElastiqueASGS.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/StokesMiniTest.h"
@@ -539,6 +543,8 @@ void enregistreExemplaires()
   enregistreSolveurNonLineaireThermique_Inc();
 
   // Pointwise items, in catalogue order.
+  // The equivalent stress, strain energy and Johnson-Cook damage open it.
+  nuv::enregistreItemsContraintesEndommagement();
   // The Avrami kinetics item comes before ISExtraire.
   nuv::enregistreISAvrami2D();
   nuv::enregistreItemsGeneraux();
@@ -554,6 +560,12 @@ void enregistreExemplaires()
   nuv::enregistreISPartieSymetriqueTenseur();
   nuv::enregistreItemsTaillesEtDistances();
   nuv::enregistreItemsPonctuels();
+  // The elasto-plastic tangents after ISMaxDunChamp, the Lemaitre damage
+  // and the Uzawa contact items after ISPartieDeviatorique.
+  nuv::enregistreItemsTangentesElastoPlastiques();
+  nuv::enregistreItemsFiltresDistance();
+  nuv::enregistreItemsLemaitreUzawa();
+  nuv::enregistreItemsResolutionsLocales();
   // The alpha kinetics item follows ISMoi.
   nuv::enregistreISAlpha();
   nuv::enregistreISRheologieContinue();
@@ -612,6 +624,10 @@ void enregistreExemplaires()
   nuv::enregistreISFulcher();
   enregistreLoisVisqueuses();
   nuv::enregistreItemsComposites();
+  // The explicit-dynamics items, then the explicit functionals (a later
+  // group of the functional catalogue).
+  nuv::enregistreItemsDynamiqueExplicite();
+  nuv::enregistreFonctionnelsExplicites();
   enregistreCourbeTabN();
   // The enthalpy-temperature pair of the solidification items.
   nuv::enregistreISEnthalpieTemperature();

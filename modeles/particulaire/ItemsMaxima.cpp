@@ -231,11 +231,19 @@ void enregistreItemsPonctuels()
   enregistreItem<ISModele>();
   enregistreItem<ISPeriodique>();
   enregistreItem<ISMaxDunChamp>();
+}
+
+void enregistreItemsFiltresDistance()
+{
   enregistreItem<ISFiltreDistanceEnSinus>();
   enregistreItem<ISFiltreDistanceEnCosinus>();
   enregistreItem<ISFiltreDistanceEnTanh>();
   enregistreItem<ISFiltreDistanceEnDtanh>();
   enregistreItem<ISPartieDeviatorique>();
+}
+
+void enregistreItemsResolutionsLocales()
+{
   enregistreItem<ISDeriveeNumeriqueLocale>();
   enregistreItem<ISNewtonRaphsonLocal>();
   enregistreItem<ISResoutSL>();

@@ -332,9 +332,13 @@ public:
 // Registration, in catalogue order: the time derivative comes before the
 // imposed values from fields (geometrie/ISDDL.h), the symmetric part after
 // them, then the size and distance items (ItemsMetriques.h), then ISModele
-// to ISMoi.
+// to ISMoi in three runs (the mechanical items of solveurs/mecanique/ take
+// their places between them): ISModele to ISMaxDunChamp, the distance
+// filters to ISPartieDeviatorique, ISDeriveeNumeriqueLocale to ISMoi.
 void enregistreISTimeDerivative();
 void enregistreISPartieSymetriqueTenseur();
 void enregistreItemsPonctuels();
+void enregistreItemsFiltresDistance();
+void enregistreItemsResolutionsLocales();
 
 } // namespace nuv
