@@ -97,6 +97,7 @@
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
 #include "materiaux/ReactionTTT.h"
+#include "materiaux/particules/EnregistrementItemsParticules.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -574,6 +575,8 @@ void enregistreExemplaires()
   nuv::enregistreItemsApresISCourbureEllipse();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
+  // The particle items, from ISMatriceInertie to ISCLThinLayer1.
+  nuv::enregistreItemsParticules();
   // Material-law items in their catalogue runs (equations of state, the
   // viscosity items, temperature functions, cure and source items,
   // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
