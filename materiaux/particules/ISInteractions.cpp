@@ -15,12 +15,16 @@ namespace {
 
 double borneInteractions(double t, double h) { return std::min(std::max(t, -h), h); }
 
-double cleRequise(ManagerDeFichier* bloc, const char* cle)
+// A contact range: the laws divide by its square.
+double toleranceRequise(ManagerDeFichier* bloc, const char* cle)
 {
   if (bloc == nullptr || !bloc->existeCle(std::string(cle)))
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ISInteractions sans cle %s\n", cle);
   double x = 0.0;
   bloc->lireCleFormatee(x, std::string(cle));
+  if (!(x > 0.0))
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ISInteractions : %s %g, il faut une valeur positive\n",
+                         cle, x);
   return x;
 }
 
@@ -43,10 +47,10 @@ ISInteractions::ISInteractions(ManagerDeFichier* bloc)
     if (periodicite < 0 || periodicite > 2)
       ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ISInteractions : Periodicite %d, il faut 0, 1 ou 2\n",
                            periodicite);
-    toleranceParticules = cleRequise(bloc, "ToleranceParticules");
+    toleranceParticules = toleranceRequise(bloc, "ToleranceParticules");
   } else {
     typeInteraction = 0.0;
-    toleranceParoi = cleRequise(bloc, "ToleranceParoi");
+    toleranceParoi = toleranceRequise(bloc, "ToleranceParoi");
   }
 }
 

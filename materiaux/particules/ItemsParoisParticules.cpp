@@ -23,6 +23,11 @@ void ISCLPlan::calcule()
 {
   const unsigned d = entree(1).getNbComposantes();
   const Particules p = particule(0);
+  if (p.donneType() != Particules::sphere) return;
+  // The wall's normal comes from its directions.
+  for (int k = 5; k < (d == 2 ? 6 : 7); ++k)
+    if (p.norme(valeurs(k)) == 0.0)
+      ErreurFatale("Erreur : l'item ISCLPlan : direction de paroi nulle (champ parametre %d)\n", k);
   const std::vector<double> c =
       d == 2 ? p.repousseParoiDroite(valeurs(4), valeurs(5)) : p.repousseParoiPlan(valeurs(4), valeurs(5), valeurs(6));
   for (std::size_t i = 0; i < c.size(); ++i) resultat(0)[i] = c[i];

@@ -434,6 +434,8 @@ TEST(ItemsParticules, Parois)
        "Erreur : l'item ISCLCouetteTaylor : orientation nulle d'une particule de forme 2 \\(champ parametre 3\\)"},
       {"{ Type= ISCLPlan }", {S(1), V({0, 0, 0}), S(1), V({0, 0, 0}), V({0, 0, 0}), V({1, 0, 0})}, {V({7, 7, 7})},
        "attend au moins 7 champs parametres"},
+      {"{ Type= ISCLPlan }", {S(1), V({3, 0.5}), S(1), V({0, 0}), V({0, 0}), V({0, 0})}, {V({7, 7})},
+       "Erreur : l'item ISCLPlan : direction de paroi nulle \\(champ parametre 5\\)"},
       {"{ Type= ISCLBoule }", {V({0, 0, 0}), S(1), V({0, 0}), S(2), S(1)}, {V({7, 7, 7})},
        "le champ parametre 2 a 2 composantes, il en faut 3"},
   });
@@ -587,6 +589,11 @@ TEST(ItemsParticules, RefusDesInteractions)
       // Wall mode reads its own tolerance only.
       {"{ Type= ISInteractions } { Dimension= 2 } { ToleranceParticules= 1 }", paire2D({0, 0}, {1, 0}, 1, 1, 1, 1),
        {V({7, 7})}, "Erreur : ISInteractions sans cle ToleranceParoi"},
+      {"{ Type= ISInteractions } { Dimension= 2 } { TypeInteraction= 1 } { ToleranceParticules= 0 }",
+       paire2D({0, 0}, {1, 0}, 1, 1, 1, 1), {V({7, 7})},
+       "Erreur : ISInteractions : ToleranceParticules 0, il faut une valeur positive"},
+      {"{ Type= ISInteractions } { Dimension= 2 } { ToleranceParoi= -1 }", paire2D({0, 0}, {1, 0}, 1, 1, 1, 1),
+       {V({7, 7})}, "Erreur : ISInteractions : ToleranceParoi -1, il faut une valeur positive"},
       {paire + " { Dimension= 4 }", paire2D({0, 0}, {1, 0}, 1, 1, 1, 1), {V({7, 7})},
        "Erreur : ISInteractions : Dimension 4, il faut 2 ou 3"},
       {paire + " { Dimension= 2 } { Periodicite= 3 }", paire2D({0, 0}, {1, 0}, 1, 1, 1, 1), {V({7, 7})},
