@@ -6,8 +6,10 @@
 // swept as the sweep driver does it: the views are pointed at the pair's
 // values, then the item computes.
 //
-// Prints pairs per second (best of the runs) for each, and each sheared
-// figure's time over the same item without images. Goals: 10^7 pairs/s at
+// Prints pairs per second (best of the runs) for each, each sheared
+// figure's time over the same item without images, and, as the yardstick of
+// the same run, a plain loop of the sphere contact law over the same arrays
+// (no views, no shapes), with ISInteractions' time over it. Goals: 10^7 pairs/s at
 // least for ISInteractions without images; the sheared modes within 50 times
 // their run without images.
 //
@@ -20,6 +22,8 @@
 #include "modeles/particulaire/ItemSolveur.h"
 #include "utilitaires/Drapeaux.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +169,26 @@ int main(int argc, char** argv)
                dossier, k == 0 ? "interactions" : "interactions_cisaille");
       temps[k / 2] = balaie(*it, p, forces, runs);
     }
+    // The yardstick: the contact law between spheres, inline.
+    std::vector<double> sortie(3 * static_cast<std::size_t>(n));
+    double direct = 1e300;
+    for (int r = 0; r < runs; ++r)
+      direct = std::min(direct, chronometre([&] {
+        for (int e = 0; e < n; ++e) {
+          const double* a = &paires.a[3 * e];
+          const double* b = &paires.b[3 * e];
+          const double D[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+          const double c = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+          const double g = c - (paires.ra[e] + paires.rb[e]), t = 0.1;
+          const double f = c > 1e-5 && g < t ? (g - t) * (g - t) / (t * t) / c : 0.0;
+          for (int i = 0; i < 3; ++i) sortie[3 * e + i] = f * D[i];
+        }
+      }));
+    double controle = 0.0;
+    for (double x : sortie) controle += x;
+    ligne("boucle_directe_somme_forces", controle, "");
+    ligne("boucle_directe_paires_par_s", n / direct, "paires/s");
+    ligne("interactions_sur_boucle_directe", temps[0] / direct, "");
     ligne("interactions_sans_images_paires_par_s", n / temps[0], "paires/s");
     ligne("interactions_cisaille_paires_par_s", n / temps[1], "paires/s");
     ligne("interactions_cisaille_sur_sans_images", temps[1] / temps[0], "");

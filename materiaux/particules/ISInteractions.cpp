@@ -76,20 +76,6 @@ void ISInteractions::prepare()
   if (couple == 1.0) exigeSolution(1, d == 3 ? 3 : 1);
 }
 
-double ISInteractions::distancePoints(const double* a, const double* b) const
-{
-  double s = 0.0;
-  for (int i = 0; i < dimension; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(s);
-}
-
-double ISInteractions::produitScalaire(const double* a, const double* b) const
-{
-  double s = 0.0;
-  for (int i = 0; i < dimension; ++i) s += a[i] * b[i];
-  return s;
-}
-
 void ISInteractions::produitVectoriel(const double* a, const double* b, double* r) const
 {
   if (dimension == 2) {
@@ -274,7 +260,8 @@ void ISInteractions::calcule()
     std::copy(valeurs(0), valeurs(0) + d, A);
     typeA = code(k + 2);
     typeB = code(k + 3);
-    double meilleure = distancePoints(A, B);
+    // Without images A is its own best candidate: no distance to compare.
+    double meilleure = k == 0 ? 0.0 : distancePoints(A, B);
     double meilleurA[3] = {A[0], A[1], d == 3 ? A[2] : 0.0};
     double image[3] = {A[0], A[1], d == 3 ? A[2] : 0.0};
     // Only the nearest image's force is kept: it alone is computed.

@@ -28,6 +28,8 @@
 
 #include "materiaux/particules/ItemParticule.h"
 
+#include <cmath>
+
 class ManagerDeFichier;
 
 namespace nuv {
@@ -65,8 +67,18 @@ private:
   Effort forceParoi() const;
   // Unit axis and length of the orientation vector at parameter `position`.
   double axe(int position, double* u) const;
-  double distancePoints(const double* a, const double* b) const;
-  double produitScalaire(const double* a, const double* b) const;
+  double distancePoints(const double* a, const double* b) const
+  {
+    double s = 0.0;
+    for (int i = 0; i < dimension; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(s);
+  }
+  double produitScalaire(const double* a, const double* b) const
+  {
+    double s = 0.0;
+    for (int i = 0; i < dimension; ++i) s += a[i] * b[i];
+    return s;
+  }
   // Cross product: the 3-vector in three dimensions, the scalar in the first
   // value in two.
   void produitVectoriel(const double* a, const double* b, double* r) const;

@@ -25,9 +25,13 @@ protected:
   using ItemSolveur::entree;
   using ItemSolveur::sortie;
 
-  double valeur(int p) const { return entree(static_cast<std::size_t>(p)).getValeurs()[0]; }
-  const double* valeurs(int p) const { return entree(static_cast<std::size_t>(p)).getValeurs(); }
-  double* resultat(int p) const { return sortie(static_cast<std::size_t>(p)).getValeurs(); }
+  // The values of parameter p and of solution p at the current entry,
+  // without a check of the position: only for positions that `prepare` (or
+  // an exigeParametres call before the read) has checked, the lists staying
+  // the same for the whole sweep. These are read at every entry.
+  double valeur(int p) const { return (*this->parametres)[static_cast<std::size_t>(p)]->getValeurs()[0]; }
+  const double* valeurs(int p) const { return (*this->parametres)[static_cast<std::size_t>(p)]->getValeurs(); }
+  double* resultat(int p) const { return (*this->solutions)[static_cast<std::size_t>(p)]->getValeurs(); }
   // A shape code or a mode, truncated toward zero (0 when no int holds it).
   int code(int p) const { return ItemSolveur::entierTronque(valeur(p), 0); }
   // The space dimension: the component count of parameter p, 2 or 3.

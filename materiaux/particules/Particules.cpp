@@ -96,35 +96,24 @@ void Particules::initialiseDirection()
   demiLongueur = 0.5 * longueur;
 }
 
-double Particules::distancePoints(const double* a, const double* b) const
-{
-  double s = 0.0;
-  for (int i = 0; i < dimension; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(s);
-}
-
-double Particules::norme(const double* a) const { return std::sqrt(produitScalaire(a, a)); }
-
-double Particules::produitScalaire(const double* a, const double* b) const
-{
-  double s = 0.0;
-  for (int i = 0; i < dimension; ++i) s += a[i] * b[i];
-  return s;
-}
-
 std::vector<double> Particules::produitVectoriel(const double* a, const double* b)
 {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-std::vector<double> Particules::pointAxeLePlusProche(const double* x) const
+void Particules::pointAxeLePlusProche(const double* x, double* q) const
 {
   double t = 0.0;
   for (int i = 0; i < dimension; ++i) t += (x[i] - centre[i]) * direction[i];
   t = borne(t, demiLongueur);
-  std::vector<double> q(centre);
-  for (int i = 0; i < dimension; ++i) q[i] += t * direction[i];
-  return q;
+  for (int i = 0; i < dimension; ++i) q[i] = centre[i] + t * direction[i];
+}
+
+double Particules::distanceAxeSphere(const Particules& f, const Particules& s)
+{
+  double q[3];
+  f.pointAxeLePlusProche(s.centre.data(), q);
+  return s.distancePoints(s.centre.data(), q);
 }
 
 double Particules::distance(const Particules& b) const { return distanceAxes(b) - (rayon + b.rayon); }
@@ -139,8 +128,8 @@ double Particules::distanceAxes(const Particules& b) const
 double Particules::distanceAxes2D(const Particules& b) const
 {
   if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
-  if (type == sphere && b.type == fibre) return distancePoints(centre.data(), b.pointAxeLePlusProche(centre.data()).data());
-  if (type == fibre && b.type == sphere) return distancePoints(b.centre.data(), pointAxeLePlusProche(b.centre.data()).data());
+  if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
+  if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
   if (type != fibre || b.type != fibre) return 0.0;
 
   const double* eA = direction.data();
@@ -167,8 +156,8 @@ double Particules::distanceAxes2D(const Particules& b) const
 double Particules::distanceAxes3D(const Particules& b) const
 {
   if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
-  if (type == sphere && b.type == fibre) return distancePoints(centre.data(), b.pointAxeLePlusProche(centre.data()).data());
-  if (type == fibre && b.type == sphere) return distancePoints(b.centre.data(), pointAxeLePlusProche(b.centre.data()).data());
+  if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
+  if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
   if (type != fibre || b.type != fibre) return 0.0;
 
   const double* eA = direction.data();
@@ -206,7 +195,8 @@ std::vector<double> Particules::correctionRecouvrement(const Particules& b, doub
     if (dmin > g)
       for (int i = 0; i < d; ++i) r[i] = -(0.5 * (dmin - g) / a) * (b.centre[i] - centre[i]);
   } else if (type == sphere && b.type == fibre) {
-    const std::vector<double> q = b.pointAxeLePlusProche(centre.data());
+    std::vector<double> q(static_cast<std::size_t>(d));
+    b.pointAxeLePlusProche(centre.data(), q.data());
     const double w = distancePoints(centre.data(), q.data());
     const double g = w - (rayon + b.rayon);
     // A centre on the fibre's axis gives no side to move to.

@@ -12,6 +12,7 @@
 // 3 cylinder, 4 spheroid. The geometric queries know codes 1 and 2; the
 // other codes only matter to the mass and inertia items.
 
+#include <cmath>
 #include <iosfwd>
 #include <vector>
 
@@ -82,18 +83,31 @@ public:
   virtual void lire(std::istream& flux);
 
   // Vector helpers over `dimension` components.
-  double distancePoints(const double* a, const double* b) const;
-  double norme(const double* a) const;
-  double produitScalaire(const double* a, const double* b) const;
+  double distancePoints(const double* a, const double* b) const
+  {
+    double s = 0.0;
+    for (int i = 0; i < dimension; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(s);
+  }
+  double norme(const double* a) const { return std::sqrt(produitScalaire(a, a)); }
+  double produitScalaire(const double* a, const double* b) const
+  {
+    double s = 0.0;
+    for (int i = 0; i < dimension; ++i) s += a[i] * b[i];
+    return s;
+  }
   static std::vector<double> produitVectoriel(const double* a, const double* b);
   static double produitVectoriel2D(const double* a, const double* b) { return a[0] * b[1] - a[1] * b[0]; }
   static std::vector<double> tableauNul(int n) { return std::vector<double>(static_cast<std::size_t>(n), 0.0); }
 
 private:
   void initialiseDirection();
-  // Point of this fibre's axis nearest to x (the parameter clamped to the
+  // Point q of this fibre's axis nearest to x (the parameter clamped to the
   // half length).
-  std::vector<double> pointAxeLePlusProche(const double* x) const;
+  void pointAxeLePlusProche(const double* x, double* q) const;
+  // Between the axis of fibre f and the centre of sphere s, in two or three
+  // dimensions.
+  static double distanceAxeSphere(const Particules& f, const Particules& s);
   double distanceAxes2D(const Particules& b) const;
   double distanceAxes3D(const Particules& b) const;
 
