@@ -101,6 +101,7 @@
 #include "materiaux/ReactionTTT.h"
 #include "materiaux/ItemSolveurTTT.h"
 #include "materiaux/ItemsCinetiques.h"
+#include "materiaux/particules/EnregistrementItemsParticules.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -611,6 +612,8 @@ void enregistreExemplaires()
   // The welding heat-input, surface-force and metric items.
   nuv::enregistreItemsSoudage();
   nuv::enregistreISOrientationPomPomShear();
+  // The particle items, from ISMatriceInertie to ISCLThinLayer1.
+  nuv::enregistreItemsParticules();
   // Material-law items in their catalogue runs (equations of state, the
   // viscosity items, temperature functions, cure and source items,
   // ISFulcher), then the viscosity laws, whose lines follow ISFulcher's;
