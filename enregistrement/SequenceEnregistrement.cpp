@@ -97,6 +97,8 @@
 #include "materiaux/LoisVisqueuses.h"
 #include "materiaux/ModeleRheologique.h"
 #include "materiaux/ReactionTTT.h"
+#include "materiaux/microsegregation/ISMicrosegregation.h"
+#include "materiaux/microsegregation/Microsegregation.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -571,6 +573,9 @@ void enregistreExemplaires()
   // before ISEnthalpieTemperature (after the viscosity laws), CourbeTabulee
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
+  // The microsegregation item, between ISTemperatureEnthalpieTabule and
+  // ISDiracCos.
+  nuv::enregistreISMicrosegregation();
   nuv::enregistreItemsApresISCourbureEllipse();
   nuv::enregistreISSpalartAllmaras();
   nuv::enregistreISMetriqueCoucheLimite();
@@ -608,6 +613,10 @@ void enregistreExemplaires()
 
   // Rheology laws, in catalogue order.
   enregistreLoisRheologiques();
+
+  // The kinds of the microsegregation description (zones, phase enthalpy
+  // laws), which print nothing.
+  Microsegregation::enregistreFamillesMicrosegregation();
 
   // The reactions of TTT diagrams, in the order both reaction factories
   // ask them.
