@@ -40,6 +40,8 @@ void PhaseThermo::prepare(const ListeStructures& structures, const std::vector<i
 
 // --- Tabulated ---------------------------------------------------------------
 
+PhaseThermoTabule::PhaseThermoTabule(const char* type) : PhaseThermo(type) {}
+
 PhaseThermoTabule::PhaseThermoTabule(ManagerDeFichier& bloc, const std::string& nomPhase) : PhaseThermo(bloc, nomPhase)
 {
   if (!bloc.existeCle("Donnees")) erreurDescription("Erreur: Donnees non definies pour l'enthalpie de la phase " + nom);

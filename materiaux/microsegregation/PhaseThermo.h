@@ -71,7 +71,7 @@ RegistreParNom<PhaseThermo>& registrePhasesThermo();
 
 class PhaseThermoTabule : public PhaseThermo {
 public:
-  explicit PhaseThermoTabule(const char* type) : PhaseThermo(type) {}
+  explicit PhaseThermoTabule(const char* type);
   PhaseThermoTabule(ManagerDeFichier& bloc, const std::string& nomPhase);
   ~PhaseThermoTabule() override;
 

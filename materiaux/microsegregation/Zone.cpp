@@ -70,13 +70,22 @@ void Zone::lieZones(const ListeZones& zones)
   erreurDescription("Erreur: la zone " + nom + " a une zone mere " + nomZoneMere + " indefinie.");
 }
 
-void Zone::ajouteDependances(std::vector<const Zone*>& dependances) const
-{
-  if (zoneMere) dependances.push_back(zoneMere);
-}
+void Zone::ajouteDependances(std::vector<const Zone*>&) const {}
 
 void Zone::verifieCycles(const ListeZones& zones)
 {
+  // Mother zones: each zone has at most one, so a walk along the chain that
+  // comes back to its start, within as many steps as there are zones, is a
+  // cycle (a structure living in them would recurse without end).
+  for (const auto& depart : zones) {
+    const Zone* z = depart->zoneMere;
+    std::string ligne = "Erreur : microsegregation : les zones meres forment un cycle : " + depart->nom;
+    for (std::size_t pas = 0; z && pas < zones.size(); ++pas, z = z->zoneMere) {
+      ligne += " -> " + z->nom;
+      if (z == depart.get()) erreurDescription(ligne);
+    }
+  }
+
   // Depth-first walk by number: 0 not seen, 1 on the current path, 2 done.
   const std::size_t n = zones.size();
   std::vector<int> etat(n, 0);
@@ -247,7 +256,6 @@ void ZoneOperation::lieZones(const ListeZones& zones)
 
 void ZoneOperation::ajouteDependances(std::vector<const Zone*>& dependances) const
 {
-  Zone::ajouteDependances(dependances);
   for (const Lien& l : plus) dependances.push_back(l.zone);
   for (const Lien& l : moins) dependances.push_back(l.zone);
 }
@@ -277,6 +285,8 @@ double ZoneOperation::calcule(double T)
 }
 
 // --- Tabulated ---------------------------------------------------------------
+
+ZoneTabule::ZoneTabule(const char* type) : Zone(type) {}
 
 ZoneTabule::ZoneTabule(ManagerDeFichier& bloc) : Zone(bloc)
 {
@@ -308,6 +318,8 @@ double ZoneTabule::calcule(double T)
 }
 
 // --- Expression --------------------------------------------------------------
+
+ZoneExpression::ZoneExpression(const char* type) : Zone(type) {}
 
 ZoneExpression::ZoneExpression(ManagerDeFichier& bloc) : Zone(bloc)
 {
@@ -367,7 +379,6 @@ void ZoneExpression::lieZones(const ListeZones& zones)
 
 void ZoneExpression::ajouteDependances(std::vector<const Zone*>& dependances) const
 {
-  Zone::ajouteDependances(dependances);
   for (const auto& w : variables)
     if (auto* z = dynamic_cast<const WrapperZone*>(w.get())) dependances.push_back(&z->lue);
 }

@@ -47,14 +47,15 @@ public:
   // Evaluates the kind at T and stores the result.
   virtual double calcule(double T) = 0;
   virtual Zone* CloneMDF(ManagerDeFichier& bloc) const = 0;
-  // The zones whose fractions this zone's evaluation reads (the mother zone
-  // included); used to refuse a cycle at link time.
+  // The zones whose fractions this zone's evaluation reads; used to refuse
+  // a cycle at link time.
   virtual void ajouteDependances(std::vector<const Zone*>& dependances) const;
 
   // The legacy kinds "Automate" and "CalculSurChamps" become "Operation".
   static Zone* creeZone(const std::string& type, ManagerDeFichier& bloc);
   // Refuses, with "Erreur :" and status 1, a zone that depends on itself
-  // through other zones; call after every zone is linked.
+  // through other zones, and a cycle of mother zones; call after every zone
+  // is linked.
   static void verifieCycles(const ListeZones& zones);
 
   // The cached evaluation: the kind runs again when T changed or a parameter
@@ -138,7 +139,7 @@ private:
 
 class ZoneTabule : public Zone {
 public:
-  explicit ZoneTabule(const char* type) : Zone(type) {}
+  explicit ZoneTabule(const char* type);
   explicit ZoneTabule(ManagerDeFichier& bloc);
   ~ZoneTabule() override;
 
@@ -155,7 +156,7 @@ private:
 
 class ZoneExpression : public Zone {
 public:
-  explicit ZoneExpression(const char* type) : Zone(type) {}
+  explicit ZoneExpression(const char* type);
   explicit ZoneExpression(ManagerDeFichier& bloc);
   ~ZoneExpression() override;
 
