@@ -597,6 +597,18 @@ TEST(Microsegregation, EchecsDeLaRecherche)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   // The minimum search stops at a relative tolerance of 1e-5.
   EXPECT_NEAR(T[0], 1003, 0.02);
+
+  // An enthalpy of 0 makes every residual infinite: the minimum search
+  // fails too; the previous temperature is written, a rank-prefixed line
+  // says so, and the status is 1.
+  const Fichier un(lineaire);
+  nuv::ISMicrosegregation repli(un.nom);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(h2t(repli, {0, 1000}, T), 1);
+  const std::string ligne = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(T[0], 1000);
+  EXPECT_EQ(ligne.rfind("0> Echec de la recherche du minimum (", 0), 0u) << ligne;
+  EXPECT_EQ(std::cout.flags(), drapeaux);
 }
 
 } // namespace
