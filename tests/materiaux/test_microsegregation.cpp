@@ -6,6 +6,7 @@
 // failure policies of the temperature search.
 #include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
+#include "commun/ItemsEssai.h"
 #include "donnees/ManagerDeFichier.h"
 #include "materiaux/microsegregation/ISMicrosegregation.h"
 #include "materiaux/microsegregation/PhaseThermo.h"
@@ -534,6 +535,29 @@ TEST(Microsegregation, DispositionsEtAide)
   EXPECT_EQ(sorties[0], 0);
   EXPECT_EQ(sorties[1], 0);
   EXPECT_EQ(sorties[2], -1);
+}
+
+// A sweep's item converts at every entry into its solution views; one
+// without any solution view has nowhere to write and is refused.
+TEST(Microsegregation, BalayageEtSansSolution)
+{
+  const Fichier f(lineaire);
+  std::unique_ptr<nuv::ItemSolveur> item(essai::item("{ Type= ISMicrosegregation } { Methode= H2T } { Fichier: " + f.nom + " }"));
+  ASSERT_NE(item, nullptr);
+  std::vector<essai::Vue> entrees{essai::S(4 * 250.0 + 100), essai::S(240)}, sorties{essai::S(0), essai::S(0)};
+  essai::Vues e(entrees), s(sorties), aucune(sorties);
+  aucune.liste.clear();
+  item->setItemsParametre(&e.liste);
+  item->setItemsSolution(&s.liste);
+  item->prepare();
+  item->calcule();
+  EXPECT_NEAR(sorties[0].v[0], 250, 1e-4);
+  EXPECT_DOUBLE_EQ(sorties[1].v[0], 1); // the structure's total fraction
+
+  std::unique_ptr<nuv::ItemSolveur> vide(essai::item("{ Type= ISMicrosegregation } { Methode= H2T } { Fichier: " + f.nom + " }"));
+  vide->setItemsParametre(&e.liste);
+  vide->setItemsSolution(&aucune.liste);
+  EXPECT_REFUS(vide->prepare(), "Erreur : ISMicrosegregation : il faut au moins un champ solution");
 }
 
 TEST(Microsegregation, ModesDuBloc)
