@@ -377,6 +377,31 @@ TEST(Microsegregation, LoiLineaireInverseExacte)
   }
 }
 
+// A tabulated enthalpy law of one composition p: H = (1 + p) T + 50 p on
+// the grid, the end rows' values outside the temperature range; the law
+// locates p again after every write.
+TEST(Microsegregation, LoiTabulee)
+{
+  const Fichier f(zoneTout() + structure("S", "Tout") +
+                  "{ Phase= { Nom= P } { Fractions= { Fraction= { Structure= S } { Methode= Tabule } { Donnees= " +
+                  tabuleConstant(1) +
+                  " } } } { Enthalpie= { Methode= Tabule } { Donnees= CourbeTabuleeMulti 4 2 1  0 0 0  0 100 100  "
+                  "1 0 50  1 100 250 } } }");
+  nuv::ISMicrosegregation item(f.nom);
+  item.fixeNbSorties(2);
+  struct Cas {
+    double T, p, H;
+  };
+  for (const Cas& c : {Cas{50, 1, 150}, Cas{50, 0, 50}, Cas{50, 0.5, 100}, Cas{200, 0, 100}, Cas{-10, 1, 50}}) {
+    // T, then S: gs, P: gp and its composition.
+    const double entrees[] = {c.T, 1, 1, c.p};
+    double sorties[2] = {};
+    item.convertitT2H(entrees, sorties);
+    EXPECT_DOUBLE_EQ(sorties[0], c.H) << c.T << " " << c.p;
+    EXPECT_DOUBLE_EQ(sorties[1], c.H) << c.T << " " << c.p;
+  }
+}
+
 // The H2T outputs of a three-zone description with a zone grown from its
 // mother zone, two structures sharing a mother phase and the fraction
 // layouts; then the T2H layout and its outputs.
