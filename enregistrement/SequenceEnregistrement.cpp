@@ -102,6 +102,8 @@
 #include "materiaux/ItemSolveurTTT.h"
 #include "materiaux/ItemsCinetiques.h"
 #include "materiaux/particules/EnregistrementItemsParticules.h"
+#include "materiaux/microsegregation/ISMicrosegregation.h"
+#include "materiaux/microsegregation/Microsegregation.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -599,6 +601,9 @@ void enregistreExemplaires()
   // before ISEnthalpieTemperature (after the viscosity laws), CourbeTabulee
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
+  // The microsegregation item, between ISTemperatureEnthalpieTabule and
+  // ISDiracCos.
+  nuv::enregistreISMicrosegregation();
   nuv::enregistreItemsApresISCourbureEllipse();
   // The recrystallisation kinetics item between ISConcatenationChampMultiple
   // and ISfonctionTC, the rotation item of the fibres between ISTransposeTenseur
@@ -657,6 +662,10 @@ void enregistreExemplaires()
 
   // Rheology laws, in catalogue order.
   enregistreLoisRheologiques();
+
+  // The kinds of the microsegregation description (zones, phase enthalpy
+  // laws), which print nothing.
+  Microsegregation::enregistreFamillesMicrosegregation();
 
   // The reactions of TTT diagrams, in the order both reaction factories
   // ask them.

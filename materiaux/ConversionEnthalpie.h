@@ -78,6 +78,21 @@ public:
   virtual int donneModele() const = 0;
 };
 
+// A microsegregation description whose conversion solves for the temperature.
+class MateriauMicrosegregation {
+public:
+  virtual ~MateriauMicrosegregation() = default;
+  // Input values of a conversion: the enthalpy, the previous temperature,
+  // then the parameters of its models.
+  virtual int nbChampsParametresAttendus() const = 0;
+  // The master prints the expected inputs.
+  virtual void afficheAide() const = 0;
+  // Number of values a conversion writes (the solvers ask for 1: T).
+  virtual void fixeNbSorties(int n) = 0;
+  // sorties[0] receives the temperature; returns the item's status.
+  virtual int convertitH2T(const double* entrees, double* sorties) = 0;
+};
+
 // The factory slot of one interface: given a description-file name, a new
 // item, or null when it cannot be built.
 template <class Materiau>

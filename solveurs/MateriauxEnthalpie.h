@@ -1,7 +1,7 @@
 #pragma once
 
 // What the thermal non-linear solvers ask of the material items that turn an
-// enthalpy into a temperature: three narrow interfaces (the first one, the
+// enthalpy into a temperature: three narrow interfaces (the first two, the
 // records of its models and the factory slots live in
 // materiaux/ConversionEnthalpie.h, below the items that implement them), and
 // one factory slot per interface through which those items are built from the
@@ -17,21 +17,6 @@
 #include <string>
 
 namespace nuv {
-
-// A microsegregation description whose conversion solves for the temperature.
-class MateriauMicrosegregation {
-public:
-  virtual ~MateriauMicrosegregation() = default;
-  // Input values of a conversion: the enthalpy, the previous temperature,
-  // then the parameters of its models.
-  virtual int nbChampsParametresAttendus() const = 0;
-  // The master prints the expected inputs.
-  virtual void afficheAide() const = 0;
-  // Number of values a conversion writes (the solvers ask for 1: T).
-  virtual void fixeNbSorties(int n) = 0;
-  // sorties[0] receives the temperature; returns the item's status.
-  virtual int convertitH2T(const double* entrees, double* sorties) = 0;
-};
 
 // A tabulated thermodynamic database.
 class MateriauTabulationScalaire {
