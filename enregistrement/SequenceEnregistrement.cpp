@@ -148,6 +148,8 @@
 #include "solveurs/Prolongement_gradn.h"
 #include "solveurs/ReinitLevellerT.h"
 #include "solveurs/SolveurRayonnementM1.h"
+// The elasto-visco-plastic mini element of a freezing metal.
+#include "solveurs/mecanique/SolveurEVPMini.h"
 // The enthalpy-increment heat element and the thermal face laws.
 #include "solveurs/SFLThermique.h"
 #include "solveurs/ThermiqueP1Enthalpique_Inc.h"
@@ -514,6 +516,8 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
+  // The elasto-visco-plastic mini element of a freezing metal.
+  enregistreSolveurEVPMini();
   // The thermal face laws, then the enthalpy-increment heat element.
   enregistreSFLFourier();
   enregistreSFLFluxThermique();

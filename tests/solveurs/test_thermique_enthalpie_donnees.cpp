@@ -155,7 +155,8 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 // after it.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
-  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurFrontiereLocal : SFLFourier\n"
+  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : SolveurEVPMini\n"
+                                       "SolveurFrontiereLocal : SFLFourier\n"
                                        "SolveurFrontiereLocal : SFLFluxThermique\n"
                                        "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
                                        "SolveurFrontiereLocal : SFLTensionSurface\n"
