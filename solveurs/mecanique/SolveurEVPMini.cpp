@@ -99,6 +99,14 @@ double rendDeviatorique(double* t)
   return tiers;
 }
 
+// The element's dead ends go to the error stream, then end the job.
+[[noreturn]] void arretSurErreurStandard(const char* texte)
+{
+  std::fputs(texte, stderr);
+  std::fflush(stderr);
+  ErreurFatale("%s", "");
+}
+
 }  // namespace
 
 SolveurEVPMini::SolveurEVPMini(Exemplaire e) : Solveur2ChampsMixte(e, nomType)
@@ -255,8 +263,12 @@ void SolveurEVPMini::prendChamps(SimplexChamp** valeurs, int nbChamps)
     SimplexChamp* c = valeurs[i];
     if (!c || c->getFabrique() != FabriqueSimplexChamp::Connue)
       ErreurFatale("Erreur : %s : champ parametre %d absent ou sans valeurs a l'element\n", nomType.c_str(), i);
-    const std::string quoi = "parametre " + std::to_string(i);
-    TablesP1::verifieNoeudsP0P1(*c, N4, composantesAttendues(i), nomType, quoi.c_str());
+    // One node (P0 or constant) or one per vertex, and the components read.
+    const int m = c->getNbNoeuds();
+    if ((m != 1 && m != N4) || c->getNbComposantes() < composantesAttendues(i))
+      ErreurFatale("Erreur : %s : le champ parametre %d a %d noeuds et %d composantes, il faut 1 ou %d noeuds et au "
+                   "moins %d composantes\n",
+                   nomType.c_str(), i, m, c->getNbComposantes(), N4, composantesAttendues(i));
     champs[static_cast<std::size_t>(i)] = static_cast<SimplexChampDefaut*>(c);
     composantes = std::max(composantes, c->getNbComposantes());
   }
@@ -493,9 +505,9 @@ SolveurEVPMini::Etat SolveurEVPMini::integreLoiEVP(SimplexChamp**, double* s, do
   vEl[0] += tiers;
   vEl[4] += tiers;
   vEl[8] += tiers;
-  if (n.dSigma == 0.0) ErreurFatale("dSigEqu est nul! \n");
+  if (n.dSigma == 0.0) arretSurErreurStandard("dSigEqu est nul! \n");
   const double k1 = 1.0 / (1.0 + n.dSigma / (3.0 * G * pas));
-  if (b0 == 0.0) ErreurFatale("b0 est nul\n");
+  if (b0 == 0.0) arretSurErreurStandard("b0 est nul\n");
   const double k2 = n.sigmaEq / b0;
   t.a = -2.0 * G * pas * (k1 + k2 - 1.0) / ((2.0 / 3.0) * n.sigmaEq * n.sigmaEq);
   t.b = 2.0 * G * pas * k2 * (1.0 - D) * (1.0 - D);
@@ -608,7 +620,7 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
       for (int k = 0; k < D3; ++k) gradV[l * 3 + k] += vl * gradients[j * D3 + k];
     }
 
-  if (adim == 0.0) ErreurFatale("Adim est NUL !\n");
+  if (adim == 0.0) arretSurErreurStandard("Adim est NUL !\n");
 
   // Body force per unit volume at every node: rho g on the bubble (when it
   // acts there), rho g - rho (v - v_n) / dt on the velocity. Air carries no
@@ -624,19 +636,29 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
     }
   }
   for (int q = 0; q < m2; ++q) {
-    double t = 0.0, rho = 0.0;
-    for (int j = 0; j < N4; ++j) {
-      const double Nq = N2[j * m2 + q];
-      t += Nq * theta[j];
-      rho += Nq * phi * noeud(pDensite, densiteNodale ? j : 0);
-    }
-    theta2[q] = jeu(pPoidsPression).getNbNoeuds() == 1 ? theta[0] : t;
+    double rho = 0.0;
+    for (int j = 0; j < N4; ++j) rho += N2[j * m2 + q] * phi * noeud(pDensite, densiteNodale ? j : 0);
     rho2[q] = rho;
   }
 
   initialise_a_b_loc();
   calculeFonctionsTest();
+  condenseBulle();
   return 0;
+}
+
+void SolveurEVPMini::condenseBulle()
+{
+  // What the base's condensation does, with the 3 x 3 inverse in closed
+  // form: no allocation per element.
+  calcul_Abb();
+  const double det = TablesP1::inversePetite(D3, Abb.donnees(), invAbb.donnees());
+  if (det == 0.0 || !std::isfinite(det))
+    ErreurFatale("Erreur : Solveur2ChampsMixte %s : la matrice Abb de la bulle est singuliere (determinant %g)\n",
+                 nomType.c_str(), det);
+  calcul_Ab2();
+  produitA2bInvAbb();
+  condensationPrete = 1;
 }
 
 void SolveurEVPMini::calculeFonctionsTest()
@@ -663,26 +685,33 @@ void SolveurEVPMini::calculeFonctionsTest()
 
 // --- Blocks ------------------------------------------------------------------
 
-void SolveurEVPMini::produitBtCB(const double* gi, const Operateur& C, const double* gk, double* bloc)
+namespace {
+
+// The three non-zero rows of column m of the strain matrix B(g) (6 x 3,
+// rows in Voigt order xx, yy, zz, xy, yz, xz) and the component of g each
+// holds: column x has xx g_x, xy g_y, xz g_z; column y has yy g_y, xy g_x,
+// yz g_z; column z has zz g_z, yz g_y, xz g_x.
+constexpr int lignesB[3][3] = {{0, 3, 5}, {1, 3, 4}, {2, 4, 5}};
+constexpr int composantesB[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
+
+}  // namespace
+
+void SolveurEVPMini::produitCB(const Operateur& C, const double* g, double* CB)
 {
-  // B(g) (6 x 3) rows in Voigt order xx, yy, zz, xy, yz, xz.
-  const auto B = [](const double* g, double* b) {
-    const double lignes[18] = {g[0], 0, 0, 0, g[1], 0, 0, 0, g[2], g[1], g[0], 0, 0, g[2], g[1], g[2], 0, g[0]};
-    std::copy_n(lignes, 18, b);
-  };
-  double Bi[18], Bk[18], CBk[18];
-  B(gi, Bi);
-  B(gk, Bk);
   for (int a = 0; a < 6; ++a)
     for (int m = 0; m < 3; ++m) {
       double s = 0.0;
-      for (int b = 0; b < 6; ++b) s += C[a * 6 + b] * Bk[b * 3 + m];
-      CBk[a * 3 + m] = s;
+      for (int r = 0; r < 3; ++r) s += C[a * 6 + lignesB[m][r]] * g[composantesB[m][r]];
+      CB[a * 3 + m] = s;
     }
+}
+
+void SolveurEVPMini::produitBtM(const double* g, const double* M, double* bloc)
+{
   for (int l = 0; l < 3; ++l)
     for (int m = 0; m < 3; ++m) {
       double s = 0.0;
-      for (int a = 0; a < 6; ++a) s += Bi[a * 3 + l] * CBk[a * 3 + m];
+      for (int r = 0; r < 3; ++r) s += g[composantesB[l][r]] * M[lignesB[l][r] * 3 + m];
       bloc[l * 3 + m] = s;
     }
 }
@@ -695,10 +724,12 @@ void SolveurEVPMini::calcul_A11()
   Operateur C = solide ? paireSolide.coherent : paireVisqueuse.coherent;
   if (air)
     for (int i = 0; i < 36; ++i) C[i] = phi * C[i] + (1.0 - phi) * paireAir.coherent[i];
-  double bloc[9];
+  // C B_k once per node, then B_j^T (C B_k) per node pair k <= j.
+  double CB[N4][18], bloc[9];
+  for (int k = 0; k < N4; ++k) produitCB(C, &gradients[k * D3], CB[k]);
   for (int j = 0; j < N4; ++j)
     for (int k = 0; k <= j; ++k) {
-      produitBtCB(&gradients[j * D3], C, &gradients[k * D3], bloc);
+      produitBtM(&gradients[j * D3], CB[k], bloc);
       for (int l = 0; l < D3; ++l)
         for (int m = 0; m < D3; ++m) {
           const double v = poidsCentre * bloc[l * 3 + m] * mesure;
@@ -795,7 +826,9 @@ void SolveurEVPMini::calcul_Abb()
     const double u[3] = {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
     const double v[3] = {x2[0] - x0[0], x2[1] - x0[1], x2[2] - x0[2]};
     const double nu[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    produitBtCB(nu, C, nu, bloc);
+    double CB[18];
+    produitCB(C, nu, CB);
+    produitBtM(nu, CB, bloc);
     for (int i = 0; i < 9; ++i) a[i] += bloc[i];
   }
   for (int i = 0; i < 9; ++i) a[i] /= 9.0 * mesure;

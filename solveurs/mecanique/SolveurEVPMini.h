@@ -42,6 +42,7 @@
 // tangent operators are in Voigt order xx, yy, zz, xy, yz, xz, the shear
 // columns acting on engineering shear strains.
 
+#include "maillage/IntegSimplex.h"
 #include "solveurs/Solveur2ChampsMixte.h"
 
 #include <array>
@@ -52,9 +53,6 @@
 class LoiRheologique;
 class SimplexChamp;
 class SimplexChampDefaut;
-namespace nuv {
-class IntegSimplex;
-}
 
 class SolveurEVPMini : public Solveur2ChampsMixte {
 public:
@@ -172,10 +170,15 @@ private:
   double vitesseDeformationVitesse(double* e) const;
   void verifieLois(const SimplexChamp& f) const;
   void calculeFonctionsTest();
+  // Abb, its inverse, Ab2 and Ab2^T Abb^-1 of the element, condensation
+  // marked done (set_parametres, after the element system is zeroed).
+  void condenseBulle();
   void ajouteMasse(double* a);
   void ajouteAdvection(double* a);
-  // 3 x 3 block B(gi)^T C B(gk).
-  static void produitBtCB(const double* gi, const Operateur& C, const double* gk, double* bloc);
+  // C B(g) (6 x 3) and B(g)^T M (3 x 3) for M of 6 x 3, B(g) the strain
+  // matrix of a vector g (three non-zeros per column).
+  static void produitCB(const Operateur& C, const double* g, double* CB);
+  static void produitBtM(const double* g, const double* M, double* bloc);
 
   // Keys.
   int nbParametres = 0;
@@ -203,7 +206,7 @@ private:
   std::array<double, N4 * D3> gradientsReference{};
   std::array<double, N4 * D3> gradients{};  // [i * 3 + k]
   std::array<double, N4 * pointsMax> N2{}, phiTest{};  // [i * m2 + q]
-  std::array<double, pointsMax> poids2{}, theta2{}, rho2{};
+  std::array<double, pointsMax> poids2{}, rho2{};  // weights, mixture density
   std::vector<double> travail;  // one point's values of a set
 
   Paire paireVisqueuse, paireSolide, paireAir;

@@ -186,6 +186,31 @@ TEST_F(EVPMini, ModesRigidesEtSymetrie)
   }
 }
 
+// A Newtonian liquid (sensitivity 1): the velocity block is the weak form
+// of 2 K dev(eps(u)) : eps(v), here from the gradients computed apart.
+TEST_F(EVPMini, LiquideNewtonien)
+{
+  auto s = cree("{ TransportDecouple= 1 } { Ppen= 1e-20 }");
+  Donnees d;
+  d.m = 1.0;
+  d.rho = 1e-20;
+  Valeurs v = valeurs(d);
+  auto e = simplexe(3, tetra());
+  const Systeme sys = calcule(*s, *e, v);
+  const Geometrie g = geometrie(3, tetra());
+  const double eta = d.K * g.mesure;
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k)
+      for (int j = 0; j < 4; ++j)
+        for (int l = 0; l < 3; ++l) {
+          double produit = 0.0;
+          for (int m = 0; m < 3; ++m) produit += g.grad[i][m] * g.grad[j][m];
+          const double attendu = eta * ((k == l ? produit : 0.0) + g.grad[i][l] * g.grad[j][k]) -
+                                 2.0 / 3.0 * eta * g.grad[i][k] * g.grad[j][l];
+          ASSERT_NEAR(entree(sys.a, i, k, j, l), attendu, 1e-12) << i << "," << k << " / " << j << "," << l;
+        }
+}
+
 // Elastic: the trial stress stays, the equivalent stress is its von Mises
 // value, the elastic rate is the whole strain rate, and the elastic
 // constants are written.
