@@ -186,6 +186,57 @@ TEST_F(EVPMini, ModesRigidesEtSymetrie)
   }
 }
 
+// The velocity block is minus the derivative of the momentum residual with
+// respect to the node velocities (central differences), in the liquid
+// power law and in the plastic return, inertia included.
+TEST_F(EVPMini, TangenteCoherente)
+{
+  struct Cas {
+    const char* nom;
+    double T, facteur;
+    int etat;
+  } cas[] = {{"liquide", 1000, 1.0, 0}, {"plastique", 20, 10.0, 1}};
+  const double delta[12] = {0.3, -0.2, 0.1, 0.05, 0.4, -0.3, -0.1, 0.2, 0.25, 0.15, -0.05, 0.35};
+  for (const Cas& c : cas) {
+    LoiEssai l(50.0, 100.0, 20.0, 2.0e4, 0.3);
+    l.pas = 0.1;
+    auto s = cree("{ TransportDecouple= 1 }");
+    donneLois(*s, {&l});
+    Donnees d;
+    d.T = c.T;
+    for (double& a : d.A) a *= c.facteur;
+    auto e = simplexe(3, tetra());
+    const auto systeme = [&](double h) {
+      Valeurs v = valeurs(d);
+      auto* vitesse = static_cast<SimplexChampDefaut*>(v.vues[0]);
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 3; ++k) vitesse->getValeursNoeud(j)[k] += h * delta[j * 3 + k];
+      return calcule(*s, *e, v);
+    };
+    const Systeme centre = systeme(0.0);
+    ASSERT_EQ(evp(s).donneEtat(), c.etat) << c.nom;
+    const double h = 1e-6 * c.facteur;
+    const Systeme plus = systeme(h), moins = systeme(-h);
+    double echelle = 0.0;
+    for (int i = 0; i < 4; ++i)
+      for (int r = 0; r < 3; ++r) {
+        double produit = 0.0;
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 3; ++k) produit += entree(centre.a, i, r, j, k) * delta[j * 3 + k];
+        echelle = std::max(echelle, std::fabs(produit));
+      }
+    for (int i = 0; i < 4; ++i)
+      for (int r = 0; r < 3; ++r) {
+        double produit = 0.0;
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < 3; ++k) produit += entree(centre.a, i, r, j, k) * delta[j * 3 + k];
+        const std::size_t ligne = static_cast<std::size_t>(i * 4 + r);
+        const double difference = -(plus.b[ligne] - moins.b[ligne]) / (2 * h);
+        EXPECT_NEAR(produit, difference, 1e-5 * echelle) << c.nom << " : ligne " << i << "," << r;
+      }
+  }
+}
+
 // A Newtonian liquid (sensitivity 1): the velocity block is the weak form
 // of 2 K dev(eps(u)) : eps(v), here from the gradients computed apart.
 TEST_F(EVPMini, LiquideNewtonien)
