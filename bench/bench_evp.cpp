@@ -16,6 +16,8 @@
 #include "solveurs/StokesMini.h"
 #include "solveurs/mecanique/SolveurEVPMini.h"
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -41,6 +43,15 @@ public:
     lambda = E * nu / ((1 + nu) * (1 - 2 * nu));
   }
 };
+
+// Processor time of the process: unlike the loops' wall-clock figures, it
+// leaves out the time other jobs of a loaded machine take the core.
+double tempsProcesseur()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 }  // namespace
 
@@ -120,17 +131,23 @@ int main(int argc, char** argv)
   };
 
   Mesure mLiquide, mPlastique, mMiseAJour, mStokes;
+  // Best processor time of each loop.
+  double cpu[4] = {1e300, 1e300, 1e300, 1e300};
+  const auto garde = [&](int i, Mesure& meilleure, const Mesure& m, double debut) {
+    cpu[i] = std::min(cpu[i], tempsProcesseur() - debut);
+    if (m.secondes < meilleure.secondes) meilleure = m;
+  };
   for (int r = 0; r < essais; ++r) {
     temperature->getValeursNoeud(0)[0] = 1000.0;
-    const Mesure a = boucle(cube, evp, *element, champsEVP, remplit);
+    double t = tempsProcesseur();
+    garde(0, mLiquide, boucle(cube, evp, *element, champsEVP, remplit), t);
     temperature->getValeursNoeud(0)[0] = 20.0;
-    const Mesure b = boucle(cube, evp, *element, champsEVP, remplit);
-    const Mesure c = miseAJour();
-    const Mesure d = boucle(cube, stokes, *element, champsStokes, remplit);
-    if (a.secondes < mLiquide.secondes) mLiquide = a;
-    if (b.secondes < mPlastique.secondes) mPlastique = b;
-    if (c.secondes < mMiseAJour.secondes) mMiseAJour = c;
-    if (d.secondes < mStokes.secondes) mStokes = d;
+    t = tempsProcesseur();
+    garde(1, mPlastique, boucle(cube, evp, *element, champsEVP, remplit), t);
+    t = tempsProcesseur();
+    garde(2, mMiseAJour, miseAJour(), t);
+    t = tempsProcesseur();
+    garde(3, mStokes, boucle(cube, stokes, *element, champsStokes, remplit), t);
   }
 
   const double ne = static_cast<double>(cube.nbElements());
@@ -142,6 +159,9 @@ int main(int argc, char** argv)
   std::printf("rapport_liquide_sur_stokes %.3f\n", mLiquide.secondes / mStokes.secondes);
   std::printf("rapport_plastique_sur_stokes %.3f\n", mPlastique.secondes / mStokes.secondes);
   std::printf("rapport_mise_a_jour_sur_stokes %.3f\n", mMiseAJour.secondes / mStokes.secondes);
+  std::printf("processeur_liquide_sur_stokes %.3f\n", cpu[0] / cpu[3]);
+  std::printf("processeur_plastique_sur_stokes %.3f\n", cpu[1] / cpu[3]);
+  std::printf("processeur_mise_a_jour_sur_stokes %.3f\n", cpu[2] / cpu[3]);
   std::printf("allocations_par_element_evp_liquide %.3g\n", static_cast<double>(mLiquide.allocations) / ne);
   std::printf("allocations_par_element_evp_plastique %.3g\n", static_cast<double>(mPlastique.allocations) / ne);
   std::printf("allocations_par_element_evp_mise_a_jour %.3g\n", static_cast<double>(mMiseAJour.allocations) / ne);

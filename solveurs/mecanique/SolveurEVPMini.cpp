@@ -206,7 +206,10 @@ void SolveurEVPMini::initialise(int d, int n, int nbChamps, int k)
   std::copy_n(regleElement->donnePoint(0), N4, lambdaCentre.begin());
   TablesP1::gradientsReference(d, *regleElement, gradientsReference.data());
   setIntegrationSecondMembre(k);
-  champs.assign(static_cast<std::size_t>(std::max(nbChampsMinimum, nbChamps)), nullptr);
+  champs.assign(static_cast<std::size_t>(nbChampsMinimum), nullptr);
+  adresses.assign(champs.size(), nullptr);
+  pasNoeud.assign(champs.size(), 0);
+  nbNoeudsChamp.assign(champs.size(), 1);
   element = nullptr;
   conditions = nullptr;
   mesure = 0.0;
@@ -258,27 +261,25 @@ void SolveurEVPMini::prendChamps(SimplexChamp** valeurs, int nbChamps)
   if (!valeurs || nbChamps < nbChampsMinimum)
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, %d attendus\n", nomType.c_str(), nbChamps,
                  nbChampsMinimum);
-  int composantes = 1;
   for (int i = 0; i < nbChampsMinimum; ++i) {
     SimplexChamp* c = valeurs[i];
     if (!c || c->getFabrique() != FabriqueSimplexChamp::Connue)
       ErreurFatale("Erreur : %s : champ parametre %d absent ou sans valeurs a l'element\n", nomType.c_str(), i);
-    // One node (P0 or constant) or one per vertex, and the components read.
-    const int m = c->getNbNoeuds();
-    if ((m != 1 && m != N4) || c->getNbComposantes() < composantesAttendues(i))
+    // A known set is a SimplexChampDefaut, whose shape is read without a
+    // virtual call: one node (P0 or constant) or one per vertex, and at
+    // least the components read.
+    SimplexChampDefaut* jeuI = static_cast<SimplexChampDefaut*>(c);
+    const int m = jeuI->donneNbNoeudsStockes(), composantes = jeuI->donneTailleBloc();
+    if ((m != 1 && m != N4) || composantes < composantesAttendues(i))
       ErreurFatale("Erreur : %s : le champ parametre %d a %d noeuds et %d composantes, il faut 1 ou %d noeuds et au "
                    "moins %d composantes\n",
-                   nomType.c_str(), i, m, c->getNbComposantes(), N4, composantesAttendues(i));
-    champs[static_cast<std::size_t>(i)] = static_cast<SimplexChampDefaut*>(c);
-    composantes = std::max(composantes, c->getNbComposantes());
+                   nomType.c_str(), i, m, composantes, N4, composantesAttendues(i));
+    const std::size_t k = static_cast<std::size_t>(i);
+    champs[k] = jeuI;
+    adresses[k] = jeuI->getValeursNoeud(0);
+    pasNoeud[k] = m == 1 ? 0 : composantes;
+    nbNoeudsChamp[k] = m;
   }
-  if (travail.size() < static_cast<std::size_t>(composantes)) travail.resize(static_cast<std::size_t>(composantes));
-}
-
-double SolveurEVPMini::noeud(int i, int j, int c) const
-{
-  const SimplexChampDefaut& s = jeu(i);
-  return s.getValeursNoeud(s.getNbNoeuds() == 1 ? 0 : j)[c];
 }
 
 double SolveurEVPMini::valeur(int i) const
@@ -288,19 +289,17 @@ double SolveurEVPMini::valeur(int i) const
 
 double SolveurEVPMini::auCentre(int i) const
 {
-  const SimplexChampDefaut& s = jeu(i);
-  if (s.getNbNoeuds() == 1) return s.getValeursNoeud(0)[0];
+  if (nbNoeudsChamp[static_cast<std::size_t>(i)] == 1) return noeud(i, 0);
   double v = 0.0;
-  for (int j = 0; j < N4; ++j) v += lambdaCentre[j] * s.getValeursNoeud(j)[0];
+  for (int j = 0; j < N4; ++j) v += lambdaCentre[j] * noeud(i, j);
   return v;
 }
 
 double SolveurEVPMini::moyenne(int i) const
 {
-  const SimplexChampDefaut& s = jeu(i);
-  const int m = s.getNbNoeuds();
+  const int m = nbNoeudsChamp[static_cast<std::size_t>(i)];
   double v = 0.0;
-  for (int j = 0; j < m; ++j) v += s.getValeursNoeud(j)[0];
+  for (int j = 0; j < m; ++j) v += noeud(i, j);
   return v / m;
 }
 
@@ -471,7 +470,7 @@ SolveurEVPMini::Etat SolveurEVPMini::integreLoiEVP(SimplexChamp**, double* s, do
   parametresElastiques(G, lambda, E, nu, T, f);
   SimplexChampDefaut& compressibilite = jeu(pCompressibilite);
   const double chiSolide = 3.0 * (1.0 - 2.0 * nu) / E;
-  for (int j = 0; j < compressibilite.getNbNoeuds(); ++j) compressibilite.getValeursNoeud(j)[0] = chiSolide;
+  for (int j = 0; j < nbNoeudsChamp[pCompressibilite]; ++j) compressibilite.getValeursNoeud(j)[0] = chiSolide;
   jeu(pModuleCisaillement).getValeursNoeud(0)[0] = G;
   jeu(pModuleYoung).getValeursNoeud(0)[0] = E;
   jeu(pPoisson).getValeursNoeud(0)[0] = nu;
@@ -625,8 +624,7 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
   // Body force per unit volume at every node: rho g on the bubble (when it
   // acts there), rho g - rho (v - v_n) / dt on the velocity. Air carries no
   // density.
-  const SimplexChampDefaut& densite = jeu(pDensite);
-  const bool densiteNodale = densite.getNbNoeuds() == N4;
+  const bool densiteNodale = nbNoeudsChamp[pDensite] == N4;
   for (int j = 0; j < N4; ++j) {
     const double rho = phi * noeud(pDensite, densiteNodale ? j : 0);
     for (int k = 0; k < D3; ++k) {
@@ -875,17 +873,16 @@ void SolveurEVPMini::calcul_B2()
   double* b = B2.donnees();
   std::fill_n(b, N4, 0.0);
   const double alpha = phi + (1.0 - phi) * r;
-  const SimplexChampDefaut& dilatationImposee = jeu(pDilatationImposee);
-  const bool imposeeNodale = dilatationImposee.getNbNoeuds() == N4;
+  const bool imposeeNodale = nbNoeudsChamp[pDilatationImposee] == N4;
   for (int q = 0; q < m2; ++q) {
     double qq = 0.0, S = 0.0, Sair = 0.0;
     for (int j = 0; j < N4; ++j) {
       const double Nq = N2[j * m2 + q];
-      qq += Nq * dilatationImposee.getValeursNoeud(imposeeNodale ? j : 0)[0];
+      qq += Nq * noeud(pDilatationImposee, j);
       S += (p[j] * theta[j] - thetaN * pn[j]) * Nq;
       Sair += (p[j] * theta[j] - pn[j]) * Nq;
     }
-    if (!imposeeNodale) qq = dilatationImposee.getValeursNoeud(0)[0];
+    if (!imposeeNodale) qq = noeud(pDilatationImposee, 0);
     for (int j = 0; j < N4; ++j) {
       const double base = poids2[q] * N2[j * m2 + q] * theta[j];
       const double w = air ? 0.0 : base * qq;

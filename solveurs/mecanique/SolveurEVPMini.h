@@ -164,8 +164,12 @@ private:
   double valeur(int i) const;
   double auCentre(int i) const;
   double moyenne(int i) const;
-  // Component c of set i at node j (a one-node set: its value).
-  double noeud(int i, int j, int c = 0) const;
+  // Component c of set i at node j (a one-node set: its value), from the
+  // addresses prendChamps keeps.
+  double noeud(int i, int j, int c = 0) const
+  {
+    return adresses[static_cast<std::size_t>(i)][pasNoeud[static_cast<std::size_t>(i)] * j + c];
+  }
   // Strain rate of the velocity (9 values) and its trace / 3.
   double vitesseDeformationVitesse(double* e) const;
   void verifieLois(const SimplexChamp& f) const;
@@ -198,6 +202,10 @@ private:
   Simplex* element = nullptr;
   TabCL* conditions = nullptr;
   std::vector<SimplexChampDefaut*> champs;
+  // Per set of the current element: its values and the stride from one node
+  // to the next (0 for a one-node set).
+  std::vector<const double*> adresses;
+  std::vector<int> pasNoeud, nbNoeudsChamp;
   double mesure = 0.0;
   std::unique_ptr<nuv::IntegSimplex> regleElement, regleSecondMembre;
   int m2 = 0;
@@ -207,7 +215,6 @@ private:
   std::array<double, N4 * D3> gradients{};  // [i * 3 + k]
   std::array<double, N4 * pointsMax> N2{}, phiTest{};  // [i * m2 + q]
   std::array<double, pointsMax> poids2{}, rho2{};  // weights, mixture density
-  std::vector<double> travail;  // one point's values of a set
 
   Paire paireVisqueuse, paireSolide, paireAir;
   Etat etat;
