@@ -559,7 +559,16 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
   omegaE = valeur(pReductionSeuil);
   phi = valeur(pMetal);
   if (phi < 1e-6) phi = 0.0;
-  r = ppen / moyenne(pDensite);
+  // Air's penalty ratio. A metal element (phi 1) does not use it, so that a
+  // zero density (no inertia) leaves its pressure coupling at 1 instead of
+  // 0 x infinity; where air takes part, the ratio must be defined.
+  const double densiteMoyenne = moyenne(pDensite);
+  r = densiteMoyenne != 0.0 ? ppen / densiteMoyenne : HUGE_VAL;
+  if (phi != 1.0 && !std::isfinite(r))
+    ErreurFatale("Erreur : %s : densite moyenne nulle ou non finie (%g) sur un element d'indicateur de metal %g : le "
+                 "rapport Ppen / densite de l'air n'est pas defini\n",
+                 nomType.c_str(), densiteMoyenne, phi);
+  alpha = phi == 1.0 ? 1.0 : phi + (1.0 - phi) * r;
   thetaN = moyenne(pPoidsPressionDebut);
   const double chiMoyen = moyenne(pCompressibilite);
   cAir = compressibiliteAir != 0.0 ? dilatation : 0.0;
@@ -780,7 +789,6 @@ void SolveurEVPMini::ajouteAdvection(double* a)
 void SolveurEVPMini::calcul_A12()
 {
   double* a = A12.donnees();
-  const double alpha = phi + (1.0 - phi) * r;
   for (int i = 0; i < N4; ++i)
     for (int j = 0; j < D3; ++j)
       for (int k = 0; k < N4; ++k)
@@ -837,7 +845,6 @@ void SolveurEVPMini::calcul_Ab2()
   // Minus the derivative of the bubble residual (V/n) (f - grad p~) with
   // respect to the pressure values: +(V/n) alpha theta dN_i/dx_j.
   double* a = Ab2.donnees();
-  const double alpha = phi + (1.0 - phi) * r;
   double thetaCentre = 0.0;
   for (int j = 0; j < N4; ++j) thetaCentre += lambdaCentre[j] * theta[j];
   for (int j = 0; j < D3; ++j)
@@ -856,7 +863,6 @@ void SolveurEVPMini::calcul_B1()
     for (int j = 0; j < N4; ++j)
       for (int k = 0; k < D3; ++k) b[j * D3 + k] += poids2[q] * phiTest[j * m2 + q] * mesure * g[k];
   }
-  const double alpha = phi + (1.0 - phi) * r;
   double pTilde = 0.0;
   for (int j = 0; j < N4; ++j) pTilde += p[j] * theta[j] * lambdaCentre[j];
   for (int j = 0; j < N4; ++j)
@@ -872,7 +878,6 @@ void SolveurEVPMini::calcul_B2()
   if (!B2.existe()) return;
   double* b = B2.donnees();
   std::fill_n(b, N4, 0.0);
-  const double alpha = phi + (1.0 - phi) * r;
   const bool imposeeNodale = nbNoeudsChamp[pDilatationImposee] == N4;
   for (int q = 0; q < m2; ++q) {
     double qq = 0.0, S = 0.0, Sair = 0.0;

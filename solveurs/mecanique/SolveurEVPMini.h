@@ -227,6 +227,7 @@ private:
   double cAir = 0.0;
   double Ts = 0.0, dt = 0.0, invDt = 0.0, adim = 1.0;
   double r = 0.0;
+  double alpha = 1.0;  // pressure coupling phi + (1 - phi) r
   double phi = 1.0;
   bool solide = false, air = false;
 };

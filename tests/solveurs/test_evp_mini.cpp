@@ -415,8 +415,8 @@ TEST_F(EVPMini, Air)
   }
 }
 
-// Without a time step no inertia enters (the density changes nothing) and
-// nothing is divided by zero.
+// Without a time step no inertia enters (the density changes nothing, a
+// zero one included) and nothing is divided by zero.
 TEST_F(EVPMini, PasDeTempsNul)
 {
   auto s = cree("{ TransportDecouple= 1 }");
@@ -425,13 +425,23 @@ TEST_F(EVPMini, PasDeTempsNul)
   d.g[2] = 0.0;
   d.An[0] = 1.0;
   Valeurs v1 = valeurs(d);
-  d.rho = 7.0;
-  Valeurs v2 = valeurs(d);
   auto e = simplexe(3, tetra());
-  const Systeme a = calcule(*s, *e, v1), b = calcule(*s, *e, v2);
+  const Systeme a = calcule(*s, *e, v1);
   EXPECT_TRUE(std::isfinite(maximum(a.a)) && std::isfinite(maximum(a.b)));
-  compare(a.a, b.a, 1e-13, "matrice");
-  compare(a.b, b.b, 1e-13, "second membre");
+  for (double rho : {7.0, 0.0}) {
+    d.rho = rho;
+    Valeurs v2 = valeurs(d);
+    const Systeme b = calcule(*s, *e, v2);
+    compare(b.a, a.a, 1e-13, "matrice, densite " + std::to_string(rho));
+    compare(b.b, a.b, 1e-13, "second membre, densite " + std::to_string(rho));
+  }
+  // Air needs the density for its penalty ratio.
+  EXPECT_EXIT(sortieSurErreur([&] {
+                d.phi = 0.0;
+                Valeurs v = valeurs(d);
+                calcule(*s, *e, v);
+              }),
+              ::testing::ExitedWithCode(1), "Erreur : SolveurEVPMini : densite moyenne nulle");
 }
 
 // Adim scales the whole condensed system; 0 is refused.
