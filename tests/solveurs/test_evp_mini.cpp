@@ -444,6 +444,24 @@ TEST_F(EVPMini, PasDeTempsNul)
               ::testing::ExitedWithCode(1), "Erreur : SolveurEVPMini : densite moyenne nulle");
 }
 
+// A body force given per element acts like the same force at every node:
+// the inertia of each node still takes that node's velocity change.
+TEST_F(EVPMini, ForceParElement)
+{
+  auto s = cree();
+  Donnees d;
+  d.An[0] = 0.5;
+  d.An[4] = -0.25;
+  Valeurs nodale = valeurs(d), element = valeurs(d);
+  std::unique_ptr<SimplexChampDefaut> g(creeSimplexChamp(0, 3, 1));
+  std::copy_n(d.g, 3, g->getValeursNoeud(0));
+  element.vues[14] = g.get();
+  auto e = simplexe(3, tetra());
+  const Systeme a = calcule(*s, *e, nodale), b = calcule(*s, *e, element);
+  compare(b.a, a.a, 1e-13, "matrice");
+  compare(b.b, a.b, 1e-13, "second membre");
+}
+
 // Adim scales the whole condensed system; 0 is refused.
 TEST_F(EVPMini, Adim)
 {
