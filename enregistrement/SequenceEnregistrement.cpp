@@ -155,6 +155,8 @@
 #include "solveurs/Prolongement_gradn.h"
 #include "solveurs/ReinitLevellerT.h"
 #include "solveurs/SolveurRayonnementM1.h"
+// The elasto-visco-plastic mini element of a freezing metal.
+#include "solveurs/mecanique/SolveurEVPMini.h"
 // The enthalpy-increment heat element and the thermal face laws.
 #include "solveurs/SFLThermique.h"
 #include "solveurs/ThermiqueP1Enthalpique.h"
@@ -529,6 +531,8 @@ void enregistreExemplaires()
   enregistreSolveurRayonnementM1();
   // The enthalpy heat element of the enthalpy Newton solver.
   enregistreThermiqueP1Enthalpique();
+  // The elasto-visco-plastic mini element of a freezing metal.
+  enregistreSolveurEVPMini();
   // The thermal face laws, then the enthalpy-increment heat element.
   enregistreSFLFourier();
   enregistreSFLFluxThermique();

@@ -151,11 +151,13 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 }  // namespace
 
 // The enthalpy element of the Newton solver registers after M1 radiation,
-// the face laws between it and the enthalpy-increment element; surface
-// tension and the Coulomb-Tresca laws after that.
+// then the elasto-visco-plastic element, the face laws between it and the
+// enthalpy-increment element; surface tension and the Coulomb-Tresca laws
+// after that.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
   EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : ThermiqueP1Enthalpique\n"
+                                       "SolveurLocal : SolveurEVPMini\n"
                                        "SolveurFrontiereLocal : SFLFourier\n"
                                        "SolveurFrontiereLocal : SFLFluxThermique\n"
                                        "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
