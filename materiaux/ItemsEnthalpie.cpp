@@ -24,6 +24,44 @@ namespace items_enthalpie {
 // keeps the root bracketed, so the last iterate is inside the bracket.
 constexpr int iterationsFaussePosition = 200;
 
+// Regula falsi on the bracket [tb, th] (tb < th), whose residuals rb and rh
+// have opposite signs, until `atteint` accepts the residual, the bracket has
+// shrunk to the rounding of the temperature, or the iterations run out; t and
+// r are the last iterate and its residual, dTdH the secant of the last two
+// iterates. An end kept twice in a row has its residual halved (the Illinois
+// rule): on a steep solidification path plain regula falsi keeps one end
+// fixed and creeps towards the root from the other. Where the enthalpy rises
+// by 1e9 per degree, two neighbouring temperatures are further apart in H
+// than an absolute tolerance: the bracket's collapse is then the answer.
+// Returns false when the iterations ran out first.
+template <class Residu, class Critere>
+bool faussePosition(Residu&& residu, double tb, double rb, double th, double rh, Critere&& atteint, double& t,
+                    double& r, double& dTdH)
+{
+  int dernierCote = 0; // -1: the low end moved last, +1: the high end
+  for (int it = 0; it < iterationsFaussePosition; ++it) {
+    if (atteint(r) || th - tb <= 1e-14 * std::max(1.0, std::fabs(t))) return true;
+    const double tn = tb - rb * (th - tb) / (rh - rb);
+    const double rn = residu(tn);
+    if (rn != r) dTdH = (tn - t) / (rn - r);
+    t = tn;
+    r = rn;
+    if (rn == 0.0) break;
+    if ((rn < 0.0) == (rb < 0.0)) {
+      tb = tn;
+      rb = rn;
+      if (dernierCote == -1) rh *= 0.5;
+      dernierCote = -1;
+    } else {
+      th = tn;
+      rh = rn;
+      if (dernierCote == 1) rb *= 0.5;
+      dernierCote = 1;
+    }
+  }
+  return atteint(r) || th - tb <= 1e-14 * std::max(1.0, std::fabs(t));
+}
+
 // Every process reads the file itself, and the loader gives an empty tree
 // for a file it cannot open: a process that cannot read it stops the whole
 // job at once, before the others go on to their next exchange.
@@ -440,25 +478,11 @@ void ISEnthalpieTemperature::inversionExterieure(double h, const double* v, bool
     T = Thaut + (h - Hhaut) * dTdH;
     return;
   }
-  double tb = Tbas, rb = Hbas - h, th = Thaut, rh = Hhaut - h;
-  double t = Tbas, r = rb;
+  double t = Tbas, r = Hbas - h;
   dTdH = (Thaut - Tbas) / (Hhaut - Hbas);
-  for (int it = 0; it < iterationsFaussePosition && std::fabs(r) > 1e-3; ++it) {
-    const double tn = tb - rb * (th - tb) / (rh - rb);
-    const double rn = enthalpieTabulee(tn, v) - h;
-    if (rn != r) dTdH = (tn - t) / (rn - r);
-    t = tn;
-    r = rn;
-    if (rn == 0.0) break;
-    if ((rn < 0.0) == (rb < 0.0)) {
-      tb = tn;
-      rb = rn;
-    } else {
-      th = tn;
-      rh = rn;
-    }
-  }
-  if (std::fabs(r) > 1e-3) nonConvergence(h, t, r);
+  if (!faussePosition([&](double x) { return enthalpieTabulee(x, v) - h; }, Tbas, Hbas - h, Thaut, Hhaut - h,
+                      [](double e) { return std::fabs(e) <= 1e-3; }, t, r, dTdH))
+    nonConvergence(h, t, r);
   T = t;
 }
 
@@ -486,24 +510,11 @@ void ISEnthalpieTemperature::calculeLevierTabule(double h, const double* v, doub
     inversionExterieure(h, v, false, T, dTdH);
   } else {
     // The mushy zone: regula falsi on [TS, TL].
-    double tb = TS, rb = HS - h, th = TL, rh = HL - h;
-    double t = TS, r = rb;
+    double t = TS, r = HS - h;
     dTdH = (TL - TS) / (HL - HS);
-    for (int it = 0; it < iterationsFaussePosition && std::fabs(r) >= 1e-5; ++it) {
-      const double tn = tb - rb * (th - tb) / (rh - rb);
-      const double rn = enthalpieTabulee(tn, v) - h;
-      if (rn != r) dTdH = (tn - t) / (rn - r);
-      t = tn;
-      r = rn;
-      if ((rn < 0.0) == (rb < 0.0)) {
-        tb = tn;
-        rb = rn;
-      } else {
-        th = tn;
-        rh = rn;
-      }
-    }
-    if (std::fabs(r) >= 1e-5) nonConvergence(h, t, r);
+    if (!faussePosition([&](double x) { return enthalpieTabulee(x, v) - h; }, TS, HS - h, TL, HL - h,
+                        [](double e) { return std::fabs(e) < 1e-5; }, t, r, dTdH))
+      nonConvergence(h, t, r);
     T = t;
     m = fractionSolide[0]->valeur(T);
   }
@@ -1229,9 +1240,7 @@ void enregistreISEnthalpieTemperature()
 {
   static ISEnthalpieTemperature prototype(exemplaire);
   fabriqueMateriau<MateriauEnthalpieTemperature>() = [](const std::string& nom) {
-    std::unique_ptr<ISEnthalpieTemperature> item(new ISEnthalpieTemperature(nom));
-    item->verifieConversionSolveurs();
-    return std::unique_ptr<MateriauEnthalpieTemperature>(std::move(item));
+    return std::unique_ptr<MateriauEnthalpieTemperature>(new ISEnthalpieTemperature(nom));
   };
 }
 

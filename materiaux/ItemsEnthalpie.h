@@ -92,10 +92,10 @@ public:
   int donneNbPhases() const override { return nbPrimaires + nbSecondaires; }
   int donneIndicePhaseLiquide() const override { return indiceLiquide; }
   void calculeLevierTabule(double h, const double* fractions, double* T, double* fraction, double* dTdH) override;
-  // What that conversion needs of the file, checked once when a thermal
-  // solver builds the item from its file: one or two primary phases and the
-  // solidification path of phase 0. Otherwise the master says so and every
-  // process ends with status 1.
+  // What that conversion needs of the file, checked once by the thermal
+  // solver that converts through it when it builds the item from its file:
+  // one or two primary phases and the solidification path of phase 0.
+  // Otherwise the master says so and every process ends with status 1.
   void verifieConversionSolveurs() const;
   EtatEnthalpie* donneEntrees() override { return &etat; }
   ResultatEnthalpie* donneSorties() override { return &resultat; }

@@ -7,6 +7,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "materiaux/ItemsEnthalpie.h"
 #include "parallele/ContexteParallele.h"
 #include "resolution/SystemeLineaire.h"
 #include "solveurs/MateriauxEnthalpie.h"
@@ -167,6 +168,11 @@ void SolveurNonLineaireThermique::lireCles()
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : %s : la loi enthalpie-temperature du fichier %s ne peut pas etre construite\n",
                          nom.c_str(), fichier->getNomFichier());
+  // This solver converts through the lever rule on a tabulated path, which
+  // the file must allow; the increment solver converts every model and
+  // does not ask it.
+  if (const auto* item = dynamic_cast<const nuv::ISEnthalpieTemperature*>(loi.get()))
+    item->verifieConversionSolveurs();
 }
 
 const std::string& SolveurNonLineaireThermique::donneNom() { return nom; }

@@ -518,24 +518,40 @@ std::string remplaceDans(std::string texte, const std::string& a, const std::str
 
 }  // namespace
 
-// The lever-rule search in the mushy zone stops after 200 regula falsi
-// steps: a latent heat of 1e6 released in the last thousandth of a degree
-// keeps one end fixed, each step takes 4e-4 of the residual, and the
-// search ends with "Erreur :" and the enthalpy instead of a wrong T.
-TEST(ItemsEnthalpie, FaussePositionNonConvergee)
+// The lever-rule search in the mushy zone on steep paths. A latent heat of
+// 1e6 released in the last thousandth of a degree would keep one end of a
+// plain regula falsi fixed, each step taking 4e-4 of the residual; there the
+// enthalpy rises by 1e9 per degree, so neighbouring temperatures are 5e-5
+// apart in H and no T meets the 1e-5 tolerance either: halving the kept
+// end's residual closes the bracket onto the temperature, which is the
+// answer. A latent heat of 1e14 over the whole range likewise.
+TEST(ItemsEnthalpie, FaussePositionSurUnCheminRaide)
 {
-  const Fichier f(remplaceDans(remplaceDans(alliage, "CourbeTabulee 2  100 1  200 0", "CourbeTabulee 3  100 1  199.999 1  200 0"),
-                               "CourbeTabulee 1  0 100", "CourbeTabulee 1  0 1e6"));
-  std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
-  ASSERT_TRUE(loi);
   const double fractions[1] = {0.0};
   double T = 0, gs = 0, dTdH = 0;
-  // Near the ends the search still converges.
-  loi->calculeLevierTabule(HS + 1e-6, fractions, &T, &gs, &dTdH);
-  EXPECT_NEAR(T, TS, 1e-6);
-  EXPECT_EXIT(surErreur([&] { loi->calculeLevierTabule(HS + 40, fractions, &T, &gs, &dTdH); }),
-              testing::ExitedWithCode(1),
-              "Erreur : ISEnthalpieTemperature : pas de temperature pour l'enthalpie H=1532.6 en 200 iterations");
+  {
+    const Fichier f(remplaceDans(remplaceDans(alliage, "CourbeTabulee 2  100 1  200 0", "CourbeTabulee 3  100 1  199.999 1  200 0"),
+                                 "CourbeTabulee 1  0 100", "CourbeTabulee 1  0 1e6"));
+    std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+    ASSERT_TRUE(loi);
+    loi->calculeLevierTabule(HS + 1e-6, fractions, &T, &gs, &dTdH);
+    EXPECT_NEAR(T, TS, 1e-6);
+    // H = 4 T + 1e6 (1 - gs), gs falling from 1 to 0 over [TL - 0.001, TL].
+    for (const double h : {HS + 400 + 40, HS + 400 + 5e5, HL - 1}) {
+      loi->calculeLevierTabule(h, fractions, &T, &gs, &dTdH);
+      EXPECT_NEAR(4 * T + 1e6 * (1 - gs), h, 1e-3) << h;
+      EXPECT_GE(T, TL - 0.001) << h;
+      EXPECT_LE(T, TL) << h;
+    }
+  }
+  const Fichier f(remplaceDans(alliage, "CourbeTabulee 1  0 100", "CourbeTabulee 1  0 1e14"));
+  std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi = nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+  ASSERT_TRUE(loi);
+  const double h = HS + 0.3e14;
+  loi->calculeLevierTabule(h, fractions, &T, &gs, &dTdH);
+  // gs = (TL - T) / 100, so H = 4 T + 1e14 (T - TS) / 100.
+  EXPECT_NEAR(T, TS + 30, 1e-9);
+  EXPECT_NEAR(gs, 0.7, 1e-10);
 }
 
 // Model 10 with no slope (H = Hmoins) and no dH/dT handed in: dT/dH is the
@@ -557,10 +573,10 @@ TEST(ItemsEnthalpie, CheminTabuleSansPente)
   EXPECT_DOUBLE_EQ(R->dTdH, 0.25);
 }
 
-// What the thermal solvers' conversion cannot take is refused when the
-// solver builds the item from its file, before any point: three primary
-// phases, and a file without the solidification path of phase 0 (a
-// diagram's model reads without it).
+// What the Newton thermal solver's lever-rule conversion cannot take is
+// refused when that solver builds the item from its file, before any point:
+// three primary phases, and a file without the solidification path of phase
+// 0 (a diagram's model reads without it).
 TEST(ItemsEnthalpie, ConversionDesSolveursRefusee)
 {
   const std::string trois =
@@ -581,13 +597,15 @@ TEST(ItemsEnthalpie, ConversionDesSolveursRefusee)
   };
   for (const Cas& c : cas) {
     const Fichier f(c.texte);
-    EXPECT_EXIT(surErreur([&] { nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom); }),
-                testing::ExitedWithCode(1), c.message);
+    // The factory the increment solver also uses builds it (that solver
+    // converts every model); the Newton solver's check refuses it.
+    std::unique_ptr<nuv::MateriauEnthalpieTemperature> loi =
+        nuv::creeMateriau<nuv::MateriauEnthalpieTemperature>(f.nom);
+    ASSERT_TRUE(loi);
+    const auto* item = dynamic_cast<const nuv::ISEnthalpieTemperature*>(loi.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EXIT(surErreur([&] { item->verifieConversionSolveurs(); }), testing::ExitedWithCode(1), c.message);
   }
-  // The same diagram file still reads as an item.
-  const Fichier f(sansChemin);
-  nuv::ISEnthalpieTemperature item(f.nom);
-  EXPECT_EQ(item.donneModele(), 1);
 }
 
 // With the CAFE coupling and no enthalpy curves, every primary phase needs
