@@ -149,6 +149,11 @@ void ISFermolisCaviteAppMatiere::calcule()
   const double R = scalaire(entree(5));
   const double delta = scalaire(entree(6));
 
+  // Outside the active band the axis enters nothing: the point is out.
+  if (!(delta >= std::fabs(phi) && phi <= 0.0 && drapeau == 1.0)) {
+    sortie(0).getValeurs()[0] = 0.0;
+    return;
+  }
   const double ne = norme(e, d);
   if (ne == 0.0) longueurNulle(nomClasse, "l'axe de la torche", 3);
   double r2 = 0.0, re = 0.0;
@@ -158,8 +163,7 @@ void ISFermolisCaviteAppMatiere::calcule()
     re += r * e[i];
   }
   const double rho = distanceAxe(r2, re / ne);
-  const bool dedans = R >= rho && delta >= std::fabs(phi) && phi <= 0.0 && drapeau == 1.0;
-  sortie(0).getValeurs()[0] = dedans ? 1.0 : 0.0;
+  sortie(0).getValeurs()[0] = R >= rho ? 1.0 : 0.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -184,6 +188,11 @@ void ISFermolisHeatFlux::calcule()
   const double R = scalaire(entree(7));
   const double type = scalaire(entree(8));
 
+  // Types other than 1 to 7 give no flux, whatever the axis.
+  if (!(type >= 1.0 && type <= 7.0 && type == std::floor(type))) {
+    sortie(0).getValeurs()[0] = 0.0;
+    return;
+  }
   const double ne = norme(e, d);
   if (ne == 0.0) longueurNulle(nomClasse, "l'axe de la source", 3);
   double r2 = 0.0, re = 0.0, rn = 0.0;
@@ -202,14 +211,12 @@ void ISFermolisHeatFlux::calcule()
   const bool dansCone = !auSource && theta <= alpha;
   const double pi_ = pi();
   // The cosines with the normal, read only by the types that use them
-  // once their conditions hold; c_rn is undefined at the source.
-  const auto nn = [&] {
-    const double v = norme(n, d);
-    if (v == 0.0) longueurNulle(nomClasse, "la normale a la surface", 5);
-    return v;
-  };
-  const auto cEn = [&] { return std::fabs(produitScalaire(e, n, d) / (ne * nn())); };
-  const auto cRn = [&] { return auSource ? 0.0 : std::fabs(rn / (nr * nn())); };
+  // once their conditions hold; c_rn is undefined at the source. A normal
+  // of zero length (a level set's gradient off its surface) has no cosine:
+  // the flux there is 0, as for any point the source does not reach.
+  const double nn = norme(n, d);
+  const auto cEn = [&] { return nn == 0.0 ? 0.0 : std::fabs(produitScalaire(e, n, d) / (ne * nn)); };
+  const auto cRn = [&] { return auSource || nn == 0.0 ? 0.0 : std::fabs(rn / (nr * nn)); };
   const auto disque = [&](double puissance) {
     return 3.0 * puissance / (pi_ * R * R) * std::exp(-3.0 * rho * rho / (R * R));
   };

@@ -142,10 +142,14 @@ TEST(ItemsSoudage, FluxDeChaleurLongueursNulles)
   }, 1e-12);
   verifieArret(flux, entrees({0, 0, 0}, {0, 0, 1}, 2), {S(0)},
                "Erreur : l'item ISFermolisHeatFlux : l'axe de la source \\(champ parametre 3\\) est de longueur nulle");
-  for (double type : {1, 3, 5, 6, 7})
-    verifieArret(flux, entrees({0, 0, -2}, {0, 0, 0}, type), {S(0)},
-                 "Erreur : l'item ISFermolisHeatFlux : la normale a la surface \\(champ parametre 5\\) est de longueur "
-                 "nulle");
+  // A normal of zero length (a level set's gradient off its surface) gives
+  // no flux to the types that weigh by it; a type outside 1 to 7 and an
+  // inactive cavity read no axis.
+  std::vector<Cas> sansNormale;
+  for (double type : {1, 3, 5, 6, 7}) sansNormale.push_back({flux, entrees({0, 0, -2}, {0, 0, 0}, type), {S(-1)}, {0}});
+  sansNormale.push_back({flux, entrees({0, 0, 0}, {0, 0, 1}, 8), {S(-1)}, {0}});
+  sansNormale.push_back({cavite, {V({1, 0, 0}), S(0), V({0, 0, 0}), V({0, 0, 0}), S(0), S(1), S(0.1)}, {S(-1)}, {0}});
+  verifieTable(sansNormale, 0.0);
   verifieArret(cavite, {V({1, 0, 0}), S(0), V({0, 0, 0}), V({0, 0, 0}), S(1), S(1), S(0.1)}, {S(0)},
                "Erreur : l'item ISFermolisCaviteAppMatiere : l'axe de la torche \\(champ parametre 3\\) est de "
                "longueur nulle");
