@@ -218,7 +218,12 @@ void SolveurNonLineaireThermique_Inc::convertitMicrosegregation(Champ_Par** S, C
     if (n > 1) entrees[1] = Q[8]->getValeur(i, 0);
     for (int t = 2; t < n; ++t) entrees[static_cast<std::size_t>(t)] = Q[t + decalageMicrosegregation]->getValeur(i, 0);
     double T = 0.0;
-    microsegregation->convertitH2T(entrees.data(), &T);
+    // A point the description cannot convert has said so; the solve cannot
+    // go on with a temperature nobody found.
+    if (microsegregation->convertitH2T(entrees.data(), &T) != 0)
+      ErreurFatale("Erreur : %s : la description de microsegregation ne donne pas de temperature pour l'enthalpie "
+                   "H=%e (entite %d, T(k-1)=%e)\n",
+                   nom.c_str(), h, i, Tk);
     Tdernier = T;
     const double dTdH = deriveeSecante(T, Tk, dH, Cp, limiteDtDh);
     *Q[5]->getAdresseValeur(i, 0) = h;

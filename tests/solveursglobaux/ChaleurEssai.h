@@ -41,7 +41,8 @@ public:
   }
 };
 
-// Three inputs (H, T0, then parameter 13): T = H + T0 + input 2.
+// Three inputs (H, T0, then parameter 13): T = H + T0 + input 2; above
+// H = 1e9 it finds no temperature, as a description whose search fails.
 class MicrosegregationEssai : public nuv::MateriauMicrosegregation {
 public:
   int nbChampsParametresAttendus() const override { return 3; }
@@ -52,6 +53,7 @@ public:
   void fixeNbSorties(int n) override { nbSorties = n; }
   int convertitH2T(const double* e, double* s) override
   {
+    if (e[0] > 1e9) return 1;
     s[0] = e[0] + e[1] + e[2];
     return 0;
   }
