@@ -14,6 +14,21 @@ namespace {
 
 inline double delta(int i, int j) { return i == j ? 1.0 : 0.0; }
 
+// The determinant of the N x N tensor held row by row in a, from its values:
+// the same for a tensor view and for a vector field of N^2 components, whose
+// view has no determinant of its own.
+double determinantPlein(const ItemChamp& vue, int N, const double* a)
+{
+  switch (N) {
+  case 1: return a[0];
+  case 2: return a[0] * a[3] - a[1] * a[2];
+  case 3:
+    return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+           a[2] * (a[3] * a[7] - a[4] * a[6]);
+  default: return vue.determinant();
+  }
+}
+
 void lineaire(int N, const double* a, double poids, double* A)
 {
   const double alpha = -1.0 / ((N + 2) * (N + 4)) * poids;
@@ -76,7 +91,7 @@ void ISFermetureQuadratique::ferme(const ItemChamp&, const double* a, double* A)
 
 void ISFermetureHybride::ferme(const ItemChamp& vue, const double* a, double* A) const
 {
-  const double f = 1.0 - std::pow(static_cast<double>(N), static_cast<double>(N)) * vue.determinant();
+  const double f = 1.0 - std::pow(static_cast<double>(N), static_cast<double>(N)) * determinantPlein(vue, N, a);
   lineaire(N, a, 1.0 - f, A);
   for (unsigned p = 0; p < M; ++p)
     for (unsigned q = 0; q < M; ++q) A[p * M + q] += f * a[p] * a[q];
@@ -85,7 +100,7 @@ void ISFermetureHybride::ferme(const ItemChamp& vue, const double* a, double* A)
 void ISFermetureNaturelle::ferme(const ItemChamp& vue, const double* a, double* A) const
 {
   if (N != 2) std::printf("La Cloture Naturelle 2D ne convient pas pour cette dimension\n");
-  const double det = vue.determinant() / 6.0;
+  const double det = determinantPlein(vue, N, a) / 6.0;
   const auto x = [&](int i, int j) { return a[i * N + j]; };
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j)

@@ -351,6 +351,9 @@ void ISRotationHPP::prepare()
   if (n == 0)
     ErreurFatalePartagee(true, "Erreur : l'item %s : le champ parametre 0 a %u composantes, ce n'est pas un tenseur carre\n",
                          nomClasse, nb);
+  // A vector field may hold 16 or 81 values: the gradient of a rotation has
+  // at most three dimensions.
+  if (n > 3) fibres::refuseDimension(nomClasse, static_cast<int>(n), "1 a 3");
   exigeEntree(1, n);
   exigeEntree(2, n * n);
   exigeSortie(0, n * n);

@@ -686,7 +686,10 @@ double ISMicrosegregation::residu(double T, double H)
 
 void enregistreISMicrosegregation()
 {
-  static ISMicrosegregation prototype(exemplaire);
+  // On the heap, as every item prototype but three, so that it outlives the
+  // registry that points at it.
+  static ISMicrosegregation* const prototype = new ISMicrosegregation(exemplaire);
+  (void)prototype;
   fabriqueMateriau<MateriauMicrosegregation>() = [](const std::string& nom) {
     return std::unique_ptr<MateriauMicrosegregation>(new ISMicrosegregation(nom));
   };

@@ -151,7 +151,7 @@ void ISDiscret2Continu::calcule()
     } else {
       exigeParametres({7}, 1);
       double o = valeur(7);
-      while (o > Lx + 1e-5) o -= Lx;
+      o = reduitDecalage(nomClasse, o, Lx);
       for (int j = -2; j <= 2; ++j) {
         if (d == 2) {
           for (int k = -1; k <= 1; ++k)

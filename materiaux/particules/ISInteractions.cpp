@@ -283,7 +283,7 @@ void ISInteractions::calcule()
     } else if (k == 2) {
       const double Lx = valeurs(2)[0], Ly = valeurs(2)[1], Lz = d == 3 ? valeurs(2)[2] : 0.0;
       double o = valeur(3);
-      while (o > Lx + 1e-5) o -= Lx;
+      o = reduitDecalage(nomClasse, o, Lx);
       for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 3; ++j) {
           const double x = A[0] + (i - 2) * Lx + (j - 1) * o, y = A[1] + (j - 1) * Ly;

@@ -64,7 +64,7 @@ void ISRecouvrementEntreParticules::calcule()
     } else if (periodicite == 2) {
       const double* P = valeurs(8);
       double o = valeur(9);
-      while (o > P[0] + 1e-5) o -= P[0];
+      o = reduitDecalage(nomClasse, o, P[0]);
       for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 3; ++j) {
           c[0] = x[0] + (i - 2) * P[0] + (j - 1) * o;

@@ -25,7 +25,7 @@ void ISDistanceEntreParticules::lirePeriodes(unsigned d)
   if (periodicite != 2) return;
   exigeParametres({10}, 1);
   decalage = valeur(10);
-  while (decalage > periodes[0] + 1e-5) decalage -= periodes[0];
+  decalage = reduitDecalage(nomClasse, decalage, periodes[0]);
 }
 
 double ISDistanceEntreParticules::distancePeriodique2D(const Particules& a, Particules& b, int& ligne) const

@@ -301,4 +301,18 @@ void Particules::lire(std::istream& flux)
   initialiseDirection();
 }
 
+double reduitDecalage(const char* item, double o, double L)
+{
+  if (!(L > 0.0) || !std::isfinite(L))
+    ErreurFatale("Erreur : l'item %s : la periode %g du decalage doit etre positive\n", item, L);
+  if (!std::isfinite(o)) ErreurFatale("Erreur : l'item %s : le decalage %g n'est pas un nombre fini\n", item, o);
+  if (o > L + 1e-5) {
+    // Whole periods at once, then the last steps one by one as before.
+    const double sauts = std::floor((o - L - 1e-5) / L);
+    if (sauts > 0.0) o -= sauts * L;
+    while (o > L + 1e-5) o -= L;
+  }
+  return o;
+}
+
 } // namespace nuv

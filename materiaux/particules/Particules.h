@@ -127,5 +127,10 @@ private:
 // Ends the run (every process alike) when the space dimension given by the
 // item's parameter `position` is not 2 or 3.
 void exigeDimensionParticules(const char* item, unsigned dimension, int position);
+// The shear offset of a sheared periodic box brought back to at most one
+// period past 0 (offset minus whole periods while it exceeds the period by
+// more than 1e-5). A period that is not positive, or a non-finite offset,
+// ends the run with "Erreur :" naming the item: the reduction would never end.
+double reduitDecalage(const char* item, double decalage, double periode);
 
 } // namespace nuv

@@ -157,6 +157,11 @@ TEST(ItemsFibres, FermeturesIsotropesEtAlignees)
     EXPECT_NEAR(composante(A, 2, 0, 1, 0, 1), 1.0 / 8, 1e-15) << nom;
     EXPECT_NEAR(composante(A, 2, 0, 0, 0, 1), 0.0, 1e-15) << nom;
   }
+  // The tensor held in a vector field of N^2 components (a vector view has
+  // no determinant of its own): the same closures.
+  const std::vector<double> b = {0.7, 0.1, 0.1, 0.3};
+  for (const char* nom : {"ISFermetureNaturelle", "ISFermetureHybride"})
+    egaux(evalue(type(nom), {V(b)}, remplies({16})), evalue(type(nom), {T(b)}, remplies({16})), 0.0, nom);
 }
 
 // Every closure keeps A_ijkk = a_ij for a tensor of unit trace: contracted
@@ -537,6 +542,10 @@ TEST(ItemsFibres, Refus)
      "Erreur : l'item ISRotationGenerale : le champ parametre 2 a 2 composantes, il en faut 3\n"},
     {"{ Type= ISRotationHPP }", {V({1, 2, 3}), V({1}), V({1})}, remplies({1, 1, 1}),
      "Erreur : l'item ISRotationHPP : le champ parametre 0 a 3 composantes, ce n'est pas un tenseur carre\n"},
+    // 16 values are a square, but a rotation gradient has three dimensions
+    // at most (its work arrays are 3 x 3).
+    {"{ Type= ISRotationHPP }", {V(std::vector<double>(16, 0.0)), V({1, 0, 0, 0}), V(std::vector<double>(16, 0.0))},
+     remplies({16, 4, 16}), "Erreur : l'item ISRotationHPP : la dimension 4 n'est pas 1 a 3\n"},
     {"{ Type= ISOrientationPomPomShear }", {S(1), S(1)}, remplies({4}),
      "Erreur : l'item ISOrientationPomPomShear : le champ solution 0 a 4 composantes, il en faut 3 ou 6\n"},
   });

@@ -322,6 +322,16 @@ TEST(ItemsParticules, DistancesEntreParticules)
   const std::vector<double> r = valeurs(calcule(*item(bloc), paire({5, 0.5}, {35, 9.5}, 0.25, 2, P2, 10 + 2e-5),
                                                 sorties({{7}, {7, 7}, {7}})));
   EXPECT_GT(r[0], 5.0);
+  // An offset of 1e17 periods, where subtracting one period changes nothing,
+  // is reduced in a few steps; a period of 0 stops the item. Both loops would
+  // never end period by period.
+  EXPECT_EQ(valeurs(calcule(*item(bloc), paire({5, 0.5}, {8, 9.5}, 0.25, 2, P2, 3 + 1e18), sorties({{7}}))).size(), 1u);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        calcule(*item(bloc), paire({5, 0.5}, {8, 9.5}, 0.25, 2, {0, 10}, 23), sorties({{7}}));
+      },
+      testing::ExitedWithCode(1), "Erreur : l'item ISDistanceEntreParticules : la periode 0 du decalage doit etre positive");
 
   // A fibre pair: the gap of the skeleton rules.
   verifieTable({{bloc,
