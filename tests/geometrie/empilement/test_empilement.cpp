@@ -214,7 +214,7 @@ TEST(EmpilementSpheres, TrierParHauteur)
   // Long lists: presorted, all equal, and heights with many ties against the
   // recursive reference.
   const int n = 3000;
-  auto e = empilement(1, 1, 1, 0.0001, 0.0001);
+  auto e = empilement(1, 1, 1, 0.01, 0.01); // room for 3183 disks
   for (int forme = 0; forme < 3; ++forme) {
     std::vector<double> h(n);
     graineAleatoire(7);
@@ -332,6 +332,7 @@ TEST(EmpilementTassement, Montages)
   const Cas cas[] = {
       {"seul, tombe au sol", 1, {{0.5, 0.7, r1}}, 0.5, 0.1},
       {"au sol, ne bouge pas", 1, {{0.5, 0.1, r1}}, 0.5, 0.1},
+      {"a peine au-dessus du sol", 1, {{0.5, 0.1 + 1e-9, r1}}, 0.5, 0.1},
       {"lache au-dessus du centre : roule a droite et quitte le disque", 1, {{0.5, 0.1, r1}, {0.5, 0.8, r1}}, 0.7, 0.1},
       {"arrete par le mur, au-dessus du vide", 0.35, {{0.2, 0.1, r1}, {0.25, 0.8, r1}}, 0.25,
        0.1 + 0.2 * std::sqrt(1 - 0.0625)},
