@@ -195,6 +195,8 @@ void EmpilementSpheres::chevauchementsDe(const double* p, double r, std::vector<
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
     if (std::sqrt(d2) < rayons[static_cast<std::size_t>(i)] + r - tolerance) liste.push_back(i);
   }
+  // The closing step breaks ties by the lowest index.
+  std::sort(liste.begin(), liste.end());
 }
 
 double EmpilementSpheres::rayonMin() const
@@ -285,7 +287,6 @@ void EmpilementSpheres::voisins(const double* p, double portee, std::vector<int>
     haut[k] = p[k] + demiCote;
   }
   grille.collecte(bas, haut, liste);
-  std::sort(liste.begin(), liste.end());
 }
 
 bool EmpilementSpheres::placeLibre(const char* operation)

@@ -123,7 +123,7 @@ private:
   void prepareGrille();
   void ajouteGrille(int i);
   // Spheres close enough to matter for a search around p within `portee`
-  // (beyond both radii), in increasing index order.
+  // (beyond both radii), in no particular order.
   void voisins(const double* p, double portee, std::vector<int>& liste) const;
   // Room for one more sphere; otherwise one "Attention :" line and false.
   bool placeLibre(const char* operation);
