@@ -5,6 +5,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <cmath>
 #include <string>
 
 LoiEmpilementUniforme::LoiEmpilementUniforme(double inf, double sup)
@@ -28,5 +29,7 @@ std::unique_ptr<LoiEmpilement> creeLoiEmpilement(ManagerDeFichier* bloc)
   double lues[2] = {0.0, -1.0};
   double* tableau = lues;
   bloc->lireTableauxCleFormatee(&tableau, 2, "Data.Bornes");
+  if (!(lues[0] <= lues[1]) || !std::isfinite(lues[0]) || !std::isfinite(lues[1]))
+    ErreurFatalePartagee(maitre, "Erreur : Distribution Uniforme : Data.Bornes doit donner deux bornes croissantes\n");
   return std::make_unique<LoiEmpilementUniforme>(lues[0], lues[1]);
 }
