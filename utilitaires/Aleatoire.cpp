@@ -15,6 +15,8 @@ std::uint32_t etat = 1;
 
 void graineAleatoire(std::uint32_t graine) { etat = graine; }
 
+std::uint32_t etatAleatoire() { return etat; }
+
 int tirageAleatoire()
 {
   etat = etat * 214013u + 2531011u;

@@ -14,6 +14,9 @@ constexpr int tirageAleatoireMax = 32767;
 
 // Restarts the sequence from `graine`.
 void graineAleatoire(std::uint32_t graine);
+// The current state, as graineAleatoire would set it: what another process
+// needs to draw the same numbers next.
+std::uint32_t etatAleatoire();
 // The next draw, 0 to tirageAleatoireMax.
 int tirageAleatoire();
 // The next draw divided by 32767.0: in [0, 1], both ends included.

@@ -1,0 +1,142 @@
+#pragma once
+
+// A packing of disks (dimension 2) or spheres (dimension 3) in the box
+// [0, Lx] x [0, Ly] (x [0, Lz]), their sizes drawn from a random law. A
+// volume-element generator builds one, calls remplir once, reads nbSpheres,
+// centres, rayons and distancesSecurite, and deletes it.
+//
+// Every random value comes from the process's one generator, in an order that
+// is part of each algorithm; the packing never seeds it. It runs on the
+// calling process alone: every process that runs it with the same generator
+// state gets the same packing, bit for bit.
+//
+// Built here: the object, the two-dimensional front filling (walls, then the
+// interior front; the planar front also fills the faces of a box, faces 1 to
+// 6), the two-dimensional drop-and-roll generation and settling.
+
+#include "geometrie/empilement/GrilleEmpilement.h"
+#include "geometrie/empilement/LoiEmpilement.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ManagerDeFichier;
+
+class EmpilementSpheres {
+public:
+  using Arete = std::pair<int, int>;
+  using Face = std::array<int, 3>;
+
+  // The three constructors; the blocks stay the caller's. After the laws:
+  // (1) loiEnRayon, optimisation; (2) loiEnRayon, optimisation, densite (every
+  // sphere volume scaled by densite); (3) the security-law block, loiEnRayon,
+  // optimisation. A capacity below the laws' needs stops the job (status 1).
+  EmpilementSpheres(int algorithme, int dimension, int nbSitesMax, const double* longueurs, ManagerDeFichier* blocTaille,
+                    int loiEnRayon, int optimisation);
+  EmpilementSpheres(int algorithme, int dimension, int nbSitesMax, const double* longueurs, ManagerDeFichier* blocTaille,
+                    int loiEnRayon, int optimisation, double densite);
+  EmpilementSpheres(int algorithme, int dimension, int nbSitesMax, const double* longueurs, ManagerDeFichier* blocTaille,
+                    ManagerDeFichier* blocSecurite, int loiEnRayon, int optimisation);
+  // The same from laws already made (owned from then on); loiSecurite may be
+  // null, densite <= 0 means no density scaling (the first or third form).
+  EmpilementSpheres(int algorithme, int dimension, int nbSitesMax, const double* longueurs,
+                    std::unique_ptr<LoiEmpilement> loiTaille, std::unique_ptr<LoiEmpilement> loiSecurite,
+                    int loiEnRayon, int optimisation, double densite = 0.0);
+  EmpilementSpheres(const EmpilementSpheres&) = delete;
+  EmpilementSpheres& operator=(const EmpilementSpheres&) = delete;
+  ~EmpilementSpheres();
+
+  // The generating algorithm, then the optimisation.
+  void remplir();
+
+  double rayonSphere(double volume) const;
+  double volumeSphere(double rayon) const;
+
+  // --- Steps the algorithms share ----------------------------------------
+  // Effective radius of the next sphere: one draw of the size law (a volume
+  // converted to a radius), plus one share of the security law when there is
+  // one, times facteurEchelle. *part receives the share (0 without a law).
+  double tirerRayon(double* part);
+  // No placed sphere is closer to p than the sum of radii minus tolerance.
+  bool estLibre(const double* p, double r) const;
+  double rayonMin() const;
+  double rayonMax() const;
+  bool loiConstante() const;
+  double distanceCentres(const double* coordonnees, int a, int b) const;
+  // Indices sorted by ascending last coordinate: a quicksort whose pivot is
+  // the first element of each sub-list (ties stay right of the pivot).
+  void trierParHauteur(int* indices, int n) const;
+
+  // --- Two-dimensional front filling ----------------------------------------
+  void remplirBords2D();
+  // Face 0: the rectangle, from the wall front. Faces 1 to 6 (dimension 3):
+  // the face list aretesFaces[face - 1] becomes the working front.
+  void remplirFront2D(int face);
+  // Centre (face coordinates) of a disk of radius r touching (p1, r1) and
+  // (p2, r2), on the side of the line p1p2 where ref lies.
+  static std::array<double, 2> centreTangent(const double* p1, const double* p2, double r1, double r2, double r,
+                                             const double* ref);
+
+  // --- Two-dimensional drop-and-roll -------------------------------------
+  void deposerRouler2D();
+  void tasser2D();
+
+  // Searches scan every sphere rather than the grid's cells (the reference
+  // the grid must agree with).
+  bool rechercheExhaustive = false;
+
+  // --- State read by callers ---------------------------------------------
+  int nbSpheres = 0;
+  int algorithme = 1;
+  std::vector<double> rayons;            // nbSpheresMax
+  std::vector<double> distancesSecurite; // nbSpheresMax, unscaled shares
+  std::vector<double> centres;           // dimension per sphere: x, y (, z)
+  double tolerance = 0.0;
+  int dimension = 2;
+  int nbSpheresMax = 0;
+  int optimisation = 0;
+  int loiEnRayon = 1;
+  int avecDistanceSecurite = 0;
+  double facteurEchelle = 1.0;
+  int nbAretesFront = 0;
+  int niveauCourant3D = 0;
+  int nbFacesFront = 0;
+  std::array<int, 6> nbAretesFaces{};
+  std::vector<double> dimensions;
+  std::vector<int> niveauxSpheres2D;
+  std::vector<int> niveauxAretes;
+  std::vector<int> niveauxSpheres3D;
+  std::vector<int> niveauxFaces;
+  std::vector<Arete> aretesFront;
+  std::vector<Face> facesFront;
+  std::array<std::vector<Arete>, 6> aretesFaces;
+  std::unique_ptr<LoiEmpilement> loiTaille;
+  std::unique_ptr<LoiEmpilement> loiDistanceSecurite;
+
+private:
+  void construit(int algorithme, int dimension, int nbSitesMax, const double* longueurs, int loiEnRayon,
+                 int optimisation, double densite);
+  double toleranceBoite() const;
+  // Grid of the placed spheres, rebuilt by each operation.
+  void prepareGrille();
+  void ajouteGrille(int i);
+  // Spheres close enough to matter for a search around p within `portee`
+  // (beyond both radii), in no particular order.
+  void voisins(const double* p, double portee, std::vector<int>& liste) const;
+  // Room for one more sphere; otherwise one "Attention :" line and false.
+  bool placeLibre(const char* operation);
+  // Closing step's offenders: every sphere the candidate overlaps, by index.
+  void chevauchementsDe(const double* p, double r, std::vector<int>& liste) const;
+  // Drop-and-roll of one disk (index `mobile`) among `nbCandidats` disks,
+  // scanned in `ordre`; returns false when the disk ended by dropping alone.
+  bool deposeEtRoule(int mobile, const int* ordre, const int* rang, int nbCandidats, bool tassement);
+  double chute(int mobile, const int* ordre, const int* rang, int nbCandidats, int* c2) const;
+
+  GrilleEmpilement grille;
+  bool grillePrete = false; // set once an operation has filled the grid
+  mutable std::vector<int> tamponVoisins;
+  bool capaciteSignalee = false;
+  bool roulementsSignales = false;
+};

@@ -1,0 +1,92 @@
+#include "geometrie/empilement/GrilleEmpilement.h"
+
+#include <algorithm>
+#include <cmath>
+
+void GrilleEmpilement::prepare(int dimension, const double* longueurs, double cote, long nbCellulesMax)
+{
+  dim = dimension;
+  h = cote > 0.0 && std::isfinite(cote) ? cote : 1.0;
+  nbCellulesMax = std::max(1L, nbCellulesMax);
+  // Widen the cells until their number stays linear in the capacity.
+  for (;;) {
+    double total = 1.0;
+    for (int k = 0; k < dim; ++k) total *= std::max(1.0, std::ceil(longueurs[k] / h));
+    if (total <= static_cast<double>(nbCellulesMax)) break;
+    h *= 2.0;
+  }
+  long total = 1;
+  for (int k = 0; k < 3; ++k) {
+    n[k] = k < dim ? std::max(1, static_cast<int>(std::ceil(longueurs[k] / h))) : 1;
+    total *= n[k];
+  }
+  cellules.assign(static_cast<std::size_t>(total), {});
+  celluleDe.clear();
+  rayonMax = 0.0;
+}
+
+void GrilleEmpilement::vide()
+{
+  for (auto& c : cellules) c.clear();
+  celluleDe.clear();
+  rayonMax = 0.0;
+}
+
+int GrilleEmpilement::indice(int axe, double x) const
+{
+  // A non-finite coordinate goes to the first cell; its searches fail anyway.
+  if (!(x > 0.0)) return 0;
+  const double q = x / h;
+  if (q >= n[axe] - 1) return n[axe] - 1;
+  return static_cast<int>(q);
+}
+
+long GrilleEmpilement::cellule(const double* c) const
+{
+  long k = 0;
+  for (int a = dim - 1; a >= 0; --a) k = k * n[a] + indice(a, c[a]);
+  return k;
+}
+
+void GrilleEmpilement::ajoute(int i, const double* c, double r)
+{
+  if (static_cast<std::size_t>(i) >= celluleDe.size()) celluleDe.resize(static_cast<std::size_t>(i) + 1, -1);
+  const long k = cellule(c);
+  cellules[static_cast<std::size_t>(k)].push_back(i);
+  celluleDe[static_cast<std::size_t>(i)] = k;
+  rayonMax = std::max(rayonMax, r);
+}
+
+void GrilleEmpilement::deplace(int i, const double* c)
+{
+  const long avant = celluleDe[static_cast<std::size_t>(i)];
+  const long apres = cellule(c);
+  if (avant == apres) return;
+  auto& ancienne = cellules[static_cast<std::size_t>(avant)];
+  ancienne.erase(std::find(ancienne.begin(), ancienne.end(), i));
+  cellules[static_cast<std::size_t>(apres)].push_back(i);
+  celluleDe[static_cast<std::size_t>(i)] = apres;
+}
+
+void GrilleEmpilement::collecte(const double* bas, const double* haut, std::vector<int>& liste) const
+{
+  int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (int a = 0; a < dim; ++a) {
+    lo[a] = indice(a, bas[a]);
+    hi[a] = std::isnan(haut[a]) ? n[a] - 1 : indice(a, haut[a]);
+  }
+  for (int z = lo[2]; z <= hi[2]; ++z)
+    for (int y = lo[1]; y <= hi[1]; ++y)
+      for (int x = lo[0]; x <= hi[0]; ++x) {
+        const auto& c = cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x];
+        liste.insert(liste.end(), c.begin(), c.end());
+      }
+}
+
+void GrilleEmpilement::collecteLigne(int iy, int ix0, int ix1, std::vector<int>& liste) const
+{
+  for (int x = ix0; x <= ix1; ++x) {
+    const auto& c = cellules[static_cast<std::size_t>(iy) * n[0] + x];
+    liste.insert(liste.end(), c.begin(), c.end());
+  }
+}
