@@ -73,6 +73,7 @@
 #include "geometrie/GeometreConteneur.h"
 #include "geometrie/ModeleDeGeometres.h"
 #include "geometrie/ModeleMouvementsRepere.h"
+#include "geometrie/formes/FormesMaillage.h"
 #include "geometrie/formes/SolveursMouvement.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
@@ -641,6 +642,8 @@ void enregistreExemplaires()
   enregistreGeometreChamp();
   enregistreGeometreConteneur();
   enregistreSolveursMouvement();
+  enregistreFormeNewMaillageBis();
+  enregistreFormeNewModeleMaillage();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",

@@ -4,6 +4,8 @@
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/Geometre.h"
 #include "geometrie/GeometreAnalytique.h"
+#include "geometrie/formes/FormesMaillage.h"
+#include "champs/parallele/Champ_Par.h"
 #include "modeles/ModeleDeMouvements.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -122,14 +124,39 @@ void ModeleDeGeometres::Activation()
                            analytique->donneNomRepere().c_str());
     analytique->setRepere(repere);
   }
+  // The flag fields of the mesh shapes are parameters of this model.
+  auto flags = nomsFlags.begin();
+  for (Geometre* g : geometresVariables) {
+    const std::vector<std::string>& noms = *flags++;
+    auto* analytique = dynamic_cast<GeometreAnalytique*>(g);
+    if (!analytique || noms.empty() || !dynamic_cast<FormeNewMaillageBis*>(analytique->donneForme())) continue;
+    for (const std::string& flag : noms)
+      if (!donneChampParametre(flag.c_str()))
+        ErreurFatalePartagee(estProcesseurMaitre(), "Le champ %s n'est pas paramètre du modèle %s\n", flag.c_str(),
+                             nom.c_str());
+  }
   for (Geometre* g : geometresVariables) g->activation();
 }
 
 void ModeleDeGeometres::Resoudre()
 {
   Modele::Resoudre();
+  // The current values of the flag fields go to their mesh shapes.
+  auto flags = nomsFlags.begin();
+  for (Geometre* g : geometresVariables) {
+    const std::vector<std::string>& noms = *flags++;
+    auto* analytique = dynamic_cast<GeometreAnalytique*>(g);
+    auto* forme = analytique ? dynamic_cast<FormeNewMaillageBis*>(analytique->donneForme()) : nullptr;
+    if (!forme || noms.empty()) continue;
+    lot::ChampsExclusion tableaux;
+    for (const std::string& flag : noms) {
+      const Champ_Par* c = donneChampParametre(flag.c_str());
+      tableaux.push_back({c->getValeurs(), c->getValeurs() ? c->getNbTotal() : 0});
+    }
+    forme->fixeDrapeaux(std::move(tableaux));
+  }
   // Collective for the shapes made of a mesh: every process runs this loop
-  // over the same geometres.
+  // over the same geometres, after every check above.
   for (Geometre* g : geometresVariables)
     if (auto* analytique = dynamic_cast<GeometreAnalytique*>(g))
       if (analytique->donneForme()) analytique->donneForme()->construitLocalisation();

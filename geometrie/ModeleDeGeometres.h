@@ -15,8 +15,10 @@
 // this one reads (and may change). Every geometre is then linked, in block
 // order.
 //
-// A geometre block may list flag fields "NomFlag[0]" ...; they are kept
-// with the geometre for the shapes that read them.
+// A geometre block may list flag fields "NomFlag[0]" ...: for an analytic
+// geometre on a FormeNewMaillageBis they must be parameter fields of this
+// model, and their node values go to the shape before each rebuild of its
+// locator (its nearest-face searches skip the faces they flag).
 //
 // Every run lets the shape of every analytic geometre rebuild its point
 // location (work only for a shape made of a mesh, collective there: every

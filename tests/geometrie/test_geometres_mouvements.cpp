@@ -13,10 +13,12 @@
 #include "geometrie/GeometreConteneur.h"
 #include "geometrie/ModeleDeGeometres.h"
 #include "geometrie/ModeleMouvementsRepere.h"
+#include "geometrie/formes/FormesMaillage.h"
 #include "geometrie/formes/SolveursMouvement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -387,6 +389,94 @@ TEST(ModeleDeGeometres, PremierRepereDuNom)
     EXPECT_EQ(g.donneRepere(), dynamic_cast<ModeleDeMouvements*>(trouveModele("B"))->donneRepere());
     EXPECT_EQ(trouveModele("Vide")->donneGeometre("G"), nullptr);
     EXPECT_EQ(trouveModele("Geo")->donneGeometre("G"), trouveGeometre("G"));
+  });
+}
+
+} // namespace
+
+namespace {
+
+// The mesh shapes on a box of 2 x 2 x 2 cubes with its boundary faces, in a
+// frame at (1, 0, 0): the distance at every own node of the distributed
+// mesh is the brute-force distance to the box's boundary, positive inside.
+TEST(FormesMaillage, DistanceAuxFacesDuBord)
+{
+  DossierPartage dossier;
+  const MaillageGenere forme = generateur::boiteTetraedres(2, 2, 2, true);
+  const std::string fichier = (dossier.chemin / "forme.t").string();
+  if (rangEssai() == 0) {
+    ASSERT_TRUE(generateur::ecrisMaillageTexte(forme, fichier));
+  }
+  MPI_Barrier(communicateur());
+  const auto geometre = [&](const std::string& nom, const std::string& type, const std::string& localisation,
+                            const std::string& reste) {
+    return "    { Geometre= { Type= GeometreAnalytique } { Nom= " + nom + " } " + reste +
+           "\n      { Data= { Repere= MvtR } { Forme= { Type= " + type + " } { Data= { Localisation= " + localisation +
+           " } { M: " + fichier + " } { Data= { Dilatation= 2 } } } } } }\n";
+  };
+  std::string texte = blocMaillage(dossier, boite()) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n"
+                      "    { Champ= { Type= P1_Scalaire_Par } { Nom= Sortie } { Data= ValeurItem 1 0 } }\n"
+                      "    { Champ= { Type= P1_Scalaire_Par } { Nom= Tolerance } { Data= ValeurItem 1 1e-9 } }\n"
+                      "    { Champ= { Type= P1_Scalaire_Par } { Nom= Aucun } { Data= ValeurItem 1 0 } } } }\n" +
+                      modeleMouvements("Mvt", 3, {}, "", " 1 0 0") +
+                      "{ Geo= { Type= ModeleDeGeometres } { Dependance= { Modele= Mvt } { Champ= Aucun } }\n  { Data=\n" +
+                      geometre("Bis", "FormeNewMaillageBis", "{ Methode= Logarithmique } { Brique= Boite }", "") +
+                      geometre("Differe", "FormeNewMaillageBis",
+                               "{ Methode= Logarithmique } { Brique= Boite } { Flag= 1 } { TailleMax= 4 }",
+                               "{ NomFlag= Aucun }") +
+                      geometre("Modele", "FormeNewModeleMaillage", "{ Methode= Lineaire } { Brique= Boite }", "") +
+                      "  } }\n";
+  lanceCas(dossier, texte, [&] {
+    Champ_Par* sortie = essai::champ("Sortie");
+    Champ_Par* tolerance = essai::champ("Tolerance");
+    Champ_Par* coord = essai::champ("Coord");
+    auto* maillage = sortie->getPartitionnement()->donneMaillage();
+    // The box [0, 2]^3 of the shape's mesh, seen from the frame at (1, 0, 0).
+    const auto brute = [](const double* x) {
+      const double l[3] = {x[0] - 1.0, x[1], x[2]};
+      double dedans = 1e300, dehors = 0.0;
+      for (double v : l) {
+        dedans = std::min({dedans, v, 2.0 - v});
+        const double e = std::max({0.0, -v, v - 2.0});
+        dehors += e * e;
+      }
+      return dehors > 0 ? -std::sqrt(dehors) : dedans;
+    };
+    auto& differe = dynamic_cast<FormeMaillage&>(
+        *dynamic_cast<GeometreAnalytique&>(**trouveGeometre("Differe")).donneForme());
+    EXPECT_EQ(differe.donneLocalisation(), nullptr);
+    EXPECT_EQ(differe.tailleMax, 4);
+    EXPECT_EQ(differe.region, "Frontiere");
+    trouveModele("Geo")->Resoudre();
+    ASSERT_NE(differe.donneLocalisation(), nullptr);
+    ASSERT_EQ(dynamic_cast<FormeNewMaillageBis&>(differe).donneDrapeaux().size(), 1u);
+    for (const char* nom : {"Bis", "Differe", "Modele"}) {
+      SCOPED_TRACE(nom);
+      Geometre& g = **trouveGeometre(nom);
+      sortie->initialise(-1.0);
+      g.remplitIndicatrice(maillage, sortie, tolerance);
+      for (int i = sortie->getIndiceDebut(); i < sortie->getIndiceFin(); ++i) {
+        const double* x = coord->getAdresseValeur(i, 0);
+        EXPECT_NEAR(g.distanceNoeud(maillage, i), brute(x), 1e-9) << x[0] << " " << x[1] << " " << x[2];
+        EXPECT_EQ(sortie->getValeur(i, 0), brute(x) >= -1e-9 ? 1.0 : 0.0) << x[0] << " " << x[1] << " " << x[2];
+      }
+    }
+    // The dilatation scales the mesh the shape publishes, not the one it
+    // measures against; the published nodes come out in global coordinates.
+    auto& bis = dynamic_cast<GeometreAnalytique&>(**trouveGeometre("Bis"));
+    const auto* publie = bis.donneForme()->getPartitionnement()->donneMaillage();
+    ASSERT_EQ(publie->donneNbNoeuds(), forme.nbNoeuds);
+    std::unique_ptr<double[]> global(bis.coordonneesNoeudsTransformees(nullptr));
+    for (int i = 1; i <= forme.nbNoeuds; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const double x = forme.coordonnees[static_cast<std::size_t>(i - 1) * 3 + k];
+        EXPECT_DOUBLE_EQ(publie->donneCoordonneesNoeud(i)[k], 2 * x);
+        EXPECT_DOUBLE_EQ(global[3 * i + k], 2 * x + (k == 0 ? 1.0 : 0.0));
+      }
+    auto& modele = dynamic_cast<GeometreAnalytique&>(**trouveGeometre("Modele"));
+    EXPECT_DOUBLE_EQ(modele.donneForme()->getPartitionnement()->donneMaillage()->donneCoordonneesNoeud(2)[0],
+                     forme.coordonnees[3]);
   });
 }
 
