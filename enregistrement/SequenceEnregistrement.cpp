@@ -68,6 +68,13 @@
 #include "fonctionnels/ModeleZoneQualite.h"
 #include "fonctionnels/OperationSurPatch.h"
 #include "fonctionnels/Patch.h"
+#include "geometrie/GeometreAnalytique.h"
+#include "geometrie/GeometreChamp.h"
+#include "geometrie/GeometreConteneur.h"
+#include "geometrie/ModeleDeGeometres.h"
+#include "geometrie/ModeleMouvementsRepere.h"
+#include "geometrie/formes/FormesMaillage.h"
+#include "geometrie/formes/SolveursMouvement.h"
 #include "geometrie/ISDDL.h"
 #include "geometrie/ISGeometre.h"
 #include "geometrie/formes/FormesBooy.h"
@@ -355,6 +362,9 @@ void enregistreExemplaires()
   // Explicit time integrators.
   enregistreModeleEuler();
   enregistreModeleRungeKuttaOrdre2();
+  // The geometre model, then the motion model that moves its frames.
+  enregistreModeleDeGeometres();
+  enregistreModeleMouvementsRepere();
   // Condition models (ModeleDeCL comes before them).
   enregistreModeleDeCL();
   enregistreModeleCLSurGeometres();
@@ -674,6 +684,14 @@ void enregistreExemplaires()
   // The reactions of TTT diagrams, in the order both reaction factories
   // ask them.
   enregistreReactionsTTT();
+
+  // Geometres (analytic, field, container), then the nine frame motions.
+  enregistreGeometreAnalytique();
+  enregistreGeometreChamp();
+  enregistreGeometreConteneur();
+  enregistreSolveursMouvement();
+  enregistreFormeNewMaillageBis();
+  enregistreFormeNewModeleMaillage();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",

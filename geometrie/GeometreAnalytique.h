@@ -1,15 +1,19 @@
 #pragma once
 
 // A geometre made of a shape ("Data.Forme", read by FormeNewDefaut::creeForme)
-// placed in a frame. Every point is converted to the frame's local
-// coordinates before the shape is asked. Only the global frame exists so
-// far: local coordinates are the global ones, and a block that names a
-// frame ("Data.Repere") is refused rather than placed wrongly.
+// placed in a frame: the frame named by "Data.Repere", which the owning
+// model (ModeleDeGeometres) attaches from one of its motion models, so that
+// the geometre follows every motion of that frame. Every point is converted
+// to the frame's local coordinates before the shape is asked; until a frame
+// is attached (and for the geometres the program builds) the local
+// coordinates are the global ones. Both keys are required.
 
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/Geometre.h"
 
 #include <memory>
+
+class RepereDefaut;
 #include <string>
 
 class GeometreAnalytique : public Geometre
@@ -42,8 +46,17 @@ public:
   // `tableau` comes back unchanged.
   double* coordonneesNoeudsTransformees(double* tableau) const;
 
+  // The name of "Data.Repere" ("" for a geometre built by the program).
+  const std::string& donneNomRepere() const { return nomRepere; }
+  // Attaches the frame (not owned); a frame whose dimension is not the
+  // shape's ends the run.
+  void setRepere(RepereDefaut* r);
+  RepereDefaut* donneRepere() const { return repere; }
+
 private:
   std::unique_ptr<FormeNewDefaut> forme;
+  RepereDefaut* repere = nullptr;
+  std::string nomRepere;
   // Coordinates per point: the shape block's "Dimension", 3 without it.
   int dimension = 3;
 };

@@ -40,6 +40,9 @@ public:
   virtual ~SolveurMouvement();
   virtual SolveurMouvement* nouveau(ManagerDeFichier* bloc) = 0;
   virtual SolveurMouvement* nouveauDefaut() = 0;
+  // The number of parameter fields the kind reads at every step (the owning
+  // model refuses a motion given fewer); optional fields are not counted.
+  virtual int nbChampsLus() const { return 0; }
 
   // From the block's "Type" (caller's); a block without "Type" gives null
   // and prints nothing; a type no kind registered ends the run.

@@ -35,13 +35,11 @@ TEST(GeometreAnalytique, FormeLueDuBloc)
   const std::string fichier = dossier / "geometres.kwd";
   ASSERT_TRUE(ecritFichierAtomique(fichier, R"({ Data=
   { boule= { Type= GeometreAnalytique } { Nom= b }
-           { Data= { Forme= { Type= BouleEssai } { Dimension= 3 } { Data= { Rayon= 2 } } } } }
-  { vide= { Type= GeometreAnalytique } }
+           { Data= { Repere= R } { Forme= { Type= BouleEssai } { Dimension= 3 } { Data= { Rayon= 2 } } } } }
 }
 )"));
   ManagerDeFichier racine(fichier);
   std::unique_ptr<ManagerDeFichier> blocBoule(racine.creeManagerCle(std::string("Data.boule")));
-  std::unique_ptr<ManagerDeFichier> blocVide(racine.creeManagerCle(std::string("Data.vide")));
 
   std::unique_ptr<Geometre> g(Geometre::creeGeometre(blocBoule.get()));
   ASSERT_NE(g, nullptr);
@@ -51,8 +49,9 @@ TEST(GeometreAnalytique, FormeLueDuBloc)
   ASSERT_NE(analytique.donneForme(), nullptr);
   EXPECT_STREQ(analytique.donneForme()->nomType(), "BouleEssai3");
   EXPECT_EQ(static_cast<BouleEssai*>(analytique.donneForme())->rayon, 2.0);
+  EXPECT_EQ(analytique.donneNomRepere(), "R");
 
-  // The global frame: the shape sees the point itself, or its offset from
+  // No frame attached yet: the shape sees the point itself, or its offset from
   // the reference (the reference added back on request).
   const double p[3] = {1.5, 0.0, 0.0}, reference[3] = {1.0, 0.0, 0.0};
   EXPECT_DOUBLE_EQ(g->distanceSignee(p), 0.5);
@@ -65,12 +64,6 @@ TEST(GeometreAnalytique, FormeLueDuBloc)
   EXPECT_EQ(g->couleur(p), nullptr);
   EXPECT_EQ(g->DistanceE(p), nullptr);
 
-  // Without "Data.Forme": no shape, an empty region.
-  std::unique_ptr<Geometre> vide(Geometre::creeGeometre(blocVide.get()));
-  ASSERT_NE(vide, nullptr);
-  EXPECT_EQ(static_cast<GeometreAnalytique&>(*vide).donneForme(), nullptr);
-  EXPECT_FALSE(vide->estDedans(p, 1.0));
-  EXPECT_EQ(static_cast<GeometreAnalytique&>(*vide).coordonneesNoeudsTransformees(nullptr), nullptr);
 }
 
 TEST(GeometreAnalytique, NoeudsDuMaillageDeLaForme)

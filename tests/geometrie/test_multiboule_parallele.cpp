@@ -41,7 +41,7 @@ TEST(MultiBouleParallele, LesBoulesTireesSontLesMemesPartout)
   if (rangEssai() == 0) {
     ASSERT_TRUE(ecritFichierAtomique(fichier, R"({ Data=
   { boules= { Type= GeometreAnalytique } { Nom= b }
-            { Data= { Forme= { Type= MultiBoule } { Dimension= 2 } { Data= { Nombre= 2 } { Aleatoire= } } } } } }
+            { Data= { Repere= R } { Forme= { Type= MultiBoule } { Dimension= 2 } { Data= { Nombre= 2 } { Aleatoire= } } } } } }
 )"));
   }
   MPI_Barrier(communicateur());

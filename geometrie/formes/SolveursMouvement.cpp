@@ -1,0 +1,252 @@
+#include "geometrie/formes/SolveursMouvement.h"
+
+#include "champs/parallele/Champ_Par.h"
+#include "donnees/Courbes.h"
+#include "donnees/Fonction.h"
+#include "donnees/LectureCles.h"
+#include "donnees/ManagerDeFichier.h"
+#include "modeles/RepereDefaut.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace {
+
+long long nbValeurs(const Champ_Par& champ)
+{
+  if (!champ.getValeurs()) return 0;
+  return champ.estConstant() ? champ.getNbComposantes()
+                             : static_cast<long long>(champ.getNbTotal()) * champ.getNbComposantes();
+}
+
+const double* valeursAuMoins(const Champ_Par* champ, int n, const char* type)
+{
+  if (nbValeurs(*champ) < n)
+    ErreurFatale("Erreur : %s : le champ parametre %s a %lld valeurs, le mouvement en lit %d\n", type,
+                 champ->donneNom(), nbValeurs(*champ), n);
+  return champ->getValeurs();
+}
+
+// The axes matrices after the axes values changed.
+void rafraichit(RepereDefaut& repere) { repere.calculeMatrices(); }
+
+} // namespace
+
+template <class Kind>
+SolveurMouvementNomme<Kind>::SolveurMouvementNomme(Exemplaire e) : SolveurMouvement(e, Kind::type)
+{
+  if (modeVerbeux) std::printf("%s\n", Kind::type);
+}
+
+template <class Kind>
+const double* SolveurMouvementNomme<Kind>::valeurs(int k, int n) const
+{
+  // The owning model gives every kind at least the fields it reads.
+  auto it = champsParametres->begin();
+  std::advance(it, k);
+  return valeursAuMoins(*it, n, Kind::type);
+}
+
+template <class Kind>
+Champ_Par* SolveurMouvementNomme<Kind>::produit(int n) const
+{
+  auto it = champsParametres->begin();
+  const Champ_Par* f0 = *it++;
+  Champ_Par* p = (*it)->Copie();
+  p->multiplie(f0);
+  valeursAuMoins(p, n, Kind::type);
+  return p;
+}
+
+template <class Kind>
+bool SolveurMouvementNomme<Kind>::interrupteur(int k) const
+{
+  if (static_cast<int>(champsParametres->size()) <= k) return true;
+  return static_cast<long long>(valeurs(k, 1)[0]) != 0;
+}
+
+SMRotation::SMRotation(ManagerDeFichier* bloc) : SolveurMouvementNomme(bloc)
+{
+  lireSiPresente(*bloc, "Data.Axe", axe);
+}
+
+void SMRotation::resoudre()
+{
+  const int d = dimension;
+  if (d < 2) return;
+  const std::unique_ptr<Champ_Par> p(produit(1));
+  const double theta = p->getValeurs()[0];
+  // In 2-D the plane is the only one: the axis number is the normal's.
+  const int n = (d == 2 || axe < 0 || axe > 2) ? 2 : axe;
+  const int i = n == 0 ? 1 : 0;
+  const int j = (i + 1 == n) ? i + 2 : i + 1;
+  const double s = n == 1 ? -1.0 : 1.0;
+  const double c = std::cos(theta), sn = std::sin(theta);
+  double* a = repere->donneAxes();
+  for (int k = 0; k < d; ++k) {
+    const double ai = a[k * d + i], aj = a[k * d + j];
+    a[k * d + i] = ai * c - s * aj * sn;
+    a[k * d + j] = s * ai * sn + aj * c;
+  }
+  rafraichit(*repere);
+}
+
+void SMHomothetie::resoudre()
+{
+  const int d = dimension;
+  if (d < 2) return;
+  const double lambda = valeurs(0, 1)[0];
+  const double* c = valeurs(1, d);
+  double* a = repere->donneAxes();
+  for (int k = 0; k < d * d; ++k) a[k] *= lambda;
+  double* o = repere->donneOrigine();
+  for (int i = 0; i < d; ++i) o[i] = c[i] + lambda * (o[i] - c[i]);
+  rafraichit(*repere);
+}
+
+void SMTranslation::resoudre()
+{
+  if (!interrupteur(2)) return;
+  const std::unique_ptr<Champ_Par> p(produit(dimension));
+  double* o = repere->donneOrigine();
+  for (int i = 0; i < dimension; ++i) o[i] += p->getValeurs()[i];
+}
+
+void SMChampNormale::resoudre() { repere->setNormale(valeurs(0, dimension)); }
+
+void SMChampOrigine::resoudre()
+{
+  if (interrupteur(1)) repere->setOrigine(valeurs(0, dimension));
+}
+
+void SMChampOrigineAxes::resoudre()
+{
+  repere->setOrigine(valeurs(0, dimension));
+  repere->setAxes(valeurs(1, dimension * dimension));
+}
+
+void SMChampAxes::resoudre() { repere->setAxes(valeurs(0, dimension * dimension)); }
+
+void SMCorpsRigide::resoudre()
+{
+  const int d = dimension;
+  const int nbChamps = champsParametres ? static_cast<int>(champsParametres->size()) : 0;
+  if (nbChamps < 2) ErreurFatale("Mauvais nombre de paramètres dans le Solveur de Mouvement Corps Rigide\n");
+  if (d != 2 && d != 3) return;
+  const int nbOmega = d == 2 ? 1 : 3;
+  const double dt = valeurs(0, 1)[0];
+  const double* v = valeurs(1, nbChamps >= 3 ? d : d + nbOmega);
+  const double* w = nbChamps >= 3 ? valeurs(2, nbOmega) : v + d;
+  double* o = repere->donneOrigine();
+  double* a = repere->donneAxes();
+  if (d == 2) {
+    const double o0 = o[0];
+    o[0] = o[0] + dt * (v[0] - w[0] * o[1]);
+    o[1] = o[1] + dt * (v[1] + w[0] * o0);
+    for (int k = 0; k < 2; ++k) {
+      const double x = a[2 * k], y = a[2 * k + 1];
+      double nx = x - dt * w[0] * y, ny = y + dt * w[0] * x;
+      const double l = std::sqrt(nx * nx + ny * ny);
+      a[2 * k] = nx / l;
+      a[2 * k + 1] = ny / l;
+    }
+  } else {
+    const double x[3] = {o[0], o[1], o[2]};
+    const double ox[3] = {x[1] * w[2] - x[2] * w[1], x[2] * w[0] - x[0] * w[2], x[0] * w[1] - x[1] * w[0]};
+    for (int i = 0; i < 3; ++i) o[i] = x[i] + dt * (ox[i] + v[i]);
+    for (int k = 0; k < 3; ++k) {
+      double* e = a + 3 * k;
+      const double ex[3] = {e[1] * w[2] - e[2] * w[1], e[2] * w[0] - e[0] * w[2], e[0] * w[1] - e[1] * w[0]};
+      double l = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        e[i] += dt * ex[i];
+        l += e[i] * e[i];
+      }
+      l = std::sqrt(l);
+      for (int i = 0; i < 3; ++i) e[i] /= l;
+    }
+  }
+  rafraichit(*repere);
+}
+
+SMTrajectoire::SMTrajectoire(ManagerDeFichier* bloc) : SolveurMouvementNomme(bloc)
+{
+  // Every process reads the same files: all stop together on a fault.
+  const bool maitre = estProcesseurMaitre();
+  std::unique_ptr<ManagerDeFichier> entree(bloc->creeManagerCle(std::string("Data.Fichier")));
+  if (!entree) ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : pas de cle \"Data.Fichier\"\n");
+  const std::string fichier = entree->getNomFichier();
+  ManagerDeFichier trajectoire(fichier);
+  nbTrajectoires = 1;
+  if (trajectoire.existeCle(std::string("MultiTrajectoires"))) {
+    if (!trajectoire.existeCle(std::string("MultiTrajectoires.NbTrajectoires")))
+      ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : le bloc \"MultiTrajectoires\" de %s n'a pas de cle "
+                                   "\"NbTrajectoires\"\n",
+                           fichier.c_str());
+    trajectoire.lireCleFormatee(nbTrajectoires, std::string("MultiTrajectoires.NbTrajectoires"));
+  }
+  if (!trajectoire.existeCle(std::string("Trajectoires")))
+    ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : le fichier %s n'a pas de bloc \"Trajectoires\"\n",
+                         fichier.c_str());
+  std::unique_ptr<ManagerDeFichier> bloc_(trajectoire.creeManagerCle(std::string("Trajectoires")));
+  // The count sizes nothing: each trajectory must be there before it is kept.
+  if (nbTrajectoires < 1)
+    ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : \"NbTrajectoires\" vaut %d\n", nbTrajectoires);
+  for (int i = 1; i <= nbTrajectoires; ++i) {
+    const std::string cle = "Trajectoire" + std::to_string(i);
+    if (!bloc_->existeCle(cle))
+      ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : le bloc \"Trajectoires\" de %s n'a pas de cle %s\n",
+                           fichier.c_str(), cle.c_str());
+    std::unique_ptr<Fonction> f(creeFonctionTabulee(*bloc_, cle));
+    // A one-valued curve writes no row: the origin would never move.
+    if (!dynamic_cast<CourbeTabN*>(f.get()) || f->donneNbColonnes() != dimension || f->donneNbPoints() < 1)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : SMTrajectoire : %s de %s doit etre une courbe CourbeTabN de %d valeurs par "
+                           "abscisse\n",
+                           cle.c_str(), fichier.c_str(), dimension);
+    trajectoires.push_back(std::move(f));
+  }
+}
+
+SMTrajectoire::~SMTrajectoire() = default;
+
+const Fonction* SMTrajectoire::choisit(double t) const
+{
+  for (const auto& f : trajectoires)
+    if (f->donneAbscisse(0) <= t && t <= f->donneAbscisse(f->donneNbPoints() - 1)) return f.get();
+  return trajectoires.empty() ? nullptr : trajectoires.front().get();
+}
+
+void SMTrajectoire::resoudre()
+{
+  const Fonction* f = choisit(valeurs(0, 1)[0]);
+  if (f) f->evalueTout(valeurs(0, 1)[0], repere->donneOrigine());
+}
+
+template class SolveurMouvementNomme<SMRotation>;
+template class SolveurMouvementNomme<SMHomothetie>;
+template class SolveurMouvementNomme<SMTranslation>;
+template class SolveurMouvementNomme<SMChampNormale>;
+template class SolveurMouvementNomme<SMChampOrigine>;
+template class SolveurMouvementNomme<SMChampOrigineAxes>;
+template class SolveurMouvementNomme<SMChampAxes>;
+template class SolveurMouvementNomme<SMCorpsRigide>;
+template class SolveurMouvementNomme<SMTrajectoire>;
+
+void enregistreSolveursMouvement()
+{
+  static SMRotation rotation(exemplaire);
+  static SMHomothetie homothetie(exemplaire);
+  static SMTranslation translation(exemplaire);
+  static SMChampNormale normale(exemplaire);
+  static SMChampOrigine origine(exemplaire);
+  static SMChampOrigineAxes origineAxes(exemplaire);
+  static SMChampAxes axes(exemplaire);
+  static SMCorpsRigide corpsRigide(exemplaire);
+  static SMTrajectoire trajectoire(exemplaire);
+}
