@@ -120,6 +120,10 @@ double Particules::distance(const Particules& b) const { return distanceAxes(b) 
 
 double Particules::distanceAxes(const Particules& b) const
 {
+  if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
+  if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
+  if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
+  if (type != fibre || b.type != fibre) return 0.0;
   if (dimension == 2) return distanceAxes2D(b);
   if (dimension == 3) return distanceAxes3D(b);
   return 0.0;
@@ -127,10 +131,7 @@ double Particules::distanceAxes(const Particules& b) const
 
 double Particules::distanceAxes2D(const Particules& b) const
 {
-  if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
-  if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
-  if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
-  if (type != fibre || b.type != fibre) return 0.0;
+  // Two fibres (the sphere cases are settled by distanceAxes).
 
   const double* eA = direction.data();
   const double* eB = b.direction.data();
@@ -155,10 +156,7 @@ double Particules::distanceAxes2D(const Particules& b) const
 
 double Particules::distanceAxes3D(const Particules& b) const
 {
-  if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
-  if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
-  if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
-  if (type != fibre || b.type != fibre) return 0.0;
+  // Two fibres (the sphere cases are settled by distanceAxes).
 
   const double* eA = direction.data();
   const double* eB = b.direction.data();
