@@ -120,13 +120,12 @@ double Particules::distance(const Particules& b) const { return distanceAxes(b) 
 
 double Particules::distanceAxes(const Particules& b) const
 {
+  if (dimension != 2 && dimension != 3) return 0.0;
   if (type == sphere && b.type == sphere) return distancePoints(centre.data(), b.centre.data());
   if (type == sphere && b.type == fibre) return distanceAxeSphere(b, *this);
   if (type == fibre && b.type == sphere) return distanceAxeSphere(*this, b);
   if (type != fibre || b.type != fibre) return 0.0;
-  if (dimension == 2) return distanceAxes2D(b);
-  if (dimension == 3) return distanceAxes3D(b);
-  return 0.0;
+  return dimension == 2 ? distanceAxes2D(b) : distanceAxes3D(b);
 }
 
 double Particules::distanceAxes2D(const Particules& b) const
