@@ -380,9 +380,10 @@ protected:
     auto b = bloc(texte);
     return std::unique_ptr<FormeNewVERDefaut>(FormeNewVERDefaut::creeFormeVER(b.get()));
   }
-  static void SetUpTestSuite()
+  static void SetUpTestSuite() { LoiEssaiVER::enregistre(); }
+  void SetUp() override
   {
-    LoiEssaiVER::enregistre();
+    modeVerbeux = false;
     modeVerbeuxDonnees = 0;
   }
 };
@@ -437,9 +438,9 @@ TEST_F(FormesVER, voronoiQueriesAndLaws)
   EXPECT_DOUBLE_EQ(v->distanceSignee(p), 0.1);
   EXPECT_DOUBLE_EQ(v->distanceCouleur(v->coloration[2], p), -0.2);
   EXPECT_TRUE(v->estDansCellule(1, bord, 0.0));
+  // A term that is not a number is passed over: the cell answers the largest real.
   const double nan[2] = {std::nan(""), 0.5};
-  EXPECT_FALSE(v->estDansCellule(0, nan, 1.0));
-  EXPECT_FALSE(v->estDedans(nan, 1.0));
+  EXPECT_EQ(v->distanceCellule(0, nan), std::numeric_limits<double>::max());
   // Drawn sites: the same on every construction from one state; a law gives
   // the box and the sites.
   graineAleatoire(3);
@@ -503,6 +504,11 @@ TEST_F(FormesVER, regularStacking)
   EXPECT_DOUBLE_EQ(er->densite, 25 * 3.141592653589793 / 100);
   const double coin[2] = {2, 2};
   EXPECT_DOUBLE_EQ(e->distanceCellule(0, coin), 1 - std::sqrt(2.0));
+  const double surBord[2] = {2, 1}, nan[2] = {std::nan(""), 1};
+  EXPECT_TRUE(e->estDansCellule(0, surBord, 0.0));
+  EXPECT_FALSE(e->estDansCellule(0, nan, 1.0));
+  EXPECT_FALSE(e->estDedans(nan, 1.0));
+  EXPECT_FALSE(e->estDansCouleur(0, nan, 1.0));
   EXPECT_EQ(litFichier("RayonsPoudre.txt"), std::string(25 * 2, ' ').replace(0, 50, [] {
               std::string s;
               for (int i = 0; i < 25; ++i) s += "1\n";
