@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,11 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
   int n = 0;
   bloc->lireCleFormatee(n, std::string("Data.NbSites"));
   if (n < 2) ErreurFatalePartagee(maitre, "Probleme : Dans Forme Voronoi, le nombre de site doit etre superieur ou egal à 2!\n");
+  // The triangulation's index arrays are 32-bit: about 20 simplices of 4
+  // indices a site, with room to spare.
+  if (n > std::numeric_limits<int>::max() / 128)
+    ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : %d sites, plus que les %d que les tableaux d'indices "
+                                 "permettent\n", n, std::numeric_limits<int>::max() / 128);
   nombreCellules = nombreSitesMax = n;
   const long long nd = static_cast<long long>(n) * d;
   epsilons.assign(n, 0.0);

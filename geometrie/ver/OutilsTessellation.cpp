@@ -92,6 +92,14 @@ public:
                                 c[0] + 4 * A, c[1] - 4 * A, c[2] - A, c[0],         c[1],         c[2] + 4 * A};
       std::copy(super, super + 12, s);
     }
+    // About one grid cell per site over the box.
+    const double parAxe = std::max(1.0, std::floor(std::pow(static_cast<double>(n), 1.0 / d)));
+    for (int k = 0; k < d; ++k) {
+      cellulesAxe[k] = static_cast<int>(parAxe);
+      pasGrille[k] = L[k] > 0.0 ? parAxe / L[k] : 0.0;
+    }
+    grille.assign(static_cast<std::size_t>(std::pow(parAxe, d)) + 1, -1);
+    simplexeDuSite.assign(n + D1, -1);
     const int premier = nouveauSimplexe();
     for (int k = 0; k < D1; ++k) sommets[premier * D1 + k] = n + k;
     liste.push_back(premier);
@@ -132,6 +140,14 @@ private:
   std::vector<int> liste;            // the simplex list, in the plain algorithm's order
   std::vector<int> libres;           // ids of removed simplices, for reuse
   int dernier = 0;                   // start of the next walk
+  // A regular grid over the box: for each cell, the last site inserted in
+  // it; a later site of the cell (or of a cell around) starts its walk from
+  // a simplex of that site. Every new simplex becomes the simplex of each of
+  // its vertices, so a site's simplex is alive as long as the site is.
+  std::vector<int> grille;
+  std::vector<int> simplexeDuSite;
+  int cellulesAxe[3] = {1, 1, 1};
+  double pasGrille[3] = {0.0, 0.0, 0.0};
   int recherche = 0;
   unsigned tour = 0;
   // Set once a flat tetrahedron was left out (cospherical or coplanar
@@ -139,12 +155,54 @@ private:
   // every later site scans the whole list.
   bool troue = false;
 
+
   std::vector<int> conflits;
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
   std::vector<int> ordre;
 
   const double* point(int i) const { return points.data() + static_cast<std::size_t>(i) * d; }
+
+  void indicesGrille(int i, int* j) const
+  {
+    for (int k = 0; k < d; ++k) {
+      const double t = point(i)[k] * pasGrille[k];
+      j[k] = t > 0.0 ? std::min(static_cast<int>(std::min(t, 1e9)), cellulesAxe[k] - 1) : 0;
+    }
+  }
+  std::size_t caseGrille(const int* j) const
+  {
+    std::size_t c = 0;
+    for (int k = d - 1; k >= 0; --k) c = c * cellulesAxe[k] + j[k];
+    return c;
+  }
+  std::size_t caseGrille(int i) const
+  {
+    int j[3];
+    indicesGrille(i, j);
+    return caseGrille(j);
+  }
+  // A live simplex of a site inserted in the cell of i or around it; -1 if none.
+  int simplexeProche(int i) const
+  {
+    int j[3];
+    indicesGrille(i, j);
+    int p = grille[caseGrille(j)];
+    if (p >= 0 && position[simplexeDuSite[p]] >= 0) return simplexeDuSite[p];
+    const int decalages = d == 2 ? 9 : 27;
+    for (int o = 0; o < decalages; ++o) {
+      int v[3];
+      bool dedans = true;
+      for (int k = 0, q = o; k < d; ++k, q /= 3) {
+        v[k] = j[k] + q % 3 - 1;
+        dedans = dedans && v[k] >= 0 && v[k] < cellulesAxe[k];
+      }
+      if (!dedans) continue;
+      p = grille[caseGrille(v)];
+      if (p >= 0 && position[simplexeDuSite[p]] >= 0) return simplexeDuSite[p];
+    }
+    return -1;
+  }
 
   int nouveauSimplexe()
   {
@@ -182,6 +240,8 @@ private:
   {
     if (liste.empty()) return -1;
     int courant = position[dernier] >= 0 ? dernier : liste[0];
+    const int proche = simplexeProche(i);
+    if (proche >= 0) courant = proche;
     const double* p = point(i);
     for (std::size_t pas = 0; pas < 4 * liste.size() + 16; ++pas) {
       const double* v[4];
@@ -324,6 +384,7 @@ private:
       if (plat) continue;
       for (int j = 0; j < d; ++j) sommets[id * D1 + j] = f.sommets[j];
       sommets[id * D1 + d] = i;
+      for (int k = 0; k <= d; ++k) simplexeDuSite[sommets[id * D1 + k]] = id;
       adjacents[id * D1 + d] = f.dehors;
       position[id] = static_cast<int>(liste.size());
       liste.push_back(id);
@@ -351,7 +412,10 @@ private:
       }
     }
     for (int id : conflits) libres.push_back(id);
-    if (dernierNouveau >= 0) dernier = dernierNouveau;
+    if (dernierNouveau >= 0) {
+      dernier = dernierNouveau;
+      grille[caseGrille(i)] = i;
+    }
   }
 };
 

@@ -159,16 +159,29 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
 {
   const GrilleVoxels g(d, L, h, choix == 1 ? "JoinsStructureInitiale.raw" : "StructureInitiale.raw");
   std::string joints(static_cast<std::size_t>(g.total), static_cast<char>(255));
+  // The bisector tests of the site being grown, prepared once per site:
+  // the unit vector towards each neighbour and the distance to the bisector.
+  int siteCourant = -1;
+  std::vector<double> directions, seuils;
   const std::vector<int> proprietaire = remplitVoxels(g, N, x, [&](int j, const double* c, long long visite) {
     const double* xj = x + static_cast<std::size_t>(j) * d;
     if (distanceSites(c, xj, d) <= w[j]) return true;
+    if (j != siteCourant) {
+      siteCourant = j;
+      directions.assign(static_cast<std::size_t>(m[j]) * d, 0.0);
+      seuils.assign(m[j], 0.0);
+      for (int q = 0; q < m[j]; ++q) {
+        const int k = V[j][q];
+        const double* xk = x + static_cast<std::size_t>(k) * d;
+        const double D = distanceSites(xk, xj, d);
+        for (int a = 0; a < d; ++a) directions[q * d + a] = (xk[a] - xj[a]) / D;
+        seuils[q] = 0.5 * (D + (w[j] * w[j] - w[k] * w[k]) / D);
+      }
+    }
     for (int q = 0; q < m[j]; ++q) {
-      const int k = V[j][q];
-      const double* xk = x + static_cast<std::size_t>(k) * d;
-      const double D = distanceSites(xk, xj, d);
-      const double t = 0.5 * (D + (w[j] * w[j] - w[k] * w[k]) / D);
       double s = 0.0;
-      for (int a = 0; a < d; ++a) s += (xk[a] - xj[a]) / D * (c[a] - xj[a]);
+      for (int a = 0; a < d; ++a) s += directions[q * d + a] * (c[a] - xj[a]);
+      const double t = seuils[q];
       if ((s - t) * (-t) < 0.0) {
         joints[visite] = 0;
         return false;
