@@ -88,6 +88,9 @@
 #include "geometrie/formes/FormesSourcesChaleur.h"
 #include "geometrie/formes/Repere.h"
 #include "geometrie/tables/ModeleZoneTable.h"
+// Volume-element generators.
+#include "geometrie/ver/FormeNewVEREmpilementRegulier.h"
+#include "geometrie/ver/FormeNewVERVoronoi.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
@@ -711,6 +714,9 @@ void enregistreExemplaires()
   enregistreFormeNewHyperplan();
   enregistreFormeNewPpma();
   enregistreFormeNewTore();
+  // The volume-element generators, after the analytic shapes.
+  enregistreFormeNewVERVoronoi();
+  enregistreFormeNewVEREmpilementRegulier();
   enregistreFormeGoldakSource();
   enregistreFormeGaussienne();
   enregistreFormeCone();

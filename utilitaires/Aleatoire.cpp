@@ -32,3 +32,9 @@ std::uint32_t graineHorlogeCommune()
   if (communicateur != MPI_COMM_NULL) MPI_Bcast(&graine, 1, MPI_UINT32_T, rangProcessusMaitre(), communicateur);
   return graine;
 }
+
+void partageEtatAleatoire()
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) MPI_Bcast(&etat, 1, MPI_UINT32_T, rangProcessusMaitre(), communicateur);
+}

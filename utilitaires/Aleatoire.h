@@ -27,3 +27,9 @@ double uniformeAleatoire();
 // exist (the process's own clock before). Collective then: every process
 // calls it at the same point.
 std::uint32_t graineHorlogeCommune();
+
+// Collective: every process takes the master's state of the sequence, so
+// that the draws that follow are the same on every process (an object built
+// alike on every process from random draws). Nothing collective before the
+// processes exist.
+void partageEtatAleatoire();

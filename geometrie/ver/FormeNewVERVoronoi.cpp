@@ -1,0 +1,111 @@
+#include "geometrie/ver/FormeNewVERVoronoi.h"
+
+#include "donnees/ManagerDeFichier.h"
+#include "geometrie/ver/DistributionNewVERDefaut.h"
+#include "geometrie/ver/FichiersVER.h"
+#include "geometrie/ver/OutilsTessellation.h"
+#include "utilitaires/Aleatoire.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <cstdio>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <string>
+
+template <int d>
+FormeNewVERVoronoi<d>::FormeNewVERVoronoi(Exemplaire e) : FormeNewVERDefaut(e, nomFormeVER<FormeNewVERVoronoi, d>().c_str())
+{
+  if (modeVerbeux) std::printf("%s\n", nomFormeVER<FormeNewVERVoronoi, d>().c_str());
+}
+
+template <int d>
+FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERDefaut(bloc)
+{
+  const bool maitre = estProcesseurMaitre();
+  dimensions.assign(d, 0.0);
+  if (!bloc->existeCle(std::string("Data.NbSites")))
+    ErreurFatalePartagee(maitre, "Probleme : Forme Voronoi sans cle \"Data.NbSites\" !\n");
+  int n = 0;
+  bloc->lireCleFormatee(n, std::string("Data.NbSites"));
+  if (n < 2) ErreurFatalePartagee(maitre, "Probleme : Dans Forme Voronoi, le nombre de site doit etre superieur ou egal à 2!\n");
+  // The triangulation's index arrays are 32-bit: about 20 simplices of 4
+  // indices a site, with room to spare.
+  if (n > std::numeric_limits<int>::max() / 128)
+    ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : %d sites, plus que les %d que les tableaux d'indices "
+                                 "permettent\n", n, std::numeric_limits<int>::max() / 128);
+  nombreCellules = nombreSitesMax = n;
+  const long long nd = static_cast<long long>(n) * d;
+  epsilons.assign(n, 0.0);
+
+  if (lisListeReels("Data.Dimensions", dimensions, d)) {
+    if (!lisListeReels("Data.CoorSites", coordonneesSites, nd)) {
+      coordonneesSites.assign(nd, 0.0);
+      for (int i = 0; i < n; ++i) tirageAleatoire();
+      for (long long q = 0; q < nd; ++q) coordonneesSites[q] = tirageAleatoire() / 32767.0 * dimensions[q % d];
+    }
+  } else if (bloc->existeCle(std::string("Data.DistributionCoor"))) {
+    std::unique_ptr<DistributionNewVERDefaut> loi(creeLoi("Data.DistributionCoor"));
+    if (static_cast<int>(loi->bornes.size()) < 2 * d)
+      ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : la loi de \"Data.DistributionCoor\" doit avoir %d composantes\n", d);
+    for (int k = 0; k < d; ++k) dimensions[k] = loi->bornes[d + k];
+    std::unique_ptr<double[]> tirage(loi->tireValeurs(n));
+    coordonneesSites.assign(tirage.get(), tirage.get() + nd);
+  } else {
+    ErreurFatalePartagee(maitre, "Probleme : Forme Voronoi sans clés \"Data.Dimensions\"  !\n");
+  }
+
+  if (!lisListeReels("Data.Epsilons", epsilons, n) && bloc->existeCle(std::string("Data.DistributionEpsilon"))) {
+    std::unique_ptr<DistributionNewVERDefaut> loi(creeLoi("Data.DistributionEpsilon"));
+    std::unique_ptr<double[]> tirage(loi->tireValeurs(n));
+    epsilons.assign(tirage.get(), tirage.get() + n);
+  }
+
+  lisEntier("Data.SortieCoorSites", sortieCoorSites);
+  if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
+  lisEntier("Data.SortieEpsilons", sortieEpsilons);
+  if (sortieEpsilons && maitre) FichiersVER::ecritValeurs("EpsilonsSitesVoronoi.txt", n, epsilons.data());
+  lisEntier("Data.SortieTriangulation", sortieTriangulation);
+
+  rayonsSites.assign(n, 0.0);
+  std::unique_ptr<int[]> triangulation(construitCellules(d, rayonsSites.data()));
+  if (sortieTriangulation && maitre)
+    FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
+
+  if (maitre) {
+    std::printf("Le nombre de sites generes est egal a %d\n", n);
+    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
+  }
+  lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
+  if (sortieCaracCellules && maitre) {
+    OutilsTessellation outils;
+    const auto mesures = outils.caracteristiquesCellules(d, n, coordonneesSites.data(), triangulation.get(),
+                                                         rayonsSites.data());
+    FichiersVER::ecritCaracteristiques(FichiersVER::Disposition::Tessellation, d, n, coordonneesSites.data(),
+                                       nullptr, nullptr, epsilons.data(), mesures, nombreVoisins.data(),
+                                       coloration.data());
+  }
+  // Read on every process, so that a short list stops them all alike.
+  std::vector<double> valeurs;
+  if (lisListeReels("Data.SortiePreQuorvel", valeurs, 2) && maitre) {
+    OutilsTessellation outils;
+    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
+                               rayonsSites.data(), valeurs[0], static_cast<int>(valeurs[1]));
+  }
+  blocDonnees = nullptr;
+}
+
+template class FormeNewVERVoronoi<2>;
+template class FormeNewVERVoronoi<3>;
+
+void enregistreFormeNewVERVoronoi()
+{
+  nomFormeVER<FormeNewVERVoronoi<2>, 2>();
+  nomFormeVER<FormeNewVERVoronoi<3>, 3>();
+  static FormeNewVERVoronoi<2>* prototype2 = new FormeNewVERVoronoi<2>(exemplaire);
+  static FormeNewVERVoronoi<3>* prototype3 = new FormeNewVERVoronoi<3>(exemplaire);
+  (void)prototype2;
+  (void)prototype3;
+}

@@ -1,0 +1,551 @@
+// Volume elements: the generator and law factories, the weighted
+// triangulation (against the plain insertion that scans every simplex), the
+// neighbour graph and its colourings, the cell measures, the output files,
+// the voxel images, the regular lattices and the two generators.
+#include "commun/BlocsEssai.h"
+#include "commun/DossierTemporaire.h"
+#include "commun/EnregistrementEssai.h"
+#include "LoiEssaiVER.h"
+#include "donnees/ManagerDeFichier.h"
+#include "geometrie/ver/FormeNewVERDefaut.h"
+#include "geometrie/ver/FormeNewVEREmpilementRegulier.h"
+#include "geometrie/ver/FormeNewVERVoronoi.h"
+#include "geometrie/ver/OutilsTessellation.h"
+#include "maillage/Maillage.h"
+#include "utilitaires/Aleatoire.h"
+#include "utilitaires/Drapeaux.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string litFichier(const std::string& nom)
+{
+  std::ifstream f(nom, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The plain incremental insertion: every simplex of the list tested for each
+// site, conflicting ones replaced by the last, cavity faces compared pairwise.
+std::vector<int> triangulationSimple(int d, int n, const double* L, const double* x, const double* w)
+{
+  const int D1 = d + 1;
+  std::vector<double> p(x, x + n * d);
+  std::vector<double> pw(w, w + n);
+  double c[3] = {0, 0, 0}, A = 0;
+  for (int k = 0; k < d; ++k) {
+    c[k] = L[k] / 2;
+    A = std::max(A, L[k]);
+  }
+  if (d == 2)
+    p.insert(p.end(), {c[0] - 20 * A, c[1] - A, c[0] + 20 * A, c[1] - A, c[0], c[1] + 20 * A});
+  else
+    p.insert(p.end(), {c[0], c[1] + 4 * A, c[2] - A, c[0] - 4 * A, c[1] - 4 * A, c[2] - A, c[0] + 4 * A,
+                       c[1] - 4 * A, c[2] - A, c[0], c[1], c[2] + 4 * A});
+  pw.resize(n + D1, 0.0);
+  std::vector<int> s;
+  for (int k = 0; k < D1; ++k) s.push_back(n + k);
+  for (int i = 0; i < n; ++i) {
+    std::vector<int> faces;
+    for (std::size_t j = 0; j < s.size() / D1;) {
+      const double* q[5] = {&p[i * d]};
+      double qw[5] = {pw[i]};
+      for (int k = 0; k < D1; ++k) {
+        q[1 + k] = &p[s[j * D1 + k] * d];
+        qw[1 + k] = pw[s[j * D1 + k]];
+      }
+      if (!OutilsTessellation::estDansSpherePonderee(d, q, qw)) {
+        ++j;
+        continue;
+      }
+      for (int k = 0; k < D1; ++k)
+        for (int m = 0; m < d; ++m) faces.push_back(s[j * D1 + (k + m) % D1]);
+      std::copy(s.end() - D1, s.end(), s.begin() + j * D1);
+      s.resize(s.size() - D1);
+    }
+    const int nf = static_cast<int>(faces.size()) / d;
+    for (int a = 0; a < nf; ++a)
+      for (int b = a + 1; b < nf; ++b) {
+        std::vector<int> fa(faces.begin() + a * d, faces.begin() + a * d + d);
+        std::vector<int> fb(faces.begin() + b * d, faces.begin() + b * d + d);
+        std::sort(fa.begin(), fa.end());
+        std::sort(fb.begin(), fb.end());
+        if (fa == fb)
+          for (int m = 0; m < d; ++m) faces[a * d + m] = faces[b * d + m] = -1;
+      }
+    for (int a = 0; a < nf; ++a) {
+      if (faces[a * d] < 0) continue;
+      if (d == 3) {
+        const double* o = &p[i * 3];
+        double u[3][3];
+        for (int m = 0; m < 3; ++m)
+          for (int k = 0; k < 3; ++k) u[m][k] = p[faces[a * 3 + m] * 3 + k] - o[k];
+        const double t = (u[0][1] * u[1][2] - u[0][2] * u[1][1]) * u[2][0] +
+                         (u[0][2] * u[1][0] - u[0][0] * u[1][2]) * u[2][1] +
+                         (u[0][0] * u[1][1] - u[0][1] * u[1][0]) * u[2][2];
+        if (t == 0.0) continue;
+      }
+      s.insert(s.end(), faces.begin() + a * d, faces.begin() + a * d + d);
+      s.push_back(i);
+    }
+  }
+  for (std::size_t j = 0; j < s.size() / D1;) {
+    if (*std::max_element(s.begin() + j * D1, s.begin() + j * D1 + D1) >= n) {
+      std::copy(s.end() - D1, s.end(), s.begin() + j * D1);
+      s.resize(s.size() - D1);
+    } else {
+      ++j;
+    }
+  }
+  s.insert(s.begin(), static_cast<int>(s.size()) / D1);
+  return s;
+}
+
+std::vector<int> triangule(int d, const std::vector<double>& L, const std::vector<double>& x,
+                           const std::vector<double>& w)
+{
+  OutilsTessellation outils;
+  std::unique_ptr<int[]> t(outils.triangulationPonderee(d, static_cast<int>(w.size()), L.data(), x.data(), w.data()));
+  return std::vector<int>(t.get(), t.get() + 1 + t[0] * (d + 1));
+}
+
+std::vector<double> sitesAleatoires(int d, int n, std::uint32_t graine)
+{
+  graineAleatoire(graine);
+  std::vector<double> x(n * d);
+  for (double& v : x) v = uniformeAleatoire();
+  return x;
+}
+
+double mesureSimplexe(int d, const double* x, const int* s)
+{
+  const double* a = x + s[0] * d;
+  double u[3][3];
+  for (int m = 0; m < d; ++m)
+    for (int k = 0; k < d; ++k) u[m][k] = x[s[m + 1] * d + k] - a[k];
+  if (d == 2) return std::fabs(u[0][0] * u[1][1] - u[0][1] * u[1][0]) / 2;
+  return std::fabs(u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) - u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                   u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0])) /
+         6;
+}
+
+} // namespace
+
+TEST(TriangulationVER, sameSimplicesInSameOrderAsThePlainInsertion)
+{
+  struct Cas
+  {
+    const char* nom;
+    int d;
+    std::vector<double> L, x, w;
+  };
+  std::vector<Cas> cas;
+  cas.push_back({"random 2-D", 2, {1, 1}, sitesAleatoires(2, 300, 3), std::vector<double>(300, 0.0)});
+  cas.push_back({"random 3-D", 3, {1, 1, 1}, sitesAleatoires(3, 150, 4), std::vector<double>(150, 0.0)});
+  std::vector<double> poids(200);
+  graineAleatoire(9);
+  for (double& r : poids) r = 0.05 * uniformeAleatoire();
+  cas.push_back({"weighted 2-D", 2, {1, 1}, sitesAleatoires(2, 200, 5), poids});
+  cas.push_back({"weighted 3-D", 3, {1, 1, 1}, sitesAleatoires(3, 100, 6), std::vector<double>(poids.begin(), poids.begin() + 100)});
+  // Cocircular and cospherical sites, and flat tetrahedra.
+  std::vector<double> carre, cube;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) carre.insert(carre.end(), {0.1 + 0.16 * i, 0.1 + 0.16 * j});
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) cube.insert(cube.end(), {0.2 + 0.2 * i, 0.2 + 0.2 * j, 0.2 + 0.2 * k});
+  cas.push_back({"square lattice", 2, {1, 1}, carre, std::vector<double>(36, 0.0)});
+  cas.push_back({"cubic lattice", 3, {1, 1, 1}, cube, std::vector<double>(64, 0.0)});
+  for (const Cas& c : cas) {
+    const int n = static_cast<int>(c.w.size());
+    EXPECT_EQ(triangule(c.d, c.L, c.x, c.w), triangulationSimple(c.d, n, c.L.data(), c.x.data(), c.w.data())) << c.nom;
+  }
+}
+
+TEST(TriangulationVER, emptyCircumspheresAndTheHullCovered)
+{
+  for (int d : {2, 3}) {
+    // The box corners among the sites: the hull is the box.
+    // Inner sites away from the sides, so that no simplex along a side has a
+    // circumsphere reaching the enclosing super-simplex.
+    std::vector<double> x = sitesAleatoires(d, 80, 11 + d);
+    for (double& v : x) v = 0.25 + 0.5 * v;
+    for (int coin = 0; coin < (1 << d); ++coin)
+      for (int k = 0; k < d; ++k) x.push_back((coin >> k) & 1);
+    const int n = static_cast<int>(x.size()) / d;
+    const std::vector<int> t = triangule(d, std::vector<double>(d, 1.0), x, std::vector<double>(n, 0.0));
+    double total = 0;
+    for (int s = 0; s < t[0]; ++s) {
+      const int* v = &t[1 + s * (d + 1)];
+      total += mesureSimplexe(d, x.data(), v);
+      // The corners are cospherical: only the inner sites are tested.
+      for (int i = 0; i < 80; ++i) {
+        if (std::find(v, v + d + 1, i) != v + d + 1) continue;
+        const double* q[5] = {&x[i * d]};
+        const double w[5] = {0, 0, 0, 0, 0};
+        for (int k = 0; k <= d; ++k) q[1 + k] = &x[v[k] * d];
+        ASSERT_FALSE(OutilsTessellation::estDansSpherePonderee(d, q, w)) << "d " << d << " site " << i << " simplex " << s;
+      }
+    }
+    EXPECT_NEAR(total, 1.0, 1e-12) << "d " << d;
+  }
+}
+
+TEST(TriangulationVER, degenerateAndDominatedSites)
+{
+  // Fewer than d+1 sites: no simplex.
+  EXPECT_EQ(triangule(2, {1, 1}, {0.2, 0.2, 0.8, 0.7}, {0, 0}), std::vector<int>{0});
+  EXPECT_EQ(triangule(3, {1, 1, 1}, {0.2, 0.2, 0.2, 0.8, 0.7, 0.5, 0.1, 0.9, 0.4}, {0, 0, 0}), std::vector<int>{0});
+  // Three sites: one triangle; four cocircular sites: two triangles, none flat.
+  EXPECT_EQ(triangule(2, {1, 1}, {0, 0, 1, 0, 0, 1}, {0, 0, 0})[0], 1);
+  const std::vector<double> carre = {0, 0, 1, 0, 1, 1, 0, 1};
+  const std::vector<int> deux = triangule(2, {1, 1}, carre, {0, 0, 0, 0});
+  ASSERT_EQ(deux[0], 2);
+  for (int s = 0; s < 2; ++s) EXPECT_GT(mesureSimplexe(2, carre.data(), &deux[1 + 3 * s]), 0.4);
+  // The centre of four heavy sites is dominated: in no simplex; unweighted it is in four.
+  const std::vector<double> x = {0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.5};
+  for (double r : {0.0, 0.8}) {
+    const std::vector<int> t = triangule(2, {1, 1}, x, {r, r, r, r, 0});
+    EXPECT_EQ(std::count(t.begin() + 1, t.end(), 4), r == 0.0 ? 4 : 0) << "corner radius " << r;
+  }
+}
+
+TEST(CellulesVER, neighboursColouringsAndMeasures)
+{
+  OutilsTessellation outils;
+  // Two sites: each the other's neighbour, two colours.
+  const int vide[1] = {0};
+  TableVoisins deux = outils.construitVoisins(2, 2, vide);
+  EXPECT_EQ(deux.listes, (std::vector<std::vector<int>>{{1}, {0}}));
+  EXPECT_EQ(outils.coloration(2, deux, 1), (std::vector<int>{2, 0, 1}));
+  // One triangle: neighbours in the triangle's order, colours 0, 1, 2.
+  const int triangle[4] = {1, 0, 1, 2};
+  TableVoisins t = outils.construitVoisins(2, 3, triangle);
+  EXPECT_EQ(t.listes, (std::vector<std::vector<int>>{{1, 2}, {0, 2}, {0, 1}}));
+  EXPECT_EQ(outils.coloreGraphe(3, t), (std::vector<int>{3, 0, 1, 2}));
+  // A chain 0-1-2: order 2 separates 0 and 2, order 1 need not.
+  TableVoisins chaine;
+  chaine.listes = {{1}, {0, 2}, {1}};
+  EXPECT_EQ(outils.coloration(3, chaine, 1)[1], outils.coloration(3, chaine, 1)[3]);
+  const std::vector<int> ordre2 = outils.coloration(3, chaine, 2);
+  EXPECT_NE(ordre2[1], ordre2[3]);
+
+  // Random sites: no neighbour (order 1) or second neighbour (order 2) shares a colour.
+  const std::vector<double> x = sitesAleatoires(2, 150, 21);
+  const std::vector<int> tri = triangule(2, {1, 1}, x, std::vector<double>(150, 0.0));
+  TableVoisins v = outils.construitVoisins(2, 150, tri.data());
+  for (int ordre : {1, 2}) {
+    const std::vector<int> c = outils.coloration(150, v, ordre);
+    for (int i = 0; i < 150; ++i)
+      for (int j : v.listes[i]) {
+        ASSERT_NE(c[1 + i], c[1 + j]) << "order " << ordre << " sites " << i << " " << j;
+        if (ordre == 2)
+          for (int k : v.listes[j])
+            if (k != i) ASSERT_NE(c[1 + i], c[1 + k]) << "second neighbours " << i << " " << k;
+      }
+  }
+
+  // The right triangle (0,0), (1,0), (0,1) by hand, centre (0.5, 0.5).
+  const double xt[6] = {0, 0, 1, 0, 0, 1}, r0[3] = {0, 0, 0};
+  const auto m = outils.caracteristiquesCellules(2, 3, xt, triangle, r0);
+  const double attendu[3][3] = {{1, 0.25, 0}, {0.5, 0.125, 0}, {0.5, 0.125, 0}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[i][k], attendu[i][k], 1e-7) << "site " << i << " measure " << k;
+  // A flat triangle (collinear vertices) adds nothing.
+  const double xp[6] = {0, 0, 1, 0, 2, 0};
+  for (const auto& mi : outils.caracteristiquesCellules(2, 3, xp, triangle, r0)) EXPECT_EQ(mi, std::vector<double>(3, 0.0));
+}
+
+TEST(EmpilementsVER, latticesInsideTheBoxTouching)
+{
+  OutilsTessellation outils;
+  const double L2[2] = {1, 1};
+  std::unique_ptr<double[]> c(outils.genereEmpilement(2, 0, 0.25, L2));
+  EXPECT_EQ(std::vector<double>(c.get(), c.get() + 9), (std::vector<double>{4, .25, .25, .25, .75, .75, .25, .75, .75}));
+  std::unique_ptr<double[]> h(outils.genereEmpilement(2, 3, 0.25, L2));
+  ASSERT_EQ(h[0], 3);
+  EXPECT_DOUBLE_EQ(h[5], 0.5);
+  EXPECT_DOUBLE_EQ(h[6], 0.25 * (1 + std::sqrt(3.0)));
+  EXPECT_EQ(outils.genereEmpilement(2, 4, 0.25, L2), nullptr);
+  const double etroit[3] = {10, 1.5, 10};
+  for (int code = 0; code < 4; ++code) {
+    std::unique_ptr<double[]> z(outils.genereEmpilement(3, code, 1.0, etroit));
+    EXPECT_EQ(z[0], 0) << "code " << code;
+  }
+  // Every lattice: spheres inside the box, nearest ones touching, and the
+  // counts worked out by hand for a box of 10 and radius 1.
+  struct Cas
+  {
+    int d, code, N;
+  };
+  const Cas cas[] = {{2, 0, 25}, {2, 1, 6 * 3}, {2, 3, 5 + 4 + 5 + 4 + 5}, {3, 0, 125}, {3, 1, 4 * 16 + 3 * 9},
+                     {3, 2, 108}, {3, 3, 0}};
+  const double L[3] = {10, 10, 10};
+  for (const Cas& k : cas) {
+    std::unique_ptr<double[]> s(outils.genereEmpilement(k.d, k.code, 1.0, L));
+    const int N = static_cast<int>(s[0]);
+    if (k.N > 0) EXPECT_EQ(N, k.N) << "d " << k.d << " code " << k.code;
+    ASSERT_GT(N, 1);
+    double plusPres = std::numeric_limits<double>::max();
+    for (int i = 0; i < N; ++i) {
+      for (int a = 0; a < k.d; ++a) {
+        EXPECT_GE(s[1 + i * k.d + a], 1.0 - 1e-12);
+        EXPECT_LE(s[1 + i * k.d + a], 9.0 + 1e-12);
+      }
+      for (int j = i + 1; j < N; ++j) {
+        double q = 0;
+        for (int a = 0; a < k.d; ++a) q += std::pow(s[1 + i * k.d + a] - s[1 + j * k.d + a], 2);
+        plusPres = std::min(plusPres, std::sqrt(q));
+      }
+    }
+    EXPECT_NEAR(plusPres, 2.0, 1e-12) << "d " << k.d << " code " << k.code;
+  }
+}
+
+TEST(ImagesVER, sizesSeedsAndOwners)
+{
+  DossierDeTravailTemporaire dossier;
+  OutilsTessellation outils;
+  testing::internal::CaptureStdout();
+  // 1 x 1 with h = 0.3: 4 x 4 voxels; a small sphere claims its seed alone.
+  const double L[2] = {1, 1}, x1[2] = {0.15, 0.15}, r1[1] = {0.1};
+  outils.ecritImageGrains(2, L, 1, x1, r1, 0.3);
+  std::string g = litFichier("GrainsInitiaux.raw");
+  ASSERT_EQ(g.size(), 16u);
+  EXPECT_NE(g[0], 0);
+  EXPECT_EQ(std::count(g.begin(), g.end(), '\0'), 15);
+  // Two overlapping spheres: the first keeps the shared voxels but the
+  // second's seed; the far face seeds the last voxel.
+  const double x2[4] = {0.45, 0.45, 0.75, 0.45}, r2[2] = {0.5, 0.5};
+  graineAleatoire(1);
+  outils.ecritImageGrains(2, L, 2, x2, r2, 0.3);
+  g = litFichier("GrainsInitiaux.raw");
+  ASSERT_NE(g[5], g[6]);
+  EXPECT_EQ(g[4], g[5]);
+  EXPECT_EQ(g[9], g[5]);
+  const double Lf[2] = {0.9, 0.9}, xf[2] = {0.9, 0.9}, rf[1] = {0.01};
+  outils.ecritImageGrains(2, Lf, 1, xf, rf, 0.3);
+  g = litFichier("GrainsInitiaux.raw");
+  ASSERT_EQ(g.size(), 9u);
+  EXPECT_NE(g[8], 0);
+  // 3-D size is the product of ceil(L / h); the structure image gives 255 to
+  // the voxels no cell claims (centres beyond the box), choice 1 draws nothing.
+  const double L3[3] = {1, 0.5, 0.7}, x3[6] = {0.2, 0.2, 0.2, 0.8, 0.3, 0.5}, w3[2] = {0, 0};
+  const std::vector<std::vector<int>> V = {{1}, {0}};
+  const int m[2] = {1, 1};
+  outils.ecritImageStructure(3, L3, 2, x3, m, V, w3, 0.25, 0);
+  const std::string s = litFichier("StructureInitiale.raw");
+  EXPECT_EQ(s.size(), 4u * 2 * 3);
+  EXPECT_FALSE(std::ifstream("JoinsStructureInitiale.raw").good());
+  const double L4[2] = {1, 1}, x4[4] = {0.2, 0.5, 0.8, 0.5}, w4[2] = {0, 0};
+  outils.ecritImageStructure(2, L4, 2, x4, m, V, w4, 0.3, 0);
+  const std::string s4 = litFichier("StructureInitiale.raw");
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(static_cast<unsigned char>(s4[3 + 4 * k]), 255u) << "last column " << k;
+  EXPECT_NE(s4[0], s4[2]);
+  graineAleatoire(7);
+  const int premier = tirageAleatoire();
+  graineAleatoire(7);
+  outils.ecritImageStructure(2, L4, 2, x4, m, V, w4, 0.3, 1);
+  EXPECT_EQ(tirageAleatoire(), premier);
+  const std::string joints = litFichier("JoinsStructureInitiale.raw");
+  EXPECT_EQ(joints.size(), 16u);
+  EXPECT_GT(std::count(joints.begin(), joints.end(), '\0'), 0);
+  const std::string note = testing::internal::GetCapturedStdout();
+  EXPECT_NE(note.find("Pour lecture du fichier MicroInitiale.raw:\nType de données: unsigned char, 8bits\nNombre de pixels: 4 4 \n"),
+            std::string::npos);
+  EXPECT_NE(note.find("Nombre de pixels: 4 2 3 \n"), std::string::npos);
+  for (double h : {0.0, -1.0, std::nan("")})
+    EXPECT_EXIT((dup2(2, 1), outils.ecritImageGrains(2, L, 1, x1, r1, h)), testing::ExitedWithCode(1), "Erreur : image")
+        << "h " << h;
+}
+
+class FormesVER : public testing::Test, public BlocsEssai
+{
+protected:
+  std::unique_ptr<FormeNewVERDefaut> cree(const std::string& texte)
+  {
+    auto b = bloc(texte);
+    return std::unique_ptr<FormeNewVERDefaut>(FormeNewVERDefaut::creeFormeVER(b.get()));
+  }
+  static void SetUpTestSuite() { LoiEssaiVER::enregistre(); }
+  void SetUp() override
+  {
+    modeVerbeux = false;
+    modeVerbeuxDonnees = 0;
+  }
+};
+
+// A second prototype under a registered name.
+class AutreVoronoi2 : public FormeNewVERVoronoi<2>
+{
+public:
+  explicit AutreVoronoi2(Exemplaire) : FormeNewVERVoronoi<2>() { registreFormesVER().insere("Voronoi2", this); }
+};
+
+TEST_F(FormesVER, factoryRefusals)
+{
+  testing::internal::CaptureStdout();
+  auto v3 = cree("{ Type= Voronoi } { Dimension= 3 } { Data= { NbSites= 5 } { Dimensions= 1 1 1 } }");
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(dynamic_cast<FormeNewVERVoronoi<3>*>(v3.get()), nullptr);
+  EXPECT_EQ(v3->nombreCellules, 5);
+  struct Cas
+  {
+    const char* bloc;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"{ Type= Voronoi }", "Attention : Forme sans dimension declaree !\nForme de type Voronoi n'est pas repertoriee"},
+      {"{ Dimension= 2 }", "Probleme : Forme sans type !"},
+      {"{ Type= Voronoi } { Dimension= 1 }", "Forme de type Voronoi1 n'est pas repertoriee"},
+      {"{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 1 } { Dimensions= 1 1 } }", "superieur ou egal à 2!"},
+      {"{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 3 } }", "sans clés \"Data.Dimensions\"  !"},
+      {"{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 3 } { Dimensions= 1 1 } { CoorSites= 0 0 1 } }",
+       "Erreur : Forme Voronoi2 : la cle \"Data.CoorSites\" attend 6 reels, 3 lus"},
+      {"{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 3 } { DistributionCoor= { Type= Inconnue } } }",
+       "Distribution de type Inconnue n'est pas repertoriee"},
+  };
+  for (const Cas& c : cas) EXPECT_EXIT((dup2(2, 1), cree(c.bloc)), testing::ExitedWithCode(1), c.message) << c.bloc;
+  static AutreVoronoi2* autre = new AutreVoronoi2(exemplaire);
+  EXPECT_NE(registreFormesVER().trouve("Voronoi2"), autre);
+  EXPECT_STREQ(registreFormesVER().trouve("Voronoi2")->nomType(), "Voronoi2");
+}
+
+TEST_F(FormesVER, voronoiQueriesAndLaws)
+{
+  testing::internal::CaptureStdout();
+  // Two sites: no triangle, each the other's neighbour, two colours.
+  auto v = cree("{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 2 } { Dimensions= 2 1 } "
+                "{ CoorSites= 0.5 0.5 1.5 0.5 } { Epsilons= 0.1 0 } }");
+  EXPECT_EQ(v->nombreSimplexes, 0);
+  EXPECT_EQ(v->nombreCouleurs, 2);
+  const double p[2] = {0.8, 0.3}, bord[2] = {1.0, 0.9};
+  EXPECT_DOUBLE_EQ(v->distanceCellule(0, p), 0.2 - 0.1);
+  EXPECT_DOUBLE_EQ(v->distanceCellule(1, p), -0.2);
+  EXPECT_DOUBLE_EQ(v->distanceSignee(p), 0.1);
+  EXPECT_DOUBLE_EQ(v->distanceCouleur(v->coloration[2], p), -0.2);
+  EXPECT_TRUE(v->estDansCellule(1, bord, 0.0));
+  // A term that is not a number is passed over: the cell answers the largest real.
+  const double nan[2] = {std::nan(""), 0.5};
+  EXPECT_EQ(v->distanceCellule(0, nan), std::numeric_limits<double>::max());
+  // Drawn sites: the same on every construction from one state; a law gives
+  // the box and the sites.
+  graineAleatoire(3);
+  auto a = cree("{ Type= Voronoi } { Dimension= 3 } { Data= { NbSites= 20 } { Dimensions= 1 2 3 } { ChoixColoration= 2 } }");
+  graineAleatoire(3);
+  auto b = cree("{ Type= Voronoi } { Dimension= 3 } { Data= { NbSites= 20 } { Dimensions= 1 2 3 } { ChoixColoration= 2 } }");
+  EXPECT_EQ(a->coordonneesSites, b->coordonneesSites);
+  EXPECT_EQ(a->simplexes, b->simplexes);
+  for (int i = 0; i < 20; ++i) EXPECT_LE(a->coordonneesSites[3 * i + 2], 3.0);
+  graineAleatoire(3);
+  auto l = cree("{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 4 } { DistributionCoor= { Type= EssaiUniformeVER } "
+                "{ Data= { Dimension= 2 } { Bornes= 0 0 4 5 } } } { DistributionEpsilon= { Type= EssaiUniformeVER } "
+                "{ Data= { Bornes= 0.01 0.02 } } } }");
+  EXPECT_EQ(l->dimensions, (std::vector<double>{4, 5}));
+  for (double e : l->epsilons) EXPECT_TRUE(e >= 0.01 && e <= 0.02);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("Le nombre de sites generes est egal a 20\nAvec coloration, le nombre de fonctions distances "
+                        "necessaire est egal a "),
+            std::string::npos);
+}
+
+TEST_F(FormesVER, voronoiFilesByteForByte)
+{
+  DossierDeTravailTemporaire dossier;
+  testing::internal::CaptureStdout();
+  auto v = cree("{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 3 } { Dimensions= 1 1 } { CoorSites= 0 0 1 0 0 1 } "
+                "{ SortieCoorSites= 1 } { SortieEpsilons= 0 } { SortieTriangulation= 1 } { SortieCaracCellules= 1 } }");
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(litFichier("CoorSitesVoronoi.txt"), std::string("0 0 \n1 0 \n0 1 \n\0", 16));
+  EXPECT_FALSE(std::ifstream("EpsilonsSitesVoronoi.txt").good());
+  const std::string t = litFichier("Triangulation.t");
+  EXPECT_EQ(t, std::string("3 2 1 3\n0 0 \n1 0 \n0 1 \n") + std::to_string(v->simplexes[0] + 1) + " " +
+                   std::to_string(v->simplexes[1] + 1) + " " + std::to_string(v->simplexes[2] + 1) + " \n" +
+                   std::string(1, '\0'));
+  EXPECT_EQ(litFichier("CaracteristiquesCellules.txt"),
+            std::string("Id\tCoor_X\tCoor_Y\tEpsilon\tL_Aretes\tS_Cell\tV_Cell\tDEq_Cell\tNCell_Voisines\tId_Colo\n"
+                        "0\t0\t0\t0\t1\t0.25\t0\t0.56419\t2\t0\n"
+                        "1\t1\t0\t0\t0.5\t0.125\t0\t0.398942\t2\t1\n"
+                        "2\t0\t1\t0\t0.5\t0.125\t0\t0.398942\t2\t2\n") +
+                std::string(1, '\0'));
+  // The text mesh reader takes Triangulation.t back (its final NUL aside).
+  Maillage maillage;
+  std::ifstream flux("Triangulation.t");
+  Maillage::lireMaillage(maillage, flux);
+  EXPECT_EQ(maillage.donneNbNoeuds(), 3);
+  EXPECT_EQ(maillage.donneNbElements(), 1);
+}
+
+TEST_F(FormesVER, regularStacking)
+{
+  DossierDeTravailTemporaire dossier;
+  testing::internal::CaptureStdout();
+  auto e = cree("{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { NbSitesMax= 25 } { Dimensions= 10 10 } "
+                "{ Rayon= 1 } { SortieTriangulation= 1 } { SortieRayons= 1 } }");
+  const auto* er = dynamic_cast<FormeNewVEREmpilementRegulier<2>*>(e.get());
+  ASSERT_NE(er, nullptr);
+  ASSERT_EQ(e->nombreCellules, 25);
+  EXPECT_EQ(std::vector<double>(e->coordonneesSites.begin(), e->coordonneesSites.begin() + 6),
+            (std::vector<double>{1, 1, 1, 3, 1, 5}));
+  EXPECT_DOUBLE_EQ(er->volumes[7], 3.141592653589793);
+  EXPECT_DOUBLE_EQ(er->densite, 25 * 3.141592653589793 / 100);
+  const double coin[2] = {2, 2};
+  EXPECT_DOUBLE_EQ(e->distanceCellule(0, coin), 1 - std::sqrt(2.0));
+  const double surBord[2] = {2, 1}, nan[2] = {std::nan(""), 1};
+  EXPECT_TRUE(e->estDansCellule(0, surBord, 0.0));
+  EXPECT_FALSE(e->estDansCellule(0, nan, 1.0));
+  EXPECT_FALSE(e->estDedans(nan, 1.0));
+  EXPECT_FALSE(e->estDansCouleur(0, nan, 1.0));
+  EXPECT_EQ(litFichier("RayonsPoudre.txt"), std::string(25 * 2, ' ').replace(0, 50, [] {
+              std::string s;
+              for (int i = 0; i < 25; ++i) s += "1\n";
+              return s;
+            }()) + std::string(1, '\0'));
+  const std::string vtu = litFichier("Sphere.vtu");
+  EXPECT_EQ(vtu.substr(0, vtu.find("</Points>")).find("1 1 0.0 \n") != std::string::npos, true);
+  EXPECT_EQ(vtu.back(), '\n');
+  auto vor = cree("{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { NbSitesMax= 25 } { Dimensions= 10 10 } "
+                  "{ Volume= 3.141592653589793 } { Rayon= 7 } { Cellule= Voronoi } { DensiteVoulue= 0.5 } }");
+  EXPECT_NEAR(vor->distanceCellule(0, coin), 0.0, 1e-12);
+  EXPECT_NEAR(vor->rayonsSites[0], std::sqrt(0.5 / (25 * 3.141592653589793 / 100)), 1e-12);
+  auto cfc = cree("{ Type= EmpilementRegulier } { Dimension= 3 } { Data= { NbSitesMax= 200 } { Dimensions= 10 10 10 } "
+                  "{ Rayon= 1 } { Empilement= CubiqueFaceCentree } { SortiePreQuorvel= 0.5 0 } }");
+  EXPECT_EQ(cfc->nombreCellules, 108);
+  EXPECT_EQ(litFichier("GrainsInitiaux.raw").size(), 20u * 20 * 20);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("La densite finale obtenue dans EmpilementRegulier est egal a 0.785398\n"), std::string::npos);
+  EXPECT_EQ(sortie.find("est egal a 0.5\n"), std::string::npos);  // the Voronoi form prints no density
+
+  struct Cas
+  {
+    const char* bloc;
+    const char* message;
+  };
+  const std::string debut = "{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { Dimensions= 10 10 } ";
+  const Cas cas[] = {
+      {"{ Rayon= 1 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a 25"},
+      {"{ Rayon= 1 } } }", "sans clés  \"Data.NbSitesMax\" !"},
+      {"{ Rayon= 1 } { NbSitesMax= 1 } } }", "NbSitesMax doit etre superieur ou egal à 2!"},
+      {"{ NbSitesMax= 30 } } }", "sans clés  \"Data.Volume\" ou \"Data.Rayon\"!"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= cubique } } }", "avec empilement inexistant"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= CubiqueFaceCentree } } }", "Erreur : Forme EmpilementRegulier : "
+                                                                                  "l'empilement CubiqueFaceCentree"},
+      {"{ Rayon= -1 } { NbSitesMax= 30 } } }", "doit etre un reel positif"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Epsilons= 0 0 } } }", "\"Data.Epsilons\" attend 25 reels, 2 lus"},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EXIT((dup2(2, 1), cree(debut + c.bloc)), testing::ExitedWithCode(1), c.message) << c.bloc;
+}
