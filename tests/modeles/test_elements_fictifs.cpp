@@ -103,8 +103,9 @@ void remplitLabels()
   }
 }
 
-// Every fictitious element as its sorted global vertices (coordinates
-// rounded), gathered on every process.
+// Every fictitious element as its vertices' coordinates in hundredths (plus
+// 1000, four digits each), face
+// vertices sorted, the node last, gathered on every process.
 std::set<std::vector<long>> elementsGlobaux(const MaillageT& f)
 {
   std::vector<long> locaux;
@@ -117,9 +118,10 @@ std::set<std::vector<long>> elementsGlobaux(const MaillageT& f)
       const double* x = local <= f.donneNbNoeuds()
                           ? f.donneCoordonneesNoeud(local)
                           : f.donneCoordonneesExternes() + 3 * (local - f.donnePremierIndice() - f.donneNbNoeuds());
-      cle.push_back(std::lround(x[0] * 100) * 1000000 + std::lround(x[1] * 100) * 1000 + std::lround(x[2] * 100));
+      cle.push_back((std::lround(x[0] * 100) + 1000) * 100000000L + (std::lround(x[1] * 100) + 1000) * 10000L +
+                    std::lround(x[2] * 100) + 1000);
     }
-    std::sort(cle.begin(), cle.end());
+    std::sort(cle.begin(), cle.begin() + 3);
     locaux.insert(locaux.end(), cle.begin(), cle.end());
   }
   int n = static_cast<int>(locaux.size());
@@ -233,15 +235,24 @@ TEST(ElementsFictifs, DeuxCorpsCoupesEntreLesProcessus)
       }
       EXPECT_EQ(somme(crees), 9);
 
-      // The fictitious mesh: the real nodes, the nine elements (a node near
-      // a cut may have its element on two processes).
+      // The fictitious mesh: the real nodes and the elements.
       MaillageT* f = modele->donneMaillageFictif();
       ASSERT_TRUE(f);
       const MaillageT& m = *modele->donnePartitionnement()->donneMaillage();
       EXPECT_EQ(f->donneNbNoeuds(), m.donneNbNoeuds());
       EXPECT_EQ(f->donneRang(), m.donneRang());
       EXPECT_EQ(f->donneNbSommets(), 4);
-      EXPECT_EQ(elementsGlobaux(*f).size(), 9u);
+      // Every element is a face of B's bottom and a node of A's top, and
+      // each of the nine nodes has one. A process holding only part of B's
+      // bottom may also pair a node with another face of the same plane:
+      // that element stays, while the node's results name the nearest face.
+      std::set<long> sommets;
+      for (const std::vector<long>& e : elementsGlobaux(*f)) {
+        for (int v = 0; v < 3; ++v) EXPECT_EQ(e[v] % 10000, 1105) << "face vertex on B's bottom";
+        EXPECT_EQ(e[3] % 10000, 1100) << "node on A's top";
+        sommets.insert(e[3]);
+      }
+      EXPECT_EQ(sommets.size(), 9u);
 
       // The copies of the fields named before the two blanks only, filled
       // by actualiseChampsFictifs.
