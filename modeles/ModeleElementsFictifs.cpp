@@ -66,7 +66,7 @@ bool formeElement(const MaillageT& m, const EntreesCoucheFictive& e, int ligne, 
     if (locaux[j] < 0)
       ErreurFatale("Erreur : elements fictifs : le sommet <%d %d> de la face %d n'est pas un noeud du maillage\n",
                    sommets[j].numero, sommets[j].proc, ligne);
-    if (static_cast<int>(e.labels[locaux[j]]) <= label) return false;
+    if (e.labels[locaux[j]] <= label) return false;
   }
   double somme = 0.0;
   for (int j = 0; j < nbFace; ++j) somme += e.marqueurs[locaux[j]];
@@ -187,6 +187,7 @@ CoucheFictive construitCoucheFictive(MaillageT& m, const EntreesCoucheFictive& e
   // 6. Own nodes.
   lot::ListeFacesProches liste;
   std::unique_ptr<Simplex> simplex(Simplex::creeSimplex(d, nv));
+  if (!simplex) ErreurFatale("Erreur : elements fictifs : pas d'element de dimension %d a %d sommets\n", d, nv);
   couche.resultats.assign(static_cast<std::size_t>(N), ResultatFictif{});
   for (int p = 1; p <= N; ++p) {
     ResultatFictif& res = couche.resultats[static_cast<std::size_t>(p) - 1];
