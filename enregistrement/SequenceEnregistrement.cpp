@@ -121,6 +121,8 @@
 #include "modeles/ModeleMaillage.h"
 #include "modeles/ModeleTemporelAdaptatif.h"
 #include "modeles/ModeleTerminaison.h"
+// The fictitious-element model.
+#include "modeles/ModeleElementsFictifs.h"
 #include "modeles/ModeleZoneTableMulti.h"
 #include "modeles/ModelesBoucle.h"
 #include "modeles/ModelesBranchement.h"
@@ -430,6 +432,8 @@ void enregistreExemplaires()
   enregistreModeleRheologique();
   // The stop-file termination test.
   enregistreModeleFinSurFichier();
+  // The fictitious elements between bodies, last of the models.
+  enregistreModeleElementsFictifs();
 
   // Local solvers, in catalogue order.
   enregistreConvectionEST();

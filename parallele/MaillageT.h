@@ -514,6 +514,15 @@ public:
   // Appends the "{ Interfaces=" block; false, with a message, when the file
   // cannot be written (the exchanges are done anyway).
   bool ecrireInterfaces(const char* fichier);
+  // The local part with its ghost nodes, for a reader that pieces the parts
+  // together: the text mesh under `fichier` less its last two characters
+  // (own nodes, then ghosts numbered from nbNoeuds + 1 in ghost-list order;
+  // the elements; the boundary faces closed by 0) and, under `fichier`, the
+  // keyword file of node correspondences (shared nodes numbered -1, -2 ...,
+  // each with its number on its owner and the owner). Collective over the
+  // node neighbours (the ghost coordinates are exchanged first). Both files
+  // are replaced whole; false, with a message, when one cannot be written.
+  bool ecrireMaillageLocal(const char* fichier);
 
   // --- Local numbering, element geometry and node adjacency -----------------
   //

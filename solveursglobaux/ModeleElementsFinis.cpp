@@ -6,6 +6,7 @@
 #include "conditions/ModeleConditionsLimites.h"
 #include "donnees/ManagerDeFichier.h"
 #include "materiaux/ModeleRheologique.h"
+#include "modeles/ModeleElementsFictifs.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "solveurs/SolveurFrontiereLocal.h"
@@ -207,8 +208,14 @@ void ModeleElementsFinis::MiseEnRelation()
     if (!rheologie->donneLoi()) ARRET("Erreur : le ModeleRheologique %s n'a pas de loi\n", nomLoi.c_str());
     loisRheologiques.push_back(rheologie->donneLoi());
   }
-  // "Dependance.ModeleElementsFictifs": only a fictitious-element model would
-  // be kept, and this build has none; anything else is ignored.
+  // "Dependance.ModeleElementsFictifs": only a fictitious-element model is
+  // kept; any other name is ignored.
+  modeleFictifs = nullptr;
+  if (bloc->existeCle("Dependance.ModeleElementsFictifs")) {
+    std::string nomFictifs;
+    bloc->lireCleFormatee(nomFictifs, "Dependance.ModeleElementsFictifs");
+    modeleFictifs = dynamic_cast<ModeleElementsFictifs*>(trouveModele(nomFictifs.c_str()));
+  }
   // A non-linear global solver runs these models at every iteration; any
   // other solver only needs the names to exist.
   auto* nonLineaire = dynamic_cast<SolveurNonLineaire*>(solveurGlobal.get());
@@ -310,6 +317,11 @@ void ModeleElementsFinis::Resoudre()
   developpeSolutions();
   solveurGlobal->setMaillageT(donnePartitionnement()->donneMaillage());
   solveurGlobal->setChampCL(conditions);
+  if (modeleFictifs) {
+    modeleFictifs->actualiseChampsFictifs();
+    solveurGlobal->setMaillageFictif(modeleFictifs->donneMaillageFictif());
+    solveurGlobal->charge_ChampsFictifs(modeleFictifs->donneChampsFictifs());
+  }
   if (!loisRheologiques.empty())
     solveurLocal->setLoisRheologiques(loisRheologiques.data(), static_cast<int>(loisRheologiques.size()));
 

@@ -21,6 +21,7 @@
 
 class ChampCL_Par;
 class LoiRheologique;
+class ModeleElementsFictifs;
 class SolveurFrontiereLocal;
 class SolveurLocal;
 class SolveurMatriciel;
@@ -105,6 +106,10 @@ private:
   // The laws of the models "Dependance.ModeleRheologique[k]", in k order
   // (owned by those models); the local solver receives them at every run.
   std::vector<LoiRheologique*> loisRheologiques;
+  // The model named by "Dependance.ModeleElementsFictifs" when it is a
+  // fictitious-element model: its mesh and fields go to the global solver
+  // before each solve.
+  ModeleElementsFictifs* modeleFictifs = nullptr;
 
   // Sub-blocks stay alive as long as the solvers made from them.
   std::unique_ptr<ManagerDeFichier> blocSolveurLocal;
