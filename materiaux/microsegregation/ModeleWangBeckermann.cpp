@@ -24,20 +24,20 @@ ModeleWangBeckermann::ModeleWangBeckermann(ManagerDeFichier& bloc) : Modele(bloc
   lireCleObligatoire(bloc, "Teut", Teut, contexte);
   lireCleObligatoire(bloc, "Lambda1", lambda1, contexte);
   lireCleObligatoire(bloc, "Lambda2", lambda2, contexte);
-  if (bloc.existeCle("Dl0")) {
-    modeDl = 2;
-    lireCleObligatoire(bloc, "Dl0", Dl0, contexte);
-    lireCleObligatoire(bloc, "Ql", Ql, contexte);
-  } else {
-    lireCleObligatoire(bloc, "Dl", Dl, contexte);
-  }
-  if (bloc.existeCle("Ds0")) {
-    modeDs = 2;
-    lireCleObligatoire(bloc, "Ds0", Ds0, contexte);
-    lireCleObligatoire(bloc, "Qs", Qs, contexte);
-  } else {
-    lireCleObligatoire(bloc, "Ds", Ds, contexte);
-  }
+  // A diffusivity is Arrhenius (mode 2) when its prefactor key exists,
+  // else constant (mode 1).
+  auto lireDiffusivite = [&](const char* cle, int& mode, double& D, double& D0, double& Q) {
+    const std::string constante(cle), prefacteur = constante + "0", activation = std::string("Q") + cle[1];
+    if (bloc.existeCle(prefacteur)) {
+      mode = 2;
+      lireCleObligatoire(bloc, prefacteur, D0, contexte);
+      lireCleObligatoire(bloc, activation, Q, contexte);
+    } else {
+      lireCleObligatoire(bloc, constante, D, contexte);
+    }
+  };
+  lireDiffusivite("Dl", modeDl, Dl, Dl0, Ql);
+  lireDiffusivite("Ds", modeDs, Ds, Ds0, Qs);
   Rf = 0.5 * lambda1;
   for (const char* d : {"Concentration moyenne <w>", "Fraction de zone pateuse gm",
                         "Fraction precedante de zone pateuse", "Fraction precedante de liquide total gf",

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstddef>
 #include <fstream>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,20 @@ TEST(ModelesAnalytiques, WangBeckermannRecherche)
   }
   EXPECT_EQ(gd[0], gd[1]);
   EXPECT_NE(gd[0], gd[2]);
+
+  // Arrhenius diffusivities equal to the constant ones at the step's start
+  // temperature give the same search.
+  const double Rg = 8.3144621, T0 = 635, Ql = 1e4, Qs = 2e4;
+  std::ostringstream arrhenius;
+  arrhenius << std::setprecision(17) << "{ Dimension= 3 } { Teut= 580 } { Lambda1= 1e-3 } { Lambda2= 1e-4 } { Dl0= "
+            << 3e-9 * std::exp(Ql / (Rg * T0)) << " } { Ql= " << Ql << " } { Ds0= " << 1e-12 * std::exp(Qs / (Rg * T0))
+            << " } { Qs= " << Qs << " } ";
+  Description d(diagrammeAlliage + modele("WangBeckermann", 4, arrhenius.str()));
+  d.pas(variables, T0, 630);
+  EXPECT_NEAR(d.fraction(1), gd[0], 1e-9);
+  // The same at another start temperature changes the diffusivities.
+  d.pas(variables, 600, 630);
+  EXPECT_GT(std::fabs(d.fraction(1) - gd[0]), 1e-6);
 }
 
 TEST(ModelesAnalytiques, LongueurDiffusionLibre)
