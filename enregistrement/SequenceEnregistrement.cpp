@@ -114,6 +114,8 @@
 #include "materiaux/particules/EnregistrementItemsParticules.h"
 #include "materiaux/microsegregation/ISMicrosegregation.h"
 #include "materiaux/microsegregation/Microsegregation.h"
+#include "materiaux/microsegregation/DiagrammeLineaireBinaire.h"
+#include "materiaux/microsegregation/ModelesAnalytiques.h"
 #include "modeles/ModeleAnalytique.h"
 #include "modeles/ModeleDeModeles.h"
 #include "modeles/ModeleDifferentiel.h"
@@ -687,6 +689,9 @@ void enregistreExemplaires()
   // The kinds of the microsegregation description (zones, phase enthalpy
   // laws), which print nothing.
   Microsegregation::enregistreFamillesMicrosegregation();
+  // The linear binary diagram, then the analytic models.
+  Microsegregation::enregistreDiagrammes();
+  Microsegregation::enregistreModelesAnalytiques();
 
   // The reactions of TTT diagrams, in the order both reaction factories
   // ask them.

@@ -103,10 +103,11 @@ TEST(Microsegregation, TypesInconnusListentLesTypesEnregistres)
            "{ Phase= { Nom= P } { Fractions= { Fraction= { Structure= S } { Methode= Tabule } { Donnees= " +
            tabuleConstant(1) + " } } } { Enthalpie= { Methode= Cpl } } }",
        "Erreur: le type de PhaseThermo 'Cpl' n'existe pas. Choix possibles: CpL Tabule \n"},
-      {"{ ModeleAnalytique= { Methode= Leviers } }",
-       "Erreur: le type de modele microsegregation 'Leviers' n'existe pas. Choix possibles: \n"},
-      {"{ Diagramme= { Methode= LineaireBinaire } }",
-       "Erreur: le type de Diagramme microsegregation 'LineaireBinaire' n'existe pas. Choix possibles: \n"},
+      {"{ ModeleAnalytique= { Methode= leviers } }",
+       "Erreur: le type de modele microsegregation 'leviers' n'existe pas. Choix possibles: Leviers Scheil "
+       "WangBeckermann \n"},
+      {"{ Diagramme= { Methode= Lineaire } }",
+       "Erreur: le type de Diagramme microsegregation 'Lineaire' n'existe pas. Choix possibles: LineaireBinaire \n"},
   };
   for (const Cas& c : cas) {
     const Fichier f(c.description);
