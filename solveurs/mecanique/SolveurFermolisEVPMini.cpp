@@ -694,13 +694,18 @@ void SolveurFermolisEVPMini::calcul_Abb()
 
 void SolveurFermolisEVPMini::calcul_Ab2()
 {
+  // Minus the derivative of the bubble residual (V/4) (rho g - grad p~)
+  // with respect to the pressure values. Bb = (V/4) rho g - Ab2 p is then
+  // that residual, zero for a hydrostatic pressure: with the opposite sign
+  // the gravity on the bubble would push against the pressure that
+  // balances it.
   double* a = Ab2.donnees();
   const double chi = phi + (1.0 - phi) * ppenRho;
   double omega = 0.0;
   for (int j = 0; j < N4; ++j) omega += N1[static_cast<std::size_t>(j)] * noeud(pPoids, j);
   for (int al = 0; al < D3; ++al)
     for (int i = 0; i < N4; ++i)
-      a[al * N4 + i] = -chi * mesure / N4 * gradients[static_cast<std::size_t>(i * D3 + al)] * omega;
+      a[al * N4 + i] = chi * mesure / N4 * gradients[static_cast<std::size_t>(i * D3 + al)] * omega;
   if (trace()) afficheBloc("Affichage matrice Ab2 de dimension  : ", 12, a, 12, "Fin Affichage Ab2 ");
 }
 

@@ -460,8 +460,9 @@ TEST_F(FermolisEVPMini, UnElementALaMain)
   EXPECT_NEAR(s->a22()[0], -1.0 / 60.0, 1e-9);
   EXPECT_NEAR(s->a22()[1], -1.0 / 120.0, 1e-9);
   s->calcul_Ab2();
-  EXPECT_NEAR(s->ab2()[0 * 4 + 1], -1.0 / 24.0, 1e-15);
-  EXPECT_NEAR(s->ab2()[2 * 4 + 0], 1.0 / 24.0, 1e-15);
+  // (V/4) chi omega dN_i/dx_a.
+  EXPECT_NEAR(s->ab2()[0 * 4 + 1], 1.0 / 24.0, 1e-15);
+  EXPECT_NEAR(s->ab2()[2 * 4 + 0], -1.0 / 24.0, 1e-15);
   s->calcul_B1();
   EXPECT_NEAR(s->b1()[3 * 3 + 2], -5.0 / 6.0 + 1.0 / 3.0, 1e-13);
   EXPECT_NEAR(s->b1()[0 * 3 + 2], -5.0 / 6.0 - 1.0 / 3.0, 1e-13);
