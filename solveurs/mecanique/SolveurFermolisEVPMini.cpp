@@ -278,9 +278,16 @@ std::array<double, 2> SolveurFermolisEVPMini::contrainteEcoulement(double x, dou
 
 std::array<double, 5> SolveurFermolisEVPMini::modulesElastiques(double T) const
 {
-  return evp::melange<5>(lois, jeu(pFractions), nomType, [&](LoiRheologique& l, double* o) {
+  const std::array<double, 5> m = evp::melange<5>(lois, jeu(pFractions), nomType, [&](LoiRheologique& l, double* o) {
     l.donneElasticiteCompressible(T, o[0], o[1], o[2], o[3], o[4]);
   });
+  // The shear modulus divides the return and Young's modulus the ratio of
+  // the mass balance: a law that gives no elastic constants cannot serve.
+  if (!(m[0] > 0.0) || !(m[2] > 0.0))
+    ErreurFatale("Erreur : %s : les lois rheologiques donnent G = %g et E = %g a la temperature %g (il faut des "
+                 "constantes elastiques positives)\n",
+                 nomType.c_str(), m[0], m[2], T);
+  return m;
 }
 
 std::array<double, 7> SolveurFermolisEVPMini::parametresViscoplastiques(double T) const
@@ -635,7 +642,7 @@ void SolveurFermolisEVPMini::calcul_A11()
 void SolveurFermolisEVPMini::calcul_A12()
 {
   double* a = A12.donnees();
-  const double chi = phi + (1.0 - phi) * ppenRho;
+  const double chi = facteurCouplage();
   for (int i = 0; i < N4; ++i)
     for (int al = 0; al < D3; ++al)
       for (int j = 0; j < N4; ++j)
@@ -700,7 +707,7 @@ void SolveurFermolisEVPMini::calcul_Ab2()
   // the gravity on the bubble would push against the pressure that
   // balances it.
   double* a = Ab2.donnees();
-  const double chi = phi + (1.0 - phi) * ppenRho;
+  const double chi = facteurCouplage();
   double omega = 0.0;
   for (int j = 0; j < N4; ++j) omega += N1[static_cast<std::size_t>(j)] * noeud(pPoids, j);
   for (int al = 0; al < D3; ++al)
@@ -731,7 +738,7 @@ void SolveurFermolisEVPMini::calcul_B1()
     }
   const bool affiche = trace();
   if (affiche) afficheBloc("Affichage matrice B1 de dimension : ", 12, b, 12, nullptr);
-  const double chi = phi + (1.0 - phi) * ppenRho;
+  const double chi = facteurCouplage();
   double pTilde = 0.0;
   for (int j = 0; j < N4; ++j) pTilde += noeud(pPression, j) * noeud(pPoids, j) * N1[static_cast<std::size_t>(j)];
   for (int i = 0; i < N4; ++i)
@@ -744,7 +751,7 @@ void SolveurFermolisEVPMini::calcul_B2()
   if (!B2.existe()) return;
   double* b = B2.donnees();
   std::fill_n(b, N4, 0.0);
-  const double chi = phi + (1.0 - phi) * ppenRho;
+  const double chi = facteurCouplage();
   const double source = air ? 0.0 : valeur(pSource);
   const double facteurEVP = phi * inverseK * (1.0 - dPrimeElement) / ((1.0 - dElement) * (1.0 - dElement));
   const double facteurAir = cAir * (1.0 - phi) * ppenRho;

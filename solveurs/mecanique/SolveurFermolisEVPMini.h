@@ -172,7 +172,9 @@ private:
   // Sets every value of the first component of parameter i.
   void remplit(int i, double v);
   double vitesseDeformation(double* D) const;
-  bool trace() const { return static_cast<int>(numeroTrace) == elementTrace; }
+  bool trace() const { return numeroTrace == static_cast<double>(elementTrace); }
+  // phi + (1 - phi) Ppen / rho: 1 for metal whatever the density.
+  double facteurCouplage() const { return phi == 1.0 ? 1.0 : phi + (1.0 - phi) * ppenRho; }
   void afficheBloc(const char* titre, unsigned dimension, const double* v, int n, const char* fin) const;
 
   // Keys.

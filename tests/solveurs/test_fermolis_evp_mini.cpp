@@ -574,3 +574,35 @@ TEST_F(FermolisEVPMini, ArretsDeLElement)
                 ::testing::ExitedWithCode(1), c.message)
         << c.message;
 }
+
+// Metal couples velocity and pressure with a factor 1 whatever its density,
+// also a zero one (no body force), where Ppen over the density is infinite.
+TEST_F(FermolisEVPMini, MetalSansDensite)
+{
+  auto s = cree();
+  Donnees d;
+  d.rho = 0.0;
+  Valeurs v = valeurs(d, reference(3));
+  auto e = simplexe(3, reference(3));
+  s->set_parametres(e.get(), v.nombre(), v.donnees(), nullptr);
+  s->calcul_A12();
+  s->calcul_Ab2();
+  EXPECT_NEAR(s->a12()[(1 * 3 + 0) * 4 + 3], -1.0 / 24.0, 1e-15);
+  EXPECT_NEAR(s->ab2()[0 * 4 + 1], 1.0 / 24.0, 1e-15);
+}
+
+// A law without elastic constants (G = 0, E = 0) cannot serve: the run stops
+// at the first element instead of dividing by them.
+TEST_F(FermolisEVPMini, LoiSansConstantesElastiques)
+{
+  EXPECT_EXIT(sortieSurErreur([&] {
+                loi.E = 0.0;
+                auto s = cree();
+                Donnees d;
+                Valeurs v = valeurs(d, tetra());
+                auto e = simplexe(3, tetra());
+                calcule(*s, *e, v);
+              }),
+              ::testing::ExitedWithCode(1),
+              "Erreur : SolveurFermolisEVPMini : les lois rheologiques donnent G = 0 et E = 0");
+}
