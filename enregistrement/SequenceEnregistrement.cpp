@@ -171,6 +171,7 @@
 #include "solveurs/SolveurRayonnementM1.h"
 // The elasto-visco-plastic mini element of a freezing metal.
 #include "solveurs/mecanique/SolveurEVPMini.h"
+#include "solveurs/mecanique/SolveurFermolisEVPMini.h"
 // The enthalpy-increment heat element and the thermal face laws.
 #include "solveurs/SFLThermique.h"
 #include "solveurs/ThermiqueP1Enthalpique.h"
@@ -552,6 +553,8 @@ void enregistreExemplaires()
   enregistreThermiqueP1Enthalpique();
   // The elasto-visco-plastic mini element of a freezing metal.
   enregistreSolveurEVPMini();
+  // The welding element: metal and air on one mesh.
+  enregistreSolveurFermolisEVPMini();
   // The thermal face laws, then the enthalpy-increment heat element.
   enregistreSFLFourier();
   enregistreSFLFluxThermique();

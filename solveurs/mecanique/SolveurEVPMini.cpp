@@ -6,6 +6,7 @@
 #include "maillage/Simplex.h"
 #include "materiaux/LoiRheologique.h"
 #include "solveurs/TablesP1.h"
+#include "solveurs/mecanique/OutilsEVP.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -78,25 +79,14 @@ int composantesAttendues(int i)
   }
 }
 
-// Voigt order xx, yy, zz, xy, yz, xz of a tensor held row by row.
-constexpr int voigt[6] = {0, 4, 8, 1, 5, 2};
+using evp::rendDeviatorique;
+using evp::voigt;
 
 // Deviatoric projector pattern P.
 double projecteur(int i, int j)
 {
   if (i < 3 && j < 3) return i == j ? 2.0 / 3.0 : -1.0 / 3.0;
   return i == j ? 0.5 : 0.0;
-}
-
-// The deviatoric part of a rate tensor: the trace's third off the normal
-// values, zz closing the trace to zero; returns the third.
-double rendDeviatorique(double* t)
-{
-  const double tiers = (t[0] + t[4] + t[8]) / 3.0;
-  t[0] -= tiers;
-  t[4] -= tiers;
-  t[8] = -t[0] - t[4];
-  return tiers;
 }
 
 // The element's dead ends go to the error stream, then end the job.
@@ -321,56 +311,34 @@ double SolveurEVPMini::vitesseDeformationVitesse(double* e) const
 
 double SolveurEVPMini::produitScalaire(const double* t)
 {
-  return t[0] * t[0] + t[4] * t[4] + t[8] * t[8] + 2.0 * (t[1] * t[1] + t[2] * t[2] + t[5] * t[5]);
+  return evp::produitScalaire(t);
 }
 
 void SolveurEVPMini::verifieLois(const SimplexChamp& f) const
 {
-  const int q = f.getNbComposantes();
-  if (static_cast<int>(lois.size()) < std::max(q, 1))
-    ErreurFatale("Erreur : %s : %d lois rheologiques pour %d composantes de fractions de phases (une loi par phase, "
-                 "Dependance.ModeleRheologique)\n",
-                 nomType.c_str(), static_cast<int>(lois.size()), q);
+  evp::verifieLois(lois, f, nomType);
 }
 
 void SolveurEVPMini::contrainteEcoulement(double vitesse, double deformation, double& s, double& ds, double T,
                                           const SimplexChamp& f) const
 {
-  verifieLois(f);
-  const int q = f.getNbComposantes();
-  const double* fractions = static_cast<const SimplexChampDefaut&>(f).getValeursNoeud(0);
-  s = ds = 0.0;
-  if (q == 1) {
-    lois[0]->contrainte(T, vitesse, deformation, s, ds);
-    return;
-  }
-  for (int i = 0; i < q; ++i) {
-    double si = 0.0, dsi = 0.0;
-    lois[static_cast<std::size_t>(i)]->contrainte(T, vitesse, deformation, si, dsi);
-    s += fractions[i] * si;
-    ds += fractions[i] * dsi;
-  }
+  const auto r = evp::melange<2>(lois, f, nomType, [&](LoiRheologique& l, double* o) {
+    l.contrainte(T, vitesse, deformation, o[0], o[1]);
+  });
+  s = r[0];
+  ds = r[1];
 }
 
 void SolveurEVPMini::parametresElastiques(double& G, double& lambda, double& E, double& nu, double T,
                                           const SimplexChamp& f) const
 {
-  verifieLois(f);
-  const int q = f.getNbComposantes();
-  const double* fractions = static_cast<const SimplexChampDefaut&>(f).getValeursNoeud(0);
-  G = lambda = E = nu = 0.0;
-  if (q == 1) {
-    lois[0]->donneElasticite(T, G, lambda, E, nu);
-    return;
-  }
-  for (int i = 0; i < q; ++i) {
-    double g = 0.0, l = 0.0, e = 0.0, n = 0.0;
-    lois[static_cast<std::size_t>(i)]->donneElasticite(T, g, l, e, n);
-    G += fractions[i] * g;
-    lambda += fractions[i] * l;
-    E += fractions[i] * e;
-    nu += fractions[i] * n;
-  }
+  const auto r = evp::melange<4>(lois, f, nomType, [&](LoiRheologique& l, double* o) {
+    l.donneElasticite(T, o[0], o[1], o[2], o[3]);
+  });
+  G = r[0];
+  lambda = r[1];
+  E = r[2];
+  nu = r[3];
 }
 
 SolveurEVPMini::ResultatNewton SolveurEVPMini::resoutNewtonEbp(double ebpDebut, double b0, double pas, double T,
@@ -692,35 +660,14 @@ void SolveurEVPMini::calculeFonctionsTest()
 
 // --- Blocks ------------------------------------------------------------------
 
-namespace {
-
-// The three non-zero rows of column m of the strain matrix B(g) (6 x 3,
-// rows in Voigt order xx, yy, zz, xy, yz, xz) and the component of g each
-// holds: column x has xx g_x, xy g_y, xz g_z; column y has yy g_y, xy g_x,
-// yz g_z; column z has zz g_z, yz g_y, xz g_x.
-constexpr int lignesB[3][3] = {{0, 3, 5}, {1, 3, 4}, {2, 4, 5}};
-constexpr int composantesB[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
-
-}  // namespace
-
 void SolveurEVPMini::produitCB(const Operateur& C, const double* g, double* CB)
 {
-  for (int a = 0; a < 6; ++a)
-    for (int m = 0; m < 3; ++m) {
-      double s = 0.0;
-      for (int r = 0; r < 3; ++r) s += C[a * 6 + lignesB[m][r]] * g[composantesB[m][r]];
-      CB[a * 3 + m] = s;
-    }
+  evp::produitCB(C.data(), g, CB);
 }
 
 void SolveurEVPMini::produitBtM(const double* g, const double* M, double* bloc)
 {
-  for (int l = 0; l < 3; ++l)
-    for (int m = 0; m < 3; ++m) {
-      double s = 0.0;
-      for (int r = 0; r < 3; ++r) s += g[composantesB[l][r]] * M[lignesB[l][r] * 3 + m];
-      bloc[l * 3 + m] = s;
-    }
+  evp::produitBtM(g, M, bloc);
 }
 
 void SolveurEVPMini::calcul_A11()

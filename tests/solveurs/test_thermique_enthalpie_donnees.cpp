@@ -151,13 +151,14 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 }  // namespace
 
 // The enthalpy element of the Newton solver registers after M1 radiation,
-// then the elasto-visco-plastic element, the face laws between it and the
+// then the elasto-visco-plastic and welding elements, the face laws between it and the
 // enthalpy-increment element; surface tension and the Coulomb-Tresca laws
 // after that.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
   EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : ThermiqueP1Enthalpique\n"
                                        "SolveurLocal : SolveurEVPMini\n"
+                                       "SolveurLocal : SolveurFermolisEVPMini\n"
                                        "SolveurFrontiereLocal : SFLFourier\n"
                                        "SolveurFrontiereLocal : SFLFluxThermique\n"
                                        "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
