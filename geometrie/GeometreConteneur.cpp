@@ -28,6 +28,10 @@ GeometreConteneur::GeometreConteneur(ManagerDeFichier* bloc) : Geometre(bloc)
   if (nomsGeometres.empty())
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : GeometreConteneur ne contient pas de Geometre !\n");
   lireSiPresente(*bloc, "Complementaire", complementaire);
+  // The distances are multiplied by 1 - 2 c: only 0 and 1 mean anything.
+  if (complementaire != 0 && complementaire != 1)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : GeometreConteneur : Complementaire vaut %g, il faut 0 ou 1\n",
+                         static_cast<double>(complementaire));
   std::string mot;
   if (lireSiPresente(*bloc, "Intersection", mot)) intersection = mot.empty() ? ' ' : mot[0];
   avecChamp = lireSiPresente(*bloc, "Champ", nomChamp);
@@ -109,6 +113,28 @@ double GeometreConteneur::distanceCouleur(unsigned k, const double* x)
   return combineDistance([&](Geometre& g) { return g.distanceCouleur(k, x); });
 }
 
+// Whether `cible` is reached from g through the members' names of the
+// containers on the way (each container visited once).
+bool GeometreConteneur::contientParMembres(const Geometre& g, const Geometre* cible)
+{
+  std::vector<const Geometre*> aVoir{&g}, vus;
+  while (!aVoir.empty()) {
+    const Geometre* courant = aVoir.back();
+    aVoir.pop_back();
+    if (std::find(vus.begin(), vus.end(), courant) != vus.end()) continue;
+    vus.push_back(courant);
+    const auto* conteneur = dynamic_cast<const GeometreConteneur*>(courant);
+    if (!conteneur) continue;
+    for (const std::string& membre : conteneur->nomsGeometres) {
+      Geometre** m = trouveGeometre(membre.c_str());
+      if (!m || !*m) continue;
+      if (*m == cible) return true;
+      aVoir.push_back(*m);
+    }
+  }
+  return false;
+}
+
 void GeometreConteneur::activation()
 {
   const bool maitre = estProcesseurMaitre();
@@ -120,6 +146,10 @@ void GeometreConteneur::activation()
     // A container among its own members would ask itself for ever.
     if (*g == this)
       ErreurFatalePartagee(maitre, "Erreur : GeometreConteneur %s : il se contient lui-meme\n", nom.c_str());
+    // Nor through other containers: A in B and B in A.
+    if (contientParMembres(**g, this))
+      ErreurFatalePartagee(maitre, "Erreur : GeometreConteneur %s : il se contient lui-meme par %s\n", nom.c_str(),
+                           membre.c_str());
     geometres.push_back(g);
     nbCellules = std::max(nbCellules, (*g)->nbCellules);
     nbCouleurs = std::max(nbCouleurs, (*g)->nbCouleurs);

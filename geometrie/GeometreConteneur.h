@@ -58,6 +58,8 @@ public:
 
 private:
   bool actif(std::size_t i) const;
+  // Whether `cible` is among the members of g, of its members, and so on.
+  static bool contientParMembres(const Geometre& g, const Geometre* cible);
   // The combined membership and distance of the active members, `question`
   // asked of each.
   template <class Question>

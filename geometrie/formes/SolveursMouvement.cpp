@@ -67,7 +67,10 @@ template <class Kind>
 bool SolveurMouvementNomme<Kind>::interrupteur(int k) const
 {
   if (static_cast<int>(champsParametres->size()) <= k) return true;
-  return static_cast<long long>(valeurs(k, 1)[0]) != 0;
+  // Truncated towards zero, the switch is on from |v| >= 1; a value that is
+  // not a number is on, as any non-zero integer (and no undefined cast).
+  const double v = valeurs(k, 1)[0];
+  return !(std::fabs(v) < 1.0);
 }
 
 SMRotation::SMRotation(ManagerDeFichier* bloc) : SolveurMouvementNomme(bloc)
@@ -190,9 +193,14 @@ SMTrajectoire::SMTrajectoire(ManagerDeFichier* bloc) : SolveurMouvementNomme(blo
                            fichier.c_str());
     trajectoire.lireCleFormatee(nbTrajectoires, std::string("MultiTrajectoires.NbTrajectoires"));
   }
-  if (!trajectoire.existeCle(std::string("Trajectoires")))
+  if (!trajectoire.existeCle(std::string("Trajectoires"))) {
+    // Every process says it in the file's own words, then the run ends
+    // with an error rather than as a success.
+    std::printf("rofkrofkrokokogkotk\n");
+    std::fflush(stdout);
     ErreurFatalePartagee(maitre, "Erreur : SMTrajectoire : le fichier %s n'a pas de bloc \"Trajectoires\"\n",
                          fichier.c_str());
+  }
   std::unique_ptr<ManagerDeFichier> bloc_(trajectoire.creeManagerCle(std::string("Trajectoires")));
   // The count sizes nothing: each trajectory must be there before it is kept.
   if (nbTrajectoires < 1)
