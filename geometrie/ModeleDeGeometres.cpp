@@ -148,6 +148,16 @@ void ModeleDeGeometres::Resoudre()
     auto* analytique = dynamic_cast<GeometreAnalytique*>(g);
     auto* forme = analytique ? dynamic_cast<FormeNewMaillageBis*>(analytique->donneForme()) : nullptr;
     if (!forme || noms.empty()) continue;
+    // The shape's mesh is whole on every process, a flag field lives on the
+    // distributed mesh: the skip test would read other nodes' flags on each
+    // part. Only one process numbers both alike.
+    int nbProc = 1;
+    if (communicateurProcessus() != MPI_COMM_NULL) MPI_Comm_size(communicateurProcessus(), &nbProc);
+    if (nbProc > 1)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : ModeleDeGeometres %s : les drapeaux %s d'une forme de maillage ne se lisent que "
+                           "sur un processus (%d ici)\n",
+                           nom.c_str(), noms.front().c_str(), nbProc);
     lot::ChampsExclusion tableaux;
     for (const std::string& flag : noms) {
       const Champ_Par* c = donneChampParametre(flag.c_str());

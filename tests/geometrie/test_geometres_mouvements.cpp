@@ -114,6 +114,12 @@ TEST(SolveursMouvement, UnPasParGenre)
                                    "{ Trajectoires= { Trajectoire1= CourbeTabN 2 3 0 0 0 0 1 10 0 0 }\n"
                                    "                { Trajectoire2= CourbeTabN 2 3 1 0 5 0 2 0 7 0 } }\n";
   const std::string fichier = "{ Fichier: " + trajectoires + " }";
+  // Flag fields live on the distributed mesh, the shape's mesh is whole on
+  // every process: they are read at one process only (refused beyond, see
+  // the case geometres_maillage_drapeaux).
+  int nbProc = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &nbProc);
+  const std::string drapeau = nbProc == 1 ? "{ NomFlag= Aucun }" : "";
   std::string texte = blocMaillage(dossier, boite()) +
                       "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n" +
                       p0c("Un", {1}) + p0c("Angle", {pi / 2}) + p0c("Deux", {2}) + p0c("Centre", {1, 0, 0}) +
@@ -203,6 +209,12 @@ TEST(ModeleDeMouvements, SauvegardeDuRepere)
     {"Negatif", 1, -0.5, "NegatifR_0.kwd"},
     {"NonDemande", 0, 4, ""},
   };
+  // Flag fields live on the distributed mesh, the shape's mesh is whole on
+  // every process: they are read at one process only (refused beyond, see
+  // the case geometres_maillage_drapeaux).
+  int nbProc = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &nbProc);
+  const std::string drapeau = nbProc == 1 ? "{ NomFlag= Aucun }" : "";
   std::string texte = blocMaillage(dossier, boite()) +
                       "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n" +
                       p0c("Un", {1}) + p0c("Dep", {1, 0.5, 0});
@@ -246,6 +258,12 @@ TEST(ModeleDeMouvements, SauvegardeDuRepere)
 TEST(ModeleDeGeometres, GeometresSurLesNoeuds)
 {
   DossierPartage dossier;
+  // Flag fields live on the distributed mesh, the shape's mesh is whole on
+  // every process: they are read at one process only (refused beyond, see
+  // the case geometres_maillage_drapeaux).
+  int nbProc = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &nbProc);
+  const std::string drapeau = nbProc == 1 ? "{ NomFlag= Aucun }" : "";
   std::string texte = blocMaillage(dossier, boite()) +
                       "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n"
                       "    { Champ= { Type= P1_Scalaire_Par } { Nom= X } { Data= ValeurItem 1 0 } }\n"
@@ -414,6 +432,12 @@ TEST(FormesMaillage, DistanceAuxFacesDuBord)
            "\n      { Data= { Repere= MvtR } { Forme= { Type= " + type + " } { Data= { Localisation= " + localisation +
            " } { M: " + fichier + " } { Data= { Dilatation= 2 } } } } } }\n";
   };
+  // Flag fields live on the distributed mesh, the shape's mesh is whole on
+  // every process: they are read at one process only (refused beyond, see
+  // the case geometres_maillage_drapeaux).
+  int nbProc = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &nbProc);
+  const std::string drapeau = nbProc == 1 ? "{ NomFlag= Aucun }" : "";
   std::string texte = blocMaillage(dossier, boite()) +
                       "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n"
                       "    { Champ= { Type= P1_Scalaire_Par } { Nom= Sortie } { Data= ValeurItem 1 0 } }\n"
@@ -424,7 +448,7 @@ TEST(FormesMaillage, DistanceAuxFacesDuBord)
                       geometre("Bis", "FormeNewMaillageBis", "{ Methode= Logarithmique } { Brique= Boite }", "") +
                       geometre("Differe", "FormeNewMaillageBis",
                                "{ Methode= Logarithmique } { Brique= Boite } { Flag= 1 } { TailleMax= 4 }",
-                               "{ NomFlag= Aucun }") +
+                               drapeau) +
                       geometre("Modele", "FormeNewModeleMaillage", "{ Methode= Lineaire } { Brique= Boite }", "") +
                       "  } }\n";
   lanceCas(dossier, texte, [&] {
@@ -450,7 +474,7 @@ TEST(FormesMaillage, DistanceAuxFacesDuBord)
     EXPECT_EQ(differe.region, "Frontiere");
     trouveModele("Geo")->Resoudre();
     ASSERT_NE(differe.donneLocalisation(), nullptr);
-    ASSERT_EQ(dynamic_cast<FormeNewMaillageBis&>(differe).donneDrapeaux().size(), 1u);
+    ASSERT_EQ(dynamic_cast<FormeNewMaillageBis&>(differe).donneDrapeaux().size(), nbProc == 1 ? 1u : 0u);
     for (const char* nom : {"Bis", "Differe", "Modele"}) {
       SCOPED_TRACE(nom);
       Geometre& g = **trouveGeometre(nom);
