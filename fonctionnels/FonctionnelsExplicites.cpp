@@ -192,9 +192,9 @@ void SsfContraintesExpliciteEVP::retourPrandtlReuss()
   double* vitesseBarre = solution(5).getValeursNoeud(0);
   double* Sigma0 = solution(6).getValeursNoeud(0);
 
-  if (ssfExplicites::lame(loiElastique, lambda, mu))
-    connus = true;
-  else if (!connus)
+  // Every element names its own law: coefficients kept from another element
+  // would make the stresses depend on the order elements are met in.
+  if (!ssfExplicites::lame(loiElastique, lambda, mu))
     ErreurFatale("Erreur : le fonctionnel %s : loi elastique de code %g inconnu (1 : mu, lambda ; 2 : E, nu)\n",
                  nomClasse, loiElastique.getValeursNoeud(0)[0]);
 

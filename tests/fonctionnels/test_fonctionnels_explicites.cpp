@@ -272,22 +272,23 @@ TEST(FonctionnelsExplicites, TangenteNulle)
   attendsProches(r.sigma, identite(3, 0.03), 1e-15, "stress");
 }
 
-// The Lame coefficients stay with the functional: an element whose elastic
-// law has another code reuses the last ones; with none yet, it is refused.
-TEST(FonctionnelsExplicites, CoefficientsElastiquesGardes)
+// Each element's own elastic law gives its Lame coefficients: a law of
+// another code is refused even after elements of known codes (the stresses
+// would otherwise depend on which element a process met last).
+TEST(FonctionnelsExplicites, LoiElastiqueParElement)
 {
   auto f = fonctionnel("{ Type= SsfContraintesExpliciteEVP }");
   ASSERT_TRUE(f);
   const std::vector<double> eps = identite(2, 0.01), zero(4, 0.0), H = {0, 100, 0, 0};
+  // E = 2.6, nu = 0.3: mu = 1, lambda = 1.5; then mu = 2, lambda = 0.
   const Retour premier = retour(*f, 2, eps, zero, zero, 0, 0, {2, 2.6, 0.3}, H, 0.1, 0);
-  const Retour second = retour(*f, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
-  attendsProches(second.sigma, premier.sigma, 0, "stress");
-  auto neuf = fonctionnel("{ Type= SsfContraintesExpliciteEVP }");
-  ASSERT_TRUE(neuf);
+  attendsProches(premier.sigma, identite(2, 2 * 0.01 + 1.5 * 0.02), 1e-15, "first stress");
+  const Retour second = retour(*f, 2, eps, zero, zero, 0, 0, {1, 2, 0}, H, 0.1, 0);
+  attendsProches(second.sigma, identite(2, 4 * 0.01), 1e-15, "second stress");
   EXPECT_EXIT(
     {
       dup2(2, 1);
-      retour(*neuf, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
+      retour(*f, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
     },
     testing::ExitedWithCode(1), "Erreur : le fonctionnel SsfContraintesExpliciteEVP : loi elastique de code 7 inconnu");
 }
