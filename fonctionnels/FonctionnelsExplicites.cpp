@@ -227,6 +227,11 @@ void SsfContraintesExpliciteEVP::retourPrandtlReuss()
     vitesseBarre[0] = 1e-15;
     Sigma0[0] = sigma0Debut;
   } else {
+    // The plastic rates are increments over the step.
+    if (!(dt > 0.0))
+      ErreurFatale("Erreur : le fonctionnel %s : pas de temps %g (champ parametre 8) nul ou negatif dans une etape "
+                   "plastique\n",
+                   nomClasse, dt);
     double DeltaLambda = 0.0;
     epsBarre[0] = epsInit;
     vitesseBarre[0] = vitesseInit;

@@ -72,6 +72,10 @@ void ISContactExplicitePCFrottant::calcule()
   double correction[3] = {0, 0, 0};
   for (unsigned i = 0; i < d; ++i) correction[i] = g * normale[i];
   const double k = rho * V / tau;
+  // The contact stiffness divides the tangential limit and the work.
+  if (k == 0.0 || !std::isfinite(k))
+    ErreurFatale("Erreur : l'item %s : raideur de contact rho V / tau = %g (rho %g, V %g, tau %g)\n", nomClasse, k,
+                 rho, V, tau);
   const double normal = k * std::fabs(g);
   // The tangential limit, as a displacement.
   const double* loi = in(9);
@@ -137,6 +141,7 @@ void ISResolutionExplicite::calcule()
   exigeEntree(2, N);
   exigeSortie(0, N);
   const double m = scalaire(1), dt = scalaire(3);
+  if (m == 0.0) ErreurFatale("Erreur : l'item %s : masse nulle (champ parametre 1)\n", nomClasse);
   const double *u = in(0), *f = in(2);
   double* O0 = out(0);
   for (unsigned i = 0; i < N; ++i) O0[i] = u[i] + f[i] * dt / m;

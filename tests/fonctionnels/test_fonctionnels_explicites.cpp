@@ -497,6 +497,13 @@ TEST(FonctionnelsExplicites, Refus)
               {1, 50, 0.2, 0.1}, 0.1, 0);
      },
      "Erreur : le fonctionnel SsfContraintesExpliciteEVP lit 5 composantes du champ parametre 7, qui en a 4"},
+    // A plastic step (flow stress 1, trial stress above 10) with no time.
+    {"SsfContraintesExpliciteEVP",
+     [&](SimplexSolveurFonctionnel& f) {
+       retour(f, 2, identite(2, 0.01), std::vector<double>(4, 0.0), std::vector<double>(4, 0.0), 0, 0,
+              {1, 1000, 2000}, {0, 1, 0, 0}, 0.0, 0);
+     },
+     "Erreur : le fonctionnel SsfContraintesExpliciteEVP : pas de temps 0 \\(champ parametre 8\\) nul ou negatif"},
     {"SsfUpdateThermiqueParamEcrouissage",
      [&](SimplexSolveurFonctionnel& f) {
        auto s = element(2, 3, x);

@@ -341,6 +341,14 @@ TEST(ItemsMecanique, Refus)
     // A packed symmetric rate (6 values) is no n x n tensor for a 3 x 3 output.
     {type("ISAmortissementNumerique"), {S(4), V({2, 100, 0.3}), S(0.5), Y({1, 0, 0, 1, 0, 1}), T(diag3(1, 2, 3)), S(0.1), S(0)},
      {tenseur77(3)}, "Erreur : l'item ISAmortissementNumerique : le champ parametre 4 a 9 composantes, il en faut 36"},
+    {type("ISResolutionExplicite"), {V({1, 2}), S(0), V({4, -2}), S(0.5)}, {V({7, 7})},
+     "Erreur : l'item ISResolutionExplicite : masse nulle \\(champ parametre 1\\)"},
+    // In contact (phi 0.05) with no density: no contact stiffness.
+    {type("ISContactExplicitePCFrottant"),
+     {V({0, 0, 0}), V({0, 0, 1}), S(0.05), S(1), S(1), V({0.3, 0, -0.1}), S(8), S(1), S(0), V({0, 0.5, 0}), S(10),
+      S(0.01)},
+     {V({7, 7, 7}), S(77), S(77), V({7, 7, 7}), S(77)},
+     "Erreur : l'item ISContactExplicitePCFrottant : raideur de contact rho V / tau = 0 \\(rho 0, V 8, tau 1\\)"},
     {type("ISEnergieDeformation"), {V({2, 3}), V({5}), S(0.5), V({1, 1})}, sorties(1),
      "Erreur : l'item ISEnergieDeformation : le champ parametre 1 a 1 composantes, il en faut 2"},
     {type("ISUzawaContactBiNodal"), {S(1), S(2), S(0), V({0, 0}), V({0, 0, 1}), S(1), V({1, 2, 3})}, sorties(2),
