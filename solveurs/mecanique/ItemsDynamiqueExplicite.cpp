@@ -20,8 +20,7 @@ void ISAmortissementNumerique::calcule()
     const double a = loi[1], b = loi[2];
     M = a * (3.0 * b + 2.0 * a) / (a + b);
   }
-  const unsigned N = composantes(3);
-  const unsigned n = N == 9 ? 3 : N == 4 ? 2 : N;
+  const unsigned n = static_cast<unsigned>(ordreEntree(3));
   const double vitesseVolumique = entree(3).trace() / 3.0;
   double q = vitesseVolumique * c1 * std::sqrt(rho * M) * l;
   if (vitesseVolumique > 0.0 && c2 > 0.0) {

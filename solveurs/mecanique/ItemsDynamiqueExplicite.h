@@ -7,7 +7,7 @@
 //
 //   ISAmortissementNumerique     rho, elastic law (code 1: shear modulus and
 //       Lame coefficient; code 2: Young's modulus), element length l, strain
-//       rate (full 3 x 3 or 2 x 2, or a scalar), stress, c1, c2: O0's
+//       rate (full n x n: 3 x 3, 2 x 2 or a scalar), stress, c1, c2: O0's
 //       diagonal = the stress's + q, q = tr/3 c1 sqrt(rho M) l, plus
 //       rho (c2 l tr/3)^2 when tr/3 > 0 and c2 > 0. The
 //       off-diagonal components of O0 are not written.

@@ -49,6 +49,12 @@ std::vector<double> joint(std::vector<double> a, const std::vector<double>& b)
   return a;
 }
 
+std::vector<Vue> joint(std::vector<Vue> a, const std::vector<Vue>& b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST(ItemsMecanique, PlacesDansLeCatalogue)
 {
   // The equivalent stress opens the item catalogue.
@@ -340,7 +346,19 @@ TEST(ItemsMecanique, Refus)
      "Erreur : l'item ISCalculInertieThermique : code de loi de chaleur specifique 2 inconnu"},
     // A packed symmetric rate (6 values) is no n x n tensor for a 3 x 3 output.
     {type("ISAmortissementNumerique"), {S(4), V({2, 100, 0.3}), S(0.5), Y({1, 0, 0, 1, 0, 1}), T(diag3(1, 2, 3)), S(0.1), S(0)},
-     {tenseur77(3)}, "Erreur : l'item ISAmortissementNumerique : le champ parametre 4 a 9 composantes, il en faut 36"},
+     {tenseur77(3)},
+     "Erreur : l'item ISAmortissementNumerique : le champ parametre 3 a 6 composantes, pas celles d'un tenseur n x n"},
+    // The same packed tensor read as a full one by the stress items.
+    {type("ISContraintesVonMises"), {Y({1, 0, 0, 1, 0, 1})}, sorties(1),
+     "Erreur : l'item ISContraintesVonMises : le champ parametre 0 a 6 composantes, pas celles d'un tenseur n x n"},
+    {type("ISEndommagementLemaitre"),
+     joint(scalaires({0.5, 0.3, 0.2, 0.01, -1, 0.3, 100, 0.09, 2, 0, 0.2}),
+           {Y({3, 0, 0, 0, 0, 0}), Y({0, 0, 0, 0, 0, 0})}),
+     sorties(1),
+     "Erreur : l'item ISEndommagementLemaitre : le champ parametre 11 a 6 composantes, pas celles d'un tenseur n x n"},
+    {type("ISMatTangEPEndo"),
+     {T({1, 0, 0, 1}), S(1), S(1), S(0), T({0, 0, 0, 0}), S(0), S(0), S(1), S(1), S(1), S(1)}, {Y({7, 7, 7, 7, 7, 7})},
+     "Erreur : l'item ISMatTangEPEndo : le champ solution 0 a 6 composantes, pas celles d'un tenseur n x n"},
     {type("ISResolutionExplicite"), {V({1, 2}), S(0), V({4, -2}), S(0.5)}, {V({7, 7})},
      "Erreur : l'item ISResolutionExplicite : masse nulle \\(champ parametre 1\\)"},
     // In contact (phi 0.05) with no density: no contact stiffness.
