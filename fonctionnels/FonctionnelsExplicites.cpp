@@ -3,6 +3,7 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
+#include "solveurs/TablesP1.h"
 #include "utilitaires/Messages.h"
 
 #include <cmath>
@@ -59,7 +60,9 @@ bool lame(const SimplexChampDefaut& loi, double& lambda, double& mu)
 
 // The gradients G[m * 3 + j] of the linear shape functions of nodes 0 to d
 // of the element whose node coordinates (d components) are `coordonnees`.
-void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, double* G)
+// A flat element (zero Jacobian) ends the run naming the functional.
+void gradientsFonctionsForme(const Simplex& element, const SimplexChampDefaut& coordonnees, int d, double* G,
+                             const char* classe)
 {
   double J[9] = {0}, Ji[9] = {0};
   // Reference gradient of node m along axis i: -1 for node 0, delta(m, i + 1).
@@ -68,27 +71,11 @@ void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, doubl
     const double* xi = coordonnees.getValeursNoeud(i + 1);
     for (int j = 0; j < d; ++j) J[i * d + j] = xi[j] - x0[j];
   }
-  if (d == 1) {
+  double det = J[0];
+  if (d == 1)
     Ji[0] = 1.0 / J[0];
-  } else if (d == 2) {
-    const double det = J[0] * J[3] - J[1] * J[2];
-    Ji[0] = J[3] / det;
-    Ji[1] = -J[1] / det;
-    Ji[2] = -J[2] / det;
-    Ji[3] = J[0] / det;
-  } else {
-    const double det = J[0] * (J[4] * J[8] - J[5] * J[7]) - J[1] * (J[3] * J[8] - J[5] * J[6]) +
-                       J[2] * (J[3] * J[7] - J[4] * J[6]);
-    Ji[0] = (J[4] * J[8] - J[5] * J[7]) / det;
-    Ji[1] = (J[2] * J[7] - J[1] * J[8]) / det;
-    Ji[2] = (J[1] * J[5] - J[2] * J[4]) / det;
-    Ji[3] = (J[5] * J[6] - J[3] * J[8]) / det;
-    Ji[4] = (J[0] * J[8] - J[2] * J[6]) / det;
-    Ji[5] = (J[2] * J[3] - J[0] * J[5]) / det;
-    Ji[6] = (J[3] * J[7] - J[4] * J[6]) / det;
-    Ji[7] = (J[1] * J[6] - J[0] * J[7]) / det;
-    Ji[8] = (J[0] * J[4] - J[1] * J[3]) / det;
-  }
+  else
+    det = TablesP1::inversePetite(d, J, Ji);
   // G(m, j) = sum_i Ji(j, i) g(m, i), g the reference gradients.
   for (int j = 0; j < d; ++j) {
     double somme = 0.0;
@@ -98,22 +85,37 @@ void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, doubl
     }
     G[j] = -somme;
   }
+  double gradients[12];
+  for (int m = 0; m <= d; ++m)
+    for (int j = 0; j < d; ++j) gradients[m * d + j] = G[m * 3 + j];
+  TablesP1::verifieNonDegenere(element, std::fabs(det), gradients, (d + 1) * d, classe);
 }
 
-// The node coordinates of the gradient functionals: d components (1 to 3)
-// at nodes 0 to d.
-int dimensionCoordonnees(const SimplexChampDefaut& coordonnees, const char* classe)
+// The node coordinates of the gradient functionals: d components, d the
+// element's dimension (1 to 3), at nodes 0 to d.
+int dimensionCoordonnees(const Simplex& element, const SimplexChampDefaut& coordonnees, const char* classe)
 {
   const int d = coordonnees.getNbComposantes();
-  if (d < 1 || d > 3 || coordonnees.donneTailleBloc() < d)
-    ErreurFatale("Erreur : le fonctionnel %s attend des coordonnees de 1 a 3 composantes, le champ parametre 0 en a "
-                 "%d\n",
-                 classe, d);
+  if (d < 1 || d > 3 || coordonnees.donneTailleBloc() < d || d != element.getDimension())
+    ErreurFatale("Erreur : le fonctionnel %s attend des coordonnees de %d composantes (la dimension de l'element), "
+                 "le champ parametre 0 en a %d\n",
+                 classe, element.getDimension(), d);
   exigeNoeuds(coordonnees, d + 1, classe, "parametre", 0);
   if (coordonnees.donneNbNoeudsStockes() == 1)
     ErreurFatale("Erreur : le fonctionnel %s attend les coordonnees aux noeuds (champ P1) au champ parametre 0\n",
                  classe);
   return d;
+}
+
+// A solution written node by node: one value per node, not an element set
+// whose single slot every node would overwrite.
+SimplexChampDefaut& exigeSolutionAuxNoeuds(SimplexChampDefaut& jeu, int noeuds, const char* classe, int k)
+{
+  if (jeu.donneNbNoeudsStockes() < noeuds)
+    ErreurFatale("Erreur : le fonctionnel %s ecrit une valeur a chacun des %d noeuds du champ solution %d, qui en "
+                 "a %d\n",
+                 classe, noeuds, k, jeu.donneNbNoeudsStockes());
+  return jeu;
 }
 
 } // namespace ssfExplicites
@@ -349,9 +351,9 @@ void SsfAutoEchauffementPlastique::calcule()
 
 void SsfConductionThermiqueExplicite::calcule()
 {
-  const int d = ssfExplicites::dimensionCoordonnees(parametre(0), nomClasse);
+  const int d = ssfExplicites::dimensionCoordonnees(*simplex, parametre(0), nomClasse);
   double G[12];
-  ssfExplicites::gradientsFonctionsForme(parametre(0), d, G);
+  ssfExplicites::gradientsFonctionsForme(*simplex, parametre(0), d, G, nomClasse);
   const double w = parametre(1).getValeursNoeud(0)[0];
   const SimplexChampDefaut& T = parametre(2);
   ssfExplicites::exigeNoeuds(T, d + 1, nomClasse, "parametre", 2);
@@ -379,8 +381,7 @@ void SsfConductionThermiqueExplicite::calcule()
   double gradT[3] = {0, 0, 0};
   for (int j = 0; j < d; ++j)
     for (int m = 0; m <= d; ++m) gradT[j] += G[m * 3 + j] * T.getValeursNoeud(m)[0];
-  SimplexChampDefaut& O0 = solution(0);
-  ssfExplicites::exigeNoeuds(O0, d + 1, nomClasse, "solution", 0);
+  SimplexChampDefaut& O0 = ssfExplicites::exigeSolutionAuxNoeuds(solution(0), d + 1, nomClasse, 0);
   for (int i = 0; i <= d; ++i) {
     double produit = 0.0;
     for (int j = 0; j < d; ++j) produit += G[i * 3 + j] * gradT[j];
@@ -390,13 +391,12 @@ void SsfConductionThermiqueExplicite::calcule()
 
 void SsfCalculEffortsInternes::calcule()
 {
-  const int d = ssfExplicites::dimensionCoordonnees(parametre(0), nomClasse);
+  const int d = ssfExplicites::dimensionCoordonnees(*simplex, parametre(0), nomClasse);
   double G[12];
-  ssfExplicites::gradientsFonctionsForme(parametre(0), d, G);
+  ssfExplicites::gradientsFonctionsForme(*simplex, parametre(0), d, G, nomClasse);
   const double w = parametre(1).getValeursNoeud(0)[0];
   const double* sigma = ssfExplicites::exigeParametre(parametre(2), d * d, nomClasse, 2).getValeursNoeud(0);
-  SimplexChampDefaut& O0 = solution(0, d);
-  ssfExplicites::exigeNoeuds(O0, d + 1, nomClasse, "solution", 0);
+  SimplexChampDefaut& O0 = ssfExplicites::exigeSolutionAuxNoeuds(solution(0, d), d + 1, nomClasse, 0);
   for (int i = 0; i <= d; ++i) {
     double* f = O0.getValeursNoeud(i);
     for (int j = 0; j < d; ++j) {

@@ -483,6 +483,42 @@ TEST(FonctionnelsExplicites, Refus)
        calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
      },
      "Erreur : le fonctionnel SsfCalculEffortsInternes attend les coordonnees aux noeuds"},
+    // An element solution: every node would be written into its one slot.
+    {"SsfConductionThermiqueExplicite",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 2, x), w = scalaire(1), T = auxNoeuds(2, 1, {1, 2, 3}), l = vecteur({0, 0, 3});
+       Ensemble q = cree(0, 1, 1);
+       calcule(f, *s, {c.get(), w.get(), T.get(), l.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfConductionThermiqueExplicite ecrit une valeur a chacun des 3 noeuds du champ "
+     "solution 0, qui en a 1"},
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 2, x), w = scalaire(1), sigma = vecteur({1, 0, 0, 1}), q = cree(0, 2, 1);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfCalculEffortsInternes ecrit une valeur a chacun des 3 noeuds du champ solution 0"},
+    // Coordinates of three components on a triangle.
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0}), w = scalaire(1), sigma = vecteur({1, 0, 0, 1});
+       Ensemble q = cree(1, 2, 3);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfCalculEffortsInternes attend des coordonnees de 2 composantes \\(la dimension de "
+     "l'element\\), le champ parametre 0 en a 3"},
+    // A flat triangle: its gradients would be infinite.
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       const std::vector<double> plat = {0, 0, 1, 1, 2, 2};
+       auto s = element(2, 3, plat);
+       Ensemble c = auxNoeuds(2, 2, plat), w = scalaire(1), sigma = vecteur({1, 0, 0, 1}), q = cree(1, 2, 3);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : SsfCalculEffortsInternes : element degenere \\(mesure 0\\)"},
     {"SsfContraintesElasticiteBis",
      [&](SimplexSolveurFonctionnel& f) {
        auto s = element(2, 3, x);
