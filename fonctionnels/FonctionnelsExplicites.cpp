@@ -429,20 +429,21 @@ void SsfUpdateThermiqueParamEcrouissage::calcule()
   double Tm = 0.0;
   for (int m = 0; m < n; ++m) Tm += T.getValeursNoeud(m)[0];
   Tm /= n;
-  const auto composantes = [&](int sortie, int entree) {
+  // The counts the law is described with are `sortie` and `entree`; it reads
+  // `lus` of the input (fewer would be read past, as fewer outputs written).
+  const auto composantes = [&](int sortie, int entree, int lus) {
     if (loi.donneTailleBloc() != sortie || thermique.donneTailleBloc() != entree)
       std::printf(" Pb dans le nb de parametres d'écrouissage\n");
-    // Fewer components than the law has would be written or read past.
     solution(0, sortie);
-    ssfExplicites::exigeParametre(thermique, entree, nomClasse, 1);
+    ssfExplicites::exigeParametre(thermique, lus, nomClasse, 1);
   };
   double* O0 = loi.getValeursNoeud(0);
   if (l[0] == 2.0) {
-    composantes(5, 6);
+    composantes(5, 6, 6);
     const double H[5] = {1.0, l[1] * std::exp(-l[5] * Tm), l[2], l[3], l[4]};
     for (int k = 0; k < 5; ++k) O0[k] = H[k];
   } else if (l[0] == 4.0) {
-    composantes(6, 9);
+    composantes(6, 9, 8);
     const double Tc = Tm > 2.5 * l[6] ? 2.5 * l[6] : Tm;
     const double f = std::exp(-std::pow(Tc / l[6], l[7]));
     const double H[6] = {4.0, l[1] * f, l[2] * f, l[3], l[4], l[5]};

@@ -439,6 +439,8 @@ TEST(FonctionnelsExplicites, EcrouissageThermique)
     // A larger output than the law's: reported, then written.
     {{2, 50, 0.2, 0.1, 0.01, 0.001}, 6, {1, 50 * std::exp(-0.2), 0.2, 0.1, 0.01, 77}, true},
     {{3, 50, 0.2, 0.1, 0.01, 0.001}, 5, {77, 77, 77, 77, 77}, false},
+    // Code 4 reads eight values: a ninth missing is reported, not refused.
+    {{4, 50, 0.2, 0.05, 0.01, 1e-3, 500, 2}, 6, {4, 50 * f4, 0.2 * f4, 0.05, 0.01, 1e-3}, true},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE("code " + std::to_string(c.loi[0]) + ", " + std::to_string(c.composantes) + " components");
