@@ -60,15 +60,22 @@ TEST(ItemsMecanique, PlacesDansLeCatalogue)
   // The equivalent stress opens the item catalogue.
   EXPECT_EQ(listingEnregistrement.find("ItemSolveur : "),
             listingEnregistrement.find("ItemSolveur : ISContraintesVonMises\n"));
+  // Each run follows its neighbour in the catalogue; the runs are
+  // contiguous (no other item comes between two of their items).
+  verifiePlaces(listingEnregistrement, {"ISEndommagementJohnsonCook", "ISExtraire"});
+  verifiePlaces(listingEnregistrement, {"ISContraintesVonMises", "ISEnergieDeformation", "ISEndommagementJohnsonCook"},
+                true);
   verifiePlaces(listingEnregistrement,
-                {"ISContraintesVonMises", "ISEnergieDeformation", "ISEndommagementJohnsonCook", "ISExtraire"});
+                {"ISMaxDunChamp", "ISMatTangenteElastoPlastique", "ISMatTangEPEndo", "ISFiltreDistanceEnSinus"}, true);
   verifiePlaces(listingEnregistrement,
-                {"ISMaxDunChamp", "ISMatTangenteElastoPlastique", "ISMatTangEPEndo", "ISFiltreDistanceEnSinus"});
-  verifiePlaces(listingEnregistrement, {"ISPartieDeviatorique", "ISEndommagementLemaitre", "ISUzawaContactBiNodal",
-                                        "ISUzawaContactUniNodal", "ISDeriveeNumeriqueLocale"});
+                {"ISPartieDeviatorique", "ISEndommagementLemaitre", "ISUzawaContactBiNodal", "ISUzawaContactUniNodal",
+                 "ISDeriveeNumeriqueLocale"},
+                true);
+  verifiePlaces(listingEnregistrement, {"ISFulcher", "ISAmortissementNumerique"});
   verifiePlaces(listingEnregistrement,
-                {"ISFulcher", "ISAmortissementNumerique", "ISContactExplicitePCFrottant", "ISImpositionCLExplicite",
-                 "ISResolutionExplicite", "ISCalculInertieThermique", "ISEnthalpieTemperature"});
+                {"ISAmortissementNumerique", "ISContactExplicitePCFrottant", "ISImpositionCLExplicite",
+                 "ISResolutionExplicite", "ISCalculInertieThermique", "ISEnthalpieTemperature"},
+                true);
 }
 
 // --- Equivalent stress and strain energy -----------------------------------------
@@ -190,8 +197,11 @@ TEST(ItemsMecanique, TangentesElastoPlastiques)
   std::vector<double> retourEndo;
   for (int k = 0; k < 4; ++k) retourEndo.push_back((1 - D) * (s[k] + 2 * mu * dt * e[k] * (1 - D)) / K);
   const double Pe = 2 * mu * (1 - D) * (s0 / str) * (1 - D);
-  const double A = 2 * mu * ((3 * mu * pp + q * s0) / (2 * str * pp) - 3 * mu * dt * pp * H / (2 * str * s0)) * 3 * pp /
-                   (3 * mu * s0 * pp + (str - 3 * mu * dt * pp) * pp * H + s0 * s0 * q);
+  // A = 2 mu ((3 mu pdot + q sigma0) / (2 sigma_trial pdot) - 3 mu dt pdot H
+  // / (2 sigma_trial sigma0)) 3 pdot / (3 mu sigma0 pdot + (sigma_trial - 3 mu
+  // dt pdot) pdot H + sigma0^2 q) = 20 (45 / 30 - 90 / 900) 1.5 / (225 + 855
+  // + 450) = 42 / 1530.
+  const double A = 7.0 / 255;
   std::vector<Cas> cas = {
     {ep, entreesEP(0, 15, 30, 60), O(3),
      joint(joint(essai, tangente(2, dt * c * 2 * mu, 0, essai)), tangente(2, dt * 2 * mu, 0, essai))},
