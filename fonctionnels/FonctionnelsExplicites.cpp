@@ -3,7 +3,9 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
+#include "materiaux/fibres/IndicesTenseurs.h"
 #include "solveurs/TablesP1.h"
+#include "solveurs/mecanique/LoisThermiquesExplicites.h"
 #include "utilitaires/Messages.h"
 
 #include <cmath>
@@ -18,7 +20,7 @@ namespace ssfExplicites {
 const double racine15 = std::sqrt(1.5);
 const double racine23 = std::sqrt(2.0 / 3.0);
 
-double kronecker(int i, int j) { return i == j ? 1.0 : 0.0; }
+using fibres::kronecker;
 
 // At least `attendu` components in parameter set k.
 const SimplexChampDefaut& exigeParametre(const SimplexChampDefaut& jeu, int attendu, const char* classe, int k)
@@ -358,9 +360,7 @@ void SsfConductionThermiqueExplicite::calcule()
   const SimplexChampDefaut& T = parametre(2);
   ssfExplicites::exigeNoeuds(T, d + 1, nomClasse, "parametre", 2);
   const SimplexChampDefaut& loi = parametre(3);
-  // The code rounded to the nearest integer; one no int holds is unknown.
-  const double arrondi = loi.getValeursNoeud(0)[0] + 0.5;
-  const int code = std::fabs(arrondi) < 1e9 ? static_cast<int>(arrondi) : -1;
+  const int code = loisThermiques::codeArrondi(loi.getValeursNoeud(0)[0]);
   double k = 0.0;
   if (code == 0) {
     ssfExplicites::exigeParametre(loi, 3, nomClasse, 3);
@@ -371,7 +371,7 @@ void SsfConductionThermiqueExplicite::calcule()
     for (int m = 0; m <= d; ++m) {
       const double* l = loi.getValeursNoeud(m);
       const double Tm = T.getValeursNoeud(m)[0];
-      k += l[5] + (Tm - l[6]) / (l[8] - l[6]) * (l[7] - l[5]);
+      k += loisThermiques::lineaire(Tm, l[6], l[5], l[8], l[7]);
     }
     k /= d + 1;
   } else {

@@ -12,7 +12,8 @@ namespace nuv {
 
 namespace {
 
-inline double delta(int i, int j) { return i == j ? 1.0 : 0.0; }
+// Short for the formulas below.
+constexpr auto delta = &fibres::kronecker;
 
 void lineaire(int N, const double* a, double poids, double* A)
 {

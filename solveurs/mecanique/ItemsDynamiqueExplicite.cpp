@@ -1,6 +1,7 @@
 #include "solveurs/mecanique/ItemsDynamiqueExplicite.h"
 
 #include "champs/ItemChamp.h"
+#include "solveurs/mecanique/LoisThermiquesExplicites.h"
 #include "utilitaires/Messages.h"
 
 #include <cmath>
@@ -149,7 +150,7 @@ void ISResolutionExplicite::calcule()
 void ISCalculInertieThermique::calcule()
 {
   const double* loi = in(2);
-  const int code = entierTronque(loi[0] + 0.5, -1);
+  const int code = loisThermiques::codeArrondi(loi[0]);
   const double T = scalaire(3);
   double c = 0.0;
   if (code == 0) {
@@ -157,7 +158,7 @@ void ISCalculInertieThermique::calcule()
     c = loi[1];
   } else if (code == 1) {
     exigeEntree(2, 5);
-    c = loi[1] + (T - loi[2]) / (loi[4] - loi[2]) * (loi[3] - loi[1]);
+    c = loisThermiques::lineaire(T, loi[2], loi[1], loi[4], loi[3]);
   } else {
     ErreurFatale("Erreur : l'item %s : code de loi de chaleur specifique %g inconnu (0 constante, 1 lineaire)\n",
                  nomClasse, loi[0]);

@@ -20,7 +20,7 @@ int ordreTenseurVerifie(unsigned composantes, const std::string& item, const cha
 namespace {
 namespace itemsMecanique {
 
-double kronecker(int i, int j) { return i == j ? 1.0 : 0.0; }
+using fibres::kronecker;
 
 // The deviatoric projector of the tangents, with the identity part
 // delta_ik delta_jl (not symmetrised): entry (i, j, k, l).
