@@ -3,6 +3,9 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
+#include "materiaux/fibres/IndicesTenseurs.h"
+#include "solveurs/TablesP1.h"
+#include "solveurs/mecanique/LoisThermiquesExplicites.h"
 #include "utilitaires/Messages.h"
 
 #include <cmath>
@@ -17,7 +20,7 @@ namespace ssfExplicites {
 const double racine15 = std::sqrt(1.5);
 const double racine23 = std::sqrt(2.0 / 3.0);
 
-double kronecker(int i, int j) { return i == j ? 1.0 : 0.0; }
+using fibres::kronecker;
 
 // At least `attendu` components in parameter set k.
 const SimplexChampDefaut& exigeParametre(const SimplexChampDefaut& jeu, int attendu, const char* classe, int k)
@@ -59,7 +62,9 @@ bool lame(const SimplexChampDefaut& loi, double& lambda, double& mu)
 
 // The gradients G[m * 3 + j] of the linear shape functions of nodes 0 to d
 // of the element whose node coordinates (d components) are `coordonnees`.
-void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, double* G)
+// A flat element (zero Jacobian) ends the run naming the functional.
+void gradientsFonctionsForme(const Simplex& element, const SimplexChampDefaut& coordonnees, int d, double* G,
+                             const char* classe)
 {
   double J[9] = {0}, Ji[9] = {0};
   // Reference gradient of node m along axis i: -1 for node 0, delta(m, i + 1).
@@ -68,27 +73,11 @@ void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, doubl
     const double* xi = coordonnees.getValeursNoeud(i + 1);
     for (int j = 0; j < d; ++j) J[i * d + j] = xi[j] - x0[j];
   }
-  if (d == 1) {
+  double det = J[0];
+  if (d == 1)
     Ji[0] = 1.0 / J[0];
-  } else if (d == 2) {
-    const double det = J[0] * J[3] - J[1] * J[2];
-    Ji[0] = J[3] / det;
-    Ji[1] = -J[1] / det;
-    Ji[2] = -J[2] / det;
-    Ji[3] = J[0] / det;
-  } else {
-    const double det = J[0] * (J[4] * J[8] - J[5] * J[7]) - J[1] * (J[3] * J[8] - J[5] * J[6]) +
-                       J[2] * (J[3] * J[7] - J[4] * J[6]);
-    Ji[0] = (J[4] * J[8] - J[5] * J[7]) / det;
-    Ji[1] = (J[2] * J[7] - J[1] * J[8]) / det;
-    Ji[2] = (J[1] * J[5] - J[2] * J[4]) / det;
-    Ji[3] = (J[5] * J[6] - J[3] * J[8]) / det;
-    Ji[4] = (J[0] * J[8] - J[2] * J[6]) / det;
-    Ji[5] = (J[2] * J[3] - J[0] * J[5]) / det;
-    Ji[6] = (J[3] * J[7] - J[4] * J[6]) / det;
-    Ji[7] = (J[1] * J[6] - J[0] * J[7]) / det;
-    Ji[8] = (J[0] * J[4] - J[1] * J[3]) / det;
-  }
+  else
+    det = TablesP1::inversePetite(d, J, Ji);
   // G(m, j) = sum_i Ji(j, i) g(m, i), g the reference gradients.
   for (int j = 0; j < d; ++j) {
     double somme = 0.0;
@@ -98,22 +87,37 @@ void gradientsFonctionsForme(const SimplexChampDefaut& coordonnees, int d, doubl
     }
     G[j] = -somme;
   }
+  double gradients[12];
+  for (int m = 0; m <= d; ++m)
+    for (int j = 0; j < d; ++j) gradients[m * d + j] = G[m * 3 + j];
+  TablesP1::verifieNonDegenere(element, std::fabs(det), gradients, (d + 1) * d, classe);
 }
 
-// The node coordinates of the gradient functionals: d components (1 to 3)
-// at nodes 0 to d.
-int dimensionCoordonnees(const SimplexChampDefaut& coordonnees, const char* classe)
+// The node coordinates of the gradient functionals: d components, d the
+// element's dimension (1 to 3), at nodes 0 to d.
+int dimensionCoordonnees(const Simplex& element, const SimplexChampDefaut& coordonnees, const char* classe)
 {
   const int d = coordonnees.getNbComposantes();
-  if (d < 1 || d > 3 || coordonnees.donneTailleBloc() < d)
-    ErreurFatale("Erreur : le fonctionnel %s attend des coordonnees de 1 a 3 composantes, le champ parametre 0 en a "
-                 "%d\n",
-                 classe, d);
+  if (d < 1 || d > 3 || coordonnees.donneTailleBloc() < d || d != element.getDimension())
+    ErreurFatale("Erreur : le fonctionnel %s attend des coordonnees de %d composantes (la dimension de l'element), "
+                 "le champ parametre 0 en a %d\n",
+                 classe, element.getDimension(), d);
   exigeNoeuds(coordonnees, d + 1, classe, "parametre", 0);
   if (coordonnees.donneNbNoeudsStockes() == 1)
     ErreurFatale("Erreur : le fonctionnel %s attend les coordonnees aux noeuds (champ P1) au champ parametre 0\n",
                  classe);
   return d;
+}
+
+// A solution written node by node: one value per node, not an element set
+// whose single slot every node would overwrite.
+SimplexChampDefaut& exigeSolutionAuxNoeuds(SimplexChampDefaut& jeu, int noeuds, const char* classe, int k)
+{
+  if (jeu.donneNbNoeudsStockes() < noeuds)
+    ErreurFatale("Erreur : le fonctionnel %s ecrit une valeur a chacun des %d noeuds du champ solution %d, qui en "
+                 "a %d\n",
+                 classe, noeuds, k, jeu.donneNbNoeudsStockes());
+  return jeu;
 }
 
 } // namespace ssfExplicites
@@ -192,9 +196,9 @@ void SsfContraintesExpliciteEVP::retourPrandtlReuss()
   double* vitesseBarre = solution(5).getValeursNoeud(0);
   double* Sigma0 = solution(6).getValeursNoeud(0);
 
-  if (ssfExplicites::lame(loiElastique, lambda, mu))
-    connus = true;
-  else if (!connus)
+  // Every element names its own law: coefficients kept from another element
+  // would make the stresses depend on the order elements are met in.
+  if (!ssfExplicites::lame(loiElastique, lambda, mu))
     ErreurFatale("Erreur : le fonctionnel %s : loi elastique de code %g inconnu (1 : mu, lambda ; 2 : E, nu)\n",
                  nomClasse, loiElastique.getValeursNoeud(0)[0]);
 
@@ -227,6 +231,11 @@ void SsfContraintesExpliciteEVP::retourPrandtlReuss()
     vitesseBarre[0] = 1e-15;
     Sigma0[0] = sigma0Debut;
   } else {
+    // The plastic rates are increments over the step.
+    if (!(dt > 0.0))
+      ErreurFatale("Erreur : le fonctionnel %s : pas de temps %g (champ parametre 8) nul ou negatif dans une etape "
+                   "plastique\n",
+                   nomClasse, dt);
     double DeltaLambda = 0.0;
     epsBarre[0] = epsInit;
     vitesseBarre[0] = vitesseInit;
@@ -344,16 +353,14 @@ void SsfAutoEchauffementPlastique::calcule()
 
 void SsfConductionThermiqueExplicite::calcule()
 {
-  const int d = ssfExplicites::dimensionCoordonnees(parametre(0), nomClasse);
+  const int d = ssfExplicites::dimensionCoordonnees(*simplex, parametre(0), nomClasse);
   double G[12];
-  ssfExplicites::gradientsFonctionsForme(parametre(0), d, G);
+  ssfExplicites::gradientsFonctionsForme(*simplex, parametre(0), d, G, nomClasse);
   const double w = parametre(1).getValeursNoeud(0)[0];
   const SimplexChampDefaut& T = parametre(2);
   ssfExplicites::exigeNoeuds(T, d + 1, nomClasse, "parametre", 2);
   const SimplexChampDefaut& loi = parametre(3);
-  // The code rounded to the nearest integer; one no int holds is unknown.
-  const double arrondi = loi.getValeursNoeud(0)[0] + 0.5;
-  const int code = std::fabs(arrondi) < 1e9 ? static_cast<int>(arrondi) : -1;
+  const int code = loisThermiques::codeArrondi(loi.getValeursNoeud(0)[0]);
   double k = 0.0;
   if (code == 0) {
     ssfExplicites::exigeParametre(loi, 3, nomClasse, 3);
@@ -364,7 +371,7 @@ void SsfConductionThermiqueExplicite::calcule()
     for (int m = 0; m <= d; ++m) {
       const double* l = loi.getValeursNoeud(m);
       const double Tm = T.getValeursNoeud(m)[0];
-      k += l[5] + (Tm - l[6]) / (l[8] - l[6]) * (l[7] - l[5]);
+      k += loisThermiques::lineaire(Tm, l[6], l[5], l[8], l[7]);
     }
     k /= d + 1;
   } else {
@@ -374,8 +381,7 @@ void SsfConductionThermiqueExplicite::calcule()
   double gradT[3] = {0, 0, 0};
   for (int j = 0; j < d; ++j)
     for (int m = 0; m <= d; ++m) gradT[j] += G[m * 3 + j] * T.getValeursNoeud(m)[0];
-  SimplexChampDefaut& O0 = solution(0);
-  ssfExplicites::exigeNoeuds(O0, d + 1, nomClasse, "solution", 0);
+  SimplexChampDefaut& O0 = ssfExplicites::exigeSolutionAuxNoeuds(solution(0), d + 1, nomClasse, 0);
   for (int i = 0; i <= d; ++i) {
     double produit = 0.0;
     for (int j = 0; j < d; ++j) produit += G[i * 3 + j] * gradT[j];
@@ -385,13 +391,12 @@ void SsfConductionThermiqueExplicite::calcule()
 
 void SsfCalculEffortsInternes::calcule()
 {
-  const int d = ssfExplicites::dimensionCoordonnees(parametre(0), nomClasse);
+  const int d = ssfExplicites::dimensionCoordonnees(*simplex, parametre(0), nomClasse);
   double G[12];
-  ssfExplicites::gradientsFonctionsForme(parametre(0), d, G);
+  ssfExplicites::gradientsFonctionsForme(*simplex, parametre(0), d, G, nomClasse);
   const double w = parametre(1).getValeursNoeud(0)[0];
   const double* sigma = ssfExplicites::exigeParametre(parametre(2), d * d, nomClasse, 2).getValeursNoeud(0);
-  SimplexChampDefaut& O0 = solution(0, d);
-  ssfExplicites::exigeNoeuds(O0, d + 1, nomClasse, "solution", 0);
+  SimplexChampDefaut& O0 = ssfExplicites::exigeSolutionAuxNoeuds(solution(0, d), d + 1, nomClasse, 0);
   for (int i = 0; i <= d; ++i) {
     double* f = O0.getValeursNoeud(i);
     for (int j = 0; j < d; ++j) {
@@ -424,20 +429,21 @@ void SsfUpdateThermiqueParamEcrouissage::calcule()
   double Tm = 0.0;
   for (int m = 0; m < n; ++m) Tm += T.getValeursNoeud(m)[0];
   Tm /= n;
-  const auto composantes = [&](int sortie, int entree) {
+  // The counts the law is described with are `sortie` and `entree`; it reads
+  // `lus` of the input (fewer would be read past, as fewer outputs written).
+  const auto composantes = [&](int sortie, int entree, int lus) {
     if (loi.donneTailleBloc() != sortie || thermique.donneTailleBloc() != entree)
       std::printf(" Pb dans le nb de parametres d'écrouissage\n");
-    // Fewer components than the law has would be written or read past.
     solution(0, sortie);
-    ssfExplicites::exigeParametre(thermique, entree, nomClasse, 1);
+    ssfExplicites::exigeParametre(thermique, lus, nomClasse, 1);
   };
   double* O0 = loi.getValeursNoeud(0);
   if (l[0] == 2.0) {
-    composantes(5, 6);
+    composantes(5, 6, 6);
     const double H[5] = {1.0, l[1] * std::exp(-l[5] * Tm), l[2], l[3], l[4]};
     for (int k = 0; k < 5; ++k) O0[k] = H[k];
   } else if (l[0] == 4.0) {
-    composantes(6, 9);
+    composantes(6, 9, 8);
     const double Tc = Tm > 2.5 * l[6] ? 2.5 * l[6] : Tm;
     const double f = std::exp(-std::pow(Tc / l[6], l[7]));
     const double H[6] = {4.0, l[1] * f, l[2] * f, l[3], l[4], l[5]};

@@ -79,12 +79,9 @@ private:
   double tangentePrandtlReuss(double eps, double vitesse, const double* h) const;
   void retourPrandtlReuss();
 
-  // Kept from one element to the next (an elastic law of another code
-  // reuses them); `connus` until the first law of code 1 or 2.
-  double lambda = 0.0, mu = 0.0;
-  bool connus = false;
-  double beta = 0.0;
   // Of the current element.
+  double lambda = 0.0, mu = 0.0;
+  double beta = 0.0;
   double dt = 0.0;
   double DevSigmaTrialEq = 0.0;
 };

@@ -17,6 +17,8 @@
 
 namespace nuv::fibres {
 
+inline double kronecker(int i, int j) { return i == j ? 1.0 : 0.0; }
+
 inline int nbCompact(int n) { return n * (n + 1) / 2; }
 
 // The compact place of (i, j), either order.

@@ -12,7 +12,8 @@ namespace nuv {
 
 namespace {
 
-inline double delta(int i, int j) { return i == j ? 1.0 : 0.0; }
+// Short for the formulas below.
+constexpr auto delta = &fibres::kronecker;
 
 // The determinant of the N x N tensor held row by row in a, from its values:
 // the same for a tensor view and for a vector field of N^2 components, whose

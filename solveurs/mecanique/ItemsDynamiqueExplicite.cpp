@@ -1,6 +1,7 @@
 #include "solveurs/mecanique/ItemsDynamiqueExplicite.h"
 
 #include "champs/ItemChamp.h"
+#include "solveurs/mecanique/LoisThermiquesExplicites.h"
 #include "utilitaires/Messages.h"
 
 #include <cmath>
@@ -20,8 +21,7 @@ void ISAmortissementNumerique::calcule()
     const double a = loi[1], b = loi[2];
     M = a * (3.0 * b + 2.0 * a) / (a + b);
   }
-  const unsigned N = composantes(3);
-  const unsigned n = N == 9 ? 3 : N == 4 ? 2 : N;
+  const unsigned n = static_cast<unsigned>(ordreEntree(3));
   const double vitesseVolumique = entree(3).trace() / 3.0;
   double q = vitesseVolumique * c1 * std::sqrt(rho * M) * l;
   if (vitesseVolumique > 0.0 && c2 > 0.0) {
@@ -72,6 +72,10 @@ void ISContactExplicitePCFrottant::calcule()
   double correction[3] = {0, 0, 0};
   for (unsigned i = 0; i < d; ++i) correction[i] = g * normale[i];
   const double k = rho * V / tau;
+  // The contact stiffness divides the tangential limit and the work.
+  if (k == 0.0 || !std::isfinite(k))
+    ErreurFatale("Erreur : l'item %s : raideur de contact rho V / tau = %g (rho %g, V %g, tau %g)\n", nomClasse, k,
+                 rho, V, tau);
   const double normal = k * std::fabs(g);
   // The tangential limit, as a displacement.
   const double* loi = in(9);
@@ -137,6 +141,7 @@ void ISResolutionExplicite::calcule()
   exigeEntree(2, N);
   exigeSortie(0, N);
   const double m = scalaire(1), dt = scalaire(3);
+  if (m == 0.0) ErreurFatale("Erreur : l'item %s : masse nulle (champ parametre 1)\n", nomClasse);
   const double *u = in(0), *f = in(2);
   double* O0 = out(0);
   for (unsigned i = 0; i < N; ++i) O0[i] = u[i] + f[i] * dt / m;
@@ -145,7 +150,7 @@ void ISResolutionExplicite::calcule()
 void ISCalculInertieThermique::calcule()
 {
   const double* loi = in(2);
-  const int code = entierTronque(loi[0] + 0.5, -1);
+  const int code = loisThermiques::codeArrondi(loi[0]);
   const double T = scalaire(3);
   double c = 0.0;
   if (code == 0) {
@@ -153,7 +158,7 @@ void ISCalculInertieThermique::calcule()
     c = loi[1];
   } else if (code == 1) {
     exigeEntree(2, 5);
-    c = loi[1] + (T - loi[2]) / (loi[4] - loi[2]) * (loi[3] - loi[1]);
+    c = loisThermiques::lineaire(T, loi[2], loi[1], loi[4], loi[3]);
   } else {
     ErreurFatale("Erreur : l'item %s : code de loi de chaleur specifique %g inconnu (0 constante, 1 lineaire)\n",
                  nomClasse, loi[0]);

@@ -7,7 +7,7 @@
 //
 //   ISAmortissementNumerique     rho, elastic law (code 1: shear modulus and
 //       Lame coefficient; code 2: Young's modulus), element length l, strain
-//       rate (full 3 x 3 or 2 x 2, or a scalar), stress, c1, c2: O0's
+//       rate (full n x n: 3 x 3, 2 x 2 or a scalar), stress, c1, c2: O0's
 //       diagonal = the stress's + q, q = tr/3 c1 sqrt(rho M) l, plus
 //       rho (c2 l tr/3)^2 when tr/3 > 0 and c2 > 0. The
 //       off-diagonal components of O0 are not written.
@@ -17,11 +17,13 @@
 //       Tresca m), flow stress, bound of the normal push: O0 the corrected
 //       position, O1 the status (0 free, 1 sliding, 2 sticking), O2 the
 //       normal force, O3 the tangential force, O4 the friction work.
-//       Vectors have at most 3 components.
+//       Vectors have at most 3 components; in contact, a stiffness
+//       rho V / tau of 0 or not finite is refused.
 //   ISImpositionCLExplicite      vector, flag, index, value: with the flag
 //       exactly 1, O0 = the vector with component index (truncated) set to
 //       the value; otherwise O0 is not written.
-//   ISResolutionExplicite        u, mass m, force f, dt: O0 = u + f dt / m.
+//   ISResolutionExplicite        u, mass m, force f, dt: O0 = u + f dt / m
+//       (a zero mass is refused).
 //   ISCalculInertieThermique     two factors, specific-heat law (code 0
 //       constant; 1 linear through (I2[2], I2[1]) and (I2[4], I2[3]), the
 //       code rounded to the nearest integer), T: O0 = c I0 I1.

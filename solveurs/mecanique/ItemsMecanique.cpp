@@ -1,21 +1,26 @@
 #include "solveurs/mecanique/ItemsMecanique.h"
 
 #include "champs/ItemChamp.h"
+#include "materiaux/fibres/IndicesTenseurs.h"
+#include "utilitaires/Messages.h"
 
 #include <cmath>
 
 namespace nuv {
 
+int ordreTenseurVerifie(unsigned composantes, const std::string& item, const char* genre, std::size_t k)
+{
+  const int n = fibres::ordreTenseurPlein(composantes);
+  if (n == 0)
+    ErreurFatale("Erreur : l'item %s : le champ %s %zu a %u composantes, pas celles d'un tenseur n x n\n", item.c_str(),
+                 genre, k, composantes);
+  return n;
+}
+
 namespace {
 namespace itemsMecanique {
 
-// The order n of a full tensor of `composantes` values.
-int ordreTenseur(unsigned composantes)
-{
-  return static_cast<int>(std::sqrt(static_cast<double>(composantes)));
-}
-
-double kronecker(int i, int j) { return i == j ? 1.0 : 0.0; }
+using fibres::kronecker;
 
 // The deviatoric projector of the tangents, with the identity part
 // delta_ik delta_jl (not symmetrised): entry (i, j, k, l).
@@ -39,8 +44,7 @@ void remplitTangente(double* T, int n, double a, double b, const double* s)
 
 void ISContraintesVonMises::calcule()
 {
-  const unsigned N = composantes(0);
-  const int n = itemsMecanique::ordreTenseur(N);
+  const int n = ordreEntree(0);
   const double* s = in(0);
   double t = 0.0;
   for (int i = 0; i < n; ++i) t += s[i * n + i];
@@ -92,8 +96,8 @@ void ISEndommagementLemaitre::calcule()
   double Dpoint = 0.0, Y = 0.0, eta = 0.0;
   if (D < 1.0) {
     const unsigned N = composantes(11);
+    const double n = ordreEntree(11);
     exigeEntree(12, N);
-    const double n = itemsMecanique::ordreTenseur(N);
     const double *plus = in(11), *moins = in(12);
     double Aplus = 0.0, Amoins = 0.0;
     for (unsigned k = 0; k < N; ++k) {
@@ -120,7 +124,7 @@ void ISEndommagementLemaitre::calcule()
 void ISMatTangenteElastoPlastique::calcule()
 {
   const unsigned N = composantesSortie(0);
-  const int n = itemsMecanique::ordreTenseur(N);
+  const int n = ordreSortie(0);
   exigeEntree(0, N);
   exigeEntree(4, N);
   const double *s = in(0), *ePoint = in(4);
@@ -146,7 +150,7 @@ void ISMatTangenteElastoPlastique::calcule()
 void ISMatTangEPEndo::calcule()
 {
   const unsigned N = composantesSortie(0);
-  const int n = itemsMecanique::ordreTenseur(N);
+  const int n = ordreSortie(0);
   exigeEntree(0, N);
   exigeEntree(4, N);
   const double *s = in(0), *ePoint = in(4);

@@ -8,7 +8,7 @@
 // one n^4 values (entry (i, j, k, l) at ((i n + j) n + k) n + l).
 //
 // Stresses, energy and damage:
-//   ISContraintesVonMises       I0 a full tensor (n = floor(sqrt(N))):
+//   ISContraintesVonMises       I0 a full tensor (N = n x n values):
 //       O0 = sqrt(1.5 s : s), s = I0 - (tr I0 / 3) I. The spherical part is
 //       a third of the trace in 2D as well, so a 2D uniaxial stress gives
 //       |sigma| sqrt(5/6), not |sigma|.
@@ -23,7 +23,7 @@
 //       outputs) the energy release rate Y, O2 (with three) the triaxiality
 //       -P / sigma_eq. A zero equivalent stress gives a triaxiality of 0,
 //       and a radicand that rounding makes negative counts as 0.
-// Elasto-plastic tangents (n = floor(sqrt(N(O0)))), O0 the stress after a
+// Elasto-plastic tangents (O0 of n x n values), O0 the stress after a
 // radial return at the given plastic rate, O1 (with two outputs) the
 // elastic tangent, O2 (with three) the consistent tangent:
 //   ISMatTangenteElastoPlastique  s, mu, dt, pdot, edot (n x n), sigma0,
@@ -39,14 +39,21 @@
 //       positive part of O0 + rho gap with regularisation I7.
 //
 // Inputs and outputs read by position must exist and hold the components an
-// item reads or writes (those of the tensor it takes n from); otherwise the
-// run ends with "Erreur :" naming the item.
+// item reads or writes (those of the tensor it takes n from, whose count must
+// be a square n x n); otherwise the run ends with "Erreur :" naming the item
+// and the view.
 
 #include "modeles/particulaire/ItemSolveur.h"
 
 #include <cstddef>
+#include <string>
 
 namespace nuv {
+
+// The order n of a full n x n tensor of `composantes` values; a count that
+// is no square (a packed symmetric tensor, say) ends the run naming the item
+// and the view (champ `genre` k).
+int ordreTenseurVerifie(unsigned composantes, const std::string& item, const char* genre, std::size_t k);
 
 // What the mechanical items share: values of input and output views by
 // position, and the component checks that keep reads inside a view.
@@ -66,6 +73,15 @@ protected:
   // Input or output k holds at least n components.
   void exigeEntree(std::size_t k, unsigned n) const { this->exigeComposantes(this->entree(k), n, "parametre", k); }
   void exigeSortie(std::size_t k, unsigned n) const { this->exigeComposantes(this->sortie(k), n, "solution", k); }
+  // The order of the full tensor that input or output k holds, checked.
+  int ordreEntree(std::size_t k) const
+  {
+    return ordreTenseurVerifie(composantes(k), this->donneNomClasse(), "parametre", k);
+  }
+  int ordreSortie(std::size_t k) const
+  {
+    return ordreTenseurVerifie(composantesSortie(k), this->donneNomClasse(), "solution", k);
+  }
 };
 
 class ISContraintesVonMises : public ItemMecanique<ISContraintesVonMises>

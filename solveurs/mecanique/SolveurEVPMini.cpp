@@ -433,6 +433,11 @@ SolveurEVPMini::Etat SolveurEVPMini::integreLoiEVP(SimplexChamp**, double* s, do
     return t;
   }
 
+  // The solid stress is advanced over the step: with none, the bubble's
+  // block would be singular.
+  if (pas == 0.0)
+    ErreurFatale("Erreur : %s : pas de temps nul sur un element solide (temperature %g sous le seuil %g)\n",
+                 nomType.c_str(), T, seuil);
   t.s = 1;
   double G = 0.0, lambda = 0.0, E = 0.0, nu = 0.0;
   parametresElastiques(G, lambda, E, nu, T, f);

@@ -112,14 +112,20 @@ inline std::vector<Vue> calcule(ItemSolveur& it, std::vector<Vue> entrees, std::
 }
 
 // The start-up listing names the items `noms` in this order, and a default
-// item of each class answers its own name.
-inline void verifiePlaces(const std::string& listing, const std::vector<const char*>& noms)
+// item of each class answers its own name. With `contigus`, no other item
+// comes between two of them (lines of other kinds may).
+inline void verifiePlaces(const std::string& listing, const std::vector<const char*>& noms, bool contigus = false)
 {
+  const std::string tete = "ItemSolveur : ";
   std::size_t position = 0;
   for (const char* nom : noms) {
-    const std::size_t p = listing.find(std::string("ItemSolveur : ") + nom + "\n", position);
+    const std::size_t p = listing.find(tete + nom + "\n", position);
     ASSERT_NE(p, std::string::npos) << nom;
-    position = p + 1;
+    if (contigus && position > 0) {
+      const std::size_t suivant = listing.find(tete, position);
+      EXPECT_EQ(p, suivant) << nom << " does not follow the previous item";
+    }
+    position = p + tete.size();
     std::unique_ptr<ItemSolveur> it(ItemSolveur::creeItemSolveurParNom(nom));
     ASSERT_TRUE(it) << nom;
     EXPECT_EQ(it->donneNomClasse(), nom);

@@ -272,22 +272,23 @@ TEST(FonctionnelsExplicites, TangenteNulle)
   attendsProches(r.sigma, identite(3, 0.03), 1e-15, "stress");
 }
 
-// The Lame coefficients stay with the functional: an element whose elastic
-// law has another code reuses the last ones; with none yet, it is refused.
-TEST(FonctionnelsExplicites, CoefficientsElastiquesGardes)
+// Each element's own elastic law gives its Lame coefficients: a law of
+// another code is refused even after elements of known codes (the stresses
+// would otherwise depend on which element a process met last).
+TEST(FonctionnelsExplicites, LoiElastiqueParElement)
 {
   auto f = fonctionnel("{ Type= SsfContraintesExpliciteEVP }");
   ASSERT_TRUE(f);
   const std::vector<double> eps = identite(2, 0.01), zero(4, 0.0), H = {0, 100, 0, 0};
+  // E = 2.6, nu = 0.3: mu = 1, lambda = 1.5; then mu = 2, lambda = 0.
   const Retour premier = retour(*f, 2, eps, zero, zero, 0, 0, {2, 2.6, 0.3}, H, 0.1, 0);
-  const Retour second = retour(*f, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
-  attendsProches(second.sigma, premier.sigma, 0, "stress");
-  auto neuf = fonctionnel("{ Type= SsfContraintesExpliciteEVP }");
-  ASSERT_TRUE(neuf);
+  attendsProches(premier.sigma, identite(2, 2 * 0.01 + 1.5 * 0.02), 1e-15, "first stress");
+  const Retour second = retour(*f, 2, eps, zero, zero, 0, 0, {1, 2, 0}, H, 0.1, 0);
+  attendsProches(second.sigma, identite(2, 4 * 0.01), 1e-15, "second stress");
   EXPECT_EXIT(
     {
       dup2(2, 1);
-      retour(*neuf, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
+      retour(*f, 2, eps, zero, zero, 0, 0, {7, 0, 0}, H, 0.1, 0);
     },
     testing::ExitedWithCode(1), "Erreur : le fonctionnel SsfContraintesExpliciteEVP : loi elastique de code 7 inconnu");
 }
@@ -438,6 +439,8 @@ TEST(FonctionnelsExplicites, EcrouissageThermique)
     // A larger output than the law's: reported, then written.
     {{2, 50, 0.2, 0.1, 0.01, 0.001}, 6, {1, 50 * std::exp(-0.2), 0.2, 0.1, 0.01, 77}, true},
     {{3, 50, 0.2, 0.1, 0.01, 0.001}, 5, {77, 77, 77, 77, 77}, false},
+    // Code 4 reads eight values: a ninth missing is reported, not refused.
+    {{4, 50, 0.2, 0.05, 0.01, 1e-3, 500, 2}, 6, {4, 50 * f4, 0.2 * f4, 0.05, 0.01, 1e-3}, true},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE("code " + std::to_string(c.loi[0]) + ", " + std::to_string(c.composantes) + " components");
@@ -482,6 +485,42 @@ TEST(FonctionnelsExplicites, Refus)
        calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
      },
      "Erreur : le fonctionnel SsfCalculEffortsInternes attend les coordonnees aux noeuds"},
+    // An element solution: every node would be written into its one slot.
+    {"SsfConductionThermiqueExplicite",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 2, x), w = scalaire(1), T = auxNoeuds(2, 1, {1, 2, 3}), l = vecteur({0, 0, 3});
+       Ensemble q = cree(0, 1, 1);
+       calcule(f, *s, {c.get(), w.get(), T.get(), l.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfConductionThermiqueExplicite ecrit une valeur a chacun des 3 noeuds du champ "
+     "solution 0, qui en a 1"},
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 2, x), w = scalaire(1), sigma = vecteur({1, 0, 0, 1}), q = cree(0, 2, 1);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfCalculEffortsInternes ecrit une valeur a chacun des 3 noeuds du champ solution 0"},
+    // Coordinates of three components on a triangle.
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       auto s = element(2, 3, x);
+       Ensemble c = auxNoeuds(2, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0}), w = scalaire(1), sigma = vecteur({1, 0, 0, 1});
+       Ensemble q = cree(1, 2, 3);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : le fonctionnel SsfCalculEffortsInternes attend des coordonnees de 2 composantes \\(la dimension de "
+     "l'element\\), le champ parametre 0 en a 3"},
+    // A flat triangle: its gradients would be infinite.
+    {"SsfCalculEffortsInternes",
+     [&](SimplexSolveurFonctionnel& f) {
+       const std::vector<double> plat = {0, 0, 1, 1, 2, 2};
+       auto s = element(2, 3, plat);
+       Ensemble c = auxNoeuds(2, 2, plat), w = scalaire(1), sigma = vecteur({1, 0, 0, 1}), q = cree(1, 2, 3);
+       calcule(f, *s, {c.get(), w.get(), sigma.get()}, {q.get()});
+     },
+     "Erreur : SsfCalculEffortsInternes : element degenere \\(mesure 0\\)"},
     {"SsfContraintesElasticiteBis",
      [&](SimplexSolveurFonctionnel& f) {
        auto s = element(2, 3, x);
@@ -496,6 +535,13 @@ TEST(FonctionnelsExplicites, Refus)
               {1, 50, 0.2, 0.1}, 0.1, 0);
      },
      "Erreur : le fonctionnel SsfContraintesExpliciteEVP lit 5 composantes du champ parametre 7, qui en a 4"},
+    // A plastic step (flow stress 1, trial stress above 10) with no time.
+    {"SsfContraintesExpliciteEVP",
+     [&](SimplexSolveurFonctionnel& f) {
+       retour(f, 2, identite(2, 0.01), std::vector<double>(4, 0.0), std::vector<double>(4, 0.0), 0, 0,
+              {1, 1000, 2000}, {0, 1, 0, 0}, 0.0, 0);
+     },
+     "Erreur : le fonctionnel SsfContraintesExpliciteEVP : pas de temps 0 \\(champ parametre 8\\) nul ou negatif"},
     {"SsfUpdateThermiqueParamEcrouissage",
      [&](SimplexSolveurFonctionnel& f) {
        auto s = element(2, 3, x);

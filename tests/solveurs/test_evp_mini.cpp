@@ -442,6 +442,18 @@ TEST_F(EVPMini, PasDeTempsNul)
                 calcule(*s, *e, v);
               }),
               ::testing::ExitedWithCode(1), "Erreur : SolveurEVPMini : densite moyenne nulle");
+  // A solid element (below the threshold temperature) needs a step.
+  EXPECT_EXIT(sortieSurErreur([&] {
+                donneLois(*s, {&loi});
+                d.phi = 1.0;
+                d.rho = 2.0;
+                d.T = 20;
+                Valeurs v = valeurs(d);
+                calcule(*s, *e, v);
+              }),
+              ::testing::ExitedWithCode(1),
+              "Erreur : SolveurEVPMini : pas de temps nul sur un element solide "
+              "\\(temperature 20 sous le seuil 500\\)");
 }
 
 // A body force given per element acts like the same force at every node:

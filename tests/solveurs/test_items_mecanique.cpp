@@ -49,20 +49,33 @@ std::vector<double> joint(std::vector<double> a, const std::vector<double>& b)
   return a;
 }
 
+std::vector<Vue> joint(std::vector<Vue> a, const std::vector<Vue>& b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST(ItemsMecanique, PlacesDansLeCatalogue)
 {
   // The equivalent stress opens the item catalogue.
   EXPECT_EQ(listingEnregistrement.find("ItemSolveur : "),
             listingEnregistrement.find("ItemSolveur : ISContraintesVonMises\n"));
+  // Each run follows its neighbour in the catalogue; the runs are
+  // contiguous (no other item comes between two of their items).
+  verifiePlaces(listingEnregistrement, {"ISEndommagementJohnsonCook", "ISExtraire"});
+  verifiePlaces(listingEnregistrement, {"ISContraintesVonMises", "ISEnergieDeformation", "ISEndommagementJohnsonCook"},
+                true);
   verifiePlaces(listingEnregistrement,
-                {"ISContraintesVonMises", "ISEnergieDeformation", "ISEndommagementJohnsonCook", "ISExtraire"});
+                {"ISMaxDunChamp", "ISMatTangenteElastoPlastique", "ISMatTangEPEndo", "ISFiltreDistanceEnSinus"}, true);
   verifiePlaces(listingEnregistrement,
-                {"ISMaxDunChamp", "ISMatTangenteElastoPlastique", "ISMatTangEPEndo", "ISFiltreDistanceEnSinus"});
-  verifiePlaces(listingEnregistrement, {"ISPartieDeviatorique", "ISEndommagementLemaitre", "ISUzawaContactBiNodal",
-                                        "ISUzawaContactUniNodal", "ISDeriveeNumeriqueLocale"});
+                {"ISPartieDeviatorique", "ISEndommagementLemaitre", "ISUzawaContactBiNodal", "ISUzawaContactUniNodal",
+                 "ISDeriveeNumeriqueLocale"},
+                true);
+  verifiePlaces(listingEnregistrement, {"ISFulcher", "ISAmortissementNumerique"});
   verifiePlaces(listingEnregistrement,
-                {"ISFulcher", "ISAmortissementNumerique", "ISContactExplicitePCFrottant", "ISImpositionCLExplicite",
-                 "ISResolutionExplicite", "ISCalculInertieThermique", "ISEnthalpieTemperature"});
+                {"ISAmortissementNumerique", "ISContactExplicitePCFrottant", "ISImpositionCLExplicite",
+                 "ISResolutionExplicite", "ISCalculInertieThermique", "ISEnthalpieTemperature"},
+                true);
 }
 
 // --- Equivalent stress and strain energy -----------------------------------------
@@ -184,8 +197,11 @@ TEST(ItemsMecanique, TangentesElastoPlastiques)
   std::vector<double> retourEndo;
   for (int k = 0; k < 4; ++k) retourEndo.push_back((1 - D) * (s[k] + 2 * mu * dt * e[k] * (1 - D)) / K);
   const double Pe = 2 * mu * (1 - D) * (s0 / str) * (1 - D);
-  const double A = 2 * mu * ((3 * mu * pp + q * s0) / (2 * str * pp) - 3 * mu * dt * pp * H / (2 * str * s0)) * 3 * pp /
-                   (3 * mu * s0 * pp + (str - 3 * mu * dt * pp) * pp * H + s0 * s0 * q);
+  // A = 2 mu ((3 mu pdot + q sigma0) / (2 sigma_trial pdot) - 3 mu dt pdot H
+  // / (2 sigma_trial sigma0)) 3 pdot / (3 mu sigma0 pdot + (sigma_trial - 3 mu
+  // dt pdot) pdot H + sigma0^2 q) = 20 (45 / 30 - 90 / 900) 1.5 / (225 + 855
+  // + 450) = 42 / 1530.
+  const double A = 7.0 / 255;
   std::vector<Cas> cas = {
     {ep, entreesEP(0, 15, 30, 60), O(3),
      joint(joint(essai, tangente(2, dt * c * 2 * mu, 0, essai)), tangente(2, dt * 2 * mu, 0, essai))},
@@ -340,7 +356,27 @@ TEST(ItemsMecanique, Refus)
      "Erreur : l'item ISCalculInertieThermique : code de loi de chaleur specifique 2 inconnu"},
     // A packed symmetric rate (6 values) is no n x n tensor for a 3 x 3 output.
     {type("ISAmortissementNumerique"), {S(4), V({2, 100, 0.3}), S(0.5), Y({1, 0, 0, 1, 0, 1}), T(diag3(1, 2, 3)), S(0.1), S(0)},
-     {tenseur77(3)}, "Erreur : l'item ISAmortissementNumerique : le champ parametre 4 a 9 composantes, il en faut 36"},
+     {tenseur77(3)},
+     "Erreur : l'item ISAmortissementNumerique : le champ parametre 3 a 6 composantes, pas celles d'un tenseur n x n"},
+    // The same packed tensor read as a full one by the stress items.
+    {type("ISContraintesVonMises"), {Y({1, 0, 0, 1, 0, 1})}, sorties(1),
+     "Erreur : l'item ISContraintesVonMises : le champ parametre 0 a 6 composantes, pas celles d'un tenseur n x n"},
+    {type("ISEndommagementLemaitre"),
+     joint(scalaires({0.5, 0.3, 0.2, 0.01, -1, 0.3, 100, 0.09, 2, 0, 0.2}),
+           {Y({3, 0, 0, 0, 0, 0}), Y({0, 0, 0, 0, 0, 0})}),
+     sorties(1),
+     "Erreur : l'item ISEndommagementLemaitre : le champ parametre 11 a 6 composantes, pas celles d'un tenseur n x n"},
+    {type("ISMatTangEPEndo"),
+     {T({1, 0, 0, 1}), S(1), S(1), S(0), T({0, 0, 0, 0}), S(0), S(0), S(1), S(1), S(1), S(1)}, {Y({7, 7, 7, 7, 7, 7})},
+     "Erreur : l'item ISMatTangEPEndo : le champ solution 0 a 6 composantes, pas celles d'un tenseur n x n"},
+    {type("ISResolutionExplicite"), {V({1, 2}), S(0), V({4, -2}), S(0.5)}, {V({7, 7})},
+     "Erreur : l'item ISResolutionExplicite : masse nulle \\(champ parametre 1\\)"},
+    // In contact (phi 0.05) with no density: no contact stiffness.
+    {type("ISContactExplicitePCFrottant"),
+     {V({0, 0, 0}), V({0, 0, 1}), S(0.05), S(1), S(1), V({0.3, 0, -0.1}), S(8), S(1), S(0), V({0, 0.5, 0}), S(10),
+      S(0.01)},
+     {V({7, 7, 7}), S(77), S(77), V({7, 7, 7}), S(77)},
+     "Erreur : l'item ISContactExplicitePCFrottant : raideur de contact rho V / tau = 0 \\(rho 0, V 8, tau 1\\)"},
     {type("ISEnergieDeformation"), {V({2, 3}), V({5}), S(0.5), V({1, 1})}, sorties(1),
      "Erreur : l'item ISEnergieDeformation : le champ parametre 1 a 1 composantes, il en faut 2"},
     {type("ISUzawaContactBiNodal"), {S(1), S(2), S(0), V({0, 0}), V({0, 0, 1}), S(1), V({1, 2, 3})}, sorties(2),
