@@ -60,6 +60,40 @@ struct Cube {
   long nbElements() const { return static_cast<long>(tetraedres.size() / 4); }
 };
 
+// Smooth values at the cube's nodes for the element loops: a scalar and a
+// three-component vector, neither constant in any direction.
+struct ValeursNoeuds {
+  std::vector<double> scalaire, vecteur;
+  explicit ValeursNoeuds(const Cube& cube)
+      : scalaire(static_cast<std::size_t>(cube.nbNoeuds())), vecteur(static_cast<std::size_t>(cube.nbNoeuds()) * 3)
+  {
+    for (int k = 0; k < cube.nbNoeuds(); ++k) {
+      const double* x = &cube.noeuds[static_cast<std::size_t>(k) * 3];
+      scalaire[k] = x[0] - 0.5 + 0.1 * x[1] * x[2];
+      vecteur[k * 3 + 0] = 1.0 + 0.3 * x[1] + 2.0 * x[2];
+      vecteur[k * 3 + 1] = -0.5 + 0.2 * x[2] - 1.5 * x[0];
+      vecteur[k * 3 + 2] = 0.7 - 0.1 * x[0] + x[1];
+    }
+  }
+};
+
+// An element-constant value set holding `valeurs`.
+inline std::unique_ptr<SimplexChampDefaut> ensembleP0(const std::vector<double>& valeurs)
+{
+  std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(0, static_cast<int>(valeurs.size()), 1));
+  std::copy(valeurs.begin(), valeurs.end(), s->getValeursNoeud(0));
+  return s;
+}
+
+// A P1 value set of a tetrahedron, `composantes` values per node, all
+// `valeur`.
+inline std::unique_ptr<SimplexChampDefaut> ensembleP1(int composantes, double valeur)
+{
+  std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, composantes, 4));
+  for (int j = 0; j < 4; ++j) std::fill_n(s->getValeursNoeud(j), composantes, valeur);
+  return s;
+}
+
 // The command line `[N [runs]]` (defaults `nDefaut` and 3), registration,
 // and a scratch folder for the solver blocks; `prefixe` names the folder.
 struct Lancement {

@@ -12,6 +12,7 @@
 //   bench_evp [N [runs]]   N^3 cubes of 6 tetrahedra (default 26: 105456)
 
 #include "BoucleElements.h"
+#include "Mesures.h"
 #include "materiaux/LoiRheologique.h"
 #include "solveurs/StokesMini.h"
 #include "solveurs/mecanique/SolveurEVPMini.h"
@@ -44,15 +45,6 @@ public:
   }
 };
 
-// Processor time of the process: unlike the loops' wall-clock figures, it
-// leaves out the time other jobs of a loaded machine take the core.
-double tempsProcesseur()
-{
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,15 +55,9 @@ int main(int argc, char** argv)
   const std::filesystem::path& dossier = lancement.dossier;
 
   const Cube cube(n);
-  const int nbNoeuds = cube.nbNoeuds();
-  std::vector<double> scalaire(static_cast<std::size_t>(nbNoeuds)), vecteur(static_cast<std::size_t>(nbNoeuds) * 3);
-  for (int k = 0; k < nbNoeuds; ++k) {
-    const double* x = &cube.noeuds[static_cast<std::size_t>(k) * 3];
-    scalaire[k] = x[0] - 0.5 + 0.1 * x[1] * x[2];
-    vecteur[k * 3 + 0] = 1.0 + 0.3 * x[1] + 2.0 * x[2];
-    vecteur[k * 3 + 1] = -0.5 + 0.2 * x[2] - 1.5 * x[0];
-    vecteur[k * 3 + 2] = 0.7 - 0.1 * x[0] + x[1];
-  }
+  const ValeursNoeuds valeursNoeuds(cube);
+  const std::vector<double>& scalaire = valeursNoeuds.scalaire;
+  const std::vector<double>& vecteur = valeursNoeuds.vecteur;
 
   SolveurEVPMini evp;
   litParametres(evp, dossier, "{ Type= SolveurEVPMini } { NbChampParametre= 36 }");
@@ -82,16 +68,8 @@ int main(int argc, char** argv)
   litParametres(stokes, dossier, "{ Type= StokesMini } { NbChampParametre= 2 }");
 
   std::unique_ptr<Simplex> element(Simplex::creeSimplex(3, 4));
-  auto p0 = [](std::vector<double> valeurs) {
-    std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(0, static_cast<int>(valeurs.size()), 1));
-    std::copy(valeurs.begin(), valeurs.end(), s->getValeursNoeud(0));
-    return std::shared_ptr<SimplexChampDefaut>(std::move(s));
-  };
-  auto p1 = [](int composantes, double valeur) {
-    std::shared_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, composantes, 4));
-    for (int j = 0; j < 4; ++j) std::fill_n(s->getValeursNoeud(j), composantes, valeur);
-    return s;
-  };
+  const auto p0 = [](const std::vector<double>& v) { return std::shared_ptr<SimplexChampDefaut>(ensembleP0(v)); };
+  const auto p1 = [](int c, double v) { return std::shared_ptr<SimplexChampDefaut>(ensembleP1(c, v)); };
   // P1 sets refilled per element: the pressure and the velocity.
   std::unique_ptr<SimplexChampDefaut> s1(creeSimplexChamp(1, 1, 4)), v1(creeSimplexChamp(1, 3, 4));
   const std::vector<double> zero9(9, 0.0);
@@ -134,19 +112,19 @@ int main(int argc, char** argv)
   // Best processor time of each loop.
   double cpu[4] = {1e300, 1e300, 1e300, 1e300};
   const auto garde = [&](int i, Mesure& meilleure, const Mesure& m, double debut) {
-    cpu[i] = std::min(cpu[i], tempsProcesseur() - debut);
+    cpu[i] = std::min(cpu[i], horloge(CLOCK_PROCESS_CPUTIME_ID) - debut);
     if (m.secondes < meilleure.secondes) meilleure = m;
   };
   for (int r = 0; r < essais; ++r) {
     temperature->getValeursNoeud(0)[0] = 1000.0;
-    double t = tempsProcesseur();
+    double t = horloge(CLOCK_PROCESS_CPUTIME_ID);
     garde(0, mLiquide, boucle(cube, evp, *element, champsEVP, remplit), t);
     temperature->getValeursNoeud(0)[0] = 20.0;
-    t = tempsProcesseur();
+    t = horloge(CLOCK_PROCESS_CPUTIME_ID);
     garde(1, mPlastique, boucle(cube, evp, *element, champsEVP, remplit), t);
-    t = tempsProcesseur();
+    t = horloge(CLOCK_PROCESS_CPUTIME_ID);
     garde(2, mMiseAJour, miseAJour(), t);
-    t = tempsProcesseur();
+    t = horloge(CLOCK_PROCESS_CPUTIME_ID);
     garde(3, mStokes, boucle(cube, stokes, *element, champsStokes, remplit), t);
   }
 

@@ -60,15 +60,9 @@ int main(int argc, char** argv)
   const std::filesystem::path& dossier = lancement.dossier;
 
   const Cube cube(n);
-  const int nbNoeuds = cube.nbNoeuds();
-  std::vector<double> scalaire(static_cast<std::size_t>(nbNoeuds)), vecteur(static_cast<std::size_t>(nbNoeuds) * 3);
-  for (int k = 0; k < nbNoeuds; ++k) {
-    const double* x = &cube.noeuds[static_cast<std::size_t>(k) * 3];
-    scalaire[k] = x[0] - 0.5 + 0.1 * x[1] * x[2];
-    vecteur[k * 3 + 0] = 1.0 + 0.3 * x[1] + 2.0 * x[2];
-    vecteur[k * 3 + 1] = -0.5 + 0.2 * x[2] - 1.5 * x[0];
-    vecteur[k * 3 + 2] = 0.7 - 0.1 * x[0] + x[1];
-  }
+  const ValeursNoeuds valeursNoeuds(cube);
+  const std::vector<double>& scalaire = valeursNoeuds.scalaire;
+  const std::vector<double>& vecteur = valeursNoeuds.vecteur;
 
   SolveurFermolisEVPMini soudage;
   litParametres(soudage, dossier, "{ Type= SolveurFermolisEVPMini } { NbChampParametre= 27 }");
@@ -79,16 +73,8 @@ int main(int argc, char** argv)
   litParametres(stokes, dossier, "{ Type= StokesMini } { NbChampParametre= 2 }");
 
   std::unique_ptr<Simplex> element(Simplex::creeSimplex(3, 4));
-  auto p0 = [](std::vector<double> valeurs) {
-    std::unique_ptr<SimplexChampDefaut> s(creeSimplexChamp(0, static_cast<int>(valeurs.size()), 1));
-    std::copy(valeurs.begin(), valeurs.end(), s->getValeursNoeud(0));
-    return std::shared_ptr<SimplexChampDefaut>(std::move(s));
-  };
-  auto p1 = [](int composantes, double valeur) {
-    std::shared_ptr<SimplexChampDefaut> s(creeSimplexChamp(1, composantes, 4));
-    for (int j = 0; j < 4; ++j) std::fill_n(s->getValeursNoeud(j), composantes, valeur);
-    return s;
-  };
+  const auto p0 = [](const std::vector<double>& v) { return std::shared_ptr<SimplexChampDefaut>(ensembleP0(v)); };
+  const auto p1 = [](int c, double v) { return std::shared_ptr<SimplexChampDefaut>(ensembleP1(c, v)); };
   // Refilled per element: the pressure, the velocity, and the body force and
   // density the element scales in place.
   std::unique_ptr<SimplexChampDefaut> s1(creeSimplexChamp(1, 1, 4)), v1(creeSimplexChamp(1, 3, 4));
