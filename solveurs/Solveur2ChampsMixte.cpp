@@ -1,6 +1,7 @@
 #include "solveurs/Solveur2ChampsMixte.h"
 
 #include "maillage/Matrice.h"
+#include "solveurs/TablesP1.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -156,6 +157,14 @@ void Solveur2ChampsMixte::inverseAbb()
   const int d = dimension;
   const double* abb = requis(Abb, "Abb");
   double* inverse = requis(invAbb, "invAbb");
+  if (d == 2 || d == 3) {
+    // Once per element: the adjugate, without allocating.
+    const double determinant = TablesP1::inversePetite(d, abb, inverse);
+    if (determinant == 0.0 || !std::isfinite(determinant))
+      ErreurFatale("Erreur : Solveur2ChampsMixte %s : la matrice Abb de la bulle est singuliere (determinant %g)\n",
+                   donneNom().c_str(), determinant);
+    return;
+  }
   Matrice<double> m(static_cast<std::uint32_t>(d));
   std::copy_n(abb, static_cast<long>(d) * d, m.element(0));
   // MatriceInverse trusts the stored determinant: compute it first, so that

@@ -629,13 +629,9 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
 
 void SolveurEVPMini::condenseBulle()
 {
-  // What the base's condensation does, with the 3 x 3 inverse in closed
-  // form: no allocation per element.
+  // What the base's condensation does for the blocks this element has.
   calcul_Abb();
-  const double det = TablesP1::inversePetite(D3, Abb.donnees(), invAbb.donnees());
-  if (det == 0.0 || !std::isfinite(det))
-    ErreurFatale("Erreur : Solveur2ChampsMixte %s : la matrice Abb de la bulle est singuliere (determinant %g)\n",
-                 nomType.c_str(), det);
+  inverseAbb();
   calcul_Ab2();
   produitA2bInvAbb();
   condensationPrete = 1;
