@@ -24,12 +24,15 @@ enum : int {
   pKappa = 0, pRho = 1, pCp = 2, pQ = 3, pV = 4, pH = 5, pH0 = 6, pT = 7, pT0 = 8, pDtDh = 9, pDt = 10,
   pKstar = 11, pFs = 14, pRhoL = 16, pRhoS = 17, pVs = 18, pL = 20
 };
+// The twelve sets every element reads, by position.
+constexpr int nbParametresPlain = 12;
+const char* const nomsParametres[nbParametresPlain] = {"Kappa", "Rho", "Cp", "Q",  "V",  "H",
+                                                       "H0",    "T",   "T0", "DtDh", "Dt", "Kstar"};
 
 // Thresholds of a pure phase in the deformable-solid terms.
 constexpr double seuilPhaseEnthalpie = 1e-5;
 
 inline SimplexChampDefaut* jeuEnthalpie(SimplexChamp* c) { return static_cast<SimplexChampDefaut*>(c); }
-inline double premiereEnthalpie(SimplexChamp* c) { return jeuEnthalpie(c)->getValeursNoeud(0)[0]; }
 
 // coth(x) - 1/x for x > 0, without the cancellation of the two terms near 0.
 double langevinEnthalpie(double x)
@@ -191,11 +194,15 @@ int ThermiqueP1Enthalpique_Inc::set_parametres(Simplex* element, int nbChamps, S
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 
+  // Every plain set is read at the vertices: P0 or P1 only, checked before use.
+  for (int p = 0; p < nbParametresPlain; ++p)
+    TablesP1::verifieNoeudsP0P1(*valeurs[p], n, p == pV ? d : 1, nomType, nomsParametres[p]);
+
   // 2. Step and velocity.
-  unSurDt = 1.0 / premiereEnthalpie(valeurs[pDt]);
-  if (valeurs[pV]->getNbComposantes() < d)
-    ErreurFatale("Erreur : %s : la vitesse a %d composantes, %d attendues\n", nomType.c_str(),
-                 valeurs[pV]->getNbComposantes(), d);
+  const double dt = TablesP1::valeurNoeud(*valeurs[pDt], 0, 0, nomType);
+  if (dt == 0.0 || !std::isfinite(dt) || !std::isfinite(1.0 / dt))
+    ErreurFatale("Erreur : %s : le pas de temps (champ parametre 10, Dt) vaut %g\n", nomType.c_str(), dt);
+  unSurDt = 1.0 / dt;
   const bool decouple = transportDecouple == 1.0;
   for (int i = 0; i < n; ++i)
     for (int c = 0; c < d; ++c)
@@ -218,9 +225,9 @@ int ThermiqueP1Enthalpique_Inc::set_parametres(Simplex* element, int nbChamps, S
 
   // 4. The deformable solid.
   if (solideDeformable == 1) {
-    L = premiereEnthalpie(valeurs[pL]);
-    rhoL = premiereEnthalpie(valeurs[pRhoL]);
-    rhoS = premiereEnthalpie(valeurs[pRhoS]);
+    L = TablesP1::valeurNoeud(*valeurs[pL], 0, 0, nomType);
+    rhoL = TablesP1::valeurNoeud(*valeurs[pRhoL], 0, 0, nomType);
+    rhoS = TablesP1::valeurNoeud(*valeurs[pRhoS], 0, 0, nomType);
     const int cv = valeurs[pV]->getNbNoeuds(), cvs = valeurs[pVs]->getNbNoeuds();
     const int cfs = valeurs[pFs]->getNbNoeuds(), crho = valeurs[pRho]->getNbNoeuds();
     const int somme = cv + cvs + cfs + crho;

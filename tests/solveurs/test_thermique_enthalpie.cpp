@@ -446,6 +446,34 @@ TEST(ThermiqueP1Enthalpique_Inc, Refus)
                 calcule(*s, *e, v);
               }),
               testing::ExitedWithCode(1), "ils doivent etre P1 \ntest= 13\n");
+  // Sets the element would read past, and a step that would make the mass
+  // term infinite: refused before any use.
+  struct Cas {
+    const char* nom;
+    int position;
+    std::vector<double> valeurs;  // a one-component set of that many nodes (one: P0)
+    const char* message;
+  };
+  const std::vector<Cas> cas = {
+      {"pas de temps nul", 10, {0.0}, "le pas de temps \\(champ parametre 10, Dt\\) vaut 0"},
+      {"DtDh sur 2 noeuds", 9, {0.4, 0.4}, "le champ DtDh a 2 noeuds"},
+      {"vitesse a 1 composante", 4, {0.0, 0.0, 0.0}, "le champ V a 3 noeuds et 1 composantes"},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EXIT(sortieSurErreur([&] {
+                  auto s = element(2);
+                  auto e = simplexe(2, quelconque(2));
+                  Valeurs v = valeurs(2, Etat{});
+                  Valeurs p;
+                  if (c.valeurs.size() == 1)
+                    p.p0(c.valeurs);
+                  else
+                    p.p1(c.valeurs);
+                  v.vues[static_cast<std::size_t>(c.position)] = p.vues[0];
+                  calcule(*s, *e, v);
+                }),
+                testing::ExitedWithCode(1), c.message)
+        << c.nom;
 }
 
 // The deformable solid on an element where liquid and solid move alike and
