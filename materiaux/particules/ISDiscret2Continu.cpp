@@ -113,6 +113,8 @@ void ISDiscret2Continu::calcule()
   periodicite = code(5);
   centre = valeurs(0);
   rayon = valeur(3);
+  // The ellipsoid's semi-axes divide by the radius.
+  if (typeForme == 4) exigeRayonPositif(nomClasse, rayon, 3);
   longueur = 0.0;
   if (typeForme >= 2 && typeForme <= 4) {
     const double* o = valeurs(4);

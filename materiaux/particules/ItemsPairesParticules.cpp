@@ -165,6 +165,8 @@ void ISCoefficientInteraction::calcule()
 {
   const unsigned d = entree(3).getNbComposantes();
   const double ra = valeur(2), rb = valeur(6);
+  exigeRayonPositif(nomClasse, ra, 2);
+  exigeRayonPositif(nomClasse, rb, 6);
   const double s = ra + rb;
   resultat(0)[0] = d == 2 ? -std::pow(s, -1.5) : -(s / (ra * rb)) * (s / (ra * rb));
 }

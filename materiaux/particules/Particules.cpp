@@ -23,6 +23,13 @@ void refuseOrientationNulle(const char* item, int type, int position)
                position);
 }
 
+void exigeRayonPositif(const char* item, double rayon, int position)
+{
+  if (!(rayon > 0.0) || !std::isfinite(rayon))
+    ErreurFatale("Erreur : l'item %s : rayon %g d'une particule (champ parametre %d), il doit etre positif\n", item,
+                 rayon, position);
+}
+
 void exigeDimensionParticules(const char* item, unsigned dimension, int position)
 {
   if (dimension != 2 && dimension != 3)

@@ -124,6 +124,9 @@ private:
 // Ends the run with "Erreur :" naming the item and the parameter position of
 // an orientation vector that is zero where the particle needs its axis.
 [[noreturn]] void refuseOrientationNulle(const char* item, int type, int position);
+// A particle radius that is not a positive number (the coefficients and
+// shapes divide by it): "Erreur :" naming the item and the parameter.
+void exigeRayonPositif(const char* item, double rayon, int position);
 // Ends the run (every process alike) when the space dimension given by the
 // item's parameter `position` is not 2 or 3.
 void exigeDimensionParticules(const char* item, unsigned dimension, int position);

@@ -360,7 +360,16 @@ TEST(ItemsParticules, CorrectionEtCoefficient)
        {-4}},
   });
   verifieRefus({{"{ Type= ISCorrectionDistanceAB }", {V({0, 0}), V({1, 0}), V({2, 0}), S(1)}, {S(7)},
-                 "Erreur : l'item ISCorrectionDistanceAB : direction 1 demandee, le champ parametre 1 en a 1"}});
+                 "Erreur : l'item ISCorrectionDistanceAB : direction 1 demandee, le champ parametre 1 en a 1"},
+                // Zero radii gave -inf in 2-D and 0/0 in 3-D.
+                {"{ Type= ISCoefficientInteraction }",
+                 {S(1), V({0, 0}), S(0), V({0, 0}), S(2), V({9, 9}), S(0), V({1, 0})},
+                 {S(7)},
+                 "Erreur : l'item ISCoefficientInteraction : rayon 0 d'une particule \\(champ parametre 2\\)"},
+                {"{ Type= ISCoefficientInteraction }",
+                 {S(1), V({0, 0, 0}), S(1), V({0, 0, 0}), S(1), V({9, 9, 9}), S(-1), V({0, 0, 0})},
+                 {S(7)},
+                 "rayon -1 d'une particule \\(champ parametre 6\\), il doit etre positif"}});
 }
 
 TEST(ItemsParticules, Parois)
@@ -659,7 +668,10 @@ TEST(ItemsParticules, IndicatricesDesFormes)
       {bloc, point(5, {0, 0, 0}), {S(7)}, {0}},
   });
   verifieRefus({{bloc, {V({0, 0}), V({0, 0}), S(2), S(1), V({0, 0}), S(0)}, {S(7)},
-                 "orientation nulle d'une particule de forme 2 \\(champ parametre 4\\)"}});
+                 "orientation nulle d'une particule de forme 2 \\(champ parametre 4\\)"},
+                // An ellipsoid of radius 0 gave 0 x inf = NaN on its axis.
+                {bloc, {V({0, 0, 0}), V({0, 0, 0}), S(4), S(0), V({4, 0, 0}), S(0)}, {S(7)},
+                 "Erreur : l'item ISDiscret2Continu : rayon 0 d'une particule \\(champ parametre 3\\)"}});
   EXPECT_NEAR(nuv::ISDiscret2Continu::volume(3, 2, 1, 0), nuv::ISDiscret2Continu::volume(3, 1, 1, 0), 1e-12);
   EXPECT_NEAR(nuv::ISDiscret2Continu::volume(2, 2, 0.5, 0), nuv::ISDiscret2Continu::volume(2, 1, 0.5, 0), 1e-12);
 }
