@@ -73,6 +73,7 @@ void ItemSolveurTTT::attacheDiagramme()
   const std::string dans = " du diagramme TTT (fichier " + nomFichier + ")";
   if (n < 2) refuse("il faut au moins deux phases" + dans + ", il y en a " + std::to_string(n));
   const std::size_t taille = static_cast<std::size_t>(n);
+  autresPhases.clear();
   fractions.assign(taille, nullptr);
   vitesses.assign(taille, nullptr);
   avant.assign(taille, 0.0);
@@ -88,9 +89,7 @@ void ItemSolveurTTT::attacheDiagramme()
     else if (nom == "Ferrite")
       ferrite = i;
     else
-      refuse("la phase " + nom + dans +
-             " n'est ni Martensite, ni Bainite, ni Perlite, ni Ferrite : le chauffage ne la rendrait pas a "
-             "l'austenite");
+      autresPhases.push_back(i);
   }
 
   const int nbReactions = std::max(d.donneNbReactions(), 0);
@@ -194,6 +193,13 @@ void ItemSolveurTTT::transforme(double Tn, double To, double dt)
 
 void ItemSolveurTTT::austenitise(double T, double dt)
 {
+  // Heating turns back only the four phases it knows: with another one
+  // present the fractions would no longer sum to 1.
+  for (int i : autresPhases)
+    if (fraction(i) != 0.0)
+      ErreurFatale("Erreur : ItemSolveurTTT : la phase %s (fraction %g) du diagramme TTT (fichier %s) n'est ni "
+                   "Martensite, ni Bainite, ni Perlite, ni Ferrite : le chauffage ne la rend pas a l'austenite\n",
+                   diagramme->donneNomPhase(i).c_str(), fraction(i), nomFichier.c_str());
   double& A = fraction(0);
   perliteAvant = lirePhase(perlite);
   ferriteAvant = lirePhase(ferrite);

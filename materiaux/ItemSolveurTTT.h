@@ -97,6 +97,9 @@ private:
   std::vector<int> phaseProduit;
   // Positions of the phases the austenitisation knows, -1 when absent.
   int martensite = -1, bainite = -1, perlite = -1, ferrite = -1;
+  // The other product phases: cooling may make them, heating cannot take
+  // them back to austenite.
+  std::vector<int> autresPhases;
   // Scratch of one point, sized once.
   std::vector<double> avant;
   std::vector<int> indices;

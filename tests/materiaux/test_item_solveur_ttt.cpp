@@ -265,7 +265,10 @@ TEST(ItemSolveurTTT, Refus)
       {"{ Type= ItemSolveurTTT }", {}, {}, "Erreur : ItemSolveurTTT : la cle Fichier .*n'existe pas"},
       {sorbite.cles(), {}, {}, "Erreur : ItemSolveurTTT : la phase produit Sorbite de la reaction P n'est pas une phase"},
       {mere.cles(), {}, {}, "la phase produit Austenite de la reaction P est la phase mere"},
-      {troostite.cles(), {}, {}, "Erreur : ItemSolveurTTT : la phase Troostite .*n'est ni Martensite"},
+      // A phase heating cannot turn back is refused where it is heated,
+      // not when the diagram is read (the next test).
+      {troostite.cles(), entrees(900, 880, 1), sorties({0.8, 0.2, 0, 0, 0}, 0),
+       "Erreur : ItemSolveurTTT : la phase Troostite \\(fraction 0.2\\) .*n'est ni Martensite"},
       {seule.cles(), {}, {}, "Erreur : ItemSolveurTTT : il faut au moins deux phases"},
       {quatre.cles(), {}, {}, "actionC1 .* liste 4 reactions, au plus 3"},
       {sansA3.cles(), {}, {}, "la temperature A3 n'est pas definie"},
@@ -276,4 +279,19 @@ TEST(ItemSolveurTTT, Refus)
       {bon.cles(), entrees(600, 600, -1), onze, "le pas de temps vaut -1, il doit etre positif"},
   };
   verifieRefus(refus);
+}
+
+// A product phase other than the four heating knows: a cooling-only diagram
+// runs, and heating with none of that phase present austenitises as usual.
+TEST(ItemSolveurTTT, PhaseProduitInconnueDuChauffage)
+{
+  Fichier troostite(
+      avec(diagramme(), "phases", "5 Austenite mere Troostite produit Perlite produit Bainite produit Martensite produit"));
+  std::unique_ptr<ItemSolveur> it = item(troostite.cles());
+  const std::vector<double> chauffe = valeurs(calcule(*it, entrees(900, 880, 1), sorties({0.5, 0, 0.5, 0, 0}, 0)));
+  double somme = 0;
+  for (int i = 0; i < 5; ++i) somme += chauffe[static_cast<std::size_t>(i)];
+  EXPECT_NEAR(somme, 1, 1e-14);
+  EXPECT_EQ(chauffe[0], 1.0);
+  EXPECT_EQ(chauffe[1], 0.0);
 }
