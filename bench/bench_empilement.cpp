@@ -10,6 +10,12 @@
 //
 // One line per figure: name, value, unit (wall time, one process).
 //
+// Three dimensions, drop-and-roll: the generation in a cube at 10^3, 10^4
+// and 10^5 spheres (radius law uniform on [0.8, 1.2]), and the settling of a
+// loose jittered lattice of as many spheres; the yardstick is the scan of
+// every sphere at 10^3 and 10^4, equal bit for bit. Goals: at least 10^4
+// spheres per second; the time per sphere at 10^5 within twice that at 10^3.
+//
 //   bench_empilement
 
 #include <petscsys.h>
@@ -43,6 +49,50 @@ Resultat remplit(int algorithme, double cote, bool exhaustive)
   return {e->nbSpheres, t, std::move(e)};
 }
 
+// Drop-and-roll generation in a cube of side `cote`.
+Resultat genere3D(double cote, bool exhaustive)
+{
+  const double longueurs[3] = {cote, cote, cote};
+  auto e = std::make_unique<EmpilementSpheres>(2, 3, 1 << 30, longueurs,
+                                               std::make_unique<LoiEmpilementUniforme>(0.8, 1.2), nullptr, 1, 0);
+  e->rechercheExhaustive = exhaustive;
+  graineAleatoire(1);
+  const auto debut = std::chrono::steady_clock::now();
+  e->remplir();
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  return {e->nbSpheres, t, std::move(e)};
+}
+
+// Settling of n spheres on a jittered lattice of spacing 3, from 1.5 above
+// the floor, in a box n^(1/3) lattice steps wide.
+Resultat tasse3D(int n, bool exhaustive)
+{
+  const int cote = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(n))));
+  const double pas = 3.0, longueurs[3] = {cote * pas, cote * pas, cote * pas + 1.5};
+  auto e = std::make_unique<EmpilementSpheres>(1, 3, 1 << 30, longueurs,
+                                               std::make_unique<LoiEmpilementUniforme>(0.8, 1.2), nullptr, 1, 0);
+  e->rechercheExhaustive = exhaustive;
+  e->tolerance = std::sqrt((longueurs[0] * longueurs[0] * 2 + longueurs[2] * longueurs[2]) / 3) / 1e6;
+  graineAleatoire(1);
+  // Sphere i at lattice point i * 7919 mod n (layer by layer from the floor):
+  // the indices are not in height order, which the quicksort of the height
+  // order would take quadratic time over.
+  for (int i = 0; i < n; ++i) {
+    const long k = static_cast<long>(i) * 7919 % n;
+    const long ix = k % cote, iy = k / cote % cote, iz = k / (static_cast<long>(cote) * cote);
+    double* c = &e->centres[3 * static_cast<std::size_t>(i)];
+    c[0] = (ix + 0.5) * pas + 0.5 * (uniformeAleatoire() - 0.5);
+    c[1] = (iy + 0.5) * pas + 0.5 * (uniformeAleatoire() - 0.5);
+    c[2] = (iz + 0.5) * pas + 1.5;
+    e->rayons[static_cast<std::size_t>(i)] = 0.8 + 0.4 * uniformeAleatoire();
+  }
+  e->nbSpheres = n;
+  const auto debut = std::chrono::steady_clock::now();
+  e->tasser3D();
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  return {e->nbSpheres, t, std::move(e)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +117,30 @@ int main(int argc, char** argv)
         const bool egaux = a.nbSpheres == b.nbSpheres && a.centres == b.centres && a.rayons == b.rayons;
         std::printf("%s_%d balayage_complet %.0f disques/s\n", noms[algorithme - 1], n, tous.disques / tous.secondes);
         std::printf("%s_%d egal_au_balayage_complet %d\n", noms[algorithme - 1], n, egaux ? 1 : 0);
+      }
+      std::fflush(stdout);
+    }
+  }
+  for (int operation = 0; operation < 2; ++operation) {
+    const char* nom = operation == 0 ? "dropRoll3D" : "tassement3D";
+    double parSphere1000 = 0.0;
+    for (int n : {1000, 10000, 100000}) {
+      // About 0.55 of the volume filled by spheres of mean volume 4.3.
+      const double cote = std::cbrt(n * 4.3 / 0.55);
+      const auto lance = [&](bool exhaustive) { return operation == 0 ? genere3D(cote, exhaustive) : tasse3D(n, exhaustive); };
+      Resultat grille = lance(false);
+      const double parSphere = grille.secondes / grille.disques;
+      if (n == 1000) parSphere1000 = parSphere;
+      std::printf("%s_%d spheres %d\n", nom, n, grille.disques);
+      std::printf("%s_%d grille %.0f spheres/s\n", nom, n, grille.disques / grille.secondes);
+      std::printf("%s_%d temps_par_sphere_sur_1000 %.2f\n", nom, n, parSphere / parSphere1000);
+      if (n <= 10000) {
+        Resultat tous = lance(true);
+        const auto& a = *grille.empilement;
+        const auto& b = *tous.empilement;
+        const bool egaux = a.nbSpheres == b.nbSpheres && a.centres == b.centres && a.rayons == b.rayons;
+        std::printf("%s_%d balayage_complet %.0f spheres/s\n", nom, n, tous.disques / tous.secondes);
+        std::printf("%s_%d egal_au_balayage_complet %d\n", nom, n, egaux ? 1 : 0);
       }
       std::fflush(stdout);
     }

@@ -116,9 +116,11 @@ void EmpilementSpheres::construit(int algorithme_, int dimension_, int nbSitesMa
 void EmpilementSpheres::remplir()
 {
   if (algorithme != 1 && algorithme != 2) return;
-  // The three-dimensional algorithms and the moving-and-enlarging step are
-  // not part of this library yet: refuse rather than return an empty packing.
-  const bool disponible = dimension == 2 && optimisation != 1;
+  // The three-dimensional front filling and the moving-and-enlarging step
+  // are not part of this library yet: refuse rather than return an empty
+  // packing.
+  bool disponible = dimension == 2 && optimisation != 1;
+  if (dimension == 3 && algorithme == 2 && optimisation != 1) disponible = true;
   if (!disponible)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : EmpilementSpheres : l'algorithme %d en dimension %d avec l'optimisation %d n'est pas "
@@ -128,8 +130,10 @@ void EmpilementSpheres::remplir()
     remplirBords2D();
     remplirFront2D(0);
     if (optimisation == 2) tasser2D();
-  } else {
+  } else if (dimension == 2) {
     deposerRouler2D();
+  } else {
+    deposerRouler3D();
   }
 }
 

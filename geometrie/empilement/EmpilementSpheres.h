@@ -13,6 +13,8 @@
 // Built here: the object, the two-dimensional front filling (walls, then the
 // interior front; the planar front also fills the faces of a box, faces 1 to
 // 6), the two-dimensional drop-and-roll generation and settling.
+// The three-dimensional drop-and-roll generation and settling
+// (ChuteRoulement3D.h).
 
 #include "geometrie/empilement/GrilleEmpilement.h"
 #include "geometrie/empilement/LoiEmpilement.h"
@@ -83,6 +85,10 @@ public:
   void deposerRouler2D();
   void tasser2D();
 
+  // --- Three-dimensional drop-and-roll -----------------------------------
+  void deposerRouler3D();
+  void tasser3D();
+
   // Searches scan every sphere rather than the grid's cells (the reference
   // the grid must agree with).
   bool rechercheExhaustive = false;
@@ -139,4 +145,7 @@ private:
   mutable std::vector<int> tamponVoisins;
   bool capaciteSignalee = false;
   bool roulementsSignales = false;
+
+  friend class ChuteRoulement3D;
+  bool roulementsSignales3D = false;
 };
