@@ -11,6 +11,7 @@
 #include "geometrie/GeometreAnalytique.h"
 #include "geometrie/GeometreChamp.h"
 #include "geometrie/GeometreConteneur.h"
+#include "geometrie/GeometreVER.h"
 #include "geometrie/ModeleDeGeometres.h"
 #include "geometrie/ModeleMouvementsRepere.h"
 #include "geometrie/formes/FormesMaillage.h"
@@ -408,6 +409,99 @@ TEST(ModeleDeGeometres, PremierRepereDuNom)
     EXPECT_EQ(trouveModele("Vide")->donneGeometre("G"), nullptr);
     EXPECT_EQ(trouveModele("Geo")->donneGeometre("G"), trouveGeometre("G"));
   });
+}
+
+// A volume element of two Voronoi cells in the box [0, 2] x [0, 1] (sites
+// (0.5, 0.5) and (1.5, 0.5), cell 0 shrunk by 0.1) in a frame at (1, 0)
+// that a motion moves by (1, 0), and a container of it with a three-cell
+// one.
+TEST(ModeleDeGeometres, VolumeElementDansSonRepere)
+{
+  DossierPartage dossier;
+  std::string texte = blocMaillage(dossier, boite()) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n" +
+                      p0c("Un", {1}) + p0c("Dep", {1, 0}) + " } }\n";
+  texte += modeleMouvements("Mvt", 2, {mouvement("SMTranslation", 2, {"Un", "Dep"})}, "", " 1 0");
+  const auto ver = [](const std::string& nom, const std::string& donnees) {
+    return "    { Geometre= { Type= GeometreVER } { Nom= " + nom +
+           " }\n      { Data= { Repere= MvtR } { Forme= { Type= Voronoi } { Dimension= 2 } { Data= " + donnees +
+           " } } } }\n";
+  };
+  texte += "{ Geo= { Type= ModeleDeGeometres } { Dependance= { Modele= Mvt } }\n  { Data=\n" +
+           ver("Deux", "{ NbSites= 2 } { Dimensions= 2 1 } { CoorSites= 0.5 0.5 1.5 0.5 } { Epsilons= 0.1 0 }") +
+           ver("Trois", "{ NbSites= 3 } { Dimensions= 2 1 } { CoorSites= 0.5 0.5 1.5 0.5 1.0 0.1 }") +
+           "    { Geometre= { Type= GeometreConteneur } { Nom= Les2 } { Geometre= Deux } { Geometre= Trois } }\n"
+           "  } }\n";
+  lanceCas(dossier, texte, [&] {
+    auto& g = dynamic_cast<GeometreVER&>(**trouveGeometre("Deux"));
+    ASSERT_NE(g.donneFormeVER(), nullptr);
+    EXPECT_EQ(g.donneRepere(), dynamic_cast<ModeleDeMouvements*>(trouveModele("Mvt"))->donneRepere());
+    EXPECT_EQ(g.nbCellules, 2);
+    EXPECT_EQ(g.nbSites, 2);
+    EXPECT_EQ(g.nbCouleurs, 2);
+    EXPECT_NE(g.couleurCellule(0), g.couleurCellule(1));
+    // The cells, colours and whole region at the global point x, which is
+    // (0.8, 0.3) in the frame.
+    const auto verifieEn = [&](const double* x) {
+      EXPECT_NEAR(g.distanceCellule(0, x), 0.2 - 0.1, 1e-12);
+      EXPECT_NEAR(g.distanceCellule(1, x), -0.2, 1e-12);
+      EXPECT_NEAR(g.distanceSignee(x), 0.1, 1e-12);
+      EXPECT_TRUE(g.estDedansCellule(0, x, 0.0));
+      EXPECT_FALSE(g.estDedansCellule(1, x, 0.0));
+      EXPECT_TRUE(g.estDedansCellule(1, x, 0.25));
+      EXPECT_TRUE(g.estDedans(x, 0.0));
+      EXPECT_NEAR(g.distanceCouleur(g.couleurCellule(1), x), -0.2, 1e-12);
+      EXPECT_NEAR(g.distanceCouleur(g.couleurCellule(0), x), 0.1, 1e-12);
+      EXPECT_TRUE(g.estDedansCouleur(g.couleurCellule(0), x, 0.0));
+      EXPECT_FALSE(g.estDedansCouleur(g.couleurCellule(1), x, 0.0));
+    };
+    const double x[2] = {1.8, 0.3};
+    verifieEn(x);
+    // About a centre the frame's axes act on the offset alone: the centre
+    // (1, 0) added back leaves x itself, (1.8, 0.3) in the box; without it
+    // the offset (0.8, 0.3).
+    const double centre[2] = {1.0, 0.0};
+    EXPECT_DOUBLE_EQ(g.distanceSigneeRelative(x, centre, 1), g.donneFormeVER()->distanceSignee(x));
+    EXPECT_NEAR(g.distanceSigneeRelative(x, centre, 0), 0.1, 1e-12);
+    // A cell or colour it does not have lies nowhere.
+    const double bas = -std::numeric_limits<double>::max();
+    EXPECT_FALSE(g.estDedansCellule(2, x, 1e9));
+    EXPECT_EQ(g.distanceCellule(2, x), bas);
+    EXPECT_FALSE(g.estDedansCouleur(2, x, 1e9));
+    EXPECT_EQ(g.distanceCouleur(2, x), bas);
+    EXPECT_EQ(g.couleurCellule(2), -1);
+
+    // The container holds the larger count and asks each member only about
+    // the cells it has.
+    Geometre& les2 = **trouveGeometre("Les2");
+    Geometre& trois = **trouveGeometre("Trois");
+    EXPECT_EQ(les2.nbCellules, 3);
+    EXPECT_EQ(les2.distanceCellule(2, x), trois.distanceCellule(2, x));
+    EXPECT_EQ(les2.estDedansCellule(2, x, 0.0), trois.estDedansCellule(2, x, 0.0));
+
+    // The geometre follows its frame: moved by (1, 0), x + (1, 0) answers
+    // what x answered.
+    trouveModele("Mvt")->Resoudre();
+    trouveModele("Geo")->Resoudre();
+    const double y[2] = {2.8, 0.3};
+    verifieEn(y);
+  });
+}
+
+// Load lines: the volume-element geometre after the three others and the
+// mesh shapes, before the frames.
+TEST(ModeleDeGeometres, PlaceDuGeometreVERAuChargement)
+{
+  const std::string& l = listingEnregistrement;
+  const std::size_t conteneur = l.find("Geometre : GeometreConteneur\n");
+  const std::size_t maillage = l.find("FormeNewModeleMaillage\n");
+  const std::size_t ver = l.find("Geometre : GeometreVER\n");
+  const std::size_t reperes = l.find("RepereDefaut : ");
+  ASSERT_NE(ver, std::string::npos);
+  EXPECT_LT(conteneur, maillage);
+  EXPECT_LT(maillage, ver);
+  EXPECT_LT(ver, reperes);
+  EXPECT_EQ(l.find("Geometre : GeometreVER\n", ver + 1), std::string::npos);
 }
 
 } // namespace
