@@ -158,12 +158,11 @@ void ModeleDeGeometres::Resoudre()
                            "Erreur : ModeleDeGeometres %s : les drapeaux %s d'une forme de maillage ne se lisent que "
                            "sur un processus (%d ici)\n",
                            nom.c_str(), noms.front().c_str(), nbProc);
-    lot::ChampsExclusion tableaux;
-    for (const std::string& flag : noms) {
-      const Champ_Par* c = donneChampParametre(flag.c_str());
-      tableaux.push_back({c->getValeurs(), c->getValeurs() ? c->getNbTotal() : 0});
-    }
-    forme->fixeDrapeaux(std::move(tableaux));
+    // The slots, not the arrays: the shape reads the arrays afresh at every
+    // search, so a flag field replaced before the next run is followed.
+    std::vector<Champ_Par**> slots;
+    for (const std::string& flag : noms) slots.push_back(donneSlotChampParametre(flag.c_str()));
+    forme->fixeDrapeaux(std::move(slots));
   }
   // Collective for the shapes made of a mesh: every process runs this loop
   // over the same geometres, after every check above.

@@ -16,6 +16,7 @@
 #include "geometrie/ModeleMouvementsRepere.h"
 #include "geometrie/formes/FormesMaillage.h"
 #include "geometrie/formes/SolveursMouvement.h"
+#include "utilitaires/Processus.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,49 @@ TEST(SolveursMouvement, UnPasParGenre)
     // The frames keep moving from where the last step left them.
     trouveModele("TransOn")->Resoudre();
     procheDe(origine("TransOn"), {4, 8, 12}, "TransOn, second step");
+  });
+}
+
+// A field that is not constant moves every process's copy of the frame
+// alike: by its value at one node (a node field) or one element (an element
+// field whose own values are the rank + 1), the same on every process.
+TEST(SolveursMouvement, ChampNonConstantLuALaMemeEntite)
+{
+  DossierPartage dossier;
+  std::string texte = blocMaillage(dossier, boite()) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n"
+                      "    { Champ= { Type= P1_Scalaire_Par } { Nom= X } { Data= ValeurItem 1 0 } }\n"
+                      "    { Champ= { Type= P0_Scalaire_Par } { Nom= Rang } { Data= ValeurItem 1 0 } }\n" +
+                      p0c("Un", {1}) + " } }\n";
+  texte += modeleMouvements("ParNoeud", 1, {mouvement("SMChampOrigine", 1, {"X"})});
+  texte += modeleMouvements("ParElement", 1, {mouvement("SMTranslation", 1, {"Un", "Rang"})});
+  lanceCas(dossier, texte, [&] {
+    // x + 10 at every node: no node gives less than 10.
+    remplitNoeuds("X", [](const double* x) { return x[0] + 10.0; });
+    int rang = 0;
+    MPI_Comm_rank(communicateur(), &rang);
+    Champ_Par* parElement = essai::champ("Rang");
+    for (int i = parElement->getIndiceDebut(); i < parElement->getIndiceFin(); ++i)
+      parElement->donneValeurs(i)[0] = rang + 1.0;
+    trouveModele("ParNoeud")->Resoudre();
+    trouveModele("ParElement")->Resoudre();
+    for (const char* m : {"ParNoeud", "ParElement"}) {
+      const double o = origine(m)[0];
+      double bornes[2] = {o, -o};
+      MPI_Allreduce(MPI_IN_PLACE, bornes, 2, MPI_DOUBLE, MPI_MIN, communicateur());
+      EXPECT_EQ(bornes[0], o) << m;
+      EXPECT_EQ(-bornes[1], o) << m;
+    }
+    // The value of an own node of some process.
+    Champ_Par* x = essai::champ("X");
+    int trouve = 0;
+    for (int i = x->getIndiceDebut(); i < x->getIndiceFin(); ++i)
+      trouve |= x->getValeur(i, 0) == origine("ParNoeud")[0];
+    MPI_Allreduce(MPI_IN_PLACE, &trouve, 1, MPI_INT, MPI_MAX, communicateur());
+    EXPECT_EQ(trouve, 1);
+    EXPECT_GE(origine("ParNoeud")[0], 10.0);
+    // The master's element value: rank + 1 of the master.
+    EXPECT_EQ(origine("ParElement")[0], rangProcessusMaitre() + 1.0);
   });
 }
 
@@ -578,6 +622,22 @@ TEST(FormesMaillage, DistanceAuxFacesDuBord)
         const double* x = coord->getAdresseValeur(i, 0);
         EXPECT_NEAR(g.distanceNoeud(maillage, i), brute(x), 1e-9) << x[0] << " " << x[1] << " " << x[2];
         EXPECT_EQ(sortie->getValeur(i, 0), brute(x) >= -1e-9 ? 1.0 : 0.0) << x[0] << " " << x[1] << " " << x[2];
+      }
+    }
+    // A flag field that its model replaces after the run is followed: the
+    // searches read the new values (none flagged), not the freed array
+    // (all flagged, which would skip every face).
+    if (nbProc == 1) {
+      Champ_Par** slot = trouveChamp("Aucun");
+      ASSERT_TRUE(slot && *slot);
+      Champ_Par* ancien = *slot;
+      *slot = ancien->Copie();
+      ancien->initialise(1.0);
+      delete ancien;
+      Geometre& g = **trouveGeometre("Differe");
+      for (int i = sortie->getIndiceDebut(); i < sortie->getIndiceFin(); ++i) {
+        const double* x = coord->getAdresseValeur(i, 0);
+        EXPECT_NEAR(g.distanceNoeud(maillage, i), brute(x), 1e-9) << x[0] << " " << x[1] << " " << x[2];
       }
     }
     // The dilatation scales the mesh the shape publishes, not the one it
