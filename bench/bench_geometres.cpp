@@ -12,7 +12,8 @@
 //    Goal: at most 2.5 times one member's fill.
 //
 // Nodes per second per process (median of the runs, slowest process; wall
-// and processor time of the main thread) and the ratios, one line each.
+// and processor time of the main thread) and the ratios of both, one line
+// each. The machine is shared: the processor-time ratios are the steadier.
 //
 //   mpirun -np P bench_geometres [N [runs]]
 
@@ -43,20 +44,24 @@ struct Temps
   double mur = 0, cpu = 0;
 };
 
-// The median wall and processor times of `runs` calls of f, each the
-// slowest process's.
-Temps mesure(int runs, const std::function<void()>& f)
+// The median wall and processor times of `runs` calls of each loop, each
+// the slowest process's. The loops take turns within a run, so that a change
+// of the machine's load falls on all of them alike.
+std::vector<Temps> mesure(int runs, const std::vector<std::function<void()>>& boucles)
 {
-  std::vector<double> mur, cpu;
-  for (int k = 0; k < runs; ++k) {
-    MPI_Barrier(essai::communicateur());
-    const double w0 = MPI_Wtime(), c0 = tempsProcesseur();
-    f();
-    const double c1 = tempsProcesseur(), w1 = MPI_Wtime();
-    mur.push_back(reduit(w1 - w0, MPI_MAX));
-    cpu.push_back(reduit(c1 - c0, MPI_MAX));
-  }
-  return {mediane(mur), mediane(cpu)};
+  std::vector<std::vector<double>> mur(boucles.size()), cpu(boucles.size());
+  for (int k = 0; k < runs; ++k)
+    for (std::size_t b = 0; b < boucles.size(); ++b) {
+      MPI_Barrier(essai::communicateur());
+      const double w0 = MPI_Wtime(), c0 = tempsProcesseur();
+      boucles[b]();
+      const double c1 = tempsProcesseur(), w1 = MPI_Wtime();
+      mur[b].push_back(reduit(w1 - w0, MPI_MAX));
+      cpu[b].push_back(reduit(c1 - c0, MPI_MAX));
+    }
+  std::vector<Temps> t;
+  for (std::size_t b = 0; b < boucles.size(); ++b) t.push_back({mediane(mur[b]), mediane(cpu[b])});
+  return t;
 }
 
 void rapporte(const std::string& nom, const Temps& t, double noeuds)
@@ -91,10 +96,10 @@ int main(int argc, char** argv)
     ligne("objectif_geometre_sur_forme_max", 1.5, "");
     ligne("objectif_conteneur_sur_membre_max", 2.5, "");
 
-    // The ball, read by the shape factory from a file of the bench's own.
+    // The ball, read by the shape factory from a file in a folder of each
+    // process's own.
     const std::string fichier = dossierTemporaire("bench_geometres_forme") + "/boule.kwd";
-    if (rang() == 0) std::ofstream(fichier) << "{ Boule= { Type= Boule } { Dimension= 3 } { Data= { Rayon= 0.3 } } }\n";
-    MPI_Barrier(essai::communicateur());
+    std::ofstream(fichier) << "{ Boule= { Type= Boule } { Dimension= 3 } { Data= { Rayon= 0.3 } } }\n";
     ManagerDeFichier donnees(fichier);
     const auto boule = [&] {
       std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("Boule")));
@@ -129,16 +134,20 @@ int main(int argc, char** argv)
         *sortie->getAdresseValeur(i, 0) = forme.distanceSignee(local);
       }
     };
-    const Temps formeI = mesure(runs, propreIndicatrice);
-    const Temps formeD = mesure(runs, propreDistance);
-    const Temps bouleI = mesure(runs, [&] { b1.remplitIndicatrice(maillage, sortie.get(), tolerance.get()); });
+    const std::vector<Temps> temps = mesure(runs, {propreIndicatrice, propreDistance,
+                                               [&] { b1.remplitIndicatrice(maillage, sortie.get(), tolerance.get()); },
+                                               [&] { b1.remplitDistance(maillage, sortie.get()); },
+                                               [&] { u.remplitIndicatrice(maillage, sortie.get(), tolerance.get()); },
+                                               [&] { u.remplitDistance(maillage, sortie.get()); }});
+    const Temps &formeI = temps[0], &formeD = temps[1], &bouleI = temps[2], &bouleD = temps[3];
+    const Temps &unionI = temps[4], &unionD = temps[5];
+    // What the fills find: the nodes inside one ball and inside the union.
+    b1.remplitIndicatrice(maillage, sortie.get(), tolerance.get());
     double dedans = 0;
     for (int i = premier; i < premier + nbNoeuds; ++i) dedans += sortie->getValeur(i, 0);
-    const Temps bouleD = mesure(runs, [&] { b1.remplitDistance(maillage, sortie.get()); });
-    const Temps unionI = mesure(runs, [&] { u.remplitIndicatrice(maillage, sortie.get(), tolerance.get()); });
+    u.remplitIndicatrice(maillage, sortie.get(), tolerance.get());
     double dedansUnion = 0;
     for (int i = premier; i < premier + nbNoeuds; ++i) dedansUnion += sortie->getValeur(i, 0);
-    const Temps unionD = mesure(runs, [&] { u.remplitDistance(maillage, sortie.get()); });
 
     rapporte("forme_indicatrice", formeI, noeuds);
     rapporte("boule_indicatrice", bouleI, noeuds);
@@ -150,10 +159,13 @@ int main(int argc, char** argv)
     ligne("boule_sur_forme_distance", bouleD.mur / formeD.mur, "");
     ligne("union_sur_boule_indicatrice", unionI.mur / bouleI.mur, "");
     ligne("union_sur_boule_distance", unionD.mur / bouleD.mur, "");
-    // What the fills found: the nodes inside one ball and inside the union.
+    ligne("boule_sur_forme_indicatrice_cpu", bouleI.cpu / formeI.cpu, "");
+    ligne("boule_sur_forme_distance_cpu", bouleD.cpu / formeD.cpu, "");
+    ligne("union_sur_boule_indicatrice_cpu", unionI.cpu / bouleI.cpu, "");
+    ligne("union_sur_boule_distance_cpu", unionD.cpu / bouleD.cpu, "");
     ligne("noeuds_dans_la_boule", reduit(dedans, MPI_SUM), "");
     ligne("noeuds_dans_l_union", reduit(dedansUnion, MPI_SUM), "");
-    if (rang() == 0) std::filesystem::remove_all(std::filesystem::path(fichier).parent_path());
+    std::filesystem::remove_all(std::filesystem::path(fichier).parent_path());
     termineMesure(debut, dossier);
     return 0;
   });
