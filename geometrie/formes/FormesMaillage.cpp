@@ -112,11 +112,6 @@ double FormeNewMaillageBis::distanceSignee(const double* point)
   return FormeMaillage::distanceSignee(point);
 }
 
-bool FormeNewMaillageBis::estDedans(const double* point, double tolerance)
-{
-  return distanceSignee(point) >= -tolerance;
-}
-
 FormeNewModeleMaillage::FormeNewModeleMaillage(Exemplaire e) : FormeMaillage(e, type) {}
 
 FormeNewModeleMaillage::FormeNewModeleMaillage(ManagerDeFichier* bloc)

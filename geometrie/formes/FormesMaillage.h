@@ -88,7 +88,6 @@ public:
   void fixeDrapeaux(std::vector<Champ_Par**> slots);
   // The value arrays as last read from the slots.
   const lot::ChampsExclusion& donneDrapeaux() const { return drapeaux; }
-  bool estDedans(const double* point, double tolerance) override;
   double distanceSignee(const double* point) override;
 
 private:
