@@ -71,6 +71,7 @@
 #include "geometrie/GeometreAnalytique.h"
 #include "geometrie/GeometreChamp.h"
 #include "geometrie/GeometreConteneur.h"
+#include "geometrie/GeometreVER.h"
 #include "geometrie/ModeleDeGeometres.h"
 #include "geometrie/ModeleMouvementsRepere.h"
 #include "geometrie/formes/FormesMaillage.h"
@@ -707,6 +708,9 @@ void enregistreExemplaires()
   enregistreSolveursMouvement();
   enregistreFormeNewMaillageBis();
   enregistreFormeNewModeleMaillage();
+
+  // The volume-element geometre, after the mesh and image shapes.
+  enregistreGeometreVER();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",

@@ -71,6 +71,16 @@ template <class Question>
 double GeometreConteneur::combineDistance(Question question) const
 {
   const bool u = estUnion();
+  const double signe = complementaire != 0 ? -1.0 : 1.0;
+  if (!avecChamp && !geometres.empty()) {
+    // Every member counts: no activation test per member and per point.
+    double d = question(**geometres[0]);
+    for (std::size_t i = 1; i < geometres.size(); ++i) {
+      const double di = question(**geometres[i]);
+      d = u ? std::max(d, di) : std::min(d, di);
+    }
+    return d * signe;
+  }
   bool aucun = true;
   double d = u ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < geometres.size(); ++i) {
@@ -80,7 +90,7 @@ double GeometreConteneur::combineDistance(Question question) const
     aucun = false;
   }
   if (aucun) d = -std::numeric_limits<double>::max();
-  return d * (1 - 2 * complementaire);
+  return d * signe;
 }
 
 bool GeometreConteneur::estDedans(const double* x, double t)

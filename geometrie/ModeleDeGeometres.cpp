@@ -4,6 +4,7 @@
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/Geometre.h"
 #include "geometrie/GeometreAnalytique.h"
+#include "geometrie/GeometreVER.h"
 #include "geometrie/formes/FormesMaillage.h"
 #include "champs/parallele/Champ_Par.h"
 #include "modeles/ModeleDeMouvements.h"
@@ -110,19 +111,18 @@ void ModeleDeGeometres::MiseEnRelation()
 void ModeleDeGeometres::Activation()
 {
   ModeleDeChamps::Activation();
-  for (Geometre* g : geometresVariables) {
-    auto* analytique = dynamic_cast<GeometreAnalytique*>(g);
-    if (!analytique) continue;
-    RepereDefaut* repere = nullptr;
+  // The frame of the first listed motion model that bears the name.
+  const auto repereNomme = [&](const std::string& nomRepere) {
     for (ModeleDeMouvements* m : modelesMouvement)
-      if (m->donneRepere() && m->donneRepere()->donneNom() == analytique->donneNomRepere()) {
-        repere = m->donneRepere();
-        break;
-      }
-    if (!repere)
-      ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le repère %s n'existe pas!!!\n",
-                           analytique->donneNomRepere().c_str());
-    analytique->setRepere(repere);
+      if (m->donneRepere() && m->donneRepere()->donneNom() == nomRepere) return m->donneRepere();
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le repère %s n'existe pas!!!\n", nomRepere.c_str());
+    return static_cast<RepereDefaut*>(nullptr);
+  };
+  for (Geometre* g : geometresVariables) {
+    if (auto* analytique = dynamic_cast<GeometreAnalytique*>(g))
+      analytique->setRepere(repereNomme(analytique->donneNomRepere()));
+    else if (auto* ver = dynamic_cast<GeometreVER*>(g))
+      ver->setRepere(repereNomme(ver->donneNomRepere()));
   }
   // The flag fields of the mesh shapes are parameters of this model.
   auto flags = nomsFlags.begin();
@@ -158,12 +158,11 @@ void ModeleDeGeometres::Resoudre()
                            "Erreur : ModeleDeGeometres %s : les drapeaux %s d'une forme de maillage ne se lisent que "
                            "sur un processus (%d ici)\n",
                            nom.c_str(), noms.front().c_str(), nbProc);
-    lot::ChampsExclusion tableaux;
-    for (const std::string& flag : noms) {
-      const Champ_Par* c = donneChampParametre(flag.c_str());
-      tableaux.push_back({c->getValeurs(), c->getValeurs() ? c->getNbTotal() : 0});
-    }
-    forme->fixeDrapeaux(std::move(tableaux));
+    // The slots, not the arrays: the shape reads the arrays afresh at every
+    // search, so a flag field replaced before the next run is followed.
+    std::vector<Champ_Par**> slots;
+    for (const std::string& flag : noms) slots.push_back(donneSlotChampParametre(flag.c_str()));
+    forme->fixeDrapeaux(std::move(slots));
   }
   // Collective for the shapes made of a mesh: every process runs this loop
   // over the same geometres, after every check above.

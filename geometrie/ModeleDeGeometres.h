@@ -7,10 +7,10 @@
 // bears ends the run.
 //
 // "Dependance.Modele[%d]" names the motion models (ModeleDeMouvements)
-// whose frames the geometres may take: at activation an analytic geometre
-// gets the frame of the first listed model whose frame bears the name of
-// its "Data.Repere", and follows it from then on (no frame of that name
-// ends the run). "Dependance.Geometre[%d]" and
+// whose frames the geometres may take: at activation an analytic or a
+// volume-element geometre gets the frame of the first listed model whose
+// frame bears the name of its "Data.Repere", and follows it from then on
+// (no frame of that name ends the run). "Dependance.Geometre[%d]" and
 // "DependanceModifiable.Geometre[%d]" name geometres of other models that
 // this one reads (and may change). Every geometre is then linked, in block
 // order.

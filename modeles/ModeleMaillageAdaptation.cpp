@@ -7,6 +7,7 @@
 #include <petscsys.h>
 
 #include "champs/parallele/Champ_Par.h"
+#include "modeles/ModeleElementsFictifs.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -411,15 +412,22 @@ void ModeleMaillage::etapeElementsFictifs()
   if (indice < static_cast<int>(fichiersRepartition.size()))
     script.open(fichiersRepartition[static_cast<std::size_t>(indice)], std::ios::binary);
 
-  // 3. The fictitious mesh, from the source every process was given.
-  std::unique_ptr<MaillageT> fictif = sourceElementsFictifs ? sourceElementsFictifs(*this) : nullptr;
+  // 3. The fictitious mesh: from the source every process was given, else
+  // the one the fictitious-element model of "ModeleElementsFictifs" built at
+  // its last run (read in place).
+  std::unique_ptr<MaillageT> fictifSource = sourceElementsFictifs ? sourceElementsFictifs(*this) : nullptr;
+  const MaillageT* fictif = fictifSource.get();
+  if (!sourceElementsFictifs)
+    if (const auto* modele = dynamic_cast<const ModeleElementsFictifs*>(modeleElementsFictifs))
+      fictif = modele->donneMaillageFictif();
   if (surUnProcessus(!fictif))
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : le modele %s ajoute des elements fictifs (cle Data.ElementsFictifs) sans maillage "
                          "d'elements fictifs (modele %s)\n",
                          nom.c_str(), nomModeleElementsFictifs.c_str());
   ajouteElementsFictifs(*fictif);
-  fictif.reset();
+  fictif = nullptr;
+  fictifSource.reset();
 
   // 4.
   repartitionne(script);

@@ -1,6 +1,7 @@
 #include "geometrie/formes/FormesMaillage.h"
 
 #include "donnees/LectureCles.h"
+#include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -82,7 +83,34 @@ FormeNewMaillageBis::FormeNewMaillageBis(Exemplaire e) : FormeMaillage(e, type) 
 
 FormeNewMaillageBis::FormeNewMaillageBis(ManagerDeFichier* bloc) : FormeMaillage(bloc, type, "GeometreMaillageBis", true) {}
 
-void FormeNewMaillageBis::construitLocalisation() { construit(&drapeaux); }
+void FormeNewMaillageBis::fixeDrapeaux(std::vector<Champ_Par**> slots)
+{
+  slotsDrapeaux = std::move(slots);
+  drapeaux.assign(slotsDrapeaux.size(), {});
+  relisDrapeaux();
+}
+
+void FormeNewMaillageBis::relisDrapeaux()
+{
+  for (std::size_t k = 0; k < slotsDrapeaux.size(); ++k) {
+    // A missing field gives no array: the search refuses it by name.
+    const Champ_Par* champ = slotsDrapeaux[k] ? *slotsDrapeaux[k] : nullptr;
+    const double* valeurs = champ ? champ->getValeurs() : nullptr;
+    drapeaux[k] = {valeurs, valeurs ? champ->getNbTotal() : 0};
+  }
+}
+
+void FormeNewMaillageBis::construitLocalisation()
+{
+  relisDrapeaux();
+  construit(&drapeaux);
+}
+
+double FormeNewMaillageBis::distanceSignee(const double* point)
+{
+  relisDrapeaux();
+  return FormeMaillage::distanceSignee(point);
+}
 
 FormeNewModeleMaillage::FormeNewModeleMaillage(Exemplaire e) : FormeMaillage(e, type) {}
 

@@ -11,8 +11,10 @@
 // FormeNewMaillageBis can delay its locator ("Localisation.Flag" non-zero:
 // none until construitLocalisation), scales the mesh read from the file by
 // "Data.Dilatation" (the locator's copy keeps the mesh as read), and takes
-// from the geometre model, before each rebuild, one node array per flag
-// field, by which the nearest-face searches skip faces.
+// from the geometre model, before each rebuild, the slots of its flag
+// fields, by which the nearest-face searches skip faces. The value arrays
+// are read from the slots afresh before every rebuild and every search, so
+// that a field its model replaces between two runs is never read freed.
 // FormeNewModeleMaillage builds its locator once, at construction.
 //
 // A block without "Localisation" ends the run; one without "M" leaves a
@@ -28,6 +30,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class Champ_Par;
 
 class FormeMaillage : public FormeNewDefaut
 {
@@ -79,11 +83,19 @@ public:
   FormeNewDefaut* nouveau(ManagerDeFichier* bloc) override { return new FormeNewMaillageBis(bloc); }
   FormeNewDefaut* nouveauDefaut() override { return new FormeNewMaillageBis(); }
 
-  // The flag arrays of the next rebuilds (not owned), in flag order.
-  void fixeDrapeaux(lot::ChampsExclusion d) { drapeaux = std::move(d); }
+  // The slots of the flag fields of the next rebuilds and searches (not
+  // owned; they outlive the shape), in flag order.
+  void fixeDrapeaux(std::vector<Champ_Par**> slots);
+  // The value arrays as last read from the slots.
   const lot::ChampsExclusion& donneDrapeaux() const { return drapeaux; }
+  double distanceSignee(const double* point) override;
 
 private:
+  // Reads the current value array of every slot into `drapeaux`, in place:
+  // the locator holds the address of that list.
+  void relisDrapeaux();
+
+  std::vector<Champ_Par**> slotsDrapeaux;
   lot::ChampsExclusion drapeaux;
 };
 

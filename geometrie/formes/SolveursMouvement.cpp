@@ -6,6 +6,7 @@
 #include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/RepereDefaut.h"
+#include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -17,19 +18,41 @@
 
 namespace {
 
-long long nbValeurs(const Champ_Par& champ)
+// The first n components of the field at the entity every process reads
+// alike (see the header).
+std::vector<double> valeursCommunes(const Champ_Par& champ, int n, const char* type)
 {
-  if (!champ.getValeurs()) return 0;
-  return champ.estConstant() ? champ.getNbComposantes()
-                             : static_cast<long long>(champ.getNbTotal()) * champ.getNbComposantes();
-}
-
-const double* valeursAuMoins(const Champ_Par* champ, int n, const char* type)
-{
-  if (nbValeurs(*champ) < n)
-    ErreurFatale("Erreur : %s : le champ parametre %s a %lld valeurs, le mouvement en lit %d\n", type,
-                 champ->donneNom(), nbValeurs(*champ), n);
-  return champ->getValeurs();
+  if (champ.getNbComposantes() < n)
+    ErreurFatale("Erreur : %s : le champ parametre %s a %d composantes, le mouvement en lit %d\n", type,
+                 champ.donneNom(), champ.getNbComposantes(), n);
+  std::vector<double> v(static_cast<std::size_t>(n), 0.0);
+  const MPI_Comm comm = communicateurProcessus();
+  if (champ.estConstant() || comm == MPI_COMM_NULL) {
+    const int i = champ.estConstant() ? 0 : champ.getIndiceDebut();
+    if (!champ.getValeurs() || (!champ.estConstant() && champ.getNbLocal() < 1))
+      ErreurFatale("Erreur : %s : le champ parametre %s n'a pas de valeur\n", type, champ.donneNom());
+    for (int j = 0; j < n; ++j) v[j] = champ.getValeur(i, j);
+    return v;
+  }
+  int rang = 0, taille = 1;
+  MPI_Comm_rank(comm, &rang);
+  MPI_Comm_size(comm, &taille);
+  const int maitre = rangProcessusMaitre();
+  const bool aValeur = champ.getValeurs() && champ.getNbLocal() >= 1;
+  // -1 stands for the master, so that the minimum prefers it.
+  int source = !aValeur ? taille : (rang == maitre ? -1 : rang);
+  ++statistiquesEchanges().collectives;
+  MPI_Allreduce(MPI_IN_PLACE, &source, 1, MPI_INT, MPI_MIN, comm);
+  if (source == taille)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : le champ parametre %s n'a de valeur sur aucun processus\n", type,
+                         champ.donneNom());
+  const int racine = source < 0 ? maitre : source;
+  if (rang == racine)
+    for (int j = 0; j < n; ++j) v[j] = champ.getValeur(champ.getIndiceDebut(), j);
+  ++statistiquesEchanges().collectives;
+  MPI_Bcast(v.data(), n, MPI_DOUBLE, racine, comm);
+  return v;
 }
 
 // The axes matrices after the axes values changed.
@@ -44,22 +67,25 @@ SolveurMouvementNomme<Kind>::SolveurMouvementNomme(Exemplaire e) : SolveurMouvem
 }
 
 template <class Kind>
-const double* SolveurMouvementNomme<Kind>::valeurs(int k, int n) const
+std::vector<double> SolveurMouvementNomme<Kind>::valeurs(int k, int n) const
 {
   // The owning model gives every kind at least the fields it reads.
   auto it = champsParametres->begin();
   std::advance(it, k);
-  return valeursAuMoins(*it, n, Kind::type);
+  return valeursCommunes(**it, n, Kind::type);
 }
 
 template <class Kind>
-Champ_Par* SolveurMouvementNomme<Kind>::produit(int n) const
+std::vector<double> SolveurMouvementNomme<Kind>::produit(int n) const
 {
   auto it = champsParametres->begin();
-  const Champ_Par* f0 = *it++;
-  Champ_Par* p = (*it)->Copie();
-  p->multiplie(f0);
-  valeursAuMoins(p, n, Kind::type);
+  const Champ_Par& f0 = **it++;
+  const Champ_Par& f1 = **it;
+  std::vector<double> p = valeursCommunes(f1, n, Kind::type);
+  // Component by component when the counts agree, else by f0's first.
+  const bool meme = f0.getNbComposantes() == f1.getNbComposantes();
+  const std::vector<double> facteur = valeursCommunes(f0, meme ? n : 1, Kind::type);
+  for (int j = 0; j < n; ++j) p[j] *= facteur[meme ? j : 0];
   return p;
 }
 
@@ -82,8 +108,7 @@ void SMRotation::resoudre()
 {
   const int d = dimension;
   if (d < 2) return;
-  const std::unique_ptr<Champ_Par> p(produit(1));
-  const double theta = p->getValeurs()[0];
+  const double theta = produit(1)[0];
   // In 2-D the plane is the only one: the axis number is the normal's.
   const int n = (d == 2 || axe < 0 || axe > 2) ? 2 : axe;
   const int i = n == 0 ? 1 : 0;
@@ -104,7 +129,7 @@ void SMHomothetie::resoudre()
   const int d = dimension;
   if (d < 2) return;
   const double lambda = valeurs(0, 1)[0];
-  const double* c = valeurs(1, d);
+  const std::vector<double> c = valeurs(1, d);
   double* a = repere->donneAxes();
   for (int k = 0; k < d * d; ++k) a[k] *= lambda;
   double* o = repere->donneOrigine();
@@ -115,25 +140,25 @@ void SMHomothetie::resoudre()
 void SMTranslation::resoudre()
 {
   if (!interrupteur(2)) return;
-  const std::unique_ptr<Champ_Par> p(produit(dimension));
+  const std::vector<double> p = produit(dimension);
   double* o = repere->donneOrigine();
-  for (int i = 0; i < dimension; ++i) o[i] += p->getValeurs()[i];
+  for (int i = 0; i < dimension; ++i) o[i] += p[i];
 }
 
-void SMChampNormale::resoudre() { repere->setNormale(valeurs(0, dimension)); }
+void SMChampNormale::resoudre() { repere->setNormale(valeurs(0, dimension).data()); }
 
 void SMChampOrigine::resoudre()
 {
-  if (interrupteur(1)) repere->setOrigine(valeurs(0, dimension));
+  if (interrupteur(1)) repere->setOrigine(valeurs(0, dimension).data());
 }
 
 void SMChampOrigineAxes::resoudre()
 {
-  repere->setOrigine(valeurs(0, dimension));
-  repere->setAxes(valeurs(1, dimension * dimension));
+  repere->setOrigine(valeurs(0, dimension).data());
+  repere->setAxes(valeurs(1, dimension * dimension).data());
 }
 
-void SMChampAxes::resoudre() { repere->setAxes(valeurs(0, dimension * dimension)); }
+void SMChampAxes::resoudre() { repere->setAxes(valeurs(0, dimension * dimension).data()); }
 
 void SMCorpsRigide::resoudre()
 {
@@ -143,8 +168,11 @@ void SMCorpsRigide::resoudre()
   if (d != 2 && d != 3) return;
   const int nbOmega = d == 2 ? 1 : 3;
   const double dt = valeurs(0, 1)[0];
-  const double* v = valeurs(1, nbChamps >= 3 ? d : d + nbOmega);
-  const double* w = nbChamps >= 3 ? valeurs(2, nbOmega) : v + d;
+  const std::vector<double> vitesse = valeurs(1, nbChamps >= 3 ? d : d + nbOmega);
+  const std::vector<double> omega =
+      nbChamps >= 3 ? valeurs(2, nbOmega) : std::vector<double>(vitesse.begin() + d, vitesse.end());
+  const double* v = vitesse.data();
+  const double* w = omega.data();
   double* o = repere->donneOrigine();
   double* a = repere->donneAxes();
   if (d == 2) {
@@ -232,8 +260,9 @@ const Fonction* SMTrajectoire::choisit(double t) const
 
 void SMTrajectoire::resoudre()
 {
-  const Fonction* f = choisit(valeurs(0, 1)[0]);
-  if (f) f->evalueTout(valeurs(0, 1)[0], repere->donneOrigine());
+  const double t = valeurs(0, 1)[0];
+  const Fonction* f = choisit(t);
+  if (f) f->evalueTout(t, repere->donneOrigine());
 }
 
 template class SolveurMouvementNomme<SMRotation>;

@@ -2,8 +2,9 @@
 
 // The motions of a frame, one class a kind, each registered under its class
 // name. With o the frame's origin, a_k its axes, V(f) the values of the
-// parameter field f and P the field f1 multiplied by f0 (a copy, entity by
-// entity), one step does:
+// parameter field f at one entity and V(P) those of f1 multiplied by f0
+// (component by component, by f0's first when their counts differ), one
+// step does:
 //   SMRotation          turns every axis by V(P)[0] about the global axis
 //                       "Data.Axe" (0, 1, 2; any other value, and the
 //                       default, is 2); in 2-D always in the plane
@@ -27,6 +28,12 @@
 // "Trajectoires" holding "Trajectoire1" ... "TrajectoireN", tabulated
 // curves of the frame's dimension. The first trajectory whose abscissae
 // hold t is used, else the first one (clamped to its end rows).
+//
+// Every process moves its own copy of the frame, so every process takes
+// V(f) at the same entity: the single one of a constant field, else the
+// master's first own entity (the lowest rank's that holds one when the
+// master holds none), broadcast. A step on a field that is not constant is
+// therefore collective.
 
 #include "geometrie/formes/SolveurMouvement.h"
 
@@ -49,11 +56,12 @@ public:
   SolveurMouvement* nouveauDefaut() override { return new Kind(); }
 
 protected:
-  // Field k of the parameter list with at least `n` values (a shorter field
-  // ends the job: the step would read past it).
-  const double* valeurs(int k, int n) const;
-  // The values of f1 times f0, a new field (caller's), with at least n values.
-  Champ_Par* produit(int n) const;
+  // The first `n` components of field k of the parameter list at the
+  // common entity (a field with fewer components, or with no entity on any
+  // process, ends the job).
+  std::vector<double> valeurs(int k, int n) const;
+  // The first n values of f1 times f0 at the common entity.
+  std::vector<double> produit(int n) const;
   // Whether the optional switch field k is absent or on.
   bool interrupteur(int k) const;
 };

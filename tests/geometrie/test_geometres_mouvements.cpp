@@ -11,10 +11,12 @@
 #include "geometrie/GeometreAnalytique.h"
 #include "geometrie/GeometreChamp.h"
 #include "geometrie/GeometreConteneur.h"
+#include "geometrie/GeometreVER.h"
 #include "geometrie/ModeleDeGeometres.h"
 #include "geometrie/ModeleMouvementsRepere.h"
 #include "geometrie/formes/FormesMaillage.h"
 #include "geometrie/formes/SolveursMouvement.h"
+#include "utilitaires/Processus.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,49 @@ TEST(SolveursMouvement, UnPasParGenre)
     // The frames keep moving from where the last step left them.
     trouveModele("TransOn")->Resoudre();
     procheDe(origine("TransOn"), {4, 8, 12}, "TransOn, second step");
+  });
+}
+
+// A field that is not constant moves every process's copy of the frame
+// alike: by its value at one node (a node field) or one element (an element
+// field whose own values are the rank + 1), the same on every process.
+TEST(SolveursMouvement, ChampNonConstantLuALaMemeEntite)
+{
+  DossierPartage dossier;
+  std::string texte = blocMaillage(dossier, boite()) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n"
+                      "    { Champ= { Type= P1_Scalaire_Par } { Nom= X } { Data= ValeurItem 1 0 } }\n"
+                      "    { Champ= { Type= P0_Scalaire_Par } { Nom= Rang } { Data= ValeurItem 1 0 } }\n" +
+                      p0c("Un", {1}) + " } }\n";
+  texte += modeleMouvements("ParNoeud", 1, {mouvement("SMChampOrigine", 1, {"X"})});
+  texte += modeleMouvements("ParElement", 1, {mouvement("SMTranslation", 1, {"Un", "Rang"})});
+  lanceCas(dossier, texte, [&] {
+    // x + 10 at every node: no node gives less than 10.
+    remplitNoeuds("X", [](const double* x) { return x[0] + 10.0; });
+    int rang = 0;
+    MPI_Comm_rank(communicateur(), &rang);
+    Champ_Par* parElement = essai::champ("Rang");
+    for (int i = parElement->getIndiceDebut(); i < parElement->getIndiceFin(); ++i)
+      parElement->donneValeurs(i)[0] = rang + 1.0;
+    trouveModele("ParNoeud")->Resoudre();
+    trouveModele("ParElement")->Resoudre();
+    for (const char* m : {"ParNoeud", "ParElement"}) {
+      const double o = origine(m)[0];
+      double bornes[2] = {o, -o};
+      MPI_Allreduce(MPI_IN_PLACE, bornes, 2, MPI_DOUBLE, MPI_MIN, communicateur());
+      EXPECT_EQ(bornes[0], o) << m;
+      EXPECT_EQ(-bornes[1], o) << m;
+    }
+    // The value of an own node of some process.
+    Champ_Par* x = essai::champ("X");
+    int trouve = 0;
+    for (int i = x->getIndiceDebut(); i < x->getIndiceFin(); ++i)
+      trouve |= x->getValeur(i, 0) == origine("ParNoeud")[0];
+    MPI_Allreduce(MPI_IN_PLACE, &trouve, 1, MPI_INT, MPI_MAX, communicateur());
+    EXPECT_EQ(trouve, 1);
+    EXPECT_GE(origine("ParNoeud")[0], 10.0);
+    // The master's element value: rank + 1 of the master.
+    EXPECT_EQ(origine("ParElement")[0], rangProcessusMaitre() + 1.0);
   });
 }
 
@@ -410,6 +455,99 @@ TEST(ModeleDeGeometres, PremierRepereDuNom)
   });
 }
 
+// A volume element of two Voronoi cells in the box [0, 2] x [0, 1] (sites
+// (0.5, 0.5) and (1.5, 0.5), cell 0 shrunk by 0.1) in a frame at (1, 0)
+// that a motion moves by (1, 0), and a container of it with a three-cell
+// one.
+TEST(ModeleDeGeometres, VolumeElementDansSonRepere)
+{
+  DossierPartage dossier;
+  std::string texte = blocMaillage(dossier, boite()) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n  { Data=\n" +
+                      p0c("Un", {1}) + p0c("Dep", {1, 0}) + " } }\n";
+  texte += modeleMouvements("Mvt", 2, {mouvement("SMTranslation", 2, {"Un", "Dep"})}, "", " 1 0");
+  const auto ver = [](const std::string& nom, const std::string& donnees) {
+    return "    { Geometre= { Type= GeometreVER } { Nom= " + nom +
+           " }\n      { Data= { Repere= MvtR } { Forme= { Type= Voronoi } { Dimension= 2 } { Data= " + donnees +
+           " } } } }\n";
+  };
+  texte += "{ Geo= { Type= ModeleDeGeometres } { Dependance= { Modele= Mvt } }\n  { Data=\n" +
+           ver("Deux", "{ NbSites= 2 } { Dimensions= 2 1 } { CoorSites= 0.5 0.5 1.5 0.5 } { Epsilons= 0.1 0 }") +
+           ver("Trois", "{ NbSites= 3 } { Dimensions= 2 1 } { CoorSites= 0.5 0.5 1.5 0.5 1.0 0.1 }") +
+           "    { Geometre= { Type= GeometreConteneur } { Nom= Les2 } { Geometre= Deux } { Geometre= Trois } }\n"
+           "  } }\n";
+  lanceCas(dossier, texte, [&] {
+    auto& g = dynamic_cast<GeometreVER&>(**trouveGeometre("Deux"));
+    ASSERT_NE(g.donneFormeVER(), nullptr);
+    EXPECT_EQ(g.donneRepere(), dynamic_cast<ModeleDeMouvements*>(trouveModele("Mvt"))->donneRepere());
+    EXPECT_EQ(g.nbCellules, 2);
+    EXPECT_EQ(g.nbSites, 2);
+    EXPECT_EQ(g.nbCouleurs, 2);
+    EXPECT_NE(g.couleurCellule(0), g.couleurCellule(1));
+    // The cells, colours and whole region at the global point x, which is
+    // (0.8, 0.3) in the frame.
+    const auto verifieEn = [&](const double* x) {
+      EXPECT_NEAR(g.distanceCellule(0, x), 0.2 - 0.1, 1e-12);
+      EXPECT_NEAR(g.distanceCellule(1, x), -0.2, 1e-12);
+      EXPECT_NEAR(g.distanceSignee(x), 0.1, 1e-12);
+      EXPECT_TRUE(g.estDedansCellule(0, x, 0.0));
+      EXPECT_FALSE(g.estDedansCellule(1, x, 0.0));
+      EXPECT_TRUE(g.estDedansCellule(1, x, 0.25));
+      EXPECT_TRUE(g.estDedans(x, 0.0));
+      EXPECT_NEAR(g.distanceCouleur(g.couleurCellule(1), x), -0.2, 1e-12);
+      EXPECT_NEAR(g.distanceCouleur(g.couleurCellule(0), x), 0.1, 1e-12);
+      EXPECT_TRUE(g.estDedansCouleur(g.couleurCellule(0), x, 0.0));
+      EXPECT_FALSE(g.estDedansCouleur(g.couleurCellule(1), x, 0.0));
+    };
+    const double x[2] = {1.8, 0.3};
+    verifieEn(x);
+    // About a centre the frame's axes act on the offset alone: the centre
+    // (1, 0) added back leaves x itself, (1.8, 0.3) in the box; without it
+    // the offset (0.8, 0.3).
+    const double centre[2] = {1.0, 0.0};
+    EXPECT_DOUBLE_EQ(g.distanceSigneeRelative(x, centre, 1), g.donneFormeVER()->distanceSignee(x));
+    EXPECT_NEAR(g.distanceSigneeRelative(x, centre, 0), 0.1, 1e-12);
+    // A cell or colour it does not have lies nowhere.
+    const double bas = -std::numeric_limits<double>::max();
+    EXPECT_FALSE(g.estDedansCellule(2, x, 1e9));
+    EXPECT_EQ(g.distanceCellule(2, x), bas);
+    EXPECT_FALSE(g.estDedansCouleur(2, x, 1e9));
+    EXPECT_EQ(g.distanceCouleur(2, x), bas);
+    EXPECT_EQ(g.couleurCellule(2), -1);
+
+    // The container holds the larger count and asks each member only about
+    // the cells it has.
+    Geometre& les2 = **trouveGeometre("Les2");
+    Geometre& trois = **trouveGeometre("Trois");
+    EXPECT_EQ(les2.nbCellules, 3);
+    EXPECT_EQ(les2.distanceCellule(2, x), trois.distanceCellule(2, x));
+    EXPECT_EQ(les2.estDedansCellule(2, x, 0.0), trois.estDedansCellule(2, x, 0.0));
+
+    // The geometre follows its frame: moved by (1, 0), x + (1, 0) answers
+    // what x answered.
+    trouveModele("Mvt")->Resoudre();
+    trouveModele("Geo")->Resoudre();
+    const double y[2] = {2.8, 0.3};
+    verifieEn(y);
+  });
+}
+
+// Load lines: the volume-element geometre after the three others and the
+// mesh shapes, before the frames.
+TEST(ModeleDeGeometres, PlaceDuGeometreVERAuChargement)
+{
+  const std::string& l = listingEnregistrement;
+  const std::size_t conteneur = l.find("Geometre : GeometreConteneur\n");
+  const std::size_t maillage = l.find("FormeNewModeleMaillage\n");
+  const std::size_t ver = l.find("Geometre : GeometreVER\n");
+  const std::size_t reperes = l.find("RepereDefaut : ");
+  ASSERT_NE(ver, std::string::npos);
+  EXPECT_LT(conteneur, maillage);
+  EXPECT_LT(maillage, ver);
+  EXPECT_LT(ver, reperes);
+  EXPECT_EQ(l.find("Geometre : GeometreVER\n", ver + 1), std::string::npos);
+}
+
 } // namespace
 
 namespace {
@@ -484,6 +622,22 @@ TEST(FormesMaillage, DistanceAuxFacesDuBord)
         const double* x = coord->getAdresseValeur(i, 0);
         EXPECT_NEAR(g.distanceNoeud(maillage, i), brute(x), 1e-9) << x[0] << " " << x[1] << " " << x[2];
         EXPECT_EQ(sortie->getValeur(i, 0), brute(x) >= -1e-9 ? 1.0 : 0.0) << x[0] << " " << x[1] << " " << x[2];
+      }
+    }
+    // A flag field that its model replaces after the run is followed: the
+    // searches read the new values (none flagged), not the freed array
+    // (all flagged, which would skip every face).
+    if (nbProc == 1) {
+      Champ_Par** slot = trouveChamp("Aucun");
+      ASSERT_TRUE(slot && *slot);
+      Champ_Par* ancien = *slot;
+      *slot = ancien->Copie();
+      ancien->initialise(1.0);
+      delete ancien;
+      Geometre& g = **trouveGeometre("Differe");
+      for (int i = sortie->getIndiceDebut(); i < sortie->getIndiceFin(); ++i) {
+        const double* x = coord->getAdresseValeur(i, 0);
+        EXPECT_NEAR(g.distanceNoeud(maillage, i), brute(x), 1e-9) << x[0] << " " << x[1] << " " << x[2];
       }
     }
     // The dilatation scales the mesh the shape publishes, not the one it

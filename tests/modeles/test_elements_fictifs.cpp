@@ -12,6 +12,7 @@
 #include "maillage/GenerateurBoite.h"
 #include "modeles/ModeleDeChamps.h"
 #include "modeles/ModeleElementsFictifs.h"
+#include "modeles/ModeleMaillage.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
@@ -311,5 +312,41 @@ TEST(ElementsFictifs, DeuxCorpsCoupesEntreLesProcessus)
       }
       EXPECT_FALSE(std::filesystem::exists(dossier.chemin / (nom + ".tmp~")));
     }
+  });
+}
+
+// The mesh model that names the fictitious-element model under
+// "Data.ElementsFictifs" takes the elements of that model's last run: they
+// are appended, move with the repartitioning and are taken out again, so
+// that the mesh keeps its own elements and the flag field holds 0 on each.
+TEST(ElementsFictifs, LeMaillageLesPrendAuModele)
+{
+  DossierPartage dossier;
+  DansDossier ici(dossier);
+  const std::string script = (dossier.chemin / "repartition.txt").string();
+  if (rangEssai() == 0) std::ofstream(script) << "1 0.001\n0 5 30\n0 0\n";
+  MPI_Barrier(communicateur());
+  std::string texte = donnees(dossier, "");
+  const std::string debut = "  { Data= { Champ= { Type= P0_Scalaire_Par } { Nom= Faces } }";
+  const std::size_t position = texte.find(debut);
+  ASSERT_NE(position, std::string::npos);
+  texte.insert(position + std::string("  { Data= ").size(),
+               "{ ElementsFictifs= { ModeleElementsFictifs= Fictifs } { FlagElementsFictifs= Drapeau } }\n"
+               "          { Partitionnement= { Scripts= { Repartitionne= " + script + " } } }\n"
+               "          { Champ= { Type= P0_Scalaire_Par } { Nom= Drapeau } }\n          ");
+  lanceCas(dossier, texte, [&] {
+    remplitLabels();
+    auto* maillage = dynamic_cast<ModeleMaillage*>(trouveModele("Maillage"));
+    ASSERT_TRUE(maillage);
+    trouveModele("Fictifs")->Resoudre();
+    const int elements = somme(maillage->donnePartitionnementPropre()->donneMaillage()->nbElementsLocaux());
+    const int transferts = maillage->donneNbTransferts();
+    maillage->Resoudre();
+    EXPECT_EQ(maillage->donneNbTransferts(), transferts + 3);
+    const MaillageT& m = *maillage->donnePartitionnementPropre()->donneMaillage();
+    EXPECT_EQ(somme(m.nbElementsLocaux()), elements);
+    Champ_Par* drapeau = champ("Drapeau");
+    ASSERT_EQ(drapeau->getPartitionnement(), maillage->donnePartitionnementPropre());
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) EXPECT_EQ(drapeau->getValeur(e, 0), 0.0) << "element " << e;
   });
 }
