@@ -276,8 +276,10 @@ TEST_F(SpheresVERTest, laguerreOfEqualRadiiIsVoronoiOfTheSameSites)
 TEST_F(SpheresVERTest, laguerreFromAUniformLaw)
 {
   std::string sortie;
+  // The volume law wins: the radius block, of no known type, is never opened.
   auto g = creeMuet("{ Type= Laguerre } { Dimension= 2 } { Data= { NbSitesMax= 3000 } { Dimensions= 2 1 } "
                     "{ DistributionVol= { Type= Uniforme } { Data= { Bornes= 0.004 0.02 } } } { Algo= Frontale } "
+                    "{ DistributionRay= { Type= Inconnue } } "
                     "{ SortieCaracCellules= 1 } { SortieVolumes= 1 } }",
                     &sortie);
   const auto* lg = dynamic_cast<FormeNewVERLaguerre<2>*>(g.get());
