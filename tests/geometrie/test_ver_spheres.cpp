@@ -328,13 +328,12 @@ TEST_F(SpheresVERTest, laguerreFromAUniformLaw)
   EXPECT_EQ(lignes(litFichier("VolumesPoudre.txt")).size(), static_cast<std::size_t>(n) + 1);
   EXPECT_NE(sortie.find("Le nombre de sites generes est egal a " + std::to_string(n) + "\n"), std::string::npos);
 
-  // No sphere inside the box: the header alone, not every site.
-  FormeNewVERLaguerre<2> vide;
-  vide.dimensions = {1, 1};
-  vide.nombreCellules = 1;
-  vide.coordonneesSites = {0.5, 0.5};
-  vide.rayonsSites = {0.5};
-  EXPECT_TRUE(vide.sitesDansBoite().empty());
+  // One sphere of radius 0.4, against two walls, is not inside the box:
+  // the header alone, not every site.
+  auto seul = creeMuet("{ Type= Laguerre } { Dimension= 2 } { Data= { NbSitesMax= 100 } { Dimensions= 1 1 } "
+                       "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.4 0.4 } } } { SortieCaracCellules= 1 } }");
+  ASSERT_EQ(seul->nombreCellules, 1);
+  EXPECT_EQ(litFichier("CaracteristiquesCellules.txt"), fichier[0] + "\n" + std::string(1, '\0'));
 }
 
 TEST_F(SpheresVERTest, populationThinnedToATargetFraction)
