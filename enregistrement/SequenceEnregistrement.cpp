@@ -92,6 +92,10 @@
 // Volume-element generators.
 #include "geometrie/ver/FormeNewVEREmpilementRegulier.h"
 #include "geometrie/ver/FormeNewVERVoronoi.h"
+#include "geometrie/ver/FormeNewVERLaguerre.h"
+#include "geometrie/ver/FormeNewVERPoudre.h"
+#include "geometrie/ver/FormeNewVERPopulationSpherique.h"
+#include "geometrie/ver/FormeNewVERTzo.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
 #include "geometrie/zones/Zone.h"
 #include "maillage/IntegSimplex.h"
@@ -732,7 +736,11 @@ void enregistreExemplaires()
   enregistreFormeNewTore();
   // The volume-element generators, after the analytic shapes.
   enregistreFormeNewVERVoronoi();
+  enregistreFormeNewVERLaguerre();
+  enregistreFormeNewVERPoudre();
   enregistreFormeNewVEREmpilementRegulier();
+  enregistreFormeNewVERPopulationSpherique();
+  enregistreFormeNewVERTzo();
   enregistreFormeGoldakSource();
   enregistreFormeGaussienne();
   enregistreFormeCone();

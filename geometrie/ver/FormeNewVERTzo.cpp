@@ -1,0 +1,144 @@
+#include "geometrie/ver/FormeNewVERTzo.h"
+
+#include "donnees/ManagerDeFichier.h"
+#include "geometrie/ver/EmpilementVER.h"
+#include "geometrie/ver/FichiersVER.h"
+#include "geometrie/ver/FormeNewVERPopulationSpherique.h"
+#include "utilitaires/Aleatoire.h"
+#include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+template <int d>
+FormeNewVERTzo<d>::FormeNewVERTzo(Exemplaire e) : FormeNewVERDefaut(e, nomFormeVER<FormeNewVERTzo, d>().c_str())
+{
+  if (modeVerbeux) std::printf("%s\n", nomFormeVER<FormeNewVERTzo, d>().c_str());
+}
+
+template <int d>
+FormeNewVERTzo<d>::FormeNewVERTzo(ManagerDeFichier* bloc) : FormeNewVERDefaut(bloc)
+{
+  const bool maitre = estProcesseurMaitre();
+  graineAleatoire(0);
+  if (!bloc->existeCle(std::string("Data.Cells"))) ErreurFatalePartagee(true, "Probleme : Forme Tzo sans cellules!\n");
+  {
+    std::unique_ptr<ManagerDeFichier> blocCellules(bloc->creeManagerCle(std::string("Data.Cells")));
+    formeCellules.reset(FormeNewVERDefaut::creeFormeVER(blocCellules.get()));
+  }
+  // The cells answer for points of their own dimension: a point of another
+  // would be read beyond its coordinates.
+  if (formeCellules->dimensions.size() != static_cast<std::size_t>(d))
+    ErreurFatalePartagee(true, "Erreur : Forme Tzo : les cellules \"Data.Cells\" (%s) doivent etre de dimension %d\n",
+                         formeCellules->nomType(), d);
+  SpheresVER spheres = tireSpheresVER(d, bloc, nomType(), nombreSitesMax, dimensions);
+  double volumeBoite = 1.0;
+  for (int k = 0; k < d; ++k) volumeBoite *= dimensions[k];
+
+  double seuil = 1e-6;
+  if (bloc->existeCle(std::string("Data.Seuil"))) bloc->lireCleFormatee(seuil, std::string("Data.Seuil"));
+  if (bloc->existeCle(std::string("Data.DensiteVoulue"))) {
+    double cible = 0.0;
+    bloc->lireCleFormatee(cible, std::string("Data.DensiteVoulue"));
+    // A trial band of the threshold alone gives the fraction f0 it keeps.
+    const std::vector<char> essai = filtreBande(*formeCellules, seuil, spheres);
+    double V0 = 0.0;
+    for (int i = 0; i < spheres.nombre(); ++i)
+      if (essai[i]) V0 += spheres.volumes[i];
+    const double B = mesureFrontieres(*formeCellules);
+    // Cells without radii (Voronoi, populations, powders) have no boundary
+    // measure to spread the missing volume over.
+    if (!(B > 0.0) || !std::isfinite(B))
+      ErreurFatalePartagee(true, "Probleme : Dans Forme Tzo, la densite voulue demande des cellules de rayons positifs "
+                                 "(mesure des frontieres %g)!\n", B);
+    seuil += volumeBoite * (cible - V0 / volumeBoite) / B;
+  }
+  spheres.garde(filtreBande(*formeCellules, seuil, spheres));
+  densite = spheres.volumeTotal() / volumeBoite;
+
+  const int n = nombreCellules = spheres.nombre();
+  coordonneesSites = std::move(spheres.centres);
+  rayonsSites = std::move(spheres.rayons);
+  distancesSecurite = std::move(spheres.distancesSecurite);
+  volumes = std::move(spheres.volumes);
+  distancesMinimales.assign(n, 0.0);
+  distancesMoyennes.assign(n, 0.0);
+  epsilons.assign(n, 0.0);
+
+  lisEntier("Data.SortieCoorSites", sortieCoorSites);
+  if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
+  lisEntier("Data.SortieDistSec", sortieDistSec);
+  if (sortieDistSec && maitre) FichiersVER::ecritValeurs("DistSecPopulationSpherique.txt", n, distancesSecurite.data());
+  lisEntier("Data.SortieVolumes", sortieVolumes);
+  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
+  lisEntier("Data.SortieRayons", sortieRayons);
+  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayonsSites.data());
+  lisEntier("Data.SortieTriangulation", sortieTriangulation);
+
+  // The plain Delaunay triangulation of the centres: every weight 0.
+  const std::vector<double> zeros(n, 0.0);
+  std::unique_ptr<int[]> triangulation(construitCellules(d, zeros.data()));
+  if (sortieTriangulation && maitre) {
+    FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
+    FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayonsSites.data());
+  }
+  lisEntier("Data.SortieDistInterparticulaire", sortieDistInterparticulaire);
+  if (sortieDistInterparticulaire) {
+    distancesInterparticulairesVER(d, n, coordonneesSites.data(), rayonsSites.data(), voisins, distancesMinimales,
+                                   distancesMoyennes);
+    if (maitre) ecritDistancesInterparticulairesVER(n, distancesMinimales.data(), distancesMoyennes.data());
+  }
+  if (maitre) {
+    std::printf("Le nombre de sites generes est egal a %d\n", n);
+    std::printf("La densite finale obtenue dans la PopulationSpherique est egal a %g\n", densite);
+    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
+  }
+  blocDonnees = nullptr;
+  graineAleatoire(0);
+}
+
+template <int d>
+std::vector<char> FormeNewVERTzo<d>::filtreBande(FormeNewVERDefaut& cellules, double seuil, const SpheresVER& spheres)
+{
+  const int n = spheres.nombre();
+  std::vector<char> gardees(n, 0);
+  for (int i = 0; i < n; ++i)
+    gardees[i] = !(cellules.distanceSignee(spheres.centres.data() + static_cast<std::size_t>(i) * d) > seuil);
+  return gardees;
+}
+
+template <int d>
+double FormeNewVERTzo<d>::mesureFrontieres(const FormeNewVERDefaut& cellules)
+{
+  const double pi = 3.141592653589793;
+  double B = 0.0;
+  if (cellules.rayonsSites.size() < static_cast<std::size_t>(cellules.nombreCellules)) return 0.0;
+  for (int k = 0; k < cellules.nombreCellules; ++k) {
+    const double R = cellules.rayonsSites[k];
+    B += d == 2 ? 2.0 * pi * R : 4.0 * pi * R * R;
+  }
+  return B;
+}
+
+template <int d>
+double FormeNewVERTzo<d>::distanceCellule(int i, const double* x)
+{
+  return distanceBouleVER(d, coordonneesSites.data() + static_cast<std::size_t>(i) * d, rayonsSites[i], x);
+}
+
+template class FormeNewVERTzo<2>;
+template class FormeNewVERTzo<3>;
+
+void enregistreFormeNewVERTzo()
+{
+  nomFormeVER<FormeNewVERTzo<2>, 2>();
+  nomFormeVER<FormeNewVERTzo<3>, 3>();
+  static FormeNewVERTzo<2>* prototype2 = new FormeNewVERTzo<2>(exemplaire);
+  static FormeNewVERTzo<3>* prototype3 = new FormeNewVERTzo<3>(exemplaire);
+  (void)prototype2;
+  (void)prototype3;
+}
