@@ -511,6 +511,8 @@ void ISTabulationScalaire::calculeCouple(double H, const double* coordonnees, do
 void ISTabulationScalaire::verifieDisposition(int attendues, int sortiesMax)
 {
   const char* nom = donneNomClasse().c_str();
+  // An item built without a block has no database to look in.
+  if (!table) ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : pas de donnees tabulees (cle Fichier)\n", nom);
   if (static_cast<int>(ItemSolveur::nbEntrees()) < attendues)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : %s : les donnees tabulees %s demandent %d champs parametres, le modele en donne %zu\n",

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -350,6 +352,16 @@ TEST(TabulationScalaire, BasesRefusees)
   }
   // A block without its database.
   verifieRefus({{"{ Type= ISTabulationScalaire }", {}, {}, "la cle Fichier \\(les donnees tabulees\\) n'existe pas"}});
+  // A default item (a prototype's clone) has none either.
+  for (const char* nom : {"ISTabulationScalaire", "ISTemperatureEnthalpieTabule"})
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          std::unique_ptr<ItemSolveur> it(ItemSolveur::creeItemSolveurParNom(nom));
+          calcule(*it, scalaires({1, 0}), sorties(1));
+        },
+        testing::ExitedWithCode(1), "pas de donnees tabulees")
+        << nom;
 }
 
 TEST(TabulationScalaire, DispositionsRefusees)
