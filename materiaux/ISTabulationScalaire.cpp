@@ -270,7 +270,6 @@ void ISTabulationScalaire::lireDonnees(ManagerDeFichier& f)
   resultatsInterpoles.assign(static_cast<std::size_t>(nbSortiesTable), 0.0);
   intervalles.assign(static_cast<std::size_t>(nbEntrees), 0);
   poids.assign(static_cast<std::size_t>(nbEntrees), 0.0);
-  if (couplage == 0) colonnesCoins.assign(static_cast<std::size_t>(nbCoins) * nbPtInterpol, 0.0);
 }
 
 const std::string& ISTabulationScalaire::donneNomClasse() const

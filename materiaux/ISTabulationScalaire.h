@@ -125,7 +125,6 @@ protected:
   std::vector<double> resultatsInterpoles;
   std::vector<int> intervalles;         // per coordinate: its interval on its axis
   std::vector<double> poids;            // per coordinate: the weight of the next axis value
-  std::vector<double> colonnesCoins;    // direct: the lookup column of each corner's block
   std::vector<double> fractionsEntree, coefficients, fractionsCalculees;
   std::vector<double> tamponEntrees, tamponResultats;     // the item's values at one entry
   std::vector<double> coefficientsPoint, fractionsPoint;  // the item's phase inputs at one entry
