@@ -118,6 +118,7 @@
 #include "materiaux/ItemsCinetiques.h"
 #include "materiaux/particules/EnregistrementItemsParticules.h"
 #include "materiaux/microsegregation/ISMicrosegregation.h"
+#include "materiaux/ISTabulationScalaire.h"
 #include "materiaux/microsegregation/Microsegregation.h"
 #include "materiaux/microsegregation/DiagrammeLineaireBinaire.h"
 #include "materiaux/microsegregation/ModelesAnalytiques.h"
@@ -632,6 +633,9 @@ void enregistreExemplaires()
   // before ISEnthalpieTemperature (after the viscosity laws), CourbeTabulee
   // just before ISConstanteThermique. The factory asks them in this order.
   enregistreCourbeTabuleeMulti();
+  // The tabulated thermodynamic items.
+  nuv::enregistreISTabulationScalaire();
+  nuv::enregistreISTemperatureEnthalpieTabule();
   // The microsegregation item, between ISTemperatureEnthalpieTabule and
   // ISDiracCos.
   nuv::enregistreISMicrosegregation();

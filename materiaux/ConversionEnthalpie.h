@@ -1,11 +1,12 @@
 #pragma once
 
-// The conversion from enthalpy to temperature that the thermal non-linear
-// solvers ask of an alloy's item, the records of its microsegregation
-// models, and the factory slots through which the solvers build such items
-// from the name of their description file (one slot per interface; the
-// other interfaces are in solveurs/MateriauxEnthalpie.h). A slot left empty
-// means that the item cannot be built in this program.
+// The conversions from enthalpy to temperature that the thermal non-linear
+// solvers ask of an alloy's item (an enthalpy-temperature law, a
+// microsegregation description, a tabulated thermodynamic database), the
+// records of the law's microsegregation models, and the factory slots
+// through which the solvers build such items from the name of their
+// description file (one slot per interface). A slot left empty means that
+// the item cannot be built in this program.
 //
 // Phase arrays are indexed from 0 in phase order; "primary" phases come
 // first, the secondary (solid-state transformation) phases after them.
@@ -91,6 +92,24 @@ public:
   virtual void fixeNbSorties(int n) = 0;
   // sorties[0] receives the temperature; returns the item's status.
   virtual int convertitH2T(const double* entrees, double* sorties) = 0;
+};
+
+// A tabulated thermodynamic database.
+class MateriauTabulationScalaire {
+public:
+  virtual ~MateriauTabulationScalaire() = default;
+  // Tabulated inputs besides the enthalpy.
+  virtual int donneNbEntreesTabulees() const = 0;
+  // Size of the result arrays of the two computations.
+  virtual int donneNbSorties() const = 0;
+  virtual int donneNbPhases() const = 0;
+  virtual int donneIndicePhasePrincipale() const = 0;
+  // Direct lookup: resultats[0] the temperature, resultats[3] dT/dH.
+  virtual void calculeDirect(double h, const double* entrees, double* resultats) = 0;
+  // Coupled solve with per-phase coefficients and fractions from T0:
+  // resultats[0] the temperature.
+  virtual void calculeCouple(double h, const double* entrees, double T0, const double* coefficients,
+                             const double* fractions, double* resultats) = 0;
 };
 
 // The factory slot of one interface: given a description-file name, a new
