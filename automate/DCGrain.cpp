@@ -1,5 +1,8 @@
 #include "automate/DCGrain.h"
 
+#include "automate/OctetsCellule.h"
+#include "utilitaires/Messages.h"
+
 #include <cmath>
 #include <limits>
 
@@ -140,4 +143,68 @@ void DCSpherolite::Capture(const double* point, int methode, double tailleCellul
 void DCSpherolite::croit(double dt, int i)
 {
   if (sphere[0] >= 0.0) sphere[0] += sphere[nbCoordonnees + 1] * dt;
+}
+
+// --- Packing ----------------------------------------------------------------
+
+int DCGrain::SizePack() const { return 16 + 4 * nbAngles(); }
+
+void DCGrain::Pack(char* tampon) const
+{
+  ecritOctets<int>(tampon, numero);
+  ecritOctets<int>(tampon, structure);
+  ecritOctets<int>(tampon, dimension);
+  ecritOctets<int>(tampon, nbValeursEtendue());
+  ecritOctets<float>(tampon, angles.get(), nbAngles());
+}
+
+DonneesCellulaire* DCGrain::Unpack(const char* tampon, const char* fin)
+{
+  LecteurOctets l(tampon, fin, "DCGrain::Unpack");
+  const int n = l.lit<int>();
+  const int s = l.lit<int>();
+  const int d = l.lit<int>();
+  const int nbEtendue = l.lit<int>();
+  if (d != 0 && d != 2 && d != 3) ErreurFatale("Erreur : DCGrain::Unpack, dimension recue %d\n", d);
+  const int attendue = d == 0 ? 6 : 2 * d;
+  if (nbEtendue != 0 && nbEtendue != attendue)
+    ErreurFatale("Erreur : DCGrain::Unpack, etendue recue de %d valeurs pour la dimension %d\n", nbEtendue, d);
+  numero = n;
+  structure = s;
+  const bool autreDimension = d != dimension;
+  dimension = d;
+  if (nbAngles() > 0) {
+    if (!angles || autreDimension) angles.reset(new float[nbAngles()]);
+    l.lit<float>(angles.get(), nbAngles());
+  } else {
+    angles.reset();
+  }
+  if (nbEtendue != 0 && (!etendueGrain || autreDimension)) creeEtendue();
+  return this;
+}
+
+void DCGrainReference::Pack(char* tampon) const { ecritOctets<int>(tampon, structure); }
+
+DonneesCellulaire* DCGrainReference::Unpack(const char* tampon, const char* fin)
+{
+  LecteurOctets l(tampon, fin, "DCGrainReference::Unpack");
+  const int s = l.lit<int>();
+  DCGrainReference* r = reference(s);
+  if (!r) ErreurFatale("Erreur : DCGrainReference::Unpack, pas de grain de reference pour la structure %d\n", s);
+  return r;
+}
+
+void DCSpherolite::Pack(char* tampon) const
+{
+  ecritOctets<int>(tampon, numero);
+  ecritOctets<double>(tampon, sphere.get(), nbCoordonnees + 2);
+}
+
+DonneesCellulaire* DCSpherolite::Unpack(const char* tampon, const char* fin)
+{
+  LecteurOctets l(tampon, fin, "DCSpherolite::Unpack");
+  l.exige<char>(SizePack());
+  numero = l.lit<int>();
+  l.lit<double>(sphere.get(), nbCoordonnees + 2);
+  return this;
 }

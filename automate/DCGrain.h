@@ -43,6 +43,11 @@ public:
   bool estActif() const override { return true; }
   double donneFraction(int i) const override { return 1.0; }
   int donneStructureId(int i) const override { return structure; }
+  // Number, structure, dimension, extent size, then the angles; the cell
+  // count and the enthalpy record stay on each side.
+  int SizePack() const override;
+  void Pack(char* tampon) const override;
+  DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
 
   // Number of angles (0, 1 or 3) and of extent values (0, 2 per axis, 6
   // without dimension).
@@ -76,6 +81,11 @@ public:
   void detruit() override {}
   int donneType() const override { return CodeCellule::grainReference; }
   bool peutCapturerStructure(bool estLiquide, int i) const override { return false; }
+  // The structure number alone; Unpack gives the installed reference grain
+  // of that structure.
+  int SizePack() const override { return 4; }
+  void Pack(char* tampon) const override;
+  DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
 
   // The process's table of reference grains, indexed by structure number;
   // the table and the grains stay the caller's and must outlive their use.
@@ -101,6 +111,9 @@ public:
   bool peutCapturerStructure(bool estLiquide, int i) const override { return false; }
   int donneStructureId(int i) const override { return -2; }
   DonneesCellulaire* ajouteStructure(DonneesCellulaire* autre) override { return autre; }
+  int SizePack() const override { return 0; }
+  void Pack(char* tampon) const override {}
+  DonneesCellulaire* Unpack(const char* tampon, const char* fin) override { return this; }
 
 private:
   DCGrainRecreee();
@@ -133,6 +146,11 @@ public:
                DonneesCellulaire*& nouvelles, double* travail) override;
   // A nucleated sphere grows by its velocity times dt.
   void croit(double dt, int i) override;
+  // The grain number, then the sphere data; the receiver must have the
+  // sender's coordinate count.
+  int SizePack() const override { return 4 + 8 * (nbCoordonnees + 2); }
+  void Pack(char* tampon) const override;
+  DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
 
   int donneNbCoordonnees() const { return nbCoordonnees; }
 

@@ -1,5 +1,8 @@
 #include "automate/DCMultiple.h"
 
+#include "automate/DCGrain.h"
+#include "automate/DCOctaedre.h"
+#include "automate/OctetsCellule.h"
 #include "utilitaires/Messages.h"
 
 void DCMultiple::libere()
@@ -99,4 +102,70 @@ DonneesCellulaire* DCMultiple::retireStructure(DonneesCellulaire* donnees)
   }
   if (membres.size() <= 1) return nullptr;
   ErreurFatale("Erreur : DCMultiple::retireStructure, la donnee n'est pas un membre de la cellule\n");
+}
+
+int DCMultiple::SizePack() const
+{
+  int taille = 4;
+  for (const DonneesCellulaire* m : membres) taille += 4 + m->SizePack();
+  return taille;
+}
+
+void DCMultiple::Pack(char* tampon) const
+{
+  ecritOctets<int>(tampon, static_cast<int>(membres.size()));
+  for (const DonneesCellulaire* m : membres) {
+    ecritOctets<int>(tampon, m->donneType());
+    m->Pack(tampon);
+    tampon += m->SizePack();
+  }
+}
+
+DonneesCellulaire* DCMultiple::Unpack(const char* tampon, const char* fin)
+{
+  LecteurOctets l(tampon, fin, "DCMultiple::Unpack");
+  const int n = l.lit<int>();
+  // Every member takes at least its type code: a count beyond that is false.
+  if (n < 0) ErreurFatale("Erreur : DCMultiple::Unpack, nombre de membres recu %d\n", n);
+  l.exige<int>(n);
+  membres.clear();
+  membres.reserve(static_cast<std::size_t>(n));
+  const char* position = l.courant();
+  for (int j = 0; j < n; ++j) {
+    LecteurOctets code(position, fin, "DCMultiple::Unpack");
+    const int type = code.lit<int>();
+    position = code.courant();
+    DonneesCellulaire* vide = nullptr;
+    switch (type) {
+    case CodeCellule::liquide:
+      vide = DCLiquide::instance();
+      break;
+    case CodeCellule::octaedre: {
+      auto* o = new DCOctaedre(new DCGrain(), 0.0);
+      o->prendGrain();
+      vide = o;
+      break;
+    }
+    case CodeCellule::grain:
+      vide = new DCGrain();
+      break;
+    case CodeCellule::spherolite:
+      if (dimensionSpherolites != 2 && dimensionSpherolites != 3)
+        ErreurFatale("Erreur : DCMultiple::Unpack, spherolite recue sans dimension d'espace\n");
+      vide = new DCSpherolite(dimensionSpherolites, 0.0, false, false);
+      break;
+    case CodeCellule::eutectique: {
+      auto* e = new DCEutectique(new DCGrain(), 0.0);
+      e->prendGrain();
+      vide = e;
+      break;
+    }
+    default:
+      ErreurFatale("Erreur: [DCMultiple::Unpack] switch indefini (%d)\n", type);
+    }
+    DonneesCellulaire* m = vide->Unpack(position, fin);
+    position += m->SizePack();
+    membres.push_back(m);
+  }
+  return this;
 }

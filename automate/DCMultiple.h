@@ -95,8 +95,18 @@ public:
   DonneesCellulaire* retireStructure(DonneesCellulaire* donnees) override;
   DonneesCellulaire* retireStructureIndice(int i) override;
 
+  // The count, then each member's type code and bytes. Unpack, on an empty
+  // multiple, builds each member from its code: 0 the liquid, 1 and 4
+  // envelopes and 2 grains on fresh grains, 3 spherulites of
+  // dimensionSpherolites coordinates (the sender's space dimension).
+  int SizePack() const override;
+  void Pack(char* tampon) const override;
+  DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
+  void setDimensionSpherolites(int d) { dimensionSpherolites = d; }
+
   DonneesCellulaire* membre(int i) const { return membres[i]; }
 
 private:
   std::vector<DonneesCellulaire*> membres;
+  int dimensionSpherolites = 0;
 };
