@@ -3,12 +3,16 @@
 // master alone printing the grid lines, storage that covers the cells
 // centred in the process's active elements, cells kept across rebuilds and
 // growth, received cells released with their column, snapshots; and the
-// storage layout on single elements, computed by hand.
+// storage layout on single elements, computed by hand; and the growth
+// structures' element marking, gathered by global element and compared with
+// the marking computed on the whole mesh.
 #include <petscsys.h>
 
 #include "automate/DCGrain.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
+#include "automate/LoisCroissance.h"
+#include "commun/BlocsEssai.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
 #include "enregistrement/Enregistrement.h"
@@ -59,6 +63,8 @@ MaillageGenere litMaillageExemple(const std::string& nom)
 struct PartieProfil {
   MaillageGenere global;
   std::vector<int> elementsGlobaux;
+  std::vector<int> noeudsGlobaux;       // own node k -> global node (from 1)
+  std::vector<int> recouvrementGlobaux; // ghost position -> global node
   std::unique_ptr<Partitionnement> partitionnement;
   std::unique_ptr<Champ_Par> actifs;
   MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
@@ -78,6 +84,8 @@ std::unique_ptr<PartieProfil> partieProfil(const MaillageGenere& g, const std::v
   r->global = g;
   PartieEssai p = partieDe(g, procs, rangEssai());
   r->elementsGlobaux = p.elementsGlobaux;
+  r->noeudsGlobaux = p.noeudsGlobaux;
+  r->recouvrementGlobaux = p.recouvrementGlobaux;
   MaillageT* m = p.maillage.release();
   construitTopologieNoeuds(*m);
   m->echangeCoordonneesExternes();
@@ -518,4 +526,160 @@ TEST(ProfilCellules, DispositionDesColonnesALaMain)
   EXPECT_EQ(voisins[22], grille.trouveEntree(k + 100));
   EXPECT_EQ(voisins[10], GestionCellulesProfile::donneEntreeAbsente()); // y = 1: no column
   EXPECT_EQ(voisins[10]->element, -1);
+}
+
+namespace {
+
+// A P1 field whose value at every local node (own and ghost) is f(x, y) of
+// the node's global position.
+template <class F>
+std::unique_ptr<Champ_Par> champNodal(PartieProfil& p, const char* nom, F f)
+{
+  std::unique_ptr<Champ_Par> c(creeChamp_ParVide(p.partitionnement.get(), "P1_Scalaire_Par", nom, 1, 0));
+  const MaillageGenere& g = p.global;
+  const int n = p.maillage().donneNbNoeuds();
+  auto valeur = [&](int global) {
+    const double* x = &g.coordonnees[static_cast<std::size_t>(global - 1) * g.dimension];
+    return f(x[0], x[1]);
+  };
+  for (int k = 1; k <= n; ++k) *c->getAdresseValeur(k, 0) = valeur(p.noeudsGlobaux[k]);
+  for (std::size_t q = 0; q < p.recouvrementGlobaux.size(); ++q)
+    *c->getAdresseValeur(n + 1 + static_cast<int>(q), 0) = valeur(p.recouvrementGlobaux[q]);
+  return c;
+}
+
+// The marking on the whole mesh, as every process must find it. Node values
+// of temperature T, liquidus TL and fraction S are given per global node.
+struct MarquageReference {
+  const MaillageGenere& g;
+  std::vector<double> T, TL, S;
+  const std::vector<double>& zoneInitiale;
+  bool aucuneDesallocation;
+
+  std::pair<std::vector<double>, std::vector<double>> marqueElements() const
+  {
+    std::vector<double> zone = zoneInitiale, cellules(zone.size(), 0.0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      bool dessous = false, plein = false;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        dessous = dessous || TL[n] >= T[n];
+        plein = plein || (!aucuneDesallocation && 1.0 - S[n] < 1e-10);
+      }
+      const double Z = zone[e];
+      int etat = dessous ? (Z < 1 ? 2 : 1) : -3;
+      if (plein) etat = static_cast<int>(Z) > 0 ? -1 : 0, cellules[e] = 1;
+      if (etat == -3) etat = Z == 2 ? 1 : Z == -1 ? 0 : -3;
+      if (etat > -3) zone[e] = etat;
+    }
+    return {zone, cellules};
+  }
+
+  std::pair<std::vector<double>, std::vector<double>> marqueZonePateuse() const
+  {
+    std::vector<char> p1(T.size(), 0), p1b(T.size(), 0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      bool dessous = false, dessus = false;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        dessous = dessous || TL[n] > T[n];
+        dessus = dessus || T[n] > TL[n];
+      }
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        if (dessous) p1[n] = 1;
+        if (dessus) p1b[n] = 1;
+      }
+    }
+    std::vector<double> zone = zoneInitiale, cellules(zone.size(), 0.0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      const double Z = zone[e];
+      int etat = -3;
+      bool a = false, b = false, plein = !aucuneDesallocation;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        plein = plein && S[n] > 0.9999999999;
+        if (!a && !b && p1[n] && S[n] < 0.9999999999) etat = Z < 1 ? 2 : 1, cellules[e] = 0, a = true;
+        if (!a && !b && p1b[n] && S[n] > 1e-10) etat = Z < 1 ? 2 : 1, cellules[e] = 0, b = true;
+        if (b) plein = false;
+      }
+      if (aucuneDesallocation) etat = Z < 1 ? 2 : 1;
+      if (plein) etat = static_cast<int>(Z) > 0 ? -1 : 0, cellules[e] = 1;
+      if (etat > -3) zone[e] = etat;
+    }
+    return {zone, cellules};
+  }
+};
+
+// A P0 field gathered by global element on every process.
+std::vector<double> rassembleElements(const PartieProfil& p, const Champ_Par& c)
+{
+  std::vector<double> local(p.global.nbLignes(), 0.0), global(local.size());
+  for (int e = 0; e < p.maillage().nbElementsLocaux(); ++e) local[p.elementsGlobaux[e]] = c.getValeur(e, 0);
+  MPI_Allreduce(local.data(), global.data(), static_cast<int>(local.size()), MPI_DOUBLE, MPI_SUM, communicateur());
+  return global;
+}
+
+} // namespace
+
+TEST(ProfilCellules, MarquageDesElementsParLesStructures)
+{
+  const MaillageGenere g = litMaillageExemple("carre.t");
+  // Elements dealt to the processes in threes: most nodes are shared.
+  std::vector<int> damier(g.nbLignes());
+  for (int e = 0; e < g.nbLignes(); ++e) damier[e] = (e / 3) % nbProcsEssai();
+  auto partie = partieProfil(g, damier);
+  BlocsEssai blocs;
+  // Liquidus 933 - 5 w with w = 2: 923. Temperature 900 + 20 x + 40 y:
+  // the liquidus line crosses the slices of the processes, in the liquid
+  // top (y > 0.4), where an element above the liquidus enters the zone
+  // only through a node that a neighbour below it flags, on whatever
+  // process. Fully solid left of x = 0.2 below, half solid elsewhere.
+  auto temperature = [](double x, double y) { return 900.0 + 20.0 * x + 40.0 * y; };
+  auto fraction = [](double x, double y) { return y > 0.4 ? 0.0 : (x < 0.2 ? 1.0 : 0.5); };
+  auto T = champNodal(*partie, "T", temperature);
+  auto A = champNodal(*partie, "A", [](double, double) { return 0.0; });
+  auto W = champNodal(*partie, "W", [](double, double) { return 2.0; });
+  auto S = champNodal(*partie, "Fs", fraction);
+  std::unique_ptr<Champ_Par> selection(creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "sel", 1, 0));
+  selection->initialise(1.0);
+  std::vector<double> zoneInitiale(g.nbLignes());
+  for (int e = 0; e < g.nbLignes(); ++e) zoneInitiale[e] = std::vector<double>{0, 1, 2, -1, 0.5}[e % 5];
+
+  MarquageReference ref{g, {}, {}, {}, zoneInitiale, false};
+  ref.T.assign(g.nbNoeuds + 1, 0.0);
+  ref.TL.assign(g.nbNoeuds + 1, 923.0);
+  ref.S.assign(g.nbNoeuds + 1, 0.0);
+  for (int n = 1; n <= g.nbNoeuds; ++n) {
+    const double* x = &g.coordonnees[static_cast<std::size_t>(n - 1) * 2];
+    ref.T[n] = temperature(x[0], x[1]);
+    ref.S[n] = fraction(x[0], x[1]);
+  }
+  for (bool aucune : {false, true}) {
+    for (int operation = 0; operation < 2; ++operation) {
+      SCOPED_TRACE(std::string(operation == 0 ? "marqueElements" : "marqueZonePateuse") +
+                   (aucune ? ", aucune desallocation" : ""));
+      auto b = blocs.bloc("{ Nom= Alpha } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                          "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                          "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W }");
+      CA::StructurePuissance s(*b);
+      s.setAucuneDesallocation(aucune);
+      s.setChampSolution(0, S.get());
+      for (int i = 0; i < 4; ++i) s.setChampParametre(i, i == 0 ? T.get() : i == 3 ? W.get() : A.get());
+      s.recreeObjetsLocaux(2);
+      s.creeChampsZone(partie->partitionnement.get());
+      std::unique_ptr<Champ_Par> zone(s.donneChampZone()), zoneLS(s.donneChampZoneLS()),
+          cellules(s.donneChampZoneCellules());
+      for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e)
+        *zone->getAdresseValeur(e, 0) = zoneInitiale[partie->elementsGlobaux[e]];
+      if (operation == 0)
+        s.marqueElements(T.get(), selection.get());
+      else
+        s.marqueZonePateuse(T.get(), selection.get());
+      ref.aucuneDesallocation = aucune;
+      const auto attendu = operation == 0 ? ref.marqueElements() : ref.marqueZonePateuse();
+      EXPECT_EQ(rassembleElements(*partie, *zone), attendu.first);
+      EXPECT_EQ(rassembleElements(*partie, *cellules), attendu.second);
+    }
+  }
 }
