@@ -105,7 +105,8 @@ void GestionCellules::initialise(double h, double f, const double* boiteDonnee)
   if (d != 2 && d != 3)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la grille de l'automate demande un maillage 2D ou 3D (dimension %d)\n", d);
 
-  // A second call starts from fresh arrays.
+  // A second call starts from fresh arrays and an empty storage.
+  videStockage();
   boite.assign(2 * d, 0.0);
   boiteLocale.assign(2 * d, 0.0);
   nbCellules.assign(d, 0);

@@ -163,6 +163,8 @@ public:
 
 protected:
   void snapBoite(double* b) const;
+  // Drops the stored cells (initialise starts from an empty storage).
+  virtual void videStockage() {}
 
   int dimension = 0;
   int nbSommets = 0;

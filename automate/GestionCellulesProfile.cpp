@@ -71,6 +71,19 @@ void GestionCellulesProfile::libereColonnes()
   indiceCourant = 0;
 }
 
+void GestionCellulesProfile::videStockage()
+{
+  // Received cells belong to the grid; the others to the model.
+  for (std::uint32_t c = 0; c < N && longueurs.empty(); ++c) {
+    if (!LCP[c]) continue;
+    for (std::uint32_t j = 0; j < indexProfil[2 * c + 1] - indexProfil[2 * c]; ++j) {
+      EntreeCellule& e = LCP[c][j];
+      if (e.element == CodeEntree::recue && e.donnees) e.donnees->libere();
+    }
+  }
+  libereColonnes();
+}
+
 void GestionCellulesProfile::initialiseBoiteActive()
 {
   const int d = dimension;

@@ -96,6 +96,7 @@ private:
   void transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule);
   void installe(Disposition& p);
   void libereColonnes();
+  void videStockage() override;
   std::uint32_t dernier() const { return nbCellules[dimension - 1]; }
 
   std::vector<std::uint32_t> indexProfil; // 2N + 2

@@ -148,12 +148,14 @@ TEST(GrilleCellules, SecondInitialiseEtMotCleRemplace)
   auto m = simplexeSeul({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, 3);
   auto g = grilleSur(*m, 0.5, {0, 0, 0, 1, 1, 1});
   EXPECT_EQ(g->donneDeplacements()[3], 64u);
+  g->ajouteElements({0});
+  EXPECT_NE(g->premiere(), g->fin());
   testing::internal::CaptureStdout();
   g->initialise(0.25, 1.0, std::vector<double>{0, 0, 0, 2, 1, 1}.data());
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(g->donneNbCellules()[0], 10u);
   EXPECT_EQ(g->donneDeplacements()[3], 360u);
-  // The new profile iterates over nothing.
+  // The grid starts again with an empty storage.
   EXPECT_EQ(g->premiere(), g->fin());
   EXPECT_EQ(g->nbCellulesStockees(), 0u);
 

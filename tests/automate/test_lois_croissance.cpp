@@ -205,7 +205,9 @@ TEST(LoisCroissance, FonctionsErreur)
   for (double x : points) {
     EXPECT_NEAR(CA::fonctionErf(x), std::erf(x), 1e-12) << x;
     EXPECT_NEAR(CA::fonctionErfc(x), std::erfc(x), 1e-12 * std::max(1.0, std::erfc(x))) << x;
-    if (x >= 2.2) EXPECT_NEAR(CA::fonctionErfc(x) / std::erfc(x), 1.0, 1e-11) << x;
+    if (x >= 2.2) {
+      EXPECT_NEAR(CA::fonctionErfc(x) / std::erfc(x), 1.0, 1e-11) << x;
+    }
   }
   EXPECT_EQ(CA::fonctionErfc(0.0), 1.0);
 }
@@ -297,8 +299,13 @@ TEST(LoisCroissance, RechercheDeRacine)
     const int code = iv.chercheRacine(c.a, c.b, c.expansion, c.tol, racine, false, nullptr);
     const std::string sortie = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, c.code);
-    if (c.code == 0) EXPECT_NEAR(racine, c.racine, 1e-9);
-    if (c.code == 2) EXPECT_EQ(sortie.rfind("Erreur : non convergent\n", 0), 0u);
-    if (c.code != 0) EXPECT_EQ(racine, -1.0);
+    if (c.code == 0) {
+      EXPECT_NEAR(racine, c.racine, 1e-9);
+    } else {
+      EXPECT_EQ(racine, -1.0);
+    }
+    if (c.code == 2) {
+      EXPECT_EQ(sortie.rfind("Erreur : non convergent\n", 0), 0u);
+    }
   }
 }
