@@ -1,0 +1,365 @@
+#include "automate/DCOctaedre.h"
+
+#include "automate/DCGrain.h"
+#include "automate/OctetsCellule.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::int32_t DCOctaedre::compteurCaptures = 0;
+
+namespace {
+constexpr double degresEnRadians = 0.0174532925199433;
+} // namespace
+
+DCOctaedre::DCOctaedre(DCGrain* g, double v) : grain(g), d(g ? g->donneDimension() : 0)
+{
+  if (d == 0) return;
+  alloue();
+  for (int j = 0; j < 3 * d; ++j) valeurs[j] = -1.0;
+  valeurs[3 * d] = v;
+}
+
+DCOctaedre::DCOctaedre(DCGrain* g, double demiDiagonale, const double* c, double v)
+  : grain(g), d(g ? g->donneDimension() : 0)
+{
+  if (d == 0) return;
+  alloue();
+  for (int j = 0; j < 2 * d; ++j) valeurs[j] = demiDiagonale;
+  for (int j = 0; j < d; ++j) valeurs[2 * d + j] = c[j];
+  valeurs[3 * d] = v;
+}
+
+DCOctaedre::DCOctaedre(DCGrain* g, const double* a, const double* c, double v, double m0, double m1)
+  : grain(g), d(g ? g->donneDimension() : 0)
+{
+  if (d == 0) return;
+  alloue();
+  for (int j = 0; j < 2 * d; ++j) valeurs[j] = a[j];
+  for (int j = 0; j < d; ++j) valeurs[2 * d + j] = c[j];
+  valeurs[3 * d] = v;
+  valeurs[3 * d + 1] = m0;
+  valeurs[3 * d + 2] = m1;
+}
+
+DCOctaedre::~DCOctaedre() = default;
+
+void DCOctaedre::alloue() { valeurs.reset(new double[3 * d + 4]()); }
+
+void DCOctaedre::detruit()
+{
+  if (possedeGrain) delete grain;
+  delete this;
+}
+
+DonneesCellulaire* DCOctaedre::Copy()
+{
+  DCOctaedre* copie = creeOctaedreVide(grain, 0.0);
+  if (valeurs) {
+    if (!copie->valeurs) {
+      copie->d = d;
+      copie->alloue();
+    }
+    std::copy(valeurs.get(), valeurs.get() + 3 * d + 4, copie->valeurs.get());
+  }
+  return copie;
+}
+
+void DCOctaedre::setGrain(DonneesCellulaire* g, int i)
+{
+  grain = dynamic_cast<DCGrain*>(g);
+  possedeGrain = false;
+}
+
+DonneesCellulaire* DCOctaedre::donneGrain(int i) { return grain; }
+const float* DCOctaedre::donneOrientation(int i) const { return grain ? grain->donneOrientation(0) : nullptr; }
+const int* DCOctaedre::donneNumeroGrain(int i) const { return grain ? grain->donneNumeroGrain(0) : nullptr; }
+float* DCOctaedre::orientation(int i) { return grain ? grain->orientation(0) : nullptr; }
+int* DCOctaedre::numeroGrain(int i) { return grain ? grain->numeroGrain(0) : nullptr; }
+int DCOctaedre::donneNombreCellules(int i) const { return grain ? grain->donneNombreCellules(0) : 0; }
+int* DCOctaedre::nombreCellules(int i) { return grain ? grain->nombreCellules(0) : nullptr; }
+const double* DCOctaedre::donneEtendue(int i) const { return grain ? grain->donneEtendue(0) : nullptr; }
+double* DCOctaedre::etendue(int i) { return grain ? grain->etendue(0) : nullptr; }
+const double* DCOctaedre::donneDonneesEnthalpie(int i) const
+{
+  return grain ? grain->donneDonneesEnthalpie(0) : nullptr;
+}
+double* DCOctaedre::donneesEnthalpie(int i) { return grain ? grain->donneesEnthalpie(0) : nullptr; }
+int DCOctaedre::donneStructureId(int i) const { return grain ? grain->donneStructureId(0) : 0; }
+
+void DCOctaedre::matriceOrientation(double* M) const
+{
+  const float* angles = grain ? grain->donneOrientation(0) : nullptr;
+  if (d == 2) {
+    const double t = angles ? angles[0] * degresEnRadians : 0.0;
+    const double c = std::cos(t), s = std::sin(t);
+    M[0] = c, M[1] = s, M[2] = -s, M[3] = c;
+    return;
+  }
+  const double p0 = angles ? angles[0] * degresEnRadians : 0.0;
+  const double p1 = angles ? angles[1] * degresEnRadians : 0.0;
+  const double p2 = angles ? angles[2] * degresEnRadians : 0.0;
+  const double c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1), c2 = std::cos(p2),
+               s2 = std::sin(p2);
+  const double m[9] = {c2 * c0 - c1 * s0 * s2,  c2 * s0 + c1 * c0 * s2,  s2 * s1,
+                       -s2 * c0 - c1 * s0 * c2, -s2 * s0 + c1 * c0 * c2, c2 * s1,
+                       s1 * s0,                 -s1 * c0,                c1};
+  std::copy(m, m + 9, M);
+}
+
+double DCOctaedre::mesure(const double* a) const
+{
+  if (!a) return 0.0;
+  const double aire = (a[0] * a[2] + a[2] * a[1] + a[1] * a[3] + a[3] * a[0]) / 2.0;
+  return d == 2 ? aire : aire * (a[4] + a[5]) / 3.0;
+}
+
+void DCOctaedre::calculeSommets(double* sortie) const
+{
+  double M[9];
+  matriceOrientation(M);
+  const double* c = valeurs.get() + 2 * d;
+  for (int i = 0; i < d; ++i)
+    for (int j = 0; j < d; ++j) {
+      sortie[(2 * i) * d + j] = c[j] + valeurs[2 * i] * M[i * d + j];
+      sortie[(2 * i + 1) * d + j] = c[j] - valeurs[2 * i + 1] * M[i * d + j];
+    }
+}
+
+namespace {
+// The measures of a new envelope by the secondary arm spacing.
+double mesureBras(int d, double lambda1)
+{
+  const double l = lambda1 / 2.0;
+  return d == 2 ? 2.0 * l * l : 4.0 * l * l * l / 3.0;
+}
+} // namespace
+
+void DCOctaedre::calculAmax_init(int methode, double h, double lambda1, int i)
+{
+  double* m = valeurs.get() + 3 * d + 1;
+  if (methode == 0) {
+    double M[9];
+    matriceOrientation(M);
+    double S = 0.0;
+    for (int r = 0; r < d; ++r) {
+      double g = 0.0;
+      for (int j = 0; j < d; ++j) g += M[r * d + j];
+      S += std::fabs(g * h);
+    }
+    m[1] = std::pow(S, d);
+    m[0] = std::pow(h / 1000.0, d);
+  } else if (methode == 1) {
+    m[0] = 0.0;
+    m[1] = mesureBras(d, lambda1);
+  } else {
+    ErreurFatale("Erreur: [DCOctaedre::calculAmax_init] methode (%d) inconnue.\n", methode);
+  }
+}
+
+double DCOctaedre::donneFraction(int i) const
+{
+  const double m0 = valeurs[3 * d + 1], m1 = valeurs[3 * d + 2];
+  if (!(m1 > m0) && !(m1 < m0)) return 1.0; // degenerate: full
+  const double f = (mesure(valeurs.get()) - m0) / (m1 - m0);
+  return f >= 1.0 ? 1.0 : f;
+}
+
+void DCOctaedre::croitDe(const double* increments, int i)
+{
+  valeurs[3 * d + 3] = donneFraction(0);
+  for (int j = 0; j < 2 * d; ++j) valeurs[j] += increments[j];
+}
+
+void DCOctaedre::croitSelon(double dt, const double* increments, int i)
+{
+  valeurs[3 * d + 3] = donneFraction(0);
+  for (int j = 0; j < 2 * d; ++j) valeurs[j] += increments[j] * dt;
+}
+
+void DCOctaedre::croit(double dt, int i)
+{
+  valeurs[3 * d + 3] = donneFraction(0);
+  for (int j = 0; j < 2 * d; ++j) valeurs[j] += valeurs[3 * d] * dt;
+}
+
+void DCOctaedre::Capture(const double* point, int methode, double h, double lambda1, double& distance,
+                         DonneesCellulaire*& nouvelles, double* travail)
+{
+  ++compteurCaptures;
+  nouvelles = nullptr;
+  double M[9];
+  matriceOrientation(M);
+  const double* a = valeurs.get();
+  const double* C = a + 2 * d;
+  // The point in the crystal frame, its octant and the half-diagonals there.
+  double r[3], A[3], s[3];
+  for (int i = 0; i < d; ++i) {
+    r[i] = 0.0;
+    for (int j = 0; j < d; ++j) r[i] += M[i * d + j] * (point[j] - C[j]);
+    s[i] = r[i] >= 0.0 ? 1.0 : -1.0;
+    A[i] = a[2 * i + (s[i] > 0 ? 0 : 1)];
+  }
+  double n[3];
+  if (d == 2) {
+    n[0] = A[1], n[1] = A[0];
+  } else {
+    n[0] = A[1] * A[2], n[1] = A[0] * A[2], n[2] = A[0] * A[1];
+  }
+  double norme = 0.0;
+  for (int i = 0; i < d; ++i) norme += n[i] * n[i];
+  norme = std::sqrt(norme);
+  double dist = 0.0;
+  double delta = 0.0;
+  if (norme > 0.0) {
+    for (int i = 0; i < d; ++i) n[i] /= norme;
+    delta = A[0] * n[0];
+    for (int i = 0; i < d; ++i) dist += n[i] * std::fabs(r[i]);
+    dist -= delta;
+  } else {
+    // An envelope without extent: only its centre lies on it.
+    for (int i = 0; i < d; ++i) dist += std::fabs(r[i]);
+  }
+  distance = dist;
+  if (!(dist < 0.0)) return;
+
+  // The vertex on the axis nearest to the point (the first of equals).
+  double rho[3];
+  int k = 0;
+  for (int i = 0; i < d; ++i) {
+    rho[i] = std::fabs(r[i]);
+    if (rho[i] > rho[k]) k = i;
+  }
+  double q[3];
+  for (int i = 0; i < d; ++i) q[i] = rho[i] - dist * n[i];
+  q[k] -= A[k];
+  const double limite = std::sqrt(static_cast<double>(d)) * h;
+  double L = 0.0;
+  bool premier = true;
+  for (int i = 0; i < d; ++i) {
+    if (i == k) continue;
+    const double Li = std::sqrt(A[k] * A[k] + A[i] * A[i]);
+    const double t = (-A[k] * q[k] + A[i] * q[i]) / Li;
+    const double seg = (std::min(t, limite) + std::min(Li - t, limite)) / 2.0;
+    L = premier ? seg : std::max(L, seg);
+    premier = false;
+  }
+  // A negative length would turn the new envelope inside out.
+  L = std::max(L, 0.0);
+  const double lambda = L * std::sqrt(2.0 / d);
+  const double sigma = lambda / A[k];
+  double aN[6];
+  for (int j = 0; j < 2 * d; ++j) aN[j] = a[j] * sigma;
+  double o[3] = {0.0, 0.0, 0.0};
+  o[k] = s[k] * (A[k] - lambda);
+
+  double m0 = 0.0, m1 = 0.0;
+  if (methode == 0) {
+    const double V = mesure(aN);
+    if (V > 0.0) {
+      double fmax = 1.0;
+      const int nbVoisins = d == 2 ? 9 : 27;
+      for (int p = 0; p < nbVoisins; ++p) {
+        const double dq[3] = {h * (p % 3 - 1), h * ((p % 9) / 3 - 1), h * (p / 9 - 1)};
+        double f = 0.0;
+        for (int j = 0; j < d; ++j) {
+          double u = -o[j];
+          for (int l = 0; l < d; ++l) u += M[j * d + l] * (point[l] + dq[l] - C[l]);
+          f += std::fabs(u) / aN[2 * j + (u >= 0.0 ? 0 : 1)];
+        }
+        fmax = std::max(fmax, f);
+      }
+      m0 = V * std::pow((delta + dist) / delta, d);
+      m1 = V * std::pow(fmax, d);
+    }
+  } else if (methode == 1) {
+    m0 = 0.0;
+    m1 = mesureBras(d, lambda1);
+  } else {
+    ErreurFatale("Erreur [DCOctaedre::Capture] la methode de calcul de zone pateuse %d est inconnue\n", methode);
+  }
+
+  double centreN[3];
+  for (int j = 0; j < d; ++j) {
+    centreN[j] = C[j];
+    for (int i = 0; i < d; ++i) centreN[j] += M[i * d + j] * o[i];
+  }
+  // With the enthalpy coupling each captured cell has a grain of its own.
+  const bool prive = grain && grain->donneDonneesEnthalpie(0);
+  DCGrain* g = prive ? new DCGrain(this) : grain;
+  DCOctaedre* nouvelle = creeOctaedre(g, aN, centreN, 0.0, m0, m1);
+  if (prive) nouvelle->prendGrain();
+  nouvelles = nouvelle;
+}
+
+int DCOctaedre::SizePack() const
+{
+  const int tailleGrain = grain ? grain->SizePack() : 16;
+  return tailleGrain + 8 * (3 * d + 4);
+}
+
+void DCOctaedre::Pack(char* tampon) const
+{
+  if (grain) {
+    grain->Pack(tampon);
+    tampon += grain->SizePack();
+  } else {
+    DCGrain().Pack(tampon);
+    tampon += 16;
+  }
+  if (valeurs) {
+    ecritOctets<double>(tampon, valeurs.get(), 3 * d + 4);
+  } else {
+    for (int j = 0; j < 3 * d + 4; ++j) ecritOctets<double>(tampon, 0.0);
+  }
+}
+
+DonneesCellulaire* DCOctaedre::Unpack(const char* tampon, const char* fin)
+{
+  if (!grain) {
+    grain = new DCGrain();
+    possedeGrain = true;
+  }
+  grain->Unpack(tampon, fin);
+  const int dRecue = grain->donneDimension();
+  if (dRecue != 2 && dRecue != 3)
+    ErreurFatale("Erreur : DCOctaedre::Unpack, enveloppe recue sans dimension (%d)\n", dRecue);
+  if (!valeurs || dRecue != d) {
+    d = dRecue;
+    alloue();
+  }
+  LecteurOctets l(tampon + grain->SizePack(), fin, "DCOctaedre::Unpack");
+  l.lit<double>(valeurs.get(), 3 * d + 4);
+  return this;
+}
+
+DCOctaedre* DCOctaedre::creeOctaedre(DonneesCellulaire* g, const double* a, const double* c, double v, double m0,
+                                     double m1) const
+{
+  return new DCOctaedre(dynamic_cast<DCGrain*>(g), a, c, v, m0, m1);
+}
+
+DCOctaedre* DCOctaedre::creeOctaedreVide(DonneesCellulaire* g, double v) const
+{
+  return new DCOctaedre(dynamic_cast<DCGrain*>(g), v);
+}
+
+bool DCEutectique::peutCapturer(const DonneesCellulaire* cellule) const
+{
+  const int moi = donneStructureId(0);
+  for (int z = 0; z < cellule->donneNombreStructures(); ++z)
+    if (cellule->donneStructureId(z) == moi) return false;
+  return true;
+}
+
+DCOctaedre* DCEutectique::creeOctaedre(DonneesCellulaire* g, const double* a, const double* c, double v, double m0,
+                                       double m1) const
+{
+  return new DCEutectique(dynamic_cast<DCGrain*>(g), a, c, v, m0, m1);
+}
+
+DCOctaedre* DCEutectique::creeOctaedreVide(DonneesCellulaire* g, double v) const
+{
+  return new DCEutectique(dynamic_cast<DCGrain*>(g), v);
+}

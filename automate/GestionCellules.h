@@ -1,0 +1,185 @@
+#pragma once
+
+// The regular grid of square (2-D) or cubic (3-D) automaton cells laid over
+// the finite-element mesh. The grid is global: every process builds the same
+// grid over the bounding box of the whole mesh, so a cell number means the
+// same cell everywhere; each process stores only the cells it needs (the
+// storage lives in GestionCellulesProfile).
+//
+// Numbering: with n_i cells along axis i, cell (c_0, .., c_{d-1}) has the
+// 32-bit number c_0 s_0 + .. + c_{d-1} s_{d-1}, s_0 = 1, s_{i+1} = n_i s_i
+// (x fastest, then y, then z); its centre is o_i + (c_i + 0.5) h.
+//
+// Boxes are 2d doubles: the lower corner, then the upper corner. An inverted
+// box (lower corner at an upper bound, upper corner at a lower bound) is the
+// empty start of a union.
+
+#include "automate/CelluleTampon.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+class Champ_Par;
+class DonneesCellulaire;
+namespace KvPartitionnement {
+class MaillageT;
+}
+
+// One stored cell: the element field and the cell's data (not owned, except
+// for received cells, see below).
+//   >= 0  a cell; the local element that held its centre when it was made
+//   -1    an entry never filled (every new column is filled with it)
+//   -2    a cell received from another process; the grid releases its data
+//         when its column is dropped
+//   -21   an emptied entry
+// Any other negative value reads like -1: no cell.
+struct EntreeCellule {
+  std::int32_t element = 0;
+  DonneesCellulaire* donnees = nullptr;
+};
+
+namespace CodeEntree {
+constexpr std::int32_t jamaisRemplie = -1;
+constexpr std::int32_t recue = -2;
+constexpr std::int32_t videe = -21;
+} // namespace CodeEntree
+
+class GestionCellules {
+public:
+  GestionCellules(bool creationAuto, bool allocationAuto);
+  GestionCellules(const GestionCellules&) = delete;
+  GestionCellules& operator=(const GestionCellules&) = delete;
+  virtual ~GestionCellules();
+
+  // --- Snapshots -------------------------------------------------------------
+  // Called on a snapshot object: takes the columns of `source` and a copy of
+  // every cell data.
+  virtual void Copy(const GestionCellules& source);
+  // Called on the grid in use: writes the snapshot back into the present
+  // columns, which must be those of the snapshot.
+  virtual void restaure(const GestionCellules& instantane);
+  // Called on a snapshot: releases the cell data it holds.
+  virtual void CopyClean();
+
+  // --- Geometry ------------------------------------------------------------
+  // The 3^d entries around k: offset (a, b[, c]) in {-1, 0, 1} at position
+  // (a + 1) + 3 (b + 1) [+ 9 (c + 1)]; the cell itself at 4 (2-D) or 13
+  // (3-D).
+  virtual void setVoisins(std::uint32_t k, EntreeCellule** voisins);
+  virtual void centreCellule(std::uint32_t k, double* x) const;
+  virtual std::uint32_t numeroGlobal(std::uint32_t k) const { return k; }
+  virtual std::uint32_t numeroLocal(std::uint32_t k) const { return k; }
+  // The cell holding the point; a point outside `boite` gives a meaningless
+  // number (test estDansBoite first).
+  virtual std::uint32_t numeroCellule(const double* x) const;
+  // Bounds included.
+  virtual bool estDansBoite(const double* x, const double* boite) const;
+  virtual bool estCelluleValide(std::uint32_t k) const;
+  virtual bool estDansDomaine(const double* x) const;
+  virtual void initialiseBoiteActive() = 0;
+
+  // --- Storage -----------------------------------------------------------------
+  virtual std::int32_t donneElement(std::uint32_t k) const = 0;
+  virtual DonneesCellulaire* donneDonnees(std::uint32_t k) const = 0;
+  virtual std::size_t nbCellulesStockees() const = 0;
+  // Copies the entry into k's entry; k must be stored (placeCelluleVerifiee
+  // makes room first).
+  virtual void placeCellule(std::uint32_t k, const EntreeCellule& e) = 0;
+  virtual bool testeCellule(std::uint32_t k) const = 0;
+  // k's entry when stored with element >= 0, else fin().
+  virtual EntreeCellule* trouveCellule(std::uint32_t k) = 0;
+  // k's entry when stored with element >= 0 or received (-2), else fin().
+  virtual EntreeCellule* trouveCelluleOuRecue(std::uint32_t k) = 0;
+  // k's entry when stored, whatever it holds, else fin().
+  virtual EntreeCellule* trouveEntree(std::uint32_t k) = 0;
+  // k's entry, no check.
+  virtual EntreeCellule* entree(std::uint32_t k) = 0;
+  virtual void videCellule(std::uint32_t k) = 0;
+  // Iteration over every stored entry, negative elements included (the
+  // caller skips them): premiere(), then suivante() until courante() is fin().
+  virtual EntreeCellule* courante() const = 0;
+  virtual EntreeCellule* premiere() = 0;
+  virtual EntreeCellule* fin() const = 0;
+  virtual EntreeCellule* suivante() = 0;
+  virtual std::uint32_t numeroCourante() const = 0;
+  // Puts the iterator on k when k is stored with element >= 0, else on fin().
+  virtual void positionne(std::uint32_t k) = 0;
+  virtual void videCourante() = 0;
+  virtual void ajouteElements(const std::vector<int>& elements) = 0;
+  // `boiteElement` may be null: the element's box is then computed.
+  virtual void ajouteElement(int element, const double* boiteElement) = 0;
+  // Builds (first call) or rebuilds the storage for the elements whose value
+  // in the P0 field is not 0; returns the number of columns.
+  virtual int alloueProfil(const Champ_Par* actifs, bool aLaFrontiere) = 0;
+  virtual int affiche() { return 0; }
+
+  // Copies the entry into k's entry; when k is not stored, room is made for
+  // the entry's element, and an entry that still finds none stops the run.
+  void placeCelluleVerifiee(std::uint32_t k, const EntreeCellule& e);
+
+  // --- Grid ------------------------------------------------------------------
+  void setMaillage(KvPartitionnement::MaillageT* m) { maillage = m; }
+  KvPartitionnement::MaillageT* donneMaillage() const { return maillage; }
+  // Builds the grid over `boiteDonnee` (2d doubles) or, when null, over the
+  // bounding box of the whole mesh; collective then. The mesh must be set.
+  void initialise(double h, double f, const double* boiteDonnee = nullptr);
+  void ajusteBoiteLocale();
+  const double* donneBoite() const { return boite.data(); }
+  const std::uint32_t* donneDeplacements() const { return deplacements.data(); }
+  const std::uint32_t* donneNbCellules() const { return nbCellules.data(); }
+  const double* donneBoiteElementsActifs() const { return boiteElementsActifs.data(); }
+  const double* donneBoiteLocale() const { return boiteLocale.data(); }
+  const double* donneBoiteActive() const { return boiteActive.data(); }
+  const int* donneNbCellulesActives() const { return nbCellulesActives.data(); }
+  const int* donneNbCellulesLocales() const { return nbCellulesLocales.data(); }
+  int donneDimension() const { return dimension; }
+  double donnePasCellule() const { return pasCellule; }
+  double donneCoeffTaille() const { return coeffTaille; }
+  // `enregistrement` holds a flag then a box B: true when the flag, read as
+  // an integer, is not 0, or when a corner of `q` lies in B. Only the two
+  // corners are tested, not the overlap.
+  bool boiteConcernee(const double* enregistrement, const double* q) const;
+  // Prints, 100 times on every process, that a key was replaced.
+  static void signaleMotCleRemplace(const std::string& ancien, const std::string& nouveau);
+
+  // --- The model's list of cell records to write out ----------------------------
+  std::list<CelluleTampon>& listeSortie() { return sortie; }
+  const std::list<CelluleTampon>& listeSortie() const { return sortie; }
+  std::size_t tailleListeSortie() const { return sortie.size(); }
+  // Never with an unlimited list or no capacity; else at 80 % of it.
+  bool remplissageCritique() const;
+  // Releases every record's data and empties the list.
+  void videCellulesStockees() { videCellulesTampon(sortie); }
+
+  bool enthalpie = false;
+  bool facteurElongation = false;
+  bool creationAuto;
+  bool allocationAuto;
+  std::uint32_t tailleBuffer = 0;
+  bool bufferIllimite = false;
+
+protected:
+  void snapBoite(double* b) const;
+  // Drops the stored cells (initialise starts from an empty storage).
+  virtual void videStockage() {}
+
+  int dimension = 0;
+  int nbSommets = 0;
+  double pasCellule = 0.0;
+  double coeffTaille = 1.0;
+  std::list<CelluleTampon> sortie;
+  std::vector<std::uint32_t> nbCellules;      // d
+  std::vector<std::uint32_t> deplacements;    // d + 1
+  std::vector<double> boite;                  // 2d
+  std::vector<int> nbCellulesLocales;         // d
+  std::vector<int> deplacementsLocaux;        // d + 1
+  std::vector<double> boiteLocale;            // 2d
+  std::vector<int> nbCellulesActives;         // d
+  std::vector<int> deplacementsActifs;        // d + 1
+  std::vector<double> boiteActive;            // 2d
+  std::vector<double> boiteElementsActifs;    // 2d
+  KvPartitionnement::MaillageT* maillage = nullptr; // not owned
+};

@@ -1,0 +1,194 @@
+#include "automate/VoisinageCellulaire.h"
+
+#include "automate/DCOctaedre.h"
+#include "automate/DCGrain.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/Structure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+VoisinageCellulaire::VoisinageCellulaire(int dimension, double tailleCellule, int nbStructures, bool enthalpie,
+                                         const std::vector<CA::Structure*>& structures)
+  : dimension(dimension), n(dimension == 2 ? 9 : 27), centreIndice(dimension == 2 ? 4 : 13),
+    cases(static_cast<std::size_t>(n), nullptr), decalages(static_cast<std::size_t>(n) * dimension),
+    deplacementsLineaires(static_cast<std::size_t>(n), 0), structures(structures),
+    nbStructures(std::max(0, std::min(nbStructures, static_cast<int>(structures.size())))),
+    presente(static_cast<std::size_t>(this->nbStructures), 0), comptes(static_cast<std::size_t>(this->nbStructures), 0)
+{
+  for (int i = 0; i < n; ++i) {
+    int reste = i;
+    for (int j = 0; j < dimension; ++j) {
+      decalages[i * dimension + j] = reste % 3 - 1;
+      reste /= 3;
+    }
+  }
+}
+
+void VoisinageCellulaire::calculeDeplacements(const std::uint32_t* pas)
+{
+  for (int i = 0; i < n; ++i) {
+    long long d = 0;
+    for (int j = 0; j < dimension; ++j) d += static_cast<long long>(decalages[i * dimension + j]) * pas[j];
+    deplacementsLineaires[i] = d;
+  }
+}
+
+DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail, bool refusion, double temperature,
+                                                       double levelSet, const double* poids, int element, bool trace,
+                                                       int& nbCaptures)
+{
+  nbCaptures = 0;
+  DonneesCellulaire* resultat = nullptr;
+  std::map<int, std::pair<double, DonneesCellulaire*>> meilleurs;
+  double ps = 0.0;
+  const bool centreLiquide = centre()->donneType() == CodeCellule::liquide;
+  std::fill(presente.begin(), presente.end(), 0);
+  std::fill(comptes.begin(), comptes.end(), 0u);
+  const int typeCentre = centre()->donneType();
+  if (typeCentre >= 1 || typeCentre == CodeCellule::air)
+    for (int z = 0; z < centre()->donneNombreStructures(); ++z) {
+      const int s = centre()->donneStructureId(z);
+      if (structureConnue(s)) presente[s] = 1;
+    }
+  const bool centreCroissant = centre()->estEvolutif() && centre()->estActif();
+  unsigned reels = 0;
+  for (int i = 0; i < n; ++i) {
+    DonneesCellulaire* v = voisin(i);
+    if (trace) std::printf("voisin %d = %p\n", i, static_cast<void*>(v));
+    if (!v || i == centreIndice || v->donneType() == CodeCellule::air) continue;
+    bool reel = true;
+    if (centreCroissant) {
+      const bool voisinLiquide = v->donneType() == CodeCellule::liquide;
+      reel = !v->estEvolutif() || v->estActif();
+      for (int z = 0; !reel && z < centre()->donneNombreStructures(); ++z)
+        reel = centre()->peutCapturerStructure(voisinLiquide, z);
+    }
+    if (!reel) continue;
+    ++reels;
+    if (trace)
+      std::printf("\tvoisin reel! nbstructures=%d type=%d %d structure=%d\n", v->donneNombreStructures(),
+                  v->donneType(), v->donneTypeStructure(0), v->donneStructureId(0));
+    for (int z = 0; z < v->donneNombreStructures(); ++z) {
+      const int s = v->donneStructureId(z);
+      const bool peut = v->peutCapturerStructure(centreLiquide, z);
+      if (trace) std::printf("  structure z=%d du voisin, type=%d, peut_capturer=%d\n", z, s, peut ? 1 : 0);
+      // A structure number outside the model's list takes no part.
+      if (!structureConnue(s)) continue;
+      ++comptes[s];
+      if (!peut || presente[s]) continue;
+      ++nbCaptures;
+      DonneesCellulaire* candidat = nullptr;
+      v->CaptureStructure(coordonnees, structures[s]->donneMethodeZonePateuse(), h, structures[s]->donneLambda1(), ps,
+                          candidat, travail, z);
+      if (trace) std::printf("\tPeut capturer...\n\tps=%e dc=%p\n", ps, static_cast<void*>(candidat));
+      if (!candidat) continue;
+      if (trace) std::printf("\t%d m'a capture, ps=%e, type=%d\n", i, ps, s);
+      auto& meilleur = meilleurs.emplace(s, std::make_pair(0.0, nullptr)).first->second;
+      if (meilleur.first > ps) {
+        if (meilleur.second) meilleur.second->libere();
+        meilleur = {ps, candidat};
+      } else {
+        candidat->libere();
+      }
+    }
+  }
+  if (!meilleurs.empty()) {
+    for (auto& [s, meilleur] : meilleurs)
+      if (meilleur.second) centre() = centre()->ajouteStructure(meilleur.second);
+    resultat = centre();
+    meilleurs.clear();
+  }
+  // An envelope that all its real neighbours share is complete once full.
+  for (int z = 0; z < centre()->donneNombreStructures(); ++z) {
+    if (trace) std::printf(" ########### %u / %u\n", comptes.empty() ? 0u : comptes[0], reels);
+    if (!centre()->estEvolutifStructure(z)) continue;
+    const int s = centre()->donneStructureId(z);
+    const int type = centre()->donneTypeStructure(z);
+    if (!(type >= 1 || type == CodeCellule::air) || !structureConnue(s) || comptes[s] != reels) continue;
+    if (centre()->donneFraction(z) >= 1.0) centre() = centre()->substitueStructure(centre()->donneGrain(z), z);
+  }
+  const int type = centre()->donneType();
+  const int sCentre = centre()->donneStructureId(0);
+  // Remelting needs the centre's structure: a centre of no known structure
+  // stays as it is.
+  if (refusion && type != CodeCellule::liquide && levelSet <= 0.0 && structureConnue(sCentre)) {
+    const double TL = structures[sCentre]->liquidusAuPoint(poids, element);
+    if (temperature > TL) {
+      centre()->libere();
+      centre() = DCLiquide::instance();
+      resultat = nullptr;
+    } else if (type == CodeCellule::grain) {
+      for (int i = 0; i < n; ++i) {
+        DonneesCellulaire* v = voisin(i);
+        if (i == centreIndice || !v || v->donneType() != CodeCellule::liquide) continue;
+        auto* o = new DCOctaedre(dynamic_cast<DCGrain*>(centre()), h / 5.0, coordonnees, 0.0);
+        o->calculAmax_init(0, h, 0.0, 0);
+        centre() = o;
+        break;
+      }
+      resultat = nullptr;
+    } else if (type == CodeCellule::air) {
+      for (int i = 0; i < n; ++i) {
+        DonneesCellulaire* v = voisin(i);
+        if (i == centreIndice || !v || v->donneType() != CodeCellule::liquide) continue;
+        centre()->libere();
+        centre() = DCLiquide::instance();
+        break;
+      }
+      resultat = nullptr;
+    }
+  }
+  return resultat;
+}
+
+int VoisinageCellulaire::etapePotts(double h, double temperature, double J, const std::function<int()>& tirage)
+{
+  const float* angleCentre = centre() ? centre()->donneOrientation(0) : nullptr;
+  if (!angleCentre) return 0;
+  bool different = false;
+  for (int i = 0; i < n; ++i) {
+    DonneesCellulaire* v = voisin(i);
+    if (!v) continue;
+    if (v->donneType() == CodeCellule::liquide) return 0;
+    const float* a = v->donneOrientation(0);
+    if (i != centreIndice && a && a[0] != angleCentre[0]) different = true;
+  }
+  if (!different) return 0;
+  // The grain neighbours with an orientation.
+  std::vector<int> grains;
+  for (int i = 0; i < n; ++i) {
+    DonneesCellulaire* v = voisin(i);
+    if (i != centreIndice && v && v->donneType() == CodeCellule::grain && v->donneOrientation(0)) grains.push_back(i);
+  }
+  auto angle = [&](int i) { return voisin(i)->donneOrientation(0)[0]; };
+  std::vector<int> candidats;
+  for (std::size_t j = 0; j < grains.size(); ++j) {
+    bool repete = false;
+    for (std::size_t k = j + 1; k < grains.size() && !repete; ++k) repete = angle(grains[k]) == angle(grains[j]);
+    if (!repete) candidats.push_back(grains[j]);
+  }
+  if (candidats.empty()) return 0;
+  std::vector<double> energies(candidats.size(), 0.0);
+  for (std::size_t q = 0; q < candidats.size(); ++q)
+    for (int k : grains)
+      energies[q] += J * ((angle(k) == angleCentre[0] ? 1.0 : 0.0) - (angle(k) == angle(candidats[q]) ? 1.0 : 0.0));
+  // Weights relative to the lowest energy: the same shares, no overflow.
+  const double emin = *std::min_element(energies.begin(), energies.end());
+  const double kT = 1.3806503e-23 * temperature;
+  std::vector<double> cumul(candidats.size());
+  double somme = 0.0;
+  for (std::size_t q = 0; q < candidats.size(); ++q) somme += cumul[q] = std::exp(-(energies[q] - emin) / kT);
+  double p = 0.0;
+  for (double& c : cumul) c = p += c / somme;
+  const double r = tirage() / 32768.0;
+  for (std::size_t q = 0; q < candidats.size(); ++q)
+    if (cumul[q] > r) {
+      centre() = voisin(candidats[q]);
+      break;
+    }
+  return 0;
+}

@@ -1,0 +1,685 @@
+// The cell grid and its column storage on distributed meshes, at every
+// process count: the same grid on every process (box, counts, numbers), the
+// master alone printing the grid lines, storage that covers the cells
+// centred in the process's active elements, cells kept across rebuilds and
+// growth, received cells released with their column, snapshots; and the
+// storage layout on single elements, computed by hand; and the growth
+// structures' element marking, gathered by global element and compared with
+// the marking computed on the whole mesh.
+#include <petscsys.h>
+
+#include "automate/DCGrain.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/GestionCellulesProfile.h"
+#include "automate/LoisCroissance.h"
+#include "commun/BlocsEssai.h"
+#include "champs/parallele/Champ_Par.h"
+#include "commun/ContexteEssai.h"
+#include "enregistrement/Enregistrement.h"
+#include "parallele/MaillageDistribueTest.h"
+#include "parallele/partitionnement/Partitionnement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KvPartitionnement;
+using namespace essai;
+
+namespace {
+
+struct EnregistreProfil {
+  EnregistreProfil() { enregistreExemplaires(); }
+};
+
+// A text mesh of the examples: the volume rows only (face rows end in 0).
+MaillageGenere litMaillageExemple(const std::string& nom)
+{
+  std::ifstream f(std::string(NUV_EXEMPLES) + "/" + nom);
+  MaillageGenere g;
+  int lignes = 0;
+  f >> g.nbNoeuds >> g.dimension >> lignes >> g.nbSommets;
+  g.coordonnees.resize(static_cast<std::size_t>(g.nbNoeuds) * g.dimension);
+  for (double& x : g.coordonnees) f >> x;
+  std::vector<int> ligne(g.nbSommets);
+  for (int l = 0; l < lignes; ++l) {
+    for (int& v : ligne) f >> v;
+    if (ligne.back() == 0) continue;
+    g.lignes.insert(g.lignes.end(), ligne.begin(), ligne.end());
+  }
+  EXPECT_TRUE(f) << nom;
+  return g;
+}
+
+// The part of a global mesh on this process, with its partitioning, ghost
+// coordinates and a P0 flag field of the active elements.
+struct PartieProfil {
+  MaillageGenere global;
+  std::vector<int> elementsGlobaux;
+  std::vector<int> noeudsGlobaux;       // own node k -> global node (from 1)
+  std::vector<int> recouvrementGlobaux; // ghost position -> global node
+  std::unique_ptr<Partitionnement> partitionnement;
+  std::unique_ptr<Champ_Par> actifs;
+  MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
+  // Flags the own elements whose global element passes the test.
+  template <class Test>
+  void active(Test test)
+  {
+    for (int e = 0; e < maillage().nbElementsLocaux(); ++e)
+      *actifs->getAdresseValeur(e, 0) = test(elementsGlobaux[e]) ? 1.0 : 0.0;
+  }
+};
+
+std::unique_ptr<PartieProfil> partieProfil(const MaillageGenere& g, const std::vector<int>& procs)
+{
+  static EnregistreProfil enregistre;
+  auto r = std::make_unique<PartieProfil>();
+  r->global = g;
+  PartieEssai p = partieDe(g, procs, rangEssai());
+  r->elementsGlobaux = p.elementsGlobaux;
+  r->noeudsGlobaux = p.noeudsGlobaux;
+  r->recouvrementGlobaux = p.recouvrementGlobaux;
+  MaillageT* m = p.maillage.release();
+  construitTopologieNoeuds(*m);
+  m->echangeCoordonneesExternes();
+  r->partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  r->partitionnement->setNumerotationConcatenee(1);
+  EXPECT_EQ(r->partitionnement->metAJourTables(), 0);
+  r->actifs.reset(creeChamp_ParVide(r->partitionnement.get(), "P0_Scalaire_Par", "actifs", 1, 0));
+  return r;
+}
+
+// Is x inside (or on) global element e? Barycentric coordinates.
+bool contient(const MaillageGenere& g, int e, const double* x)
+{
+  const int d = g.dimension;
+  const int* s = &g.lignes[static_cast<std::size_t>(e) * g.nbSommets];
+  auto X = [&](int v, int i) { return g.coordonnees[static_cast<std::size_t>(s[v] - 1) * d + i]; };
+  double a[3][3], b[3];
+  for (int i = 0; i < d; ++i) {
+    for (int j = 0; j < d; ++j) a[i][j] = X(j + 1, i) - X(0, i);
+    b[i] = x[i] - X(0, i);
+  }
+  // Cramer's rule.
+  auto det = [&](double m[3][3]) {
+    return d == 2 ? m[0][0] * m[1][1] - m[0][1] * m[1][0]
+                  : m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                        m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                        m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const double D = det(a);
+  double somme = 0.0;
+  for (int j = 0; j < d; ++j) {
+    double m[3][3];
+    for (int i = 0; i < d; ++i)
+      for (int k = 0; k < d; ++k) m[i][k] = k == j ? b[i] : a[i][k];
+    const double l = det(m) / D;
+    if (l < -1e-10) return false;
+    somme += l;
+  }
+  return somme <= 1.0 + 1e-10;
+}
+
+// Element bounding box of global element e.
+void boiteGlobale(const MaillageGenere& g, int e, double* b)
+{
+  const int d = g.dimension;
+  for (int i = 0; i < d; ++i) {
+    b[i] = 1e300;
+    b[d + i] = -1e300;
+  }
+  for (int v = 0; v < g.nbSommets; ++v)
+    for (int i = 0; i < d; ++i) {
+      const double x = g.coordonnees[static_cast<std::size_t>(g.lignes[e * g.nbSommets + v] - 1) * d + i];
+      b[i] = std::min(b[i], x);
+      b[d + i] = std::max(b[d + i], x);
+    }
+}
+
+// Cells whose centre lies in one of the listed global elements: cell -> the
+// first such element. Every cell of an element's box is tried.
+std::map<std::uint32_t, int> cellulesCentrees(const GestionCellules& grille, const MaillageGenere& g,
+                                              const std::vector<int>& elements)
+{
+  std::map<std::uint32_t, int> r;
+  const int d = g.dimension;
+  const double h = grille.donnePasCellule();
+  const double* o = grille.donneBoite();
+  const std::uint32_t* s = grille.donneDeplacements();
+  for (int e : elements) {
+    double b[6];
+    boiteGlobale(g, e, b);
+    int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (int i = 0; i < d; ++i) {
+      lo[i] = static_cast<int>(std::floor((b[i] - o[i]) / h - 0.5)) - 1;
+      hi[i] = static_cast<int>(std::ceil((b[d + i] - o[i]) / h - 0.5)) + 1;
+    }
+    for (int cz = d == 3 ? lo[2] : 0; cz <= (d == 3 ? hi[2] : 0); ++cz)
+      for (int cy = lo[1]; cy <= hi[1]; ++cy)
+        for (int cx = lo[0]; cx <= hi[0]; ++cx) {
+          const int c[3] = {cx, cy, cz};
+          double x[3];
+          std::uint32_t k = 0;
+          for (int i = 0; i < d; ++i) {
+            x[i] = o[i] + (c[i] + 0.5) * h;
+            k += static_cast<std::uint32_t>(c[i]) * s[i];
+          }
+          if (contient(g, e, x)) r.emplace(k, e);
+        }
+  }
+  return r;
+}
+
+// The cell numbers of every process, gathered and sorted on every process.
+std::vector<std::uint32_t> rassemble(const std::vector<std::uint32_t>& locales)
+{
+  int n = static_cast<int>(locales.size());
+  const int P = nbProcsEssai();
+  std::vector<int> comptes(P), debuts(P + 1, 0);
+  MPI_Allgather(&n, 1, MPI_INT, comptes.data(), 1, MPI_INT, communicateur());
+  for (int p = 0; p < P; ++p) debuts[p + 1] = debuts[p] + comptes[p];
+  std::vector<std::uint32_t> toutes(debuts[P]);
+  MPI_Allgatherv(locales.data(), n, MPI_UINT32_T, toutes.data(), comptes.data(), debuts.data(), MPI_UINT32_T,
+                 communicateur());
+  std::sort(toutes.begin(), toutes.end());
+  toutes.erase(std::unique(toutes.begin(), toutes.end()), toutes.end());
+  return toutes;
+}
+
+// Live cells (element >= 0) by iteration: number -> element.
+std::map<std::uint32_t, int> cellulesVivantes(GestionCellules& g)
+{
+  std::map<std::uint32_t, int> r;
+  for (EntreeCellule* e = g.premiere(); e != g.fin(); e = g.suivante())
+    if (e->element >= 0) r[g.numeroCourante()] = e->element;
+  return r;
+}
+
+struct CasProfil {
+  const char* fichier;
+  double h;
+  std::vector<double> boiteAttendue;
+  std::vector<std::uint32_t> nbAttendus;
+  const char* ligneTotal;
+};
+
+const CasProfil casExemples[] = {
+    {"carre.t", 0.05, {-0.05, -0.05, 1.05, 1.05}, {22, 22}, "Nb cellules total= 484/4294967295 soit 1.1269e-05%\n"},
+    {"cube.t", 0.1, {-0.1, -0.1, -0.1, 1.1, 1.1, 1.1}, {12, 12, 12},
+     "Nb cellules total= 1728/4294967295 soit 4.02331e-05%\n"},
+};
+
+// Cell data that notes its release.
+class DonneesTemoin : public DonneesCellulaire {
+public:
+  explicit DonneesTemoin(int& liberations) : liberations(liberations) {}
+  void libere() override
+  {
+    ++liberations;
+    delete this;
+  }
+  DonneesCellulaire* Copy() override { return new DonneesTemoin(liberations); }
+  int donneType() const override { return 1; }
+  bool estEvolutif() const override { return true; }
+  bool estActif() const override { return true; }
+  int donneStructureId(int) const override { return 0; }
+
+private:
+  int& liberations;
+};
+
+} // namespace
+
+TEST(ProfilCellules, MemeGrilleSurChaqueProcessus)
+{
+  for (const CasProfil& c : casExemples) {
+    SCOPED_TRACE(c.fichier);
+    const MaillageGenere g = litMaillageExemple(c.fichier);
+    auto partie = partieProfil(g, tranches(g.nbLignes(), nbProcsEssai()));
+    GestionCellulesProfile grille(true, true);
+    grille.setMaillage(&partie->maillage());
+    testing::internal::CaptureStdout();
+    grille.initialise(c.h, 1.3);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    const int d = g.dimension;
+    if (rangEssai() == 0) {
+      std::ostringstream attendu;
+      attendu << "Nb d'elements : " << partie->maillage().nbElementsLocaux() << "\n"
+              << "Dimension du maillage : " << d << " Degres de liberte : " << d + 1 << "\n"
+              << c.ligneTotal;
+      EXPECT_EQ(sortie, attendu.str());
+    } else {
+      EXPECT_EQ(sortie, "");
+    }
+    for (int i = 0; i < 2 * d; ++i) EXPECT_NEAR(grille.donneBoite()[i], c.boiteAttendue[i], 1e-12) << i;
+    for (int i = 0; i < d; ++i) EXPECT_EQ(grille.donneNbCellules()[i], c.nbAttendus[i]);
+    // Bit for bit the same on every process: box, counts, steps, numbers.
+    std::vector<double> valeurs(grille.donneBoite(), grille.donneBoite() + 2 * d);
+    for (int i = 0; i <= d; ++i) valeurs.push_back(grille.donneDeplacements()[i]);
+    const double points[][3] = {{0.3, 0.7, 0.2}, {0.0, 1.0, 0.5}, {1.0, 1.0, 1.0}};
+    for (const auto& x : points) valeurs.push_back(grille.numeroCellule(x));
+    std::vector<double> mini(valeurs), maxi(valeurs);
+    MPI_Allreduce(MPI_IN_PLACE, mini.data(), static_cast<int>(mini.size()), MPI_DOUBLE, MPI_MIN, communicateur());
+    MPI_Allreduce(MPI_IN_PLACE, maxi.data(), static_cast<int>(maxi.size()), MPI_DOUBLE, MPI_MAX, communicateur());
+    EXPECT_EQ(mini, maxi);
+    // The local box holds the process's nodes, ghosts included.
+    const double* bl = grille.donneBoiteLocale();
+    double lo[3], hi[3];
+    partie->maillage().calculeBoiteLocale(lo, hi);
+    for (int i = 0; i < d; ++i) {
+      EXPECT_LT(bl[i], lo[i]);
+      EXPECT_GT(bl[d + i], hi[i]);
+    }
+  }
+}
+
+TEST(ProfilCellules, StockageDesElementsActifsEtReconstructions)
+{
+  for (const CasProfil& c : casExemples) {
+    SCOPED_TRACE(c.fichier);
+    const MaillageGenere g = litMaillageExemple(c.fichier);
+    const int d = g.dimension;
+    auto partie = partieProfil(g, tranches(g.nbLignes(), nbProcsEssai()));
+    // First the elements left of x = 0.45, then all of them.
+    auto aGauche = [&](int e) {
+      double b[6];
+      boiteGlobale(g, e, b);
+      return b[d] <= 0.45 + 1e-12;
+    };
+    partie->active(aGauche);
+    GestionCellulesProfile grille(true, false);
+    grille.setMaillage(&partie->maillage());
+    testing::internal::CaptureStdout();
+    grille.initialise(c.h, 1.3);
+    testing::internal::GetCapturedStdout();
+    grille.alloueProfil(partie->actifs.get(), true);
+
+    std::vector<int> locauxActifs, globauxActifs;
+    for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e)
+      if (aGauche(partie->elementsGlobaux[e])) locauxActifs.push_back(e);
+    for (int e = 0; e < g.nbLignes(); ++e)
+      if (aGauche(e)) globauxActifs.push_back(e);
+    std::vector<int> globauxLocaux;
+    for (int e : locauxActifs) globauxLocaux.push_back(partie->elementsGlobaux[e]);
+
+    // Every cell centred in an own active element is stored; place them.
+    std::map<int, int> localDe;
+    for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e) localDe[partie->elementsGlobaux[e]] = e;
+    const std::map<std::uint32_t, int> centrees = cellulesCentrees(grille, g, globauxLocaux);
+    int absentes = 0;
+    for (const auto& [k, e] : centrees) {
+      if (grille.trouveEntree(k) == grille.fin()) {
+        ++absentes;
+        continue;
+      }
+      EXPECT_EQ(grille.trouveCellule(k), grille.fin()); // never filled: -1
+      grille.placeCellule(k, {localDe[e], DCLiquide::instance()});
+    }
+    EXPECT_EQ(absentes, 0);
+    EXPECT_GT(somme(static_cast<int>(centrees.size())), 0);
+    std::map<std::uint32_t, int> vivantes = cellulesVivantes(grille);
+    ASSERT_EQ(vivantes.size(), centrees.size());
+    for (const auto& [k, e] : centrees) EXPECT_EQ(vivantes[k], localDe[e]) << k;
+
+    // Over all processes, the placed cells are exactly those centred in the
+    // active elements of the whole mesh.
+    std::vector<std::uint32_t> locales;
+    for (const auto& v : vivantes) locales.push_back(v.first);
+    std::vector<std::uint32_t> attendues;
+    for (const auto& v : cellulesCentrees(grille, g, globauxActifs)) attendues.push_back(v.first);
+    EXPECT_EQ(rassemble(locales), attendues);
+
+    // A rebuild for all elements keeps every placed cell and stores the new
+    // ones.
+    partie->active([](int) { return true; });
+    grille.alloueProfil(partie->actifs.get(), true);
+    EXPECT_EQ(cellulesVivantes(grille), vivantes);
+    std::vector<int> tousLocaux;
+    for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e)
+      tousLocaux.push_back(partie->elementsGlobaux[e]);
+    for (const auto& v : cellulesCentrees(grille, g, tousLocaux))
+      EXPECT_NE(grille.trouveEntree(v.first), grille.fin()) << v.first;
+
+    // The neighbourhood of a stored cell: itself in the middle, the +x
+    // neighbour next, the absent entry outside the storage.
+    if (!vivantes.empty()) {
+      const std::uint32_t k = vivantes.begin()->first;
+      EntreeCellule* voisins[27];
+      grille.setVoisins(k, voisins);
+      const int milieu = d == 2 ? 4 : 13;
+      EXPECT_EQ(voisins[milieu], grille.trouveEntree(k));
+      EXPECT_EQ(voisins[milieu + 1], grille.trouveEntree(k + 1));
+      const int dessus = d == 2 ? 7 : 22;
+      EXPECT_EQ(voisins[dessus], grille.trouveEntree(k + grille.donneDeplacements()[d - 1]));
+      const std::uint32_t coin = 0; // the grid's first cell lies outside the mesh
+      grille.setVoisins(coin + grille.donneDeplacements()[d] - 1, voisins);
+      for (int p = 0; p < (d == 2 ? 9 : 27); ++p) {
+        EXPECT_EQ(voisins[p]->element, -1);
+        EXPECT_EQ(voisins[p]->donnees, nullptr);
+      }
+    }
+  }
+}
+
+TEST(ProfilCellules, CroissanceALaDemandeEtInstantanes)
+{
+  const MaillageGenere g = litMaillageExemple("carre.t");
+  auto partie = partieProfil(g, tranches(g.nbLignes(), nbProcsEssai()));
+  GestionCellulesProfile grille(true, true);
+  grille.setMaillage(&partie->maillage());
+  testing::internal::CaptureStdout();
+  grille.initialise(0.05, 1.0);
+  testing::internal::GetCapturedStdout();
+  partie->active([](int) { return true; });
+  // On demand, the first build waits for the elements.
+  EXPECT_EQ(grille.alloueProfil(partie->actifs.get(), false), 0);
+  const int n = partie->maillage().nbElementsLocaux();
+  std::vector<int> premiers;
+  for (int e = 0; e < n / 2; ++e) premiers.push_back(e);
+  grille.ajouteElements(premiers);
+  std::map<std::uint32_t, int> placees;
+  auto place = [&](int e) {
+    for (const auto& v : cellulesCentrees(grille, g, {partie->elementsGlobaux[e]})) {
+      if (placees.count(v.first)) continue;
+      grille.placeCelluleVerifiee(v.first, {e, DCLiquide::instance()});
+      placees[v.first] = e;
+    }
+  };
+  for (int e : premiers) place(e);
+  // Then one element at a time: the cells placed so far stay.
+  for (int e = n / 2; e < n; ++e) {
+    grille.ajouteElement(e, nullptr);
+    place(e);
+    ASSERT_EQ(cellulesVivantes(grille), placees) << "element " << e;
+  }
+
+  EXPECT_GT(somme(static_cast<int>(placees.size())), 0);
+
+  // Snapshot, change, restore.
+  int liberations = 0;
+  grille.listeSortie().emplace_back(DCLiquide::instance(), 1, 0);
+  GestionCellulesProfile instantane(true, true);
+  instantane.Copy(grille);
+  const std::size_t stockees = grille.nbCellulesStockees();
+  if (!placees.empty()) {
+    const std::uint32_t a = placees.begin()->first, b = placees.rbegin()->first;
+    grille.videCellule(a);
+    EXPECT_EQ(grille.trouveCellule(a), grille.fin());
+    EXPECT_EQ(grille.trouveEntree(a)->element, -21);
+    grille.entree(b)->donnees = new DonneesTemoin(liberations);
+  }
+  grille.listeSortie().emplace_back(DCLiquide::instance(), 2, 0);
+  grille.restaure(instantane);
+  EXPECT_EQ(liberations, placees.empty() ? 0 : 1);
+  EXPECT_EQ(grille.tailleListeSortie(), 1u);
+  EXPECT_EQ(cellulesVivantes(grille), placees);
+  EXPECT_EQ(grille.nbCellulesStockees(), stockees);
+  for (const auto& v : placees) EXPECT_EQ(grille.donneDonnees(v.first), DCLiquide::instance());
+  instantane.CopyClean();
+  grille.videCellulesStockees();
+}
+
+// The storage of single elements, each process on its own copy.
+TEST(ProfilCellules, DispositionDesColonnesALaMain)
+{
+  const int r = rangEssai();
+  // 2-D, h = 1, grid origin (0, 0), 20 x 20 cells: one element with box
+  // [3.2, 5.7] x [4.1, 6.3] snaps to [2, 7] x [3, 7]: 5 columns from x = 2,
+  // each storing [3, 8) with f = 1, [2, 8) with f = 1.3.
+  MaillageGenere triangles;
+  triangles.nbNoeuds = 6;
+  triangles.dimension = 2;
+  triangles.nbSommets = 3;
+  triangles.coordonnees = {3.2, 4.1, 5.7, 4.1, 3.2, 6.3, 15.2, 4.1, 16.7, 4.1, 15.2, 5.3};
+  triangles.lignes = {1, 2, 3, 4, 5, 6};
+  struct Cas {
+    double f;
+    std::uint32_t debut, fin;
+  };
+  for (const Cas& c : {Cas{1.0, 3, 8}, Cas{1.3, 2, 8}}) {
+    SCOPED_TRACE(c.f);
+    auto partie = partieProfil(triangles, {r, r});
+    partie->active([](int e) { return e == 0; });
+    GestionCellulesProfile grille(true, false);
+    grille.setMaillage(&partie->maillage());
+    testing::internal::CaptureStdout();
+    grille.initialise(1.0, c.f, std::vector<double>{1, 1, 19, 19}.data());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(grille.alloueProfil(partie->actifs.get(), true), 5);
+    EXPECT_EQ(grille.donneDebutI(), 2u);
+    for (std::uint32_t col = 0; col < 5; ++col) {
+      EXPECT_EQ(grille.debutColonne(col), c.debut) << col;
+      EXPECT_EQ(grille.finColonne(col), c.fin) << col;
+    }
+    EXPECT_EQ(grille.nbCellulesStockees(), 5u * (c.fin - c.debut));
+    EXPECT_EQ(grille.premiere()->element, -1);
+    EXPECT_EQ(grille.numeroCourante(), c.debut * 20 + 2);
+
+    // A received cell is seen only by trouveCelluleOuRecue, and released when
+    // its column is dropped: the active element moves far away.
+    int liberations = 0;
+    const std::uint32_t k = 5 * 20 + 4; // (4, 5)
+    grille.placeCellule(k, {-2, new DonneesTemoin(liberations)});
+    EXPECT_EQ(grille.trouveCellule(k), grille.fin());
+    EXPECT_EQ(grille.trouveCelluleOuRecue(k), grille.trouveEntree(k));
+    grille.positionne(k);
+    EXPECT_EQ(grille.courante(), grille.fin());
+    const std::uint32_t vivante = 5 * 20 + 5;
+    grille.placeCellule(vivante, {0, DCLiquide::instance()});
+    grille.positionne(vivante);
+    EXPECT_EQ(grille.courante(), grille.trouveEntree(vivante));
+    EXPECT_EQ(grille.numeroCourante(), vivante);
+    partie->active([](int e) { return e == 1; });
+    grille.alloueProfil(partie->actifs.get(), true);
+    EXPECT_EQ(liberations, 1);
+    EXPECT_EQ(grille.trouveEntree(k), grille.fin());
+    EXPECT_EQ(grille.donneDebutI(), 14u);
+  }
+
+  // 3-D, f = 1: a tetrahedron with box [2.6, 3.6] x [2.6, 3.4] x [2.6, 3.4]
+  // gives 3 x 2 columns, each storing [2, 5).
+  MaillageGenere tetra;
+  tetra.nbNoeuds = 4;
+  tetra.dimension = 3;
+  tetra.nbSommets = 4;
+  tetra.coordonnees = {2.6, 2.6, 2.6, 3.6, 2.6, 2.6, 2.6, 3.4, 2.6, 2.6, 2.6, 3.4};
+  tetra.lignes = {1, 2, 3, 4};
+  auto partie = partieProfil(tetra, {r});
+  partie->active([](int) { return true; });
+  GestionCellulesProfile grille(true, false);
+  grille.setMaillage(&partie->maillage());
+  testing::internal::CaptureStdout();
+  grille.initialise(1.0, 1.0, std::vector<double>{1, 1, 1, 9, 9, 9}.data());
+  grille.alloueProfil(partie->actifs.get(), true);
+  const std::string r0 = std::to_string(r);
+  EXPECT_EQ(grille.affiche(), 6);
+  std::string sortie = testing::internal::GetCapturedStdout();
+  sortie = sortie.substr(sortie.find("GestionCellules"));
+  std::string attendu = "GestionCellules : Profil\nBoiteGlobal : 0 0 0 10 10 10 \nBoiteLocaleActive : 2 2 2 5 4 4 \n"
+                        "DeplacementsLocalActive : 1 3 6 12 \n" +
+                        r0 + "> taille de l'index 12 + 2\n" + r0 + "> taille de LCP = 6 + 1\n" + r0 +
+                        "> index_debut_i = 2\n" + r0 + "> index_debut_j = 2\n";
+  for (int col = 0; col < 6; ++col) attendu += std::to_string(col) + " -> 2 5\n";
+  EXPECT_EQ(sortie, attendu);
+  // The numbering of the stored cells: column by column, z increasing.
+  std::vector<std::uint32_t> numeros;
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+    numeros.push_back(grille.numeroCourante());
+  ASSERT_EQ(numeros.size(), 18u);
+  EXPECT_EQ(numeros[0], 2u * 100 + 2 * 10 + 2);
+  EXPECT_EQ(numeros[3], 2u * 100 + 2 * 10 + 3);   // column 1: x = 3
+  EXPECT_EQ(numeros[9], 2u * 100 + 3 * 10 + 2);   // column 3: y = 3
+  EXPECT_EQ(numeros[17], 4u * 100 + 3 * 10 + 4);
+  // Face neighbours of a stored cell; the absent entry beyond the storage.
+  EntreeCellule* voisins[27];
+  const std::uint32_t k = 3 * 100 + 2 * 10 + 3; // (3, 2, 3)
+  grille.setVoisins(k, voisins);
+  EXPECT_EQ(voisins[13], grille.trouveEntree(k));
+  EXPECT_EQ(voisins[14], grille.trouveEntree(k + 1));
+  EXPECT_EQ(voisins[22], grille.trouveEntree(k + 100));
+  EXPECT_EQ(voisins[10], GestionCellulesProfile::donneEntreeAbsente()); // y = 1: no column
+  EXPECT_EQ(voisins[10]->element, -1);
+}
+
+namespace {
+
+// A P1 field whose value at every local node (own and ghost) is f(x, y) of
+// the node's global position.
+template <class F>
+std::unique_ptr<Champ_Par> champNodal(PartieProfil& p, const char* nom, F f)
+{
+  std::unique_ptr<Champ_Par> c(creeChamp_ParVide(p.partitionnement.get(), "P1_Scalaire_Par", nom, 1, 0));
+  const MaillageGenere& g = p.global;
+  const int n = p.maillage().donneNbNoeuds();
+  auto valeur = [&](int global) {
+    const double* x = &g.coordonnees[static_cast<std::size_t>(global - 1) * g.dimension];
+    return f(x[0], x[1]);
+  };
+  for (int k = 1; k <= n; ++k) *c->getAdresseValeur(k, 0) = valeur(p.noeudsGlobaux[k]);
+  for (std::size_t q = 0; q < p.recouvrementGlobaux.size(); ++q)
+    *c->getAdresseValeur(n + 1 + static_cast<int>(q), 0) = valeur(p.recouvrementGlobaux[q]);
+  return c;
+}
+
+// The marking on the whole mesh, as every process must find it. Node values
+// of temperature T, liquidus TL and fraction S are given per global node.
+struct MarquageReference {
+  const MaillageGenere& g;
+  std::vector<double> T, TL, S;
+  const std::vector<double>& zoneInitiale;
+  bool aucuneDesallocation;
+
+  std::pair<std::vector<double>, std::vector<double>> marqueElements() const
+  {
+    std::vector<double> zone = zoneInitiale, cellules(zone.size(), 0.0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      bool dessous = false, plein = false;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        dessous = dessous || TL[n] >= T[n];
+        plein = plein || (!aucuneDesallocation && 1.0 - S[n] < 1e-10);
+      }
+      const double Z = zone[e];
+      int etat = dessous ? (Z < 1 ? 2 : 1) : -3;
+      if (plein) etat = static_cast<int>(Z) > 0 ? -1 : 0, cellules[e] = 1;
+      if (etat == -3) etat = Z == 2 ? 1 : Z == -1 ? 0 : -3;
+      if (etat > -3) zone[e] = etat;
+    }
+    return {zone, cellules};
+  }
+
+  std::pair<std::vector<double>, std::vector<double>> marqueZonePateuse() const
+  {
+    std::vector<char> p1(T.size(), 0), p1b(T.size(), 0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      bool dessous = false, dessus = false;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        dessous = dessous || TL[n] > T[n];
+        dessus = dessus || T[n] > TL[n];
+      }
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        if (dessous) p1[n] = 1;
+        if (dessus) p1b[n] = 1;
+      }
+    }
+    std::vector<double> zone = zoneInitiale, cellules(zone.size(), 0.0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      const double Z = zone[e];
+      int etat = -3;
+      bool a = false, b = false, plein = !aucuneDesallocation;
+      for (int v = 0; v < g.nbSommets; ++v) {
+        const int n = g.lignes[e * g.nbSommets + v];
+        plein = plein && S[n] > 0.9999999999;
+        if (!a && !b && p1[n] && S[n] < 0.9999999999) etat = Z < 1 ? 2 : 1, cellules[e] = 0, a = true;
+        if (!a && !b && p1b[n] && S[n] > 1e-10) etat = Z < 1 ? 2 : 1, cellules[e] = 0, b = true;
+        if (b) plein = false;
+      }
+      if (aucuneDesallocation) etat = Z < 1 ? 2 : 1;
+      if (plein) etat = static_cast<int>(Z) > 0 ? -1 : 0, cellules[e] = 1;
+      if (etat > -3) zone[e] = etat;
+    }
+    return {zone, cellules};
+  }
+};
+
+// A P0 field gathered by global element on every process.
+std::vector<double> rassembleElements(const PartieProfil& p, const Champ_Par& c)
+{
+  std::vector<double> local(p.global.nbLignes(), 0.0), global(local.size());
+  for (int e = 0; e < p.maillage().nbElementsLocaux(); ++e) local[p.elementsGlobaux[e]] = c.getValeur(e, 0);
+  MPI_Allreduce(local.data(), global.data(), static_cast<int>(local.size()), MPI_DOUBLE, MPI_SUM, communicateur());
+  return global;
+}
+
+} // namespace
+
+TEST(ProfilCellules, MarquageDesElementsParLesStructures)
+{
+  const MaillageGenere g = litMaillageExemple("carre.t");
+  // Elements dealt to the processes in threes: most nodes are shared.
+  std::vector<int> damier(g.nbLignes());
+  for (int e = 0; e < g.nbLignes(); ++e) damier[e] = (e / 3) % nbProcsEssai();
+  auto partie = partieProfil(g, damier);
+  BlocsEssai blocs;
+  // Liquidus 933 - 5 w with w = 2: 923. Temperature 900 + 20 x + 40 y:
+  // the liquidus line crosses the slices of the processes, in the liquid
+  // top (y > 0.4), where an element above the liquidus enters the zone
+  // only through a node that a neighbour below it flags, on whatever
+  // process. Fully solid left of x = 0.2 below, half solid elsewhere.
+  auto temperature = [](double x, double y) { return 900.0 + 20.0 * x + 40.0 * y; };
+  auto fraction = [](double x, double y) { return y > 0.4 ? 0.0 : (x < 0.2 ? 1.0 : 0.5); };
+  auto T = champNodal(*partie, "T", temperature);
+  auto A = champNodal(*partie, "A", [](double, double) { return 0.0; });
+  auto W = champNodal(*partie, "W", [](double, double) { return 2.0; });
+  auto S = champNodal(*partie, "Fs", fraction);
+  std::unique_ptr<Champ_Par> selection(creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "sel", 1, 0));
+  selection->initialise(1.0);
+  std::vector<double> zoneInitiale(g.nbLignes());
+  for (int e = 0; e < g.nbLignes(); ++e) zoneInitiale[e] = std::vector<double>{0, 1, 2, -1, 0.5}[e % 5];
+
+  MarquageReference ref{g, {}, {}, {}, zoneInitiale, false};
+  ref.T.assign(g.nbNoeuds + 1, 0.0);
+  ref.TL.assign(g.nbNoeuds + 1, 923.0);
+  ref.S.assign(g.nbNoeuds + 1, 0.0);
+  for (int n = 1; n <= g.nbNoeuds; ++n) {
+    const double* x = &g.coordonnees[static_cast<std::size_t>(n - 1) * 2];
+    ref.T[n] = temperature(x[0], x[1]);
+    ref.S[n] = fraction(x[0], x[1]);
+  }
+  for (bool aucune : {false, true}) {
+    for (int operation = 0; operation < 2; ++operation) {
+      SCOPED_TRACE(std::string(operation == 0 ? "marqueElements" : "marqueZonePateuse") +
+                   (aucune ? ", aucune desallocation" : ""));
+      auto b = blocs.bloc("{ Nom= Alpha } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                          "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                          "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W }");
+      CA::StructurePuissance s(*b);
+      s.setAucuneDesallocation(aucune);
+      s.setChampSolution(0, S.get());
+      for (int i = 0; i < 4; ++i) s.setChampParametre(i, i == 0 ? T.get() : i == 3 ? W.get() : A.get());
+      s.recreeObjetsLocaux(2);
+      s.creeChampsZone(partie->partitionnement.get());
+      std::unique_ptr<Champ_Par> zone(s.donneChampZone()), zoneLS(s.donneChampZoneLS()),
+          cellules(s.donneChampZoneCellules());
+      for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e)
+        *zone->getAdresseValeur(e, 0) = zoneInitiale[partie->elementsGlobaux[e]];
+      if (operation == 0)
+        s.marqueElements(T.get(), selection.get());
+      else
+        s.marqueZonePateuse(T.get(), selection.get());
+      ref.aucuneDesallocation = aucune;
+      const auto attendu = operation == 0 ? ref.marqueElements() : ref.marqueZonePateuse();
+      EXPECT_EQ(rassembleElements(*partie, *zone), attendu.first);
+      EXPECT_EQ(rassembleElements(*partie, *cellules), attendu.second);
+    }
+  }
+}
