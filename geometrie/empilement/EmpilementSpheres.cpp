@@ -116,21 +116,27 @@ void EmpilementSpheres::construit(int algorithme_, int dimension_, int nbSitesMa
 void EmpilementSpheres::remplir()
 {
   if (algorithme != 1 && algorithme != 2) return;
-  // The three-dimensional algorithms and the moving-and-enlarging step are
-  // not part of this library yet: refuse rather than return an empty packing.
-  const bool disponible = dimension == 2 && optimisation != 1;
+  // The three-dimensional drop-and-roll (generation and settling) is not
+  // part of this library yet: refuse rather than return an empty packing.
+  const bool disponible = dimension == 2 || (algorithme == 1 && optimisation != 2);
   if (!disponible)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : EmpilementSpheres : l'algorithme %d en dimension %d avec l'optimisation %d n'est pas "
                          "disponible\n",
                          algorithme, dimension, optimisation);
   if (algorithme == 1) {
-    remplirBords2D();
-    remplirFront2D(0);
-    if (optimisation == 2) tasser2D();
+    if (dimension == 2) {
+      remplirBords2D();
+      remplirFront2D(0);
+      if (optimisation == 2) tasser2D();
+    } else {
+      remplirBords3D();
+      remplirFront3D();
+    }
   } else {
     deposerRouler2D();
   }
+  if (optimisation == 1) deplacerAgrandir();
 }
 
 double EmpilementSpheres::rayonSphere(double volume) const
