@@ -40,6 +40,14 @@ struct HacheFace {
   }
 };
 
+// What the filling keeps of a front triangle, at the triangle's position:
+// the smallest radius that failed on it and its level (layers never change
+// once given, so a triangle's level is fixed).
+struct EtatFace {
+  double rayonEchec;
+  int niveau;
+};
+
 double norme(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 void produit(const double* a, const double* b, double* r)
@@ -128,24 +136,28 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
 {
   const double rMax = rayonMax();
   facesFront.resize(static_cast<std::size_t>(nbFacesFront));
-  std::vector<double> rayonsEchec(facesFront.size(), rMax);
-  std::unordered_set<CleFace, HacheFace> fermees;
+  const auto niveauDe = [&](const Face& t) {
+    return niveauxSpheres3D[static_cast<std::size_t>(t[0])] + niveauxSpheres3D[static_cast<std::size_t>(t[1])] +
+           niveauxSpheres3D[static_cast<std::size_t>(t[2])];
+  };
+  std::vector<EtatFace> etats;
+  etats.reserve(facesFront.size());
   // How many front triangles have each vertex set.
   std::unordered_map<CleFace, int, HacheFace> surFront;
-  for (const Face& t : facesFront) ++surFront[CleFace(t)];
+  for (const Face& t : facesFront) {
+    etats.push_back({rMax, niveauDe(t)});
+    ++surFront[CleFace(t)];
+  }
+  std::unordered_set<CleFace, HacheFace> fermees;
   std::vector<int> chevauchements;
   prepareGrille();
   bool tirage = true;
   double r = 0.0, s = 0.0;
+  // Every triangle before position `debut` has a level above the threshold:
+  // the searches for the reference triangle start there.
+  std::size_t debut = 0;
 
-  const auto niveau = [&](std::size_t q) {
-    const Face& t = facesFront[q];
-    const int l = niveauxSpheres3D[static_cast<std::size_t>(t[0])] + niveauxSpheres3D[static_cast<std::size_t>(t[1])] +
-                  niveauxSpheres3D[static_cast<std::size_t>(t[2])];
-    if (q >= niveauxFaces.size()) niveauxFaces.resize(q + 1, 0);
-    niveauxFaces[q] = l;
-    return l;
-  };
+  const auto niveau = [&](std::size_t q) { return etats[q].niveau; };
   const auto centre = [&](int i) { return &centres[static_cast<std::size_t>(i) * 3]; };
   const auto rayon = [&](int i) { return rayons[static_cast<std::size_t>(i)]; };
   const auto candidat = [&](std::size_t q) {
@@ -153,9 +165,28 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     return centreTangent3D(dimensions.data(), centre(t[0]), centre(t[1]), centre(t[2]), rayon(t[0]), rayon(t[1]),
                            rayon(t[2]), r);
   };
-  const auto retire = [&](const Face& t) {
+  const auto oublie = [&](const Face& t) {
     auto it = surFront.find(CleFace(t));
     if (it != surFront.end() && --it->second == 0) surFront.erase(it);
+  };
+  const auto supprime = [&](std::size_t q) {
+    oublie(facesFront[q]);
+    facesFront.erase(facesFront.begin() + static_cast<long>(q));
+    etats.erase(etats.begin() + static_cast<long>(q));
+    if (q < debut) --debut;
+  };
+  // The triangle at position q replaced by `nouvelles` (at least one), the
+  // later ones moving on; every new triangle starts at rayonMax.
+  const auto remplace = [&](std::size_t q, const Face* nouvelles, std::size_t nombre) {
+    oublie(facesFront[q]);
+    facesFront[q] = nouvelles[0];
+    etats[q] = {rMax, niveauDe(nouvelles[0])};
+    std::vector<EtatFace> suite;
+    for (std::size_t i = 1; i < nombre; ++i) suite.push_back({rMax, niveauDe(nouvelles[i])});
+    facesFront.insert(facesFront.begin() + static_cast<long>(q) + 1, nouvelles + 1, nouvelles + nombre);
+    etats.insert(etats.begin() + static_cast<long>(q) + 1, suite.begin(), suite.end());
+    for (std::size_t i = 0; i < nombre; ++i) ++surFront[CleFace(nouvelles[i])];
+    if (q < debut) debut = q;
   };
   // Places the sphere on the triangle at position q; false at capacity.
   const auto place = [&](std::size_t q, const std::array<double, 3>& p) {
@@ -166,16 +197,21 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
               lc = niveauxSpheres3D[static_cast<std::size_t>(t[2])];
     placeSphere3D(p.data(), r, s);
     niveauxSpheres3D[static_cast<std::size_t>(n)] = la == lb && lb == lc ? la + 1 : std::max(la, std::max(lb, lc));
-    retire(t);
     const Face nouvelles[3] = {{n, t[0], t[1]}, {n, t[1], t[2]}, {n, t[2], t[0]}};
-    facesFront[q] = nouvelles[0];
-    facesFront.insert(facesFront.begin() + static_cast<long>(q) + 1, nouvelles + 1, nouvelles + 3);
-    rayonsEchec[q] = rMax;
-    rayonsEchec.insert(rayonsEchec.begin() + static_cast<long>(q) + 1, 2, rMax);
-    for (const Face& f : nouvelles) ++surFront[CleFace(f)];
-    nbFacesFront += 2;
+    remplace(q, nouvelles, 3);
     tirage = true;
     return true;
+  };
+  // Position of the first front triangle with the vertex set of f, whose
+  // first vertex is k.
+  const auto position = [&](const Face& f) {
+    const CleFace cle(f);
+    const int k = f[0];
+    for (std::size_t q = 0; q < facesFront.size(); ++q) {
+      const Face& t = facesFront[q];
+      if ((t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle) return q;
+    }
+    return facesFront.size();
   };
 
   const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
@@ -189,12 +225,15 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     if (tirage) r = tirerRayon(&s);
     const std::size_t nbFaces = facesFront.size();
     std::size_t ref = nbFaces;
-    for (std::size_t q = 0; q < nbFaces && ref == nbFaces; ++q)
+    for (std::size_t q = debut; q < nbFaces && ref == nbFaces; ++q)
       if (niveau(q) <= niveauCourant3D) ref = q;
     if (ref < nbFaces) {
+      // A lower threshold keeps the prefix above it.
       niveauCourant3D = niveau(ref);
+      debut = ref;
     } else {
       ++niveauCourant3D;
+      debut = 0;
       for (std::size_t q = 0; q < nbFaces && ref == nbFaces; ++q)
         if (niveau(q) == niveauCourant3D) ref = q;
       if (ref == nbFaces) continue;
@@ -205,17 +244,18 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       continue;
     }
     tirage = false;
-    rayonsEchec[ref] = std::min(rayonsEchec[ref], r);
+    etats[ref].rayonEchec = std::min(etats[ref].rayonEchec, r);
     bool place_ = false, arret = false;
     for (std::size_t q = ref + 1; q < facesFront.size(); ++q) {
-      if (niveau(q) > niveauCourant3D || !(rayonsEchec[q] > r)) continue;
+      const EtatFace& x = etats[q];
+      if (x.niveau > niveauCourant3D || !(x.rayonEchec > r)) continue;
       const auto pq = candidat(q);
       if (libre3D(pq.data(), r, tolerance)) {
         arret = !place(q, pq);
         place_ = true;
         break;
       }
-      rayonsEchec[q] = r;
+      etats[q].rayonEchec = r;
     }
     if (arret) break;
     if (place_) continue;
@@ -268,97 +308,68 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       const double somme = sommeEcarts(i);
       if (somme < meilleur) meilleur = somme, bloquant = i;
     }
-    const auto k = bloquant;
-    const auto supprimeT = [&]() {
-      retire(T);
-      facesFront.erase(facesFront.begin() + static_cast<long>(ref));
-      rayonsEchec.erase(rayonsEchec.begin() + static_cast<long>(ref));
-      --nbFacesFront;
-    };
+    const int k = bloquant;
     if (k < 0 || k == T[0] || k == T[1] || k == T[2]) {
-      supprimeT();
+      supprime(ref);
       continue;
     }
     fermees.insert(CleFace(T));
     const Face cotes[3] = {{k, T[0], T[1]}, {k, T[2], T[0]}, {k, T[1], T[2]}}; // A, B, C
     bool reglee[3], trouvee[3];
-    std::size_t position[3] = {0, 0, 0};
     int nbTrouvees = 0, nbAjoutees = 0;
     for (int f = 0; f < 3; ++f) {
       const CleFace cle(cotes[f]);
-      const int somme = niveauxSpheres3D[static_cast<std::size_t>(cotes[f][0])] +
-                        niveauxSpheres3D[static_cast<std::size_t>(cotes[f][1])] +
-                        niveauxSpheres3D[static_cast<std::size_t>(cotes[f][2])];
-      reglee[f] = fermees.count(cle) > 0 || somme <= niveauCourant3D;
+      reglee[f] = fermees.count(cle) > 0 || niveauDe(cotes[f]) <= niveauCourant3D;
       trouvee[f] = surFront.count(cle) > 0;
-      if (trouvee[f]) {
-        // The first front triangle with that vertex set.
-        std::size_t q = 0;
-        while (!(CleFace(facesFront[q]) == cle)) ++q;
-        position[f] = q;
+      if (trouvee[f])
         ++nbTrouvees;
-      } else if (!reglee[f]) {
+      else if (!reglee[f])
         ++nbAjoutees;
-      }
     }
     if (reglee[0] && reglee[1] && reglee[2]) {
-      supprimeT();
+      supprime(ref);
       continue;
     }
-    // What each touched position becomes: T's position and the found
-    // triangles' positions get the added faces as the table of cases says;
-    // every other triangle keeps its place and its failure radius.
-    std::vector<Face> pourT;
-    int pourTrouvee = -1; // face written at the found triangle's position
-    int indiceTrouvee = -1;
-    if (nbTrouvees == 0) {
-      if (nbAjoutees == 3) {
-        pourT = {cotes[0], cotes[1], cotes[2]};
-      } else if (nbAjoutees == 2) {
-        if (reglee[0])
-          pourT = {cotes[2], cotes[1]};
-        else if (reglee[1])
-          pourT = {cotes[0], cotes[2]};
-        else
-          pourT = {cotes[0], cotes[1]};
-      } else {
-        for (int f = 0; f < 3; ++f)
-          if (!reglee[f]) pourT = {cotes[f]};
-      }
+    // What T's position and the found triangles' positions become; every
+    // other triangle keeps its place and its failure radius.
+    Face pourT[3];
+    std::size_t nbPourT = 0;
+    int indiceTrouvee = -1, pourTrouvee = -1; // a found triangle rewritten in place
+    if (nbTrouvees == 0 && nbAjoutees == 2) {
+      const int ordre[3][2] = {{2, 1}, {0, 2}, {0, 1}}; // A, B or C settled
+      const int reglee1 = reglee[0] ? 0 : reglee[1] ? 1 : 2;
+      for (int f : ordre[reglee1]) pourT[nbPourT++] = cotes[f];
     } else if (nbTrouvees == 1 && nbAjoutees == 2) {
       indiceTrouvee = trouvee[0] ? 0 : trouvee[1] ? 1 : 2;
-      const int versT = indiceTrouvee == 1 ? 0 : 1;      // A found: B; B found: A; C found: B
-      pourTrouvee = indiceTrouvee == 2 ? 0 : 2;          // A or B found: C; C found: A
-      pourT = {cotes[versT]};
+      pourT[nbPourT++] = cotes[indiceTrouvee == 1 ? 0 : 1]; // A found: B; B found: A; C found: B
+      pourTrouvee = indiceTrouvee == 2 ? 0 : 2;             // A or B found: C; C found: A
     } else {
       for (int f = 0; f < 3; ++f)
-        if (!trouvee[f] && !reglee[f]) pourT = {cotes[f]};
+        if (!trouvee[f] && !reglee[f]) pourT[nbPourT++] = cotes[f];
     }
-    std::vector<Face> nouveau;
-    std::vector<double> nouveauxEchecs;
-    nouveau.reserve(facesFront.size() + 2);
-    nouveauxEchecs.reserve(facesFront.size() + 2);
-    for (std::size_t q = 0; q < facesFront.size(); ++q) {
-      bool estTrouvee = false;
-      for (int f = 0; f < 3; ++f)
-        if (trouvee[f] && position[f] == q) estTrouvee = true;
-      if (q == ref) {
-        for (const Face& t : pourT) nouveau.push_back(t), nouveauxEchecs.push_back(rMax);
-      } else if (estTrouvee) {
-        if (indiceTrouvee >= 0 && position[indiceTrouvee] == q)
-          nouveau.push_back(cotes[pourTrouvee]), nouveauxEchecs.push_back(rMax);
-      } else {
-        nouveau.push_back(facesFront[q]), nouveauxEchecs.push_back(rayonsEchec[q]);
+    std::size_t positions[3];
+    int nbPositions = 0;
+    for (int f = 0; f < 3; ++f)
+      if (trouvee[f]) positions[nbPositions++] = position(cotes[f]);
+    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : facesFront.size();
+    for (int i = 0; i < nbPositions; ++i) // highest position first
+      for (int j = i + 1; j < nbPositions; ++j)
+        if (positions[j] > positions[i]) std::swap(positions[i], positions[j]);
+    std::size_t q = ref;
+    for (int i = 0; i < nbPositions; ++i) {
+      if (positions[i] == positionRemplacee)
+        remplace(positions[i], &cotes[pourTrouvee], 1);
+      else {
+        supprime(positions[i]);
+        if (positions[i] < q) --q;
       }
     }
-    retire(T);
-    for (int f = 0; f < 3; ++f)
-      if (trouvee[f]) retire(facesFront[position[f]]);
-    for (int f = 0; f < 3; ++f)
-      if (!trouvee[f] && !reglee[f]) ++surFront[CleFace(cotes[f])];
-    facesFront.swap(nouveau);
-    rayonsEchec.swap(nouveauxEchecs);
-    nbFacesFront = static_cast<int>(facesFront.size());
+    if (nbPourT == 0)
+      supprime(q);
+    else
+      remplace(q, pourT, nbPourT);
   }
   nbFacesFront = static_cast<int>(facesFront.size());
+  niveauxFaces.resize(std::max(niveauxFaces.size(), etats.size()));
+  for (std::size_t q = 0; q < etats.size(); ++q) niveauxFaces[q] = etats[q].niveau;
 }
