@@ -340,9 +340,19 @@ void EmpilementSpheres::remplirFront2D(int face)
     tirage = false;
     if (r <= etats[static_cast<std::size_t>(p)].rayonEchec) refuse(p);
     bool place = false, plein = false;
+    const auto aEssayer = [&](const EtatArete& x) {
+      return (x.niveau <= niveauCourant) & (r <= x.rayonEchec) & !(x.constate & (x.rayonEchec == r));
+    };
     for (int q = debut; q < nbAretesFront; ++q) {
-      const EtatArete& x = etats[static_cast<std::size_t>(q)];
-      if (x.niveau > niveauCourant || !(r <= x.rayonEchec) || (x.constate && x.rayonEchec == r)) continue;
+      // Most edges are passed over: eight at a time without a branch.
+      while (q + 8 <= nbAretesFront) {
+        bool un = false;
+        for (int i = q; i < q + 8; ++i) un |= aEssayer(etats[static_cast<std::size_t>(i)]);
+        if (un) break;
+        q += 8;
+      }
+      if (q >= nbAretesFront) break;
+      if (!aEssayer(etats[static_cast<std::size_t>(q)])) continue;
       candidat(q, c);
       if (accepte(c)) {
         plein = !insere(q, c);

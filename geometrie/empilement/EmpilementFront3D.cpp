@@ -247,6 +247,14 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     etats[ref].rayonEchec = std::min(etats[ref].rayonEchec, r);
     bool place_ = false, arret = false;
     for (std::size_t q = ref + 1; q < facesFront.size(); ++q) {
+      // Most triangles are passed over: eight at a time without a branch.
+      while (q + 8 <= etats.size()) {
+        bool un = false;
+        for (std::size_t i = q; i < q + 8; ++i) un |= (etats[i].niveau <= niveauCourant3D) & (etats[i].rayonEchec > r);
+        if (un) break;
+        q += 8;
+      }
+      if (q >= etats.size()) break;
       const EtatFace& x = etats[q];
       if (x.niveau > niveauCourant3D || !(x.rayonEchec > r)) continue;
       const auto pq = candidat(q);
