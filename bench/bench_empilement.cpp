@@ -8,7 +8,12 @@
 // Goals: at least 10^5 disks per second for the front filling, 5 x 10^4 for
 // the drop-and-roll; the time per disk at 10^5 within twice that at 10^3.
 //
-// One line per figure: name, value, unit (wall time, one process).
+// Also, in a cube, the three-dimensional front filling at 10^3, 10^4 and
+// 10^5 spheres (same law, against the scan of every sphere up to 10^4), and
+// the moving-and-enlarging of the 2-D and 3-D front packings, its two
+// triangulations timed apart. Goals: at least 2 x 10^4 spheres per second
+// for the 3-D front, 5 x 10^4 for moving and enlarging beside its
+// triangulations; the time per sphere at 10^5 within twice that at 10^3.
 //
 // Three dimensions, drop-and-roll: the generation in a cube at 10^3, 10^4
 // and 10^5 spheres (radius law uniform on [0.8, 1.2]), and the settling of a
@@ -16,11 +21,14 @@
 // every sphere at 10^3 and 10^4, equal bit for bit. Goals: at least 10^4
 // spheres per second; the time per sphere at 10^5 within twice that at 10^3.
 //
+// One line per figure: name, value, unit (wall time, one process).
+//
 //   bench_empilement
 
 #include <petscsys.h>
 
 #include "geometrie/empilement/EmpilementSpheres.h"
+#include "geometrie/ver/OutilsTessellation.h"
 #include "utilitaires/Aleatoire.h"
 
 #include <chrono>
@@ -49,6 +57,59 @@ Resultat remplit(int algorithme, double cote, bool exhaustive)
   return {e->nbSpheres, t, std::move(e)};
 }
 
+double secondesDepuis(std::chrono::steady_clock::time_point debut)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+}
+
+Resultat remplit3D(double cote, bool exhaustive)
+{
+  const double longueurs[3] = {cote, cote, cote};
+  auto e = std::make_unique<EmpilementSpheres>(1, 3, 1 << 30, longueurs,
+                                               std::make_unique<LoiEmpilementUniforme>(0.8, 1.2), nullptr, 1, 0);
+  e->rechercheExhaustive = exhaustive;
+  graineAleatoire(1);
+  const auto debut = std::chrono::steady_clock::now();
+  e->remplir();
+  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
+}
+
+// Moving and enlarging of a packing: the seconds of its two triangulations
+// and of its two passes.
+void deplaceAgrandit(EmpilementSpheres& e, double* triangulations, double* passes)
+{
+  OutilsTessellation outils;
+  const auto voisins = [&]() {
+    const auto debut = std::chrono::steady_clock::now();
+    std::unique_ptr<int[]> t(
+        outils.triangulationPonderee(e.dimension, e.nbSpheres, e.dimensions.data(), e.centres.data(), e.rayons.data()));
+    auto listes = outils.construitVoisins(e.dimension, e.nbSpheres, t.get()).listes;
+    *triangulations += secondesDepuis(debut);
+    return listes;
+  };
+  *triangulations = *passes = 0.0;
+  const auto avant = voisins();
+  auto debut = std::chrono::steady_clock::now();
+  e.deplacerVersVoisins(avant);
+  *passes += secondesDepuis(debut);
+  const auto apres = voisins();
+  debut = std::chrono::steady_clock::now();
+  e.agrandirJusquAuxVoisins(apres);
+  *passes += secondesDepuis(debut);
+}
+
+void mesureDeplacerAgrandir(const char* nom, int n, EmpilementSpheres& e, double* parSphere1000)
+{
+  double triangulations = 0.0, passes = 0.0;
+  deplaceAgrandit(e, &triangulations, &passes);
+  const double parSphere = passes / e.nbSpheres;
+  if (n == 1000) *parSphere1000 = parSphere;
+  std::printf("%s_%d spheres %d\n", nom, n, e.nbSpheres);
+  std::printf("%s_%d passes %.0f spheres/s\n", nom, n, e.nbSpheres / passes);
+  std::printf("%s_%d triangulations %.0f spheres/s\n", nom, n, e.nbSpheres / triangulations);
+  std::printf("%s_%d temps_par_sphere_sur_1000 %.2f\n", nom, n, parSphere / *parSphere1000);
+}
+
 // Drop-and-roll generation in a cube of side `cote`.
 Resultat genere3D(double cote, bool exhaustive)
 {
@@ -59,8 +120,7 @@ Resultat genere3D(double cote, bool exhaustive)
   graineAleatoire(1);
   const auto debut = std::chrono::steady_clock::now();
   e->remplir();
-  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-  return {e->nbSpheres, t, std::move(e)};
+  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
 }
 
 // Settling of n spheres on a jittered lattice of spacing 3, from 1.5 above
@@ -89,8 +149,7 @@ Resultat tasse3D(int n, bool exhaustive)
   e->nbSpheres = n;
   const auto debut = std::chrono::steady_clock::now();
   e->tasser3D();
-  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-  return {e->nbSpheres, t, std::move(e)};
+  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
 }
 
 } // namespace
@@ -120,6 +179,30 @@ int main(int argc, char** argv)
       }
       std::fflush(stdout);
     }
+  }
+  double parSphere1000 = 0.0, movEnl2D1000 = 0.0, movEnl3D1000 = 0.0;
+  for (int n : {1000, 10000, 100000}) {
+    // About half the cube filled by spheres of mean volume 4/3 pi 1.04.
+    const double cote = std::cbrt(n * 4.18879 * 1.04 / 0.5);
+    Resultat grille = remplit3D(cote, false);
+    const double parSphere = grille.secondes / grille.disques;
+    if (n == 1000) parSphere1000 = parSphere;
+    std::printf("front3D_%d spheres %d\n", n, grille.disques);
+    std::printf("front3D_%d grille %.0f spheres/s\n", n, grille.disques / grille.secondes);
+    std::printf("front3D_%d temps_par_sphere_sur_1000 %.2f\n", n, parSphere / parSphere1000);
+    if (n <= 10000) {
+      Resultat tous = remplit3D(cote, true);
+      const auto& a = *grille.empilement;
+      const auto& b = *tous.empilement;
+      const bool egaux = a.nbSpheres == b.nbSpheres && a.centres == b.centres && a.rayons == b.rayons;
+      std::printf("front3D_%d balayage_complet %.0f spheres/s\n", n, tous.disques / tous.secondes);
+      std::printf("front3D_%d egal_au_balayage_complet %d\n", n, egaux ? 1 : 0);
+    }
+    mesureDeplacerAgrandir("movEnl3D", n, *grille.empilement, &movEnl3D1000);
+    const double cote2D = std::sqrt(n * 3.141592653589793 * 1.0133 / 0.8);
+    Resultat disques = remplit(1, cote2D, false);
+    mesureDeplacerAgrandir("movEnl2D", n, *disques.empilement, &movEnl2D1000);
+    std::fflush(stdout);
   }
   for (int operation = 0; operation < 2; ++operation) {
     const char* nom = operation == 0 ? "dropRoll3D" : "tassement3D";

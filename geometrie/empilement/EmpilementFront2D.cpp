@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -24,6 +25,19 @@ struct PlanFace {
 const PlanFace plansFaces[7] = {
     {0, 1, -1, false}, {0, 1, 2, false}, {2, 1, 0, false}, {0, 1, 2, true},
     {2, 1, 0, true},   {0, 2, 1, false}, {0, 2, 1, true},
+};
+
+// What the filling keeps of a front edge, at the edge's position: its level
+// (layers never change once given, so it changes only when the edge is
+// rewritten), the smallest radius that failed on it, and whether that radius
+// was seen failing on this very edge. An edge's candidate depends only on its
+// two disks and the radius, and disks are never removed, so an edge that
+// refused a radius refuses it for the rest of the filling: the test need not
+// be made again.
+struct EtatArete {
+  double rayonEchec;
+  int niveau;
+  bool constate;
 };
 
 long long cleArete(int a, int b)
@@ -145,23 +159,38 @@ void EmpilementSpheres::remplirFront2D(int face)
     liste.clear();
   }
   aretesFront.resize(static_cast<std::size_t>(nbAretesFront));
-  std::vector<double> rayonsEchec(aretesFront.size(), rMax);
-  std::vector<Arete> aretesFermees;
+  const auto niveauDe = [&](const Arete& e) {
+    return niveauxSpheres2D[static_cast<std::size_t>(e.first)] + niveauxSpheres2D[static_cast<std::size_t>(e.second)];
+  };
+  std::vector<EtatArete> etats;
+  etats.reserve(aretesFront.size());
+  // How many front edges join each pair of disks, in either order.
+  std::unordered_map<long long, int> paires;
+  for (const Arete& e : aretesFront) {
+    etats.push_back({rMax, niveauDe(e), false});
+    ++paires[cleArete(e.first, e.second)];
+  }
   std::unordered_set<long long> fermees;
   std::vector<int> chevauchements;
   prepareGrille();
   int niveauCourant = 0;
+  // Every edge before position `debut` has a level above niveauCourant:
+  // the scans for eligible edges start there. The filling works along the
+  // front, leaving higher-level edges behind it, so that prefix grows.
+  int debut = 0;
   bool tirage = true;
   double r = 0.0, s = 0.0;
-  if (nbAretesFront < 2) return;
-
-  const auto niveau = [&](int q) {
-    const Arete& e = aretesFront[static_cast<std::size_t>(q)];
-    const int l = niveauxSpheres2D[static_cast<std::size_t>(e.first)] + niveauxSpheres2D[static_cast<std::size_t>(e.second)];
-    if (static_cast<std::size_t>(q) >= niveauxAretes.size()) niveauxAretes.resize(static_cast<std::size_t>(q) + 1, 0);
-    niveauxAretes[static_cast<std::size_t>(q)] = l;
-    return l;
+  // The stored levels, by position, as the filling leaves them.
+  const auto rendNiveaux = [&]() {
+    if (niveauxAretes.size() < etats.size()) niveauxAretes.resize(etats.size(), 0);
+    for (std::size_t q = 0; q < etats.size(); ++q) niveauxAretes[q] = etats[q].niveau;
   };
+  if (nbAretesFront < 2) {
+    rendNiveaux();
+    return;
+  }
+
+  const auto niveau = [&](int q) { return etats[static_cast<std::size_t>(q)].niveau; };
   const auto point = [&](int i, double* uv) {
     uv[0] = centres[static_cast<std::size_t>(i) * dimension + plan.u];
     uv[1] = centres[static_cast<std::size_t>(i) * dimension + plan.v];
@@ -193,10 +222,35 @@ void EmpilementSpheres::remplirFront2D(int face)
     c[plan.v] = uv[1];
     c[plan.normale] = plan.haut ? dimensions[plan.normale] - r : r;
   };
+  const auto oublie = [&](const Arete& e) {
+    auto it = paires.find(cleArete(e.first, e.second));
+    if (it != paires.end() && --it->second == 0) paires.erase(it);
+  };
   const auto supprime = [&](int q) {
+    if (q < debut) --debut;
+    oublie(aretesFront[static_cast<std::size_t>(q)]);
     aretesFront.erase(aretesFront.begin() + q);
-    rayonsEchec.erase(rayonsEchec.begin() + q);
+    etats.erase(etats.begin() + q);
     --nbAretesFront;
+  };
+  // A new edge at position q, the later ones moving one position on.
+  const auto ajoute = [&](int q, const Arete& e) {
+    if (q < debut) debut = q;
+    aretesFront.insert(aretesFront.begin() + q, e);
+    etats.insert(etats.begin() + q, EtatArete{rMax, niveauDe(e), false});
+    ++paires[cleArete(e.first, e.second)];
+    ++nbAretesFront;
+  };
+  // The edge at position q rewritten; its failure radius kept or reset.
+  const auto reecrit = [&](int q, const Arete& e, bool remetEchec) {
+    oublie(aretesFront[static_cast<std::size_t>(q)]);
+    aretesFront[static_cast<std::size_t>(q)] = e;
+    EtatArete& x = etats[static_cast<std::size_t>(q)];
+    x.niveau = niveauDe(e);
+    if (q < debut && x.niveau <= niveauCourant) debut = q;
+    x.constate = false;
+    if (remetEchec) x.rayonEchec = rMax;
+    ++paires[cleArete(e.first, e.second)];
   };
   // A candidate centre outside the box is refused like an overlapping one:
   // near a gap in the wall rows the tangent position can fall beyond a wall.
@@ -205,7 +259,9 @@ void EmpilementSpheres::remplirFront2D(int face)
       if (!(p[k] >= 0.0 && p[k] <= dimensions[static_cast<std::size_t>(k)])) return false;
     return estLibre(p, r);
   };
+  // Position of the first front edge joining a and b, or -1.
   const auto surFront = [&](int a, int b) {
+    if (paires.find(cleArete(a, b)) == paires.end()) return -1;
     for (int q = 0; q < nbAretesFront; ++q) {
       const Arete& e = aretesFront[static_cast<std::size_t>(q)];
       if ((e.first == a && e.second == b) || (e.first == b && e.second == a)) return q;
@@ -230,15 +286,22 @@ void EmpilementSpheres::remplirFront2D(int face)
       niveauxSpheres3D[static_cast<std::size_t>(n)] = 0;
       ++nbFacesFront;
     }
-    aretesFront[static_cast<std::size_t>(p)] = {e.first, n};
-    aretesFront.insert(aretesFront.begin() + p + 1, Arete{n, e.second});
-    rayonsEchec[static_cast<std::size_t>(p)] = rMax;
-    rayonsEchec.insert(rayonsEchec.begin() + p + 1, rMax);
-    ++nbAretesFront;
+    reecrit(p, {e.first, n}, true);
+    ajoute(p + 1, {n, e.second});
     ++nbSpheres;
     ajouteGrille(n);
     tirage = true;
     return true;
+  };
+  // The edge at position q already refused the current radius.
+  const auto dejaRefuse = [&](int q) {
+    const EtatArete& x = etats[static_cast<std::size_t>(q)];
+    return x.constate && x.rayonEchec == r;
+  };
+  const auto refuse = [&](int q) {
+    EtatArete& x = etats[static_cast<std::size_t>(q)];
+    x.rayonEchec = r;
+    x.constate = true;
   };
 
   double c[3] = {0.0, 0.0, 0.0};
@@ -247,44 +310,62 @@ void EmpilementSpheres::remplirFront2D(int face)
     if (cycle >= cyclesMax) {
       if (estProcesseurMaitre())
         Avertissement("Attention : EmpilementSpheres : le front s'arrete apres %lld cycles sans se fermer\n", cyclesMax);
-      return;
+      break;
     }
     if (tirage) r = tirerRayon(&s);
     int e = -1;
-    for (int q = 0; q < nbAretesFront && e < 0; ++q)
+    for (int q = debut; q < nbAretesFront && e < 0; ++q)
       if (niveau(q) <= niveauCourant) e = q;
-    if (e >= 0)
+    // A lower threshold keeps the prefix above it; a higher one may not.
+    if (e >= 0) {
       niveauCourant = niveau(e);
-    else
+      debut = e;
+    } else {
       ++niveauCourant, e = 0;
+      debut = 0;
+    }
     int p = e;
     while (p < nbAretesFront && niveau(p) > niveauCourant) ++p;
     if (p >= nbAretesFront) {
-      if (nbAretesFront < 2) return;
+      if (nbAretesFront < 2) break;
       continue;
     }
-    candidat(p, c);
-    if (accepte(c)) {
-      if (!insere(p, c)) return;
-      continue;
+    if (!dejaRefuse(p)) {
+      candidat(p, c);
+      if (accepte(c)) {
+        if (!insere(p, c)) break;
+        continue;
+      }
     }
     tirage = false;
-    rayonsEchec[static_cast<std::size_t>(p)] = std::min(rayonsEchec[static_cast<std::size_t>(p)], r);
-    bool place = false;
-    for (int q = 0; q < nbAretesFront; ++q) {
-      if (niveau(q) > niveauCourant || !(r <= rayonsEchec[static_cast<std::size_t>(q)])) continue;
+    if (r <= etats[static_cast<std::size_t>(p)].rayonEchec) refuse(p);
+    bool place = false, plein = false;
+    const auto aEssayer = [&](const EtatArete& x) {
+      return (x.niveau <= niveauCourant) & (r <= x.rayonEchec) & !(x.constate & (x.rayonEchec == r));
+    };
+    for (int q = debut; q < nbAretesFront; ++q) {
+      // Most edges are passed over: eight at a time without a branch.
+      while (q + 8 <= nbAretesFront) {
+        bool un = false;
+        for (int i = q; i < q + 8; ++i) un |= aEssayer(etats[static_cast<std::size_t>(i)]);
+        if (un) break;
+        q += 8;
+      }
+      if (q >= nbAretesFront) break;
+      if (!aEssayer(etats[static_cast<std::size_t>(q)])) continue;
       candidat(q, c);
       if (accepte(c)) {
-        if (!insere(q, c)) return;
+        plein = !insere(q, c);
         place = true;
         break;
       }
-      rayonsEchec[static_cast<std::size_t>(q)] = r;
+      refuse(q);
     }
+    if (plein) break;
     if (place) continue;
 
     // Closing step on the first edge of the current level.
-    int f = 0;
+    int f = debut;
     while (f < nbAretesFront && niveau(f) > niveauCourant) ++f;
     if (f >= nbAretesFront) continue;
     const Arete E = aretesFront[static_cast<std::size_t>(f)];
@@ -301,7 +382,6 @@ void EmpilementSpheres::remplirFront2D(int face)
                            2 * rayons[static_cast<std::size_t>(i)];
       if (ecart < meilleur) meilleur = ecart, bloquant = i;
     }
-    aretesFermees.push_back(E);
     fermees.insert(cleArete(a, b));
     chevauchements.clear();
     // Nothing blocks the edge but its own disks: it is closed.
@@ -327,19 +407,16 @@ void EmpilementSpheres::remplirFront2D(int face)
         supprime(std::max(f, q));
         supprime(std::min(f, q));
       } else {
-        aretesFront[static_cast<std::size_t>(f)] = qa >= 0 ? Arete{b, cb} : Arete{a, cb};
+        reecrit(f, qa >= 0 ? Arete{b, cb} : Arete{a, cb}, false);
         supprime(q);
-        if (q < nbAretesFront) rayonsEchec[static_cast<std::size_t>(q)] = rMax;
+        if (q < nbAretesFront) etats[static_cast<std::size_t>(q)].rayonEchec = rMax, etats[static_cast<std::size_t>(q)].constate = false;
       }
     } else if (fermeA || fermeB) {
-      aretesFront[static_cast<std::size_t>(f)] = fermeA ? Arete{b, cb} : Arete{a, cb};
-      rayonsEchec[static_cast<std::size_t>(f)] = rMax;
+      reecrit(f, fermeA ? Arete{b, cb} : Arete{a, cb}, true);
     } else {
-      aretesFront[static_cast<std::size_t>(f)] = {a, cb};
-      aretesFront.insert(aretesFront.begin() + f + 1, Arete{cb, b});
-      rayonsEchec[static_cast<std::size_t>(f)] = rMax;
-      rayonsEchec.insert(rayonsEchec.begin() + f + 1, rMax);
-      ++nbAretesFront;
+      reecrit(f, {a, cb}, true);
+      ajoute(f + 1, {cb, b});
     }
   }
+  rendNiveaux();
 }

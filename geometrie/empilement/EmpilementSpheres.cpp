@@ -116,25 +116,22 @@ void EmpilementSpheres::construit(int algorithme_, int dimension_, int nbSitesMa
 void EmpilementSpheres::remplir()
 {
   if (algorithme != 1 && algorithme != 2) return;
-  // The three-dimensional front filling and the moving-and-enlarging step
-  // are not part of this library yet: refuse rather than return an empty
-  // packing.
-  bool disponible = dimension == 2 && optimisation != 1;
-  if (dimension == 3 && algorithme == 2 && optimisation != 1) disponible = true;
-  if (!disponible)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : EmpilementSpheres : l'algorithme %d en dimension %d avec l'optimisation %d n'est pas "
-                         "disponible\n",
-                         algorithme, dimension, optimisation);
   if (algorithme == 1) {
-    remplirBords2D();
-    remplirFront2D(0);
-    if (optimisation == 2) tasser2D();
+    if (dimension == 2) {
+      remplirBords2D();
+      remplirFront2D(0);
+      if (optimisation == 2) tasser2D();
+    } else {
+      remplirBords3D();
+      remplirFront3D();
+      if (optimisation == 2) tasser3D();
+    }
   } else if (dimension == 2) {
     deposerRouler2D();
   } else {
     deposerRouler3D();
   }
+  if (optimisation == 1) deplacerAgrandir();
 }
 
 double EmpilementSpheres::rayonSphere(double volume) const

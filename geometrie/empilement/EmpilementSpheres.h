@@ -12,9 +12,10 @@
 //
 // Built here: the object, the two-dimensional front filling (walls, then the
 // interior front; the planar front also fills the faces of a box, faces 1 to
-// 6), the two-dimensional drop-and-roll generation and settling.
-// The three-dimensional drop-and-roll generation and settling
-// (ChuteRoulement3D.h).
+// 6), the three-dimensional front filling (edges and faces, then a front of
+// triangles), the drop-and-roll generation and settling in two and three
+// dimensions (ChuteRoulement3D.h), and the moving-and-enlarging of any
+// packing.
 
 #include "geometrie/empilement/GrilleEmpilement.h"
 #include "geometrie/empilement/LoiEmpilement.h"
@@ -89,6 +90,27 @@ public:
   void deposerRouler3D();
   void tasser3D();
 
+  // --- Three-dimensional front filling ------------------------------------
+  // The box's corner, edge and face spheres; the face fillings leave their
+  // triangles in facesFront for the interior front.
+  void remplirBords3D();
+  // Grows the front of triangles inwards until it is empty; with
+  // cyclesAuPlus >= 0, stops after that many cycles (to step through it).
+  void remplirFront3D(long long cyclesAuPlus = -1);
+  // Centre of a sphere of radius r touching the three spheres (ci, ri), on
+  // the side of their plane that faces the middle of the box; when no such
+  // sphere exists, a centre in their plane against the widest pair.
+  static std::array<double, 3> centreTangent3D(const double* longueurs, const double* c1, const double* c2,
+                                               const double* c3, double r1, double r2, double r3, double r);
+
+  // --- Moving and enlarging ---------------------------------------------
+  // Moves every sphere towards the barycentre of its neighbours in the
+  // weighted Delaunay triangulation, then enlarges each to its nearest one.
+  void deplacerAgrandir();
+  // Its two passes on given neighbour lists (by sphere index).
+  void deplacerVersVoisins(const std::vector<std::vector<int>>& voisins);
+  void agrandirJusquAuxVoisins(const std::vector<std::vector<int>>& voisins);
+
   // Searches scan every sphere rather than the grid's cells (the reference
   // the grid must agree with).
   bool rechercheExhaustive = false;
@@ -139,6 +161,13 @@ private:
   // scanned in `ordre`; returns false when the disk ended by dropping alone.
   bool deposeEtRoule(int mobile, const int* ordre, const int* rang, int nbCandidats, bool tassement);
   double chute(int mobile, const int* ordre, const int* rang, int nbCandidats, int* c2) const;
+
+  // Three-dimensional front: no placed sphere within rayons + r - tolerance
+  // or closer (stricter than estLibre), the centre in the box widened by
+  // `marge`. A non-finite centre fails.
+  bool libre3D(const double* p, double r, double marge) const;
+  // Places sphere nbSpheres at p with radius r and share s, layers 0.
+  void placeSphere3D(const double* p, double r, double s);
 
   GrilleEmpilement grille;
   bool grillePrete = false; // set once an operation has filled the grid

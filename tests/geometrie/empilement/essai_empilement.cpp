@@ -1,4 +1,5 @@
-// Packs the disks of a data file's block Data.Empilement on every process:
+// Packs the disks (or spheres) of a data file's block Data.Empilement on
+// every process:
 //   essai_empilement <data file>
 // with the generators' keys: Dimension (2 or 3), Algo ("DropRoll" or front
 // filling), Optimisation ("MovEnl", "DropRoll" or none), NbSitesMax,

@@ -1,0 +1,383 @@
+// The interior of a three-dimensional front filling: a front of triangles,
+// left by the face fillings, grows inwards. Each new sphere touches the three
+// spheres of a front triangle, on the side facing the middle of the box, and
+// replaces that triangle by the three it forms with its edges; a triangle on
+// which no sphere fits is closed against the sphere that blocks it.
+#include "geometrie/empilement/EmpilementSpheres.h"
+
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+using Face = EmpilementSpheres::Face;
+
+// A triangle's vertex set, whatever the order of its vertices.
+struct CleFace {
+  int a, b, c;
+  explicit CleFace(const Face& f) : a(f[0]), b(f[1]), c(f[2])
+  {
+    if (a > b) std::swap(a, b);
+    if (b > c) std::swap(b, c);
+    if (a > b) std::swap(a, b);
+  }
+  bool operator==(const CleFace& o) const { return a == o.a && b == o.b && c == o.c; }
+};
+
+struct HacheFace {
+  std::size_t operator()(const CleFace& k) const
+  {
+    std::size_t h = static_cast<std::size_t>(k.a) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<std::size_t>(k.b) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(k.c) + 0x85EBCA77C2B2AE63ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+// What the filling keeps of a front triangle, at the triangle's position:
+// the smallest radius that failed on it and its level (layers never change
+// once given, so a triangle's level is fixed).
+struct EtatFace {
+  double rayonEchec;
+  int niveau;
+};
+
+double norme(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+void produit(const double* a, const double* b, double* r)
+{
+  r[0] = a[1] * b[2] - a[2] * b[1];
+  r[1] = a[2] * b[0] - a[0] * b[2];
+  r[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double scalaire(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+} // namespace
+
+std::array<double, 3> EmpilementSpheres::centreTangent3D(const double* L, const double* c1, const double* c2,
+                                                         const double* c3, double r1, double r2, double r3, double r)
+{
+  double u[3], w[3], e[3], n[3], f[3], v1m[3];
+  for (int k = 0; k < 3; ++k) {
+    u[k] = c2[k] - c1[k];
+    w[k] = c3[k] - c1[k];
+    v1m[k] = c1[k] - L[k] / 2;
+  }
+  const double d = norme(u);
+  for (int k = 0; k < 3; ++k) e[k] = u[k] / d;
+  produit(u, w, n);
+  const double nn = norme(n);
+  for (int k = 0; k < 3; ++k) n[k] /= nn;
+  if (scalaire(n, v1m) > 0)
+    for (double& x : n) x = -x;
+  produit(n, e, f);
+  const double x = ((r1 - r2) * (r1 + r2 + 2 * r) + d * d) / (2 * d);
+  const double i = scalaire(w, e), j = scalaire(w, f);
+  const double y = ((r1 - r3) * (r1 + r3 + 2 * r) + i * i + j * j - 2 * i * x) / (2 * j);
+  const double q = (r1 + r) * (r1 + r) - x * x - y * y;
+  std::array<double, 3> p;
+  if (q >= 0) {
+    const double h = std::sqrt(q);
+    for (int k = 0; k < 3; ++k) p[k] = c1[k] + x * e[k] + y * f[k] + h * n[k];
+    return p;
+  }
+  // No sphere touches all three: in their plane, against the widest pair.
+  const auto distance = [](const double* a, const double* b) {
+    const double t[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    return norme(t);
+  };
+  const double g12 = distance(c1, c2) - r1 - r2, g13 = distance(c1, c3) - r1 - r3, g23 = distance(c2, c3) - r2 - r3;
+  const double plusGrand = std::max(g12, std::max(g13, g23));
+  const double *cb = c1, *co = c2;
+  double rb = r1, ro = r2;
+  if (g12 == plusGrand) {
+  } else if (g13 == plusGrand) {
+    co = c3, ro = r3;
+  } else {
+    cb = c3, rb = r3, co = c2, ro = r2;
+  }
+  double a[3], g[3];
+  for (int k = 0; k < 3; ++k) a[k] = co[k] - cb[k];
+  const double D = norme(a);
+  for (double& t : a) t /= D;
+  produit(n, a, g);
+  if (D <= rb + ro + 2 * r) {
+    const double t = D / 2 + (rb - ro) * (rb + ro + 2 * r) / (2 * D);
+    const double h = std::sqrt((rb + r) * (rb + r) - t * t);
+    for (int k = 0; k < 3; ++k) p[k] = cb[k] + t * a[k] + h * g[k];
+  } else {
+    for (int k = 0; k < 3; ++k) p[k] = cb[k] + (rb + r) * a[k];
+  }
+  return p;
+}
+
+bool EmpilementSpheres::libre3D(const double* p, double r, double marge) const
+{
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(p[k]) || p[k] < -marge || p[k] > dimensions[static_cast<std::size_t>(k)] + marge) return false;
+  if (!std::isfinite(r)) return false;
+  voisins(p, r, tamponVoisins);
+  for (int i : tamponVoisins) {
+    const double* c = &centres[static_cast<std::size_t>(i) * 3];
+    const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayons[static_cast<std::size_t>(i)] - r <= -tolerance) return false;
+  }
+  return true;
+}
+
+void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
+{
+  const double rMax = rayonMax();
+  facesFront.resize(static_cast<std::size_t>(nbFacesFront));
+  const auto niveauDe = [&](const Face& t) {
+    return niveauxSpheres3D[static_cast<std::size_t>(t[0])] + niveauxSpheres3D[static_cast<std::size_t>(t[1])] +
+           niveauxSpheres3D[static_cast<std::size_t>(t[2])];
+  };
+  std::vector<EtatFace> etats;
+  etats.reserve(facesFront.size());
+  // How many front triangles have each vertex set.
+  std::unordered_map<CleFace, int, HacheFace> surFront;
+  for (const Face& t : facesFront) {
+    etats.push_back({rMax, niveauDe(t)});
+    ++surFront[CleFace(t)];
+  }
+  std::unordered_set<CleFace, HacheFace> fermees;
+  std::vector<int> chevauchements;
+  prepareGrille();
+  bool tirage = true;
+  double r = 0.0, s = 0.0;
+  // Every triangle before position `debut` has a level above the threshold:
+  // the searches for the reference triangle start there.
+  std::size_t debut = 0;
+
+  const auto niveau = [&](std::size_t q) { return etats[q].niveau; };
+  const auto centre = [&](int i) { return &centres[static_cast<std::size_t>(i) * 3]; };
+  const auto rayon = [&](int i) { return rayons[static_cast<std::size_t>(i)]; };
+  const auto candidat = [&](std::size_t q) {
+    const Face& t = facesFront[q];
+    return centreTangent3D(dimensions.data(), centre(t[0]), centre(t[1]), centre(t[2]), rayon(t[0]), rayon(t[1]),
+                           rayon(t[2]), r);
+  };
+  const auto oublie = [&](const Face& t) {
+    auto it = surFront.find(CleFace(t));
+    if (it != surFront.end() && --it->second == 0) surFront.erase(it);
+  };
+  const auto supprime = [&](std::size_t q) {
+    oublie(facesFront[q]);
+    facesFront.erase(facesFront.begin() + static_cast<long>(q));
+    etats.erase(etats.begin() + static_cast<long>(q));
+    if (q < debut) --debut;
+  };
+  // The triangle at position q replaced by `nouvelles` (at least one), the
+  // later ones moving on; every new triangle starts at rayonMax.
+  const auto remplace = [&](std::size_t q, const Face* nouvelles, std::size_t nombre) {
+    oublie(facesFront[q]);
+    facesFront[q] = nouvelles[0];
+    etats[q] = {rMax, niveauDe(nouvelles[0])};
+    std::vector<EtatFace> suite;
+    for (std::size_t i = 1; i < nombre; ++i) suite.push_back({rMax, niveauDe(nouvelles[i])});
+    facesFront.insert(facesFront.begin() + static_cast<long>(q) + 1, nouvelles + 1, nouvelles + nombre);
+    etats.insert(etats.begin() + static_cast<long>(q) + 1, suite.begin(), suite.end());
+    for (std::size_t i = 0; i < nombre; ++i) ++surFront[CleFace(nouvelles[i])];
+    if (q < debut) debut = q;
+  };
+  // Places the sphere on the triangle at position q; false at capacity.
+  const auto place = [&](std::size_t q, const std::array<double, 3>& p) {
+    if (!placeLibre("le remplissage du front")) return false;
+    const Face t = facesFront[q];
+    const int n = nbSpheres;
+    const int la = niveauxSpheres3D[static_cast<std::size_t>(t[0])], lb = niveauxSpheres3D[static_cast<std::size_t>(t[1])],
+              lc = niveauxSpheres3D[static_cast<std::size_t>(t[2])];
+    placeSphere3D(p.data(), r, s);
+    niveauxSpheres3D[static_cast<std::size_t>(n)] = la == lb && lb == lc ? la + 1 : std::max(la, std::max(lb, lc));
+    const Face nouvelles[3] = {{n, t[0], t[1]}, {n, t[1], t[2]}, {n, t[2], t[0]}};
+    remplace(q, nouvelles, 3);
+    tirage = true;
+    return true;
+  };
+  // Position of the first front triangle with the vertex set of f, whose
+  // first vertex is k.
+  const auto position = [&](const Face& f) {
+    const CleFace cle(f);
+    const int k = f[0];
+    for (std::size_t q = 0; q < facesFront.size(); ++q) {
+      const Face& t = facesFront[q];
+      if ((t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle) return q;
+    }
+    return facesFront.size();
+  };
+
+  const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
+  for (long long cycle = 0; !facesFront.empty(); ++cycle) {
+    if (cyclesAuPlus >= 0 && cycle >= cyclesAuPlus) break;
+    if (cycle >= cyclesMax) {
+      if (estProcesseurMaitre())
+        Avertissement("Attention : EmpilementSpheres : le front s'arrete apres %lld cycles sans se fermer\n", cyclesMax);
+      break;
+    }
+    if (tirage) r = tirerRayon(&s);
+    const std::size_t nbFaces = facesFront.size();
+    std::size_t ref = nbFaces;
+    for (std::size_t q = debut; q < nbFaces && ref == nbFaces; ++q)
+      if (niveau(q) <= niveauCourant3D) ref = q;
+    if (ref < nbFaces) {
+      // A lower threshold keeps the prefix above it.
+      niveauCourant3D = niveau(ref);
+      debut = ref;
+    } else {
+      ++niveauCourant3D;
+      debut = 0;
+      for (std::size_t q = 0; q < nbFaces && ref == nbFaces; ++q)
+        if (niveau(q) == niveauCourant3D) ref = q;
+      if (ref == nbFaces) continue;
+    }
+    const auto p = candidat(ref);
+    if (libre3D(p.data(), r, 0.0)) {
+      if (!place(ref, p)) break;
+      continue;
+    }
+    tirage = false;
+    etats[ref].rayonEchec = std::min(etats[ref].rayonEchec, r);
+    bool place_ = false, arret = false;
+    for (std::size_t q = ref + 1; q < facesFront.size(); ++q) {
+      // Most triangles are passed over: eight at a time without a branch.
+      while (q + 8 <= etats.size()) {
+        bool un = false;
+        for (std::size_t i = q; i < q + 8; ++i) un |= (etats[i].niveau <= niveauCourant3D) & (etats[i].rayonEchec > r);
+        if (un) break;
+        q += 8;
+      }
+      if (q >= etats.size()) break;
+      const EtatFace& x = etats[q];
+      if (x.niveau > niveauCourant3D || !(x.rayonEchec > r)) continue;
+      const auto pq = candidat(q);
+      if (libre3D(pq.data(), r, tolerance)) {
+        arret = !place(q, pq);
+        place_ = true;
+        break;
+      }
+      etats[q].rayonEchec = r;
+    }
+    if (arret) break;
+    if (place_) continue;
+
+    // Closing step on the reference triangle T = (S, R, Q).
+    const Face T = facesFront[ref];
+    bool dansBoite = true;
+    for (int k = 0; k < 3; ++k)
+      if (!(p[k] >= -tolerance && p[k] <= dimensions[static_cast<std::size_t>(k)] + tolerance)) dansBoite = false;
+    const auto sommeEcarts = [&](int k) {
+      double somme = 0.0;
+      for (int v : T) somme += distanceCentres(centres.data(), k, v) - rayon(k) - rayon(v);
+      return somme;
+    };
+    int bloquant = -1;
+    double meilleur = DBL_MAX;
+    chevauchements.clear();
+    if (dansBoite) {
+      voisins(p.data(), r, chevauchements);
+      std::sort(chevauchements.begin(), chevauchements.end());
+      std::size_t garde = 0;
+      for (int i : chevauchements) {
+        const double* c = centre(i);
+        const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon(i) - r <= -tolerance) chevauchements[garde++] = i;
+      }
+      chevauchements.resize(garde);
+    } else if (nbSpheres > 0) {
+      // Every placed sphere is listed. The triangle's own spheres give a
+      // first bound; a sphere at distance D from S has a gap sum of at least
+      // 3 D - |SR| - |SQ| - 3 rk - rS - rR - rQ, so only those within the
+      // radius where that bound reaches the best sum can do better.
+      double borne = DBL_MAX;
+      for (int v : T) borne = std::min(borne, sommeEcarts(v));
+      const double rk = std::max(grille.rayonMaximal(), rMax);
+      const double portee = (borne + distanceCentres(centres.data(), T[0], T[1]) +
+                             distanceCentres(centres.data(), T[0], T[2]) + 3 * rk + rayon(T[0]) + rayon(T[1]) +
+                             rayon(T[2])) / 3;
+      if (std::isfinite(portee)) {
+        const double marge = std::max(0.0, portee) * (1 + 1e-9) + tolerance;
+        voisins(centre(T[0]), marge, chevauchements);
+        for (int v : T) chevauchements.push_back(v);
+        std::sort(chevauchements.begin(), chevauchements.end());
+        chevauchements.erase(std::unique(chevauchements.begin(), chevauchements.end()), chevauchements.end());
+      } else {
+        for (int i = 0; i < nbSpheres; ++i) chevauchements.push_back(i);
+      }
+    }
+    for (int i : chevauchements) {
+      const double somme = sommeEcarts(i);
+      if (somme < meilleur) meilleur = somme, bloquant = i;
+    }
+    const int k = bloquant;
+    if (k < 0 || k == T[0] || k == T[1] || k == T[2]) {
+      supprime(ref);
+      continue;
+    }
+    fermees.insert(CleFace(T));
+    const Face cotes[3] = {{k, T[0], T[1]}, {k, T[2], T[0]}, {k, T[1], T[2]}}; // A, B, C
+    bool reglee[3], trouvee[3];
+    int nbTrouvees = 0, nbAjoutees = 0;
+    for (int f = 0; f < 3; ++f) {
+      const CleFace cle(cotes[f]);
+      reglee[f] = fermees.count(cle) > 0 || niveauDe(cotes[f]) <= niveauCourant3D;
+      trouvee[f] = surFront.count(cle) > 0;
+      if (trouvee[f])
+        ++nbTrouvees;
+      else if (!reglee[f])
+        ++nbAjoutees;
+    }
+    if (reglee[0] && reglee[1] && reglee[2]) {
+      supprime(ref);
+      continue;
+    }
+    // What T's position and the found triangles' positions become; every
+    // other triangle keeps its place and its failure radius.
+    Face pourT[3];
+    std::size_t nbPourT = 0;
+    int indiceTrouvee = -1, pourTrouvee = -1; // a found triangle rewritten in place
+    if (nbTrouvees == 0 && nbAjoutees == 2) {
+      const int ordre[3][2] = {{2, 1}, {0, 2}, {0, 1}}; // A, B or C settled
+      const int reglee1 = reglee[0] ? 0 : reglee[1] ? 1 : 2;
+      for (int f : ordre[reglee1]) pourT[nbPourT++] = cotes[f];
+    } else if (nbTrouvees == 1 && nbAjoutees == 2) {
+      indiceTrouvee = trouvee[0] ? 0 : trouvee[1] ? 1 : 2;
+      pourT[nbPourT++] = cotes[indiceTrouvee == 1 ? 0 : 1]; // A found: B; B found: A; C found: B
+      pourTrouvee = indiceTrouvee == 2 ? 0 : 2;             // A or B found: C; C found: A
+    } else {
+      for (int f = 0; f < 3; ++f)
+        if (!trouvee[f] && !reglee[f]) pourT[nbPourT++] = cotes[f];
+    }
+    std::size_t positions[3];
+    int nbPositions = 0;
+    for (int f = 0; f < 3; ++f)
+      if (trouvee[f]) positions[nbPositions++] = position(cotes[f]);
+    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : facesFront.size();
+    for (int i = 0; i < nbPositions; ++i) // highest position first
+      for (int j = i + 1; j < nbPositions; ++j)
+        if (positions[j] > positions[i]) std::swap(positions[i], positions[j]);
+    std::size_t q = ref;
+    for (int i = 0; i < nbPositions; ++i) {
+      if (positions[i] == positionRemplacee)
+        remplace(positions[i], &cotes[pourTrouvee], 1);
+      else {
+        supprime(positions[i]);
+        if (positions[i] < q) --q;
+      }
+    }
+    if (nbPourT == 0)
+      supprime(q);
+    else
+      remplace(q, pourT, nbPourT);
+  }
+  nbFacesFront = static_cast<int>(facesFront.size());
+  niveauxFaces.resize(std::max(niveauxFaces.size(), etats.size()));
+  for (std::size_t q = 0; q < etats.size(); ++q) niveauxFaces[q] = etats[q].niveau;
+}
