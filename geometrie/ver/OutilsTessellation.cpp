@@ -40,6 +40,35 @@ double determinantPivotSeuil(double* a, int n)
   return det * a[n * n - 1];
 }
 
+// The same, for a size known when compiling (the same operations, unrolled).
+template <int n>
+double determinantPivotSeuil(double* a)
+{
+  double det = 1.0;
+  for (int k = 0; k < n - 1; ++k) {
+    int p = k;
+    double plusGrand = std::fabs(a[k * n + k]);
+    for (int i = k + 1; i < n; ++i)
+      if (std::fabs(a[i * n + k]) > plusGrand) {
+        plusGrand = std::fabs(a[i * n + k]);
+        p = i;
+      }
+    if (plusGrand <= 1e-15) return 0.0;
+    if (p != k) {
+      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
+      det = -det;
+    }
+    const double pivot = a[k * n + k];
+    det *= pivot;
+    for (int i = k + 1; i < n; ++i) {
+      const double f = a[i * n + k] / pivot;
+      if (f == 0.0) continue;
+      for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
+    }
+  }
+  return det * a[n * n - 1];
+}
+
 // Orientation of the d+1 points v (sign of the simplex's volume).
 double orientationSimplexe(int d, const double* const* v)
 {
@@ -117,6 +146,8 @@ public:
     }
     grille.assign(static_cast<std::size_t>(std::pow(parAxe, d)) + 1, -1);
     simplexeDuSite.assign(n + D1, -1);
+    // About 2n triangles or 6.7n tetrahedra live at the end.
+    S.reserve(static_cast<std::size_t>(n) * (d == 2 ? 2 : 7) + 64);
     const int premier = nouveauSimplexe();
     for (int k = 0; k < D1; ++k) S[premier].sommets[k] = n + k;
     factorise(premier);
@@ -257,10 +288,12 @@ private:
 
   // The vertices' part of estDansSpherePonderee's two eliminations, done
   // once per simplex, in the same operations and order.
+  void factorise(int id) { d == 2 ? factorise<2>(id) : factorise<3>(id); }
+  template <int dim>
   void factorise(int id)
   {
+    constexpr int D1 = dim + 1, D2 = dim + 2;
     FacteursSimplexe& F = S[id].facteurs;
-    const int D2 = d + 2;
     double m1[16], m2[25];
     const double* v[4];
     for (int k = 0; k < D1; ++k) {
@@ -268,17 +301,17 @@ private:
       const double* q = point(s);
       v[k] = q;
       double carre = 0.0;
-      for (int r = 0; r < d; ++r) {
+      for (int r = 0; r < dim; ++r) {
         m1[r * D1 + k] = q[r];
         m2[r * D2 + k] = q[r];
         carre += q[r] * q[r];
       }
-      m1[d * D1 + k] = 1.0;
-      m2[d * D2 + k] = carre - ponderations[s] * ponderations[s];
+      m1[dim * D1 + k] = 1.0;
+      m2[dim * D2 + k] = carre - ponderations[s] * ponderations[s];
       m2[D1 * D2 + k] = 1.0;
     }
-    F.a = determinantPivotSeuil(m1, D1);
-    F.orientation = orientationSimplexe(d, v);
+    F.a = determinantPivotSeuil<D1>(m1);
+    F.orientation = orientationSimplexe(dim, v);
     F.nul = false;
     double det = 1.0;
     int f = 0;
@@ -313,21 +346,23 @@ private:
 
   // estDansSpherePonderee(site i, simplex id), bit for bit, from the
   // simplex's factors.
+  bool conflit(int id, int i) const { return d == 2 ? conflit<2>(id, i) : conflit<3>(id, i); }
+  template <int dim>
   bool conflit(int id, int i) const
   {
+    constexpr int D1 = dim + 1, D2 = dim + 2;
     const FacteursSimplexe& F = S[id].facteurs;
     if (F.a == 0.0) return false;
     double b = 0.0;
     if (!F.nul) {
-      const int D2 = d + 2;
       const double* q = point(i);
       double c[5];
       double carre = 0.0;
-      for (int r = 0; r < d; ++r) {
+      for (int r = 0; r < dim; ++r) {
         c[r] = q[r];
         carre += q[r] * q[r];
       }
-      c[d] = carre - ponderations[i] * ponderations[i];
+      c[dim] = carre - ponderations[i] * ponderations[i];
       c[D1] = 1.0;
       int f = 0;
       for (int k = 0; k < D1; ++k) {
