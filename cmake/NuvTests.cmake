@@ -323,6 +323,39 @@ function(nuv_cas nom)
   endforeach()
 endfunction()
 
+# The folder a case's run works in: the copy of its folder in the scratch
+# tree that mirrors the source tree, or, for a case whose folder the build
+# tree holds (nuv_cas_exemple), the plain copy.
+function(nuv_dossier_cas nom np variable)
+  get_property(relatif GLOBAL PROPERTY nuv_dossier_cas_${nom})
+  if(NOT relatif)
+    set(relatif arbre/tests/cas/${nom})
+  endif()
+  set(${variable} ${CMAKE_CURRENT_BINARY_DIR}/sorties/${nom}_np${np}/${relatif} PARENT_SCOPE)
+endfunction()
+
+# Result files a case wrote, opened with VTK after its run
+# (tests/entreesortie/verifie_vtk.py, by the system's python3; skipped
+# without the vtk module): one check per quoted argument, the file's path in
+# the case's folder, then the expectations.
+function(nuv_cas_vtk nom np)
+  nuv_dossier_cas(${nom} ${np} dossier)
+  set(numero 0)
+  foreach(verification ${ARGN})
+    math(EXPR numero "${numero} + 1")
+    separate_arguments(arguments UNIX_COMMAND "${verification}")
+    list(POP_FRONT arguments fichier)
+    set(test cas_${nom}_np${np}_vtk${numero})
+    add_test(NAME ${test} COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/entreesortie/verifie_vtk.py
+             ${dossier}/${fichier} ${arguments})
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED cas_${nom}_np${np} SKIP_RETURN_CODE 77
+                         LABELS "cas;np${np}" TIMEOUT ${NUV_DELAI_GARDE})
+  endforeach()
+  get_test_property(cas_${nom}_np${np} FIXTURES_SETUP installes)
+  if(NOT "cas_${nom}_np${np}" IN_LIST installes)
+    set_property(TEST cas_${nom}_np${np} APPEND PROPERTY FIXTURES_SETUP cas_${nom}_np${np})
+  endif()
+endfunction()
 function(nuv_refus nom)
   cmake_parse_arguments(ARG "" "PROGRAMME;MESSAGE" "NP;ARGUMENTS" ${ARGN})
   set(dossier ${CMAKE_CURRENT_BINARY_DIR}/refus/${nom})

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -15,6 +15,35 @@ namespace {
 double determinantPivotSeuil(double* a, int n)
 {
   if (n == 1) return a[0];
+  double det = 1.0;
+  for (int k = 0; k < n - 1; ++k) {
+    int p = k;
+    double plusGrand = std::fabs(a[k * n + k]);
+    for (int i = k + 1; i < n; ++i)
+      if (std::fabs(a[i * n + k]) > plusGrand) {
+        plusGrand = std::fabs(a[i * n + k]);
+        p = i;
+      }
+    if (plusGrand <= 1e-15) return 0.0;
+    if (p != k) {
+      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
+      det = -det;
+    }
+    const double pivot = a[k * n + k];
+    det *= pivot;
+    for (int i = k + 1; i < n; ++i) {
+      const double f = a[i * n + k] / pivot;
+      if (f == 0.0) continue;
+      for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
+    }
+  }
+  return det * a[n * n - 1];
+}
+
+// The same, for a size known when compiling (the same operations, unrolled).
+template <int n>
+double determinantPivotSeuil(double* a)
+{
   double det = 1.0;
   for (int k = 0; k < n - 1; ++k) {
     int p = k;
@@ -62,6 +91,23 @@ struct FaceCavite
   bool interieure;
 };
 
+// What the conflict test of one simplex needs of its vertices alone, kept
+// while the simplex lives. The in-sphere matrix has the simplex's vertices
+// in its first d+1 columns and the point in its last: every pivot of the
+// elimination comes from the vertices' columns, so the row exchanges, the
+// multipliers and the pivots' product are the simplex's own; a test then
+// carries the point's column through those same operations, in their order,
+// and gives the bits the whole elimination would.
+struct FacteursSimplexe
+{
+  double a;              // determinant of the vertices with a row of ones
+  double orientation;    // signed volume, for the walk
+  double produitPivots;  // the pivots' product, signed by the row exchanges
+  double facteurs[10];   // the multipliers, step after step, row after row
+  unsigned char lignes[4];
+  bool nul;  // a pivot at or below the flatness bound: the determinant is 0
+};
+
 // The incremental insertion (Bowyer-Watson). The simplex list keeps the order
 // of the plain algorithm, which scans the whole list for each site and
 // replaces each conflicting simplex by the list's last one; here the
@@ -100,10 +146,13 @@ public:
     }
     grille.assign(static_cast<std::size_t>(std::pow(parAxe, d)) + 1, -1);
     simplexeDuSite.assign(n + D1, -1);
+    // About 2n triangles or 6.7n tetrahedra live at the end.
+    S.reserve(static_cast<std::size_t>(n) * (d == 2 ? 2 : 7) + 64);
     const int premier = nouveauSimplexe();
-    for (int k = 0; k < D1; ++k) sommets[premier * D1 + k] = n + k;
+    for (int k = 0; k < D1; ++k) S[premier].sommets[k] = n + k;
+    factorise(premier);
     liste.push_back(premier);
-    position[premier] = 0;
+    S[premier].position = 0;
   }
 
   int* resultat()
@@ -114,7 +163,7 @@ public:
     for (std::size_t p = 0; p < liste.size();) {
       const int id = liste[p];
       bool super = false;
-      for (int k = 0; k < D1; ++k) super = super || sommets[id * D1 + k] >= n;
+      for (int k = 0; k < D1; ++k) super = super || S[id].sommets[k] >= n;
       if (super) {
         liste[p] = liste.back();
         liste.pop_back();
@@ -125,7 +174,7 @@ public:
     int* r = new int[1 + liste.size() * D1];
     r[0] = static_cast<int>(liste.size());
     for (std::size_t p = 0; p < liste.size(); ++p)
-      for (int k = 0; k < D1; ++k) r[1 + p * D1 + k] = sommets[liste[p] * D1 + k];
+      for (int k = 0; k < D1; ++k) r[1 + p * D1 + k] = S[liste[p]].sommets[k];
     return r;
   }
 
@@ -133,10 +182,16 @@ private:
   const int d, n, D1;
   std::vector<double> points;        // the n sites, then the super-simplex
   std::vector<double> ponderations;  // their radii (0 for the super-simplex)
-  std::vector<int> sommets;          // D1 per simplex id
-  std::vector<int> adjacents;        // D1 per id: across the face opposite vertex k, -1 none
-  std::vector<int> position;         // id -> position in `liste`, -1 once removed
-  std::vector<int> marque;           // id -> last search that met it
+  // One simplex, by id: what a search reads of it lies together.
+  struct Simplexe
+  {
+    int adjacents[4];  // across the face opposite vertex k, -1 none
+    int position;      // in `liste`, -1 once removed
+    int marque;        // the last search that met it
+    int sommets[4];
+    FacteursSimplexe facteurs;
+  };
+  std::vector<Simplexe> S;
   std::vector<int> liste;            // the simplex list, in the plain algorithm's order
   std::vector<int> libres;           // ids of removed simplices, for reuse
   int dernier = 0;                   // start of the next walk
@@ -149,10 +204,13 @@ private:
   int cellulesAxe[3] = {1, 1, 1};
   double pasGrille[3] = {0.0, 0.0, 0.0};
   int recherche = 0;
+  bool parRecherche = false;  // the conflicts come from the search, not a scan
   unsigned tour = 0;
   // Set once a flat tetrahedron was left out (cospherical or coplanar
-  // sites): the neighbour links then have holes a search cannot cross, and
-  // every later site scans the whole list.
+  // sites), a simplex that can never conflict was made (the search cannot
+  // cross it) or a cavity's boundary did not close: the neighbour links can
+  // then miss part of a conflict region, and every later site scans the
+  // whole list.
   bool troue = false;
 
 
@@ -160,6 +218,14 @@ private:
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
   std::vector<int> ordre;
+  std::vector<int> positionsConflits;
+  // A face of a new simplex through the site, keyed by its other vertices.
+  struct Arete
+  {
+    std::uint64_t cle;  // the other vertices, the smaller in the high half
+    int id, k;
+  };
+  std::vector<Arete> aretes;
 
   const double* point(int i) const { return points.data() + static_cast<std::size_t>(i) * d; }
 
@@ -188,7 +254,7 @@ private:
     int j[3];
     indicesGrille(i, j);
     int p = grille[caseGrille(j)];
-    if (p >= 0 && position[simplexeDuSite[p]] >= 0) return simplexeDuSite[p];
+    if (p >= 0 && S[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
     const int decalages = d == 2 ? 9 : 27;
     for (int o = 0; o < decalages; ++o) {
       int v[3];
@@ -199,7 +265,7 @@ private:
       }
       if (!dedans) continue;
       p = grille[caseGrille(v)];
-      if (p >= 0 && position[simplexeDuSite[p]] >= 0) return simplexeDuSite[p];
+      if (p >= 0 && S[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
     }
     return -1;
   }
@@ -211,27 +277,105 @@ private:
       id = libres.back();
       libres.pop_back();
     } else {
-      id = static_cast<int>(position.size());
-      sommets.resize(sommets.size() + D1);
-      adjacents.resize(adjacents.size() + D1);
-      position.push_back(-1);
-      marque.push_back(0);
+      id = static_cast<int>(S.size());
+      S.emplace_back();
+      S[id].position = -1;
+      S[id].marque = 0;
     }
-    std::fill(adjacents.begin() + id * D1, adjacents.begin() + (id + 1) * D1, -1);
+    std::fill(S[id].adjacents, S[id].adjacents + 4, -1);
     return id;
   }
 
+  // The vertices' part of estDansSpherePonderee's two eliminations, done
+  // once per simplex, in the same operations and order.
+  void factorise(int id) { d == 2 ? factorise<2>(id) : factorise<3>(id); }
+  template <int dim>
+  void factorise(int id)
+  {
+    constexpr int D1 = dim + 1, D2 = dim + 2;
+    FacteursSimplexe& F = S[id].facteurs;
+    double m1[16], m2[25];
+    const double* v[4];
+    for (int k = 0; k < D1; ++k) {
+      const int s = S[id].sommets[k];
+      const double* q = point(s);
+      v[k] = q;
+      double carre = 0.0;
+      for (int r = 0; r < dim; ++r) {
+        m1[r * D1 + k] = q[r];
+        m2[r * D2 + k] = q[r];
+        carre += q[r] * q[r];
+      }
+      m1[dim * D1 + k] = 1.0;
+      m2[dim * D2 + k] = carre - ponderations[s] * ponderations[s];
+      m2[D1 * D2 + k] = 1.0;
+    }
+    F.a = determinantPivotSeuil<D1>(m1);
+    F.orientation = orientationSimplexe(dim, v);
+    F.nul = false;
+    double det = 1.0;
+    int f = 0;
+    for (int k = 0; k < D1; ++k) {
+      int p = k;
+      double plusGrand = std::fabs(m2[k * D2 + k]);
+      for (int i = k + 1; i < D2; ++i)
+        if (std::fabs(m2[i * D2 + k]) > plusGrand) {
+          plusGrand = std::fabs(m2[i * D2 + k]);
+          p = i;
+        }
+      if (plusGrand <= 1e-15) {
+        F.nul = true;
+        break;
+      }
+      F.lignes[k] = static_cast<unsigned char>(p);
+      if (p != k) {
+        for (int j = 0; j < D1; ++j) std::swap(m2[k * D2 + j], m2[p * D2 + j]);
+        det = -det;
+      }
+      const double pivot = m2[k * D2 + k];
+      det *= pivot;
+      for (int i = k + 1; i < D2; ++i) {
+        const double facteur = m2[i * D2 + k] / pivot;
+        F.facteurs[f++] = facteur;
+        if (facteur == 0.0) continue;
+        for (int j = k; j < D1; ++j) m2[i * D2 + j] -= facteur * m2[k * D2 + j];
+      }
+    }
+    F.produitPivots = det;
+  }
+
+  // estDansSpherePonderee(site i, simplex id), bit for bit, from the
+  // simplex's factors.
+  bool conflit(int id, int i) const { return d == 2 ? conflit<2>(id, i) : conflit<3>(id, i); }
+  template <int dim>
   bool conflit(int id, int i) const
   {
-    const double* p[5];
-    double w[5];
-    p[0] = point(i);
-    w[0] = ponderations[i];
-    for (int k = 0; k < D1; ++k) {
-      p[1 + k] = point(sommets[id * D1 + k]);
-      w[1 + k] = ponderations[sommets[id * D1 + k]];
+    constexpr int D1 = dim + 1, D2 = dim + 2;
+    const FacteursSimplexe& F = S[id].facteurs;
+    if (F.a == 0.0) return false;
+    double b = 0.0;
+    if (!F.nul) {
+      const double* q = point(i);
+      double c[5];
+      double carre = 0.0;
+      for (int r = 0; r < dim; ++r) {
+        c[r] = q[r];
+        carre += q[r] * q[r];
+      }
+      c[dim] = carre - ponderations[i] * ponderations[i];
+      c[D1] = 1.0;
+      int f = 0;
+      for (int k = 0; k < D1; ++k) {
+        const int p = F.lignes[k];
+        if (p != k) std::swap(c[k], c[p]);
+        for (int r = k + 1; r < D2; ++r) {
+          const double facteur = F.facteurs[f++];
+          if (facteur != 0.0) c[r] -= facteur * c[k];
+        }
+      }
+      b = F.produitPivots * c[D1];
     }
-    return OutilsTessellation::estDansSpherePonderee(d, p, w);
+    return F.a * b >= 0.0;
   }
 
   // The simplex holding site i, by a walk across the faces that separate it
@@ -239,14 +383,14 @@ private:
   int localise(int i)
   {
     if (liste.empty()) return -1;
-    int courant = position[dernier] >= 0 ? dernier : liste[0];
+    int courant = S[dernier].position >= 0 ? dernier : liste[0];
     const int proche = simplexeProche(i);
     if (proche >= 0) courant = proche;
     const double* p = point(i);
     for (std::size_t pas = 0; pas < 4 * liste.size() + 16; ++pas) {
       const double* v[4];
-      for (int k = 0; k < D1; ++k) v[k] = point(sommets[courant * D1 + k]);
-      const double o = orientationSimplexe(d, v);
+      for (int k = 0; k < D1; ++k) v[k] = point(S[courant].sommets[k]);
+      const double o = S[courant].facteurs.orientation;
       if (o == 0.0) return -1;
       bool avance = false;
       const int debut = static_cast<int>(tour++ % D1);
@@ -257,7 +401,7 @@ private:
         const double ok = orientationSimplexe(d, v);
         v[k] = garde;
         if ((ok < 0.0 && o > 0.0) || (ok > 0.0 && o < 0.0)) {
-          courant = adjacents[courant * D1 + k];
+          courant = S[courant].adjacents[k];
           if (courant < 0) return -1;
           avance = true;
         }
@@ -270,23 +414,38 @@ private:
   void trouveConflits(int i)
   {
     conflits.clear();
+    parRecherche = false;
     const int depart = troue ? -1 : localise(i);
     if (depart >= 0 && conflit(depart, i)) {
+      // Marks: -recherche in conflict, recherche tested and not.
       ++recherche;
       pile.assign(1, depart);
-      marque[depart] = recherche;
-      while (!pile.empty()) {
+      S[depart].marque = -recherche;
+      while (!pile.empty() && !troue) {
         const int id = pile.back();
         pile.pop_back();
         conflits.push_back(id);
+        for (int k = 0; k < D1; ++k)
+          if (S[id].adjacents[k] >= 0) __builtin_prefetch(&S[S[id].adjacents[k]]);
         for (int k = 0; k < D1; ++k) {
-          const int a = adjacents[id * D1 + k];
-          if (a < 0 || marque[a] == recherche) continue;
-          marque[a] = recherche;
-          if (conflit(a, i)) pile.push_back(a);
+          const int a = S[id].adjacents[k];
+          if (a < 0 || S[a].marque == recherche || S[a].marque == -recherche) continue;
+          S[a].marque = recherche;
+          if (S[a].position < 0) {
+            // A link to a removed simplex: the links are no longer to be
+            // trusted.
+            troue = true;
+            break;
+          }
+          if (conflit(a, i)) {
+            S[a].marque = -recherche;
+            pile.push_back(a);
+          }
         }
       }
-      return;
+      parRecherche = !troue;
+      if (parRecherche) return;
+      conflits.clear();
     }
     // No simplex found to start from (a site outside the triangulation, a
     // degenerate walk, or a site its neighbours dominate): the whole list.
@@ -301,19 +460,25 @@ private:
 
     // Replay of the scan: the first conflicting position is emptied by moving
     // the last simplex into it, which is examined again.
-    std::set<int> positions;
-    for (int id : conflits) positions.insert(position[id]);
+    // The scan meets the conflicting positions in increasing order; the
+    // list's last simplex, moved into an emptied position, is met there
+    // again at once.
+    positionsConflits.clear();
+    for (int id : conflits) positionsConflits.push_back(S[id].position);
+    std::sort(positionsConflits.begin(), positionsConflits.end());
     faces.clear();
-    while (!positions.empty()) {
-      const int p = *positions.begin();
-      positions.erase(positions.begin());
+    std::size_t bas = 0, haut = positionsConflits.size();
+    while (bas < haut) {
+      const int p = positionsConflits[bas];
       const int id = liste[p];
       for (int k = 0; k < D1; ++k) {
         FaceCavite f{};
-        for (int j = 0; j < d; ++j) f.sommets[j] = sommets[id * D1 + (k + j) % D1];
-        f.cle = f.sommets;
-        std::sort(f.cle.begin(), f.cle.begin() + d);
-        f.dehors = adjacents[id * D1 + (k + d) % D1];
+        for (int j = 0; j < d; ++j) f.sommets[j] = S[id].sommets[(k + j) % D1];
+        if (!parRecherche) {
+          f.cle = f.sommets;
+          std::sort(f.cle.begin(), f.cle.begin() + d);
+        }
+        f.dehors = S[id].adjacents[(k + d) % D1];
         f.retire = id;
         f.interieure = false;
         faces.push_back(f);
@@ -321,42 +486,26 @@ private:
       const int fin = static_cast<int>(liste.size()) - 1;
       const int idFin = liste[fin];
       liste[p] = idFin;
-      position[idFin] = p;
+      S[idFin].position = p;
       liste.pop_back();
-      position[id] = -1;
-      if (fin != p) {
-        auto it = positions.find(fin);
-        if (it != positions.end()) {
-          positions.erase(it);
-          positions.insert(p);
-        }
-      }
+      S[id].position = -1;
+      // The last position, when it conflicts, is the greatest one left.
+      if (fin != p && positionsConflits[haut - 1] == fin)
+        --haut;
+      else
+        ++bas;
     }
 
-    // A face met twice lies inside the cavity; copies pair up in list order
-    // (first with second, third with fourth).
-    const int nf = static_cast<int>(faces.size());
-    ordre.resize(nf);
-    for (int f = 0; f < nf; ++f) ordre[f] = f;
-    std::sort(ordre.begin(), ordre.end(), [this](int a, int b) {
-      return faces[a].cle != faces[b].cle ? faces[a].cle < faces[b].cle : a < b;
-    });
-    for (int q = 0; q + 1 < nf;) {
-      if (faces[ordre[q]].cle == faces[ordre[q + 1]].cle) {
-        faces[ordre[q]].interieure = faces[ordre[q + 1]].interieure = true;
-        q += 2;
-      } else {
-        ++q;
-      }
-    }
-
+    // A face met twice lies inside the cavity. With the cavity found through
+    // trusted links, that is a face whose far side is in the cavity too;
+    // otherwise copies pair up in list order (first with second, third with
+    // fourth).
+    if (parRecherche)
+      for (FaceCavite& f : faces) f.interieure = f.dehors >= 0 && S[f.dehors].marque == -recherche;
+    else
+      marqueFacesInterieures();
     // New simplices: each boundary face, in list order, with the site.
-    struct Arete
-    {
-      std::array<int, 2> cle;
-      int id, k;
-    };
-    std::vector<Arete> aretes;
+    aretes.clear();
     int dernierNouveau = -1;
     for (const FaceCavite& f : faces) {
       if (f.interieure) continue;
@@ -377,37 +526,45 @@ private:
       const int id = plat ? -1 : nouveauSimplexe();
       if (f.dehors >= 0)
         for (int k = 0; k < D1; ++k)
-          if (adjacents[f.dehors * D1 + k] == f.retire) {
-            adjacents[f.dehors * D1 + k] = id;
+          if (S[f.dehors].adjacents[k] == f.retire) {
+            S[f.dehors].adjacents[k] = id;
             break;
           }
       if (plat) continue;
-      for (int j = 0; j < d; ++j) sommets[id * D1 + j] = f.sommets[j];
-      sommets[id * D1 + d] = i;
-      for (int k = 0; k <= d; ++k) simplexeDuSite[sommets[id * D1 + k]] = id;
-      adjacents[id * D1 + d] = f.dehors;
-      position[id] = static_cast<int>(liste.size());
+      for (int j = 0; j < d; ++j) S[id].sommets[j] = f.sommets[j];
+      S[id].sommets[d] = i;
+      factorise(id);
+      troue = troue || S[id].facteurs.a == 0.0;
+      for (int k = 0; k <= d; ++k) simplexeDuSite[S[id].sommets[k]] = id;
+      S[id].adjacents[d] = f.dehors;
+      S[id].position = static_cast<int>(liste.size());
       liste.push_back(id);
       dernierNouveau = id;
       // Face opposite vertex k (< d): the site and the face's other vertices.
       for (int k = 0; k < d; ++k) {
-        Arete e{{-1, -1}, id, k};
+        int autres[2] = {-1, -1};
         int m = 0;
         for (int j = 0; j < d; ++j)
-          if (j != k) e.cle[m++] = f.sommets[j];
-        if (m == 2 && e.cle[0] > e.cle[1]) std::swap(e.cle[0], e.cle[1]);
+          if (j != k) autres[m++] = f.sommets[j];
+        if (m == 2 && autres[0] > autres[1]) std::swap(autres[0], autres[1]);
+        Arete e{static_cast<std::uint64_t>(static_cast<std::uint32_t>(autres[0])) << 32 |
+                    static_cast<std::uint32_t>(autres[1]),
+                id, k};
         aretes.push_back(e);
       }
     }
-    std::sort(aretes.begin(), aretes.end(), [](const Arete& a, const Arete& b) {
-      return a.cle != b.cle ? a.cle < b.cle : (a.id != b.id ? a.id < b.id : a.k < b.k);
-    });
-    for (std::size_t q = 0; q + 1 < aretes.size();) {
-      if (aretes[q].cle == aretes[q + 1].cle) {
-        adjacents[aretes[q].id * D1 + aretes[q].k] = aretes[q + 1].id;
-        adjacents[aretes[q + 1].id * D1 + aretes[q + 1].k] = aretes[q].id;
+    // Only the pairs matter, not their order.
+    std::sort(aretes.begin(), aretes.end(), [](const Arete& a, const Arete& b) { return a.cle < b.cle; });
+    // Each such face is shared by exactly two new simplices when the
+    // cavity's boundary closes.
+    for (std::size_t q = 0; q < aretes.size();) {
+      if (q + 1 < aretes.size() && aretes[q].cle == aretes[q + 1].cle &&
+          (q + 2 == aretes.size() || aretes[q + 2].cle != aretes[q].cle)) {
+        S[aretes[q].id].adjacents[aretes[q].k] = aretes[q + 1].id;
+        S[aretes[q + 1].id].adjacents[aretes[q + 1].k] = aretes[q].id;
         q += 2;
       } else {
+        troue = true;
         ++q;
       }
     }
@@ -415,6 +572,29 @@ private:
     if (dernierNouveau >= 0) {
       dernier = dernierNouveau;
       grille[caseGrille(i)] = i;
+    }
+  }
+
+  void marqueFacesInterieures()
+  {
+    const int nf = static_cast<int>(faces.size());
+    ordre.resize(nf);
+    for (int f = 0; f < nf; ++f) ordre[f] = f;
+    std::sort(ordre.begin(), ordre.end(), [this](int a, int b) {
+      const std::array<int, 3>& u = faces[a].cle;
+      const std::array<int, 3>& v = faces[b].cle;
+      if (u[0] != v[0]) return u[0] < v[0];
+      if (u[1] != v[1]) return u[1] < v[1];
+      if (u[2] != v[2]) return u[2] < v[2];
+      return a < b;
+    });
+    for (int q = 0; q + 1 < nf;) {
+      if (faces[ordre[q]].cle == faces[ordre[q + 1]].cle) {
+        faces[ordre[q]].interieure = faces[ordre[q + 1]].interieure = true;
+        q += 2;
+      } else {
+        ++q;
+      }
     }
   }
 };

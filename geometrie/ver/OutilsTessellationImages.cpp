@@ -5,6 +5,7 @@
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -67,53 +68,74 @@ struct GrilleVoxels
 };
 
 // Grows every site in turn from its seed through the voxels no site claimed
-// yet, by fronts over the 3^d - 1 neighbours; `accepte`(j, centre, visite)
-// decides each candidate. Returns the owner of each voxel (-1 for none).
+// yet, by fronts over the 3^d - 1 neighbours; `accepte`(j, centre, indices,
+// visite) decides each candidate from its centre (its indices per axis give
+// the same centre). Returns the owner of each voxel (-1 for none).
 template <class Test>
 std::vector<int> remplitVoxels(const GrilleVoxels& g, int N, const double* x, Test accepte)
 {
   const int d = g.d;
   std::vector<int> proprietaire(g.total, -1);
+  // Claimed, exactly when owned: a byte per voxel, which the growth reads
+  // far more often than the owner.
   std::vector<char> pris(g.total, 0);
-  std::vector<int> front, suivant;
-  int decalages = 1;
-  for (int k = 0; k < d; ++k) decalages *= 3;
   if (g.total == 0) return proprietaire;
+  // Per axis, for the voxel indices -1 .. n_k: the centre coordinate, and
+  // whether it lies in the box (a centre on a face does).
+  std::vector<double> centres[3];
+  std::vector<char> dedans[3];
+  for (int k = 0; k < 3; ++k) {
+    const long long nk = k < d ? g.n[k] : 1;
+    centres[k].resize(nk + 2);
+    dedans[k].resize(nk + 2);
+    for (long long q = -1; q <= nk; ++q) {
+      const double c = (static_cast<double>(q) + 0.5) * g.h;
+      centres[k][q + 1] = c;
+      dedans[k][q + 1] = k < d ? c >= 0.0 && c <= g.L[k] : q == 0;
+    }
+  }
+  // A voxel of a front: its linear index and its indices per axis.
+  struct Voxel
+  {
+    int v, i[3];
+  };
+  std::vector<Voxel> front, suivant;
+  const int bas2 = d == 3 ? -1 : 0, haut2 = d == 3 ? 1 : 0;
   for (int j = 0; j < N; ++j) {
     const long long s = g.graine(x + static_cast<std::size_t>(j) * d);
     proprietaire[s] = j;
     pris[s] = 1;
-    front.assign(1, static_cast<int>(s));
+    Voxel germe{static_cast<int>(s), {0, 0, 0}};
+    long long reste = s;
+    for (int k = d - 1; k >= 0; --k) {
+      germe.i[k] = static_cast<int>(reste / g.pas[k]);
+      reste -= germe.i[k] * g.pas[k];
+    }
+    front.assign(1, germe);
     while (!front.empty()) {
       suivant.clear();
-      for (int v : front) {
-        long long i[3] = {0, 0, 0};
-        long long reste = v;
-        for (int k = d - 1; k >= 0; --k) {
-          i[k] = reste / g.pas[k];
-          reste -= i[k] * g.pas[k];
-        }
-        for (int p = 0; p < decalages; ++p) {
-          int o[3] = {0, 0, 0};
-          bool zero = true;
-          for (int k = 0, q = p; k < d; ++k, q /= 3) {
-            o[k] = q % 3 - 1;
-            zero = zero && o[k] == 0;
+      for (const Voxel& visite : front) {
+        // The offsets in the order of p = 0 .. 3^d - 1, first axis fastest.
+        for (int o2 = bas2; o2 <= haut2; ++o2) {
+          const int q2 = visite.i[2] + o2;
+          if (!dedans[2][q2 + 1]) continue;
+          for (int o1 = -1; o1 <= 1; ++o1) {
+            const int q1 = visite.i[1] + o1;
+            if (!dedans[1][q1 + 1]) continue;
+            for (int o0 = -1; o0 <= 1; ++o0) {
+              if (o0 == 0 && o1 == 0 && o2 == 0) continue;
+              const int q0 = visite.i[0] + o0;
+              if (!dedans[0][q0 + 1]) continue;
+              const long long candidat = visite.v + o0 + o1 * g.pas[1] + o2 * g.pas[2];
+              if (pris[candidat]) continue;
+              const double c[3] = {centres[0][q0 + 1], centres[1][q1 + 1], centres[2][q2 + 1]};
+              const int indices[3] = {q0, q1, q2};
+              if (!accepte(j, c, indices, visite.v)) continue;
+              proprietaire[candidat] = j;
+              pris[candidat] = 1;
+              suivant.push_back(Voxel{static_cast<int>(candidat), {q0, q1, q2}});
+            }
           }
-          if (zero) continue;
-          double c[3];
-          bool dedans = true;
-          long long candidat = v;
-          for (int k = 0; k < d; ++k) {
-            c[k] = (static_cast<double>(i[k]) + 0.5 + o[k]) * g.h;
-            dedans = dedans && c[k] >= 0.0 && c[k] <= g.L[k];
-            candidat += o[k] * g.pas[k];
-          }
-          if (!dedans || pris[candidat]) continue;
-          if (!accepte(j, c, v)) continue;
-          proprietaire[candidat] = j;
-          pris[candidat] = 1;
-          suivant.push_back(static_cast<int>(candidat));
         }
       }
       front.swap(suivant);
@@ -140,7 +162,7 @@ void ecritImage(const char* nom, const std::string& octets)
 int OutilsTessellation::ecritImageGrains(int d, const double* L, int N, const double* x, const double* r, double h)
 {
   const GrilleVoxels g(d, L, h, "GrainsInitiaux.raw");
-  const std::vector<int> proprietaire = remplitVoxels(g, N, x, [&](int j, const double* c, long long) {
+  const std::vector<int> proprietaire = remplitVoxels(g, N, x, [&](int j, const double* c, const int*, long long) {
     return distanceSites(c, x + static_cast<std::size_t>(j) * d, d) <= r[j];
   });
   std::vector<int> couleur(N);
@@ -161,13 +183,16 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
   std::string joints(static_cast<std::size_t>(g.total), static_cast<char>(255));
   // The bisector tests of the site being grown, prepared once per site:
   // the unit vector towards each neighbour and the distance to the bisector.
-  int siteCourant = -1;
+  // A candidate passes only when every test passes, so the order of the
+  // tests is free: the neighbour that failed last is tried first.
+  int siteCourant = -1, dernierEchec = 0;
   std::vector<double> directions, seuils;
-  const std::vector<int> proprietaire = remplitVoxels(g, N, x, [&](int j, const double* c, long long visite) {
+  const std::vector<int> proprietaire = remplitVoxels(g, N, x, [&](int j, const double* c, const int*, long long visite) {
     const double* xj = x + static_cast<std::size_t>(j) * d;
     if (distanceSites(c, xj, d) <= w[j]) return true;
     if (j != siteCourant) {
       siteCourant = j;
+      dernierEchec = 0;
       directions.assign(static_cast<std::size_t>(m[j]) * d, 0.0);
       seuils.assign(m[j], 0.0);
       for (int q = 0; q < m[j]; ++q) {
@@ -178,11 +203,16 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
         seuils[q] = 0.5 * (D + (w[j] * w[j] - w[k] * w[k]) / D);
       }
     }
-    for (int q = 0; q < m[j]; ++q) {
+    auto echoue = [&](int q) {
       double s = 0.0;
       for (int a = 0; a < d; ++a) s += directions[q * d + a] * (c[a] - xj[a]);
       const double t = seuils[q];
-      if ((s - t) * (-t) < 0.0) {
+      return (s - t) * (-t) < 0.0;
+    };
+    for (int e = 0; e < m[j]; ++e) {
+      const int q = e == 0 ? dernierEchec : (e == dernierEchec ? 0 : e);
+      if (echoue(q)) {
+        dernierEchec = q;
         joints[visite] = 0;
         return false;
       }

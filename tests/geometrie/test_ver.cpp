@@ -168,6 +168,12 @@ TEST(TriangulationVER, sameSimplicesInSameOrderAsThePlainInsertion)
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) cube.insert(cube.end(), {0.2 + 0.2 * i, 0.2 + 0.2 * j, 0.2 + 0.2 * k});
   cas.push_back({"square lattice", 2, {1, 1}, carre, std::vector<double>(36, 0.0)});
+  // Sites on a coarse grid, some of them repeated: flat triangles appear,
+  // which the search for conflicts cannot cross.
+  std::vector<double> grossier(24);
+  graineAleatoire(2);
+  for (double& v : grossier) v = std::round(uniformeAleatoire() * 3) / 3;
+  cas.push_back({"repeated and aligned sites", 2, {1, 1}, grossier, std::vector<double>(12, 0.0)});
   cas.push_back({"cubic lattice", 3, {1, 1, 1}, cube, std::vector<double>(64, 0.0)});
   for (const Cas& c : cas) {
     const int n = static_cast<int>(c.w.size());
