@@ -79,6 +79,7 @@
 #include "geometrie/ISGeometre.h"
 #include "geometrie/formes/FormesBooy.h"
 #include "geometrie/formes/FormeMultiBoule.h"
+#include "geometrie/formes/FormeNewPics.h"
 #include "geometrie/formes/FormeNewPpma.h"
 #include "geometrie/formes/FormeSuiteSegments.h"
 #include "geometrie/formes/FormesCylindriques.h"
@@ -89,6 +90,7 @@
 #include "geometrie/formes/Repere.h"
 #include "geometrie/tables/ModeleZoneTable.h"
 // Volume-element generators.
+#include "geometrie/ver/DistributionsNewVER.h"
 #include "geometrie/ver/FormeNewVEREmpilementRegulier.h"
 #include "geometrie/ver/FormeNewVERVoronoi.h"
 #include "geometrie/zones/MvtCorpsRigide.h"
@@ -707,6 +709,11 @@ void enregistreExemplaires()
   enregistreSolveursMouvement();
   enregistreFormeNewMaillageBis();
   enregistreFormeNewModeleMaillage();
+  // The image shape.
+  enregistreFormeNewPics();
+
+  // The eight random laws of the volume-element generators.
+  enregistreDistributionsNewVER();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",
