@@ -114,6 +114,8 @@
 #include "materiaux/ItemSolveurTTT.h"
 #include "materiaux/ItemsCinetiques.h"
 #include "materiaux/particules/EnregistrementItemsParticules.h"
+#include "materiaux/particules/ISGeometreVER.h"
+#include "materiaux/particules/ItemsZonesLevelSet.h"
 #include "materiaux/microsegregation/ISMicrosegregation.h"
 #include "materiaux/microsegregation/Microsegregation.h"
 #include "materiaux/microsegregation/DiagrammeLineaireBinaire.h"
@@ -597,6 +599,9 @@ void enregistreExemplaires()
   nuv::enregistreItemsFiltresDistance();
   nuv::enregistreItemsLemaitreUzawa();
   nuv::enregistreItemsResolutionsLocales();
+  // The per-zone constant item between ISAffecteComposante and ISPourVtk.
+  nuv::enregistreISChampConstantParZone();
+  nuv::enregistreItemsApresISAffecteComposante();
   // The alpha kinetics item follows ISMoi.
   nuv::enregistreISAlpha();
   nuv::enregistreISRheologieContinue();
@@ -633,11 +638,18 @@ void enregistreExemplaires()
   // ISDiracCos.
   nuv::enregistreISMicrosegregation();
   nuv::enregistreItemsApresISCourbureEllipse();
+  // The volume-element and joint items between ISCoordonneeCylindrique and
+  // ISConcatenationChampMultiple.
+  nuv::enregistreISGeometreVER();
+  nuv::enregistreISJointsMultiples();
+  nuv::enregistreItemsApresISJointsMultiples();
   // The recrystallisation kinetics item between ISConcatenationChampMultiple
   // and ISfonctionTC, the rotation item of the fibres between ISTransposeTenseur
   // and ISChangementDeBase.
   nuv::enregistreISCinetiqueRx();
   nuv::enregistreItemsApresISCinetiqueRx();
+  // The contact count between ISTransposeTenseur and ISRotationHPP.
+  nuv::enregistreISCoordinence();
   nuv::enregistreISRotationHPP();
   nuv::enregistreItemsApresISRotationHPP();
   nuv::enregistreISSpalartAllmaras();
