@@ -79,6 +79,8 @@
 #include "geometrie/ISGeometre.h"
 #include "geometrie/formes/FormesBooy.h"
 #include "geometrie/formes/FormeMultiBoule.h"
+#include "geometrie/ecrans/ModeleEcran.h"
+#include "geometrie/ecrans/ModeleProjection.h"
 #include "geometrie/formes/FormeNewPics.h"
 #include "geometrie/formes/FormeNewPpma.h"
 #include "geometrie/formes/FormeSuiteSegments.h"
@@ -365,6 +367,8 @@ void enregistreExemplaires()
   enregistreModeleFonctionnel();
   // The analytic fields model.
   enregistreModeleAnalytique();
+  // The fibre screen model.
+  enregistreModeleEcran();
   // Branching models.
   enregistreModeleConditionnel();
   enregistreModeleSwitch();
@@ -382,6 +386,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The zone projection model.
+  enregistreModeleProjection();
   // The sensor and probe models.
   enregistreModeleCapteur();
   enregistreModeleGetChamp();
