@@ -16,18 +16,49 @@ namespace {
 // values: a count beyond it is refused before it sizes anything.
 constexpr long long nbValeursMaximum = 1LL << 28;
 
-double uniformePositive()
+// The generator gives one of 32768 integers r, u = r / 32767: the
+// functions of u the laws need are tabulated once per r, so a draw costs a
+// lookup and gives the very double the formula gives.
+struct TablesUniformes {
+  double racineLog[tirageAleatoireMax + 1];  // sqrt(-2 ln u), r > 0
+  double cosinus[tirageAleatoireMax + 1];    // cos(2 pi u)
+  double moinsLog[tirageAleatoireMax + 1];   // -ln u, r > 0
+  double tangente[tirageAleatoireMax + 1];   // tan(pi (u - 1/2)), 0 < r < 32767
+  TablesUniformes()
+  {
+    for (int r = 0; r <= tirageAleatoireMax; ++r) {
+      const double u = r / 32767.0;
+      racineLog[r] = r > 0 ? std::sqrt(-2.0 * std::log(u)) : 0.0;
+      cosinus[r] = std::cos(6.283185307179586 * u);
+      moinsLog[r] = r > 0 ? -std::log(u) : 0.0;
+      tangente[r] = r > 0 && r < tirageAleatoireMax ? std::tan(3.141592653589793 * (u - 0.5)) : 0.0;
+    }
+  }
+};
+
+const TablesUniformes& tables()
 {
-  double u = uniformeAleatoire();
-  while (u == 0.0) u = uniformeAleatoire();
-  return u;
+  static const TablesUniformes t;
+  return t;
 }
 
+// A draw r > 0 (u positive).
+int tiragePositif()
+{
+  int r = tirageAleatoire();
+  while (r == 0) r = tirageAleatoire();
+  return r;
+}
+
+double uniformePositive() { return tiragePositif() / 32767.0; }
+
+// Box-Muller from u1 then u2, both positive.
 double normaleCentree()
 {
-  const double u1 = uniformePositive();
-  const double u2 = uniformePositive();
-  return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+  const TablesUniformes& t = tables();
+  const int r1 = tiragePositif();
+  const int r2 = tiragePositif();
+  return t.racineLog[r1] * t.cosinus[r2];
 }
 
 double ramene(double v, double bas, double haut) { return v < bas ? bas : (v > haut ? haut : v); }
@@ -374,9 +405,9 @@ DistributionNewVERCauchy::DistributionNewVERCauchy(ManagerDeFichier* bloc) : Dis
 double DistributionNewVERCauchy::composante(int j)
 {
   // u stays inside (0, 1), where the tangent is finite.
-  double u = uniformeAleatoire();
-  while (u == 0.0 || u == 1.0) u = uniformeAleatoire();
-  const double v = positions[j] + echelles[j] * std::tan(3.141592653589793 * (u - 0.5));
+  int r = tirageAleatoire();
+  while (r == 0 || r == tirageAleatoireMax) r = tirageAleatoire();
+  const double v = positions[j] + echelles[j] * tables().tangente[r];
   return ramene(v, bornes[j], bornes[dimension + j]);
 }
 
@@ -405,7 +436,7 @@ DistributionNewVERExponentielle::DistributionNewVERExponentielle(ManagerDeFichie
 
 double DistributionNewVERExponentielle::composante(int j)
 {
-  return ramene(-std::log(uniformePositive()) / lambdas[j], bornes[j], bornes[dimension + j]);
+  return ramene(tables().moinsLog[tiragePositif()] / lambdas[j], bornes[j], bornes[dimension + j]);
 }
 
 double* DistributionNewVERExponentielle::tireValeurs(int nombre)
