@@ -80,6 +80,9 @@
 #include "geometrie/ISGeometre.h"
 #include "geometrie/formes/FormesBooy.h"
 #include "geometrie/formes/FormeMultiBoule.h"
+#include "geometrie/ecrans/ModeleEcran.h"
+#include "geometrie/ecrans/ModeleProjection.h"
+#include "geometrie/formes/FormeNewPics.h"
 #include "geometrie/formes/FormeNewPpma.h"
 #include "geometrie/formes/FormeSuiteSegments.h"
 #include "geometrie/formes/FormesCylindriques.h"
@@ -90,6 +93,7 @@
 #include "geometrie/formes/Repere.h"
 #include "geometrie/tables/ModeleZoneTable.h"
 // Volume-element generators.
+#include "geometrie/ver/DistributionsNewVER.h"
 #include "geometrie/ver/FormeNewVEREmpilementRegulier.h"
 #include "geometrie/ver/FormeNewVERVoronoi.h"
 #include "geometrie/ver/FormeNewVERLaguerre.h"
@@ -117,6 +121,8 @@
 #include "materiaux/ItemSolveurTTT.h"
 #include "materiaux/ItemsCinetiques.h"
 #include "materiaux/particules/EnregistrementItemsParticules.h"
+#include "materiaux/particules/ISGeometreVER.h"
+#include "materiaux/particules/ItemsZonesLevelSet.h"
 #include "materiaux/microsegregation/ISMicrosegregation.h"
 #include "materiaux/ISTabulationScalaire.h"
 #include "materiaux/microsegregation/Microsegregation.h"
@@ -367,6 +373,8 @@ void enregistreExemplaires()
   enregistreModeleFonctionnel();
   // The analytic fields model.
   enregistreModeleAnalytique();
+  // The fibre screen model.
+  enregistreModeleEcran();
   // Branching models.
   enregistreModeleConditionnel();
   enregistreModeleSwitch();
@@ -384,6 +392,8 @@ void enregistreExemplaires()
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
+  // The zone projection model.
+  enregistreModeleProjection();
   // The sensor and probe models.
   enregistreModeleCapteur();
   enregistreModeleGetChamp();
@@ -601,6 +611,9 @@ void enregistreExemplaires()
   nuv::enregistreItemsFiltresDistance();
   nuv::enregistreItemsLemaitreUzawa();
   nuv::enregistreItemsResolutionsLocales();
+  // The per-zone constant item between ISAffecteComposante and ISPourVtk.
+  nuv::enregistreISChampConstantParZone();
+  nuv::enregistreItemsApresISAffecteComposante();
   // The alpha kinetics item follows ISMoi.
   nuv::enregistreISAlpha();
   nuv::enregistreISRheologieContinue();
@@ -640,11 +653,18 @@ void enregistreExemplaires()
   // ISDiracCos.
   nuv::enregistreISMicrosegregation();
   nuv::enregistreItemsApresISCourbureEllipse();
+  // The volume-element and joint items between ISCoordonneeCylindrique and
+  // ISConcatenationChampMultiple.
+  nuv::enregistreISGeometreVER();
+  nuv::enregistreISJointsMultiples();
+  nuv::enregistreItemsApresISJointsMultiples();
   // The recrystallisation kinetics item between ISConcatenationChampMultiple
   // and ISfonctionTC, the rotation item of the fibres between ISTransposeTenseur
   // and ISChangementDeBase.
   nuv::enregistreISCinetiqueRx();
   nuv::enregistreItemsApresISCinetiqueRx();
+  // The contact count between ISTransposeTenseur and ISRotationHPP.
+  nuv::enregistreISCoordinence();
   nuv::enregistreISRotationHPP();
   nuv::enregistreItemsApresISRotationHPP();
   nuv::enregistreISSpalartAllmaras();
@@ -716,9 +736,11 @@ void enregistreExemplaires()
   enregistreSolveursMouvement();
   enregistreFormeNewMaillageBis();
   enregistreFormeNewModeleMaillage();
-
-  // The volume-element geometre, after the mesh and image shapes.
+  // The image shape, the volume-element geometre, then the eight random laws
+  // of the volume-element generators.
+  enregistreFormeNewPics();
   enregistreGeometreVER();
+  enregistreDistributionsNewVER();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",

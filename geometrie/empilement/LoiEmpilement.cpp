@@ -1,6 +1,7 @@
 #include "geometrie/empilement/LoiEmpilement.h"
 
 #include "donnees/ManagerDeFichier.h"
+#include "geometrie/ver/DistributionNewVERDefaut.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -16,20 +17,35 @@ LoiEmpilementUniforme::LoiEmpilementUniforme(double inf, double sup)
 
 double LoiEmpilementUniforme::tireValeur() { return uniformeAleatoire() * (bornes[1] - bornes[0]) + bornes[0]; }
 
+namespace {
+
+// A random law of the volume elements seen through the packing's interface.
+class LoiEmpilementDistribution : public LoiEmpilement {
+public:
+  explicit LoiEmpilementDistribution(DistributionNewVERDefaut* loi) : loi(loi)
+  {
+    bornes[0] = loi->bornes.size() >= 2 ? loi->bornes[0] : 0.0;
+    bornes[1] = loi->bornes.size() >= 2 ? loi->bornes[loi->bornes.size() / 2] : 0.0;
+  }
+  double tireValeur() override { return loi->tireValeur(); }
+  double tireDemiValeur() override { return loi->tireDemiValeur(); }
+
+private:
+  std::unique_ptr<DistributionNewVERDefaut> loi;
+};
+
+} // namespace
+
 std::unique_ptr<LoiEmpilement> creeLoiEmpilement(ManagerDeFichier* bloc)
 {
   const bool maitre = estProcesseurMaitre();
-  if (bloc == nullptr || !bloc->existeCle("Type"))
-    ErreurFatalePartagee(maitre, "Probleme : Distribution sans type !\n");
-  std::string type;
-  bloc->lireCleFormatee(type, "Type");
-  if (type != "Uniforme") ErreurFatalePartagee(maitre, "Distribution de type %s n'est pas repertoriee\n", type.c_str());
-  if (!bloc->existeCle("Data.Bornes"))
-    ErreurFatalePartagee(maitre, "Probleme : Distribution Uniforme sans Data.Bornes !\n");
-  double lues[2] = {0.0, -1.0};
-  double* tableau = lues;
-  bloc->lireTableauxCleFormatee(&tableau, 2, "Data.Bornes");
-  if (!(lues[0] <= lues[1]) || !std::isfinite(lues[0]) || !std::isfinite(lues[1]))
-    ErreurFatalePartagee(maitre, "Erreur : Distribution Uniforme : Data.Bornes doit donner deux bornes croissantes\n");
-  return std::make_unique<LoiEmpilementUniforme>(lues[0], lues[1]);
+  if (bloc == nullptr) ErreurFatalePartagee(maitre, "Probleme : Distribution sans type !\n");
+  DistributionNewVERDefaut* distribution = DistributionNewVERDefaut::creeDistribution(bloc);
+  const std::string type = distribution->nomType();
+  auto loi = std::make_unique<LoiEmpilementDistribution>(distribution);
+  const double inf = loi->bornes[0], sup = loi->bornes[1];
+  if (!(inf <= sup) || !std::isfinite(inf) || !std::isfinite(sup))
+    ErreurFatalePartagee(maitre, "Erreur : Distribution %s : Data.Bornes doit donner deux bornes croissantes\n",
+                         type.c_str());
+  return loi;
 }

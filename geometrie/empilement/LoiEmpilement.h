@@ -1,8 +1,8 @@
 #pragma once
 
 // The size and security-distance laws a sphere packing draws from: the least
-// interface the packing needs (one draw, one per-sphere share, the bounds),
-// with the uniform law made from a keyword block. Every draw comes from the
+// interface the packing needs (one draw, one per-sphere share, the bounds);
+// a keyword block gives one of the random laws of the volume elements. Every draw comes from the
 // process's one generator (utilitaires/Aleatoire.h).
 
 #include <memory>
@@ -28,7 +28,8 @@ public:
   double tireValeur() override;
 };
 
-// The law of a keyword block: its "Type" and "Data.Bornes". A block without
-// "Type", an unknown type or a uniform law without its bounds stops the job
-// with status 1 (the master prints the message).
+// The law of a keyword block: any random law of the volume elements
+// (DistributionNewVERDefaut::creeDistribution, by its "Type"), its bounds
+// those of its first component. A block without "Type", an unknown type, a
+// law its own block refuses or decreasing bounds stop the job with status 1.
 std::unique_ptr<LoiEmpilement> creeLoiEmpilement(ManagerDeFichier* bloc);

@@ -28,8 +28,9 @@ void enregistreItemsApresISCourbureEllipse()
 {
   enregistreItem<ISDiracCos>();
   enregistreItem<ISCoordonneeCylindrique>();
-  enregistreItem<ISConcatenationChampMultiple>();
 }
+
+void enregistreItemsApresISJointsMultiples() { enregistreItem<ISConcatenationChampMultiple>(); }
 
 void enregistreItemsApresISCinetiqueRx()
 {

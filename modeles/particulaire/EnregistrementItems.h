@@ -21,6 +21,9 @@ void enregistreISVariationParametre();
 // materiaux/ before them).
 void enregistreItemsApresISViscositeTurbulente();
 void enregistreItemsApresISCourbureEllipse();
+// ISConcatenationChampMultiple (ISGeometreVER and ISJointsMultiples of
+// materiaux/ before it).
+void enregistreItemsApresISJointsMultiples();
 void enregistreItemsApresISCinetiqueRx();
 void enregistreItemsApresISRotationHPP();
 void enregistreISMelangeCorpsSolides();

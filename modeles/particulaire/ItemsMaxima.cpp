@@ -248,6 +248,10 @@ void enregistreItemsResolutionsLocales()
   enregistreItem<ISNewtonRaphsonLocal>();
   enregistreItem<ISResoutSL>();
   enregistreItem<ISAffecteComposante>();
+}
+
+void enregistreItemsApresISAffecteComposante()
+{
   enregistreItem<ISPourVtk>();
   enregistreItem<ISTronque>();
   enregistreItem<ISNormalesMultiples>();

@@ -340,5 +340,7 @@ void enregistreISPartieSymetriqueTenseur();
 void enregistreItemsPonctuels();
 void enregistreItemsFiltresDistance();
 void enregistreItemsResolutionsLocales();
+// ISPourVtk to ISMoi (ISChampConstantParZone of materiaux/ before them).
+void enregistreItemsApresISAffecteComposante();
 
 } // namespace nuv
