@@ -509,18 +509,17 @@ void ISTabulationScalaire::calculeCouple(double H, const double* coordonnees, do
 
 void ISTabulationScalaire::verifieDisposition(int attendues, int sortiesMax)
 {
+  // Met at the first entry a process computes, which another process may
+  // never have: the process that meets it ends the job alone.
   const char* nom = donneNomClasse().c_str();
   // An item built without a block has no database to look in.
-  if (!table) ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : pas de donnees tabulees (cle Fichier)\n", nom);
+  if (!table) ErreurFatale("Erreur : %s : pas de donnees tabulees (cle Fichier)\n", nom);
   if (static_cast<int>(ItemSolveur::nbEntrees()) < attendues)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : les donnees tabulees %s demandent %d champs parametres, le modele en donne %zu\n",
-                         nom, nomFichier.c_str(), attendues, ItemSolveur::nbEntrees());
+    ErreurFatale("Erreur : %s : les donnees tabulees %s demandent %d champs parametres, le modele en donne %zu\n",
+                 nom, nomFichier.c_str(), attendues, ItemSolveur::nbEntrees());
   if (nbSorties() == 0 || static_cast<int>(nbSorties()) > sortiesMax)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : les donnees tabulees %s donnent de 1 a %d champs solution, le modele en "
-                         "donne %zu\n",
-                         nom, nomFichier.c_str(), sortiesMax, nbSorties());
+    ErreurFatale("Erreur : %s : les donnees tabulees %s donnent de 1 a %d champs solution, le modele en donne %zu\n",
+                 nom, nomFichier.c_str(), sortiesMax, nbSorties());
   tamponEntrees.assign(ItemSolveur::nbEntrees(), 0.0);
   tamponResultats.assign(static_cast<std::size_t>(std::max(donneNbSorties(), 1)), 0.0);
   coefficientsPoint.assign(static_cast<std::size_t>(nbPhases), 0.0);
@@ -535,7 +534,9 @@ void ISTabulationScalaire::calcule()
   if (!disposee) verifieDisposition(attendues, donneNbSorties());
   double* e = tamponEntrees.data();
   for (std::size_t i = 0; i < tamponEntrees.size(); ++i) e[i] = entree(i).getValeurs()[0];
-  const double f = domaineLimite != 0 ? e[tamponEntrees.size() - 1] : 1.0;
+  // The domain weight follows the inputs the database reads, whatever the
+  // model lists after it.
+  const double f = domaineLimite != 0 ? e[attendues - 1] : 1.0;
   double* r = tamponResultats.data();
   if (f == 0) {
     std::fill(tamponResultats.begin(), tamponResultats.end(), 0.0);

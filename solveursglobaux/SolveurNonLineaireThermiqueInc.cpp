@@ -171,6 +171,12 @@ void SolveurNonLineaireThermique_Inc::lireCles()
   if (!construit)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : le materiau du fichier %s ne peut pas etre construit\n",
                          nom.c_str(), nomFichier.c_str());
+  // The direct lookup hands back T, then dT/dH in its fourth result.
+  if (tabulation && couplageCAFE == 0 && tabulation->donneNbSorties() < 4)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : %s : les donnees tabulees %s donnent %d resultats, il en faut au moins 4 (T, ..., "
+                         "dT/dH)\n",
+                         nom.c_str(), nomFichier.c_str(), tabulation->donneNbSorties());
 }
 
 const std::string& SolveurNonLineaireThermique_Inc::donneNom() { return nom; }

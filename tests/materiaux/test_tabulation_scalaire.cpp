@@ -181,6 +181,9 @@ TEST(TabulationScalaire, ItemDirectEtDomaine)
       // The last input weighs every output; 0 skips the point.
       {d.bloc("ISTabulationScalaire"), scalaires({10, 0, 0.5}), sorties(2), {2.5, 50}},
       {d.bloc("ISTabulationScalaire"), scalaires({10, 0, 0}), sorties(2), {0, 0}},
+      // The weight is the input after those the database reads, not the
+      // last field the model lists.
+      {d.bloc("ISTabulationScalaire"), scalaires({10, 0, 0.5, 7}), sorties(2), {2.5, 50}},
   });
 }
 
