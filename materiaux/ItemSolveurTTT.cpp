@@ -193,26 +193,25 @@ void ItemSolveurTTT::transforme(double Tn, double To, double dt)
 
 void ItemSolveurTTT::austenitise(double T, double dt)
 {
-  // Heating turns back only the four phases it knows: with another one
-  // present the fractions would no longer sum to 1.
-  for (int i : autresPhases)
-    if (fraction(i) != 0.0)
-      ErreurFatale("Erreur : ItemSolveurTTT : la phase %s (fraction %g) du diagramme TTT (fichier %s) n'est ni "
-                   "Martensite, ni Bainite, ni Perlite, ni Ferrite : le chauffage ne la rend pas a l'austenite\n",
-                   diagramme->donneNomPhase(i).c_str(), fraction(i), nomFichier.c_str());
+  // Heating turns back only the four phases it knows; another product phase
+  // keeps its fraction, and the austenite makes up the rest, so that the
+  // fractions still sum to 1 (with none of them, reste is 1).
+  double autres = 0.0;
+  for (int i : autresPhases) autres += fraction(i);
+  const double reste = 1.0 - autres;
   double& A = fraction(0);
   perliteAvant = lirePhase(perlite);
   ferriteAvant = lirePhase(ferrite);
   const double p0 = perliteAvant, f0 = ferriteAvant;
-  A = 1.0 - (p0 + f0);
+  A = reste - (p0 + f0);
   fixePhase(martensite, 0.0);
   fixePhase(bainite, 0.0);
   if (A > seuilHaut) {
-    A = 1.0;
+    A = reste;
     fixePhase(ferrite, 0.0);
     fixePhase(perlite, 0.0);
   }
-  double increment = (1.0 - A) * K * (T - A3) * (T - A3) * dt;
+  double increment = (reste - A) * K * (T - A3) * (T - A3) * dt;
   if (increment > seuilHaut) increment = 1.0;
   if (increment < seuilBas) increment = 0.0;
   A += increment;
@@ -226,17 +225,18 @@ void ItemSolveurTTT::austenitise(double T, double dt)
       fixePhase(ferrite, f0 + p0 - increment);
     } else {
       fixePhase(ferrite, 0.0);
-      A = 1.0;
+      A = reste;
     }
   }
-  const double somme = lirePhase(ferrite) + lirePhase(perlite) + lirePhase(martensite) + lirePhase(bainite) + A;
+  const double somme =
+      lirePhase(ferrite) + lirePhase(perlite) + lirePhase(martensite) + lirePhase(bainite) + A + autres;
   if (somme > 1.1 || somme < 0.9) {
     std::cout << "Aust :" << A << " -Fe :" << lirePhase(ferrite) << "Pe :" << lirePhase(perlite) << " -Mar :"
               << lirePhase(martensite) << "  Bai=" << lirePhase(bainite) << '\n'
               << " Attention Probleme dans le calcul des proportions de phases !! somme =" << somme << std::endl;
   }
   if (A > seuilHaut) {
-    A = 1.0;
+    A = reste;
     fixePhase(ferrite, 0.0);
     fixePhase(perlite, 0.0);
   }

@@ -265,10 +265,6 @@ TEST(ItemSolveurTTT, Refus)
       {"{ Type= ItemSolveurTTT }", {}, {}, "Erreur : ItemSolveurTTT : la cle Fichier .*n'existe pas"},
       {sorbite.cles(), {}, {}, "Erreur : ItemSolveurTTT : la phase produit Sorbite de la reaction P n'est pas une phase"},
       {mere.cles(), {}, {}, "la phase produit Austenite de la reaction P est la phase mere"},
-      // A phase heating cannot turn back is refused where it is heated,
-      // not when the diagram is read (the next test).
-      {troostite.cles(), entrees(900, 880, 1), sorties({0.8, 0.2, 0, 0, 0}, 0),
-       "Erreur : ItemSolveurTTT : la phase Troostite \\(fraction 0.2\\) .*n'est ni Martensite"},
       {seule.cles(), {}, {}, "Erreur : ItemSolveurTTT : il faut au moins deux phases"},
       {quatre.cles(), {}, {}, "actionC1 .* liste 4 reactions, au plus 3"},
       {sansA3.cles(), {}, {}, "la temperature A3 n'est pas definie"},
@@ -282,16 +278,30 @@ TEST(ItemSolveurTTT, Refus)
 }
 
 // A product phase other than the four heating knows: a cooling-only diagram
-// runs, and heating with none of that phase present austenitises as usual.
+// runs; heating keeps that phase's fraction and austenitises the rest, the
+// fractions still summing to 1.
 TEST(ItemSolveurTTT, PhaseProduitInconnueDuChauffage)
 {
   Fichier troostite(
       avec(diagramme(), "phases", "5 Austenite mere Troostite produit Perlite produit Bainite produit Martensite produit"));
-  std::unique_ptr<ItemSolveur> it = item(troostite.cles());
-  const std::vector<double> chauffe = valeurs(calcule(*it, entrees(900, 880, 1), sorties({0.5, 0, 0.5, 0, 0}, 0)));
-  double somme = 0;
-  for (int i = 0; i < 5; ++i) somme += chauffe[static_cast<std::size_t>(i)];
-  EXPECT_NEAR(somme, 1, 1e-14);
-  EXPECT_EQ(chauffe[0], 1.0);
-  EXPECT_EQ(chauffe[1], 0.0);
+  struct Cas {
+    const char* quoi;
+    std::vector<double> avant, apres; // A, Troostite, Perlite, Bainite, Martensite
+  };
+  const Cas cas[] = {
+      {"none of it", {0.5, 0, 0.5, 0, 0}, {1, 0, 0, 0, 0}},
+      {"kept", {0.5, 0.2, 0.3, 0, 0}, {0.8, 0.2, 0, 0, 0}},
+      {"martensite back to austenite", {0.1, 0.3, 0, 0, 0.6}, {0.7, 0.3, 0, 0, 0}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    std::unique_ptr<ItemSolveur> it = item(troostite.cles());
+    const std::vector<double> chauffe = valeurs(calcule(*it, entrees(900, 880, 1), sorties(c.avant, 0)));
+    double somme = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_NEAR(chauffe[i], c.apres[i], 1e-14) << "phase " << i;
+      somme += chauffe[i];
+    }
+    EXPECT_NEAR(somme, 1, 1e-14);
+  }
 }
