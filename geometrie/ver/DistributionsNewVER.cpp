@@ -6,6 +6,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -191,10 +192,17 @@ void lisValeursOuBornes(const LecteurLoi& lecteur, int m, int d, std::vector<dou
     return;
   }
   if (!lecteur.liste("Data.Valeurs", m, d, valeurs)) lecteur.refuse(true, absentes);
+  // The bounds are the smallest and the largest value (the first and the
+  // last when the list is sorted): a sphere packing starts every search
+  // from the largest radius the law can give.
   bornes.assign(2 * static_cast<std::size_t>(d), 0.0);
   for (int j = 0; j < d; ++j) {
-    bornes[j] = valeurs[j];
-    bornes[d + j] = valeurs[static_cast<std::size_t>(j) + static_cast<std::size_t>(m - 1) * d];
+    bornes[j] = bornes[d + j] = valeurs[j];
+    for (int k = 1; k < m; ++k) {
+      const double v = valeurs[static_cast<std::size_t>(j) + static_cast<std::size_t>(k) * d];
+      bornes[j] = std::min(bornes[j], v);
+      bornes[d + j] = std::max(bornes[d + j], v);
+    }
   }
 }
 

@@ -111,6 +111,12 @@ TEST_F(Lois, drawsFollowTheirClosedForms)
     EXPECT_GE(s.mini, c.bas);
     EXPECT_LE(s.maxi, c.haut);
   }
+  // Values listed out of order: the bounds are still the smallest and the
+  // largest (a packing starts its searches from the largest radius).
+  auto desordre = loi("{ Type= Discrete } { Data.NbValeurs= 3 } { Data.Valeurs= 1 4 2 } { Data.Probs= 0.2 0.3 0.5 }");
+  ASSERT_EQ(desordre->bornes.size(), 2u);
+  EXPECT_EQ(desordre->bornes[0], 1.0);
+  EXPECT_EQ(desordre->bornes[1], 4.0);
 }
 
 TEST_F(Lois, cauchyQuartilesAndClamping)
