@@ -315,6 +315,25 @@ TEST(EmpilementsVER, latticesInsideTheBoxTouching)
   }
 }
 
+// A box that holds 10^13 or more spheres (one row of the square lattice more
+// sites than an int counts), or that is too thin for any sphere along one
+// axis however long the others are: the lattice stops at its cap, or is
+// found empty, at once.
+TEST(EmpilementsVER, hugeOrThinBoxesEndAtOnce)
+{
+  OutilsTessellation outils;
+  const double immense[3] = {1e6, 1e6, 1e6};
+  const double mince[3] = {1e300, 0.1, 1e300};
+  for (int d : {2, 3})
+    for (int code = 0; code < 4; ++code) {
+      if (code == 2 && d == 2) continue;
+      std::unique_ptr<double[]> s(outils.genereEmpilement(d, code, 1e-4, immense, 30));
+      EXPECT_EQ(s[0], 31) << "d " << d << " code " << code;
+      std::unique_ptr<double[]> z(outils.genereEmpilement(d, code, 0.1, mince, 30));
+      EXPECT_EQ(z[0], 0) << "d " << d << " code " << code;
+    }
+}
+
 TEST(ImagesVER, sizesSeedsAndOwners)
 {
   DossierDeTravailTemporaire dossier;
@@ -537,6 +556,7 @@ TEST_F(FormesVER, regularStacking)
   const std::string debut = "{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { Dimensions= 10 10 } ";
   const Cas cas[] = {
       {"{ Rayon= 1 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a 25"},
+      {"{ Rayon= 1e-7 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur a 25"},
       {"{ Rayon= 1 } } }", "sans clés  \"Data.NbSitesMax\" !"},
       {"{ Rayon= 1 } { NbSitesMax= 1 } } }", "NbSitesMax doit etre superieur ou egal à 2!"},
       {"{ NbSitesMax= 30 } } }", "sans clés  \"Data.Volume\" ou \"Data.Rayon\"!"},
