@@ -269,6 +269,26 @@ TEST(CellulesVER, neighboursColouringsAndMeasures)
   for (const auto& mi : outils.caracteristiquesCellules(2, 3, xp, triangle, r0)) EXPECT_EQ(mi, std::vector<double>(3, 0.0));
 }
 
+// Collinear sites make every site a neighbour of every other: the colouring
+// of that dense graph stays quadratic (a pass over each neighbour's list at
+// every step made it cubic), and every site gets its own colour.
+TEST(CellulesVER, denseGraphColouredAtOnce)
+{
+  const int n = 1000;
+  TableVoisins complet;
+  complet.listes.assign(n, {});
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (j != i) complet.listes[i].push_back(j);
+  OutilsTessellation outils;
+  const std::vector<int> c = outils.coloreGraphe(n, complet);
+  ASSERT_EQ(c.size(), static_cast<std::size_t>(n) + 1);
+  EXPECT_EQ(c[0], n);
+  std::vector<int> couleurs(c.begin() + 1, c.end());
+  std::sort(couleurs.begin(), couleurs.end());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(couleurs[i], i);
+}
+
 TEST(EmpilementsVER, latticesInsideTheBoxTouching)
 {
   OutilsTessellation outils;
