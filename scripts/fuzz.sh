@@ -16,6 +16,7 @@ if [ ${#cibles[@]} -eq 0 ]; then
           fuzz_base64 fuzz_bloc_in3 fuzz_tables fuzz_capteurs fuzz_reprise fuzz_systemes)
   cibles+=(fuzz_patchs fuzz_formes fuzz_fonctionnels)
   cibles+=(fuzz_assembleur fuzz_materiaux fuzz_solveurs)
+  cibles+=(fuzz_geometrie)
 fi
 parallele=${NUV_FUZZ_PARALLELE:-3}
 

@@ -88,11 +88,17 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
 
   OutilsTessellation outils;
   {
-    std::unique_ptr<double[]> reseau(outils.genereEmpilement(d, empilement, R, dimensions.data()));
-    const int N = static_cast<int>(reseau[0]);
+    // The lattice is built up to one site past what NbSitesMax allows: a
+    // count just over it is told exactly, a larger one stops the building.
+    const long long plafond = static_cast<long long>(nombreSitesMax) + 1;
+    std::unique_ptr<double[]> reseau(outils.genereEmpilement(d, empilement, R, dimensions.data(), plafond));
+    const long long N = static_cast<long long>(reseau[0]);
+    if (N > plafond)
+      ErreurFatalePartagee(true, "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur a %lld\n",
+                           plafond);
     if (N > nombreSitesMax)
-      ErreurFatalePartagee(true, "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a %d\n", N);
-    nombreCellules = N;
+      ErreurFatalePartagee(true, "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a %lld\n", N);
+    nombreCellules = static_cast<int>(N);
     coordonneesSites.assign(reseau.get() + 1, reseau.get() + 1 + static_cast<std::size_t>(N) * d);
   }
   const int N = nombreCellules;

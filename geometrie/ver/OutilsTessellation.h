@@ -51,12 +51,14 @@ public:
   // inside it, nearest neighbours touching. A new array (delete[]): the site
   // count N, then N x d coordinates, layer by layer along the last axis.
   // Code 0 square / simple cubic, 1 centred / body-centred, 2 face-centred
-  // cubic (always 3-D), 3 hexagonal; null for any other code.
-  double* genereEmpilement(int d, int code, double r, const double* L);
-  double* empilementCubique(int d, double r, const double* L);
-  double* empilementCubiqueCentre(int d, double r, const double* L);
-  double* empilementCubiqueFaceCentree(double r, const double* L);
-  double* empilementHexagonal(int d, double r, const double* L);
+  // cubic (always 3-D), 3 hexagonal; null for any other code. With a cap
+  // (plafond >= 0) the lattice stops at plafond + 1 sites: a box far too
+  // large for its spheres costs no more than the cap.
+  double* genereEmpilement(int d, int code, double r, const double* L, long long plafond = -1);
+  double* empilementCubique(int d, double r, const double* L, long long plafond = -1);
+  double* empilementCubiqueCentre(int d, double r, const double* L, long long plafond = -1);
+  double* empilementCubiqueFaceCentree(double r, const double* L, long long plafond = -1);
+  double* empilementHexagonal(int d, double r, const double* L, long long plafond = -1);
 
   // Raw 8-bit images of the box on voxels of edge h (n_k = ceil(L_k / h) per
   // axis, first axis fastest). Each site claims voxels by growing from the

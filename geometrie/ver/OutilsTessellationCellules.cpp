@@ -125,6 +125,7 @@ std::vector<int> OutilsTessellation::coloreGraphe(int n, const TableVoisins& h)
   }
   int m = 0;
   std::vector<int> vue;  // colour -> last site whose list carried it
+  std::vector<std::vector<char>> couleursVues(n);  // site -> colours of its coloured neighbours (flags)
   for (int tourCouleur = 0; tourCouleur < n; ++tourCouleur) {
     const int s = file.begin()->second;
     file.erase(file.begin());
@@ -138,18 +139,19 @@ std::vector<int> OutilsTessellation::coloreGraphe(int n, const TableVoisins& h)
     }
     couleur[s] = c;
     for (int k : h.listes[s]) {
+      // Whether another neighbour of k already carries c: the lists are
+      // symmetric, so the colours k has seen from its coloured neighbours
+      // say it without a pass over k's list (a pass that made a dense
+      // graph, from collinear sites, cubic).
+      std::vector<char>& vues = couleursVues[k];
+      if (vues.size() <= static_cast<std::size_t>(c)) vues.resize(static_cast<std::size_t>(c) + 1, 0);
+      const bool porte = vues[c] != 0;
+      vues[c] = 1;
       int nouvelle = priorite[k];
-      if (priorite[k] == static_cast<int>(h.listes[k].size())) {
+      if (priorite[k] == static_cast<int>(h.listes[k].size()))
         nouvelle = 1;
-      } else {
-        bool porte = false;
-        for (int j : h.listes[k])
-          if (j != s && couleur[j] == c) {
-            porte = true;
-            break;
-          }
-        if (!porte) nouvelle = priorite[k] + 1;
-      }
+      else if (!porte)
+        nouvelle = priorite[k] + 1;
       if (nouvelle == priorite[k]) continue;
       if (couleur[k] < 0) {
         file.erase({-priorite[k], k});

@@ -2,7 +2,9 @@
 // data file declares them: every registered class reads the input.
 //
 // The first byte chooses the family (functional or item), the second the
-// class; the rest is the block's content after its "Type". A functional
+// class; the rest is the block's content after its "Type", optionally
+// followed by a line "%%" and the content of a file "m.kwd" that the block
+// can include (the description of "{ Fichier: m.kwd }"). A functional
 // read without error also meets the start of an element loop on a 2D and a
 // 3D mesh. With NUV_FUZZ_LISTE set in the environment, the target first
 // prints each class's family and second byte (to write seeds).
@@ -38,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
   if (fonctionnels.taille() == 0 || items.taille() == 0) return 0;
   const int indice = octets[1] + 256 * (octets[0] / 2 % 2);
   const std::string type = fonctionnel ? fuzz::nomParIndice(fonctionnels, indice) : fuzz::nomParIndice(items, indice);
-  const std::string texte =
-      "{ S= { Type= " + type + " } " + std::string(reinterpret_cast<const char*>(octets + 2), taille - 2) + " }\n";
+  const std::string reste =
+      fuzz::separeAnnexe(std::string(reinterpret_cast<const char*>(octets + 2), taille - 2), "m.kwd");
+  const std::string texte = "{ S= { Type= " + type + " } " + reste + " }\n";
   fuzz::ecrit("bloc.kwd", reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size());
   fuzz::executeProtege([&] {
     ManagerDeFichier donnees("bloc.kwd");

@@ -275,6 +275,26 @@ TEST(CellulesVER, neighboursColouringsAndMeasures)
   for (const auto& mi : outils.caracteristiquesCellules(2, 3, xp, triangle, r0)) EXPECT_EQ(mi, std::vector<double>(3, 0.0));
 }
 
+// Collinear sites make every site a neighbour of every other: the colouring
+// of that dense graph stays quadratic (a pass over each neighbour's list at
+// every step made it cubic), and every site gets its own colour.
+TEST(CellulesVER, denseGraphColouredAtOnce)
+{
+  const int n = 1000;
+  TableVoisins complet;
+  complet.listes.assign(n, {});
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (j != i) complet.listes[i].push_back(j);
+  OutilsTessellation outils;
+  const std::vector<int> c = outils.coloreGraphe(n, complet);
+  ASSERT_EQ(c.size(), static_cast<std::size_t>(n) + 1);
+  EXPECT_EQ(c[0], n);
+  std::vector<int> couleurs(c.begin() + 1, c.end());
+  std::sort(couleurs.begin(), couleurs.end());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(couleurs[i], i);
+}
+
 TEST(EmpilementsVER, latticesInsideTheBoxTouching)
 {
   OutilsTessellation outils;
@@ -319,6 +339,25 @@ TEST(EmpilementsVER, latticesInsideTheBoxTouching)
     }
     EXPECT_NEAR(plusPres, 2.0, 1e-12) << "d " << k.d << " code " << k.code;
   }
+}
+
+// A box that holds 10^13 or more spheres (one row of the square lattice more
+// sites than an int counts), or that is too thin for any sphere along one
+// axis however long the others are: the lattice stops at its cap, or is
+// found empty, at once.
+TEST(EmpilementsVER, hugeOrThinBoxesEndAtOnce)
+{
+  OutilsTessellation outils;
+  const double immense[3] = {1e6, 1e6, 1e6};
+  const double mince[3] = {1e300, 0.1, 1e300};
+  for (int d : {2, 3})
+    for (int code = 0; code < 4; ++code) {
+      if (code == 2 && d == 2) continue;
+      std::unique_ptr<double[]> s(outils.genereEmpilement(d, code, 1e-4, immense, 30));
+      EXPECT_EQ(s[0], 31) << "d " << d << " code " << code;
+      std::unique_ptr<double[]> z(outils.genereEmpilement(d, code, 0.1, mince, 30));
+      EXPECT_EQ(z[0], 0) << "d " << d << " code " << code;
+    }
 }
 
 TEST(ImagesVER, sizesSeedsAndOwners)
@@ -543,6 +582,7 @@ TEST_F(FormesVER, regularStacking)
   const std::string debut = "{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { Dimensions= 10 10 } ";
   const Cas cas[] = {
       {"{ Rayon= 1 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a 25"},
+      {"{ Rayon= 1e-7 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur a 25"},
       {"{ Rayon= 1 } } }", "sans clés  \"Data.NbSitesMax\" !"},
       {"{ Rayon= 1 } { NbSitesMax= 1 } } }", "NbSitesMax doit etre superieur ou egal à 2!"},
       {"{ NbSitesMax= 30 } } }", "sans clés  \"Data.Volume\" ou \"Data.Rayon\"!"},
