@@ -1,8 +1,8 @@
 // Volume elements on sphere packings: what each generator does after its
 // packing, in spheres per second (goal at least 1e4), for a sphere
-// population and Laguerre cells of about 10^4 spheres in 2-D (the 3-D
-// packing is not built yet); the packing alone is timed on the same block
-// and the same state, and taken off the generator's time. Then the band
+// population and Laguerre cells of about 10^4 spheres in 2-D (frontal
+// filling) and in 3-D (drop and roll); the packing alone is timed on the
+// same block and the same state, and taken off the generator's time. Then the band
 // filter of the spheres along cell boundaries, on 3-D centres against the
 // cells of a stacking (sphere tests per second; goal at least 1e6), and the
 // random thinning of 10^6 spheres. Each figure is the best of the runs. The
@@ -62,18 +62,20 @@ double construit(const std::string& texte, int& n)
   return t;
 }
 
-// One packing of the block's laws from the state 1, and its time.
-double empile(const std::string& texte, int passes, bool securite)
+// One packing of the block's laws from the state 1 in the unit square or
+// cube (algorithm 1 frontal, 2 drop and roll), and its time.
+double empile(const std::string& texte, int d, int algorithme, int passes, bool securite)
 {
   std::unique_ptr<ManagerDeFichier> b(bloc("ver", texte));
   std::unique_ptr<ManagerDeFichier> taille(b->creeManagerCle(std::string("Data.DistributionRay")));
   std::unique_ptr<ManagerDeFichier> sec(securite ? b->creeManagerCle(std::string("Data.DistributionDistSec")) : nullptr);
-  const double L[2] = {1, 1};
+  const double L[3] = {1, 1, 1};
   graineAleatoire(1);
   const double t0 = maintenant();
   for (int p = 0; p < passes; ++p) {
-    std::unique_ptr<EmpilementSpheres> e(securite ? new EmpilementSpheres(1, 2, 100000, L, taille.get(), sec.get(), 1, 0)
-                                                  : new EmpilementSpheres(1, 2, 100000, L, taille.get(), 1, 0));
+    std::unique_ptr<EmpilementSpheres> e(
+        securite ? new EmpilementSpheres(algorithme, d, 100000, L, taille.get(), sec.get(), 1, 0)
+                 : new EmpilementSpheres(algorithme, d, 100000, L, taille.get(), 1, 0));
     e->remplir();
   }
   return maintenant() - t0;
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
   {
     const char* nom;
     std::string bloc;
+    int d;
+    int algorithme;
     int passes;
     bool securite;
   };
@@ -113,11 +117,21 @@ int main(int argc, char** argv)
        "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.003 0.005 } } } "
        "{ DistributionDistSec= { Type= Uniforme } { Data= { Bornes= 0 0.0005 } } } { SortieDistInterparticulaire= 1 } "
        "{ DensiteVoulue= 0.3 } }",
-       1, true},
+       2, 1, 1, true},
       {"Laguerre2",
        "{ Type= Laguerre } { Dimension= 2 } { Data= { NbSitesMax= 100000 } { Dimensions= 1 1 } "
        "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.004 0.006 } } } }",
-       2, false},
+       2, 1, 2, false},
+      {"PopulationSpherique3",
+       "{ Type= PopulationSpherique } { Dimension= 3 } { Data= { NbSitesMax= 100000 } { Dimensions= 1 1 1 } "
+       "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.019 0.023 } } } "
+       "{ DistributionDistSec= { Type= Uniforme } { Data= { Bornes= 0 0.002 } } } { Algo= DropRoll } "
+       "{ SortieDistInterparticulaire= 1 } { DensiteVoulue= 0.3 } }",
+       3, 2, 1, true},
+      {"Laguerre3",
+       "{ Type= Laguerre } { Dimension= 3 } { Data= { NbSitesMax= 100000 } { Dimensions= 1 1 1 } "
+       "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.02 0.027 } } } { Algo= DropRoll } }",
+       3, 2, 2, false},
   };
   std::vector<std::string> lignes;
   for (const Cas& c : cas) {
@@ -125,7 +139,7 @@ int main(int argc, char** argv)
     int n = 0;
     for (int e = 0; e < essais; ++e) {
       meilleur = std::min(meilleur, construit(c.bloc, n));
-      paquet = std::min(paquet, empile(c.bloc, c.passes, c.securite));
+      paquet = std::min(paquet, empile(c.bloc, c.d, c.algorithme, c.passes, c.securite));
     }
     char ligne[256];
     std::snprintf(ligne, sizeof ligne,

@@ -568,3 +568,140 @@ TEST_F(SpheresVERTest, refusals)
   for (const Cas& c : cas)
     EXPECT_EXIT((dup2(2, 1), cree(c.bloc)), testing::ExitedWithCode(1), c.message) << c.bloc;
 }
+
+namespace {
+
+// The radii of the spheres of a 3-D generator built on a packing, whichever
+// kind it is; empty for a kind this does not know.
+std::vector<double> rayons3(const FormeNewVERDefaut& f)
+{
+  if (auto* l = dynamic_cast<const FormeNewVERLaguerre<3>*>(&f)) return l->rayonsSites;
+  if (auto* p = dynamic_cast<const FormeNewVERPoudre<3>*>(&f)) return p->rayons;
+  if (auto* s = dynamic_cast<const FormeNewVERPopulationSpherique<3>*>(&f)) return s->rayons;
+  if (auto* t = dynamic_cast<const FormeNewVERTzo<3>*>(&f)) return t->rayonsSites;
+  return {};
+}
+
+// The safety distance each sphere was packed with on top of its radius.
+std::vector<double> distancesSecurite3(const FormeNewVERDefaut& f, int n)
+{
+  if (auto* s = dynamic_cast<const FormeNewVERPopulationSpherique<3>*>(&f)) return s->distancesSecurite;
+  if (auto* t = dynamic_cast<const FormeNewVERTzo<3>*>(&f)) return t->distancesSecurite;
+  return std::vector<double>(static_cast<std::size_t>(n), 0.0);
+}
+
+} // namespace
+
+// Every 3-D kind that packs, through the drop-and-roll packing: the spheres
+// lie in the box, do not overlap (with their safety distance), the volumes
+// are those of balls, neighbours never share a colour and a sphere's centre
+// lies inside its own cell.
+TEST_F(SpheresVERTest, threeDimensionalKindsOnTheDropAndRollPacking)
+{
+  const std::string rayons = "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.1 0.15 } } } { Algo= DropRoll } ";
+  const std::string distSec = "{ DistributionDistSec= { Type= Uniforme } { Data= { Bornes= 0.005 0.01 } } } ";
+  struct Cas
+  {
+    const char* nom;
+    std::string bloc;
+    bool cellulesPavantLaBoite;  // Laguerre cells fill the box; balls do not
+  } cas[] = {
+      {"Laguerre3",
+       "{ Type= Laguerre } { Dimension= 3 } { Data= { NbSitesMax= 2000 } { Dimensions= 1 1 1 } " + rayons + "}", true},
+      {"Poudre3",
+       "{ Type= Poudre } { Dimension= 3 } { Data= { Dimensions= 1 1 1 } { NbSitesMax= 2000 } " + rayons + "}", false},
+      {"PopulationSpherique3",
+       "{ Type= PopulationSpherique } { Dimension= 3 } { Data= { NbSitesMax= 2000 } { Dimensions= 1 1 1 } " + rayons +
+           distSec + "}",
+       false},
+      {"Tzo3",
+       "{ Type= Tzo } { Dimension= 3 } { Data= { Cells= { Type= Laguerre } { Dimension= 3 } "
+       "{ Data= { NbSitesMax= 500 } { Dimensions= 1 1 1 } "
+       "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.25 0.3 } } } { Algo= DropRoll } } } "
+       "{ NbSitesMax= 5000 } { Dimensions= 1 1 1 } "
+       "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.06 0.09 } } } { Algo= DropRoll } " + distSec +
+           "{ Seuil= 0.03 } }",
+       false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::string sortie;
+    auto f = creeMuet(c.bloc, &sortie);
+    ASSERT_STREQ(f->nomType(), c.nom);
+    EXPECT_NE(sortie.find("Utilisation d'un algorithme de type Dropping and Rolling\n"), std::string::npos);
+    const int n = f->nombreCellules;
+    ASSERT_GT(n, 4);
+    const std::vector<double> r = rayons3(*f), s = distancesSecurite3(*f, n);
+    ASSERT_EQ(static_cast<int>(r.size()), n);
+    ASSERT_EQ(static_cast<int>(f->coordonneesSites.size()), 3 * n);
+    EXPECT_GT(f->nombreSimplexes, 0);
+    const double* x = f->coordonneesSites.data();
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_GE(x[3 * i + k], r[i] + s[i] - 1e-9) << i;
+        ASSERT_LE(x[3 * i + k], 1.0 - r[i] - s[i] + 1e-9) << i;
+      }
+      for (int j = i + 1; j < n; ++j) {
+        const double dx = x[3 * i] - x[3 * j], dy = x[3 * i + 1] - x[3 * j + 1], dz = x[3 * i + 2] - x[3 * j + 2];
+        ASSERT_GE(std::sqrt(dx * dx + dy * dy + dz * dz), r[i] + s[i] + r[j] + s[j] - 1e-9) << i << " " << j;
+      }
+      for (int j : f->voisins[i]) ASSERT_NE(f->coloration[1 + i], f->coloration[1 + j]) << i << " " << j;
+      EXPECT_GT(f->distanceCellule(i, x + 3 * i), 0.0) << i;
+      EXPECT_TRUE(f->estDansCouleur(f->coloration[1 + i], x + 3 * i, 0.0)) << i;
+      // A kept sphere's centre lies in the band around the cell boundaries.
+      if (auto* t = dynamic_cast<FormeNewVERTzo<3>*>(f.get()))
+        EXPECT_LE(t->formeCellules->distanceSignee(x + 3 * i), 0.03) << i;
+    }
+    // Balls leave most of the box outside; power cells leave none.
+    const double coin[3] = {1e-3, 1e-3, 1e-3};
+    if (c.cellulesPavantLaBoite)
+      EXPECT_TRUE(f->estDedans(coin, 1e-12));
+    else
+      EXPECT_LT(f->distanceSignee(coin), 0.0);
+  }
+}
+
+TEST_F(SpheresVERTest, threeDimensionalPackedPowderDensityLine)
+{
+  const std::string debut = "{ Type= Poudre } { Dimension= 3 } { Data= { Dimensions= 1 1 1 } { NbSitesMax= 2000 } "
+                            "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.1 0.15 } } } { Algo= DropRoll } "
+                            "{ DistributionEpsilon= { Type= EssaiUniformeVER } { Data= { Bornes= 0.005 0.01 } } } ";
+  graineAleatoire(3);
+  std::string libreSortie, denseSortie;
+  auto libre = creeMuet(debut + "}", &libreSortie);
+  graineAleatoire(3);
+  auto dense = creeMuet(debut + "{ DensiteVoulue= 0.2 } }", &denseSortie);
+  const auto* a = dynamic_cast<FormeNewVERPoudre<3>*>(libre.get());
+  const auto* b = dynamic_cast<FormeNewVERPoudre<3>*>(dense.get());
+  ASSERT_GT(a->nombreCellules, 4);
+  ASSERT_EQ(a->coordonneesSites, b->coordonneesSites);
+  double libres = 0.0, couvert = 0.0;
+  for (int i = 0; i < a->nombreCellules; ++i) {
+    libres += 4.0 / 3.0 * pi * std::pow(a->rayons[i] - a->epsilons[i], 3);
+    couvert += 4.0 / 3.0 * pi * std::pow(b->rayons[i] - b->epsilons[i], 3);
+    EXPECT_NEAR(b->volumes[i], 4.0 / 3.0 * pi * std::pow(b->rayons[i], 3), 1e-15);
+  }
+  EXPECT_NEAR(a->densite, libres, 1e-12);
+  EXPECT_NEAR(couvert, 0.2, 1e-12);
+  char ligne[96];
+  std::snprintf(ligne, sizeof ligne, "La densite finale obtenue dans la poudre est egale a %g\n", libres);
+  EXPECT_NE(libreSortie.find(ligne), std::string::npos) << libreSortie;
+  EXPECT_NE(denseSortie.find("La densite finale obtenue dans la poudre est egale a 0.2\n"), std::string::npos);
+}
+
+TEST_F(SpheresVERTest, threeDimensionalLaguerreOfEqualRadiiIsVoronoiOfTheSameSites)
+{
+  auto l = creeMuet("{ Type= Laguerre } { Dimension= 3 } { Data= { NbSitesMax= 2000 } { Dimensions= 1 1 1 } "
+                    "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.12 0.12 } } } { Algo= DropRoll } }");
+  const int n = l->nombreCellules;
+  ASSERT_GT(n, 10);
+  auto v = creeMuet("{ Type= Voronoi } { Dimension= 3 } { Data= { NbSites= " + std::to_string(n) +
+                    " } { Dimensions= 1 1 1 } { CoorSites= " + reels(l->coordonneesSites) + " } }");
+  ASSERT_EQ(v->coordonneesSites, l->coordonneesSites);
+  for (int q = 0; q < 512; ++q) {
+    const double x[3] = {(q % 8 + 0.5) / 8, (q / 8 % 8 + 0.5) / 8, (q / 64 + 0.5) / 8};
+    const int i = q % n;
+    ASSERT_NEAR(l->distanceCellule(i, x), v->distanceCellule(i, x), 1e-12) << "cell " << i << " point " << q;
+    ASSERT_NEAR(l->distanceSignee(x), v->distanceSignee(x), 1e-12) << "point " << q;
+  }
+}
