@@ -6,6 +6,26 @@
 #include <cmath>
 #include <limits>
 
+void matriceOrientationAngles(int d, const float* angles, double* M)
+{
+  constexpr double radiansParDegre = 0.0174532925199433;
+  if (d == 2) {
+    const double t = angles ? angles[0] * radiansParDegre : 0.0;
+    const double c = std::cos(t), s = std::sin(t);
+    M[0] = c, M[1] = s, M[2] = -s, M[3] = c;
+    return;
+  }
+  const double p0 = angles ? angles[0] * radiansParDegre : 0.0;
+  const double p1 = angles ? angles[1] * radiansParDegre : 0.0;
+  const double p2 = angles ? angles[2] * radiansParDegre : 0.0;
+  const double c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1), c2 = std::cos(p2),
+               s2 = std::sin(p2);
+  const double m[9] = {c2 * c0 - c1 * s0 * s2,  c2 * s0 + c1 * c0 * s2,  s2 * s1,
+                       -s2 * c0 - c1 * s0 * c2, -s2 * s0 + c1 * c0 * c2, c2 * s1,
+                       s1 * s0,                 -s1 * c0,                c1};
+  for (int k = 0; k < 9; ++k) M[k] = m[k];
+}
+
 DCGrain::DCGrain(int numero, int structure, bool avecEnthalpie, bool avecEtendue)
   : numero(numero), structure(structure)
 {

@@ -10,6 +10,11 @@
 
 #include <memory>
 
+// The crystal axes in the sample frame, as the rows of M (d x d, row major),
+// from a grain's angles in degrees: theta in 2-D, the Euler angles (phi1,
+// Phi, phi2) in 3-D; no angles give the identity.
+void matriceOrientationAngles(int d, const float* angles, double* M);
+
 class DCGrain : public DonneesCellulaire {
 public:
   // Grain -1, structure 0, no orientation, record or extent.

@@ -7,7 +7,9 @@
 
 void DCMultiple::libere()
 {
+  // The multiple belongs to its cell alone: nobody uses it once released.
   for (DonneesCellulaire* m : membres) m->libere();
+  delete this;
 }
 
 void DCMultiple::detruit()
@@ -73,7 +75,9 @@ DonneesCellulaire* DCMultiple::remplaceStructure(DonneesCellulaire* donnees, int
 
 DonneesCellulaire* DCMultiple::substitueStructure(DonneesCellulaire* donnees, int i)
 {
-  membres[i]->libere();
+  // The member's own substitution, so that an envelope handing its grain on
+  // does not free it.
+  membres[i]->substitueStructure(donnees, 0);
   membres[i] = donnees;
   return this;
 }

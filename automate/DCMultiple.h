@@ -5,7 +5,7 @@
 // about structure i is forwarded to member i (with structure index 0). The
 // multiple owns its member list, not the members: releasing or destroying
 // them goes through libere, libereStructure, detruit, substitueStructure and
-// remplaceStructure.
+// remplaceStructure; libere and detruit also free the multiple itself.
 
 #include "automate/DonneesCellulaire.h"
 

@@ -10,7 +10,15 @@
 std::int32_t DCOctaedre::compteurCaptures = 0;
 
 namespace {
-constexpr double degresEnRadians = 0.0174532925199433;
+// A grain of its own for the copy of an envelope that owns its grain: the
+// same number, structure, angles, record and extent.
+DCGrain* copieGrain(DCOctaedre& enveloppe, DCGrain& grain)
+{
+  auto* g = new DCGrain(&enveloppe);
+  if (const double* e = grain.donneDonneesEnthalpie(0)) std::copy(e, e + 3, g->donneesEnthalpie(0));
+  if (const double* e = grain.donneEtendue(0)) std::copy(e, e + grain.nbValeursEtendue(), g->etendue(0));
+  return g;
+}
 } // namespace
 
 DCOctaedre::DCOctaedre(DCGrain* g, double v) : grain(g), d(g ? g->donneDimension() : 0)
@@ -47,15 +55,32 @@ DCOctaedre::~DCOctaedre() = default;
 
 void DCOctaedre::alloue() { valeurs.reset(new double[3 * d + 4]()); }
 
+void DCOctaedre::libere()
+{
+  if (possedeGrain) delete grain;
+  delete this;
+}
+
 void DCOctaedre::detruit()
 {
   if (possedeGrain) delete grain;
   delete this;
 }
 
+DonneesCellulaire* DCOctaedre::substitueStructure(DonneesCellulaire* donnees, int i)
+{
+  // The cell keeps the grain: it is no longer this envelope's to free.
+  if (donnees == grain) possedeGrain = false;
+  libere();
+  return donnees;
+}
+
 DonneesCellulaire* DCOctaedre::Copy()
 {
-  DCOctaedre* copie = creeOctaedreVide(grain, 0.0);
+  // A copy must outlive its original: an owned grain is copied with it.
+  DCGrain* g = possedeGrain && grain ? copieGrain(*this, *grain) : grain;
+  DCOctaedre* copie = creeOctaedreVide(g, 0.0);
+  if (g != grain) copie->prendGrain();
   if (valeurs) {
     if (!copie->valeurs) {
       copie->d = d;
@@ -90,22 +115,7 @@ int DCOctaedre::donneStructureId(int i) const { return grain ? grain->donneStruc
 
 void DCOctaedre::matriceOrientation(double* M) const
 {
-  const float* angles = grain ? grain->donneOrientation(0) : nullptr;
-  if (d == 2) {
-    const double t = angles ? angles[0] * degresEnRadians : 0.0;
-    const double c = std::cos(t), s = std::sin(t);
-    M[0] = c, M[1] = s, M[2] = -s, M[3] = c;
-    return;
-  }
-  const double p0 = angles ? angles[0] * degresEnRadians : 0.0;
-  const double p1 = angles ? angles[1] * degresEnRadians : 0.0;
-  const double p2 = angles ? angles[2] * degresEnRadians : 0.0;
-  const double c0 = std::cos(p0), s0 = std::sin(p0), c1 = std::cos(p1), s1 = std::sin(p1), c2 = std::cos(p2),
-               s2 = std::sin(p2);
-  const double m[9] = {c2 * c0 - c1 * s0 * s2,  c2 * s0 + c1 * c0 * s2,  s2 * s1,
-                       -s2 * c0 - c1 * s0 * c2, -s2 * s0 + c1 * c0 * c2, c2 * s1,
-                       s1 * s0,                 -s1 * c0,                c1};
-  std::copy(m, m + 9, M);
+  matriceOrientationAngles(d, grain ? grain->donneOrientation(0) : nullptr, M);
 }
 
 double DCOctaedre::mesure(const double* a) const

@@ -16,8 +16,10 @@
 //   3d+3        previous fraction
 //
 // The grain is shared with the grain's other cells; the envelope owns it
-// only when it made it (a private grain of a captured cell, or the grain of
-// an envelope built for unpacking), and then detruit frees it.
+// only when it made it (a private grain of a captured cell, the grain of an
+// envelope built for unpacking, or the copy of an owned grain), and then
+// libere and detruit free it with the envelope, unless the envelope has
+// handed it on to its cell (substitueStructure with its own grain).
 
 #include "automate/DonneesCellulaire.h"
 
@@ -38,9 +40,12 @@ public:
              double m1);
   ~DCOctaedre() override;
 
-  void libere() override { delete this; }
+  void libere() override;
   void detruit() override;
+  // Same class, same values; the copy shares the grain, or gets a copy of
+  // its own when this envelope owns its grain.
   DonneesCellulaire* Copy() override;
+  DonneesCellulaire* substitueStructure(DonneesCellulaire* donnees, int i) override;
   void setGrain(DonneesCellulaire* g, int i) override;
   DonneesCellulaire* donneGrain(int i) override;
   const float* donneOrientation(int i) const override;

@@ -694,8 +694,11 @@ void GestionCellulesProfile::restaure(const GestionCellules& instantane)
   const auto* s = dynamic_cast<const GestionCellulesProfile*>(&instantane);
   if (!s) ErreurFatale("Erreur : GestionCellulesProfile::restaure, l'instantane n'est pas un profil\n");
   if (sortie.size() > s->tailleBuffer) {
+    // The records made since the snapshot go, with the data they hold.
     auto debutRetires = sortie.begin();
     std::advance(debutRetires, s->tailleBuffer);
+    for (auto r = debutRetires; r != sortie.end(); ++r)
+      if (r->donnees) r->libere();
     sortie.erase(debutRetires, sortie.end());
   }
   if (s->N == 0) return;

@@ -2,6 +2,7 @@
 
 #include "automate/LoisCroissance.h"
 
+#include "automate/DCGrain.h"
 #include "automate/DonneesCellulaire.h"
 #include "donnees/ManagerDeFichier.h"
 #include "materiaux/Diagramme.h"
@@ -367,21 +368,7 @@ void StructureBLC_r::vitesseSurAxes(const DonneesCellulaire* cellule)
   const int d = dimensionEspace;
   const float* angles = cellule ? cellule->donneOrientation(0) : nullptr;
   if (!angles) erreurStructure("la loi BLC_linear demande l'orientation de la cellule");
-  for (int a = 0; a < 2 * d - 3; ++a) {
-    cosSin[2 * a] = std::cos(angles[a] * radiansParDegre);
-    cosSin[2 * a + 1] = std::sin(angles[a] * radiansParDegre);
-  }
-  if (d == 2) {
-    const double c = cosSin[0], s = cosSin[1];
-    const double M[4] = {c, s, -s, c};
-    std::copy(M, M + 4, matriceOrientation);
-  } else {
-    const double c0 = cosSin[0], s0 = cosSin[1], c1 = cosSin[2], s1 = cosSin[3], c2 = cosSin[4], s2 = cosSin[5];
-    const double M[9] = {c2 * c0 - c1 * s0 * s2,  c2 * s0 + c1 * c0 * s2,  s2 * s1,
-                         -s2 * c0 - c1 * s0 * c2, -s2 * s0 + c1 * c0 * c2, c2 * s1,
-                         s1 * s0,                 -s1 * c0,                c1};
-    std::copy(M, M + 9, matriceOrientation);
-  }
+  matriceOrientationAngles(d, angles, matriceOrientation);
   for (int i = 0; i < d; ++i) {
     vitesseCristal[i] = 0.0;
     for (int j = 0; j < d; ++j) vitesseCristal[i] += matriceOrientation[i * d + j] * vitesseLiquide[j];

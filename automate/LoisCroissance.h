@@ -116,7 +116,6 @@ private:
   double diffusion = 0.0;
   const double* vitesseLiquide = nullptr;
   double vitessesDirections[6] = {0, 0, 0, 0, 0, 0};
-  double cosSin[6] = {0, 0, 0, 0, 0, 0};
   double vitesseCristal[3] = {0, 0, 0};
   double matriceOrientation[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 };

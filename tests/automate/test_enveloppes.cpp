@@ -264,6 +264,59 @@ TEST(Enveloppes, GrainPartageOuPossede)
   n->detruit();
 }
 
+// An envelope that owns its grain (a private grain of a captured cell, an
+// unpacked envelope) hands a copy a grain of its own: the copy outlives its
+// original, and each frees its own grain whether released or destroyed.
+TEST(Enveloppes, CopieDUnGrainPossede)
+{
+  const double centre[] = {1.0, 2.0};
+  const float angle[] = {30.0f};
+  enum Fin { liberee, detruite };
+  for (Fin finOriginal : {liberee, detruite})
+    for (Fin finCopie : {liberee, detruite}) {
+      auto* g = new DCGrain(7, 1, 2, angle, true, true);
+      g->donneesEnthalpie(0)[1] = 4.5;
+      g->etendue(0)[0] = -3.0;
+      auto* o = new DCOctaedre(g, 0.5, centre, 0.25);
+      o->prendGrain();
+      DonneesCellulaire* copie = o->Copy();
+      EXPECT_NE(copie->donneGrain(0), g);
+      finOriginal == liberee ? o->libere() : o->detruit();
+      // Everything the copy reads of its grain is still there.
+      EXPECT_EQ(*copie->donneNumeroGrain(0), 7);
+      EXPECT_EQ(copie->donneStructureId(0), 1);
+      EXPECT_EQ(copie->donneOrientation(0)[0], 30.0f);
+      EXPECT_EQ(copie->donneDonneesEnthalpie(0)[1], 4.5);
+      EXPECT_EQ(copie->donneEtendue(0)[0], -3.0);
+      EXPECT_EQ(*copie->donneVitesse(0), 0.25);
+      double M[4];
+      static_cast<DCOctaedre*>(copie)->matriceOrientation(M);
+      EXPECT_NEAR(M[1], 0.5, 1e-7);
+      finCopie == liberee ? copie->libere() : copie->detruit();
+    }
+
+  // A full envelope gives way to its own grain: the cell keeps it, alone or
+  // as a member of a multiple cell.
+  auto* g = new DCGrain(8, 0, 2, false, false);
+  auto* o = new DCOctaedre(g, 0.5, centre, 0.0);
+  o->prendGrain();
+  DonneesCellulaire* cellule = o->substitueStructure(o->donneGrain(0), 0);
+  EXPECT_EQ(cellule, g);
+  EXPECT_EQ(*cellule->donneNumeroGrain(0), 8);
+  auto* h = new DCGrain(9, 1, 2, false, false);
+  auto* p = new DCOctaedre(h, 0.5, centre, 0.0);
+  p->prendGrain();
+  DonneesCellulaire* multiple = DCLiquide::instance()->ajouteStructure(p);
+  multiple = multiple->ajouteStructure(g);
+  ASSERT_EQ(multiple->donneNombreStructures(), 2);
+  const int ip = multiple->donneStructureId(0) == 1 ? 0 : 1;
+  multiple = multiple->substitueStructure(multiple->donneGrain(ip), ip);
+  EXPECT_EQ(*multiple->donneNumeroGrain(ip), 9);
+  multiple->libere();
+  delete g;
+  delete h;
+}
+
 TEST(Enveloppes, CaptureEutectique)
 {
   DCGrain g(1, 2, 2, false, false);

@@ -1,7 +1,9 @@
 // Growth structures and laws: the structure's keys and refusals, the
 // diffusion laws, the printout, the Hunt law by hand, erf and erfc against
 // the C library, the Ivantsov tip (root, residual, velocity) and its
-// flow-corrected form without flow, and the root finder's outcomes.
+// flow-corrected form with and without flow, and the root finder's
+// outcomes.
+#include "automate/DCGrain.h"
 #include "automate/LoisCroissance.h"
 #include "automate/Structure.h"
 #include "commun/BlocsEssai.h"
@@ -267,6 +269,72 @@ TEST(LoisCroissance, PointeIvantsov)
         CA::StructureBLC_r plat(*blc2);
       },
       testing::ExitedWithCode(1), "Boundary Layer Correlation law only valid in 3D");
+}
+
+// With a liquid flow, the arms facing it grow faster: along a crystal axis
+// the arm turned away from the flow (phi = 0) keeps the plain tip, the arm
+// facing it (phi = pi) is the fastest, the arms across it lie between. The
+// grain's angles carry the flow onto the crystal axes.
+TEST(LoisCroissance, PointeCorrigeeParUnEcoulement)
+{
+  BlocsEssai blocs;
+  const std::string loi = "{ LoiCroissance= " + diagrammeLoi + "{ Diffusion= 3e-9 } { GibbsThomson= 2.4e-7 } ";
+  const std::string champs = "{ NbChampSolution= 1 } { ChampSolution= Fs } { NbChampParametre= 5 } "
+                             "{ ChampParametre= T A B W V } ";
+  auto bIv = blocs.bloc(loi + "} " + champsLoi);
+  CA::StructureIvantsov iv(*bIv);
+  fixeComposition(iv, 2.0);
+  const double plat = iv.vitesseAuxValeurs(918.0);
+
+  struct Cas {
+    const char* quoi;
+    int d;
+    std::vector<float> angles;
+    std::vector<double> vitesse; // liquid velocity, sample frame
+    int axe;                     // crystal axis along the flow, +: +axis
+  };
+  const Cas table[] = {
+      {"2-D, flow along +x", 2, {0.0f}, {0.1, 0.0}, +1},
+      {"2-D, grain turned 90 degrees, flow along +y", 2, {90.0f}, {0.0, 0.1}, +1},
+      {"2-D, grain turned 90 degrees, flow along +x", 2, {90.0f}, {0.1, 0.0}, -2},
+      {"3-D, flow along -z", 3, {0.0f, 0.0f, 0.0f}, {0.0, 0.0, -0.1}, -3},
+      {"3-D, Phi = 90: axis 3 along -y", 3, {0.0f, 90.0f, 0.0f}, {0.0, 0.1, 0.0}, -3},
+  };
+  auto b = blocs.bloc(loi + "{ Schmidt= 100 } } " + champs);
+  CA::StructureBLC_r flux(*b);
+  fixeComposition(flux, 2.0);
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.quoi);
+    flux.setDimensionEspace(c.d);
+    flux.fixeValeursParametre(4, c.vitesse.data(), c.d);
+    DCGrain grain(1, 0, c.d, c.angles.data(), false, false);
+    const double v = flux.vitesseAuxValeurs(918.0, &grain);
+    const double* vd = flux.donneVitessesDirections();
+    const int j = std::abs(c.axe) - 1;
+    const double aval = vd[2 * j + (c.axe > 0 ? 0 : 1)], amont = vd[2 * j + (c.axe > 0 ? 1 : 0)];
+    EXPECT_NEAR(aval / plat, 1.0, 1e-3);
+    EXPECT_GT(amont, 1.05 * plat);
+    EXPECT_EQ(v, amont);
+    for (int k = 0; k < c.d; ++k) {
+      if (k == j) continue;
+      EXPECT_NEAR(vd[2 * k], vd[2 * k + 1], 1e-6 * v) << "axis " << k + 1;
+      EXPECT_GT(vd[2 * k], aval);
+      EXPECT_LT(vd[2 * k], amont);
+    }
+    EXPECT_NEAR(flux.vmaxAuxValeurs(918.0, &grain), amont, 1e-9 * amont);
+  }
+
+  // Sc = 0: no correction in any direction.
+  auto b0 = blocs.bloc(loi + "{ Schmidt= 0 } } " + champs);
+  CA::StructureBLC_r sansSchmidt(*b0);
+  fixeComposition(sansSchmidt, 2.0);
+  sansSchmidt.setDimensionEspace(3);
+  const double v3[] = {1e-3, 2e-3, 0.0};
+  sansSchmidt.fixeValeursParametre(4, v3, 3);
+  const float angles[] = {10.0f, 20.0f, 30.0f};
+  DCGrain grain(1, 0, 3, angles, false, false);
+  sansSchmidt.vitesseAuxValeurs(918.0, &grain);
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(sansSchmidt.donneVitessesDirections()[k] / plat, 1.0, 1e-3) << k;
 }
 
 TEST(LoisCroissance, RechercheDeRacine)

@@ -5,13 +5,16 @@
 // growth, received cells released with their column, snapshots; and the
 // storage layout on single elements, computed by hand; and the growth
 // structures' element marking, gathered by global element and compared with
-// the marking computed on the whole mesh.
+// the marking computed on the whole mesh; the structures' growth and the
+// remelting of cells with laws read from fields on an element.
 #include <petscsys.h>
 
 #include "automate/DCGrain.h"
+#include "automate/DCOctaedre.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/LoisCroissance.h"
+#include "automate/VoisinageCellulaire.h"
 #include "commun/BlocsEssai.h"
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -415,9 +419,10 @@ TEST(ProfilCellules, CroissanceALaDemandeEtInstantanes)
     EXPECT_EQ(grille.trouveEntree(a)->element, -21);
     grille.entree(b)->donnees = new DonneesTemoin(liberations);
   }
-  grille.listeSortie().emplace_back(DCLiquide::instance(), 2, 0);
+  // A record made after the snapshot goes with the data it holds.
+  grille.listeSortie().emplace_back(new DonneesTemoin(liberations), 2, 0);
   grille.restaure(instantane);
-  EXPECT_EQ(liberations, placees.empty() ? 0 : 1);
+  EXPECT_EQ(liberations, placees.empty() ? 1 : 2);
   EXPECT_EQ(grille.tailleListeSortie(), 1u);
   EXPECT_EQ(cellulesVivantes(grille), placees);
   EXPECT_EQ(grille.nbCellulesStockees(), stockees);
@@ -575,15 +580,19 @@ struct MarquageReference {
     return {zone, cellules};
   }
 
-  std::pair<std::vector<double>, std::vector<double>> marqueZonePateuse() const
+  // With a level set (material where it is <= 0), the third result is the
+  // elements holding material.
+  std::vector<std::vector<double>> marqueZonePateuse(const std::vector<double>* LS = nullptr) const
   {
     std::vector<char> p1(T.size(), 0), p1b(T.size(), 0);
+    std::vector<double> materiau(g.nbLignes(), 0.0);
     for (int e = 0; e < g.nbLignes(); ++e) {
       bool dessous = false, dessus = false;
       for (int v = 0; v < g.nbSommets; ++v) {
         const int n = g.lignes[e * g.nbSommets + v];
         dessous = dessous || TL[n] > T[n];
         dessus = dessus || T[n] > TL[n];
+        if (LS && (*LS)[n] <= 0.0) materiau[e] = 1.0;
       }
       for (int v = 0; v < g.nbSommets; ++v) {
         const int n = g.lignes[e * g.nbSommets + v];
@@ -594,20 +603,21 @@ struct MarquageReference {
     std::vector<double> zone = zoneInitiale, cellules(zone.size(), 0.0);
     for (int e = 0; e < g.nbLignes(); ++e) {
       const double Z = zone[e];
+      const bool dansLS = !LS || materiau[e] != 0.0;
       int etat = -3;
       bool a = false, b = false, plein = !aucuneDesallocation;
       for (int v = 0; v < g.nbSommets; ++v) {
         const int n = g.lignes[e * g.nbSommets + v];
-        plein = plein && S[n] > 0.9999999999;
-        if (!a && !b && p1[n] && S[n] < 0.9999999999) etat = Z < 1 ? 2 : 1, cellules[e] = 0, a = true;
-        if (!a && !b && p1b[n] && S[n] > 1e-10) etat = Z < 1 ? 2 : 1, cellules[e] = 0, b = true;
+        plein = plein && S[n] > 0.9999999999 && (!LS || !p1b[n]);
+        if (!a && !b && dansLS && p1[n] && S[n] < 0.9999999999) etat = Z < 1 ? 2 : 1, cellules[e] = 0, a = true;
+        if (!a && !b && dansLS && p1b[n] && S[n] > 1e-10) etat = Z < 1 ? 2 : 1, cellules[e] = 0, b = true;
         if (b) plein = false;
       }
       if (aucuneDesallocation) etat = Z < 1 ? 2 : 1;
       if (plein) etat = static_cast<int>(Z) > 0 ? -1 : 0, cellules[e] = 1;
       if (etat > -3) zone[e] = etat;
     }
-    return {zone, cellules};
+    return {zone, cellules, materiau};
   }
 };
 
@@ -634,9 +644,14 @@ TEST(ProfilCellules, MarquageDesElementsParLesStructures)
   // the liquidus line crosses the slices of the processes, in the liquid
   // top (y > 0.4), where an element above the liquidus enters the zone
   // only through a node that a neighbour below it flags, on whatever
-  // process. Fully solid left of x = 0.2 below, half solid elsewhere.
+  // process. Fully solid left of x = 0.2 below, half solid elsewhere; a
+  // solid band above the liquidus at the top. The level set keeps the
+  // material left of x = 0.6: the band's full nodes are above the liquidus
+  // and do not count as full with it.
   auto temperature = [](double x, double y) { return 900.0 + 20.0 * x + 40.0 * y; };
-  auto fraction = [](double x, double y) { return y > 0.4 ? 0.0 : (x < 0.2 ? 1.0 : 0.5); };
+  auto fraction = [](double x, double y) { return y > 0.8 ? 1.0 : y > 0.4 ? 0.0 : (x < 0.2 ? 1.0 : 0.5); };
+  auto niveau = [](double x, double) { return x - 0.6; };
+  auto LS = champNodal(*partie, "LS", niveau);
   auto T = champNodal(*partie, "T", temperature);
   auto A = champNodal(*partie, "A", [](double, double) { return 0.0; });
   auto W = champNodal(*partie, "W", [](double, double) { return 2.0; });
@@ -650,15 +665,17 @@ TEST(ProfilCellules, MarquageDesElementsParLesStructures)
   ref.T.assign(g.nbNoeuds + 1, 0.0);
   ref.TL.assign(g.nbNoeuds + 1, 923.0);
   ref.S.assign(g.nbNoeuds + 1, 0.0);
+  std::vector<double> refLS(g.nbNoeuds + 1, 0.0);
   for (int n = 1; n <= g.nbNoeuds; ++n) {
     const double* x = &g.coordonnees[static_cast<std::size_t>(n - 1) * 2];
     ref.T[n] = temperature(x[0], x[1]);
     ref.S[n] = fraction(x[0], x[1]);
+    refLS[n] = niveau(x[0], x[1]);
   }
+  const char* const noms[] = {"marqueElements", "marqueZonePateuse", "marqueZonePateuse3"};
   for (bool aucune : {false, true}) {
-    for (int operation = 0; operation < 2; ++operation) {
-      SCOPED_TRACE(std::string(operation == 0 ? "marqueElements" : "marqueZonePateuse") +
-                   (aucune ? ", aucune desallocation" : ""));
+    for (int operation = 0; operation < 3; ++operation) {
+      SCOPED_TRACE(std::string(noms[operation]) + (aucune ? ", aucune desallocation" : ""));
       auto b = blocs.bloc("{ Nom= Alpha } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
                           "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
                           "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W }");
@@ -672,14 +689,176 @@ TEST(ProfilCellules, MarquageDesElementsParLesStructures)
           cellules(s.donneChampZoneCellules());
       for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e)
         *zone->getAdresseValeur(e, 0) = zoneInitiale[partie->elementsGlobaux[e]];
-      if (operation == 0)
-        s.marqueElements(T.get(), selection.get());
-      else
-        s.marqueZonePateuse(T.get(), selection.get());
+      // Left over from an earlier marking: the level-set variant clears it.
+      zoneLS->initialise(1.0);
       ref.aucuneDesallocation = aucune;
-      const auto attendu = operation == 0 ? ref.marqueElements() : ref.marqueZonePateuse();
-      EXPECT_EQ(rassembleElements(*partie, *zone), attendu.first);
-      EXPECT_EQ(rassembleElements(*partie, *cellules), attendu.second);
+      std::vector<std::vector<double>> attendu;
+      if (operation == 0) {
+        s.marqueElements(T.get(), selection.get());
+        const auto r = ref.marqueElements();
+        attendu = {r.first, r.second};
+      } else if (operation == 1) {
+        s.marqueZonePateuse(T.get(), selection.get());
+        attendu = ref.marqueZonePateuse();
+      } else {
+        s.marqueZonePateuse3(T.get(), LS.get(), selection.get());
+        attendu = ref.marqueZonePateuse(&refLS);
+      }
+      EXPECT_EQ(rassembleElements(*partie, *zone), attendu[0]);
+      EXPECT_EQ(rassembleElements(*partie, *cellules), attendu[1]);
+      if (operation == 2) EXPECT_EQ(rassembleElements(*partie, *zoneLS), attendu[2]);
+    }
+  }
+}
+
+namespace {
+
+// One triangle on each process, with uniform fields T, A, W (composition 2:
+// liquidus 923 with slope -5) and a liquid velocity V, and a structure of
+// the given law reading them.
+struct ElementAvecChamps {
+  explicit ElementAvecChamps(const std::string& loi, std::vector<double> vitesse = {0.0, 0.0})
+  {
+    MaillageGenere triangle;
+    triangle.nbNoeuds = 3;
+    triangle.dimension = 2;
+    triangle.nbSommets = 3;
+    triangle.coordonnees = {0.0, 0.0, 1.0, 0.0, 0.0, 1.0};
+    triangle.lignes = {1, 2, 3};
+    partie = partieProfil(triangle, {rangEssai()});
+    T = champNodal(*partie, "T", [](double, double) { return 918.0; });
+    A = champNodal(*partie, "A", [](double, double) { return 0.0; });
+    W = champNodal(*partie, "W", [](double, double) { return 2.0; });
+    Fs = champNodal(*partie, "Fs", [](double, double) { return 0.0; });
+    V.reset(creeChamp_ParVide(partie->partitionnement.get(), "P1_Vecteur_Par", "V", 2, 0));
+    for (int n = 1; n <= partie->maillage().donneNbNoeuds(); ++n)
+      for (int c = 0; c < 2; ++c) *V->getAdresseValeur(n, c) = vitesse[c];
+    const bool avecFlux = loi == "BLC";
+    auto b = blocs.bloc(avecFlux ? "{ LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } { CoefficientPartage= 0.2 } "
+                                   "{ Diffusion= 3e-9 } { GibbsThomson= 2.4e-7 } { Schmidt= 100 } } "
+                                   "{ NbChampSolution= 1 } { ChampSolution= Fs } { NbChampParametre= 5 } "
+                                   "{ ChampParametre= T A A W V }"
+                                 : "{ LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } { CoefficientPartage= 0.2 } "
+                                   "{ NbTermes= 1 } { Coefficients= 1e-4 } { Exposants= 2 } } { NbChampSolution= 1 } "
+                                   "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W }");
+    if (avecFlux)
+      structure = std::make_unique<CA::StructureBLC_r>(*b);
+    else
+      structure = std::make_unique<CA::StructurePuissance>(*b);
+    structure->setChampSolution(0, Fs.get());
+    Champ_Par* champs[] = {T.get(), A.get(), A.get(), W.get(), V.get()};
+    for (int i = 0; i < structure->nbChampParametre(); ++i) structure->setChampParametre(i, champs[i]);
+    structure->recreeObjetsLocaux(2);
+  }
+  BlocsEssai blocs;
+  std::unique_ptr<PartieProfil> partie;
+  std::unique_ptr<Champ_Par> T, A, W, Fs, V;
+  std::unique_ptr<CA::Structure> structure;
+  const double poids[3] = {0.2, 0.3, 0.5};
+};
+
+} // namespace
+
+// The base growth: the law's velocity at the point (an undercooling of 5
+// gives 1e-4 x 5^2 = 2.5e-3) is stored in the envelope, handed out, and
+// grows every half-diagonal. The flow-corrected law grows each arm at its
+// own velocity and leaves the stored velocity alone.
+TEST(ProfilCellules, CroissanceDesEnveloppesParLesStructures)
+{
+  {
+    ElementAvecChamps e("Puissance");
+    DCGrain grain(1, 0, 2, false, false);
+    const double centre[] = {0.5, 0.5};
+    DCOctaedre o(&grain, 1.0, centre, 0.0);
+    double v = -1.0;
+    e.structure->faitCroitre(918.0, 0, &o, 0, e.poids, 2.0, &v);
+    EXPECT_NEAR(v, 2.5e-3, 1e-15);
+    EXPECT_NEAR(*o.donneVitesse(0), 2.5e-3, 1e-15);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(o.donneDimensions(0)[j], 1.0 + 5e-3, 1e-14) << j;
+    // Above the liquidus: no growth, and no out velocity asked.
+    e.structure->faitCroitre(930.0, 0, &o, 0, e.poids, 2.0, nullptr);
+    EXPECT_EQ(*o.donneVitesse(0), 0.0);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(o.donneDimensions(0)[j], 1.0 + 5e-3, 1e-14) << j;
+  }
+  {
+    // Flow along the grain's -axis 1: that arm keeps the plain tip, the
+    // +axis 1 arm facing the flow is the fastest.
+    ElementAvecChamps e("BLC", {-1e-3, 0.0});
+    DCGrain grain(1, 0, 2, false, false);
+    const double centre[] = {0.5, 0.5};
+    DCOctaedre o(&grain, 1e-6, centre, 7.0);
+    double v = -1.0;
+    const double dt = 1e-3;
+    e.structure->faitCroitre(918.0, 0, &o, 0, e.poids, dt, &v);
+    auto& blc = static_cast<CA::StructureBLC_r&>(*e.structure);
+    const double* vd = blc.donneVitessesDirections();
+    EXPECT_GT(vd[0], vd[1]);
+    EXPECT_EQ(v, vd[0]);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(o.donneDimensions(0)[j], 1e-6 + vd[j] * dt, 1e-18) << j;
+    EXPECT_EQ(*o.donneVitesse(0), 7.0);
+  }
+}
+
+// Remelting in the capture step, at the centre of a 2-D neighbourhood: the
+// liquidus comes from the structure's fields at the centre's point.
+TEST(ProfilCellules, RefusionDesCellules)
+{
+  ElementAvecChamps e("Puissance");
+  std::vector<CA::Structure*> structures{e.structure.get()};
+  enum Centre { grain, enveloppe, air, horsListe };
+  struct Cas {
+    const char* quoi;
+    Centre centre;
+    double T, levelSet;
+    bool voisinLiquide;
+    int type; // of the centre afterwards
+  };
+  const Cas table[] = {
+      {"grain above the liquidus", grain, 930.0, 0.0, false, CodeCellule::liquide},
+      {"grain above the liquidus, outside the material", grain, 930.0, 0.1, true, CodeCellule::grain},
+      {"envelope above the liquidus", enveloppe, 930.0, -1.0, false, CodeCellule::liquide},
+      {"envelope below the liquidus", enveloppe, 918.0, 0.0, true, CodeCellule::octaedre},
+      {"grain below the liquidus next to liquid", grain, 918.0, 0.0, true, CodeCellule::octaedre},
+      {"grain below the liquidus, no liquid around", grain, 918.0, 0.0, false, CodeCellule::grain},
+      {"air next to liquid", air, 918.0, 0.0, true, CodeCellule::liquide},
+      {"air, no liquid around", air, 918.0, 0.0, false, CodeCellule::air},
+      {"air above the liquidus", air, 930.0, 0.0, false, CodeCellule::liquide},
+      {"grain of a structure outside the list", horsListe, 930.0, 0.0, true, CodeCellule::grain},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.quoi);
+    DCGrain g(3, c.centre == horsListe ? 4 : 0, 2, false, false);
+    DCGrain solide(5, 0, 2, false, false);
+    VoisinageCellulaire v(2, 1.0, 1, false, structures);
+    std::array<DonneesCellulaire*, 9> cases;
+    cases.fill(&solide);
+    if (c.voisinLiquide) cases[7] = DCLiquide::instance();
+    // An envelope of a private grain: remelting frees both.
+    const double milieu[] = {0.25, 0.25};
+    auto* propre = new DCOctaedre(new DCGrain(6, 0, 2, false, false), 0.1, milieu, 0.0);
+    propre->prendGrain();
+    propre->calculAmax_init(0, 1.0, 0.0, 0); // far from full
+    cases[4] = c.centre == enveloppe ? static_cast<DonneesCellulaire*>(propre)
+               : c.centre == air     ? static_cast<DonneesCellulaire*>(DCAir::instance())
+                                     : &g;
+    if (c.centre != enveloppe) propre->libere();
+    for (int i = 0; i < 9; ++i) v.setVoisin(i, &cases[i]);
+    v.donneCoordonnees()[0] = 0.25;
+    v.donneCoordonnees()[1] = 0.25;
+    double travail[32] = {};
+    int nb = -1;
+    const DonneesCellulaire* r = v.calculeCapture(1.0, travail, true, c.T, c.levelSet, e.poids, 0, false, nb);
+    EXPECT_EQ(r, nullptr);
+    ASSERT_EQ(cases[4]->donneType(), c.type);
+    if (c.type == CodeCellule::octaedre && c.centre == grain) {
+      // A new envelope on the same grain, a fifth of a cell wide.
+      EXPECT_EQ(cases[4]->donneGrain(0), &g);
+      for (int j = 0; j < 4; ++j) EXPECT_EQ(cases[4]->donneDimensions(0)[j], 0.2);
+      EXPECT_EQ(cases[4]->donneCentre(0)[0], 0.25);
+      EXPECT_EQ(cases[4]->donneCentre(0)[1], 0.25);
+    }
+    if (c.type == CodeCellule::octaedre || (c.centre == grain && c.type == CodeCellule::grain)) {
+      if (cases[4] != &g) cases[4]->libere();
     }
   }
 }

@@ -146,9 +146,8 @@ TEST(VoisinageCellulaire, CapturesParStructure)
         for (std::size_t j = 0; j < c.gagnants.size(); ++j)
           EXPECT_EQ(numeroDe(static_cast<DCMultiple*>(r)->membre(static_cast<int>(j))), c.gagnants[j]);
       }
-      // A multiple's release passes to its members and leaves the multiple.
+      // A multiple's release passes to its members and frees the multiple.
       r->libere();
-      if (c.gagnants.size() > 1) delete r;
     }
     for (DonneesCellulaire* d : voisins) d->libere();
   }
@@ -183,7 +182,6 @@ TEST(VoisinageCellulaire, OctaedreReelEtStructurePresente)
   EXPECT_EQ(r->donneStructureId(0), 0);
   EXPECT_EQ(r->donneStructureId(1), 1);
   r->libere();
-  delete r;
   env->libere();
   autre->libere();
 }
