@@ -332,10 +332,6 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
       switch (code) {
       case 0:
       case 7:
-        if (code == 7) {
-          zoneSurfaciqueMaillage = true;
-          if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
-        }
         if (maitre) {
           if (code == 0)
             journal << "\tZone volumique (structure " << p << ")\n";
@@ -346,6 +342,11 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
           journal << "\t\tdTs = " << r[2 * d + 4] << "\n";
           journal << "\t\tType = " << r[2 * d + 1] << "\n";
           ecritValeurs(journal, "\t\tEuler = ", r + 2 * d + 5, a, true);
+        }
+        // A mesh-surface zone's density is per unit area, as a plane zone's.
+        if (code == 7) {
+          zoneSurfaciqueMaillage = true;
+          if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
         }
         zonesSites[p].push_back(position);
         break;

@@ -235,3 +235,30 @@ TEST(Domaine, TrancheZSurGrille2DRefusee)
       },
       testing::ExitedWithCode(1), "Erreur: une tranche selon Z a ete definie sur un cas 2D\\.\\.\\.");
 }
+
+// On a 3-D grid: the z slice and the order of the box bounds.
+TEST(Domaine, TrancheZEtBoiteEn3D)
+{
+  const std::vector<double> noeuds{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const int numeros[] = {1, 2, 3, 4};
+  KvPartitionnement::MaillageT m(1, 0, 4, 3, 1, 4, noeuds.data(), numeros);
+  GestionCellulesProfile grille(true, true);
+  grille.setMaillage(&m);
+  const double boite[] = {0, 0, 0, 1, 1, 1};
+  const double h = 0.125;
+  testing::internal::CaptureStdout();
+  grille.initialise(h, 1.3, boite);
+  testing::internal::GetCapturedStdout();
+  const std::uint32_t* n = grille.donneNbCellules();
+  TrancheZ z(false, false, false, false, false, true, -1, 0.3);
+  z.initialise(&grille, h);
+  EXPECT_EQ(z.donneIndiceTranche(), 3u); // floor((0.3 + 0.125) / 0.125)
+  // One cell: centre (0.0625, 0.1875, 0.3125), i.e. indices (1, 2, 3).
+  BoiteNew b(false, false, false, false, false, true, 0.0, 0.1, 0.15, 0.2, 0.3, 0.35, false, -1);
+  b.initialise(&grille, h);
+  for (std::uint32_t k = 0; k < n[0] * n[1] * n[2]; ++k) {
+    const std::uint32_t i = k % n[0], j = (k / n[0]) % n[1], l = k / (n[0] * n[1]);
+    EXPECT_EQ(z.contient(k), l == 3) << k;
+    EXPECT_EQ(b.contient(k), i == 1 && j == 2 && l == 3) << k;
+  }
+}

@@ -212,3 +212,17 @@ TEST(SitesGermination, ListesRefusees)
         testing::ExitedWithCode(1), c.message);
   }
 }
+
+// A mesh-surface zone prints its density as given, then keeps it per cell
+// edge, and marks the grid.
+TEST(SitesGermination, ZoneSurfaciqueMaillage)
+{
+  GrilleSites g(2, 2.0);
+  std::vector<std::vector<double>> sites{{7, 0, 0, 1, 1, 1, 6, 4, 0.5, -1}};
+  TableGrains grains;
+  const std::string journal = g.lit(sites, grains);
+  EXPECT_EQ(journal, "\nSites de germination :\n\tZone surfacique (maillage) (structure 0)\n\t\tDensite = 6\n"
+                     "\t\tdTm = 4\n\t\tdTs = 0.5\n\t\tType = 1\n\t\tEuler = -1 \n");
+  EXPECT_DOUBLE_EQ(sites[0][6], 3.0);
+  EXPECT_TRUE(g.grille->zoneSurfaciqueMaillage);
+}
