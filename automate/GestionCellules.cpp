@@ -2,7 +2,12 @@
 
 #include "automate/GestionCellules.h"
 
+#include "automate/DCGrain.h"
 #include "automate/DonneesCellulaire.h"
+#include "champs/parallele/Champ_Par.h"
+#include "maillage/Simplex.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/localisation/OutilsLocalisation.h"
 #include "parallele/MaillageT.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -11,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -232,4 +238,245 @@ bool GestionCellules::remplissageCritique() const
 {
   if (bufferIllimite || tailleBuffer == 0) return false;
   return static_cast<double>(sortie.size()) >= 0.8 * tailleBuffer;
+}
+
+// --- Nucleation sites and the cells of new active elements ----------------------
+
+namespace {
+
+int rangGrille() { return contexteParallele ? contexteParallele->donneRang() : 0; }
+
+// The record code at the start of a record: its value truncated, or a value
+// that no code has when it is not a representable integer.
+int codeSite(double v)
+{
+  if (!(std::fabs(v) < 2147483647.0)) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// Record length of a known code, 0 for an unknown one.
+int longueurSite(int code, int d)
+{
+  switch (code) {
+  case 0:
+  case 5:
+  case 7:
+    return 4 * d + 2;
+  case 1:
+  case 4:
+    return 3 * d - 1;
+  case 3:
+    return d + 2;
+  case 6:
+    return 4 * d - 1;
+  default:
+    return 0;
+  }
+}
+
+void ecritValeurs(std::ostream& o, const char* titre, const double* v, int n, bool simple)
+{
+  o << titre;
+  for (int i = 0; i < n; ++i) {
+    if (simple)
+      o << static_cast<float>(v[i]) << " ";
+    else
+      o << v[i] << " ";
+  }
+  o << "\n";
+}
+
+} // namespace
+
+void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sites, TableGrains& tableGrains,
+                                           std::ostream& journal, bool avecEnthalpie, bool avecEtendue)
+{
+  zonesSites.clear();
+  cellulesFixes.clear();
+  sitesFixes.clear();
+  compteursZones.clear();
+  grainsPredetermines.clear();
+  zoneSurfaciqueMaillage = false;
+  enthalpie = avecEnthalpie;
+  facteurElongation = avecEtendue;
+  sitesGermination = &sites;
+  int g = 0;
+
+  const bool maitre = estProcesseurMaitre();
+  const int d = dimension;
+  const int a = 2 * d - 3;
+  const double h = pasCellule;
+  if (maitre) journal << "\n" << "Sites de germination :" << "\n";
+
+  const int nbStructures = static_cast<int>(sites.size());
+  zonesSites.resize(nbStructures);
+  cellulesFixes.resize(nbStructures);
+  sitesFixes.resize(nbStructures);
+  compteursZones.resize(nbStructures);
+  for (int p = 0; p < nbStructures; ++p) {
+    std::vector<double>& L = sites[p];
+    const std::size_t n = L.size();
+    std::size_t q = 0;
+    while (q < n) {
+      const int code = codeSite(L[q]);
+      const int longueur = longueurSite(code, d);
+      if (longueur == 0)
+        ErreurFatalePartagee(maitre,
+                             "Erreur dans le fichier de sites de germination de la structure %d : type de sites (%d) "
+                             "inconnu.\n",
+                             p, code);
+      if (static_cast<std::size_t>(longueur) > n - q)
+        ErreurFatalePartagee(maitre, "Erreur dans le fichier de sites de germinations!!!\n");
+      double* r = L.data() + q;
+      const int position = static_cast<int>(q);
+      switch (code) {
+      case 0:
+      case 7:
+        if (maitre) {
+          if (code == 0)
+            journal << "\tZone volumique (structure " << p << ")\n";
+          else
+            journal << "\tZone surfacique (maillage) (structure " << p << ")\n";
+          journal << "\t\tDensite = " << r[2 * d + 2] << "\n";
+          journal << "\t\tdTm = " << r[2 * d + 3] << "\n";
+          journal << "\t\tdTs = " << r[2 * d + 4] << "\n";
+          journal << "\t\tType = " << r[2 * d + 1] << "\n";
+          ecritValeurs(journal, "\t\tEuler = ", r + 2 * d + 5, a, true);
+        }
+        // A mesh-surface zone's density is per unit area, as a plane zone's.
+        if (code == 7) {
+          zoneSurfaciqueMaillage = true;
+          if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
+        }
+        zonesSites[p].push_back(position);
+        break;
+      case 1:
+      case 4:
+      case 3: {
+        if (!estDansBoite(r + 1, boite.data())) break;
+        const std::uint32_t c = numeroCellule(r + 1);
+        if (maitre) {
+          if (code == 3)
+            journal << "\tSpherolite fixe (cellule " << c << ", structure" << p << ")\n";
+          else
+            journal << "\tOctaedre fixe (cellule " << c << ", structure " << p << ")\n";
+          ecritValeurs(journal, "\t\tPosition = ", r + 1, d, false);
+          if (code != 3) ecritValeurs(journal, "\t\tEuler = ", r + d + 2, a, true);
+          journal << "\t\tdT = " << r[d + 1] << "\n";
+        }
+        cellulesFixes[p].push_back(c);
+        sitesFixes[p].push_back(position);
+        if (code == 3 || maitre) std::cout << rangGrille() << "> site fixe sur " << c << std::endl;
+        break;
+      }
+      case 5: {
+        if (maitre) {
+          journal << "\tZone surfacique plane (structure " << p << ")\n";
+          ecritValeurs(journal, "\t\tNormale = ", r + d + 1, d, false);
+          journal << "\t\tDensite = " << r[2 * d + 2] << "\n";
+          journal << "\t\tdTm = " << r[2 * d + 3] << "\n";
+          journal << "\t\tdTs = " << r[2 * d + 4] << "\n";
+          journal << "\t\tType = " << r[2 * d + 1] << "\n";
+          ecritValeurs(journal, "\t\tEuler = ", r + 2 * d + 5, a, true);
+        }
+        double norme = 0.0;
+        for (int i = 0; i < d; ++i) norme += r[d + 1 + i] * r[d + 1 + i];
+        norme = std::sqrt(norme);
+        for (int i = 0; i < d; ++i) r[d + 1 + i] /= norme;
+        if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
+        zonesSites[p].push_back(position);
+        break;
+      }
+      case 6: {
+        if (maitre) {
+          journal << "\tZone predeterminee (structure " << p << ")\n";
+          journal << "\t\tType = " << r[2 * d + 1] << "\n";
+          journal << "\t\tN\xB0 du grain = " << g << "\n";
+        }
+        zonesSites[p].push_back(position);
+        const int t = codeSite(r[2 * d + 1]);
+        DCGrain* grain = nullptr;
+        if (t == 1 || t == 4) {
+          float angles[3];
+          for (int i = 0; i < a; ++i) angles[i] = static_cast<float>(r[2 * d + 2 + i]);
+          grain = new DCGrain(g, p, d, angles, enthalpie, facteurElongation);
+        } else if (t == 3) {
+          grain = new DCGrain(g, p, enthalpie, facteurElongation);
+        } else {
+          ErreurFatalePartagee(maitre, "Erreur: type de germes (%d) inconnu pour la structure %d (zone predeterminee)\n",
+                               t, p);
+        }
+        // A number already in the table keeps its grain; the new one is not used.
+        if (!tableGrains.emplace(g, grain).second) delete grain;
+        grainsPredetermines[{p, position}] = g;
+        ++g;
+        break;
+      }
+      default:
+        break;
+      }
+      q += static_cast<std::size_t>(longueur);
+    }
+    if (zonesSites[p].empty())
+      compteursZones[p].clear();
+    else
+      compteursZones[p].assign(zonesSites[p].size(), 0.0);
+  }
+  journal.flush();
+}
+
+void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees,
+                                             const Champ_Par* liquides, const Champ_Par* actifs)
+{
+  auto aCreer = [&](int e) { return actifs->getValeur(e, 0) != 0.0 && crees->getValeur(e, 0) == 0.0; };
+  if (allocationAuto) {
+    std::vector<int> nouveaux;
+    for (int e : elements)
+      if (aCreer(e)) nouveaux.push_back(e);
+    ajouteElements(nouveaux);
+  }
+  const int d = dimension;
+  const double h = pasCellule;
+  std::unique_ptr<Simplex> simplexe(maillage->creeSimplex());
+  double lambda[4];
+  for (int e : elements) {
+    if (!aCreer(e)) continue;
+    maillage->remplitSimplex(e, simplexe.get());
+    double lo[3], hi[3];
+    simplexe->boiteEnglobante(lo, hi);
+    long long debut[3], nb[3];
+    long long total = 1;
+    for (int i = 0; i < d; ++i) {
+      debut[i] = static_cast<long long>(std::floor((lo[i] - boite[i] + 0.5 * h) / h));
+      const long long b = static_cast<long long>(std::floor((hi[i] - boite[i] + 0.5 * h) / h));
+      // Candidates outside the grid have no cell number.
+      debut[i] = std::max(debut[i], 0LL);
+      nb[i] = std::min(b, static_cast<long long>(nbCellules[i]) - 1) - debut[i] + 1;
+      if (nb[i] < 0) nb[i] = 0;
+      total *= nb[i];
+    }
+    DonneesCellulaire* donnees = liquides->getValeur(e, 0) != 0.0 ? static_cast<DonneesCellulaire*>(DCLiquide::instance())
+                                                                  : DCGrainRecreee::instance();
+    for (long long m = 0; m < total; ++m) {
+      long long reste = m;
+      std::uint32_t k = 0;
+      double x[3];
+      for (int i = 0; i < d; ++i) {
+        const long long c = debut[i] + reste % nb[i];
+        reste /= nb[i];
+        k += static_cast<std::uint32_t>(c) * deplacements[i];
+        x[i] = (c + 0.5) * h + boite[i];
+      }
+      if (trouveCellule(k) != fin()) continue;
+      lot::coordonneesBarycentriques(*simplexe, x, lambda);
+      bool dedans = true;
+      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
+      if (!dedans) continue;
+      // Never written outside the stored ranges.
+      if (trouveEntree(k) == fin())
+        ErreurFatale("Erreur : la cellule %u de l'element %d n'est pas stockee sur ce processus\n", k, e);
+      placeCellule(k, {e, donnees});
+    }
+    *crees->getAdresseValeur(e, 0) = 1.0;
+  }
 }

@@ -15,11 +15,15 @@
 // empty start of a union.
 
 #include "automate/CelluleTampon.h"
+#include "automate/GermesCellule.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Champ_Par;
@@ -153,6 +157,40 @@ public:
   bool remplissageCritique() const;
   // Releases every record's data and empties the list.
   void videCellulesStockees() { videCellulesTampon(sortie); }
+
+  // --- Nucleation sites ----------------------------------------------------------
+  // Checks, prints (master, on `journal`) and sorts the site list of every
+  // structure into the tables below; the grains of the predetermined zones
+  // go into `tableGrains`. The lists are kept by pointer (they must outlive
+  // the grid): plane and mesh-surface zones are normalised in place. A record
+  // code is the first value of the record, truncated:
+  //   0 volume zone, 7 mesh-surface zone, 5 plane zone   4d + 2 values
+  //   1, 4 fixed envelope                                  3d - 1
+  //   3 fixed spherulite                                    d + 2
+  //   6 predetermined zone                                 4d - 1
+  // Any other code, a list cut short or an unknown germ type of a
+  // predetermined zone ends the run.
+  void lireSitesGermination(std::vector<std::vector<double>>& sites, TableGrains& tableGrains, std::ostream& journal,
+                            bool avecEnthalpie, bool avecEtendue);
+  // Creates the cells of every element e of `elements` with actifs(e) != 0
+  // and crees(e) == 0: each free cell whose centre lies in e gets the shared
+  // liquid (liquides(e) != 0) or recreated grain; then crees(e) = 1. In the
+  // on-demand mode the storage is extended first; otherwise the storage must
+  // already hold these cells.
+  void activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees, const Champ_Par* liquides,
+                              const Champ_Par* actifs);
+
+  // Per structure: start positions of the zone records (codes 0, 5, 6, 7);
+  // the cell numbers of the fixed sites inside the grid box and their record
+  // positions; one carried remainder per zone record (empty: no zone).
+  std::vector<std::vector<int>> zonesSites;
+  std::vector<std::vector<std::uint32_t>> cellulesFixes;
+  std::vector<std::vector<int>> sitesFixes;
+  std::vector<std::vector<double>> compteursZones;
+  // (structure, record position) of a predetermined zone -> its grain number.
+  std::map<std::pair<int, int>, int> grainsPredetermines;
+  bool zoneSurfaciqueMaillage = false;
+  std::vector<std::vector<double>>* sitesGermination = nullptr; // not owned
 
   bool enthalpie = false;
   bool facteurElongation = false;

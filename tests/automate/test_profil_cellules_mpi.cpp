@@ -862,3 +862,62 @@ TEST(ProfilCellules, RefusionDesCellules)
     }
   }
 }
+
+// The cells of newly active elements: on demand, the storage grows first;
+// every free cell centred in an active, not yet created element receives the
+// shared liquid (liquid element) or the shared recreated grain, and the
+// element is marked created; a second call changes nothing.
+TEST(ProfilCellules, CellulesDesNouveauxElementsActifs)
+{
+  const MaillageGenere g = litMaillageExemple("carre.t");
+  auto partie = partieProfil(g, tranches(g.nbLignes(), nbProcsEssai()));
+  GestionCellulesProfile grille(true, true);
+  grille.setMaillage(&partie->maillage());
+  testing::internal::CaptureStdout();
+  // A cell edge that puts no centre on an element face: the inside test
+  // has no tolerance.
+  grille.initialise(0.047, 1.0);
+  testing::internal::GetCapturedStdout();
+  partie->active([](int) { return false; });
+  EXPECT_EQ(grille.alloueProfil(partie->actifs.get(), false), 0);
+  std::unique_ptr<Champ_Par> crees(creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "crees", 1, 0));
+  std::unique_ptr<Champ_Par> liquides(
+      creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "liquides", 1, 0));
+  const int n = partie->maillage().nbElementsLocaux();
+  std::vector<int> tous, actifsGlobaux;
+  for (int e = 0; e < n; ++e) {
+    tous.push_back(e);
+    const int ge = partie->elementsGlobaux[e];
+    *liquides->getAdresseValeur(e, 0) = ge % 2 == 0 ? 1.0 : 0.0;
+    if (ge % 3 != 0) {
+      *partie->actifs->getAdresseValeur(e, 0) = 1.0;
+      actifsGlobaux.push_back(ge);
+    }
+  }
+  grille.activeNouveauxElements(tous, crees.get(), liquides.get(), partie->actifs.get());
+
+  std::map<std::uint32_t, int> attendues;
+  for (const auto& [k, ge] : cellulesCentrees(grille, g, actifsGlobaux)) attendues.emplace(k, ge);
+  const std::map<std::uint32_t, int> vivantes = cellulesVivantes(grille);
+  std::set<std::uint32_t> cles, clesAttendues;
+  for (const auto& v : vivantes) cles.insert(v.first);
+  for (const auto& v : attendues) clesAttendues.insert(v.first);
+  EXPECT_EQ(cles, clesAttendues);
+  for (const auto& [k, e] : vivantes) {
+    const int ge = partie->elementsGlobaux[e];
+    EXPECT_NE(ge % 3, 0) << k;
+    const DonneesCellulaire* D = grille.donneDonnees(k);
+    EXPECT_EQ(D, ge % 2 == 0 ? static_cast<DonneesCellulaire*>(DCLiquide::instance()) : DCGrainRecreee::instance())
+        << k;
+  }
+  for (int e = 0; e < n; ++e)
+    EXPECT_EQ(crees->getValeur(e, 0), partie->elementsGlobaux[e] % 3 != 0 ? 1.0 : 0.0) << e;
+
+  // Created elements are not created again: a cell emptied since stays empty.
+  if (!vivantes.empty()) {
+    const std::uint32_t k = vivantes.begin()->first;
+    grille.videCellule(k);
+    grille.activeNouveauxElements(tous, crees.get(), liquides.get(), partie->actifs.get());
+    EXPECT_EQ(grille.trouveCellule(k), grille.fin());
+  }
+}

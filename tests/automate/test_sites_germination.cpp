@@ -1,0 +1,228 @@
+// Reading of the nucleation-site lists into the grid's tables: record
+// lengths per code in 2-D and 3-D, fixed sites inside and outside the grid
+// box, normalisation of plane zones, predetermined grains per structure, the
+// log lines, and the refusal of unknown codes, cut-short lists and unknown
+// germ types.
+#include "automate/DCGrain.h"
+#include "automate/GestionCellulesProfile.h"
+#include "parallele/MaillageT.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A grid over [0, 1]^d with h = 0.125 on one simplex of the unit corner.
+struct GrilleSites {
+  explicit GrilleSites(int d, double h = 0.125) : h(h)
+  {
+    std::vector<double> noeuds(static_cast<std::size_t>(d + 1) * d, 0.0);
+    for (int i = 0; i < d; ++i) noeuds[(i + 1) * d + i] = 1.0;
+    std::vector<int> numeros(d + 1);
+    for (int k = 0; k <= d; ++k) numeros[k] = k + 1;
+    maillage = std::make_unique<KvPartitionnement::MaillageT>(1, 0, d + 1, d, 1, d + 1, noeuds.data(), numeros.data());
+    grille = std::make_unique<GestionCellulesProfile>(true, true);
+    grille->setMaillage(maillage.get());
+    std::vector<double> boite(2 * d, 0.0);
+    for (int i = 0; i < d; ++i) boite[d + i] = 1.0;
+    testing::internal::CaptureStdout();
+    grille->initialise(h, 1.3, boite.data());
+    testing::internal::GetCapturedStdout();
+  }
+  // Reads the lists; returns the log and keeps standard output.
+  std::string lit(std::vector<std::vector<double>>& sites, TableGrains& grains)
+  {
+    std::ostringstream journal;
+    testing::internal::CaptureStdout();
+    grille->lireSitesGermination(sites, grains, journal, false, false);
+    sortie = testing::internal::GetCapturedStdout();
+    return journal.str();
+  }
+
+  double h;
+  std::string sortie;
+  std::unique_ptr<KvPartitionnement::MaillageT> maillage;
+  std::unique_ptr<GestionCellulesProfile> grille;
+};
+
+void libereGrains(TableGrains& t)
+{
+  for (auto& [n, g] : t) delete g;
+  t.clear();
+}
+
+// One record per code, with its values after the code; 0 fills the rest.
+std::vector<double> enregistrementSite(int code, int longueur, std::vector<double> debut = {})
+{
+  std::vector<double> r(longueur, 0.0);
+  r[0] = code;
+  for (std::size_t i = 0; i < debut.size(); ++i) r[1 + i] = debut[i];
+  return r;
+}
+
+} // namespace
+
+TEST(SitesGermination, LongueursParCodeEtTables)
+{
+  struct Cas {
+    int d, code, longueur;
+    bool zone, fixe;
+  };
+  const Cas table[] = {
+      {2, 0, 10, true, false}, {2, 1, 5, false, true}, {2, 4, 5, false, true}, {2, 3, 4, false, true},
+      {2, 5, 10, true, false}, {2, 6, 7, true, false}, {2, 7, 10, true, false}, {3, 0, 14, true, false},
+      {3, 1, 8, false, true},  {3, 3, 5, false, true}, {3, 6, 11, true, false},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(testing::Message() << c.d << "D code " << c.code);
+    GrilleSites g(c.d);
+    // The record twice, then nothing: the second starts at its length. The
+    // fixed sites lie at 0.3 on every axis; zones have germ type 1 and
+    // density 1 (position 2d + 1 and 2d + 2; a plane zone's normal is 1s).
+    std::vector<double> r = enregistrementSite(c.code, c.longueur);
+    if (c.fixe)
+      for (int i = 1; i <= c.d; ++i) r[i] = 0.3;
+    if (c.zone) {
+      r[2 * c.d + 1] = 1;
+      if (c.code != 6) r[2 * c.d + 2] = 1;
+      if (c.code == 5)
+        for (int i = c.d + 1; i <= 2 * c.d; ++i) r[i] = 1;
+    }
+    std::vector<std::vector<double>> sites{r, {}};
+    sites[0].insert(sites[0].end(), r.begin(), r.end());
+    TableGrains grains;
+    g.lit(sites, grains);
+    ASSERT_EQ(g.grille->zonesSites.size(), 2u);
+    const std::vector<int> positions{0, c.longueur};
+    EXPECT_EQ(g.grille->zonesSites[0], c.zone ? positions : std::vector<int>{});
+    EXPECT_EQ(g.grille->sitesFixes[0], c.fixe ? positions : std::vector<int>{});
+    EXPECT_EQ(g.grille->compteursZones[0], (c.zone ? std::vector<double>{0, 0} : std::vector<double>{}));
+    EXPECT_TRUE(g.grille->zonesSites[1].empty());
+    EXPECT_TRUE(g.grille->compteursZones[1].empty());
+    EXPECT_EQ(g.grille->zoneSurfaciqueMaillage, c.code == 7);
+    if (c.fixe) {
+      std::vector<double> x(c.d, 0.3);
+      const std::uint32_t k = g.grille->numeroCellule(x.data());
+      EXPECT_EQ(g.grille->cellulesFixes[0], (std::vector<std::uint32_t>{k, k}));
+    }
+    EXPECT_EQ(grains.size(), c.code == 6 ? 2u : 0u);
+    libereGrains(grains);
+  }
+}
+
+TEST(SitesGermination, SitesFixesHorsBoiteEtJournal)
+{
+  GrilleSites g(2);
+  // A fixed envelope inside, one outside (skipped silently), a spherulite.
+  std::vector<std::vector<double>> sites{{1, 0.3, 0.3, 2.5, 30.0, 1, 5.0, 0.3, 2.5, 30.0, 3, 0.3, 0.3, 1.5}};
+  TableGrains grains;
+  const std::string journal = g.lit(sites, grains);
+  const std::uint32_t k = g.grille->numeroCellule(sites[0].data() + 1);
+  EXPECT_EQ(g.grille->sitesFixes[0], (std::vector<int>{0, 10}));
+  EXPECT_EQ(g.grille->cellulesFixes[0], (std::vector<std::uint32_t>{k, k}));
+  const std::string c = std::to_string(k);
+  EXPECT_EQ(journal, "\nSites de germination :\n"
+                     "\tOctaedre fixe (cellule " + c + ", structure 0)\n\t\tPosition = 0.3 0.3 \n\t\tEuler = 30 \n"
+                     "\t\tdT = 2.5\n"
+                     "\tSpherolite fixe (cellule " + c + ", structure0)\n\t\tPosition = 0.3 0.3 \n\t\tdT = 1.5\n");
+  EXPECT_EQ(g.sortie, "0> site fixe sur " + c + "\n0> site fixe sur " + c + "\n");
+}
+
+TEST(SitesGermination, ZonePlaneNormaliseeEtPredeterminees)
+{
+  GrilleSites g(2, 2.0);
+  // Plane zone: point (0, 0), normal (0, 3), type 1, density 6, dTm 4, dTs
+  // 0.5, angle 45; a second with density -1; then a predetermined zone in
+  // each structure, angle 10 and 20.
+  std::vector<double> plan{5, 0, 0, 0, 3, 1, 6, 4, 0.5, 45};
+  std::vector<double> planToutes{5, 0, 0, 4, 0, 1, -1, 4, 0.5, 45};
+  std::vector<double> pred0{6, 0, 0, 1, 1, 1, 10};
+  std::vector<double> pred1{6, 0, 0, 1, 1, 3, 20};
+  std::vector<std::vector<double>> sites{plan, pred1};
+  sites[0].insert(sites[0].end(), planToutes.begin(), planToutes.end());
+  sites[0].insert(sites[0].end(), pred0.begin(), pred0.end());
+  TableGrains grains;
+  // A grain number the table already holds keeps its grain.
+  DCGrain* ancien = new DCGrain(1, 5, 2, false, false);
+  grains[1] = ancien;
+  const std::string journal = g.lit(sites, grains);
+  const std::vector<double>& L = sites[0];
+  EXPECT_DOUBLE_EQ(L[3], 0.0);
+  EXPECT_DOUBLE_EQ(L[4], 1.0);
+  EXPECT_DOUBLE_EQ(L[6], 3.0); // 6 / h
+  EXPECT_DOUBLE_EQ(L[13], 1.0);
+  EXPECT_DOUBLE_EQ(L[16], -1.0);
+  EXPECT_EQ(g.grille->zonesSites[0], (std::vector<int>{0, 10, 20}));
+  EXPECT_EQ(g.grille->zonesSites[1], (std::vector<int>{0}));
+  // Keyed by structure and position: both records start at 0 of their list
+  // in the structure-1 case and keep their own numbers.
+  EXPECT_EQ(g.grille->grainsPredetermines.at({0, 20}), 0);
+  EXPECT_EQ(g.grille->grainsPredetermines.at({1, 0}), 1);
+  ASSERT_EQ(grains.size(), 2u);
+  EXPECT_EQ(*grains.at(0)->donneNumeroGrain(0), 0);
+  EXPECT_EQ(grains.at(0)->donneStructureId(0), 0);
+  EXPECT_FLOAT_EQ(grains.at(0)->donneOrientation(0)[0], 10.0f);
+  EXPECT_EQ(grains.at(1), ancien);
+  EXPECT_NE(journal.find("\tZone surfacique plane (structure 0)\n\t\tNormale = 0 3 \n\t\tDensite = 6\n\t\tdTm = 4\n"
+                         "\t\tdTs = 0.5\n\t\tType = 1\n\t\tEuler = 45 \n"),
+            std::string::npos);
+  EXPECT_NE(journal.find("\tZone predeterminee (structure 1)\n\t\tType = 3\n\t\tN\xB0 du grain = 1\n"), std::string::npos);
+
+  // A second reading replaces the tables.
+  std::vector<std::vector<double>> vide{{}};
+  TableGrains autres;
+  g.lit(vide, autres);
+  EXPECT_EQ(g.grille->zonesSites.size(), 1u);
+  EXPECT_TRUE(g.grille->grainsPredetermines.empty());
+  libereGrains(grains);
+}
+
+TEST(SitesGermination, ListesRefusees)
+{
+  struct Cas {
+    const char* quoi;
+    std::vector<double> liste;
+    const char* message;
+  };
+  const Cas table[] = {
+      {"code 2", {2, 0, 0, 0, 0}, "Erreur dans le fichier de sites de germination de la structure 0 : type de sites \\(2\\) inconnu\\."},
+      {"code 8", {8}, "type de sites \\(8\\) inconnu"},
+      {"code -1", {-1, 0, 0}, "type de sites \\(-1\\) inconnu"},
+      {"zone coupee", {0, 0, 0, 1, 1, 1, 1, 0, 0}, "Erreur dans le fichier de sites de germinations!!!"},
+      {"fixe coupe apres un bon", {3, 0.3, 0.3, 1, 1, 0.3}, "Erreur dans le fichier de sites de germinations!!!"},
+      {"germe inconnu", {6, 0, 0, 1, 1, 2, 0}, "Erreur: type de germes \\(2\\) inconnu pour la structure 0 \\(zone predeterminee\\)"},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.quoi);
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          GrilleSites g(2);
+          std::vector<std::vector<double>> sites{c.liste};
+          TableGrains grains;
+          std::ostringstream journal;
+          g.grille->lireSitesGermination(sites, grains, journal, false, false);
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
+}
+
+// A mesh-surface zone prints its density as given, then keeps it per cell
+// edge, and marks the grid.
+TEST(SitesGermination, ZoneSurfaciqueMaillage)
+{
+  GrilleSites g(2, 2.0);
+  std::vector<std::vector<double>> sites{{7, 0, 0, 1, 1, 1, 6, 4, 0.5, -1}};
+  TableGrains grains;
+  const std::string journal = g.lit(sites, grains);
+  EXPECT_EQ(journal, "\nSites de germination :\n\tZone surfacique (maillage) (structure 0)\n\t\tDensite = 6\n"
+                     "\t\tdTm = 4\n\t\tdTs = 0.5\n\t\tType = 1\n\t\tEuler = -1 \n");
+  EXPECT_DOUBLE_EQ(sites[0][6], 3.0);
+  EXPECT_TRUE(g.grille->zoneSurfaciqueMaillage);
+}
