@@ -226,6 +226,11 @@ void ModeleEcran::lisFibres(const char* nomFibres, std::vector<double>& valeurs)
   if ((tailles[0] != 2 && tailles[0] != 3) || tailles[1] < 0 || tailles[1] > nbFibresMaximum)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleEcran %s : le champ %s a %lld composantes et %lld entites\n",
                          nom.c_str(), nomFibres, tailles[0], tailles[1]);
+  // The fibres turn the shape in its own space: a 2-D shape by 3-D
+  // directions, or a 3-D one by 2-D directions, would be drawn wrong.
+  if (tailles[0] != forme->donneDimension())
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleEcran %s : le champ %s a %lld composantes, la forme est en dimension %d\n",
+                         nom.c_str(), nomFibres, tailles[0], forme->donneDimension());
   dimension = static_cast<int>(tailles[0]);
   nbFibres = static_cast<int>(tailles[1]);
   valeurs.assign(static_cast<std::size_t>(nbFibres) * dimension, 0.0);
@@ -245,13 +250,26 @@ void ModeleEcran::calculeAngles()
   const int a = dimension - 1;
   angles.assign(static_cast<std::size_t>(nbFibres) * a, 0.0);
   for (int i = 0; i < nbFibres; ++i) {
-    const double* v = &vecteurs[static_cast<std::size_t>(i) * dimension];
+    // The direction only: a fibre vector of any length gives the angles of
+    // its unit vector; a zero vector has none (the same on every process,
+    // which all hold the master's vectors).
+    double v[3] = {0.0, 0.0, 0.0};
+    double norme = 0.0;
+    for (int j = 0; j < dimension; ++j) {
+      v[j] = vecteurs[static_cast<std::size_t>(i) * dimension + j];
+      norme += v[j] * v[j];
+    }
+    norme = std::sqrt(norme);
+    if (!(norme > 0.0) || !std::isfinite(norme))
+      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleEcran %s : la fibre %d n'a pas de direction (VecteursFibre)\n",
+                           nom.c_str(), i);
+    for (int j = 0; j < dimension; ++j) v[j] /= norme;
     double* angle = &angles[static_cast<std::size_t>(i) * a];
     if (dimension == 2) {
       angle[0] = std::fabs(v[0]) > 1e-5 ? std::atan2(v[1], v[0]) : std::asin(borne(v[1]));
       continue;
     }
-    // Clamped: a direction a little longer than 1 stays a direction.
+    // Clamped against rounding of the unit vector.
     const double phi = std::acos(borne(v[2]));
     const double s = std::sin(phi);
     double theta = 0.0;
@@ -268,7 +286,9 @@ void ModeleEcran::Resoudre()
   const double debut = MPI_Wtime();
   Champ_Par* cible = donneChampLocal(nomChamp.c_str());
   auto* fncar = dynamic_cast<P0_Scalaire_Par*>(cible);
-  if (fncar == nullptr)
+  // Written by this mesh's element numbers: a field of another mesh would be
+  // written past its end.
+  if (fncar == nullptr || fncar->getPartitionnement() != donnePartitionnement())
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleEcran %s : le champ %s n'est pas un P0_Scalaire_Par du modele\n",
                          nom.c_str(), nomChamp.c_str());
   if (!ecran) construitEcran();

@@ -10,6 +10,7 @@
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <cstdio>
@@ -123,15 +124,21 @@ void ModeleProjection::Resoudre()
     zone->Lire_MDF(sousBloc.get());
   }
   Champ_Par* cible = *champsModifiables[0];
-  cible->initialise(0.0);
   const bool maitre = estProcesseurMaitre();
+  // The target is written by this mesh's node and element numbers: a field
+  // of another mesh would be written past its end (the same on every
+  // process).
+  if (cible->getPartitionnement() != p)
+    ErreurFatalePartagee(maitre, "Erreur : ModeleProjection %s : le champ %s n'est pas un champ du maillage du modele\n",
+                         nom.c_str(), cible->getNom().getTexte());
+  auto* fncar = dynamic_cast<P0_Scalaire_Par*>(cible);
+  if (cible->getEntite() == 1 && fncar == nullptr) {
+    std::cerr << tete << "le VChamp " << cible->getNom().getTexte() << " n'est pas un P0_Scalaire_Par => pas de traitement"
+              << std::endl;
+    return;
+  }
+  cible->initialise(0.0);
   if (cible->getEntite() == 1) {
-    auto* fncar = dynamic_cast<P0_Scalaire_Par*>(cible);
-    if (fncar == nullptr) {
-      std::cerr << tete << "le VChamp " << cible->getNom().getTexte() << " n'est pas un P0_Scalaire_Par => pas de traitement"
-                << std::endl;
-      return;
-    }
     if (maitre) std::printf(" #### Projection de la Zone : %s dans Ecran\n", zone->nomType().c_str());
     ecran->efface();
     if (const auto* zm = dynamic_cast<const ZoneMaillage*>(zone.get()); zm && zm->donneMaillage()) {

@@ -45,13 +45,15 @@ bool litFichier(const std::string& nom, std::string& contenu)
   return !f.bad();
 }
 
-// W x H x D when each is positive and the product stays under the cap.
+// W x H x D when each is positive and the product stays under the cap;
+// compared by division, so that no product of header values can overflow.
 bool taillesValides(long long w, long long h, long long d)
 {
+  constexpr long long cap = FormeNewPics::nbPixelsMaximum;
   if (w <= 0 || h <= 0 || d <= 0) return false;
-  if (w > FormeNewPics::nbPixelsMaximum || h > FormeNewPics::nbPixelsMaximum) return false;
-  if (w * h > FormeNewPics::nbPixelsMaximum) return false;
-  return w * h * d <= FormeNewPics::nbPixelsMaximum;
+  if (w > cap || h > cap || d > cap) return false;
+  if (w > cap / h) return false;
+  return d <= cap / (w * h);
 }
 
 // A decimal integer of the text from position p (blanks skipped); false
@@ -124,7 +126,11 @@ std::string FormeNewPics::lirePpm()
 {
   std::string octets;
   if (!litFichier(fichier, octets)) return "Impossible d'ouvrir le fichier " + fichier;
-  // The magic line, then any comment lines.
+  // The magic line ("P6" binary or "P3" text, one byte a sample), then any
+  // comment lines.
+  if (octets.size() < 3 || octets[0] != 'P' || (octets[1] != '3' && octets[1] != '6') ||
+      !std::isspace(static_cast<unsigned char>(octets[2])))
+    return illisible(fichier);
   std::size_t p = octets.find('\n');
   if (p == std::string::npos) return illisible(fichier);
   ++p;
@@ -139,7 +145,7 @@ std::string FormeNewPics::lirePpm()
   hauteur = static_cast<int>(h);
   const bool maitre = estProcesseurMaitre();
   if (maitre) std::printf("FNPpm::Longueur= %d\nFNPpm::Hauteur= %d\n", largeur, hauteur);
-  if (!litEntier(octets, p, m) || m < 0 || m > 65535) return illisible(fichier);
+  if (!litEntier(octets, p, m) || m < 0 || m > 255) return illisible(fichier);
   valeurMax = static_cast<int>(m);
   seuil = valeurMax / 2;
   ++p;  // the blank after the maximum
@@ -150,6 +156,9 @@ std::string FormeNewPics::lirePpm()
   gris.assign(n, 0);
   const std::size_t reste = p <= octets.size() ? octets.size() - p : 0;
   const bool binaire = reste / 3 == n;
+  if (binaire && m < 255)
+    for (std::size_t k = 0; k < 3 * n; ++k)
+      if (static_cast<unsigned char>(octets[p + k]) > m) return illisible(fichier);
   for (std::size_t k = 0; k < n; ++k) {
     if (binaire) {
       rouge[k] = static_cast<unsigned char>(octets[p + 3 * k]);
@@ -158,11 +167,13 @@ std::string FormeNewPics::lirePpm()
     } else {
       long long r = 0, g = 0, b = 0;
       if (!litEntier(octets, p, r) || !litEntier(octets, p, g) || !litEntier(octets, p, b)) return illisible(fichier);
-      rouge[k] = static_cast<int>(r);
-      vert[k] = static_cast<int>(g);
-      bleu[k] = static_cast<int>(b);
+      for (long long v : {r, g, b})
+        if (v < 0 || v > m) return illisible(fichier);
+      rouge[k] = static_cast<std::uint8_t>(r);
+      vert[k] = static_cast<std::uint8_t>(g);
+      bleu[k] = static_cast<std::uint8_t>(b);
     }
-    gris[k] = niveauGris(rouge[k], vert[k], bleu[k]);
+    gris[k] = static_cast<std::uint8_t>(niveauGris(rouge[k], vert[k], bleu[k]));
   }
   ecritImagePpm();
   return {};
@@ -201,7 +212,7 @@ std::string FormeNewPics::lireBmp()
       bleu[k] = static_cast<unsigned char>(octets[p]);
       vert[k] = static_cast<unsigned char>(octets[p + 1]);
       rouge[k] = static_cast<unsigned char>(octets[p + 2]);
-      gris[k] = niveauGris(rouge[k], vert[k], bleu[k]);
+      gris[k] = static_cast<std::uint8_t>(niveauGris(rouge[k], vert[k], bleu[k]));
     }
   ecritImageBmp();
   return {};
@@ -212,8 +223,9 @@ std::string FormeNewPics::lireRaw()
   const std::string entete = fichier.substr(0, fichier.size() - 3) + "rpl";
   std::ifstream f(entete);
   if (!f) return "Impossible d'ouvrir le fichier " + entete;
-  // A header without "depth" is a flat picture.
-  long long w = 0, h = 0, d = 1, longueur = 0;
+  // A header without "depth" is a flat picture; one without "data-length"
+  // holds bytes, the only voxels read.
+  long long w = 0, h = 0, d = 1, longueur = 1;
   const struct {
     const char* cle;
     long long* valeur;
@@ -227,11 +239,11 @@ std::string FormeNewPics::lireRaw()
       long long v = 0;
       if (litEntier(ligne, q, v)) *c.valeur = v;
     }
-  if (!taillesValides(w, h, d)) return illisible(fichier);
+  if (!taillesValides(w, h, d) || longueur != 1) return illisible(fichier);
   largeur = static_cast<int>(w);
   hauteur = static_cast<int>(h);
   profondeur = static_cast<int>(d);
-  longueurDonnees = static_cast<int>(std::min<long long>(longueur, 2147483647LL));
+  longueurDonnees = 1;
   dimensionImage = profondeur == 1 ? 2 : 3;
   seuil = 127;
   const bool maitre = estProcesseurMaitre();
@@ -286,7 +298,7 @@ void FormeNewPics::ecritImagePpm() const
   std::ostringstream t;
   t << "P2\n" << largeur << "\t" << hauteur << "\t\n255\n";
   for (int j = 0; j < hauteur; ++j) {
-    for (int i = 0; i < largeur; ++i) t << gris[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * largeur] << " ";
+    for (int i = 0; i < largeur; ++i) t << static_cast<int>(gris[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * largeur]) << " ";
     t << "\n";
   }
   ecritSurMaitre("Image.txt", t.str());
@@ -299,7 +311,7 @@ void FormeNewPics::ecritImageBmp() const
   for (int j = 0; j < hauteur; ++j) {
     for (int i = 0; i < largeur; ++i) {
       const std::size_t k = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * largeur;
-      t << rouge[k] << " " << vert[k] << " " << bleu[k] << "\n";
+      t << static_cast<int>(rouge[k]) << " " << static_cast<int>(vert[k]) << " " << static_cast<int>(bleu[k]) << "\n";
     }
     t << "\n";
   }

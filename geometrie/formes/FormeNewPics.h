@@ -31,6 +31,7 @@
 #include "geometrie/FormeNewDefaut.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ public:
   int valeurMax = 0;
   int seuil = 0;
   int hauteur = 0, largeur = 0, profondeur = 1, longueurDonnees = 0;
-  std::vector<int> gris, rouge, vert, bleu;
+  // One byte a sample: every reader accepts samples of 0..255 only.
+  std::vector<std::uint8_t> gris, rouge, vert, bleu;
   std::string fichier;
   std::vector<std::array<int, 3>> palette;
   // Phases counted in the raw image's histogram (reported only).

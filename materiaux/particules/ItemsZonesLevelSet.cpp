@@ -5,6 +5,7 @@
 #include "champs/ItemChamp.h"
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ver/DistributionNewVERDefaut.h"
+#include "parallele/ContexteParallele.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -216,8 +217,10 @@ void ISCoordinence::termine() { ecritComptes(); }
 void ISCoordinence::reduit()
 {
   const MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur != MPI_COMM_NULL && !contacts.empty())
+  if (communicateur != MPI_COMM_NULL && !contacts.empty()) {
     MPI_Allreduce(MPI_IN_PLACE, contacts.data(), static_cast<int>(contacts.size()), MPI_INT32_T, MPI_MAX, communicateur);
+    ++statistiquesEchanges().collectives;
+  }
   ecritComptes();
 }
 

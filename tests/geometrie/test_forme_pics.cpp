@@ -292,7 +292,20 @@ TEST_F(ImagesPics, refusals)
       {"no header", "i.raw", "abcd", "Impossible d'ouvrir le fichier .*i.rpl"},
       {"other format", "j.png", "x", "Les images au format .png n'ont pas de lecteur implémenté."},
       {"missing file", "", "", "Impossible d'ouvrir le fichier .*absent.bmp"},
+      {"grey-level magic", "m.ppm", "P5\n#\n2 2\n255\n" + std::string(12, 'a'), "Erreur : Impossible de lire l'image .*m.ppm"},
+      {"no magic", "n.ppm", "2 2\n#\n2 2\n255\n" + std::string(12, 'a'), "Erreur : Impossible de lire l'image .*n.ppm"},
+      {"two-byte samples", "o.ppm", "P6\n#\n2 2\n65535\n" + std::string(12, 'a'), "Erreur : Impossible de lire l'image .*o.ppm"},
+      {"text sample above the maximum", "p.ppm", "P3\n#\n1 2\n255\n1 2 3\n4 256 6\n", "Erreur : Impossible de lire l'image .*p.ppm"},
+      {"negative text sample", "q.ppm", "P3\n#\n1 1\n255\n1 -2 3\n", "Erreur : Impossible de lire l'image .*q.ppm"},
+      {"binary sample above the maximum", "r.ppm", "P6\n#\n1 1\n100\n" + std::string("\x10\x65\x10"), "Erreur : Impossible de lire l'image .*r.ppm"},
+      // 3072 x 1024 x depth wraps to under the cap in 64 bits.
+      {"depth whose product wraps", "s.raw", std::string(1 << 20, 'a'), "Erreur : Impossible de lire l'image .*s.raw"},
+      {"depth past the cap", "t.raw", std::string(64, 'a'), "Erreur : Impossible de lire l'image .*t.raw"},
+      {"two-byte voxels", "u.raw", std::string(64, 'a'), "Erreur : Impossible de lire l'image .*u.raw"},
   };
+  ecrit("s.rpl", "width 3072\nheight 1024\ndepth 11728124029611\ndata-length 1\n");
+  ecrit("t.rpl", "width 1\nheight 1\ndepth 268435457\n");
+  ecrit("u.rpl", "width 4\nheight 4\ndepth 4\ndata-length 2\n");
   ecrit("k.rpl", "width 4\nheight 4\ndepth 4\n");
   const std::string court = ecrit("k.raw", std::string(63, 'a'));
   for (const Cas& c : cas) {

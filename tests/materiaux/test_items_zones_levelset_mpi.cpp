@@ -1,13 +1,15 @@
 // The level-set zone items across processes: the per-zone tables drawn
 // alike on every process although their sequences had drifted apart, and
 // the contact counts of a sweep cut between the processes (a contact seen
-// on one process only, one seen on two) equal at every process count.
+// on one process only, one seen on two) equal at every process count, their
+// combination counted among the collectives.
 #include <petscsys.h>
 
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "commun/ItemsEssai.h"
 #include "materiaux/particules/ItemsZonesLevelSet.h"
+#include "parallele/ContexteParallele.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -61,8 +63,11 @@ TEST(ZonesLevelSetParallele, contactsCombinedOverTheProcesses)
     it->calcule();
   }
   it->termine();
+  const long long collectives = statistiquesEchanges().collectives;
   it->reduit();
   EXPECT_EQ(valeurs(sorties), (std::vector<double>{2, 2, 1, 1})) << "rank " << rangEssai();
+  // The combination is one collective, counted like the others.
+  EXPECT_EQ(statistiquesEchanges().collectives, collectives + 1);
 }
 
 } // namespace
