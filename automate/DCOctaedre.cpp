@@ -32,7 +32,9 @@ DCOctaedre::DCOctaedre(DCGrain* g, double v) : grain(g), d(g ? g->donneDimension
 DCOctaedre::DCOctaedre(DCGrain* g, double demiDiagonale, const double* c, double v)
   : grain(g), d(g ? g->donneDimension() : 0)
 {
-  if (d == 0) return;
+  // An envelope grows in the space of its grain: without one it would have
+  // no extent to grow.
+  if (d == 0) ErreurFatale("Erreur : une enveloppe ne peut croitre sur un grain sans dimension\n");
   alloue();
   for (int j = 0; j < 2 * d; ++j) valeurs[j] = demiDiagonale;
   for (int j = 0; j < d; ++j) valeurs[2 * d + j] = c[j];

@@ -6,9 +6,9 @@
 
 DonneesCellulaire* DonneesCellulaire::Copy()
 {
-  // Every process that meets it stops; the root alone says why.
-  if (estProcesseurRacine()) ErreurFatale("Copy non implementee dans DC\n");
-  ErreurFatale("%s", "");
+  // Cell data one process alone may hold: that process says why and ends
+  // the job.
+  ErreurFatale("Copy non implementee dans DC\n");
 }
 
 int DonneesCellulaire::donneType() const { ErreurFatale("TYPE non defini\n"); }

@@ -291,6 +291,14 @@ void ecritValeurs(std::ostream& o, const char* titre, const double* v, int n, bo
 void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sites, TableGrains& tableGrains,
                                            std::ostream& journal, bool avecEnthalpie, bool avecEtendue)
 {
+  // True when x falls in a cell of the grid along every axis.
+  const auto dansUneCellule = [this](const double* x) {
+    for (int i = 0; i < dimension; ++i) {
+      const double c = std::floor((x[i] - boite[i]) / pasCellule);
+      if (!(c >= 0.0 && c < static_cast<double>(nbCellules[i]))) return false;
+    }
+    return true;
+  };
   zonesSites.clear();
   cellulesFixes.clear();
   sitesFixes.clear();
@@ -353,7 +361,10 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
       case 1:
       case 4:
       case 3: {
-        if (!estDansBoite(r + 1, boite.data())) break;
+        // Inside the box and inside a cell: the box reaches up to half a
+        // cell past the last one, where the number would wrap to the
+        // opposite face.
+        if (!estDansBoite(r + 1, boite.data()) || !dansUneCellule(r + 1)) break;
         const std::uint32_t c = numeroCellule(r + 1);
         if (maitre) {
           if (code == 3)
@@ -382,6 +393,10 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
         double norme = 0.0;
         for (int i = 0; i < d; ++i) norme += r[d + 1 + i] * r[d + 1 + i];
         norme = std::sqrt(norme);
+        // The lists are the same on every process: all of them stop here.
+        if (!(norme > 0.0) || !std::isfinite(norme))
+          ErreurFatalePartagee(estProcesseurMaitre(),
+                               "Erreur : la zone plane de germination de la structure %d a une normale nulle\n", p);
         for (int i = 0; i < d; ++i) r[d + 1 + i] /= norme;
         if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
         zonesSites[p].push_back(position);

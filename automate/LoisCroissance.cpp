@@ -367,7 +367,8 @@ void StructureBLC_r::vitesseSurAxes(const DonneesCellulaire* cellule)
 {
   const int d = dimensionEspace;
   const float* angles = cellule ? cellule->donneOrientation(0) : nullptr;
-  if (!angles) erreurStructure("la loi BLC_linear demande l'orientation de la cellule");
+  // A cell's data, which one process alone may hold: that process ends the job.
+  if (!angles) ErreurFatale("Erreur (structure %s): la loi BLC_linear demande l'orientation de la cellule\n", nom.c_str());
   matriceOrientationAngles(d, angles, matriceOrientation);
   for (int i = 0; i < d; ++i) {
     vitesseCristal[i] = 0.0;

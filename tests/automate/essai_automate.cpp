@@ -1,4 +1,4 @@
-// A grain grown by the automaton's pieces alone, on one process: the mesh
+// A grain grown by the automaton's components alone, on one process: the mesh
 // of the data file, one growth structure, one fixed nucleus and a uniform
 // undercooling. Every cell centred in an element starts liquid; each step
 // grows the envelopes by the structure's law and lets every cell be
@@ -177,9 +177,10 @@ int main(int argc, char** argv)
   const double forme = linf > 0 ? l1 / linf : 0.0;
   std::printf("Cellules solides = %d\n", solides);
   std::printf("Forme = %.3f\n", forme);
-  std::printf("Forme losange : %s\n", solides > 20 && forme < 1.25 ? "oui" : "non");
+  const bool losange = solides > 20 && forme < 1.25;
+  std::printf("Forme losange : %s\n", losange ? "oui" : "non");
   // Release the envelopes; the grain and the liquid are shared.
   for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
     if (e->element >= 0 && e->donnees && e->donnees != &grain) e->donnees->libere();
-  return 0;
+  return losange ? 0 : 1;
 }

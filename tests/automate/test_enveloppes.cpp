@@ -508,3 +508,16 @@ TEST(Enveloppes, OctetsRefuses)
         << c.quoi;
   }
 }
+
+// An envelope on a grain without dimension would have no extent to grow:
+// refused where it is made (it wrote through a null array).
+TEST(Enveloppes, GrainSansDimensionRefuse)
+{
+  const auto cree = [] {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    DCGrain grain;
+    const double centre[2] = {0.0, 0.0};
+    DCOctaedre enveloppe(&grain, 0.1, centre, 0.0);
+  };
+  EXPECT_EXIT(cree(), testing::ExitedWithCode(1), "Erreur : une enveloppe ne peut croitre sur un grain sans dimension");
+}

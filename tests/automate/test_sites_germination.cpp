@@ -134,6 +134,20 @@ TEST(SitesGermination, SitesFixesHorsBoiteEtJournal)
   EXPECT_EQ(g.sortie, "0> site fixe sur " + c + "\n0> site fixe sur " + c + "\n");
 }
 
+// The grid's box reaches past its last cell when the cell count is rounded
+// down (h = 0.3 over [-0.3, 1.3]: five cells up to 1.2): a fixed site in
+// that strip is skipped, not numbered into a cell of the opposite face.
+TEST(SitesGermination, SiteFixeAuDelaDeLaDerniereCellule)
+{
+  GrilleSites g(2, 0.3);
+  std::vector<std::vector<double>> sites{{1, 1.25, 0.3, 2.5, 30.0, 1, 1.15, 0.3, 2.5, 30.0}};
+  TableGrains grains;
+  g.lit(sites, grains);
+  const std::uint32_t k = g.grille->numeroCellule(sites[0].data() + 6);
+  EXPECT_EQ(g.grille->sitesFixes[0], (std::vector<int>{5}));
+  EXPECT_EQ(g.grille->cellulesFixes[0], (std::vector<std::uint32_t>{k}));
+}
+
 TEST(SitesGermination, ZonePlaneNormaliseeEtPredeterminees)
 {
   GrilleSites g(2, 2.0);
@@ -197,6 +211,9 @@ TEST(SitesGermination, ListesRefusees)
       {"zone coupee", {0, 0, 0, 1, 1, 1, 1, 0, 0}, "Erreur dans le fichier de sites de germinations!!!"},
       {"fixe coupe apres un bon", {3, 0.3, 0.3, 1, 1, 0.3}, "Erreur dans le fichier de sites de germinations!!!"},
       {"germe inconnu", {6, 0, 0, 1, 1, 2, 0}, "Erreur: type de germes \\(2\\) inconnu pour la structure 0 \\(zone predeterminee\\)"},
+      // A plane zone of normal 0 would store NaN normals.
+      {"normale nulle", {5, 0, 0, 0, 0, 1, 6, 4, 0.5, 45},
+       "Erreur : la zone plane de germination de la structure 0 a une normale nulle"},
   };
   for (const Cas& c : table) {
     SCOPED_TRACE(c.quoi);
