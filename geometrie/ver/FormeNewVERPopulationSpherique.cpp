@@ -168,31 +168,9 @@ void ecritDistancesInterparticulairesVER(int n, const double* minimales, const d
   if (!ecritFichierAtomique(nom, contenu)) Avertissement("Attention : le fichier \"%s\" n'a pas pu etre ecrit\n", nom);
 }
 
-template <int d>
-FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(Exemplaire e)
-    : FormeNewVERDefaut(e, nomFormeVER<FormeNewVERPopulationSpherique, d>().c_str())
-{
-  if (modeVerbeux) std::printf("%s\n", nomFormeVER<FormeNewVERPopulationSpherique, d>().c_str());
-}
-
-template <int d>
-FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(ManagerDeFichier* bloc) : FormeNewVERDefaut(bloc)
+void FormeNewVERSpheres::adopteSpheres(int d, SpheresVER& spheres, std::vector<double>& rayons)
 {
   const bool maitre = estProcesseurMaitre();
-  SpheresVER spheres = tireSpheresVER(d, bloc, nomType(), nombreSitesMax, dimensions);
-  double volumeBoite = 1.0;
-  for (int k = 0; k < d; ++k) volumeBoite *= dimensions[k];
-
-  double V = spheres.volumeTotal();
-  if (bloc->existeCle(std::string("Data.DensiteVoulue"))) {
-    double cible = 0.0;
-    bloc->lireCleFormatee(cible, std::string("Data.DensiteVoulue"));
-    if (V / volumeBoite < cible)
-      ErreurFatalePartagee(true, "Probleme : Dans Forme PopulationSpherique, la densite voulue est trop importante vis "
-                                 "à vis de la loi en rayon et de la loi pour la distance de securite!\n");
-    V = eclaircitSpheresVER(spheres, cible, volumeBoite);
-  }
-  densite = V / volumeBoite;
   const int n = nombreCellules = spheres.nombre();
   coordonneesSites = std::move(spheres.centres);
   rayons = std::move(spheres.rayons);
@@ -225,6 +203,35 @@ FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(ManagerDeFichi
                                    distancesMoyennes);
     if (maitre) ecritDistancesInterparticulairesVER(n, distancesMinimales.data(), distancesMoyennes.data());
   }
+}
+
+template <int d>
+FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(Exemplaire e)
+    : FormeNewVERSpheres(e, nomFormeVER<FormeNewVERPopulationSpherique, d>().c_str())
+{
+  if (modeVerbeux) std::printf("%s\n", nomFormeVER<FormeNewVERPopulationSpherique, d>().c_str());
+}
+
+template <int d>
+FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(ManagerDeFichier* bloc) : FormeNewVERSpheres(bloc)
+{
+  const bool maitre = estProcesseurMaitre();
+  SpheresVER spheres = tireSpheresVER(d, bloc, nomType(), nombreSitesMax, dimensions);
+  double volumeBoite = 1.0;
+  for (int k = 0; k < d; ++k) volumeBoite *= dimensions[k];
+
+  double V = spheres.volumeTotal();
+  if (bloc->existeCle(std::string("Data.DensiteVoulue"))) {
+    double cible = 0.0;
+    bloc->lireCleFormatee(cible, std::string("Data.DensiteVoulue"));
+    if (V / volumeBoite < cible)
+      ErreurFatalePartagee(true, "Probleme : Dans Forme PopulationSpherique, la densite voulue est trop importante vis "
+                                 "à vis de la loi en rayon et de la loi pour la distance de securite!\n");
+    V = eclaircitSpheresVER(spheres, cible, volumeBoite);
+  }
+  densite = V / volumeBoite;
+  adopteSpheres(d, spheres, rayons);
+  const int n = nombreCellules;
   // Read on every process, so that a short list stops them all alike; the
   // image choice has no effect on spheres.
   std::vector<double> image;

@@ -66,8 +66,37 @@ void distancesInterparticulairesVER(int d, int n, const double* centres, const d
 // sphere, its smallest gap, a blank, its mean gap.
 void ecritDistancesInterparticulairesVER(int n, const double* minimales, const double* moyennes);
 
+// What a population and the spheres along cell boundaries ("Tzo") share:
+// their spheres become the sites, with the files and the gaps their blocks
+// ask for.
+class FormeNewVERSpheres : public FormeNewVERDefaut
+{
+public:
+  using FormeNewVERDefaut::FormeNewVERDefaut;
+
+  std::vector<double> volumes;
+  std::vector<double> distancesSecurite;
+  std::vector<double> distancesMinimales;  // 0 unless the gaps are asked for
+  std::vector<double> distancesMoyennes;
+  int sortieVolumes = 0;
+  int sortieRayons = 0;
+  int sortieDistSec = 0;
+  int sortieDistInterparticulaire = 0;
+  // Volume fraction of the spheres kept: the printed one.
+  double densite = 0.0;
+
+protected:
+  // The spheres become the sites (their radii into `rayons`); the master
+  // writes the files of "Data.SortieCoorSites", "Data.SortieDistSec",
+  // "Data.SortieVolumes", "Data.SortieRayons" and "Data.SortieTriangulation";
+  // the plain Delaunay triangulation of the centres (every weight 0) gives
+  // the neighbours and the colouring; "Data.SortieDistInterparticulaire"
+  // asks for the gaps to the neighbours. Every process reads the keys.
+  void adopteSpheres(int d, SpheresVER& spheres, std::vector<double>& rayons);
+};
+
 template <int d>
-class FormeNewVERPopulationSpherique : public FormeNewVERDefaut
+class FormeNewVERPopulationSpherique : public FormeNewVERSpheres
 {
   static_assert(d == 2 || d == 3, "volume elements have 2 or 3 dimensions");
 
@@ -88,17 +117,7 @@ public:
   FormeNewVERDefaut* nouveau(ManagerDeFichier* bloc) override { return new FormeNewVERPopulationSpherique(bloc); }
   FormeNewVERDefaut* nouveauDefaut() override { return new FormeNewVERPopulationSpherique(); }
 
-  std::vector<double> volumes;
   std::vector<double> rayons;
-  std::vector<double> distancesSecurite;
-  std::vector<double> distancesMinimales;  // 0 unless the gaps are asked for
-  std::vector<double> distancesMoyennes;
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
-  int sortieDistSec = 0;
-  int sortieDistInterparticulaire = 0;
-  // Volume fraction of the spheres kept: the printed one.
-  double densite = 0.0;
 };
 
 extern template class FormeNewVERPopulationSpherique<2>;

@@ -15,13 +15,13 @@
 #include <string>
 
 template <int d>
-FormeNewVERTzo<d>::FormeNewVERTzo(Exemplaire e) : FormeNewVERDefaut(e, nomFormeVER<FormeNewVERTzo, d>().c_str())
+FormeNewVERTzo<d>::FormeNewVERTzo(Exemplaire e) : FormeNewVERSpheres(e, nomFormeVER<FormeNewVERTzo, d>().c_str())
 {
   if (modeVerbeux) std::printf("%s\n", nomFormeVER<FormeNewVERTzo, d>().c_str());
 }
 
 template <int d>
-FormeNewVERTzo<d>::FormeNewVERTzo(ManagerDeFichier* bloc) : FormeNewVERDefaut(bloc)
+FormeNewVERTzo<d>::FormeNewVERTzo(ManagerDeFichier* bloc) : FormeNewVERSpheres(bloc)
 {
   const bool maitre = estProcesseurMaitre();
   graineAleatoire(0);
@@ -60,38 +60,9 @@ FormeNewVERTzo<d>::FormeNewVERTzo(ManagerDeFichier* bloc) : FormeNewVERDefaut(bl
   spheres.garde(filtreBande(*formeCellules, seuil, spheres));
   densite = spheres.volumeTotal() / volumeBoite;
 
-  const int n = nombreCellules = spheres.nombre();
-  coordonneesSites = std::move(spheres.centres);
-  rayonsSites = std::move(spheres.rayons);
-  distancesSecurite = std::move(spheres.distancesSecurite);
-  volumes = std::move(spheres.volumes);
-  distancesMinimales.assign(n, 0.0);
-  distancesMoyennes.assign(n, 0.0);
-  epsilons.assign(n, 0.0);
-
-  lisEntier("Data.SortieCoorSites", sortieCoorSites);
-  if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
-  lisEntier("Data.SortieDistSec", sortieDistSec);
-  if (sortieDistSec && maitre) FichiersVER::ecritValeurs("DistSecPopulationSpherique.txt", n, distancesSecurite.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayonsSites.data());
-  lisEntier("Data.SortieTriangulation", sortieTriangulation);
-
-  // The plain Delaunay triangulation of the centres: every weight 0.
-  const std::vector<double> zeros(n, 0.0);
-  std::unique_ptr<int[]> triangulation(construitCellules(d, zeros.data()));
-  if (sortieTriangulation && maitre) {
-    FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
-    FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayonsSites.data());
-  }
-  lisEntier("Data.SortieDistInterparticulaire", sortieDistInterparticulaire);
-  if (sortieDistInterparticulaire) {
-    distancesInterparticulairesVER(d, n, coordonneesSites.data(), rayonsSites.data(), voisins, distancesMinimales,
-                                   distancesMoyennes);
-    if (maitre) ecritDistancesInterparticulairesVER(n, distancesMinimales.data(), distancesMoyennes.data());
-  }
+  // The radii are the sites' weights: cells with radii for another Tzo.
+  adopteSpheres(d, spheres, rayonsSites);
+  const int n = nombreCellules;
   if (maitre) {
     std::printf("Le nombre de sites generes est egal a %d\n", n);
     std::printf("La densite finale obtenue dans la PopulationSpherique est egal a %g\n", densite);

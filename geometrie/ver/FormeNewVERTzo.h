@@ -14,15 +14,13 @@
 // cells and spheres and leaves the sequence in the same state. The cells'
 // own output files are written first and may be overwritten by the spheres'.
 
-#include "geometrie/ver/FormeNewVERDefaut.h"
+#include "geometrie/ver/FormeNewVERPopulationSpherique.h"
 
 #include <memory>
 #include <vector>
 
-struct SpheresVER;
-
 template <int d>
-class FormeNewVERTzo : public FormeNewVERDefaut
+class FormeNewVERTzo : public FormeNewVERSpheres
 {
   static_assert(d == 2 || d == 3, "volume elements have 2 or 3 dimensions");
 
@@ -51,16 +49,6 @@ public:
   static double mesureFrontieres(const FormeNewVERDefaut& cellules);
 
   std::unique_ptr<FormeNewVERDefaut> formeCellules;
-  std::vector<double> volumes;
-  std::vector<double> distancesSecurite;
-  std::vector<double> distancesMinimales;  // 0 unless the gaps are asked for
-  std::vector<double> distancesMoyennes;
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
-  int sortieDistSec = 0;
-  int sortieDistInterparticulaire = 0;
-  // Volume fraction of the spheres kept: the printed one.
-  double densite = 0.0;
 };
 
 extern template class FormeNewVERTzo<2>;
