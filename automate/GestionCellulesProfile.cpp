@@ -619,6 +619,17 @@ void GestionCellulesProfile::transfereColonnes(Disposition& p, bool libereRecues
       marges(u, w, b, e);
       EntreeCellule* nouvelle = nouvelleColonne(e - b);
       for (std::uint32_t j = std::max(b, C); j < std::min(e, D); ++j) nouvelle[j - b] = ancienne[j - C];
+      // The entries the new range leaves out: their received cells belong
+      // to the grid, as those of whole columns left out below.
+      if (libereRecues)
+        for (std::uint32_t j = C; j < D; ++j) {
+          if (j >= b && j < e) continue;
+          EntreeCellule& entree = ancienne[j - C];
+          if (entree.element == CodeEntree::recue && entree.donnees) {
+            entree.donnees->libere();
+            entree.donnees = nullptr;
+          }
+        }
       delete[] ancienne;
       debut = b;
       fin = e;

@@ -488,6 +488,33 @@ TEST(ProfilCellules, DispositionDesColonnesALaMain)
     EXPECT_EQ(grille.donneDebutI(), 14u);
   }
 
+  // A received cell in the part of a column that a narrower rebuild leaves
+  // out is released too (f = 1: the same columns, a shorter range).
+  {
+    MaillageGenere deux;
+    deux.nbNoeuds = 6;
+    deux.dimension = 2;
+    deux.nbSommets = 3;
+    deux.coordonnees = {3.2, 4.1, 5.7, 4.1, 3.2, 9.3, 3.2, 4.1, 5.7, 4.1, 3.2, 5.3};
+    deux.lignes = {1, 2, 3, 4, 5, 6};
+    auto partie = partieProfil(deux, {r, r});
+    partie->active([](int e) { return e == 0; });
+    GestionCellulesProfile grille(true, false);
+    grille.setMaillage(&partie->maillage());
+    testing::internal::CaptureStdout();
+    grille.initialise(1.0, 1.0, std::vector<double>{1, 1, 19, 19}.data());
+    testing::internal::GetCapturedStdout();
+    grille.alloueProfil(partie->actifs.get(), true);
+    int liberations = 0;
+    const std::uint32_t k = 8 * 20 + 4; // (4, 8): in the tall element's columns only
+    ASSERT_NE(grille.trouveEntree(k), grille.fin());
+    grille.placeCellule(k, {-2, new DonneesTemoin(liberations)});
+    partie->active([](int e) { return e == 1; });
+    grille.alloueProfil(partie->actifs.get(), true);
+    EXPECT_EQ(grille.trouveEntree(k), grille.fin());
+    EXPECT_EQ(liberations, 1);
+  }
+
   // 3-D, f = 1: a tetrahedron with box [2.6, 3.6] x [2.6, 3.4] x [2.6, 3.4]
   // gives 3 x 2 columns, each storing [2, 5).
   MaillageGenere tetra;
