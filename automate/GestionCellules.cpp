@@ -317,6 +317,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
   cellulesFixes.resize(nbStructures);
   sitesFixes.resize(nbStructures);
   compteursZones.resize(nbStructures);
+  premiersSitesFixes.assign(nbStructures, {});
   for (int p = 0; p < nbStructures; ++p) {
     std::vector<double>& L = sites[p];
     const std::size_t n = L.size();
@@ -421,6 +422,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
       }
       q += static_cast<std::size_t>(longueur);
     }
+    for (std::size_t k = 0; k < cellulesFixes[p].size(); ++k) premiersSitesFixes[p].emplace(cellulesFixes[p][k], k);
     if (zonesSites[p].empty())
       compteursZones[p].clear();
     else
@@ -592,15 +594,14 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
   };
 
   // Fixed sites.
-  for (int s = 0; s < nbStructures && s < static_cast<int>(cellulesFixes.size()); ++s) {
-    if (cellulesFixes[s].empty() || !actif(s)) continue;
+  for (int s = 0; s < nbStructures && s < static_cast<int>(premiersSitesFixes.size()); ++s) {
+    if (premiersSitesFixes[s].empty() || !actif(s)) continue;
     const ParametresGerme p = parametres(s);
     const double* L = (*sitesGermination)[s].data();
     for (std::uint32_t c : nouvelles) {
-      const auto& fixes = cellulesFixes[s];
-      const auto k = std::find(fixes.begin(), fixes.end(), c);
-      if (k == fixes.end()) continue;
-      const double* r = L + sitesFixes[s][k - fixes.begin()];
+      const auto k = premiersSitesFixes[s].find(c);
+      if (k == premiersSitesFixes[s].end()) continue;
+      const double* r = L + sitesFixes[s][k->second];
       const int t = typeGerme(r[0]);
       float angles[3] = {0.0f, 0.0f, 0.0f};
       if (t != 3)

@@ -216,6 +216,8 @@ public:
   std::vector<std::vector<std::uint32_t>> cellulesFixes;
   std::vector<std::vector<int>> sitesFixes;
   std::vector<std::vector<double>> compteursZones;
+  // Per structure: cell number -> the first index of cellulesFixes naming it.
+  std::vector<std::map<std::uint32_t, std::size_t>> premiersSitesFixes;
   // (structure, record position) of a predetermined zone -> its grain number.
   std::map<std::pair<int, int>, int> grainsPredetermines;
   bool zoneSurfaciqueMaillage = false;
