@@ -3,6 +3,8 @@
 #include "automate/GestionCellules.h"
 
 #include "automate/DCGrain.h"
+#include "automate/DCOctaedre.h"
+#include "automate/Structure.h"
 #include "automate/DonneesCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "maillage/Simplex.h"
@@ -12,6 +14,8 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -321,6 +325,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
   cellulesFixes.resize(nbStructures);
   sitesFixes.resize(nbStructures);
   compteursZones.resize(nbStructures);
+  premiersSitesFixes.assign(nbStructures, {});
   for (int p = 0; p < nbStructures; ++p) {
     std::vector<double>& L = sites[p];
     const std::size_t n = L.size();
@@ -432,6 +437,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
       }
       q += static_cast<std::size_t>(longueur);
     }
+    for (std::size_t k = 0; k < cellulesFixes[p].size(); ++k) premiersSitesFixes[p].emplace(cellulesFixes[p][k], k);
     if (zonesSites[p].empty())
       compteursZones[p].clear();
     else
@@ -493,5 +499,284 @@ void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, C
       placeCellule(k, {e, donnees});
     }
     *crees->getAdresseValeur(e, 0) = 1.0;
+  }
+}
+
+// --- Nuclei of the new cells of an element ----------------------------------------
+
+namespace {
+
+std::uint32_t melange(std::uint32_t x)
+{
+  x ^= x >> 16;
+  x *= 0x85ebca6bu;
+  x ^= x >> 13;
+  x *= 0xc2b2ae35u;
+  x ^= x >> 16;
+  return x;
+}
+
+// The process generator's recurrence on a state of its own, started from a
+// key: the draws of a zone record in an element depend on nothing else.
+class SuiteCle {
+public:
+  SuiteCle(std::uint32_t graine, int structure, int enregistrement, std::uint32_t cellule)
+    : etat(melange(melange(melange(graine ^ 0x9e3779b9u) ^ static_cast<std::uint32_t>(structure)) ^
+                   static_cast<std::uint32_t>(enregistrement)) ^
+           cellule)
+  {
+  }
+  // r / 32768, r from 0 to 32767: in [0, 1).
+  double uniforme()
+  {
+    etat = etat * 214013u + 2531011u;
+    return static_cast<double>((etat >> 16) & 0x7fffu) / 32768.0;
+  }
+
+private:
+  std::uint32_t etat;
+};
+
+struct ParametresGerme {
+  int d;
+  double h;
+  bool enthalpie;
+  bool etendue;
+  int methode;
+  double lambda1;
+};
+
+void etendueCellule(double* e, const double* x, const ParametresGerme& p)
+{
+  for (int k = 0; k < p.d; ++k) {
+    e[2 * k] = x[k] - 0.5 * p.h;
+    e[2 * k + 1] = x[k] + 0.5 * p.h;
+  }
+}
+
+// A nucleus of germ type t for structure s centred at X, in the cell of
+// centre x; null for an unknown type.
+DonneesCellulaire* creeGerme(int t, int s, const double* X, const double* x, const float* angles,
+                             const ParametresGerme& p)
+{
+  DonneesCellulaire* germe = nullptr;
+  if (t == 1 || t == 4) {
+    auto* grain = new DCGrain(-1, s, p.d, angles, p.enthalpie, p.etendue);
+    DCOctaedre* o = t == 1 ? new DCOctaedre(grain, p.h / 1000.0, X, 0.0) : new DCEutectique(grain, p.h / 1000.0, X, 0.0);
+    o->prendGrain();
+    if (p.etendue && grain->etendue(0)) etendueCellule(grain->etendue(0), x, p);
+    germe = o;
+  } else if (t == 3) {
+    germe = new DCSpherolite(-1, p.h / 1000.0, p.d, X, 0.0, p.enthalpie, p.etendue);
+  } else {
+    return nullptr;
+  }
+  germe->calculAmax_init(p.methode, p.h, p.lambda1, 0);
+  return germe;
+}
+
+int typeGerme(double v) { return std::fabs(v) < 2147483647.0 ? static_cast<int>(v) : -1; }
+
+} // namespace
+
+void GestionCellules::metEnAttente(GermesEnAttente& germesEnAttente, std::uint32_t c, int i, double seuil,
+                                   DonneesCellulaire* germe)
+{
+  GermesCellule& g = germesEnAttente[c];
+  const int s = germe->donneStructureId(0);
+  auto it = g.germes.begin();
+  while (it != g.germes.end() && !(it->first > seuil && it->second->donneStructureId(0) == s)) ++it;
+  g.germes.insert(it, {seuil, germe});
+  g.element = i;
+}
+
+void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std::vector<std::uint32_t>& nouvelles,
+                                             const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                                             GermesEnAttente& germesEnAttente)
+{
+  if (nouvelles.empty() || sitesGermination == nullptr) return;
+  const int d = dimension;
+  const int a = 2 * d - 3;
+  const double h = pasCellule;
+  const int nbStructures = std::min(static_cast<int>(structures.size()), static_cast<int>(sitesGermination->size()));
+  auto actif = [&](int s) {
+    const Champ_Par* zone = structures[s]->donneChampZone();
+    return zone != nullptr && zone->getValeur(i, 0) == 2.0;
+  };
+  auto parametres = [&](int s) {
+    return ParametresGerme{d, h, enthalpie, facteurElongation, structures[s]->donneMethodeZonePateuse(),
+                           structures[s]->donneLambda1()};
+  };
+
+  // Fixed sites.
+  for (int s = 0; s < nbStructures && s < static_cast<int>(premiersSitesFixes.size()); ++s) {
+    if (premiersSitesFixes[s].empty() || !actif(s)) continue;
+    const ParametresGerme p = parametres(s);
+    const double* L = (*sitesGermination)[s].data();
+    for (std::uint32_t c : nouvelles) {
+      const auto k = premiersSitesFixes[s].find(c);
+      if (k == premiersSitesFixes[s].end()) continue;
+      const double* r = L + sitesFixes[s][k->second];
+      const int t = typeGerme(r[0]);
+      float angles[3] = {0.0f, 0.0f, 0.0f};
+      if (t != 3)
+        for (int j = 0; j < a; ++j) angles[j] = static_cast<float>(r[d + 2 + j]);
+      double x[3];
+      centreCellule(c, x);
+      DonneesCellulaire* germe = creeGerme(t, s, r + 1, x, angles, p);
+      if (germe) metEnAttente(germesEnAttente, c, i, r[d + 1], germe);
+    }
+  }
+
+  // The element's surface faces: a point on each and its normal.
+  std::vector<std::array<double, 3>> points, normales;
+  std::vector<double> longueurs;
+  if (zoneSurfaciqueMaillage && maillage != nullptr) {
+    simplexe.calculNormales(nullptr);
+    const int rang = maillage->donneRang();
+    for (int j = 0; j <= d; ++j) {
+      const auto paire = maillage->donneVoisinPaire(i, j);
+      if (paire.donneProc() != rang || paire.numero < maillage->nbElementsLocaux()) continue;
+      std::array<double, 3> P{}, N{};
+      double l = 0.0;
+      for (int k = 0; k < d; ++k) {
+        P[k] = simplexe.donneNoeud((j + 1) % (d + 1))[k];
+        N[k] = simplexe.getNormaleFace(j)[k];
+        l += N[k] * N[k];
+      }
+      points.push_back(P);
+      normales.push_back(N);
+      longueurs.push_back(std::sqrt(l));
+    }
+  }
+
+  const std::size_t nbNouvelles = nouvelles.size();
+  std::vector<double> centres(nbNouvelles * d);
+  for (std::size_t m = 0; m < nbNouvelles; ++m) centreCellule(nouvelles[m], centres.data() + m * d);
+  std::vector<int> proprietaire(nbNouvelles);
+  std::vector<std::vector<std::size_t>> reclamees;
+
+  for (int s = 0; s < nbStructures && s < static_cast<int>(zonesSites.size()); ++s) {
+    if (zonesSites[s].empty() || !actif(s)) continue;
+    const ParametresGerme p = parametres(s);
+    const double* L = (*sitesGermination)[s].data();
+    const std::vector<int>& zones = zonesSites[s];
+    reclamees.assign(zones.size(), {});
+
+    // Each new cell goes to the first zone record that claims it.
+    for (std::size_t m = 0; m < nbNouvelles; ++m) {
+      const std::uint32_t c = nouvelles[m];
+      const double* x = centres.data() + m * d;
+      proprietaire[m] = -1;
+      for (std::size_t b = 0; b < zones.size(); ++b) {
+        const double* r = L + zones[b];
+        const int code = typeGerme(r[0]);
+        bool reclame = false;
+        if (code == 0 || code == 6) {
+          reclame = estDansBoite(x, r + 1);
+        } else if (code == 5) {
+          double dist = 0.0;
+          for (int k = 0; k < d; ++k) dist += (x[k] - r[1 + k]) * r[d + 1 + k];
+          reclame = true;
+          for (int k = 0; k < d; ++k) reclame = reclame && std::fabs(r[d + 1 + k] * dist) - 0.5 * h <= h * 1e-7;
+        } else if (code == 7 && estDansBoite(x, r + 1)) {
+          for (std::size_t q = 0; q < points.size() && !reclame; ++q) {
+            double dist = 0.0;
+            for (int k = 0; k < d; ++k) dist += (x[k] - points[q][k]) * normales[q][k] / longueurs[q];
+            bool dedans = true;
+            for (int k = 0; k < d; ++k)
+              dedans = dedans && std::fabs(normales[q][k] / longueurs[q] * dist) - 0.5 * h <= 0.5 * h * 1e-7;
+            reclame = dedans;
+          }
+        }
+        if (!reclame) continue;
+        if (code != 6) {
+          proprietaire[m] = static_cast<int>(b);
+          reclamees[b].push_back(m);
+          break;
+        }
+        // A predetermined cell takes its grain's nucleus now.
+        const auto gp = grainsPredetermines.find({s, zones[b]});
+        const int G = gp == grainsPredetermines.end() ? -1 : gp->second;
+        const auto tg = gp == grainsPredetermines.end() ? tableGrains.end() : tableGrains.find(G);
+        DCGrain* grain = tg == tableGrains.end() ? nullptr : dynamic_cast<DCGrain*>(tg->second);
+        if (grain == nullptr)
+          ErreurFatale("%d> [GestionCellules] : Erreur de creation du site predetermine (6), grain %d, cellule %u\n",
+                       maillage ? maillage->donneRang() : 0, G, c);
+        if (facteurElongation && grain->etendue(0)) {
+          double* e = grain->etendue(0);
+          for (int k = 0; k < d; ++k) {
+            e[2 * k] = std::min(e[2 * k], x[k] - 0.5 * h);
+            e[2 * k + 1] = std::max(e[2 * k + 1], x[k] + 0.5 * h);
+          }
+        }
+        const int t = typeGerme(r[2 * d + 1]);
+        DonneesCellulaire* germe = nullptr;
+        if (t == 1)
+          germe = new DCOctaedre(grain, h / 1000.0, x, 0.0);
+        else if (t == 4)
+          germe = new DCEutectique(grain, h / 1000.0, x, 0.0);
+        else if (t == 3)
+          germe = new DCSpherolite(G, h / 1000.0, d, x, 0.0, enthalpie, facteurElongation);
+        if (germe == nullptr) break;
+        germe->calculAmax_init(p.methode, h, p.lambda1, 0);
+        positionne(c);
+        if (courante() != fin()) {
+          EntreeCellule* entree = courante();
+          entree->donnees = entree->donnees->ajouteStructure(germe);
+          ++*grain->nombreCellules(0);
+        } else {
+          GermesCellule& g = germesEnAttente[c];
+          g.germes.emplace_front(0.0, germe);
+          g.element = i;
+        }
+        break;
+      }
+    }
+
+    // The draws of each zone record in the cells it claims.
+    for (std::size_t b = 0; b < zones.size(); ++b) {
+      const double* r = L + zones[b];
+      if (typeGerme(r[0]) == 6 || reclamees[b].empty()) continue;
+      const std::vector<std::size_t>& cellules = reclamees[b];
+      const double densite = r[2 * d + 2];
+      const double moyenne = r[2 * d + 3];
+      const double ecart = r[2 * d + 4];
+      const int t = typeGerme(r[2 * d + 1]);
+      const bool chaque = densite == -1.0;
+      SuiteCle suite(graineGermination, s, zones[b], nouvelles[cellules.front()]);
+      const auto nbReclamees = static_cast<double>(cellules.size());
+      long long n = static_cast<long long>(cellules.size());
+      if (!chaque) {
+        const double E = densite * std::pow(h, d) * nbReclamees + suite.uniforme();
+        n = std::isfinite(E) && E > 0.0 ? static_cast<long long>(std::floor(E)) : 0;
+      }
+      for (long long j = 0; j < n; ++j) {
+        std::size_t H = static_cast<std::size_t>(j);
+        if (!chaque) H = std::min(static_cast<std::size_t>(suite.uniforme() * nbReclamees), cellules.size() - 1);
+        const std::size_t m = cellules[H];
+        const double u1 = suite.uniforme();
+        const double u2 = suite.uniforme();
+        const double seuil = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * M_PI * u2) * ecart + moyenne;
+        // A first draw of 0 gives an infinite or undefined threshold: spent.
+        if (!std::isfinite(seuil) || seuil < 0.0) continue;
+        float angles[3] = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < a; ++k) {
+          const double v = r[2 * d + 5 + k];
+          if (v != -1.0) {
+            angles[k] = static_cast<float>(v);
+          } else if (k == 1) {
+            double w = std::acos(1.0 - 2.0 * suite.uniforme()) * 57.2957795130824;
+            if (std::floor(2.0 * suite.uniforme()) == 1.0) w = -w;
+            angles[k] = static_cast<float>(w);
+          } else {
+            angles[k] = static_cast<float>(180.0 - 360.0 * suite.uniforme());
+          }
+        }
+        const double* x = centres.data() + m * d;
+        DonneesCellulaire* germe = creeGerme(t, s, x, x, angles, p);
+        if (germe) metEnAttente(germesEnAttente, nouvelles[m], i, seuil, germe);
+      }
+    }
   }
 }

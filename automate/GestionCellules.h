@@ -28,6 +28,10 @@
 
 class Champ_Par;
 class DonneesCellulaire;
+class Simplex;
+namespace CA {
+class Structure;
+}
 namespace KvPartitionnement {
 class MaillageT;
 }
@@ -180,13 +184,40 @@ public:
   void activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees, const Champ_Par* liquides,
                               const Champ_Par* actifs);
 
+  // Seeds the nuclei of every structure whose zone state at element i is 2
+  // in the element's new cells `nouvelles` (`simplexe` filled with element
+  // i): the fixed sites whose cell is among them, then the zones, each new
+  // cell claimed by the first zone record of its structure that holds it.
+  // Predetermined cells take their grain's nucleus at once when they have a
+  // cell, else a waiting nucleus of threshold 0; other nuclei wait in
+  // `germesEnAttente`, pairs of one structure in increasing threshold.
+  // A zone record draws n = floor(E + u) nuclei in its claimed cells, E the
+  // expected count (the claimed cells when the density is -1), from its own
+  // sequence seeded by graineGermination, the structure, the record and the
+  // first cell it claims: the nuclei of a cell do not depend on the order of
+  // the elements nor on the process count.
+  void germeCellulesNouvelles(int i, Simplex& simplexe, const std::vector<std::uint32_t>& nouvelles,
+                              const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                              GermesEnAttente& germesEnAttente);
+  // Queues a nucleus of threshold `seuil` in cell c for element i: before the
+  // first pair of the same structure with a greater threshold, else last.
+  static void metEnAttente(GermesEnAttente& germesEnAttente, std::uint32_t c, int i, double seuil,
+                           DonneesCellulaire* germe);
+
+  // The run's seed of the zone draws: the same on every process (the model
+  // takes the master's and broadcasts it).
+  std::uint32_t graineGermination = 0;
+
   // Per structure: start positions of the zone records (codes 0, 5, 6, 7);
   // the cell numbers of the fixed sites inside the grid box and their record
-  // positions; one carried remainder per zone record (empty: no zone).
+  // positions; one value per zone record, left at 0 (empty: no zone): each
+  // element draws its count on its own, nothing is carried.
   std::vector<std::vector<int>> zonesSites;
   std::vector<std::vector<std::uint32_t>> cellulesFixes;
   std::vector<std::vector<int>> sitesFixes;
   std::vector<std::vector<double>> compteursZones;
+  // Per structure: cell number -> the first index of cellulesFixes naming it.
+  std::vector<std::map<std::uint32_t, std::size_t>> premiersSitesFixes;
   // (structure, record position) of a predetermined zone -> its grain number.
   std::map<std::pair<int, int>, int> grainsPredetermines;
   bool zoneSurfaciqueMaillage = false;

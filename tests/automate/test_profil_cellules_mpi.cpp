@@ -19,6 +19,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
 #include "enregistrement/Enregistrement.h"
+#include "maillage/Simplex.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
 
@@ -32,6 +33,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace KvPartitionnement;
@@ -947,4 +949,192 @@ TEST(ProfilCellules, CellulesDesNouveauxElementsActifs)
     grille.activeNouveauxElements(tous, crees.get(), liquides.get(), partie->actifs.get());
     EXPECT_EQ(grille.trouveCellule(k), grille.fin());
   }
+}
+
+namespace {
+
+// One nucleus as the model would see it: cell, structure, germ type,
+// threshold (-1 for a nucleus that joined its cell at once), angle, and
+// the cell's centre.
+using Germe = std::tuple<std::uint32_t, int, int, double, float, double, double>;
+
+struct GermesEssai {
+  std::vector<Germe> germes;
+  int cellulesGrain = 0;   // the predetermined grain's cell count, every process
+  int cellulesDessous = 0; // live cells centred at y <= 0.5, every process
+};
+
+// Seeds the new cells of the carre.t mesh dealt by `procs`, every element
+// in the zone of both structures, the elements taken in `inverse` order or
+// not; returns every process's nuclei, sorted, and the predetermined
+// grain's cell count summed over the processes.
+GermesEssai germesCarre(const MaillageGenere& g, const std::vector<int>& procs, bool inverse)
+{
+  auto partie = partieProfil(g, procs);
+  GestionCellulesProfile grille(true, true);
+  grille.setMaillage(&partie->maillage());
+  testing::internal::CaptureStdout();
+  grille.initialise(0.047, 1.0);
+  testing::internal::GetCapturedStdout();
+  partie->active([](int) { return false; });
+  grille.alloueProfil(partie->actifs.get(), false);
+  std::unique_ptr<Champ_Par> crees(creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "crees", 1, 0));
+  std::unique_ptr<Champ_Par> liquides(
+      creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "liquides", 1, 0));
+  std::unique_ptr<Champ_Par> zone(creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "zone", 1, 0));
+  const int n = partie->maillage().nbElementsLocaux();
+  std::vector<int> tous;
+  for (int e = 0; e < n; ++e) tous.push_back(e);
+  liquides->initialise(1.0);
+  zone->initialise(2.0);
+  partie->actifs->initialise(1.0);
+  grille.activeNouveauxElements(tous, crees.get(), liquides.get(), partie->actifs.get());
+
+  BlocsEssai blocs;
+  std::vector<std::unique_ptr<CA::StructurePuissance>> possedees;
+  std::vector<CA::Structure*> structures;
+  for (const char* nom : {"Alpha", "Beta"}) {
+    auto b = blocs.bloc(std::string("{ Nom= ") + nom +
+                        " } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                        "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                        "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W }");
+    possedees.push_back(std::make_unique<CA::StructurePuissance>(*b));
+    possedees.back()->setChampZone(zone.get());
+    structures.push_back(possedees.back().get());
+  }
+  // Structure 0: a volume zone over the lower half (random angle), then a
+  // density -1 spherulite zone over the whole square, which gets only the
+  // cells the first leaves, and a fixed octahedron. Structure 1: a
+  // predetermined zone in the lower left corner and a plane zone along
+  // x = 0.5 (normal given unnormalised), density per unit length.
+  std::vector<std::vector<double>> sites = {
+      {0, 0, 0, 1, 0.5, 1, 600, 2, 0.5, -1, 0, 0, 0, 1, 1, 3, -1, 5, 0.1, 0, 1, 0.3, 0.7, 0.5, 30},
+      {6, 0, 0, 0.2, 0.2, 1, 10, 5, 0.5, 0.5, 3, 0, 1, 25, 3, 0.2, 25}};
+  TableGrains tableGrains;
+  std::ostringstream journal;
+  grille.lireSitesGermination(sites, tableGrains, journal, false, false);
+  grille.graineGermination = 12345;
+
+  GermesEnAttente attente;
+  std::unique_ptr<Simplex> simplexe(partie->maillage().creeSimplex());
+  // An element's new cells: those centred in it, by increasing number.
+  std::map<int, std::vector<std::uint32_t>> nouvelles;
+  for (const auto& [k, e] : cellulesVivantes(grille)) nouvelles[e].push_back(k);
+  if (inverse) std::reverse(tous.begin(), tous.end());
+  for (int e : tous) {
+    if (nouvelles[e].empty()) continue;
+    partie->maillage().remplitSimplex(e, simplexe.get());
+    grille.germeCellulesNouvelles(e, *simplexe, nouvelles[e], structures, tableGrains, attente);
+  }
+
+  // Flattened: cell, structure, type, threshold, angle.
+  std::vector<double> local;
+  auto ajoute = [&](std::uint32_t c, DonneesCellulaire* D, double seuil) {
+    const float* o = D->donneOrientation(0);
+    double x[2];
+    grille.centreCellule(c, x);
+    local.insert(local.end(), {static_cast<double>(c), static_cast<double>(D->donneStructureId(0)),
+                               static_cast<double>(D->donneType()), seuil, o ? static_cast<double>(o[0]) : 0.0, x[0],
+                               x[1]});
+  };
+  for (auto& [c, G] : attente)
+    for (auto& [seuil, D] : G.germes) {
+      EXPECT_EQ(G.element, grille.donneElement(c));
+      ajoute(c, D, seuil);
+      D->libere();
+    }
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+    if (e->element >= 0 && e->donnees != DCLiquide::instance()) {
+      ajoute(grille.numeroCourante(), e->donnees, -1.0);
+      e->donnees->libere();
+      e->donnees = DCLiquide::instance();
+    }
+  int compte[2] = {0, 0};
+  for (auto& [G, D] : tableGrains) {
+    compte[0] += *D->nombreCellules(0);
+    delete D;
+  }
+  for (const auto& [k, e] : cellulesVivantes(grille)) {
+    double x[2];
+    grille.centreCellule(k, x);
+    compte[1] += x[1] <= 0.5;
+  }
+  int total[2] = {0, 0};
+  MPI_Allreduce(compte, total, 2, MPI_INT, MPI_SUM, communicateur());
+
+  const int taille = static_cast<int>(local.size());
+  std::vector<int> tailles(nbProcsEssai()), decalages(nbProcsEssai(), 0);
+  MPI_Allgather(&taille, 1, MPI_INT, tailles.data(), 1, MPI_INT, communicateur());
+  for (int p = 1; p < nbProcsEssai(); ++p) decalages[p] = decalages[p - 1] + tailles[p - 1];
+  std::vector<double> tout(decalages.back() + tailles.back());
+  MPI_Allgatherv(local.data(), taille, MPI_DOUBLE, tout.data(), tailles.data(), decalages.data(), MPI_DOUBLE,
+                 communicateur());
+  GermesEssai r;
+  for (std::size_t m = 0; m + 7 <= tout.size(); m += 7)
+    r.germes.emplace_back(static_cast<std::uint32_t>(tout[m]), static_cast<int>(tout[m + 1]),
+                          static_cast<int>(tout[m + 2]), tout[m + 3], static_cast<float>(tout[m + 4]), tout[m + 5],
+                          tout[m + 6]);
+  std::sort(r.germes.begin(), r.germes.end());
+  r.cellulesGrain = total[0];
+  r.cellulesDessous = total[1];
+  return r;
+}
+
+} // namespace
+
+TEST(ProfilCellules, GermesDesNouvellesCellules)
+{
+  const MaillageGenere g = litMaillageExemple("carre.t");
+  const GermesEssai reparti = germesCarre(g, tranches(g.nbLignes(), nbProcsEssai()), false);
+  // The whole mesh on the master, elements in the reverse order: the nuclei
+  // depend neither on the process count nor on the order of the elements.
+  const GermesEssai seul = germesCarre(g, std::vector<int>(g.nbLignes(), 0), true);
+  EXPECT_EQ(reparti.germes, seul.germes);
+  EXPECT_EQ(reparti.cellulesGrain, seul.cellulesGrain);
+
+  const double h = 0.047;
+  std::map<std::uint32_t, int> spherolitesParCellule;
+  int volume = 0, plan = 0, predetermines = 0, fixes = 0;
+  for (const auto& [c, s, type, seuil, angle, x, y] : reparti.germes) {
+    if (s == 1 && seuil == -1.0) {
+      // Joined its liquid cell at once, on the zone's grain.
+      ++predetermines;
+      EXPECT_TRUE(x <= 0.2 && y <= 0.2) << c;
+      EXPECT_EQ(angle, 10.0f);
+      EXPECT_EQ(type, CodeCellule::octaedre);
+    } else if (s == 1) {
+      ++plan;
+      EXPECT_NEAR(x, 0.5, 0.5 * h + 1e-9) << c;
+      EXPECT_FALSE(x <= 0.2 && y <= 0.2) << c;
+      EXPECT_EQ(type, CodeCellule::octaedre);
+      EXPECT_EQ(angle, 25.0f);
+      EXPECT_GE(seuil, 0.0);
+    } else if (type == CodeCellule::spherolite) {
+      ++spherolitesParCellule[c];
+      EXPECT_GT(y, 0.5) << "the lower half belongs to the first zone: " << c;
+      EXPECT_NEAR(seuil, 5.0, 1.0);
+    } else if (angle == 30.0f && seuil == 0.5) {
+      ++fixes;
+      EXPECT_LE(std::fabs(x - 0.3), 0.5 * h + 1e-9);
+      EXPECT_LE(std::fabs(y - 0.7), 0.5 * h + 1e-9);
+    } else {
+      ++volume;
+      EXPECT_LE(y, 0.5) << c;
+      EXPECT_GT(angle, -180.0f);
+      EXPECT_LE(angle, 180.0f);
+      EXPECT_GE(seuil, 0.0);
+    }
+  }
+  EXPECT_EQ(fixes, 1);
+  EXPECT_GT(predetermines, 0);
+  EXPECT_EQ(reparti.cellulesGrain, predetermines);
+  EXPECT_GT(plan, 0);
+  // Density -1: one spherulite in every upper cell.
+  for (const auto& [c, n] : spherolitesParCellule) EXPECT_EQ(n, 1) << c;
+  EXPECT_GT(spherolitesParCellule.size(), 0u);
+  // 600 per unit area: h^2 x 600 = 1.3 nuclei expected per lower cell, the
+  // count of each element drawn around it (few thresholds are negative).
+  const double attendus = 600 * h * h * reparti.cellulesDessous;
+  EXPECT_GT(volume, 0.85 * attendus);
+  EXPECT_LT(volume, 1.15 * attendus);
 }

@@ -243,3 +243,40 @@ TEST(SitesGermination, ZoneSurfaciqueMaillage)
   EXPECT_DOUBLE_EQ(sites[0][6], 3.0);
   EXPECT_TRUE(g.grille->zoneSurfaciqueMaillage);
 }
+
+// Nuclei waiting in one cell: a new one goes before the first pair of its
+// own structure with a greater threshold, else last; the other structures'
+// pairs keep their places.
+TEST(SitesGermination, OrdreDesGermesEnAttente)
+{
+  struct Cas {
+    const char* nom;
+    int structure;
+    double seuil;
+    std::vector<std::pair<int, double>> attendu;
+  };
+  const std::vector<std::pair<int, double>> depart = {{0, 2.0}, {1, 1.0}, {0, 5.0}};
+  const std::vector<Cas> cas = {
+      {"between its structure's 2 and 5", 0, 3.0, {{0, 2.0}, {1, 1.0}, {0, 3.0}, {0, 5.0}}},
+      {"no greater threshold of its structure: last", 1, 3.0, {{0, 2.0}, {1, 1.0}, {0, 5.0}, {1, 3.0}}},
+      {"below every threshold of its structure: first", 0, 1.5, {{0, 1.5}, {0, 2.0}, {1, 1.0}, {0, 5.0}}},
+      {"an equal threshold goes after", 0, 2.0, {{0, 2.0}, {1, 1.0}, {0, 2.0}, {0, 5.0}}},
+      {"a structure with no pair: last", 2, 0.5, {{0, 2.0}, {1, 1.0}, {0, 5.0}, {2, 0.5}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<std::unique_ptr<DCGrain>> germes;
+    GermesEnAttente attente;
+    for (const auto& [s, seuil] : depart) {
+      germes.push_back(std::make_unique<DCGrain>(-1, s, false, false));
+      GestionCellules::metEnAttente(attente, 7, 3, seuil, germes.back().get());
+    }
+    germes.push_back(std::make_unique<DCGrain>(-1, c.structure, false, false));
+    GestionCellules::metEnAttente(attente, 7, 11, c.seuil, germes.back().get());
+    ASSERT_EQ(attente.size(), 1u);
+    EXPECT_EQ(attente[7].element, 11);
+    std::vector<std::pair<int, double>> obtenu;
+    for (const auto& [seuil, D] : attente[7].germes) obtenu.emplace_back(D->donneStructureId(0), seuil);
+    EXPECT_EQ(obtenu, c.attendu);
+  }
+}
