@@ -11,6 +11,7 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/localisation/OutilsLocalisation.h"
 #include "parallele/MaillageT.h"
+#include "utilitaires/Aleatoire.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -527,11 +528,7 @@ public:
   {
   }
   // r / 32768, r from 0 to 32767: in [0, 1).
-  double uniforme()
-  {
-    etat = etat * 214013u + 2531011u;
-    return static_cast<double>((etat >> 16) & 0x7fffu) / 32768.0;
-  }
+  double uniforme() { return tirageAleatoireSur(etat) / 32768.0; }
 
 private:
   std::uint32_t etat;

@@ -17,11 +17,13 @@ void graineAleatoire(std::uint32_t graine) { etat = graine; }
 
 std::uint32_t etatAleatoire() { return etat; }
 
-int tirageAleatoire()
+int tirageAleatoireSur(std::uint32_t& etatPropre)
 {
-  etat = etat * 214013u + 2531011u;
-  return static_cast<int>((etat >> 16) & 0x7fffu);
+  etatPropre = etatPropre * 214013u + 2531011u;
+  return static_cast<int>((etatPropre >> 16) & 0x7fffu);
 }
+
+int tirageAleatoire() { return tirageAleatoireSur(etat); }
 
 double uniformeAleatoire() { return tirageAleatoire() / 32767.0; }
 

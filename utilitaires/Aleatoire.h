@@ -19,6 +19,9 @@ void graineAleatoire(std::uint32_t graine);
 std::uint32_t etatAleatoire();
 // The next draw, 0 to tirageAleatoireMax.
 int tirageAleatoire();
+// One step of the same recurrence on a state the caller keeps (a sequence of
+// its own, started from a key): its draw, 0 to tirageAleatoireMax.
+int tirageAleatoireSur(std::uint32_t& etatPropre);
 // The next draw divided by 32767.0: in [0, 1], both ends included.
 double uniformeAleatoire();
 
