@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace bench {
@@ -14,6 +15,12 @@ inline double horloge(clockid_t quelle)
   timespec t{};
   clock_gettime(quelle, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Wall seconds since `debut` on the steady clock.
+inline double secondesDepuis(std::chrono::steady_clock::time_point debut)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
 }
 
 // The machine's load average over the last minute, -1 when unknown.

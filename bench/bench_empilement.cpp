@@ -25,6 +25,8 @@
 //
 //   bench_empilement
 
+#include "Mesures.h"
+
 #include <petscsys.h>
 
 #include "geometrie/empilement/EmpilementSpheres.h"
@@ -57,11 +59,6 @@ Resultat remplit(int algorithme, double cote, bool exhaustive)
   return {e->nbSpheres, t, std::move(e)};
 }
 
-double secondesDepuis(std::chrono::steady_clock::time_point debut)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-}
-
 Resultat remplit3D(double cote, bool exhaustive)
 {
   const double longueurs[3] = {cote, cote, cote};
@@ -71,7 +68,7 @@ Resultat remplit3D(double cote, bool exhaustive)
   graineAleatoire(1);
   const auto debut = std::chrono::steady_clock::now();
   e->remplir();
-  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
+  return {e->nbSpheres, bench::secondesDepuis(debut), std::move(e)};
 }
 
 // Moving and enlarging of a packing: the seconds of its two triangulations
@@ -84,18 +81,18 @@ void deplaceAgrandit(EmpilementSpheres& e, double* triangulations, double* passe
     std::unique_ptr<int[]> t(
         outils.triangulationPonderee(e.dimension, e.nbSpheres, e.dimensions.data(), e.centres.data(), e.rayons.data()));
     auto listes = outils.construitVoisins(e.dimension, e.nbSpheres, t.get()).listes;
-    *triangulations += secondesDepuis(debut);
+    *triangulations += bench::secondesDepuis(debut);
     return listes;
   };
   *triangulations = *passes = 0.0;
   const auto avant = voisins();
   auto debut = std::chrono::steady_clock::now();
   e.deplacerVersVoisins(avant);
-  *passes += secondesDepuis(debut);
+  *passes += bench::secondesDepuis(debut);
   const auto apres = voisins();
   debut = std::chrono::steady_clock::now();
   e.agrandirJusquAuxVoisins(apres);
-  *passes += secondesDepuis(debut);
+  *passes += bench::secondesDepuis(debut);
 }
 
 void mesureDeplacerAgrandir(const char* nom, int n, EmpilementSpheres& e, double* parSphere1000)
@@ -120,7 +117,7 @@ Resultat genere3D(double cote, bool exhaustive)
   graineAleatoire(1);
   const auto debut = std::chrono::steady_clock::now();
   e->remplir();
-  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
+  return {e->nbSpheres, bench::secondesDepuis(debut), std::move(e)};
 }
 
 // Settling of n spheres on a jittered lattice of spacing 3, from 1.5 above
@@ -149,7 +146,7 @@ Resultat tasse3D(int n, bool exhaustive)
   e->nbSpheres = n;
   const auto debut = std::chrono::steady_clock::now();
   e->tasser3D();
-  return {e->nbSpheres, secondesDepuis(debut), std::move(e)};
+  return {e->nbSpheres, bench::secondesDepuis(debut), std::move(e)};
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "materiaux/microsegregation/ISMicrosegregation.h"
 #include "utilitaires/Drapeaux.h"
 
+#include "Mesures.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -54,11 +56,6 @@ struct FormeFermee {
     return 1 - (4 * T + 400 * gl) / H;
   }
 };
-
-double secondes(std::chrono::steady_clock::time_point debut)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-}
 
 } // namespace
 
@@ -109,7 +106,7 @@ int main(int argc, char** argv)
         echecs += item.convertitH2T(entrees.data(), sorties.data()) != 0;
         sommeItem += sorties[0] + sorties[nbSorties - 1];
       }
-      meilleurItem = std::min(meilleurItem, secondes(debut));
+      meilleurItem = std::min(meilleurItem, bench::secondesDepuis(debut));
       allocations = bench::allocations.load() - avant;
 
       FormeFermee forme;
@@ -121,7 +118,7 @@ int main(int argc, char** argv)
         resoud_brent(forme, entrees[1] - 5, entrees[1] + 5, 3, 1e-5, T, 0, entrees[0]);
         sommePlain += T;
       }
-      meilleurPlain = std::min(meilleurPlain, secondes(debutPlain));
+      meilleurPlain = std::min(meilleurPlain, bench::secondesDepuis(debutPlain));
     }
     std::printf("points %ld\n", n);
     std::printf("h2t_points_par_seconde %.0f (objectif >= 100000)\n", static_cast<double>(n) / meilleurItem);

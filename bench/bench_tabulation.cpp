@@ -17,6 +17,8 @@
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/ZoneTableMulti.h"
 
+#include "Mesures.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -130,11 +132,6 @@ struct FormeFermee {
   double residu(double T, double H) const { return H - enthalpie(T, w0, w1); }
 };
 
-double secondes(std::chrono::steady_clock::time_point debut)
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,7 +200,7 @@ int main(int argc, char** argv)
         itemDirect.calculeDirect(H, w, r.data());
         sommeDirect += r[0] + r[3];
       }
-      meilleurDirect = std::min(meilleurDirect, secondes(debut));
+      meilleurDirect = std::min(meilleurDirect, bench::secondesDepuis(debut));
       allocDirect = bench::allocations.load() - avant;
 
       debut = std::chrono::steady_clock::now();
@@ -215,7 +212,7 @@ int main(int argc, char** argv)
         plain.interpole(T0, *travail);
         sommePlain += travail->resultats[0] + travail->resultats[3];
       }
-      meilleurPlain = std::min(meilleurPlain, secondes(debut));
+      meilleurPlain = std::min(meilleurPlain, bench::secondesDepuis(debut));
 
       avant = bench::allocations.load();
       debut = std::chrono::steady_clock::now();
@@ -224,7 +221,7 @@ int main(int argc, char** argv)
         itemCouple.calculeCouple(H, w, T0, A, F, r.data());
         sommeCouple += r[0];
       }
-      meilleurCouple = std::min(meilleurCouple, secondes(debut));
+      meilleurCouple = std::min(meilleurCouple, bench::secondesDepuis(debut));
       allocCouple = bench::allocations.load() - avant;
 
       debut = std::chrono::steady_clock::now();
@@ -235,7 +232,7 @@ int main(int argc, char** argv)
         resoud_brent(forme, T0 - 5, T0 + 5, 3, 1e-7, T, 0, H);
         sommeFerme += T;
       }
-      meilleurFerme = std::min(meilleurFerme, secondes(debut));
+      meilleurFerme = std::min(meilleurFerme, bench::secondesDepuis(debut));
     }
     // How far the coupled answers are from the closed form's, on a sample.
     for (long i = 0; i < n; i += std::max(1L, n / 1000)) {

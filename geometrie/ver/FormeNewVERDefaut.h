@@ -106,3 +106,16 @@ const std::string& nomFormeVER()
   static const std::string nom = std::string(Classe::motType) + static_cast<char>('0' + d);
   return nom;
 }
+
+// The start-up registration of a generator made for 2 and 3 dimensions: its
+// two names, then one prototype of each (kept for the run), which registers.
+template <template <int> class Generateur>
+void enregistreFormesVERDeuxTrois()
+{
+  nomFormeVER<Generateur<2>, 2>();
+  nomFormeVER<Generateur<3>, 3>();
+  static Generateur<2>* prototype2 = new Generateur<2>(exemplaire);
+  static Generateur<3>* prototype3 = new Generateur<3>(exemplaire);
+  (void)prototype2;
+  (void)prototype3;
+}

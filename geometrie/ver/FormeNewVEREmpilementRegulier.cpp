@@ -178,12 +178,4 @@ double FormeNewVEREmpilementRegulier<d>::distanceCellule(int i, const double* x)
 template class FormeNewVEREmpilementRegulier<2>;
 template class FormeNewVEREmpilementRegulier<3>;
 
-void enregistreFormeNewVEREmpilementRegulier()
-{
-  nomFormeVER<FormeNewVEREmpilementRegulier<2>, 2>();
-  nomFormeVER<FormeNewVEREmpilementRegulier<3>, 3>();
-  static FormeNewVEREmpilementRegulier<2>* prototype2 = new FormeNewVEREmpilementRegulier<2>(exemplaire);
-  static FormeNewVEREmpilementRegulier<3>* prototype3 = new FormeNewVEREmpilementRegulier<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVEREmpilementRegulier() { enregistreFormesVERDeuxTrois<FormeNewVEREmpilementRegulier>(); }

@@ -160,12 +160,4 @@ std::vector<int> FormeNewVERLaguerre<d>::sitesDansBoite() const
 template class FormeNewVERLaguerre<2>;
 template class FormeNewVERLaguerre<3>;
 
-void enregistreFormeNewVERLaguerre()
-{
-  nomFormeVER<FormeNewVERLaguerre<2>, 2>();
-  nomFormeVER<FormeNewVERLaguerre<3>, 3>();
-  static FormeNewVERLaguerre<2>* prototype2 = new FormeNewVERLaguerre<2>(exemplaire);
-  static FormeNewVERLaguerre<3>* prototype3 = new FormeNewVERLaguerre<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVERLaguerre() { enregistreFormesVERDeuxTrois<FormeNewVERLaguerre>(); }

@@ -256,12 +256,4 @@ double FormeNewVERPopulationSpherique<d>::distanceCellule(int i, const double* x
 template class FormeNewVERPopulationSpherique<2>;
 template class FormeNewVERPopulationSpherique<3>;
 
-void enregistreFormeNewVERPopulationSpherique()
-{
-  nomFormeVER<FormeNewVERPopulationSpherique<2>, 2>();
-  nomFormeVER<FormeNewVERPopulationSpherique<3>, 3>();
-  static FormeNewVERPopulationSpherique<2>* prototype2 = new FormeNewVERPopulationSpherique<2>(exemplaire);
-  static FormeNewVERPopulationSpherique<3>* prototype3 = new FormeNewVERPopulationSpherique<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVERPopulationSpherique() { enregistreFormesVERDeuxTrois<FormeNewVERPopulationSpherique>(); }

@@ -171,12 +171,4 @@ double FormeNewVERPoudre<d>::distanceCellule(int i, const double* x)
 template class FormeNewVERPoudre<2>;
 template class FormeNewVERPoudre<3>;
 
-void enregistreFormeNewVERPoudre()
-{
-  nomFormeVER<FormeNewVERPoudre<2>, 2>();
-  nomFormeVER<FormeNewVERPoudre<3>, 3>();
-  static FormeNewVERPoudre<2>* prototype2 = new FormeNewVERPoudre<2>(exemplaire);
-  static FormeNewVERPoudre<3>* prototype3 = new FormeNewVERPoudre<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVERPoudre() { enregistreFormesVERDeuxTrois<FormeNewVERPoudre>(); }

@@ -104,12 +104,4 @@ double FormeNewVERTzo<d>::distanceCellule(int i, const double* x)
 template class FormeNewVERTzo<2>;
 template class FormeNewVERTzo<3>;
 
-void enregistreFormeNewVERTzo()
-{
-  nomFormeVER<FormeNewVERTzo<2>, 2>();
-  nomFormeVER<FormeNewVERTzo<3>, 3>();
-  static FormeNewVERTzo<2>* prototype2 = new FormeNewVERTzo<2>(exemplaire);
-  static FormeNewVERTzo<3>* prototype3 = new FormeNewVERTzo<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVERTzo() { enregistreFormesVERDeuxTrois<FormeNewVERTzo>(); }

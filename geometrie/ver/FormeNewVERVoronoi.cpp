@@ -100,12 +100,4 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
 template class FormeNewVERVoronoi<2>;
 template class FormeNewVERVoronoi<3>;
 
-void enregistreFormeNewVERVoronoi()
-{
-  nomFormeVER<FormeNewVERVoronoi<2>, 2>();
-  nomFormeVER<FormeNewVERVoronoi<3>, 3>();
-  static FormeNewVERVoronoi<2>* prototype2 = new FormeNewVERVoronoi<2>(exemplaire);
-  static FormeNewVERVoronoi<3>* prototype3 = new FormeNewVERVoronoi<3>(exemplaire);
-  (void)prototype2;
-  (void)prototype3;
-}
+void enregistreFormeNewVERVoronoi() { enregistreFormesVERDeuxTrois<FormeNewVERVoronoi>(); }
