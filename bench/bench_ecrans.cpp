@@ -17,11 +17,17 @@
 //    every element (goal at least 10^6 elements per second), and
 //    Compute_Fncar, the grid points inside every element (reported), each
 //    checked by the covered volume (1/2).
+// 4. ModeleEcran on the mesh of 1: nbFibres cylinders (radius 0.01, length
+//    0.2) at random centres and directions, the same on every process, turned
+//    and drawn into each process's screen (dessineFibres), then projected
+//    into the element field. Elements per second of the drawing and the
+//    projection together on the slowest process; the goal is at least 10^6.
 //
 // One line per figure (name, value, unit), on the master; the zone and
 // background-screen parts run on the master alone.
 //
-//   mpirun -np P bench_ecrans [n_projection n_zone resolution essais]   (defaults 55 26 128 3)
+//   mpirun -np P bench_ecrans [n_projection n_zone resolution essais nbFibres]
+//   (defaults 55 26 128 3 10000)
 
 #include "OutilsBench.h"
 
@@ -30,6 +36,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ecrans/Ecran.h"
 #include "geometrie/ecrans/Forme.h"
+#include "geometrie/ecrans/ModeleEcran.h"
 #include "geometrie/ecrans/ProjectionEcran.h"
 #include "geometrie/ecrans/ecranOld.h"
 #include "geometrie/zones/Zone.h"
@@ -60,7 +67,49 @@ void silencieux(F&& f)
   std::cout.rdbuf(ancien);
 }
 
-void projection(int n, unsigned resolution, int essais, std::string& dossier)
+void fibres(Partitionnement& p, unsigned resolution, int essais, int nbFibres, long long nbTetraedres)
+{
+  ModeleEcran modele;
+  const double origine[3] = {0.0, 0.0, 0.0}, axe[3] = {0.0, 0.0, 0.2};
+  modele.forme = std::make_unique<Cylindre>(origine, axe, 0.01);
+  modele.dimension = 3;
+  modele.nbFibres = nbFibres;
+  std::mt19937 alea(7);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::normal_distribution<double> g(0.0, 1.0);
+  for (int i = 0; i < nbFibres; ++i) {
+    for (int j = 0; j < 3; ++j) modele.centres.push_back(u(alea));
+    for (int j = 0; j < 3; ++j) modele.vecteurs.push_back(g(alea));
+  }
+  modele.calculeAngles();
+  ligne("fibres_nombre", nbFibres, "");
+
+  const KvPartitionnement::MaillageT& m = *p.donneMaillage();
+  std::vector<double> dessin, remplissage;
+  double somme = 0;
+  for (int k = 0; k < essais; ++k) {
+    silencieux([&] { modele.ecran = std::make_unique<Ecran>(resolution, m); });
+    dessin.push_back(chronometre([&] { modele.dessineFibres(); }));
+    std::unique_ptr<P0_Scalaire_Par> fncar;
+    remplissage.push_back(chronometre([&] {
+      fncar.reset(ProjectionEcran(modele.ecran.get(), &p, nullptr).remplitFncar());
+    }));
+    double local = 0;
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) local += fncar->getValeur(e, 0);
+    somme = reduit(local, MPI_SUM);
+  }
+  const double tempsDessin = mediane(dessin), tempsRemplissage = mediane(remplissage);
+  ligne("fibres_dessin", tempsDessin, "s");
+  ligne("fibres_par_seconde", nbFibres / tempsDessin, "fibres/s");
+  ligne("fibres_remplitFncar", tempsRemplissage, "s");
+  ligne("fibres_elements_par_seconde", static_cast<double>(nbTetraedres) / (tempsDessin + tempsRemplissage),
+        "elements/s");
+  // Covered volume; at most nbFibres pi 0.01^2 0.2 (overlaps and the cube's
+  // sides take some).
+  ligne("fibres_volume", somme / static_cast<double>(nbTetraedres), "");
+}
+
+void projection(int n, unsigned resolution, int essais, int nbFibres, std::string& dossier)
 {
   double ecriture = 0;
   const std::string chemin = fichierMaillage(n, "", "nuv_bench_ecrans", dossier, ecriture);
@@ -92,6 +141,7 @@ void projection(int n, unsigned resolution, int essais, std::string& dossier)
   ligne("projection_elements_par_seconde", static_cast<double>(nbTetraedres) / temps, "elements/s");
   // Sum of Fncar |e| against the sphere's volume 4/3 pi 0.3^3 = 0.1131.
   ligne("projection_volume_sphere", somme / static_cast<double>(nbTetraedres), "");
+  fibres(*p, resolution, essais, nbFibres, nbTetraedres);
 }
 
 void zone(int n, int essais)
@@ -237,16 +287,21 @@ int main(int argc, char** argv)
   const int nZone = argc > 2 ? std::atoi(argv[2]) : 26;
   const int resolution = argc > 3 ? std::atoi(argv[3]) : 128;
   const int essais = argc > 4 ? std::atoi(argv[4]) : 3;
+  const int nbFibres = argc > 5 ? std::atoi(argv[5]) : 10000;
   return executeBench([&] {
     if (!tailleEtEssaisValides(nProjection, essais) || !tailleEtEssaisValides(nZone, essais)) return 1;
     if (resolution < 1 || resolution > 4096) {
       if (rang() == 0) std::fprintf(stderr, "Erreur : resolution dans 1..4096\n");
       return 1;
     }
+    if (nbFibres < 1 || nbFibres > 10000000) {
+      if (rang() == 0) std::fprintf(stderr, "Erreur : nbFibres dans 1..10000000\n");
+      return 1;
+    }
     const double debut = MPI_Wtime();
     std::string dossier;
     ligne("processus", nbProcessus(), "");
-    projection(nProjection, static_cast<unsigned>(resolution), essais, dossier);
+    projection(nProjection, static_cast<unsigned>(resolution), essais, nbFibres, dossier);
     zone(nZone, essais);
     fond(nProjection, static_cast<unsigned>(resolution), essais);
     termineMesure(debut, dossier);

@@ -6,6 +6,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -179,15 +180,30 @@ int GrilleEcran::dessineForme(const ZoneGeometrique& forme, bool clip, unsigned 
   // The point handed to the solid: three coordinates, those beyond the
   // screen's 0 (a three-dimensional solid reads them all).
   double point[3] = {0.0, 0.0, 0.0};
+  // Along each row of pixels the solid may say which stretch can hold it;
+  // only that stretch, widened by a pixel on either side, is tested, so the
+  // pixels drawn are those of the test on every pixel of the box.
   const auto parcourt = [&](auto&& visite) {
     for (std::int64_t k = lo[2]; k < hi[2]; ++k)
-      for (std::int64_t j = lo[1]; j < hi[1]; ++j)
-        for (std::int64_t i = lo[0]; i < hi[0]; ++i) {
-          const std::int64_t ijk[3] = {i, j, k};
-          for (unsigned l = 0; l < dimension; ++l) point[l] = coinMin[l] + static_cast<double>(ijk[l]) * pas[l];
+      for (std::int64_t j = lo[1]; j < hi[1]; ++j) {
+        const std::int64_t jk[2] = {j, k};
+        for (unsigned l = 1; l < dimension; ++l) point[l] = coinMin[l] + static_cast<double>(jk[l - 1]) * pas[l];
+        std::int64_t debut = lo[0], fin = hi[0];
+        double a = 0.0, b = 0.0;
+        if (forme.intervalleLigne(point, a, b)) {
+          if (a > b) continue;
+          const double ia = std::floor((a - coinMin[0]) / pas[0]) - 1.0, ib = std::floor((b - coinMin[0]) / pas[0]) + 2.0;
+          if (std::isfinite(ia) && std::isfinite(ib)) {
+            debut = std::max(debut, static_cast<std::int64_t>(std::max(ia, static_cast<double>(lo[0]))));
+            fin = std::min(fin, static_cast<std::int64_t>(std::min(ib, static_cast<double>(hi[0]))));
+          }
+        }
+        for (std::int64_t i = debut; i < fin; ++i) {
+          point[0] = coinMin[0] + static_cast<double>(i) * pas[0];
           if (forme.contient(point) && !visite(indice(std::uint64_t(i), std::uint64_t(j), std::uint64_t(k))))
             return false;
         }
+      }
     return true;
   };
   // Two objects may not overlap: the check draws nothing.

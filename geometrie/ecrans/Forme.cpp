@@ -110,6 +110,8 @@ ZoneGeometrique* ZoneGeometrique::clone() const { return new ZoneGeometrique(*th
 
 bool ZoneGeometrique::contient(const double*) const { return false; }
 
+bool ZoneGeometrique::intervalleLigne(const double*, double&, double&) const { return false; }
+
 double ZoneGeometrique::rayon() const { return 0.0; }
 
 namespace {
@@ -188,6 +190,25 @@ bool Sphere::contient(const double* p) const
   return r2 < R * R;
 }
 
+bool Sphere::intervalleLigne(const double* p, double& debut, double& fin) const
+{
+  if (dimension < 2) return false;
+  double r2 = 0.0;
+  for (int i = 1; i < dimension; ++i) r2 += (p[i] - centre[i]) * (p[i] - centre[i]);
+  const double reste = R * R - r2;
+  // Clearly outside: the line misses the ball; near the rim the whole chord
+  // of zero width is kept.
+  if (reste < -1e-9 * R * R) {
+    debut = 1.0;
+    fin = 0.0;
+    return true;
+  }
+  const double demiCorde = std::sqrt(std::max(reste, 0.0));
+  debut = centre[0] - demiCorde;
+  fin = centre[0] + demiCorde;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Cylindre
 
@@ -250,6 +271,46 @@ bool Cylindre::contient(const double* p) const
   const double longueur = std::sqrt(A2);
   const double t = (axe[0] * q[0] + axe[1] * q[1] + axe[2] * q[2]) / longueur;
   return -longueur / 2.0 < t && t < longueur / 2.0;
+}
+
+// The line p + x e_x against |q x A|^2 <= R^2 |A|^2 (a quadratic in x) and
+// -|A|^2 / 2 < A.q < |A|^2 / 2 (linear), q the point less the centre.
+bool Cylindre::intervalleLigne(const double* p, double& debut, double& fin) const
+{
+  const double A2 = axe[0] * axe[0] + axe[1] * axe[1] + axe[2] * axe[2];
+  if (!(A2 > 0.0)) return false;
+  const double q[3] = {0.0, p[1] - centre[1], p[2] - centre[2]};
+  const double u[3] = {q[1] * axe[2] - q[2] * axe[1], q[2] * axe[0] - q[0] * axe[2], q[0] * axe[1] - q[1] * axe[0]};
+  const double v[3] = {0.0, -axe[2], axe[1]};  // e_x x A
+  const double a = v[1] * v[1] + v[2] * v[2];
+  // An axis (nearly) along x: every point of the line is tested.
+  if (a <= 1e-12 * A2) return false;
+  const double b = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+  const double c = u[0] * u[0] + u[1] * u[1] + u[2] * u[2] - R * R * A2;
+  double discriminant = b * b - a * c;
+  const auto vide = [&] {
+    debut = 1.0;
+    fin = 0.0;
+    return true;
+  };
+  if (discriminant < -1e-9 * (b * b + std::fabs(a * c))) return vide();
+  discriminant = std::sqrt(std::max(discriminant, 0.0));
+  double x0 = (-b - discriminant) / a, x1 = (-b + discriminant) / a;
+  // The end discs.
+  const double projection = axe[1] * q[1] + axe[2] * q[2], demi = A2 / 2.0;
+  if (std::fabs(axe[0]) > 1e-12 * std::sqrt(A2)) {
+    double t0 = (-demi - projection) / axe[0], t1 = (demi - projection) / axe[0];
+    if (t0 > t1) std::swap(t0, t1);
+    const double marge = 1e-9 * (std::fabs(t0) + std::fabs(t1));
+    x0 = std::max(x0, t0 - marge);
+    x1 = std::min(x1, t1 + marge);
+  } else if (std::fabs(projection) > demi * (1.0 + 1e-9)) {
+    return vide();
+  }
+  if (x0 > x1) return vide();
+  debut = centre[0] + x0;
+  fin = centre[0] + x1;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

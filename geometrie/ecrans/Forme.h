@@ -64,6 +64,12 @@ public:
   // A deep copy of the same class (the caller's).
   virtual ZoneGeometrique* clone() const;
   virtual bool contient(const double* point) const;
+  // The stretch [debut, fin] of the line through `point` along the first
+  // axis (the other coordinates as given) outside which the solid holds no
+  // point; debut > fin when the line misses it. False when the solid gives
+  // no such stretch. Rounding may leave the bounds a little off: a user
+  // widens them and tests the points with contient.
+  virtual bool intervalleLigne(const double* point, double& debut, double& fin) const;
   virtual double rayon() const;
 
   int donneDimension() const { return dimension; }
@@ -87,6 +93,7 @@ public:
   void reinitialiser() override;
   ZoneGeometrique* clone() const override { return new Sphere(*this); }
   bool contient(const double* p) const override;
+  bool intervalleLigne(const double* p, double& debut, double& fin) const override;
   double rayon() const override { return R; }
 
 private:
@@ -108,6 +115,7 @@ public:
   void reinitialiser() override;
   ZoneGeometrique* clone() const override { return new Cylindre(*this); }
   bool contient(const double* p) const override;
+  bool intervalleLigne(const double* p, double& debut, double& fin) const override;
   double rayon() const override { return R; }
 
 private:

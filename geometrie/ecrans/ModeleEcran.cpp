@@ -280,6 +280,29 @@ void ModeleEcran::calculeAngles()
   }
 }
 
+void ModeleEcran::dessineFibres()
+{
+  double point[3] = {0.0, 0.0, 0.0};
+  const double* position = forme->position();
+  std::copy(position, position + std::min(3, forme->donneDimension()), point);
+  const double axeY[3] = {0.0, 1.0, 0.0}, axeZ[3] = {0.0, 0.0, 1.0};
+  const double demiPi = 2.0 * std::atan(1.0);
+  ecran->efface();
+  for (int i = 0; i < nbFibres; ++i) {
+    std::unique_ptr<ZoneGeometrique> copie(forme->clone());
+    const double* angle = &angles[static_cast<std::size_t>(i) * (dimension - 1)];
+    if (dimension == 3) copie->tourner(point, axeY, demiPi - angle[1]);
+    copie->tourner(point, axeZ, angle[0]);
+    double translation[3] = {0.0, 0.0, 0.0};
+    std::copy(&centres[static_cast<std::size_t>(i) * dimension], &centres[static_cast<std::size_t>(i) * dimension] + dimension,
+              translation);
+    copie->translater(translation);
+    ecran->imprimer(*copie, true);
+    if (periodique)
+      Ecran::imprimePeriodique(coinMin.data(), coinMax.data(), *copie, static_cast<unsigned>(axeExclu), *ecran, decalage);
+  }
+}
+
 void ModeleEcran::Resoudre()
 {
   Modele::Resoudre();
@@ -300,25 +323,7 @@ void ModeleEcran::Resoudre()
                          nom.c_str());
   calculeAngles();
 
-  double point[3] = {0.0, 0.0, 0.0};
-  const double* position = forme->position();
-  std::copy(position, position + std::min(3, forme->donneDimension()), point);
-  const double axeY[3] = {0.0, 1.0, 0.0}, axeZ[3] = {0.0, 0.0, 1.0};
-  const double demiPi = 2.0 * std::atan(1.0);
-  ecran->efface();
-  for (int i = 0; i < nbFibres; ++i) {
-    std::unique_ptr<ZoneGeometrique> copie(forme->clone());
-    const double* angle = &angles[static_cast<std::size_t>(i) * (dimension - 1)];
-    if (dimension == 3) copie->tourner(point, axeY, demiPi - angle[1]);
-    copie->tourner(point, axeZ, angle[0]);
-    double translation[3] = {0.0, 0.0, 0.0};
-    std::copy(&centres[static_cast<std::size_t>(i) * dimension], &centres[static_cast<std::size_t>(i) * dimension] + dimension,
-              translation);
-    copie->translater(translation);
-    ecran->imprimer(*copie, true);
-    if (periodique)
-      Ecran::imprimePeriodique(coinMin.data(), coinMax.data(), *copie, static_cast<unsigned>(axeExclu), *ecran, decalage);
-  }
+  dessineFibres();
   ProjectionEcran(ecran.get(), donnePartitionnement(), fncar).remplitFncar();
   const double duree = MPI_Wtime() - debut;
   tempsCumule += duree;

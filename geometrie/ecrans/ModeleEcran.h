@@ -59,6 +59,9 @@ public:
 
   // theta (2-D), or theta then phi (3-D), of every fibre from its direction.
   void calculeAngles();
+  // Clears the screen and draws one copy of the solid per fibre (with its
+  // periodic copies), from the centres and angles.
+  void dessineFibres();
 
   int nbFibres = 0;
   int dimension = 0;

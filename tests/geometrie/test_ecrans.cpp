@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,6 +324,54 @@ TEST(Ecran, SolidIndexBoxExcludesItsUpperIndex)
   EXPECT_EQ(e->getPixel(5, 5, 0), 1u);
   EXPECT_EQ(e->getPixel(6, 4, 0), 0u);
   EXPECT_EQ(pixelsAllumes(*e), 16u);
+}
+
+// The same solid without its row stretches: every pixel of its box is
+// tested with contient.
+template <class Solide>
+class SansIntervalle : public Solide {
+public:
+  using Solide::Solide;
+  bool intervalleLigne(const double*, double&, double&) const override { return false; }
+};
+
+TEST(Ecran, RowStretchesDrawTheSamePixelsAsTheFullTest)
+{
+  // Cylinders of every slant (axes along x, along y, in the y-z plane, and
+  // at random) and balls in 2-D and 3-D, some with their rims on pixel
+  // points: the stretch of each row must hold every pixel the test accepts.
+  const std::unique_ptr<Ecran> rapide = ecranSur({1, 1, 1}, 40), complet = ecranSur({1, 1, 1}, 40);
+  std::mt19937 alea(3);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::array<double, 7>> cylindres = {{0.5, 0.5, 0.5, 0.3, 0, 0, 0.1},   {0.5, 0.5, 0.5, 0, 0.3, 0, 0.1},
+                                                  {0.5, 0.5, 0.5, 0, 0.2, 0.2, 0.1}, {0.5, 0.5, 0.5, 0, 0, 0.5, 0.075},
+                                                  {0.5, 0.5, 0.5, 0.2, 0.2, 0, 0.05}, {0.0, 0.0, 0.0, 0.4, 0.3, 0.2, 0.2}};
+  for (int i = 0; i < 60; ++i)
+    cylindres.push_back({u(alea), u(alea), u(alea), u(alea) - 0.5, u(alea) - 0.5, u(alea) - 0.5, 0.01 + 0.1 * u(alea)});
+  for (const auto& c : cylindres) {
+    rapide->efface();
+    complet->efface();
+    ASSERT_EQ(rapide->imprimer(Cylindre(&c[0], &c[3], c[6]), true), 1);
+    ASSERT_EQ(complet->imprimer(SansIntervalle<Cylindre>(&c[0], &c[3], c[6]), true), 1);
+    ASSERT_GT(pixelsAllumes(*complet), 0u) << c[0] << " " << c[1] << " " << c[2];
+    EXPECT_EQ(rapide->donnePixels(), complet->donnePixels()) << c[0] << " " << c[1] << " " << c[2];
+  }
+  // Centres on pixel points, radii a whole number of pixels (rims on pixel
+  // points, which the open ball leaves out), and random ones.
+  std::vector<std::array<double, 4>> boules = {{0.5, 0.5, 0.5, 0.25}, {0.25, 0.75, 0.5, 0.1}, {0.0, 0.0, 0.0, 0.3}};
+  for (int i = 0; i < 30; ++i) boules.push_back({u(alea), u(alea), u(alea), 0.02 + 0.3 * u(alea)});
+  for (int d = 2; d <= 3; ++d) {
+    const std::unique_ptr<Ecran> r = d == 3 ? ecranSur({1, 1, 1}, 40) : ecranSur({1, 1}, 40);
+    const std::unique_ptr<Ecran> c = d == 3 ? ecranSur({1, 1, 1}, 40) : ecranSur({1, 1}, 40);
+    for (const auto& b : boules) {
+      r->efface();
+      c->efface();
+      ASSERT_EQ(r->imprimer(Sphere(d, &b[0], b[3]), true), 1);
+      ASSERT_EQ(c->imprimer(SansIntervalle<Sphere>(d, &b[0], b[3]), true), 1);
+      ASSERT_GT(pixelsAllumes(*c), 0u);
+      EXPECT_EQ(r->donnePixels(), c->donnePixels()) << d << " " << b[0] << " " << b[1] << " " << b[3];
+    }
+  }
 }
 
 // A sphere whose copies write down how far they were moved.
