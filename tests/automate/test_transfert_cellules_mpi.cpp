@@ -57,17 +57,23 @@ std::vector<unsigned char> octets(const std::string& chemin)
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// One 2-D record as the file holds it, byte by byte (little-endian).
-std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a)
+// One record as the file holds it, byte by byte (little-endian): cell,
+// grain, then the angles.
+std::vector<unsigned char> enregistrement(std::uint32_t c, std::int32_t g, std::vector<float> angles)
 {
-  std::uint32_t bitsAngle = 0;
-  std::memcpy(&bitsAngle, &a, 4);
-  const std::uint32_t v[] = {c, static_cast<std::uint32_t>(g), bitsAngle};
+  std::vector<std::uint32_t> v = {c, static_cast<std::uint32_t>(g)};
+  for (float a : angles) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &a, 4);
+    v.push_back(bits);
+  }
   std::vector<unsigned char> r;
   for (std::uint32_t x : v)
     for (int k = 0; k < 4; ++k) r.push_back(static_cast<unsigned char>(x >> (8 * k)));
   return r;
 }
+
+std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a) { return enregistrement(c, g, {a}); }
 
 const std::vector<double> carreUnite = {0.0, 0.0, 1.0, 1.0};
 const char* const fichierA = "CalcFolder/433333_333333.bin"; // centroid (1.3 / 3, 1 / 3)
@@ -205,6 +211,47 @@ TEST(TransfertCellules, QuitteEtRevient)
       EXPECT_EQ(t.grains.size(), 1u);
     }
   }
+}
+
+// The same in 3-D: 20-byte records with three angles, a file named by the
+// three centroid coordinates, the cells back on the grain of the table.
+TEST(TransfertCellules, QuitteEtRevient3D)
+{
+  DansDossier dossier;
+  const MaillageGenere cube = generateur::boiteTetraedres(1, 1, 1, false);
+  // A grid origin that puts no cell centre on a face of the six tetrahedra.
+  Transfert t(cube, std::vector<int>(6, 0), false, 0.1, {-0.013, -0.029, -0.041, 1.0, 1.0, 1.0},
+              {0, 1, 2, 3, 4, 5});
+  const float angles[] = {10.0f, 20.0f, 30.0f};
+  auto* grain = new DCGrain(5, 0, 3, angles, false, false);
+  t.grains[5] = grain;
+  const std::vector<std::uint32_t> cellules = t.centreesDans(0);
+  std::vector<unsigned char> attendu;
+  if (rangEssai() == 0) {
+    ASSERT_FALSE(cellules.empty());
+    for (std::uint32_t c : cellules) {
+      ASSERT_NE(t.grille.trouveCellule(c), t.grille.fin()) << c;
+      t.grille.trouveCellule(c)->donnees = grain;
+      const auto r = enregistrement(c, 5, {10.0f, 20.0f, 30.0f});
+      attendu.insert(attendu.end(), r.begin(), r.end());
+    }
+  }
+  for (int e = 0; e < 6; ++e) t.etat(0, e, e == 0 ? -1.0 : 1.0);
+  EXPECT_EQ(t.transfere(), "");
+  const char* fichier = "CalcFolder/750000_500000_250000.bin"; // (0, 0, 0) (1, 0, 0) (1, 1, 0) (1, 1, 1)
+  if (rangEssai() == 0) {
+    EXPECT_EQ(octets(fichier), attendu);
+    for (std::uint32_t c : cellules) EXPECT_EQ(t.grille.trouveCellule(c), t.grille.fin()) << c;
+  }
+  t.etat(0, 0, 2.0);
+  EXPECT_EQ(t.transfere(), "");
+  if (rangEssai() != 0) return;
+  EXPECT_FALSE(fs::exists(fichier));
+  for (std::uint32_t c : cellules) {
+    ASSERT_NE(t.grille.trouveCellule(c), t.grille.fin()) << c;
+    EXPECT_EQ(t.grille.trouveCellule(c)->donnees, grain) << c;
+  }
+  EXPECT_EQ(t.grains.size(), 1u);
 }
 
 // A leaves structure 0 while structure 1 still holds it: its solid cells of
