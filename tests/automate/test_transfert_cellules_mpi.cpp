@@ -334,6 +334,44 @@ TEST(TransfertCellules, QuitteeParUneStructure)
     }
   }
   EXPECT_EQ(octets(fichierA).size(), 12 * cellulesA.size());
+
+  // Structure 1 leaves too: the file of the first departure is replaced,
+  // with a message, and the element, held by nobody, is released.
+  t.etat(0, 0, 0.0);
+  t.etat(1, 0, -1.0);
+  EXPECT_EQ(t.transfere(), std::string("The file ") + fichierA + " has already existed!\n");
+  EXPECT_EQ(octets(fichierA).size(), 12 * cellulesA.size());
+  EXPECT_EQ(t.liberation->getValeur(0, 0), 0.0);
+}
+
+// A file not in scan order, holding one cell twice: the first record of the
+// cell is the one restored.
+TEST(TransfertCellules, PremierEnregistrementRetenu)
+{
+  DansDossier dossier;
+  Transfert t(paireElements(), procsPaire(nbProcsEssai()), false, 0.05, carreUnite, {0, 1});
+  t.etat(0, 0, -1.0);
+  EXPECT_EQ(t.transfere(), "");
+  const std::vector<std::uint32_t> cellulesA = t.centreesDans(0);
+  if (t.local(0) == 0) {
+    ASSERT_GE(cellulesA.size(), 2u);
+    std::vector<unsigned char> o = enregistrement2D(cellulesA.front(), 42, 1.0f);
+    for (auto c = cellulesA.rbegin(); c != cellulesA.rend(); ++c) {
+      const auto r = enregistrement2D(*c, *c == cellulesA.front() ? 43 : 9, 2.0f);
+      o.insert(o.end(), r.begin(), r.end());
+    }
+    std::ofstream(fichierA, std::ios::binary).write(reinterpret_cast<const char*>(o.data()),
+                                                    static_cast<std::streamsize>(o.size()));
+  }
+  t.etat(0, 0, 2.0);
+  EXPECT_EQ(t.transfere(), "");
+  if (t.local(0) != 0) return;
+  for (std::uint32_t c : cellulesA) {
+    EntreeCellule* e = t.grille.trouveCellule(c);
+    ASSERT_NE(e, t.grille.fin()) << c;
+    EXPECT_EQ(*e->donnees->donneNumeroGrain(0), c == cellulesA.front() ? 42 : 9) << c;
+  }
+  EXPECT_EQ(t.grains.count(43), 0u);
 }
 
 // With automatic creation an element entering a zone that concerns it takes
