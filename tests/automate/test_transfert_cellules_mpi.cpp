@@ -73,7 +73,10 @@ std::vector<unsigned char> enregistrement(std::uint32_t c, std::int32_t g, std::
   return r;
 }
 
-std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a) { return enregistrement(c, g, {a}); }
+std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a)
+{
+  return enregistrement(c, g, {a});
+}
 
 const std::vector<double> carreUnite = {0.0, 0.0, 1.0, 1.0};
 const char* const fichierA = "CalcFolder/433333_333333.bin"; // centroid (1.3 / 3, 1 / 3)
@@ -449,7 +452,8 @@ TEST(TransfertCellules, DossierPartage)
       for (int k = 0; k < 2; ++k) x[k] += m.coordonnees[(m.lignes[3 * e + v] - 1) * 2 + k] / 3.0;
     attendus.insert(g.nomFichierCellules(x));
   }
-  for (const auto& f : fs::directory_iterator("CalcFolder")) presents.insert("CalcFolder/" + f.path().filename().string());
+  for (const auto& f : fs::directory_iterator("CalcFolder"))
+    presents.insert("CalcFolder/" + f.path().filename().string());
   EXPECT_EQ(presents, attendus);
   // An own element's file holds exactly its cells.
   std::unique_ptr<Simplex> s(g.donneMaillage()->creeSimplex());
