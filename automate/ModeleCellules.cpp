@@ -13,6 +13,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -67,10 +68,11 @@ struct OptionsDomaine {
 
 ModeleCellules::ModeleCellules(Exemplaire e) : ModeleDeChamps(e, nomType)
 {
+  horloge = horlogeMPI;
   if (modeVerbeux) std::printf("%s\n", nomType);
 }
 
-ModeleCellules::ModeleCellules() = default;
+ModeleCellules::ModeleCellules() { horloge = horlogeMPI; }
 
 void ModeleCellules::initialiseConteneurs(int nbProcesseurs)
 {
@@ -630,11 +632,10 @@ ModeleCellules::~ModeleCellules()
 
   if (estInstanceActive) {
     instanceActive = false;
-    if (estProcesseurMaitre()) {
-      std::ofstream journal("log-cellules.txt", std::ios::app);
-      if (journal)
-        journal << "********\nSites detruits (non germes) : " << total << "\nended on " << dateCourante() << "\n";
-    }
+    // Lost silently when the log cannot be written.
+    if (estProcesseurMaitre())
+      ajouteFichierAtomique("log-cellules.txt", "********\nSites detruits (non germes) : " + std::to_string(total) +
+                                                  "\nended on " + dateCourante() + "\n");
   }
 }
 
