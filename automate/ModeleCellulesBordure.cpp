@@ -3,6 +3,7 @@
 #include "automate/ModeleCellules.h"
 
 #include "automate/CelluleTampon.h"
+#include "automate/DCOctaedre.h"
 #include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
@@ -176,6 +177,8 @@ void ModeleCellules::numeroteNouveauxGrains(int n, const std::vector<DonneesCell
     const int numero = static_cast<int>(premier + k);
     if (int* g = germe->numeroGrain(0)) *g = numero;
     if (int* c = germe->nombreCellules(0)) *c = 1;
+    // From now on the table of known grains owns the grain.
+    if (auto* enveloppe = dynamic_cast<DCOctaedre*>(germe)) enveloppe->cedeGrain();
     grainsConnus.emplace_hint(grainsConnus.end(), numero, germe->donneGrain(0));
   }
 }

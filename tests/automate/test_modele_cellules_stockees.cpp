@@ -52,8 +52,10 @@ protected:
   }
   void TearDown() override
   {
-    for (EntreeCellule* e = grille().premiere(); e != grille().fin(); e = grille().suivante()) e->donnees = nullptr;
-    libere(modele);
+    if (modele) {
+      for (EntreeCellule* e = grille().premiere(); e != grille().fin(); e = grille().suivante()) e->donnees = nullptr;
+      libere(modele);
+    }
     CellulesCles::TearDown();
   }
 
@@ -190,6 +192,28 @@ TEST_F(CellulesStockees, DrapeauxParCellule)
   modele->traiteNouvellesCellulesStockees();
   EXPECT_TRUE(liste.empty());
   EXPECT_EQ(en(2, 2).element, CodeEntree::videe);
+}
+
+// Numbered nuclei hand their grains to the table of known grains, which the
+// release frees once: an envelope's grain, and a spherulite that is its own
+// grain and its cell's data (the sanitizers watch the release).
+TEST_F(CellulesStockees, GrainsNumerotesLiberesUneFois)
+{
+  auto* grainEnveloppe = new DCGrain(-1, 0, 2, false, false);
+  auto* enveloppe = new DCOctaedre(grainEnveloppe, 0.0);
+  enveloppe->prendGrain();
+  auto* spherolite = new DCSpherolite(2, 0.0, false, false);
+  ModeleCellules::prochainNumeroGrain = 4;
+  modele->numeroteNouveauxGrains(2, {enveloppe, spherolite});
+  EXPECT_EQ(ModeleCellules::prochainNumeroGrain, 6);
+  EXPECT_FALSE(enveloppe->possedeSonGrain());
+  EXPECT_EQ(modele->grainsConnus.at(4), grainEnveloppe);
+  EXPECT_EQ(modele->grainsConnus.at(5), spherolite);
+  EXPECT_EQ(*spherolite->numeroGrain(0), 5);
+  en(2, 2).donnees = enveloppe;
+  en(3, 2).donnees = spherolite;
+  en(2, 3).donnees = grainEnveloppe;
+  libere(modele);
 }
 
 TEST_F(CellulesStockees, VoisinageDUneCellule)
