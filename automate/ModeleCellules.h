@@ -1,0 +1,352 @@
+#pragma once
+
+// The cellular-automaton model: a regular grid of square (2-D) or cubic
+// (3-D) cells laid over the distributed mesh, in which grains nucleate at
+// nucleation sites, grow their envelopes by the growth laws of the
+// structures and capture neighbouring cells, coupled to the finite-element
+// run through two ordered field lists.
+//
+// Parameter fields ("Data.ChampParametre") and solution fields
+// ("Data.ChampSolution") have roles fixed by their position:
+//   parameters  0 macro step, 1 time at its end, 2 automaton zone (P0),
+//               4 and 5 temperature at the end and at the start (P1),
+//               6, 7, 9, 10, 11 inputs of the enthalpy conversion (9 is P1),
+//               12 level set
+//   solutions   0 element load weights, 1 field updated from the cells,
+//               2 element state (0 no cells, 1 allocated, 2 nucleated or
+//               captured), 3 working temperature of the enthalpy modes,
+//               4 and 5 outputs of the enthalpy conversion
+//
+// The grid manager, the cell data, the output pieces and the growth laws
+// belong to the cell classes of this folder; the model owns them as the
+// members below say. Every operation marked collective must be entered by
+// every process in the same order.
+//
+// The process keeps one working instance: the reference grains and the
+// count of grain numbers given so far are process-wide, so a data file with
+// a second ModeleCellules block is refused.
+
+#include "automate/GermesCellule.h"
+#include "modeles/ModeleDeChamps.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Champ_Par;
+class DCGrainReference;
+class DonneesCellulaire;
+class Domaine;
+class GestionCellulesProfile;
+class VoisinageCellulaire;
+namespace CA {
+class Structure;
+}
+namespace KvPartitionnement {
+class MaillageT;
+}
+
+// The cell quantities the cell files can carry, in the order of the flags
+// of "Data.Sortie.ChampsAEcrire".
+enum class QuantiteCellule : int {
+  Etat = 0,
+  Typeaa,
+  Element,
+  Numero,
+  Processeur,
+  Grain,
+  Vitesse,
+  Orientation,
+  FractionEnveloppe,
+  Structure,
+  Data,
+  ijk
+};
+constexpr int nbQuantitesCellule = 12;
+
+class ModeleCellules : public ModeleDeChamps {
+public:
+  static constexpr const char* nomType = "ModeleCellules";
+
+  // ==== Construction, linking, activation, end of run, traces
+  //      (ModeleCellules.cpp) =================================================
+
+  // Prototype: registers "ModeleCellules"; no MPI, no parallel context.
+  explicit ModeleCellules(Exemplaire e);
+  // Reads the whole block (keys, material and structures, nucleation files,
+  // output pieces, restart entries); every fault of the block ends the run
+  // with status 1. Makes no collective call.
+  explicit ModeleCellules(ManagerDeFichier* bloc);
+  // An empty instance, never linked nor run (Clone).
+  ModeleCellules();
+  // Releases the cells, the grains, the waiting germs (counted and summed on
+  // the master: collective) and the owned objects, then the master appends
+  // the closing lines of "log-cellules.txt".
+  ~ModeleCellules() override;
+
+  const char* getType() const override { return nomType; }
+  void MiseEnRelation() override;
+  // Resolves the positional and the structures' fields by name; a missing
+  // name, a non-nodal conversion field or too few positional fields for the
+  // features asked ends the run. No collective call.
+  void Activation() override;
+  Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleCellules(b); }
+  Modele* Clone() const override { return new ModeleCellules(); }
+
+  // Resoudre: declared with the step (ModeleCellulesPas.cpp)
+  // ApresRemaillage: declared with the remeshing transfer (ModeleCellulesTransferts.cpp)
+  // ApresRepartitionnement: declared with the migration (ModeleCellulesTransferts.cpp)
+  // ApresRemaillageDGm: declared with the remeshing transfer (ModeleCellulesTransferts.cpp)
+
+  // Time-stamp trace of a step (collective: each stamp pair is around a
+  // barrier of the run's communicator). Mark codes are positive; a stamp
+  // after a barrier is stored with the negated code.
+  void initialiseChronometre(int code);
+  void pointeApresBarriere(int code);
+  double pointeAutourBarriere(int code);
+  // Closes the trace with pointeAutourBarriere(code), then sums it into
+  // bilan[0] (work before the barriers), bilan[1] (waiting in them) and
+  // bilan[2] (stretches ending after a barrier).
+  void bilanChronometre(int code, double* bilan);
+
+  // The values of a nucleation file: blank-separated words, a word starting
+  // with "#" comments out the rest of its line, each other word read as a
+  // real (its leading numeric part, 0 when none). False when the file
+  // cannot be opened.
+  static bool lisFichierGermes(const std::string& nomFichier, std::vector<double>& valeurs);
+  // The file-name part of an output path: after its last "/", else after
+  // its last "\", else the whole path.
+  static std::string nomDepuisChemin(const std::string& chemin);
+  // The local date and time in the 24-character layout of the log
+  // ("Sun Dec 20 11:20:53 2026").
+  static std::string dateCourante();
+
+  // ==== Border elements, stored cells, new grains (ModeleCellulesBordure.cpp)
+
+  // Fills the P0 field with 1 on the local elements that share a vertex
+  // with another process's part, 0 elsewhere. Collective.
+  void IdentifieElementsBordure(Champ_Par* champBordure);
+  // Completes the entries added to the grid's list of cells to write since
+  // the last call: boundary flags (when asked), detaching from the grid,
+  // removal of the entries no output piece writes. Local.
+  void traiteNouvellesCellulesStockees();
+  // Numbers the n grains this process created in this micro step
+  // consecutively after those of the lower ranks, and enters them in
+  // grainsConnus. Collective (one all-gather), also with n = 0.
+  void numeroteNouveauxGrains(int n, const std::vector<DonneesCellulaire*>& nouveauxGrains);
+
+  // ==== Work fields and field links (ModeleCellulesChamps.cpp) =============
+
+  // The six work fields and the structures' zone fields, registered as
+  // variable fields of the model. Collective (border elements).
+  void creeChampsAuxiliaires();
+  // The same fields found again by name after a mesh change; the
+  // structures rebuild their nodal fields. A name not found gives null.
+  void retrouveChampsAuxiliaires();
+  // zoneComplete and zoneLiquide from the automaton zone and the
+  // structures' zone fields; zeroes nbCaptures and nbSites. Local.
+  void calculeZones();
+  // Re-links every field reached by name and reads the output period.
+  void actualiseChamps();
+
+  // ==== Ghost cells (ModeleCellulesHalo.cpp) ================================
+
+  // A new capture neighbourhood of dimension d for this model's structures.
+  std::unique_ptr<VoisinageCellulaire> creeVoisinageCellulaire(int d);
+  // Every process's local grid box (2d reals each, in rank order) and, per
+  // process, whether it overlaps this process's box. Collective.
+  void echangeBoites(std::vector<double>& boites, std::vector<char>& chevauchements);
+  // Collective.
+  void construitListesHalo(VoisinageCellulaire& voisinage);
+  void completeListesHalo(VoisinageCellulaire& voisinage);
+  void echangeCellulesFantomes();
+  void libereCellulesFantomes();
+
+  // ==== From cells to the mesh fields, enthalpy conversion
+  //      (ModeleCellulesProjection.cpp) =======================================
+
+  // Null: the model's mesh. Collective.
+  void calculePoidsNoeuds(KvPartitionnement::MaillageT* maillage);
+  void ajouteIncrementsDGm();
+  void interpoleStructuresAuxNoeuds();
+  void moyenneStructuresParElement();
+  // Null work arrays are replaced by arrays of its own. Collective.
+  void convertitAuxCellules(Champ_Par* champFin, Champ_Par* champDebut, Champ_Par* champAuxiliaire, double t,
+                            double dtMicro, double dt, Champ_Par* champMaillage, void* inutilise,
+                            Champ_Par* champScalaire, Champ_Par* champSolution4, double* travail1,
+                            double* travail2, double* travail3, double* travail4, void* nonLu1, void* nonLu2,
+                            unsigned char* octetsElements, unsigned char* drapeauxStructures);
+
+  // ==== Potts coarsening (ModeleCellulesPotts.cpp) ==========================
+
+  // ==== Step, micro steps, iterative coupling (ModeleCellulesPas.cpp,
+  //      ModeleCellulesMicroPas.cpp) ==========================================
+
+  void incremente(bool initialisation, bool couplageIteratif);
+  void sauveEtatIncrement();
+  void restaureEtatIncrement();
+  void termineIncrementation(int n);
+
+  // ==== Cell output files (ModeleCellulesSorties.cpp) =======================
+
+  void ecritCentresCellules(int n, int d, double* x);
+  void ecritCellulesNoeudsPartages(int n, int d, bool complete);
+  void ecritCellulesParDomaine(int n, int d, bool complete);
+  void ecritCellulesParDomaineBinaire(int n, int d, bool complete);
+  void ecritCellulesSeparees(int n, int d, bool complete);
+  void ecritDonneesCellules(std::ostream& os, Domaine* piece, unsigned nbCellules, bool complete, bool binaire);
+  void ecritIndexParallele(int n, int k);
+
+  // ==== Log and grain-volume files (ModeleCellulesJournaux.cpp) =============
+
+  // ==== Transfers and restart (ModeleCellulesTransferts.cpp,
+  //      ModeleCellulesReprise.cpp) ===========================================
+
+  void repriseDepuisFichiers();
+
+  // ==== Data =================================================================
+
+  // --- Owned objects (released by the destructor) ---
+  std::unique_ptr<GestionCellulesProfile> gestionCellules;
+  // Snapshot of the grid for the iterative coupling, null until taken.
+  std::unique_ptr<GestionCellulesProfile> gestionCellulesSauvegarde;
+  // The growth structures, owned; the position is the structure index that
+  // cells, output pieces and logs use.
+  std::vector<CA::Structure*> structures;
+  // Entry k: the reference grain of structure k, published process-wide
+  // (DCGrainReference::fixeTable). The grains live to the end of the run.
+  std::vector<DCGrainReference*> grainsReference;
+  // Per created structure, the values of its "Germes" file.
+  std::vector<std::vector<double>> valeursGermes;
+  // Output pieces of "Data.Sortie": slices, then regular slices, then boxes.
+  std::vector<std::unique_ptr<Domaine>> domainesSortie;
+  // Global grain number -> grain object known on this process (owned).
+  TableGrains grainsConnus;
+  // Cell number -> the germs waiting there (owned), and its snapshot.
+  GermesEnAttente sitesGermination;
+  GermesEnAttente sitesGerminationSauvegarde;
+  GermesEnAttente::iterator itSites, itSitesSauvegarde;
+  std::list<std::pair<double, DonneesCellulaire*>>::iterator itSitesCellule, itSitesCelluleSauvegarde;
+  // One entry per process of the run: the cells asked of it while the halo
+  // lists are built, the ghost cells it sends here, the own cells sent to
+  // it. cellulesEnvoyees of q here equals cellulesRecues of this process on
+  // q, entry by entry.
+  std::vector<std::set<std::uint32_t>> candidatsEnvoi;
+  std::vector<std::vector<std::uint32_t>> cellulesRecues;
+  std::vector<std::vector<std::uint32_t>> cellulesEnvoyees;
+
+  // --- Positional field lists (names from the block, fields from
+  //     Activation). They hide the base's own parameter slots, which this
+  //     model reaches through donneChampParametre only. ---
+  int nbChampsParametres = 0;
+  std::vector<std::string> nomsChampsParametres;
+  std::vector<Champ_Par*> champsParametres; // not owned
+  int nbChampsSolutions = 0;
+  std::vector<std::string> nomsChampsSolutions;
+  std::vector<Champ_Par*> champsSolutions; // not owned
+
+  // --- Settings from the block ---
+  std::string action;             // "Data.Action": parameter field of the action code
+  bool enthalpie = false;
+  double pasCellule = 0.01;       // cell edge h
+  int precisionCoins = 0;
+  bool potts = false;
+  double dZero = 0.0;
+  double qPotts = 0.0;
+  double temperatureMaximale = 0.0;
+  double poidsWK = 0.0;
+  bool refusion = false;
+  bool levelSet = false;
+  double alpha = 1.0;
+  bool utiliseMap = false;        // always false once built
+  bool creationAuto = true;
+  bool allocationAuto = true;
+  bool dGm = false;
+  double coeffTailleVecteur = 1.3;
+  bool statique = false;
+  int poidsCellulesActives = 0;
+  bool facteurElongation = false;
+  int conversionMicroPas = 0;     // 0 with the enthalpy resolution
+  int nbStructures = 0;           // the "NbStructures" value, not the count created
+  int numeroLiquide = 0;
+  bool eutectique = false;
+  std::string cheminSortie = "Sorties/cellules";
+  std::string nomSortie = "cellules";
+  std::string nomChampFrequence;  // parameter field of the output period
+  int frequenceSortie = 1;
+  int microFrequence = 0;
+  bool ecrireTout = false;
+  int methodeSortie = 2;
+  bool binaire = false;
+  bool ecrireDebut = true;
+  int nbChampsAEcrire = 0;
+  std::array<bool, nbQuantitesCellule> champsAEcrire{};
+  bool fractionsEnveloppesCompletes = false;
+  bool logGermination = true;
+  bool logVolume = true;
+  bool logGeneral = true;
+  std::string cheminGermination = "Sorties/grains";
+  bool frontieresDemandees = false;
+  int nbIndicesBoiteGlobale = 0;
+  std::vector<double> indicesBoiteGlobale;
+  unsigned tailleBuffer = 0;
+  std::vector<std::string> repriseFichiers, repriseSorties, repriseCompteurs;
+
+  bool ecrit(QuantiteCellule q) const { return champsAEcrire[static_cast<int>(q)]; }
+  // The 12 names of "Data.Sortie.ChampsAEcrire", in flag order.
+  static const std::array<const char*, nbQuantitesCellule> nomsQuantites;
+
+  // --- Working state (the step's counters; tempsCumule is Modele's) ---
+  int nbEnregistrementsTraites = 0; // entries of the list of cells to write already handled
+  double pasDeTempsMicro = 0.0;
+  int numeroIncrement = 1;
+  int actionPrecedente = 1;
+  int nbIterationsCouplage = 0;
+  int nbResolutions = 0;
+  int numeroSortie = 0;
+  int bordureModifiee = 0;
+  bool listesHaloAReconstruire = false;
+  double nbGrainsPotts = 0.0;
+  double nbPasMonteCarlo = 0.0;
+  // Time-stamp trace: 400 entries at first, 50 more whenever full.
+  std::vector<double> tempsChrono;
+  std::vector<std::int32_t> marquesChrono;
+  int nbPointages = 0;
+  // Wall clock of the trace, in seconds (MPI_Wtime unless a test sets it).
+  std::function<double()> horloge;
+
+  // --- Work fields, created by the first step (variable fields of the
+  //     model, owned by its field list) ---
+  Champ_Par* zoneComplete = nullptr;        // "_ZoneComplete_caM", P0
+  Champ_Par* zoneLiquide = nullptr;         // "_ZoneLiquide_caM", P0
+  Champ_Par* coeffsInterpolation = nullptr; // "_InterpCoeffs_caM", P1
+  Champ_Par* elementsBordures = nullptr;    // "_ElementsBordures_caM", P0
+  Champ_Par* nbCaptures = nullptr;          // "_NbCaptures_caM", P0
+  Champ_Par* nbSites = nullptr;             // "_NbSites_caM", P0
+
+  // --- Process-wide ---
+  // Grain numbers given so far over all processes: the next grain created
+  // anywhere gets this number.
+  static int prochainNumeroGrain;
+
+private:
+  // ModeleCellules.cpp
+  void initialiseConteneurs(int nbProcesseurs);
+  void lisStructures(ManagerDeFichier& bloc);
+  void lisSorties(ManagerDeFichier& bloc);
+  void lisDomainesSortie(ManagerDeFichier& bloc);
+  void lisReprises(ManagerDeFichier& bloc);
+  void ajoutePointages(int nombre);
+  // True while a working instance built from a block is alive.
+  static bool instanceActive;
+  bool estInstanceActive = false;
+};
+
+void enregistreModeleCellules();
