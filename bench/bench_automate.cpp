@@ -384,6 +384,7 @@ void changementsDeZone(int essais)
   MPI_Barrier(PETSC_COMM_WORLD);
   std::filesystem::current_path(precedent);
   if (rang() == 0) std::filesystem::remove_all(dossier);
+}
 
 void cellulesAEcrire(int nr, int essais)
 {
