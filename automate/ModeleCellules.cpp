@@ -39,6 +39,10 @@ const std::array<const char*, nbQuantitesCellule> ModeleCellules::nomsQuantites 
 
 namespace {
 
+// Regular slices of one block: far more than the layers of any grid.
+constexpr int nbTranchesMaximum = 1000000;
+
+
 // The reference grains of every model built in the process. They stay alive
 // to the end of the run: cells unpacked from peers keep pointing at them.
 std::vector<std::unique_ptr<DCGrainReference>>& reserveGrainsReference()
@@ -451,6 +455,10 @@ void ModeleCellules::lisDomainesSortie(ManagerDeFichier& bloc)
     lireSiPresente(*d, "Position_min", debut);
     lireSiPresente(*d, "Position_max", fin);
     lireSiPresente(*d, "NbTranches", n);
+    // One output piece per slice: a count from the file sizes the list.
+    if (n > nbTranchesMaximum)
+      ErreurFatalePartagee(maitre, "Erreur : ModeleCellules : NbTranches vaut %d pour les tranches regulieres %d, au plus %d\n",
+                           n, i, nbTranchesMaximum);
     for (int j = 0; j < n; ++j) {
       const double position = n == 1 ? 0.5 * (debut + fin) : debut + j * (fin - debut) / (n - 1);
       std::unique_ptr<Domaine> t = tranche(o, orientation, position);

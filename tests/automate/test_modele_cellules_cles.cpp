@@ -392,6 +392,8 @@ TEST_F(CellulesCles, BlocsRefuses)
      "Erreur: L'orientation n'est pas definie pour les tranches regulieres 0"},
     {blocCellules("", "{ Sortie= { TranchesRegulieres= { Orientation= w } { NbTranches= 1 } } } "),
      "Erreur: L'orientation des tranches regulieres 0 doit etre x,y ou z"},
+    {blocCellules("", "{ Sortie= { TranchesRegulieres= { Orientation= x } { NbTranches= 2000000000 } } } "),
+     "Erreur : ModeleCellules : NbTranches vaut 2000000000 pour les tranches regulieres 0, au plus 1000000"},
     {blocCellules("{ BoiteGlobal= { NbIndice= 7 } } "), "Data.Resolution.BoiteGlobal.NbIndice vaut 7"},
     {blocCellules("{ BoiteGlobal= { NbIndice= 4 } { BoiteGlobal_indice= 0 1 } } "),
      "ne contient pas les 4 valeurs annoncees"},
