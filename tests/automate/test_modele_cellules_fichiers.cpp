@@ -917,3 +917,28 @@ TEST(JournauxCellules, FinIncrementationEtFichiersImpossibles)
   m.fermeJournalCellules();
   EXPECT_FALSE(std::filesystem::exists(dossier / "absent"));
 }
+
+TEST(FichiersCellules, SpheroliteEnTexte3D)
+{
+  const int r = contexteParallele->donneRang();
+  DossierCommun dossier;
+  Automate a(3, dossier / "cellules");
+  // A spherulite holds a radius, its centre and its velocity: its radius
+  // stands for each of the six half-diagonals.
+  const double centre[] = {0.125, 0.125, 0.375};
+  a.place(a.cellule(1, 1, 2), new DCSpherolite(2, 0.375, 3, centre, 0.5, false, false));
+  a.boiteEnglobante();
+  a.m.champsAEcrire[static_cast<int>(QuantiteCellule::Vitesse)] = true;
+  a.m.champsAEcrire[static_cast<int>(QuantiteCellule::Data)] = true;
+  a.ecrit(1);
+  const std::string piece = lisFichier(dossier / ("cellules-" + std::to_string(r) + "_0_1.vtu"));
+  EXPECT_NE(piece.find("\"Vitesse\" format=\"ascii\">\n0.5\n        </DataArray>\n"
+                       "        <DataArray type = \"Float32\" Name=\"Centre\" NumberOfComponents=\"3\" "
+                       "format=\"ascii\">\n0.125 0.125 0.375 \n        </DataArray>\n"
+                       "        <DataArray type = \"Float32\" Name=\"Rayons\" NumberOfComponents=\"6\" "
+                       "format=\"ascii\">\n0.375 0.375 0.375 0.375 0.375 0.375 \n        </DataArray>\n"
+                       "        <DataArray type = \"Float32\" Name=\"Aires\" NumberOfComponents=\"2\" "
+                       "format=\"ascii\">\n0 0\n"),
+            std::string::npos)
+      << piece;
+}
