@@ -66,15 +66,15 @@ public:
   {
     char s[24];
     const auto r = std::to_chars(s, s + sizeof s, v);
-    tampon.append(s, r.ptr);
+    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
     return *this;
   }
   // The stream's default form of a real: %g, 6 significant digits.
-  TexteVtu& reel(double v) { return format("%g", v); }
+  TexteVtu& reel(double v) { return general(v, 6); }
   // Reals read back by the restart: enough digits to give the same double,
   // or the same float for single-precision values.
-  TexteVtu& exact(double v) { return format("%.17g", v); }
-  TexteVtu& exact(float v) { return format("%.9g", static_cast<double>(v)); }
+  TexteVtu& exact(double v) { return general(v, 17); }
+  TexteVtu& exact(float v) { return general(v, 9); }
   // Ends a line; past a megabyte the text goes to the stream.
   TexteVtu& ligne()
   {
@@ -89,11 +89,13 @@ public:
   }
 
 private:
-  TexteVtu& format(const char* f, double v)
+  // printf's %.<precision>g, without its cost.
+  template <class T>
+  TexteVtu& general(T v, int precision)
   {
-    char s[32];
-    const int n = std::snprintf(s, sizeof s, f, v);
-    tampon.append(s, static_cast<std::size_t>(n));
+    char s[48];
+    const auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, precision);
+    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
     return *this;
   }
 
@@ -137,32 +139,120 @@ struct GrilleSortie {
   }
 };
 
-// The distinct corner keys of the cells, in increasing order. A cell that
-// follows its neighbour along x adds only its upper-x corners, the others
-// being that neighbour's.
-std::vector<std::uint64_t> clesDesCoins(const std::vector<ModeleCellules::CelluleEcrite>& cellules,
-                                        const GrilleSortie& g)
-{
-  std::vector<std::uint64_t> cles;
-  cles.reserve(cellules.size() * static_cast<std::size_t>(g.nbCoins() / 2) + static_cast<std::size_t>(g.nbCoins()));
-  bool precedente = false;
-  std::uint32_t derniere = 0;
-  for (const ModeleCellules::CelluleEcrite& c : cellules) {
-    const bool suite = precedente && c.numero == derniere + 1;
-    for (int p = 0; p < g.nbCoins(); ++p)
-      if (!suite || (p & 1)) cles.push_back(g.cle(c.numero, p));
-    precedente = true;
-    derniere = c.numero;
+// The distinct corner keys of the written cells, in increasing order (the
+// points of the file), and the point number of each corner. A compact set
+// of cells (whose index box holds at most a few times as many corners as
+// the cells have) numbers the corners in a dense array over that box, which
+// it walks in key order; a sparse one sorts its keys.
+class CoinsNumerotes {
+public:
+  CoinsNumerotes(const std::vector<ModeleCellules::CelluleEcrite>& cellules, const GrilleSortie& grille)
+    : g(grille)
+  {
+    const int d = g.d;
+    std::uint32_t haut[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) bas[a] = 0;
+    bool premiere = true;
+    for (const ModeleCellules::CelluleEcrite& c : cellules) {
+      std::uint32_t i[3];
+      indices(c.numero, i);
+      for (int a = 0; a < d; ++a) {
+        bas[a] = premiere ? i[a] : std::min(bas[a], i[a]);
+        haut[a] = premiere ? i[a] : std::max(haut[a], i[a]);
+      }
+      premiere = false;
+    }
+    std::uint64_t volume = 1;
+    for (int a = 0; a < d; ++a) {
+      pas[a] = volume;
+      volume *= cellules.empty() ? 1 : haut[a] - bas[a] + 2;
+    }
+    const std::uint64_t coins = static_cast<std::uint64_t>(cellules.size()) << d;
+    dense = !cellules.empty() && volume <= 8 * coins;
+    if (dense) numeroteDense(cellules, haut, volume);
+    else numeroteParTri(cellules);
   }
-  std::sort(cles.begin(), cles.end());
-  cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
-  return cles;
-}
 
-std::int32_t numeroCleCoin(const std::vector<std::uint64_t>& cles, std::uint64_t k)
-{
-  return static_cast<std::int32_t>(std::lower_bound(cles.begin(), cles.end(), k) - cles.begin());
-}
+  std::size_t nbPoints() const { return cles.size(); }
+  const std::vector<std::uint64_t>& donneCles() const { return cles; }
+  // The point numbers of the 2^d corners of cell c, in corner order.
+  void numeros(std::uint32_t c, std::int32_t* sortie) const
+  {
+    if (dense) {
+      std::uint32_t i[3];
+      indices(c, i);
+      std::uint64_t L = 0;
+      for (int a = 0; a < g.d; ++a) L += (i[a] - bas[a]) * pas[a];
+      for (int p = 0; p < g.nbCoins(); ++p) {
+        std::uint64_t q = L;
+        for (int a = 0; a < g.d; ++a)
+          if (p >> a & 1) q += pas[a];
+        sortie[p] = numerosDenses[q];
+      }
+      return;
+    }
+    for (int p = 0; p < g.nbCoins(); ++p)
+      sortie[p] = static_cast<std::int32_t>(std::lower_bound(cles.begin(), cles.end(), g.cle(c, p)) - cles.begin());
+  }
+
+private:
+  void indices(std::uint32_t c, std::uint32_t* i) const
+  {
+    for (int a = g.d - 1; a >= 0; --a) {
+      i[a] = c / g.s[a];
+      c %= g.s[a];
+    }
+  }
+
+  void numeroteDense(const std::vector<ModeleCellules::CelluleEcrite>& cellules, const std::uint32_t* haut,
+                     std::uint64_t volume)
+  {
+    numerosDenses.assign(volume, -1);
+    for (const ModeleCellules::CelluleEcrite& c : cellules) {
+      std::uint32_t i[3];
+      indices(c.numero, i);
+      std::uint64_t L = 0;
+      for (int a = 0; a < g.d; ++a) L += (i[a] - bas[a]) * pas[a];
+      for (int p = 0; p < g.nbCoins(); ++p) {
+        std::uint64_t q = L;
+        for (int a = 0; a < g.d; ++a)
+          if (p >> a & 1) q += pas[a];
+        numerosDenses[q] = 0;
+      }
+    }
+    // Box order is key order: the last axis slowest, x fastest.
+    const std::uint32_t n0 = haut[0] - bas[0] + 2, n1 = haut[1] - bas[1] + 2;
+    const std::uint32_t n2 = g.d == 3 ? haut[2] - bas[2] + 2 : 1;
+    std::int32_t suivant = 0;
+    std::uint64_t L = 0;
+    for (std::uint32_t k = 0; k < n2; ++k)
+      for (std::uint32_t j = 0; j < n1; ++j) {
+        std::uint64_t K = static_cast<std::uint64_t>(bas[0]) + static_cast<std::uint64_t>(bas[1] + j) * g.s[1];
+        if (g.d == 3) K += static_cast<std::uint64_t>(bas[2] + k) * g.s[2];
+        for (std::uint32_t i = 0; i < n0; ++i, ++L, ++K)
+          if (numerosDenses[L] == 0) {
+            numerosDenses[L] = suivant++;
+            cles.push_back(K);
+          }
+      }
+  }
+
+  void numeroteParTri(const std::vector<ModeleCellules::CelluleEcrite>& cellules)
+  {
+    cles.reserve(cellules.size() << g.d);
+    for (const ModeleCellules::CelluleEcrite& c : cellules)
+      for (int p = 0; p < g.nbCoins(); ++p) cles.push_back(g.cle(c.numero, p));
+    std::sort(cles.begin(), cles.end());
+    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
+  }
+
+  const GrilleSortie& g;
+  std::vector<std::uint64_t> cles;
+  bool dense = false;
+  std::uint32_t bas[3];
+  std::uint64_t pas[3] = {1, 1, 1};
+  std::vector<std::int32_t> numerosDenses; // over the box of corners, -1 unused
+};
 
 const char* const debutFichierVtu = "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">";
 
@@ -349,15 +439,15 @@ void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
   if (!ouvreSortie(f)) return;
   cellulesVivantes(*gestionCellules, !ecrireTout, cellulesEcrites);
   const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
-  const std::vector<std::uint64_t> cles = clesDesCoins(cellulesEcrites, g);
+  const CoinsNumerotes coins(cellulesEcrites, g);
   const std::size_t C = cellulesEcrites.size();
   {
     TexteVtu t(f.flux());
-    ouvrePieceVtu(t, cles.size(), C);
+    ouvrePieceVtu(t, coins.nbPoints(), C);
     t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
     t.ligne();
     double x[3];
-    for (const std::uint64_t K : cles) {
+    for (const std::uint64_t K : coins.donneCles()) {
       g.point(K, x);
       t.reel(x[0]) << ' ';
       t.reel(x[1]);
@@ -370,8 +460,10 @@ void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
     t.ligne() << "      <Cells>";
     t.ligne() << ligneConnectiviteVtu;
     t.ligne();
+    std::int32_t numeros[8];
     for (const CelluleEcrite& c : cellulesEcrites) {
-      for (int p = 0; p < g.nbCoins(); ++p) t << numeroCleCoin(cles, g.cle(c.numero, p)) << ' ';
+      coins.numeros(c.numero, numeros);
+      for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
       t.ligne();
     }
     decalagesEtTypesVtu(t, C, g.nbCoins(), d);
@@ -472,15 +564,15 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     domaine.initialise(gestionCellules.get(), pasCellule);
     if (!ouvreSortie(f)) continue;
     cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
-    const std::vector<std::uint64_t> cles = clesDesCoins(cellulesEcrites, g);
+    const CoinsNumerotes coins(cellulesEcrites, g);
     const std::size_t C = cellulesEcrites.size();
     {
       TexteVtu t(f.flux());
-      ouvrePieceVtu(t, cles.size(), C);
+      ouvrePieceVtu(t, coins.nbPoints(), C);
       t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
       t.ligne();
       double x[3];
-      for (const std::uint64_t K : cles) {
+      for (const std::uint64_t K : coins.donneCles()) {
         g.point(K, x);
         t.reel(x[0]) << ' ';
         t.reel(x[1]);
@@ -493,8 +585,10 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
       t.ligne() << "      <Cells>";
       t.ligne() << ligneConnectiviteVtu;
       t.ligne();
+      std::int32_t numeros[8];
       for (const CelluleEcrite& c : cellulesEcrites) {
-        for (int p = 0; p < g.nbCoins(); ++p) t << numeroCleCoin(cles, g.cle(c.numero, p)) << ' ';
+        coins.numeros(c.numero, numeros);
+        for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
         t.ligne();
       }
       decalagesEtTypesVtu(t, C, g.nbCoins(), d);
@@ -515,7 +609,8 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
     domaine.initialise(gestionCellules.get(), pasCellule);
     if (!ouvreSortie(f)) continue;
     cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
-    const std::vector<std::uint64_t> cles = clesDesCoins(cellulesEcrites, g);
+    const CoinsNumerotes coins(cellulesEcrites, g);
+    const std::vector<std::uint64_t>& cles = coins.donneCles();
     const std::size_t C = cellulesEcrites.size();
     bool ok = true;
     {
@@ -537,8 +632,11 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
       {
         std::vector<std::int32_t> connectivite;
         connectivite.reserve(C * static_cast<std::size_t>(g.nbCoins()));
-        for (const CelluleEcrite& c : cellulesEcrites)
-          for (int p = 0; p < g.nbCoins(); ++p) connectivite.push_back(numeroCleCoin(cles, g.cle(c.numero, p)));
+        std::int32_t numeros[8];
+        for (const CelluleEcrite& c : cellulesEcrites) {
+          coins.numeros(c.numero, numeros);
+          connectivite.insert(connectivite.end(), numeros, numeros + g.nbCoins());
+        }
         ok = blocBinaireVtu(t, flux, connectivite.data(), connectivite.size() * sizeof(std::int32_t)) && ok;
       }
       finTableauVtu(t);

@@ -942,3 +942,41 @@ TEST(FichiersCellules, SpheroliteEnTexte3D)
             std::string::npos)
       << piece;
 }
+
+TEST(FichiersCellules, CoinsDeCellulesEloignees)
+{
+  // Cells far apart number their corners by sorting their keys, compact
+  // ones over their box (the box of (1, 1) to (8, 8) holds 81 corners, more
+  // than 8 per corner of two cells, fewer than of three): both give the
+  // points in key order. The walk goes column by column.
+  const int r = contexteParallele->donneRang();
+  const std::string haut = "0.875 0.875 0.0\n1 0.875 0.0\n0.875 1 0.0\n1 1 0.0\n";
+  const struct {
+    std::vector<std::pair<int, int>> cellules;
+    std::string points, connectivite;
+  } table[] = {
+      {{{8, 8}, {1, 1}}, "0 0 0.0\n0.125 0 0.0\n0 0.125 0.0\n0.125 0.125 0.0\n" + haut, "0 1 2 3 \n4 5 6 7 \n"},
+      {{{8, 8}, {1, 1}, {2, 1}},
+       "0 0 0.0\n0.125 0 0.0\n0.25 0 0.0\n0 0.125 0.0\n0.125 0.125 0.0\n0.25 0.125 0.0\n" + haut,
+       "0 1 3 4 \n1 2 4 5 \n6 7 8 9 \n"},
+  };
+  for (const auto& c : table) {
+    const std::size_t n = c.cellules.size();
+    SCOPED_TRACE(n);
+    DossierCommun dossier;
+    Automate a(2, dossier / "cellules");
+    DCGrain* g = a.grain(new DCGrain(3, 0, 2, false, false));
+    for (const auto& [i, j] : c.cellules) a.place(a.cellule(i, j), g);
+    a.m.methodeSortie = 1;
+    a.m.ecrireTout = true;
+    a.ecrit(1);
+    std::string decalage, type;
+    for (std::size_t k = 1; k <= n; ++k) decalage += std::to_string(4 * k) + "\n", type += "8\n";
+    EXPECT_EQ(lisFichier(dossier / ("cellules-" + std::to_string(r) + "_1.vtu")),
+              debutPiece + "    <Piece NumberOfPoints=\"" + std::to_string(2 * n + 4) + "\" NumberOfCells=\"" +
+                  std::to_string(n) + "\">\n      <Points>\n"
+                  "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">\n" +
+                  c.points + debutCellules + c.connectivite + decalages + decalage + types + type + finCellules +
+                  finPiece);
+  }
+}
