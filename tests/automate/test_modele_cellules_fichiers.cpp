@@ -980,3 +980,24 @@ TEST(FichiersCellules, CoinsDeCellulesEloignees)
                   finPiece);
   }
 }
+
+TEST(FichiersCellules, PieceParDomaineSansQuantites)
+{
+  // Layout 2 shares the corners as layout 1 does, and adds its (here empty)
+  // cell quantities.
+  const int r = contexteParallele->donneRang();
+  for (const CasDisposition& c : dispositions) {
+    if (c.methode != 1) continue;
+    SCOPED_TRACE(c.d);
+    DossierCommun dossier;
+    Automate a(c.d, dossier / "cellules");
+    DCGrain* g = a.grain(new DCGrain(3, 0, false, false));
+    a.place(a.cellule(1 + (c.d == 2), 1 + (c.d == 2), 1), g);
+    a.place(a.cellule(2 + (c.d == 2), 1 + (c.d == 2), 1), g);
+    a.boiteEnglobante();
+    a.ecrit(4);
+    std::string attendu = c.texte;
+    attendu.insert(attendu.find(finPiece), "      <CellData>\n      </CellData>\n");
+    EXPECT_EQ(lisFichier(dossier / ("cellules-" + std::to_string(r) + "_0_4.vtu")), attendu);
+  }
+}
