@@ -7,6 +7,7 @@
 
 #include "automate/CelluleTampon.h"
 #include "automate/DCGrain.h"
+#include "automate/DCMultiple.h"
 #include "automate/DCOctaedre.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/Domaine.h"
@@ -999,5 +1000,50 @@ TEST(FichiersCellules, PieceParDomaineSansQuantites)
     std::string attendu = c.texte;
     attendu.insert(attendu.find(finPiece), "      <CellData>\n      </CellData>\n");
     EXPECT_EQ(lisFichier(dossier / ("cellules-" + std::to_string(r) + "_0_4.vtu")), attendu);
+  }
+}
+
+TEST(FichiersCellules, PiecesParStructure)
+{
+  // A cell reached by two structures: a piece of structure s reads every
+  // quantity at the cell's slot for s, and leaves out the cells without s;
+  // the fractions are per structure whatever the piece.
+  const int r = contexteParallele->donneRang();
+  DossierCommun dossier;
+  Automate a(2, dossier / "cellules");
+  a.structure("A");
+  a.structure("B");
+  const float angle = 0.0f;
+  DCGrain* g7 = a.grain(new DCGrain(7, 0, 2, &angle, false, false));
+  DCGrain* g8 = a.grain(new DCGrain(8, 1, 2, &angle, false, false));
+  const double demi[] = {0.25, 0.25, 0.25, 0.25};
+  const double c1[] = {0.1875, 0.1875}, c2[] = {0.25, 0.125}, c3[] = {0.3125, 0.1875};
+  a.place(a.cellule(2, 2),
+          new DCMultiple(new DCOctaedre(g7, demi, c1, 0, 0, 0.25), new DCOctaedre(g8, demi, c2, 0, 0, 0.5)));
+  a.place(a.cellule(3, 2), new DCOctaedre(g7, demi, c3, 0, 0, 0.25));
+  for (const int s : {0, 1})
+    a.m.domainesSortie.push_back(
+        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, s));
+  for (const QuantiteCellule q :
+       {QuantiteCellule::Grain, QuantiteCellule::FractionEnveloppe, QuantiteCellule::Structure, QuantiteCellule::Data})
+    a.m.champsAEcrire[static_cast<int>(q)] = true;
+  a.ecrit(1);
+  const struct {
+    int piece;
+    std::vector<std::string> tableaux;
+  } attendus[] = {
+      {0,
+       {"Name=\"Grain\" format=\"ascii\">\n7\n7\n", "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n0.5\n",
+        "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n0\n", "Name=\"Structure\" format=\"ascii\">\n0\n0\n",
+        "NumberOfComponents=\"2\" format=\"ascii\">\n0.1875 0.1875 \n0.3125 0.1875 \n"}},
+      {1,
+       {"NumberOfCells=\"1\"", "Name=\"Grain\" format=\"ascii\">\n8\n",
+        "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n", "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n",
+        "Name=\"Structure\" format=\"ascii\">\n1\n", "NumberOfComponents=\"2\" format=\"ascii\">\n0.25 0.125 \n"}},
+  };
+  for (const auto& c : attendus) {
+    const std::string texte =
+        lisFichier(dossier / ("cellules-" + std::to_string(r) + "_" + std::to_string(c.piece) + "_1.vtu"));
+    for (const std::string& t : c.tableaux) EXPECT_NE(texte.find(t), std::string::npos) << t << "\n" << texte;
   }
 }
