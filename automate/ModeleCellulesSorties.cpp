@@ -295,6 +295,37 @@ void decalagesEtTypesVtu(TexteVtu& t, std::size_t C, int nbCoins, int d)
 
 const char* const ligneConnectiviteVtu = "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">";
 
+// The ASCII geometry of layouts 1 and 2 after the Piece line: the points of
+// the corner keys (2-D lines end in "0.0", 3-D ones in a blank), then each
+// cell's corners, offsets and types.
+void geometrieCoinsPartages(TexteVtu& t, const CoinsNumerotes& coins,
+                            const std::vector<ModeleCellules::CelluleEcrite>& cellules, const GrilleSortie& g)
+{
+  t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+  t.ligne();
+  double x[3];
+  for (const std::uint64_t K : coins.donneCles()) {
+    g.point(K, x);
+    t.reel(x[0]) << ' ';
+    t.reel(x[1]);
+    if (g.d == 3) t << ' ', t.reel(x[2]) << ' ';
+    else t << " 0.0";
+    t.ligne();
+  }
+  finTableauVtu(t);
+  t << "      </Points>";
+  t.ligne() << "      <Cells>";
+  t.ligne() << ligneConnectiviteVtu;
+  t.ligne();
+  std::int32_t numeros[8];
+  for (const ModeleCellules::CelluleEcrite& c : cellules) {
+    coins.numeros(c.numero, numeros);
+    for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
+    t.ligne();
+  }
+  decalagesEtTypesVtu(t, cellules.size(), g.nbCoins(), g.d);
+}
+
 // A piece file: the temporary of the target, renamed over it once complete.
 // A file that cannot be written is said once, on this process.
 bool ouvreSortie(FichierAtomique& f)
@@ -444,29 +475,7 @@ void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
   {
     TexteVtu t(f.flux());
     ouvrePieceVtu(t, coins.nbPoints(), C);
-    t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-    t.ligne();
-    double x[3];
-    for (const std::uint64_t K : coins.donneCles()) {
-      g.point(K, x);
-      t.reel(x[0]) << ' ';
-      t.reel(x[1]);
-      if (d == 3) t << ' ', t.reel(x[2]) << ' ';
-      else t << " 0.0";
-      t.ligne();
-    }
-    finTableauVtu(t);
-    t << "      </Points>";
-    t.ligne() << "      <Cells>";
-    t.ligne() << ligneConnectiviteVtu;
-    t.ligne();
-    std::int32_t numeros[8];
-    for (const CelluleEcrite& c : cellulesEcrites) {
-      coins.numeros(c.numero, numeros);
-      for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
-      t.ligne();
-    }
-    decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+    geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     fermePieceVtu(t);
   }
   cellulesEcrites.clear();
@@ -569,29 +578,7 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     {
       TexteVtu t(f.flux());
       ouvrePieceVtu(t, coins.nbPoints(), C);
-      t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-      t.ligne();
-      double x[3];
-      for (const std::uint64_t K : coins.donneCles()) {
-        g.point(K, x);
-        t.reel(x[0]) << ' ';
-        t.reel(x[1]);
-        if (d == 3) t << ' ', t.reel(x[2]) << ' ';
-        else t << " 0.0";
-        t.ligne();
-      }
-      finTableauVtu(t);
-      t << "      </Points>";
-      t.ligne() << "      <Cells>";
-      t.ligne() << ligneConnectiviteVtu;
-      t.ligne();
-      std::int32_t numeros[8];
-      for (const CelluleEcrite& c : cellulesEcrites) {
-        coins.numeros(c.numero, numeros);
-        for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
-        t.ligne();
-      }
-      decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+      geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, false);
     cellulesEcrites.clear();
