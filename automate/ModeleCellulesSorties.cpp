@@ -342,6 +342,13 @@ bool termineSortie(FichierAtomique& f)
   return false;
 }
 
+// The list of a file's cells is not kept between writes (its memory
+// follows the cells written).
+void oublieCellulesEcrites(std::vector<ModeleCellules::CelluleEcrite>& cellules)
+{
+  std::vector<ModeleCellules::CelluleEcrite>().swap(cellules);
+}
+
 int rangSortie() { return contexteParallele ? contexteParallele->donneRang() : 0; }
 int nbProcessusSortie() { return contexteParallele ? contexteParallele->donneNbProcesseurs() : 1; }
 
@@ -459,7 +466,7 @@ void ModeleCellules::ecritCentresCellules(int n, int d, double* x)
     t.ligne();
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -478,7 +485,7 @@ void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
     geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -521,7 +528,7 @@ void ModeleCellules::ecritCellulesSeparees(int n, int d, bool)
     decalagesEtTypesVtu(t, C, nbCoins, d);
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -581,7 +588,7 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
       geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, false);
-    cellulesEcrites.clear();
+    oublieCellulesEcrites(cellulesEcrites);
     if (!termineSortie(f)) continue;
     if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
   }
@@ -646,7 +653,7 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
       t.ligne();
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, true);
-    cellulesEcrites.clear();
+    oublieCellulesEcrites(cellulesEcrites);
     if (!ok) {
       // An array past the 4 GiB a binary count can say: the piece is not
       // put in place.
