@@ -638,7 +638,8 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
       t.ligne();
       {
         std::vector<std::int32_t> decalages(C);
-        for (std::size_t i = 0; i < C; ++i) decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
+        for (std::size_t i = 0; i < C; ++i)
+          decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
         ok = blocBinaireVtu(t, flux, decalages.data(), decalages.size() * sizeof(std::int32_t)) && ok;
       }
       finTableauVtu(t);

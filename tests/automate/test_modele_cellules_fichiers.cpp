@@ -179,7 +179,8 @@ const std::string debutPiece = "<VTKFile type=\"UnstructuredGrid\" version=\"0.1
 const std::string finPiece = "    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
 const std::string debutCellules = "        </DataArray>\n      </Points>\n      <Cells>\n"
                                   "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">\n";
-const std::string decalages = "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">\n";
+const std::string decalages =
+    "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">\n";
 const std::string types = "        </DataArray>\n        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">\n";
 const std::string finCellules = "        </DataArray>\n      </Cells>\n";
 
@@ -357,7 +358,8 @@ TEST(FichiersCellules, PieceParDomaineEnTexte)
             "    <PCellData Scalars=\"Grain\">\n"
             "      <PDataArray type=\"Int32\" Name=\"Etat\"/>\n      <PDataArray type=\"Int32\" Name=\"Typeaa\"/>\n"
             "      <PDataArray type=\"Int32\" Name=\"Element\"/>\n      <PDataArray type=\"Int32\" Name=\"Numero\"/>\n"
-            "      <PDataArray type=\"Int32\" Name=\"Processeur\"/>\n      <PDataArray type=\"Int32\" Name=\"Grain\"/>\n"
+            "      <PDataArray type=\"Int32\" Name=\"Processeur\"/>\n"
+            "      <PDataArray type=\"Int32\" Name=\"Grain\"/>\n"
             "      <PDataArray type=\"Float32\" Name=\"Vitesse\"/>\n"
             "      <PDataArray type=\"Float32\" Name=\"Orientation\"/>\n"
             "      <PDataArray type = \"Float32\" Name=\"FractionEnveloppe\"/>\n"
@@ -473,7 +475,7 @@ TEST(FichiersCellules, PieceParDomaineBinaire)
   // The 4 Int32 of an array: 16 bytes.
   EXPECT_EQ(b[4].texte.substr(0, 8), "EAAAAA==");
   // ijk stays text.
-  EXPECT_NE(texte.find("        <DataArray type = \"Float32\" Name=\"ijk\" NumberOfComponents=\"3\" format=\"ascii\">\n"),
+  EXPECT_NE(texte.find("<DataArray type = \"Float32\" Name=\"ijk\" NumberOfComponents=\"3\" format=\"ascii\">\n"),
             std::string::npos);
   EXPECT_NE(texte.find("\n0 0 0\n        </DataArray>\n      </CellData>\n"), std::string::npos);
   verifieAvecVtk(piece, {"--points", "10", "--cellules", "4"});
@@ -910,7 +912,8 @@ TEST(JournauxCellules, FinIncrementationEtFichiersImpossibles)
   m.ecritFichierVolume(2);
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string R = std::to_string(r);
-  for (const std::string& nom : {"grains-" + R + ".txt", "grains-volume-" + R + "-0.txt", "grains-volume-" + R + "-2.txt"})
+  for (const std::string& nom :
+       {"grains-" + R + ".txt", "grains-volume-" + R + "-0.txt", "grains-volume-" + R + "-2.txt"})
     EXPECT_NE(console.find("Attention : impossible d'ecrire le fichier " + (dossier / ("absent/" + nom)) + "\n"),
               std::string::npos)
         << console;
@@ -1038,7 +1041,8 @@ TEST(FichiersCellules, PiecesParStructure)
         "NumberOfComponents=\"2\" format=\"ascii\">\n0.1875 0.1875 \n0.3125 0.1875 \n"}},
       {1,
        {"NumberOfCells=\"1\"", "Name=\"Grain\" format=\"ascii\">\n8\n",
-        "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n", "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n",
+        "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n",
+        "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n",
         "Name=\"Structure\" format=\"ascii\">\n1\n", "NumberOfComponents=\"2\" format=\"ascii\">\n0.25 0.125 \n"}},
   };
   for (const auto& c : attendus) {
