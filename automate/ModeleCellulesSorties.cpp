@@ -809,7 +809,7 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
     KvPartitionnement::MaillageT* maillage = gestionCellules->donneMaillage();
     std::unique_ptr<Simplex> simplexe;
     std::unique_ptr<SimplexChampDefaut> valeurs;
-    std::vector<double> lambda;
+    std::vector<double> lambda, combinee;
     if (interpole && maillage) {
       simplexe.reset(Simplex::creeSimplex(d, maillage->donneNbSommets()));
       valeurs.reset(champsSolutions[1]->creeSimplexChampVide());
@@ -832,7 +832,10 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
           maillage->remplitSimplex(c.element, simplexe.get());
           simplexe->coordonneesBarycentriques(x, lambda.data());
           fraction->extraitSimplexChamp(c.element, valeurs.get());
-          valeurs->combinaison(lambda.data(), &v);
+          // Room for every component the set holds; the first is the fraction.
+          combinee.assign(static_cast<std::size_t>(std::max(1, valeurs->donneTailleBloc())), 0.0);
+          valeurs->combinaison(lambda.data(), combinee.data());
+          v = combinee[0];
         }
         a.reel(v, true);
       }
