@@ -27,6 +27,9 @@
 //    numbering of NR new grains per process (one all-gather, then the
 //    table of known grains), in grains per second. Goal: 1e7 records per
 //    second per process, the same at 1 to 4 processes.
+//  - cell files: the same square of grain cells and envelopes written in
+//    layout 2 (geometry only, every quantity, the binary form), in cells
+//    written per second, beside plain "%g" lines of three reals.
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
 //   bench_automate [N3 [N2 [runs [NR]]]]   defaults 10000000, 1000000, 3, 1000000
@@ -36,12 +39,14 @@
 #include "automate/DCOctaedre.h"
 #include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
+#include "automate/Domaine.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/LoisCroissance.h"
 #include "automate/ModeleCellules.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "parallele/MaillageT.h"
 
 #include <cmath>
 #include <cstdio>
@@ -469,6 +474,77 @@ void cellulesAEcrire(int nr, int essais)
   std::filesystem::remove_all(dossier);
 }
 
+// Cell files: a square of N2 grain cells per process (one in two an
+// octahedral envelope of one of 16 grains) written in layout 2, one output
+// piece, without quantities, with every quantity, and in the binary form;
+// in cells written per second (the yardstick: writing the same count of
+// "%g" lines of three reals to a file).
+void fichiersCellules(int n2, int essais)
+{
+  const int cote = static_cast<int>(std::sqrt(static_cast<double>(n2)));
+  const double h = 1.0 / cote;
+  const std::string dossier = dossierTemporaire("bench_automate_sorties");
+  const std::vector<double> noeuds{0, 0, 1, 0, 1, 1, 0, 1};
+  const int numeros[] = {1, 2, 3, 1, 3, 4};
+  KvPartitionnement::MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds.data(), numeros);
+  ModeleCellules m;
+  m.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+  m.gestionCellules->setMaillage(&maillage);
+  const double boite[] = {0, 0, 1, 1};
+  m.gestionCellules->initialise(h, 1.0, boite);
+  m.gestionCellules->ajouteElements({0, 1});
+  m.pasCellule = h;
+  m.cheminSortie = dossier + "/cellules";
+  m.nomSortie = "cellules";
+  m.domainesSortie.push_back(std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0,
+                                                        true, -1));
+  std::mt19937 alea(6789u + static_cast<unsigned>(rang()));
+  std::uniform_real_distribution<float> angle(0.0f, 90.0f);
+  std::vector<DCGrain*> grains;
+  for (int k = 0; k < 16; ++k) {
+    const float a = angle(alea);
+    grains.push_back(new DCGrain(k, 0, 2, &a, false, false));
+    m.grainsConnus[k] = grains.back();
+  }
+  for (int j = 1; j <= cote; ++j)
+    for (int i = 1; i <= cote; ++i) {
+      DCGrain* g = grains[(i / 7 + j / 5) % 16];
+      DonneesCellulaire* d = g;
+      if ((i + j) % 2) {
+        const double centre[] = {(i - 0.5) * h, (j - 0.5) * h};
+        auto* o = new DCOctaedre(g, 0.6 * h, centre, 1e-3);
+        o->calculAmax_init(0, h, 0.0, 0);
+        d = o;
+      }
+      m.gestionCellules->placeCellule(static_cast<std::uint32_t>(i + j * (cote + 2)), {0, d});
+    }
+  const double cellules = static_cast<double>(cote) * cote;
+  ligne("cellules_ecrites_par_processus", cellules, "cellules");
+  const struct {
+    const char* nom;
+    bool quantites, binaire;
+  } formes[] = {{"ecriture_disposition2_geometrie", false, false},
+                {"ecriture_disposition2_toutes_quantites", true, false},
+                {"ecriture_disposition2_binaire_toutes_quantites", true, true}};
+  int n = 0;
+  for (const auto& f : formes) {
+    m.champsAEcrire.fill(f.quantites);
+    m.binaire = f.binaire;
+    ligne(f.nom, cellules / meilleur(essais, [&] { m.ecritCellulesParDomaine(++n, 2, true); }), "cellules/s");
+  }
+  const double tReference = meilleur(essais, [&] {
+    std::FILE* sortie = std::fopen((dossier + "/reference-" + std::to_string(rang()) + ".txt").c_str(), "w");
+    if (!sortie) arrete("bench_automate: fichier de reference");
+    for (int j = 1; j <= cote; ++j)
+      for (int i = 1; i <= cote; ++i) std::fprintf(sortie, "%g %g %g\n", i * h, j * h, 0.0);
+    std::fclose(sortie);
+  });
+  ligne("reference_lignes_printf", cellules / tReference, "lignes/s");
+  MPI_Barrier(essai::communicateur());
+  m.gestionCellules->setMaillage(nullptr);
+  if (rang() == 0) std::filesystem::remove_all(dossier);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -488,6 +564,7 @@ int main(int argc, char** argv)
     croissance2D(n2, essais);
     changementsDeZone(essais);
     cellulesAEcrire(nr, essais);
+    fichiersCellules(n2, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });
