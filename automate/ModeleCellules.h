@@ -124,6 +124,9 @@ public:
   // The file-name part of an output path: after its last "/", else after
   // its last "\", else the whole path.
   static std::string nomDepuisChemin(const std::string& chemin);
+  // The local date and time in the 24-character layout of the log
+  // ("Sun Dec 20 11:20:53 2026").
+  static std::string dateCourante();
 
   // ==== Border elements, stored cells, new grains (ModeleCellulesBordure.cpp)
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 class Champ_Par;
+class DCGrainReference;
 class DonneesCellulaire;
 class Diagramme;
 class ManagerDeFichier;
@@ -100,6 +101,13 @@ public:
   void setChampZoneLS(Champ_Par* c) { champZoneLS = c; }
   void setChampZoneCellules(Champ_Par* c) { champZoneCellules = c; }
   void setAucuneDesallocation(bool a) { aucuneDesallocation = a; }
+  // The structure's "Numero" in its block, which the enthalpy modes use as
+  // its index among the phases (the liquid has its own).
+  void setNumero(int n) { numero = n; }
+  int donneNumero() const { return numero; }
+  // The structure's reference grain (the model's, not owned).
+  void setGrainReference(DCGrainReference* g) { grainReference = g; }
+  DCGrainReference* donneGrainReference() const { return grainReference; }
   // The space dimension, as recreeObjetsLocaux sets it.
   void setDimensionEspace(int d) { dimensionEspace = d; }
 
@@ -117,6 +125,8 @@ protected:
   std::string nom;
   int dimensionEspace = 0;
   bool aucuneDesallocation = false;
+  int numero = 0;
+  DCGrainReference* grainReference = nullptr;
   std::unique_ptr<Diagramme> diagramme;
   int modeDiffusion = 0;
   double D = 0.0, Dl0 = 0.0, Ql = 0.0, R = 0.0;

@@ -5,6 +5,7 @@
 
 #include "enregistrement/Enregistrement.h"
 
+#include "automate/ModeleCellules.h"
 #include "champs/ItemChamp.h"
 #include "champs/parallele/Champ_Par.h"
 #include "champs/sequentiel/Champ.h"
@@ -415,6 +416,8 @@ void enregistreExemplaires()
   enregistreModeleEllipse();
   enregistreModeleVERSurMaillage();
   enregistreModeleEstimationParNoyau();
+  // The cellular-automaton model.
+  enregistreModeleCellules();
   // Particle contact by Uzawa iterations.
   enregistreModeleContactUzawa();
   // The steering model.
