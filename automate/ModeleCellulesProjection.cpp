@@ -68,12 +68,67 @@ bool estCelluleStructuree(const DonneesCellulaire& c)
   return t > 0 || t == CodeCellule::air;
 }
 
-// The cell centre and its barycentric coordinates in the cell's element;
-// the element geometry is refilled only when the element changes.
+// Barycentric coordinates in one simplex from the inverse of its edge
+// matrix, prepared once per element (the general solve of Simplex allocates
+// and factors at every point).
+class Barycentres {
+public:
+  explicit Barycentres(int d) : d(d) {}
+  void prepare(const Simplex& s)
+  {
+    for (int j = 0; j < d; ++j) origine[j] = s.donneNoeud(0)[j];
+    double a[3][3] = {};
+    for (int i = 0; i < d; ++i)
+      for (int j = 0; j < d; ++j) a[i][j] = s.donneNoeud(j + 1)[i] - origine[i]; // column j: edge j
+    if (d == 2) {
+      const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+      inverse[0][0] = a[1][1] / det;
+      inverse[0][1] = -a[0][1] / det;
+      inverse[1][0] = -a[1][0] / det;
+      inverse[1][1] = a[0][0] / det;
+    } else {
+      const double c00 = a[1][1] * a[2][2] - a[1][2] * a[2][1], c01 = a[1][2] * a[2][0] - a[1][0] * a[2][2],
+                   c02 = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+      const double det = a[0][0] * c00 + a[0][1] * c01 + a[0][2] * c02;
+      inverse[0][0] = c00 / det;
+      inverse[1][0] = c01 / det;
+      inverse[2][0] = c02 / det;
+      inverse[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
+      inverse[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
+      inverse[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
+      inverse[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
+      inverse[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det;
+      inverse[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
+    }
+  }
+  void calcule(const double* x, double* lambda) const
+  {
+    double r[3];
+    for (int j = 0; j < d; ++j) r[j] = x[j] - origine[j];
+    double somme = 0.0;
+    for (int i = 0; i < d; ++i) {
+      double l = 0.0;
+      for (int j = 0; j < d; ++j) l += inverse[i][j] * r[j];
+      lambda[i + 1] = l;
+      somme += l;
+    }
+    lambda[0] = 1.0 - somme;
+  }
+
+private:
+  int d;
+  double origine[3] = {0, 0, 0};
+  double inverse[3][3] = {};
+};
+
+// The cell centre and its barycentric coordinates in the cell's element,
+// with the element's vertices in local numbering; the element is prepared
+// only when it changes.
 class PositionCellule {
 public:
   PositionCellule(const MaillageT& m, const GestionCellules& g)
-    : maillage(m), grille(g), simplex(m.creeSimplex()), lambda(static_cast<std::size_t>(m.donneNbSommets()), 0.0)
+    : maillage(m), grille(g), simplex(m.creeSimplex()), barycentres(g.donneDimension()),
+      lambda(static_cast<std::size_t>(m.donneNbSommets()), 0.0), locaux(lambda.size(), -1)
   {
     if (!simplex) ErreurFatale("Erreur : ModeleCellules, pas de geometrie d'element pour ce maillage\n");
   }
@@ -81,20 +136,28 @@ public:
   {
     if (e != element) {
       maillage.remplitSimplex(e, simplex.get());
+      barycentres.prepare(*simplex);
+      sommets = maillage.donneSommetsElement(e);
+      for (std::size_t v = 0; v < locaux.size(); ++v) locaux[v] = maillage.numeroLocalNoeud(sommets[v].numero, sommets[v].proc);
       element = e;
     }
     grille.centreCellule(k, centre);
-    simplex->coordonneesBarycentriques(centre, lambda.data());
+    barycentres.calcule(centre, lambda.data());
     return lambda.data();
   }
-  const double* coordonnees() const { return lambda.data(); }
   const double* donneCentre() const { return centre; }
+  const PairOO<int, int>* donneSommets() const { return sommets; }
+  // Local index of vertex v (own k: k; ghost l: own count + 1 + l).
+  int local(int v) const { return locaux[static_cast<std::size_t>(v)]; }
 
 private:
   const MaillageT& maillage;
   const GestionCellules& grille;
   std::unique_ptr<Simplex> simplex;
+  Barycentres barycentres;
   std::vector<double> lambda;
+  std::vector<int> locaux;
+  const PairOO<int, int>* sommets = nullptr;
   double centre[3] = {0, 0, 0};
   int element = -1;
 };
@@ -118,39 +181,56 @@ private:
   std::vector<double> valeurs;
 };
 
-// Contributions to the nodes of other processes: per owner, node number ->
-// (weight, values).
+// Contributions to the nodes of other processes, gathered per ghost node
+// (local index own count + 1 + l): weight then values.
 class ContributionsDistantes {
 public:
-  ContributionsDistantes(int nbProcesseurs, int nbValeurs)
-    : parProprietaire(static_cast<std::size_t>(nbProcesseurs)), nbValeurs(nbValeurs)
+  ContributionsDistantes(const MaillageT& m, int nbValeurs)
+    : nbProcesseurs(contexteParallele->donneNbProcesseurs()), nbNoeuds(m.donneNbNoeuds()),
+      largeur(nbValeurs + 1), nbValeurs(nbValeurs),
+      valeurs(static_cast<std::size_t>(m.donneNbExternes(KvPartitionnement::NOEUDS)) * (nbValeurs + 1), 0.0),
+      paires(static_cast<std::size_t>(m.donneNbExternes(KvPartitionnement::NOEUDS))),
+      touche(paires.size(), 0)
   {
   }
-  double* entree(int proprietaire, int noeud)
+  // The record of ghost entry `local` (vertex `sommet` on its owner).
+  double* entree(int local, PairOO<int, int> sommet)
   {
-    std::vector<double>& r = parProprietaire[proprietaire][noeud];
-    if (r.empty()) r.assign(static_cast<std::size_t>(nbValeurs) + 1, 0.0);
-    return r.data();
+    const std::size_t l = static_cast<std::size_t>(local - nbNoeuds - 1);
+    if (local <= nbNoeuds || l >= paires.size())
+      ErreurFatale("Erreur : ModeleCellules, sommet <%d %d> absent des noeuds fantomes\n", sommet.numero, sommet.proc);
+    if (!touche[l]) {
+      touche[l] = 1;
+      paires[l] = sommet;
+    }
+    return &valeurs[l * static_cast<std::size_t>(largeur)];
   }
-  // Sends every record to its owner and gives what this process receives,
-  // records of nbValeurs + 2 doubles (node number, weight, values), after
-  // checking each sender's count and node numbers 1..nbNoeuds. Collective.
-  std::vector<double> echange(int nbNoeuds, const char* quoi)
+  // Sends every record to its owner, per owner in increasing node number,
+  // and gives what this process receives: records of nbValeurs + 2 doubles
+  // (node number, weight, values), each sender's count and node numbers
+  // 1..nbNoeuds checked. Collective.
+  std::vector<double> echange(const char* quoi)
   {
-    const int P = static_cast<int>(parProprietaire.size());
+    const int P = nbProcesseurs;
     const int taille = nbValeurs + 2;
+    std::vector<std::vector<std::pair<int, std::size_t>>> parProprietaire(static_cast<std::size_t>(P));
+    for (std::size_t l = 0; l < paires.size(); ++l)
+      if (touche[l]) parProprietaire[paires[l].proc].emplace_back(paires[l].numero, l);
     std::vector<int> comptes(static_cast<std::size_t>(P), 0), recus(static_cast<std::size_t>(P), 0);
     std::vector<double> envoi;
     for (int p = 0; p < P; ++p) {
+      std::sort(parProprietaire[p].begin(), parProprietaire[p].end());
       const long long n = static_cast<long long>(parProprietaire[p].size()) * taille;
       if (n > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %s : trop de valeurs pour le processus %d\n", quoi, p);
       comptes[p] = static_cast<int>(n);
-      for (const auto& [noeud, r] : parProprietaire[p]) {
+      for (const auto& [noeud, l] : parProprietaire[p]) {
         envoi.push_back(noeud);
-        envoi.insert(envoi.end(), r.begin(), r.end());
+        const double* r = &valeurs[l * static_cast<std::size_t>(largeur)];
+        envoi.insert(envoi.end(), r, r + largeur);
       }
-      parProprietaire[p].clear();
     }
+    std::fill(valeurs.begin(), valeurs.end(), 0.0);
+    std::fill(touche.begin(), touche.end(), 0);
     MPI_Alltoall(comptes.data(), 1, MPI_INT, recus.data(), 1, MPI_INT, communicateurProjection());
     std::vector<int> debutsEnvoi(static_cast<std::size_t>(P), 0), debutsRecus(static_cast<std::size_t>(P), 0);
     long long total = 0, totalEnvoi = 0;
@@ -180,8 +260,10 @@ public:
   }
 
 private:
-  std::vector<std::map<int, std::vector<double>>> parProprietaire;
-  int nbValeurs;
+  int nbProcesseurs, nbNoeuds, largeur, nbValeurs;
+  std::vector<double> valeurs;
+  std::vector<PairOO<int, int>> paires;
+  std::vector<char> touche;
 };
 
 // The cell conversion law of the file comment. f and g have S + 1 entries,
@@ -263,10 +345,12 @@ void ModeleCellules::calculePoidsNoeuds(MaillageT* maillage)
   if (!simplex) ErreurFatale("Erreur : ModeleCellules, pas de geometrie d'element pour ce maillage\n");
   std::vector<int> locaux(static_cast<std::size_t>(nbSommets));
   std::vector<double> lambda(static_cast<std::size_t>(nbSommets));
+  Barycentres barycentres(d);
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     const PairOO<int, int>* s = m.donneSommetsElement(e);
     for (int v = 0; v < nbSommets; ++v) locaux[v] = m.numeroLocalNoeud(s[v].numero, s[v].proc);
     m.remplitSimplex(e, simplex.get());
+    barycentres.prepare(*simplex);
     long long debut[3] = {0, 0, 0}, fin[3] = {-1, -1, -1};
     for (int j = 0; j < d; ++j) {
       double mini = simplex->donneNoeud(0)[j], maxi = mini;
@@ -285,7 +369,7 @@ void ModeleCellules::calculePoidsNoeuds(MaillageT* maillage)
       for (i[1] = debut[1]; i[1] <= fin[1]; ++i[1])
         for (i[0] = debut[0]; i[0] <= fin[0]; ++i[0]) {
           for (int j = 0; j < d; ++j) x[j] = origine[j] + (static_cast<double>(i[j]) + 0.5) * h;
-          simplex->coordonneesBarycentriques(x, lambda.data());
+          barycentres.calcule(x, lambda.data());
           if (std::any_of(lambda.begin(), lambda.end(), [](double l) { return l < 0.0; })) continue;
           for (int v = 0; v < nbSommets; ++v)
             if (locaux[v] >= 0) *poids.getAdresseValeur(locaux[v], 0) += lambda[v];
@@ -334,7 +418,6 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
   verifieChampsStructures("NNE", "interpoleStructuresAuxNoeuds");
   const MaillageT& m = *gestionCellules->donneMaillage();
   const int rang = contexteParallele->donneRang();
-  const int P = contexteParallele->donneNbProcesseurs();
   const int n = m.donneNbNoeuds();
   const int E = m.nbElementsLocaux();
   const int S = static_cast<int>(structures.size());
@@ -348,7 +431,7 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
   std::vector<char> atteint((static_cast<std::size_t>(n) + 1) * S, 0);
   std::vector<double> sommes((static_cast<std::size_t>(n) + 1) * S, 0.0);
   std::vector<char> present(static_cast<std::size_t>(E) * S, 0);
-  ContributionsDistantes distantes(P, S);
+  ContributionsDistantes distantes(m, S);
   std::vector<double> x(static_cast<std::size_t>(S));
   for (int e = 0; e < E; ++e) *charge.getAdresseValeur(e, 0) = 0.0;
 
@@ -370,7 +453,7 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
       const int j = c.indiceStructure(k);
       x[k] = j >= 0 ? c.donneFraction(j) : structures[k]->donneChampZoneCellules()->getValeur(e, 0);
     }
-    const PairOO<int, int>* sommets = m.donneSommetsElement(e);
+    const PairOO<int, int>* sommets = position.donneSommets();
     for (int v = 0; v < nbSommets; ++v) {
       if (sommets[v].proc == rang) {
         const int i = sommets[v].numero;
@@ -380,14 +463,14 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
           sommes[static_cast<std::size_t>(i) * S + k] += l[v] * x[k];
         }
       } else {
-        double* d = distantes.entree(sommets[v].proc, sommets[v].numero);
+        double* d = distantes.entree(position.local(v), sommets[v]);
         d[0] += l[v];
         for (int k = 0; k < S; ++k) d[1 + k] += l[v] * x[k];
       }
     }
   }
 
-  const std::vector<double> recus = distantes.echange(n, "projection des structures aux noeuds");
+  const std::vector<double> recus = distantes.echange("projection des structures aux noeuds");
   for (std::size_t r = 0; r < recus.size(); r += static_cast<std::size_t>(S) + 2) {
     const int i = static_cast<int>(recus[r]);
     lambda[i] += recus[r + 1];
@@ -481,7 +564,6 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCellules, conversion aux cellules sans ses champs\n");
   const MaillageT& m = *champMaillage->getPartitionnement()->donneMaillage();
   const int rang = contexteParallele->donneRang();
-  const int P = contexteParallele->donneNbProcesseurs();
   const int n = m.donneNbNoeuds();
   const int E = m.nbElementsLocaux();
   const int S = static_cast<int>(structures.size());
@@ -531,7 +613,7 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
 
   std::vector<double> f(static_cast<std::size_t>(S) + 1), gs(static_cast<std::size_t>(S) + 1),
     gNouveau(static_cast<std::size_t>(S) + 1);
-  ContributionsDistantes distantes(P, S + 1);
+  ContributionsDistantes distantes(m, S + 1);
   PositionCellule position(m, *gestionCellules);
   auto champ = [&](int k, int i) { return structures[k]->champsSolutions()[i]; };
 
@@ -587,7 +669,7 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
     }
     *charge.getAdresseValeur(e, 0) += poidsCellule(c, poidsCellulesActives);
 
-    const PairOO<int, int>* sommets = m.donneSommetsElement(e);
+    const PairOO<int, int>* sommets = position.donneSommets();
     for (int v = 0; v < nbSommets; ++v) {
       if (sommets[v].proc == rang) {
         const int i = sommets[v].numero - 1;
@@ -599,7 +681,7 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
         scalaireAtteint[i] = 1.0;
         sommeScalaire[i] += l[v] * x;
       } else {
-        double* d = distantes.entree(sommets[v].proc, sommets[v].numero);
+        double* d = distantes.entree(position.local(v), sommets[v]);
         d[0] += l[v];
         for (int k = 0; k < S; ++k) d[1 + k] += l[v] * gNouveau[k];
         d[1 + S] += l[v] * x;
@@ -607,7 +689,7 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
     }
   }
 
-  const std::vector<double> recus = distantes.echange(n, "conversion aux cellules");
+  const std::vector<double> recus = distantes.echange("conversion aux cellules");
   for (std::size_t r = 0; r < recus.size(); r += static_cast<std::size_t>(S) + 3) {
     const int i = static_cast<int>(recus[r]) - 1;
     lambda[i] += recus[r + 1];

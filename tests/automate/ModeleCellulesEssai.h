@@ -28,16 +28,17 @@ namespace essai_cellules {
 
 using namespace essai;
 
-// nx x ny unit squares of two triangles; interior nodes moved by a few
-// hundredths so that no cell centre of a grid of step 1/4 lies on an edge.
+// nx x ny unit squares of two triangles; every node but the corners moved
+// by a few hundredths (boundary nodes along their side) so that no cell
+// centre of a grid of step 1/4 lies on an edge.
 inline MaillageGenere rectangleDecale(int nx, int ny)
 {
   MaillageGenere g = generateur::rectangleTriangles(nx, ny, false);
-  for (int j = 1; j < ny; ++j)
-    for (int i = 1; i < nx; ++i) {
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
       const int n = i + (nx + 1) * j;
-      g.coordonnees[2 * n] += 0.0311 * std::sin(1.7 * n + 0.3);
-      g.coordonnees[2 * n + 1] += 0.0273 * std::cos(2.3 * n + 0.1);
+      if (i > 0 && i < nx) g.coordonnees[2 * n] += 0.0311 * std::sin(1.7 * n + 0.3);
+      if (j > 0 && j < ny) g.coordonnees[2 * n + 1] += 0.0273 * std::cos(2.3 * n + 0.1);
     }
   return g;
 }

@@ -259,7 +259,9 @@ TEST(ModeleCellulesPotts, CellulesEligiblesTiragesEtStatistiques)
     const double attendus = c.temperature > 923.0 || c.dZero == 0.0 ? 0.0 : std::ceil(16.0 * c.dZero * eligibles);
     EXPECT_EQ(etat.modele.nbPasMonteCarlo, attendus);
     EXPECT_EQ(voisinage.centres.empty(), !c.bascules);
-    if (c.bascules) EXPECT_EQ(voisinage.centres.size(), attendus);
+    if (c.bascules) {
+      EXPECT_EQ(voisinage.centres.size(), attendus);
+    }
     // No flip here: the counts come back as they were.
     EXPECT_EQ(etat.cellules(0), avant0);
     EXPECT_EQ(etat.cellules(1), avant1);

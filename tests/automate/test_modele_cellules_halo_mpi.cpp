@@ -182,7 +182,9 @@ TEST(ModeleCellulesHalo, ListesAppareesEtFantomesEgauxAuxProprietaires)
     for (std::uint32_t n : l) EXPECT_TRUE(fantomes.insert(n).second) << "fantome " << n << " demande deux fois";
   }
   EXPECT_EQ(fantomes, attendus);
-  if (nbProcsEssai() > 1) EXPECT_FALSE(fantomes.empty());
+  if (nbProcsEssai() > 1) {
+    EXPECT_FALSE(fantomes.empty());
+  }
 
   etat.modele.echangeCellulesFantomes();
   etat.verifieFantomes("premier echange");
@@ -214,7 +216,9 @@ TEST(ModeleCellulesHalo, ListesAppareesEtFantomesEgauxAuxProprietaires)
     ASSERT_EQ(ensemble.size(), 1u) << "grain " << numero;
     EXPECT_EQ(*ensemble.begin(), etat.modele.grainsConnus.at(numero)) << "grain " << numero;
   }
-  if (nbProcsEssai() > 1) EXPECT_FALSE(objets.empty());
+  if (nbProcsEssai() > 1) {
+    EXPECT_FALSE(objets.empty());
+  }
 }
 
 TEST(ModeleCellulesHalo, CelluleAbandonneeParSonProprietaire)
@@ -288,7 +292,9 @@ TEST(ModeleCellulesHalo, CompletionSansDoublonEtLiberation)
     std::set<std::uint32_t> distinctes(etat.modele.cellulesEnvoyees[p].begin(), etat.modele.cellulesEnvoyees[p].end());
     EXPECT_EQ(distinctes.size(), etat.modele.cellulesEnvoyees[p].size()) << "doublon vers " << p;
   }
-  if (nbProcsEssai() > 1) EXPECT_GT(relachees, 0u);
+  if (nbProcsEssai() > 1) {
+    EXPECT_GT(relachees, 0u);
+  }
 
   // Release: the ghosts go to -3 without data, own cells stay, lists empty.
   std::vector<std::uint32_t> fantomes;

@@ -230,10 +230,9 @@ TEST(ModeleCellulesProjection, FractionsNodalesEtChargesParNumeroGlobal)
       const int E = etat.elementsGlobaux[e];
       EXPECT_EQ(charge.getValeur(e, 0), o.charge[E]) << "element " << E;
       for (int s = 0; s < S; ++s)
-        if (!o.present[E][s])
-          EXPECT_EQ(etat.elements[s][2]->getValeur(e, 0), zone[s]) << "element " << E << ", structure " << s;
-        else
-          EXPECT_EQ(etat.elements[s][2]->getValeur(e, 0), valeurInitiale) << "element " << E << ", structure " << s;
+        // Where no cell holds the structure, its zone value; elsewhere untouched.
+        EXPECT_EQ(etat.elements[s][2]->getValeur(e, 0), o.present[E][s] ? valeurInitiale : zone[s])
+          << "element " << E << ", structure " << s;
     }
   }
 }
