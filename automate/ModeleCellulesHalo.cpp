@@ -283,7 +283,11 @@ void ModeleCellules::echangeCellulesFantomes()
   }
   const std::vector<int> typesRecus = echangeTout(types, nbEnvoyes, nbRecus, MPI_INT, "types des cellules fantomes");
 
-  // 3. Fresh ghost data of the type received.
+  // 3. Fresh ghost data of the type received. A grain cell gets its object
+  // when its bytes are read (step 5): most are grains known here, which the
+  // record then shares without a copy being made and deleted.
+  std::vector<EntreeCellule*> enregistrements;
+  std::vector<char> grainsALire;
   position = 0;
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
@@ -294,6 +298,7 @@ void ModeleCellules::echangeCellulesFantomes()
       if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
       if (e->donnees) e->donnees->libere();
       e->donnees = nullptr;
+      char grainALire = 0;
       switch (type) {
       case CodeCellule::liquide:
         e->donnees = DCLiquide::instance();
@@ -305,7 +310,7 @@ void ModeleCellules::echangeCellulesFantomes()
         break;
       }
       case CodeCellule::grain:
-        e->donnees = new DCGrain();
+        grainALire = 1;
         break;
       case CodeCellule::spherolite:
         e->donnees = new DCSpherolite(d, 0.0, enthalpie, facteurElongation);
@@ -335,6 +340,8 @@ void ModeleCellules::echangeCellulesFantomes()
         ErreurFatale("%d> Erreur: switch CAFE_3 indefini. t=%d\n", rang, type);
       }
       restent.push_back(n);
+      enregistrements.push_back(e);
+      grainsALire.push_back(grainALire);
     }
     cellulesRecues[p].swap(restent);
   }
@@ -370,10 +377,29 @@ void ModeleCellules::echangeCellulesFantomes()
 
   // 5. Unpack, then share the grain objects known here.
   const char* lecture = paquetsRecus.data();
+  DCGrain lu;
+  std::size_t indice = 0;
   for (int p = 0; p < P; ++p) {
     const char* finBloc = lecture + octetsRecus[p];
     for (std::uint32_t n : cellulesRecues[p]) {
-      EntreeCellule* e = g.trouveEntree(n);
+      EntreeCellule* e = enregistrements[indice];
+      if (grainsALire[indice++]) {
+        // The grain read first; a grain known here is shared at once, as
+        // the reconciliation below would leave it.
+        lu.Unpack(lecture, finBloc);
+        auto connu = lu.donneNumeroGrain(0) && *lu.donneNumeroGrain(0) >= 0
+                       ? grainsConnus.find(*lu.donneNumeroGrain(0))
+                       : grainsConnus.end();
+        if (connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain) {
+          lecture += lu.SizePack();
+          if (lecture > finBloc)
+            ErreurFatale("Erreur : ModeleCellules, cellule fantome %u du processus %d lue au-dela de son message\n", n,
+                         p);
+          e->donnees = connu->second;
+          continue;
+        }
+        e->donnees = new DCGrain();
+      }
       DonneesCellulaire* c = e->donnees->Unpack(lecture, finBloc);
       lecture += c->SizePack();
       if (lecture > finBloc)
