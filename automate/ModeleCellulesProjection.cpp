@@ -127,36 +127,50 @@ private:
 class PositionCellule {
 public:
   PositionCellule(const MaillageT& m, const GestionCellules& g)
-    : maillage(m), grille(g), simplex(m.creeSimplex()), barycentres(g.donneDimension()),
-      lambda(static_cast<std::size_t>(m.donneNbSommets()), 0.0), locaux(lambda.size(), -1)
+    : maillage(m), grille(g), simplex(m.creeSimplex()), dimension(g.donneDimension()),
+      lambda(static_cast<std::size_t>(m.donneNbSommets()), 0.0)
   {
     if (!simplex) ErreurFatale("Erreur : ModeleCellules, pas de geometrie d'element pour ce maillage\n");
   }
   const double* place(std::uint32_t k, int e)
   {
     if (e != element) {
-      maillage.remplitSimplex(e, simplex.get());
-      barycentres.prepare(*simplex);
+      // Prepared once per element: the grid walk meets an element again in
+      // every column that crosses it.
+      if (prepares.empty()) prepares.resize(static_cast<std::size_t>(maillage.nbElementsLocaux()));
+      Prepare& p = prepares.at(static_cast<std::size_t>(e));
+      if (p.locaux.empty()) {
+        p.barycentres = Barycentres(dimension);
+        maillage.remplitSimplex(e, simplex.get());
+        p.barycentres.prepare(*simplex);
+        const PairOO<int, int>* s = maillage.donneSommetsElement(e);
+        for (std::size_t v = 0; v < lambda.size(); ++v) p.locaux.push_back(maillage.numeroLocalNoeud(s[v].numero, s[v].proc));
+      }
+      courant = &p;
       sommets = maillage.donneSommetsElement(e);
-      for (std::size_t v = 0; v < locaux.size(); ++v) locaux[v] = maillage.numeroLocalNoeud(sommets[v].numero, sommets[v].proc);
       element = e;
     }
     grille.centreCellule(k, centre);
-    barycentres.calcule(centre, lambda.data());
+    courant->barycentres.calcule(centre, lambda.data());
     return lambda.data();
   }
   const double* donneCentre() const { return centre; }
   const PairOO<int, int>* donneSommets() const { return sommets; }
   // Local index of vertex v (own k: k; ghost l: own count + 1 + l).
-  int local(int v) const { return locaux[static_cast<std::size_t>(v)]; }
+  int local(int v) const { return courant->locaux[static_cast<std::size_t>(v)]; }
 
 private:
+  struct Prepare {
+    Barycentres barycentres{3};
+    std::vector<int> locaux;
+  };
   const MaillageT& maillage;
   const GestionCellules& grille;
   std::unique_ptr<Simplex> simplex;
-  Barycentres barycentres;
+  int dimension;
+  std::vector<Prepare> prepares;
+  Prepare* courant = nullptr;
   std::vector<double> lambda;
-  std::vector<int> locaux;
   const PairOO<int, int>* sommets = nullptr;
   double centre[3] = {0, 0, 0};
   int element = -1;
@@ -437,21 +451,30 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
 
   PositionCellule position(m, *gestionCellules);
   GestionCellulesProfile& g = *gestionCellules;
+  // What depends only on the element is read when the walk enters one.
+  int elementCourant = -1;
+  double* chargeElement = nullptr;
+  std::vector<double> zoneElement(static_cast<std::size_t>(S));
   for (g.premiere(); g.courante() != g.fin(); g.suivante()) {
     const EntreeCellule* r = g.courante();
     if (r->element < 0 || !r->donnees) continue;
     const int e = r->element;
     const DonneesCellulaire& c = *r->donnees;
     const double* l = position.place(g.numeroCourante(), e);
+    if (e != elementCourant) {
+      elementCourant = e;
+      chargeElement = charge.getAdresseValeur(e, 0);
+      for (int k = 0; k < S; ++k) zoneElement[k] = structures[k]->donneChampZoneCellules()->getValeur(e, 0);
+    }
     if (estCelluleStructuree(c))
       for (int j = 0; j < c.donneNombreStructures(); ++j) {
         const int s = c.donneStructureId(j);
         if (s >= 0 && s < S) present[static_cast<std::size_t>(e) * S + s] = 1;
       }
-    *charge.getAdresseValeur(e, 0) += poidsCellule(c, poidsCellulesActives);
+    *chargeElement += poidsCellule(c, poidsCellulesActives);
     for (int k = 0; k < S; ++k) {
       const int j = c.indiceStructure(k);
-      x[k] = j >= 0 ? c.donneFraction(j) : structures[k]->donneChampZoneCellules()->getValeur(e, 0);
+      x[k] = j >= 0 ? c.donneFraction(j) : zoneElement[k];
     }
     const PairOO<int, int>* sommets = position.donneSommets();
     for (int v = 0; v < nbSommets; ++v) {
