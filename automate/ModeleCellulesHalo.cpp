@@ -239,14 +239,20 @@ void ModeleCellules::echangeCellulesFantomes()
   // 1. Keep flags: a ghost whose record is gone leaves both lists.
   std::vector<int> nbAnciensRecus = taillesDe(cellulesRecues);
   const std::vector<int> nbAnciensEnvoyes = taillesDe(cellulesEnvoyees);
+  // The records of the ghosts kept, in list order: no record moves within
+  // the refresh, so each is looked up once.
+  std::vector<EntreeCellule*> gardes;
   std::vector<unsigned char> garde;
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
     restent.reserve(cellulesRecues[p].size());
     for (std::uint32_t n : cellulesRecues[p]) {
-      const bool existe = g.trouveEntree(n) != g.fin();
+      EntreeCellule* e = g.trouveEntree(n);
+      const bool existe = e != g.fin();
       garde.push_back(existe ? 1 : 0);
-      if (existe) restent.push_back(n);
+      if (!existe) continue;
+      restent.push_back(n);
+      gardes.push_back(e);
     }
     cellulesRecues[p].swap(restent);
   }
@@ -266,6 +272,7 @@ void ModeleCellules::echangeCellulesFantomes()
   const std::vector<int> nbEnvoyes = taillesDe(cellulesEnvoyees);
   const std::vector<int> nbRecus = taillesDe(cellulesRecues);
   std::vector<int> types;
+  std::vector<const DonneesCellulaire*> envoyees; // the data sent, in list order
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
     restent.reserve(cellulesEnvoyees[p].size());
@@ -278,6 +285,7 @@ void ModeleCellules::echangeCellulesFantomes()
       }
       types.push_back(e->donnees->donneType());
       restent.push_back(n);
+      envoyees.push_back(e->donnees);
     }
     cellulesEnvoyees[p].swap(restent);
   }
@@ -293,8 +301,8 @@ void ModeleCellules::echangeCellulesFantomes()
     std::vector<std::uint32_t> restent;
     restent.reserve(cellulesRecues[p].size());
     for (std::uint32_t n : cellulesRecues[p]) {
-      const int type = typesRecus[position++];
-      EntreeCellule* e = g.trouveEntree(n);
+      const int type = typesRecus[position];
+      EntreeCellule* e = gardes[position++];
       if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
       if (e->donnees) e->donnees->libere();
       e->donnees = nullptr;
@@ -349,9 +357,10 @@ void ModeleCellules::echangeCellulesFantomes()
   // 4. Byte counts, then the packed cells in list order.
   std::vector<int> octetsEnvoi(static_cast<std::size_t>(P), 0), octetsRecus(static_cast<std::size_t>(P), 0);
   long long totalEnvoi = 0;
+  std::size_t suivante = 0;
   for (int p = 0; p < P; ++p) {
     long long t = 0;
-    for (std::uint32_t n : cellulesEnvoyees[p]) t += g.trouveCellule(n)->donnees->SizePack();
+    for (std::size_t j = 0; j < cellulesEnvoyees[p].size(); ++j) t += envoyees[suivante++]->SizePack();
     if (t > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes pour le processus %d\n", t, p);
     octetsEnvoi[p] = static_cast<int>(t);
     totalEnvoi += t;
@@ -360,12 +369,10 @@ void ModeleCellules::echangeCellulesFantomes()
   std::vector<char> paquets(static_cast<std::size_t>(totalEnvoi));
   {
     char* ecriture = paquets.data();
-    for (int p = 0; p < P; ++p)
-      for (std::uint32_t n : cellulesEnvoyees[p]) {
-        const DonneesCellulaire* c = g.trouveCellule(n)->donnees;
-        c->Pack(ecriture);
-        ecriture += c->SizePack();
-      }
+    for (const DonneesCellulaire* c : envoyees) {
+      c->Pack(ecriture);
+      ecriture += c->SizePack();
+    }
   }
   for (int p = 0; p < P; ++p)
     if (octetsRecus[p] < 0 || (cellulesRecues[p].empty() && octetsRecus[p] != 0))
