@@ -100,6 +100,9 @@ public:
 
   // The envelope frees its grain in detruit.
   void prendGrain() { possedeGrain = true; }
+  // The grain now belongs to another holder (the model's table of known
+  // grains once the nucleus has its number).
+  void cedeGrain() { possedeGrain = false; }
   bool possedeSonGrain() const { return possedeGrain; }
   int donneDimension() const { return d; }
   // Crystal axes in the sample frame, as the rows of M (d x d, row major).

@@ -13,6 +13,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -26,6 +27,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 int ModeleCellules::prochainNumeroGrain = 0;
@@ -67,10 +69,11 @@ struct OptionsDomaine {
 
 ModeleCellules::ModeleCellules(Exemplaire e) : ModeleDeChamps(e, nomType)
 {
+  horloge = horlogeMPI;
   if (modeVerbeux) std::printf("%s\n", nomType);
 }
 
-ModeleCellules::ModeleCellules() = default;
+ModeleCellules::ModeleCellules() { horloge = horlogeMPI; }
 
 void ModeleCellules::initialiseConteneurs(int nbProcesseurs)
 {
@@ -579,6 +582,9 @@ ModeleCellules::~ModeleCellules()
   nomsChampsSolutions.clear();
   nomsChampsParametres.clear();
 
+  // A spherulite is its own grain: when its cell releases it, the table of
+  // known grains must not release it again.
+  std::unordered_set<const DonneesCellulaire*> spherolitesLiberees;
   if (gestionCellules) {
     // Every cell gives its data back (envelopes delete themselves, shared
     // objects and grains stay); the record forgets it, so that nothing is
@@ -586,12 +592,16 @@ ModeleCellules::~ModeleCellules()
     for (EntreeCellule* e = gestionCellules->premiere(); e != gestionCellules->fin();
          e = gestionCellules->suivante()) {
       if (!e->donnees) continue;
+      if (e->donnees->donneType() == CodeCellule::spherolite) spherolitesLiberees.insert(e->donnees);
       e->donnees->libere();
       e->donnees = nullptr;
     }
   }
+  // The snapshot of the iterative coupling holds copies of its own (grains
+  // are shared: they go with the table below).
+  if (gestionCellulesSauvegarde) gestionCellulesSauvegarde->CopyClean();
   for (auto& g : grainsConnus)
-    if (g.second) g.second->detruit();
+    if (g.second && !spherolitesLiberees.count(g.second)) g.second->detruit();
   grainsConnus.clear();
   candidatsEnvoi.clear();
   gestionCellules.reset();
@@ -630,11 +640,10 @@ ModeleCellules::~ModeleCellules()
 
   if (estInstanceActive) {
     instanceActive = false;
-    if (estProcesseurMaitre()) {
-      std::ofstream journal("log-cellules.txt", std::ios::app);
-      if (journal)
-        journal << "********\nSites detruits (non germes) : " << total << "\nended on " << dateCourante() << "\n";
-    }
+    // Lost silently when the log cannot be written.
+    if (estProcesseurMaitre())
+      ajouteFichierAtomique("log-cellules.txt", "********\nSites detruits (non germes) : " + std::to_string(total) +
+                                                  "\nended on " + dateCourante() + "\n");
   }
 }
 

@@ -126,19 +126,16 @@ void ModeleCellules::grossissementPotts(VoisinageCellulaire& voisinage, double t
   // rounding, takes the last eligible cell.
   const double nbTirages = somme > 0.0 ? std::ceil(dtMacro * somme) : 0.0;
   nbPasMonteCarlo += nbTirages;
-  std::vector<EntreeCellule*> voisins(static_cast<std::size_t>(voisinage.nbVoisins()), nullptr);
   const auto tirage = [this] { return tiragePotts(); };
   for (double t = 0; t < nbTirages; t += 1.0) {
     const double u = tiragePotts() / 32768.0;
     std::size_t i = static_cast<std::size_t>(std::upper_bound(cumuls.begin(), cumuls.end(), u) - cumuls.begin());
     if (i >= eligibles.size()) i = eligibles.size() - 1;
     const Eligible& n = eligibles[i];
-    g.setVoisins(n.cellule, voisins.data());
-    for (int j = 0; j < voisinage.nbVoisins(); ++j) voisinage.setVoisin(j, &voisins[j]->donnees);
-    g.centreCellule(n.cellule, voisinage.donneCoordonnees());
+    g.remplitVoisinage(n.cellule, voisinage, false);
     const double Ta = temperature(n.cellule, n.element);
     if (!(structure->liquidusAuPoint(lambda.data(), n.element) > Ta)) continue;
-    DonneesCellulaire*& donnees = voisins[static_cast<std::size_t>(voisinage.nbVoisins() / 2)]->donnees;
+    DonneesCellulaire*& donnees = g.trouveCellule(n.cellule)->donnees;
     ajouteCelluleGrain(donnees, -1);
     voisinage.etapePotts(h, Ta, poidsWK, tirage);
     ajouteCelluleGrain(donnees, 1);

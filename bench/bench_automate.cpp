@@ -11,22 +11,33 @@
 //    one of 16 grains (random angles), the others liquid; calculeCapture at
 //    every cell (the captured centres put back to liquid), in calls per
 //    second, and the packing (SizePack, Pack) of every envelope into one
-//    buffer, in cells per second.
+//    buffer, in cells per second;
+//  - the automaton model's cells to write: NR records per process on a 2-D
+//    grid of NR cells, each cell in one of 16 grains in stripes, all stored
+//    at once; the pass over the new records (boundary flags from the face
+//    neighbours, detaching, dropping what the one piece, the grain and
+//    domain boundaries, does not write), in records per second; and the
+//    numbering of NR new grains per process (one all-gather, then the
+//    table of known grains), in grains per second. Goal: 1e7 records per
+//    second per process, the same at 1 to 4 processes.
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
-//  - ghost refresh and projections of the model (haloEtProjections).
+//  - ghost refresh and projections of the model (haloEtProjections), NH2
+//    and NH3 cells per process in 2-D and 3-D.
 //
-//   bench_automate [N3 [N2 [runs [NH2 [NH3]]]]]   defaults 10000000, 1000000, 3, 1000000, 524288
+//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3]]]]]]   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
+#include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/ModeleCellules.h"
 #include "automate/Structure.h"
 #include "maillage/Simplex.h"
 #include "automate/LoisCroissance.h"
+#include "automate/ModeleCellules.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "maillage/GenerateurBoite.h"
@@ -38,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <memory>
 #include <random>
 #include <vector>
@@ -231,6 +243,89 @@ void croissance2D(int n2, int essais)
 }
 
 
+void cellulesAEcrire(int nr, int essais)
+{
+  // The model from a block of its own (each process reads its copy).
+  // It works in a folder of its own: its release appends to the log there.
+  const std::string dossier = dossierTemporaire("bench_automate");
+  const std::filesystem::path ancien = std::filesystem::current_path();
+  std::filesystem::current_path(dossier);
+  std::ofstream(dossier + "/germes.txt") << "0\n";
+  std::ofstream(dossier + "/automate.kwd")
+    << "{ A= { Type= ModeleCellules } { Data= { NbChampParametre= 0 } { ChampParametre= } { NbChampSolution= 0 } "
+       "{ ChampSolution= } { Resolution= { PasCellule= 1 } } { Materiau= { NbStructures= 1 } { Structure= "
+       "{ Type= Dendrite } { Nom= S } { Germes: germes.txt } { LoiCroissance= { Type= Puissance } { TFusion= 933 } "
+       "{ PenteLiquidus= -5 } { CoefficientPartage= 0.2 } { NbTermes= 0 } } { NbChampSolution= 1 } "
+       "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A B W } } } } }\n";
+  ManagerDeFichier racine(dossier + "/automate.kwd");
+  auto modele = std::make_unique<ModeleCellules>(racine.creeManagerCle("A"));
+
+  // A square of cote x cote cells with element 0 inside a ring of cells
+  // without element, over two triangles.
+  const int cote = static_cast<int>(std::sqrt(static_cast<double>(nr)));
+  const double L = cote;
+  const double noeuds[] = {0, 0, L, 0, L, L, 0, L};
+  const int sommets[] = {1, 2, 3, 1, 3, 4};
+  MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds, sommets);
+  modele->gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+  GestionCellulesProfile& grille = *modele->gestionCellules;
+  grille.setMaillage(&maillage);
+  const double boite[] = {0, 0, L, L};
+  grille.initialise(1.0, 1.0, boite);
+  grille.ajouteElement(0, nullptr);
+  grille.ajouteElement(1, nullptr);
+  const std::uint32_t n0 = grille.donneNbCellules()[0];
+  std::vector<std::unique_ptr<DCGrain>> grains;
+  for (int k = 0; k < 16; ++k) grains.emplace_back(new DCGrain(k, 0, 2, false, false));
+  modele->frontieresDemandees = true;
+  modele->domainesSortie.push_back(
+    std::make_unique<BoiteNew>(false, false, false, true, true, true, 0, 0, 0, 0, 0, 0, true, -1));
+
+  std::list<CelluleTampon>& liste = grille.listeSortie();
+  long long gardes = 0;
+  double tPasse = 1e300;
+  for (int e = 0; e < essais; ++e) {
+    liste.clear();
+    for (int j = 1; j <= cote; ++j)
+      for (int i = 1; i <= cote; ++i) {
+        const std::uint32_t k = static_cast<std::uint32_t>(i) + n0 * static_cast<std::uint32_t>(j);
+        EntreeCellule* c = grille.entree(k);
+        c->element = 0;
+        c->donnees = grains[(i / 8) % 16].get();
+        liste.emplace_back(c->donnees, k, 0);
+      }
+    modele->nbEnregistrementsTraites = 0;
+    tPasse = std::min(tPasse, chronometre([&] { modele->traiteNouvellesCellulesStockees(); }));
+    gardes = static_cast<long long>(liste.size());
+  }
+  const double enregistrements = static_cast<double>(cote) * cote;
+  ligne("enregistrements_par_processus", enregistrements, "enregistrements");
+  ligne("traiteNouvellesCellulesStockees", reduit(enregistrements / tPasse, MPI_MIN), "enregistrements/s");
+  ligne("enregistrements_gardes", reduit(static_cast<double>(gardes), MPI_SUM), "");
+  liste.clear();
+  for (EntreeCellule* c = grille.premiere(); c != grille.fin(); c = grille.suivante()) c->donnees = nullptr;
+
+  std::vector<std::unique_ptr<DCGrain>> nouveaux;
+  std::vector<DonneesCellulaire*> germes;
+  for (int k = 0; k < nr; ++k) {
+    nouveaux.emplace_back(new DCGrain(-1, 0, 2, false, false));
+    germes.push_back(nouveaux.back().get());
+  }
+  double tNumeros = 1e300;
+  for (int e = 0; e < essais; ++e) {
+    modele->grainsConnus.clear();
+    ModeleCellules::prochainNumeroGrain = 0;
+    tNumeros = std::min(tNumeros, chronometre([&] { modele->numeroteNouveauxGrains(nr, germes); }));
+  }
+  ligne("numeroteNouveauxGrains", reduit(nr / tNumeros, MPI_MIN), "grains/s");
+  ligne("prochain_numero", ModeleCellules::prochainNumeroGrain, "");
+  // The grains are the bench's: the model must not release them.
+  modele->grainsConnus.clear();
+  modele.reset();
+  std::filesystem::current_path(ancien);
+  std::filesystem::remove_all(dossier);
+}
+
 // Ghost refresh and projections of the automaton model at equal work per
 // process: every process holds a slab (2-D: [p, p + 1] x [0, 1] of 8
 // triangles; 3-D: the slabs above) under a grid of about n cells per
@@ -382,20 +477,22 @@ int main(int argc, char** argv)
   const double n3 = argc > 1 ? std::atof(argv[1]) : 1e7;
   const int n2 = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int essais = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int nr = argc > 4 ? std::atoi(argv[4]) : 1000000;
   // Ghost refresh and projections: cells per process (the 4 10^6
   // cells in 2-D and 128^3 in 3-D are reached at 4 processes).
-  const double nHalo2 = argc > 4 ? std::atof(argv[4]) : 1e6;
-  const double nHalo3 = argc > 5 ? std::atof(argv[5]) : 128.0 * 128.0 * 128.0 / 4;
-  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || !(nHalo2 >= 100 && nHalo2 <= 1e9) ||
-      !(nHalo3 >= 1000 && nHalo3 <= 1e9)) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NH2 [NH3]]]]], N3 >= 1000, N2 >= 100, "
-                         "essais >= 1, NH2 >= 100, NH3 >= 1000\n");
+  const double nHalo2 = argc > 5 ? std::atof(argv[5]) : 1e6;
+  const double nHalo3 = argc > 6 ? std::atof(argv[6]) : 128.0 * 128.0 * 128.0 / 4;
+  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000 ||
+      !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9)) {
+    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3]]]]]], N3 >= 1000, N2 >= 100, "
+                         "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000\n");
     return 1;
   }
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
     stockage3D(n3, essais);
     croissance2D(n2, essais);
+    cellulesAEcrire(nr, essais);
     haloEtProjections(2, nHalo2, essais);
     haloEtProjections(3, nHalo3, essais);
     lignesPicMemoire("bench_automate");

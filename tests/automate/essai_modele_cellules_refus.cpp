@@ -6,7 +6,7 @@
 //   fraction  a nodal fraction above 1 after the projection
 #include <petscsys.h>
 
-#include "ModeleCellulesEssai.h"
+#include "CellulesBorduresEssai.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/LoisCroissance.h"
 #include "automate/Structure.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     ContexteParallele contexte(0, PETSC_COMM_WORLD);
     contexteParallele = &contexte;
     const std::string scenario = argc > 1 ? argv[1] : "";
-    essai_cellules::ModeleEssai etat(essai_cellules::rectangleDecale(4, 2), 0.25);
+    essai_bordures::ModeleEssai etat(essai_bordures::rectangleDecale(4, 2), 0.25);
 
     if (scenario == "type") {
       // Every cell of the last process has the unknown code 7.

@@ -4,7 +4,7 @@
 // (eligible cells, draws, the statistics line).
 #include <petscsys.h>
 
-#include "ModeleCellulesEssai.h"
+#include "CellulesBorduresEssai.h"
 #include "automate/DCGrain.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/LoisCroissance.h"
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-using namespace essai_cellules;
+using namespace essai_bordures;
 
 namespace {
 

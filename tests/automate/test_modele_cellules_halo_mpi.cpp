@@ -6,7 +6,7 @@
 // grain unknown here share one grain object; the release frees only ghosts.
 #include <petscsys.h>
 
-#include "ModeleCellulesEssai.h"
+#include "CellulesBorduresEssai.h"
 #include "automate/DCGrain.h"
 #include "automate/DCMultiple.h"
 #include "automate/DCOctaedre.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using namespace essai_cellules;
+using namespace essai_bordures;
 
 namespace {
 

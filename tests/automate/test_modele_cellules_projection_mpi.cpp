@@ -4,7 +4,7 @@
 // whole mesh, so that every process count must give the same fields.
 #include <petscsys.h>
 
-#include "ModeleCellulesEssai.h"
+#include "CellulesBorduresEssai.h"
 #include "automate/DCMultiple.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/LoisCroissance.h"
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using namespace essai_cellules;
+using namespace essai_bordures;
 
 namespace {
 
