@@ -167,7 +167,19 @@ public:
   void construitListesHalo(VoisinageCellulaire& voisinage);
   void completeListesHalo(VoisinageCellulaire& voisinage);
   void echangeCellulesFantomes();
+  // Only records still at -2 are released (to -3, no data); both lists of
+  // every process end empty.
   void libereCellulesFantomes();
+  // Helpers of the list builders and of the refresh.
+  // The requests of the border cells, per process, into candidatsEnvoi
+  // (collective: the boxes).
+  void collecteCandidatsHalo(VoisinageCellulaire& voisinage);
+  // Requests, answers and the new list entries; with `completer` a cell
+  // already sent to a process is not granted again. Collective.
+  void etablitListesHalo(bool completer);
+  // The grains of a freshly unpacked ghost shared with grainsConnus; `donnees`
+  // is the record's data slot, which may change.
+  void reconcilieGrains(DonneesCellulaire*& donnees);
 
   // ==== From cells to the mesh fields, enthalpy conversion
   //      (ModeleCellulesProjection.cpp) =======================================
@@ -183,8 +195,32 @@ public:
                             Champ_Par* champScalaire, Champ_Par* champSolution4, double* travail1,
                             double* travail2, double* travail3, double* travail4, void* nonLu1, void* nonLu2,
                             unsigned char* octetsElements, unsigned char* drapeauxStructures);
+  // The work arrays of convertitAuxCellules: travail1..4 one real per own
+  // node (node i at i - 1), octetsElements one byte per local element,
+  // drapeauxStructures one byte per local element and structure. The
+  // conversion law at a cell is the README's.
+  // Checks, the same on every process, that every structure's solution
+  // field i is linked with the support supports[i] ('N' nodal, 'E' per
+  // element, '-' unused), that it has an element zone field, and that
+  // solution field 0 is an element field; else every process stops.
+  void verifieChampsStructures(const char* supports, const char* operation) const;
 
   // ==== Potts coarsening (ModeleCellulesPotts.cpp) ==========================
+
+  // The coarsening of one micro step ending at elapsed time tau, of length
+  // dtMicro: the grain cells at or below the liquidus of structure 0 get the
+  // weight Dzero exp(-qPotts / (k_B T)) / h^2, ceil(macro step x total
+  // weight) of them are drawn and may flip to a neighbour's grain; the
+  // statistics line goes to `statistiques` (the master's open
+  // "sorties/Fichier_Global.txt"; null elsewhere). Local to the process.
+  void grossissementPotts(VoisinageCellulaire& voisinage, double tau, double dtMicro, std::ostream* statistiques);
+  // The next draw (0 to 32767) of this process's Potts stream, seeded at the
+  // first draw from the grid's run seed and the rank.
+  int tiragePotts();
+  // Adds `increment` to the cell count of the known grain of `donnees`.
+  void ajouteCelluleGrain(const DonneesCellulaire* donnees, int increment);
+  std::uint32_t etatPotts = 0;
+  bool etatPottsInitialise = false;
 
   // ==== Step, micro steps, iterative coupling (ModeleCellulesPas.cpp,
   //      ModeleCellulesMicroPas.cpp) ==========================================

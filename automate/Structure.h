@@ -63,6 +63,10 @@ public:
     return i >= 0 && i < static_cast<int>(champsSolution.size()) ? champsSolution[i] : nullptr;
   }
   void setChampParametre(int i, Champ_Par* c) { champsParametre[i] = c; }
+  // The resolved fields, in the order of the name lists (null until the
+  // model links them).
+  const std::vector<Champ_Par*>& champsSolutions() const { return champsSolution; }
+  const std::vector<Champ_Par*>& champsParametres() const { return champsParametre; }
   // New element-local value sets of the parameter fields; the value arrays
   // are allocated once.
   void recreeObjetsLocaux(int dimension);

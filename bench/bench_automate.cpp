@@ -32,7 +32,10 @@
 //    written per second, beside plain "%g" lines of three reals.
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
-//   bench_automate [N3 [N2 [runs [NR]]]]   defaults 10000000, 1000000, 3, 1000000
+//  - ghost refresh and projections of the model (haloEtProjections), NH2
+//    and NH3 cells per process in 2-D and 3-D.
+//
+//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3]]]]]]   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
@@ -41,10 +44,14 @@
 #include "automate/DonneesCellulaire.h"
 #include "automate/Domaine.h"
 #include "automate/GestionCellulesProfile.h"
+#include "automate/ModeleCellules.h"
+#include "automate/Structure.h"
+#include "maillage/Simplex.h"
 #include "automate/LoisCroissance.h"
 #include "automate/ModeleCellules.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
+#include "maillage/GenerateurBoite.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 
@@ -545,6 +552,150 @@ void fichiersCellules(int n2, int essais)
   if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
+// Ghost refresh and projections of the automaton model at equal work per
+// process: every process holds a slab (2-D: [p, p + 1] x [0, 1] of 8
+// triangles; 3-D: the slabs above) under a grid of about n cells per
+// process, every cell a grain of 16 (one in eight an octahedral envelope of
+// it). Rates per process: ghost cells refreshed per second
+// (echangeCellulesFantomes, cells received), projected cells per second
+// (interpoleStructuresAuxNoeuds and calculePoidsNoeuds), and the slowest
+// process's refresh time, which must stay flat as processes and cells grow
+// together.
+void haloEtProjections(int d, double n, int essais)
+{
+  const int P = nbProcessus();
+  MaillageGenere g;
+  std::vector<int> procs;
+  if (d == 2) {
+    g = generateur::rectangleTriangles(2 * P, 2, false);
+    for (double& x : g.coordonnees) x *= 0.5;
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      double cx = 0;
+      for (int v = 0; v < 3; ++v) cx += g.coordonnees[static_cast<std::size_t>(g.lignes[3 * e + v] - 1) * 2] / 3;
+      procs.push_back(std::min(P - 1, static_cast<int>(cx)));
+    }
+  } else {
+    g = dalles(P);
+    for (int e = 0; e < g.nbLignes(); ++e) procs.push_back(e / 48);
+  }
+  auto part = partitionnementDe(g, procs);
+  MaillageT& m = *part->donneMaillage();
+  auto champ = [&](const char* type, const char* nom, double v) {
+    Champ_Par* c = creeChamp_ParVide(part.get(), type, nom, 1, 0);
+    c->initialise(v);
+    return c;
+  };
+  std::vector<std::unique_ptr<Champ_Par>> champs;
+  auto garde = [&](Champ_Par* c) {
+    champs.emplace_back(c);
+    return c;
+  };
+  Champ_Par* actifs = garde(champ("P0_Scalaire_Par", "actifs", 1.0));
+  const double h = d == 2 ? std::sqrt(1.0 / n) : std::cbrt(1.0 / n);
+
+  const std::string dossier = dossierTemporaire("bench_automate_halo");
+  const std::string fichier = dossier + "/structure.kwd";
+  std::ofstream(fichier) << "{ B= { Nom= S } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                            "{ CoefficientPartage= 0.2 } { NbTermes= 0 } } { NbChampSolution= 3 } "
+                            "{ ChampSolution= F0 F1 F2 } { NbChampParametre= 4 } { ChampParametre= T A B W } }\n";
+  ManagerDeFichier racine(fichier);
+  std::unique_ptr<ManagerDeFichier> b(racine.creeManagerCle("B"));
+  auto* structure = new CA::StructurePuissance(*b);
+  b.reset();
+  std::filesystem::remove_all(dossier);
+  structure->creeChampsZone(part.get());
+  for (Champ_Par* c : {structure->donneChampZone(), structure->donneChampZoneLS(), structure->donneChampZoneCellules()})
+    garde(c);
+  structure->setChampSolution(0, garde(champ("P1_Scalaire_Par", "F0", 0.0)));
+  structure->setChampSolution(1, garde(champ("P1_Scalaire_Par", "F1", 0.0)));
+  structure->setChampSolution(2, garde(champ("P0_Scalaire_Par", "F2", 0.0)));
+
+  {
+    ModeleCellules modele;
+    modele.structures.push_back(structure);
+    modele.candidatsEnvoi.assign(P, {});
+    modele.cellulesRecues.assign(P, {});
+    modele.cellulesEnvoyees.assign(P, {});
+    modele.pasCellule = h;
+    modele.champsSolutions.push_back(garde(champ("P0_Scalaire_Par", "Charge", 0.0)));
+    modele.coeffsInterpolation = garde(champ("P1_Scalaire_Par", "_InterpCoeffs_caM", 0.0));
+    modele.elementsBordures = garde(champ("P0_Scalaire_Par", "bordures", 0.0));
+    modele.gestionCellules = std::make_unique<GestionCellulesProfile>(true, false);
+    GestionCellulesProfile& grille = *modele.gestionCellules;
+    grille.setMaillage(&m);
+    grille.initialise(h, 1.3);
+    grille.alloueProfil(actifs, true);
+    modele.IdentifieElementsBordure(modele.elementsBordures);
+    for (int k = 0; k < 16; ++k) {
+      const float a[3] = {5.0f * k, 3.0f * k, 1.0f * k};
+      modele.grainsConnus[k] = new DCGrain(k, 0, d, a, false, false);
+    }
+
+    // Every stored cell centred in an own element.
+    std::unique_ptr<Simplex> simplex(m.creeSimplex());
+    std::vector<double> lambda(static_cast<std::size_t>(m.donneNbSommets()));
+    const double* o = grille.donneBoite();
+    const std::uint32_t* pas = grille.donneDeplacements();
+    long long actives = 0;
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+      m.remplitSimplex(e, simplex.get());
+      long long lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+      for (int j = 0; j < d; ++j) {
+        double a = 1e300, z = -1e300;
+        for (int v = 0; v < m.donneNbSommets(); ++v) {
+          a = std::min(a, simplex->donneNoeud(v)[j]);
+          z = std::max(z, simplex->donneNoeud(v)[j]);
+        }
+        lo[j] = static_cast<long long>(std::floor((a - o[j]) / h));
+        hi[j] = static_cast<long long>(std::floor((z - o[j]) / h));
+      }
+      long long i[3];
+      for (i[2] = lo[2]; i[2] <= hi[2]; ++i[2])
+        for (i[1] = lo[1]; i[1] <= hi[1]; ++i[1])
+          for (i[0] = lo[0]; i[0] <= hi[0]; ++i[0]) {
+            double x[3];
+            std::uint32_t k = 0;
+            for (int j = 0; j < d; ++j) {
+              x[j] = o[j] + (static_cast<double>(i[j]) + 0.5) * h;
+              k += static_cast<std::uint32_t>(i[j]) * pas[j];
+            }
+            simplex->coordonneesBarycentriques(x, lambda.data());
+            if (std::any_of(lambda.begin(), lambda.end(), [](double l) { return l < 0.0; })) continue;
+            EntreeCellule* r = grille.trouveEntree(k);
+            if (r == grille.fin() || r->element >= 0) continue;
+            r->element = e;
+            DCGrain* grain = static_cast<DCGrain*>(modele.grainsConnus[static_cast<int>(k % 16)]);
+            if (k % 8 == 0) {
+              const double a[6] = {0.4 * h, 0.4 * h, 0.4 * h, 0.4 * h, 0.4 * h, 0.4 * h};
+              r->donnees = new DCOctaedre(grain, a, x, 1e-5, 0.0, 1.0);
+            } else {
+              r->donnees = grain;
+            }
+            ++actives;
+          }
+    }
+
+    auto voisinage = modele.creeVoisinageCellulaire(d);
+    const double tListes = chronometre([&] { modele.construitListesHalo(*voisinage); });
+    long long fantomes = 0;
+    for (const auto& l : modele.cellulesRecues) fantomes += static_cast<long long>(l.size());
+    modele.echangeCellulesFantomes();
+    const double tRafraichi = meilleur(essais, [&] { modele.echangeCellulesFantomes(); });
+    const char* D = d == 2 ? "2D" : "3D";
+    auto nom = [&](const char* quoi) { return std::string(quoi) + "_" + D; };
+    ligne(nom("cellules_par_processus").c_str(), reduit(static_cast<double>(actives), MPI_MIN), "cellules");
+    ligne(nom("fantomes_par_processus").c_str(), reduit(static_cast<double>(fantomes), MPI_MIN), "cellules");
+    ligne(nom("construitListesHalo").c_str(), reduit(tListes, MPI_MAX), "s");
+    ligne(nom("echangeCellulesFantomes_temps").c_str(), reduit(tRafraichi, MPI_MAX), "s");
+    ligne(nom("echangeCellulesFantomes").c_str(),
+          reduit(fantomes > 0 ? fantomes / tRafraichi : 0.0, MPI_MIN), "fantomes/s");
+    const double tInterpole = meilleur(essais, [&] { modele.interpoleStructuresAuxNoeuds(); });
+    ligne(nom("interpoleStructuresAuxNoeuds").c_str(), reduit(actives / tInterpole, MPI_MIN), "cellules/s");
+    const double tPoids = meilleur(essais, [&] { modele.calculePoidsNoeuds(nullptr); });
+    ligne(nom("calculePoidsNoeuds").c_str(), reduit(actives / tPoids, MPI_MIN), "cellules/s");
+    modele.libereCellulesFantomes();
+  }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -553,9 +704,14 @@ int main(int argc, char** argv)
   const int n2 = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int essais = argc > 3 ? std::atoi(argv[3]) : 3;
   const int nr = argc > 4 ? std::atoi(argv[4]) : 1000000;
-  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR]]]], N3 >= 1000, N2 >= 100, essais >= 1, "
-                         "100 <= NR <= 1e8\n");
+  // Ghost refresh and projections: cells per process (the 4 10^6
+  // cells in 2-D and 128^3 in 3-D are reached at 4 processes).
+  const double nHalo2 = argc > 5 ? std::atof(argv[5]) : 1e6;
+  const double nHalo3 = argc > 6 ? std::atof(argv[6]) : 128.0 * 128.0 * 128.0 / 4;
+  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000 ||
+      !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9)) {
+    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3]]]]]], N3 >= 1000, N2 >= 100, "
+                         "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000\n");
     return 1;
   }
   return executeBench([&] {
@@ -565,6 +721,8 @@ int main(int argc, char** argv)
     changementsDeZone(essais);
     cellulesAEcrire(nr, essais);
     fichiersCellules(n2, essais);
+    haloEtProjections(2, nHalo2, essais);
+    haloEtProjections(3, nHalo3, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

@@ -1,0 +1,469 @@
+// Ghost cells: copies, on every process, of the cells of other processes
+// that the capture neighbourhood of its own border cells reaches. Every
+// operation here is a fixed sequence of MPI collectives on the run's
+// communicator, entered by every process even with nothing to send; nothing
+// is sent to the process itself.
+//
+// Invariant kept by every operation: for every pair (p, q),
+// cellulesEnvoyees[q] on p equals cellulesRecues[p] on q entry by entry, so
+// each per-cell message is sized by both sides from their own list.
+#include <petscsys.h>
+
+#include "automate/ModeleCellules.h"
+
+#include "automate/DCGrain.h"
+#include "automate/DCMultiple.h"
+#include "automate/DCOctaedre.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/GestionCellulesProfile.h"
+#include "automate/VoisinageCellulaire.h"
+#include "champs/parallele/Champ_Par.h"
+#include "parallele/ContexteParallele.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Type code of a cell its owner no longer holds (never a cell-data type).
+constexpr int typeCelluleDisparue = -99;
+
+MPI_Comm communicateurRun() { return contexteParallele->donneCommunicateur(); }
+
+// Displacements of an all-to-all-v from its counts; a total past what one
+// MPI message can address ends the run.
+std::vector<int> deplacementsDe(const std::vector<int>& comptes, const char* quoi)
+{
+  std::vector<int> debuts(comptes.size(), 0);
+  long long total = 0;
+  for (std::size_t p = 0; p < comptes.size(); ++p) {
+    if (comptes[p] < 0)
+      ErreurFatale("Erreur : ModeleCellules, %s : compte %d recu du processus %zu\n", quoi, comptes[p], p);
+    debuts[p] = static_cast<int>(total);
+    total += comptes[p];
+    if (total > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %s : %lld valeurs, trop pour un message\n", quoi, total);
+  }
+  return debuts;
+}
+
+long long sommeDe(const std::vector<int>& comptes)
+{
+  long long s = 0;
+  for (int c : comptes) s += c;
+  return s;
+}
+
+// One all-to-all-v of T whose send and receive counts are already known on
+// both sides (from a count message or from the paired lists).
+template <class T>
+std::vector<T> echangeTout(const std::vector<T>& envoi, const std::vector<int>& comptesEnvoi,
+                           const std::vector<int>& comptesRecus, MPI_Datatype type, const char* quoi)
+{
+  const std::vector<int> debutsEnvoi = deplacementsDe(comptesEnvoi, quoi);
+  const std::vector<int> debutsRecus = deplacementsDe(comptesRecus, quoi);
+  if (sommeDe(comptesEnvoi) != static_cast<long long>(envoi.size()))
+    ErreurFatale("Erreur : ModeleCellules, %s : tampon d'envoi incoherent\n", quoi);
+  std::vector<T> recus(static_cast<std::size_t>(sommeDe(comptesRecus)));
+  // MPI wants a valid address even for empty buffers.
+  T videEnvoi{}, videRecu{};
+  MPI_Alltoallv(envoi.empty() ? &videEnvoi : envoi.data(), comptesEnvoi.data(), debutsEnvoi.data(), type,
+                recus.empty() ? &videRecu : recus.data(), comptesRecus.data(), debutsRecus.data(), type,
+                communicateurRun());
+  return recus;
+}
+
+std::vector<int> taillesDe(const std::vector<std::vector<std::uint32_t>>& listes)
+{
+  std::vector<int> t(listes.size());
+  for (std::size_t p = 0; p < listes.size(); ++p) t[p] = static_cast<int>(listes[p].size());
+  return t;
+}
+
+} // namespace
+
+std::unique_ptr<VoisinageCellulaire> ModeleCellules::creeVoisinageCellulaire(int d)
+{
+  auto v = std::make_unique<VoisinageCellulaire>(d, pasCellule, static_cast<int>(structures.size()), enthalpie,
+                                                 structures);
+  // The stencil offsets follow the grid once it is built.
+  if (gestionCellules && gestionCellules->donneDimension() == d && gestionCellules->donneDeplacements())
+    v->calculeDeplacements(gestionCellules->donneDeplacements());
+  return v;
+}
+
+void ModeleCellules::echangeBoites(std::vector<double>& boites, std::vector<char>& chevauchements)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  const int d = gestionCellules->donneDimension();
+  const double* locale = gestionCellules->donneBoiteElementsActifs();
+  std::vector<double> envoi(locale, locale + 2 * d);
+  boites.assign(static_cast<std::size_t>(2 * d) * P, 0.0);
+  MPI_Allgather(envoi.data(), 2 * d, MPI_DOUBLE, boites.data(), 2 * d, MPI_DOUBLE, communicateurRun());
+  chevauchements.assign(static_cast<std::size_t>(P), 0);
+  for (int i = 0; i < P; ++i) {
+    if (i == rang) continue;
+    const double* b = &boites[static_cast<std::size_t>(2 * d) * i];
+    bool separe = false;
+    // Touching boxes overlap.
+    for (int j = 0; j < d && !separe; ++j) separe = b[j] > locale[d + j] || locale[j] > b[d + j];
+    chevauchements[i] = separe ? 0 : 1;
+  }
+}
+
+void ModeleCellules::construitListesHalo(VoisinageCellulaire& voisinage)
+{
+  libereCellulesFantomes();
+  collecteCandidatsHalo(voisinage);
+  etablitListesHalo(false);
+}
+
+void ModeleCellules::completeListesHalo(VoisinageCellulaire& voisinage)
+{
+  collecteCandidatsHalo(voisinage);
+  etablitListesHalo(true);
+}
+
+void ModeleCellules::collecteCandidatsHalo(VoisinageCellulaire& voisinage)
+{
+  std::vector<double> boites;
+  std::vector<char> chevauchements;
+  echangeBoites(boites, chevauchements);
+
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  GestionCellulesProfile& g = *gestionCellules;
+  const int d = g.donneDimension();
+  const std::uint32_t nbCellulesGrille = g.donneDeplacements()[d];
+  voisinage.calculeDeplacements(g.donneDeplacements());
+  const long long* decalages = voisinage.donneDeplacements();
+  const int nbVoisins = voisinage.nbVoisins();
+  std::vector<EntreeCellule*> voisins(static_cast<std::size_t>(nbVoisins), nullptr);
+  double centre[3];
+
+  for (std::set<std::uint32_t>& c : candidatsEnvoi) c.clear();
+  // Only cells of border elements look for ghosts, among the neighbours
+  // that hold no cell here (never filled, or a released ghost).
+  for (g.premiere(); g.courante() != g.fin(); g.suivante()) {
+    const EntreeCellule* e = g.courante();
+    if (e->element < 0 || !elementsBordures || elementsBordures->getValeur(e->element, 0) == 0.0) continue;
+    const std::uint32_t k = g.numeroCourante();
+    g.setVoisins(k, voisins.data());
+    for (int j = 0; j < nbVoisins; ++j) {
+      const int el = voisins[j]->element;
+      if (el != CodeEntree::jamaisRemplie && el != -3) continue;
+      const long long n = static_cast<long long>(k) + decalages[j];
+      if (n < 0 || n >= static_cast<long long>(nbCellulesGrille)) continue;
+      const std::uint32_t voisin = static_cast<std::uint32_t>(n);
+      // A ghost needs a record to live in: a cell outside this process's
+      // storage is not asked for.
+      if (g.trouveEntree(voisin) == g.fin()) continue;
+      g.centreCellule(voisin, centre);
+      for (int p = 0; p < P; ++p)
+        if (p != rang && chevauchements[p] && g.estDansBoite(centre, &boites[static_cast<std::size_t>(2 * d) * p]))
+          candidatsEnvoi[p].insert(voisin);
+    }
+  }
+}
+
+void ModeleCellules::etablitListesHalo(bool completer)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  GestionCellulesProfile& g = *gestionCellules;
+
+  // Requests: counts, then the numbers, increasing per destination.
+  std::vector<int> nbDemandes(static_cast<std::size_t>(P), 0), nbDemandesRecues(static_cast<std::size_t>(P), 0);
+  std::vector<std::uint32_t> demandes;
+  for (int p = 0; p < P; ++p) {
+    nbDemandes[p] = static_cast<int>(candidatsEnvoi[p].size());
+    demandes.insert(demandes.end(), candidatsEnvoi[p].begin(), candidatsEnvoi[p].end());
+  }
+  MPI_Alltoall(nbDemandes.data(), 1, MPI_INT, nbDemandesRecues.data(), 1, MPI_INT, communicateurRun());
+  const std::uint32_t nbCellulesGrille = g.donneDeplacements()[g.donneDimension()];
+  for (int p = 0; p < P; ++p)
+    if (nbDemandesRecues[p] < 0 || static_cast<std::uint32_t>(nbDemandesRecues[p]) > nbCellulesGrille)
+      ErreurFatale("Erreur : ModeleCellules, %d cellules fantomes demandees par le processus %d (grille de %u)\n",
+                   nbDemandesRecues[p], p, nbCellulesGrille);
+  const std::vector<std::uint32_t> demandesRecues =
+    echangeTout(demandes, nbDemandes, nbDemandesRecues, MPI_UINT32_T, "demandes de cellules fantomes");
+  for (std::set<std::uint32_t>& c : candidatsEnvoi) c.clear();
+
+  // Answers: granted when the cell is an own active cell (and, when
+  // completing, not sent to that process already).
+  std::vector<unsigned char> reponses(demandesRecues.size(), 0);
+  std::size_t position = 0;
+  for (int p = 0; p < P; ++p) {
+    std::vector<std::uint32_t>& envoyees = cellulesEnvoyees[p];
+    std::vector<std::uint32_t> dejaEnvoyees;
+    if (completer && nbDemandesRecues[p] > 0) {
+      dejaEnvoyees = envoyees;
+      std::sort(dejaEnvoyees.begin(), dejaEnvoyees.end());
+    }
+    for (int r = 0; r < nbDemandesRecues[p]; ++r, ++position) {
+      const std::uint32_t n = demandesRecues[position];
+      if (n >= nbCellulesGrille || g.trouveCellule(n) == g.fin()) continue;
+      if (completer && std::binary_search(dejaEnvoyees.begin(), dejaEnvoyees.end(), n)) continue;
+      reponses[position] = 1;
+      envoyees.push_back(n);
+    }
+  }
+  const std::vector<unsigned char> reponsesRecues =
+    echangeTout(reponses, nbDemandesRecues, nbDemandes, MPI_UNSIGNED_CHAR, "reponses aux demandes de fantomes");
+
+  // Own granted requests become ghost records, in request order.
+  position = 0;
+  for (int p = 0; p < P; ++p)
+    for (int r = 0; r < nbDemandes[p]; ++r, ++position) {
+      if (!reponsesRecues[position]) continue;
+      const std::uint32_t n = demandes[position];
+      EntreeCellule* e = g.trouveEntree(n);
+      if (e == g.fin())
+        ErreurFatale("Erreur : ModeleCellules, la cellule fantome %u accordee par le processus %d n'a pas "
+                     "d'enregistrement ici\n",
+                     n, p);
+      cellulesRecues[p].push_back(n);
+      e->element = CodeEntree::recue;
+    }
+}
+
+void ModeleCellules::echangeCellulesFantomes()
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  GestionCellulesProfile& g = *gestionCellules;
+  const int d = g.donneDimension();
+
+  // 1. Keep flags: a ghost whose record is gone leaves both lists.
+  std::vector<int> nbAnciensRecus = taillesDe(cellulesRecues);
+  const std::vector<int> nbAnciensEnvoyes = taillesDe(cellulesEnvoyees);
+  // The records of the ghosts kept, in list order: no record moves within
+  // the refresh, so each is looked up once.
+  std::vector<EntreeCellule*> gardes;
+  std::vector<unsigned char> garde;
+  for (int p = 0; p < P; ++p) {
+    std::vector<std::uint32_t> restent;
+    restent.reserve(cellulesRecues[p].size());
+    for (std::uint32_t n : cellulesRecues[p]) {
+      EntreeCellule* e = g.trouveEntree(n);
+      const bool existe = e != g.fin();
+      garde.push_back(existe ? 1 : 0);
+      if (!existe) continue;
+      restent.push_back(n);
+      gardes.push_back(e);
+    }
+    cellulesRecues[p].swap(restent);
+  }
+  const std::vector<unsigned char> gardeRecue =
+    echangeTout(garde, nbAnciensRecus, nbAnciensEnvoyes, MPI_UNSIGNED_CHAR, "cellules fantomes gardees");
+  std::size_t position = 0;
+  for (int p = 0; p < P; ++p) {
+    std::vector<std::uint32_t> restent;
+    restent.reserve(cellulesEnvoyees[p].size());
+    for (std::uint32_t n : cellulesEnvoyees[p])
+      if (gardeRecue[position++]) restent.push_back(n);
+    cellulesEnvoyees[p].swap(restent);
+  }
+
+  // 2. Types of the cells sent; a cell no longer held here answers -99 and
+  // leaves the list.
+  const std::vector<int> nbEnvoyes = taillesDe(cellulesEnvoyees);
+  const std::vector<int> nbRecus = taillesDe(cellulesRecues);
+  std::vector<int> types;
+  std::vector<const DonneesCellulaire*> envoyees; // the data sent, in list order
+  for (int p = 0; p < P; ++p) {
+    std::vector<std::uint32_t> restent;
+    restent.reserve(cellulesEnvoyees[p].size());
+    for (std::uint32_t n : cellulesEnvoyees[p]) {
+      g.positionne(n);
+      const EntreeCellule* e = g.courante();
+      if (e == g.fin() || !e->donnees) {
+        types.push_back(typeCelluleDisparue);
+        continue;
+      }
+      types.push_back(e->donnees->donneType());
+      restent.push_back(n);
+      envoyees.push_back(e->donnees);
+    }
+    cellulesEnvoyees[p].swap(restent);
+  }
+  const std::vector<int> typesRecus = echangeTout(types, nbEnvoyes, nbRecus, MPI_INT, "types des cellules fantomes");
+
+  // 3. Fresh ghost data of the type received. A grain cell gets its object
+  // when its bytes are read (step 5): most are grains known here, which the
+  // record then shares without a copy being made and deleted.
+  std::vector<EntreeCellule*> enregistrements;
+  std::vector<char> grainsALire;
+  position = 0;
+  for (int p = 0; p < P; ++p) {
+    std::vector<std::uint32_t> restent;
+    restent.reserve(cellulesRecues[p].size());
+    for (std::uint32_t n : cellulesRecues[p]) {
+      const int type = typesRecus[position];
+      EntreeCellule* e = gardes[position++];
+      if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
+      if (e->donnees) e->donnees->libere();
+      e->donnees = nullptr;
+      char grainALire = 0;
+      switch (type) {
+      case CodeCellule::liquide:
+        e->donnees = DCLiquide::instance();
+        break;
+      case CodeCellule::octaedre: {
+        auto* o = new DCOctaedre(new DCGrain(-1, -1, d, enthalpie, facteurElongation), 0.0);
+        o->prendGrain();
+        e->donnees = o;
+        break;
+      }
+      case CodeCellule::grain:
+        grainALire = 1;
+        break;
+      case CodeCellule::spherolite:
+        e->donnees = new DCSpherolite(d, 0.0, enthalpie, facteurElongation);
+        break;
+      case CodeCellule::eutectique: {
+        auto* o = new DCEutectique(new DCGrain(-1, -1, d, enthalpie, facteurElongation), 0.0);
+        o->prendGrain();
+        e->donnees = o;
+        break;
+      }
+      case CodeCellule::multiple:
+        e->donnees = new DCMultiple();
+        break;
+      case CodeCellule::grainRecreee:
+        e->donnees = DCGrainRecreee::instance();
+        break;
+      case CodeCellule::grainReference:
+        e->donnees = DCGrainReference::referenceStatique();
+        break;
+      case CodeCellule::air:
+        e->donnees = DCAir::instance();
+        break;
+      case typeCelluleDisparue:
+        e->element = -3;
+        continue;
+      default:
+        ErreurFatale("%d> Erreur: switch CAFE_3 indefini. t=%d\n", rang, type);
+      }
+      restent.push_back(n);
+      enregistrements.push_back(e);
+      grainsALire.push_back(grainALire);
+    }
+    cellulesRecues[p].swap(restent);
+  }
+
+  // 4. Byte counts, then the packed cells in list order.
+  std::vector<int> octetsEnvoi(static_cast<std::size_t>(P), 0), octetsRecus(static_cast<std::size_t>(P), 0);
+  long long totalEnvoi = 0;
+  std::size_t suivante = 0;
+  for (int p = 0; p < P; ++p) {
+    long long t = 0;
+    for (std::size_t j = 0; j < cellulesEnvoyees[p].size(); ++j) t += envoyees[suivante++]->SizePack();
+    if (t > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes pour le processus %d\n", t, p);
+    octetsEnvoi[p] = static_cast<int>(t);
+    totalEnvoi += t;
+  }
+  MPI_Alltoall(octetsEnvoi.data(), 1, MPI_INT, octetsRecus.data(), 1, MPI_INT, communicateurRun());
+  std::vector<char> paquets(static_cast<std::size_t>(totalEnvoi));
+  {
+    char* ecriture = paquets.data();
+    for (const DonneesCellulaire* c : envoyees) {
+      c->Pack(ecriture);
+      ecriture += c->SizePack();
+    }
+  }
+  for (int p = 0; p < P; ++p)
+    if (octetsRecus[p] < 0 || (cellulesRecues[p].empty() && octetsRecus[p] != 0))
+      ErreurFatale("Erreur : ModeleCellules, %d octets de cellules fantomes annonces par le processus %d pour %zu "
+                   "cellules\n",
+                   octetsRecus[p], p, cellulesRecues[p].size());
+  const std::vector<char> paquetsRecus =
+    echangeTout(paquets, octetsEnvoi, octetsRecus, MPI_BYTE, "donnees des cellules fantomes");
+
+  // 5. Unpack, then share the grain objects known here.
+  const char* lecture = paquetsRecus.data();
+  DCGrain lu;
+  std::size_t indice = 0;
+  for (int p = 0; p < P; ++p) {
+    const char* finBloc = lecture + octetsRecus[p];
+    for (std::uint32_t n : cellulesRecues[p]) {
+      EntreeCellule* e = enregistrements[indice];
+      if (grainsALire[indice++]) {
+        // The grain read first; a grain known here is shared at once, as
+        // the reconciliation below would leave it.
+        lu.Unpack(lecture, finBloc);
+        auto connu = lu.donneNumeroGrain(0) && *lu.donneNumeroGrain(0) >= 0
+                       ? grainsConnus.find(*lu.donneNumeroGrain(0))
+                       : grainsConnus.end();
+        if (connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain) {
+          lecture += lu.SizePack();
+          if (lecture > finBloc)
+            ErreurFatale("Erreur : ModeleCellules, cellule fantome %u du processus %d lue au-dela de son message\n", n,
+                         p);
+          e->donnees = connu->second;
+          continue;
+        }
+        e->donnees = new DCGrain();
+      }
+      DonneesCellulaire* c = e->donnees->Unpack(lecture, finBloc);
+      lecture += c->SizePack();
+      if (lecture > finBloc)
+        ErreurFatale("Erreur : ModeleCellules, cellule fantome %u du processus %d lue au-dela de son message\n", n, p);
+      // Unpack gives the data to keep (the structure's own reference grain
+      // for a reference cell, the object itself otherwise).
+      e->donnees = c;
+      reconcilieGrains(e->donnees);
+    }
+    if (lecture != finBloc)
+      ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes du processus %d non lus\n",
+                   static_cast<long long>(finBloc - lecture), p);
+  }
+}
+
+void ModeleCellules::reconcilieGrains(DonneesCellulaire*& donnees)
+{
+  DonneesCellulaire* c = donnees;
+  for (int n = 0; c && n < c->donneNombreStructures(); ++n) {
+    const int* numero = c->donneNumeroGrain(n);
+    if (!numero || *numero < 0) continue;
+    const int g = *numero;
+    DonneesCellulaire* recu = c->donneGrain(n);
+    if (!recu) continue;
+    // Only grain objects are shared. A spherulite is its own grain: it stays
+    // the cell's and never enters the table, which owns its grains.
+    if (recu->donneType() != CodeCellule::grain) continue;
+    auto connu = grainsConnus.find(g);
+    if (connu == grainsConnus.end()) {
+      grainsConnus.emplace(g, recu);
+      // The table owns the grain from now on, not the envelope.
+      c->setGrain(recu, n);
+    } else if (c->donneTypeStructure(n) == CodeCellule::grain) {
+      if (recu != connu->second) {
+        c = c->remplaceStructure(connu->second, n);
+        donnees = c;
+      }
+    } else if (recu != connu->second) {
+      c->setGrain(connu->second, n);
+      delete recu;
+    }
+  }
+}
+
+void ModeleCellules::libereCellulesFantomes()
+{
+  if (!gestionCellules) return;
+  GestionCellulesProfile& g = *gestionCellules;
+  for (std::size_t p = 0; p < cellulesRecues.size(); ++p) {
+    for (std::uint32_t n : cellulesRecues[p]) {
+      EntreeCellule* e = g.trouveEntree(n);
+      if (e == g.fin() || e->element != CodeEntree::recue) continue;
+      e->element = -3;
+      if (e->donnees) e->donnees->libere();
+      e->donnees = nullptr;
+    }
+    cellulesRecues[p].clear();
+  }
+  for (std::vector<std::uint32_t>& l : cellulesEnvoyees) l.clear();
+}
