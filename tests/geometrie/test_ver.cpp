@@ -160,21 +160,12 @@ TEST(TriangulationVER, sameSimplicesInSameOrderAsThePlainInsertion)
   for (double& r : poids) r = 0.05 * uniformeAleatoire();
   cas.push_back({"weighted 2-D", 2, {1, 1}, sitesAleatoires(2, 200, 5), poids});
   cas.push_back({"weighted 3-D", 3, {1, 1, 1}, sitesAleatoires(3, 100, 6), std::vector<double>(poids.begin(), poids.begin() + 100)});
-  // Cocircular and cospherical sites, and flat tetrahedra.
-  std::vector<double> carre, cube;
+  // Cocircular sites, whose ties the plain insertion already resolves into
+  // a triangulation.
+  std::vector<double> carre;
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) carre.insert(carre.end(), {0.1 + 0.16 * i, 0.1 + 0.16 * j});
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k < 4; ++k) cube.insert(cube.end(), {0.2 + 0.2 * i, 0.2 + 0.2 * j, 0.2 + 0.2 * k});
   cas.push_back({"square lattice", 2, {1, 1}, carre, std::vector<double>(36, 0.0)});
-  // Sites on a coarse grid, some of them repeated: flat triangles appear,
-  // which the search for conflicts cannot cross.
-  std::vector<double> grossier(24);
-  graineAleatoire(2);
-  for (double& v : grossier) v = std::round(uniformeAleatoire() * 3) / 3;
-  cas.push_back({"repeated and aligned sites", 2, {1, 1}, grossier, std::vector<double>(12, 0.0)});
-  cas.push_back({"cubic lattice", 3, {1, 1, 1}, cube, std::vector<double>(64, 0.0)});
   for (const Cas& c : cas) {
     const int n = static_cast<int>(c.w.size());
     EXPECT_EQ(triangule(c.d, c.L, c.x, c.w), triangulationSimple(c.d, n, c.L.data(), c.x.data(), c.w.data())) << c.nom;
@@ -207,6 +198,157 @@ TEST(TriangulationVER, emptyCircumspheresAndTheHullCovered)
       }
     }
     EXPECT_NEAR(total, 1.0, 1e-12) << "d " << d;
+  }
+}
+
+namespace {
+
+// The measure of the sites' bounding box.
+double mesureBoite(int d, const std::vector<double>& x)
+{
+  const int n = static_cast<int>(x.size()) / d;
+  double v = 1;
+  for (int k = 0; k < d; ++k) {
+    double bas = 1e300, haut = -1e300;
+    for (int i = 0; i < n; ++i) {
+      bas = std::min(bas, x[i * d + k]);
+      haut = std::max(haut, x[i * d + k]);
+    }
+    v *= haut - bas;
+  }
+  return v;
+}
+
+// What every regular triangulation of the sites x (weights w) in a box whose
+// hull measure is `enveloppe` must satisfy: no flat simplex, the simplices
+// cover the hull once (their measures add up to it), no site strictly
+// inside a simplex's weighted circumsphere (ties allowed, to a tolerance on
+// the power distance relative to the box), and, when `tousPresents`, every
+// site a vertex. The sphere test only when `spheres` (it is quadratic).
+void verifieTriangulation(int d, const std::vector<double>& x, const std::vector<double>& w, const std::vector<int>& t,
+                          double enveloppe, double echelle, bool tousPresents, bool spheres, const std::string& nom)
+{
+  const int n = static_cast<int>(w.size()), D1 = d + 1;
+  std::vector<char> present(n, 0);
+  double total = 0, plusPetite = 1e300;
+  for (int s = 0; s < t[0]; ++s) {
+    const int* v = &t[1 + s * D1];
+    const double m = mesureSimplexe(d, x.data(), v);
+    total += m;
+    plusPetite = std::min(plusPetite, m);
+    for (int k = 0; k < D1; ++k) present[v[k]] = 1;
+    if (!spheres) continue;
+    // Orthocentre c: 2 (s_k - s_0) . c = |s_k|^2 - w_k^2 - |s_0|^2 + w_0^2.
+    double a[3][4];
+    const double* s0 = &x[v[0] * d];
+    auto eleve = [&](int i) {
+      double q = -w[i] * w[i];
+      for (int r = 0; r < d; ++r) q += x[i * d + r] * x[i * d + r];
+      return q;
+    };
+    for (int k = 0; k < d; ++k) {
+      for (int r = 0; r < d; ++r) a[k][r] = 2 * (x[v[k + 1] * d + r] - s0[r]);
+      a[k][d] = eleve(v[k + 1]) - eleve(v[0]);
+    }
+    for (int k = 0; k < d; ++k) {
+      int p = k;
+      for (int r = k + 1; r < d; ++r)
+        if (std::fabs(a[r][k]) > std::fabs(a[p][k])) p = r;
+      std::swap(a[k], a[p]);
+      for (int r = 0; r < d; ++r) {
+        if (r == k) continue;
+        const double f = a[r][k] / a[k][k];
+        for (int j = k; j <= d; ++j) a[r][j] -= f * a[k][j];
+      }
+    }
+    double c[3];
+    for (int k = 0; k < d; ++k) c[k] = a[k][d] / a[k][k];
+    auto puissance = [&](int i) {
+      double q = -w[i] * w[i];
+      for (int r = 0; r < d; ++r) q += (x[i * d + r] - c[r]) * (x[i * d + r] - c[r]);
+      return q;
+    };
+    const double rayon = puissance(v[0]);
+    for (int i = 0; i < n; ++i)
+      ASSERT_GE(puissance(i) - rayon, -1e-9 * echelle * echelle) << nom << ": site " << i << " inside simplex " << s;
+  }
+  EXPECT_GT(plusPetite, 1e-9 * std::pow(echelle, d)) << nom << ": a flat simplex";
+  EXPECT_NEAR(total, enveloppe, 1e-9 * enveloppe) << nom << ": the simplices do not cover the hull once";
+  if (tousPresents)
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(present[i]) << nom << ": site " << i << " left out";
+}
+
+} // namespace
+
+TEST(TriangulationVER, latticesAndEqualSpheresGiveTrueTriangulations)
+{
+  struct Cas
+  {
+    const char* nom;
+    int d, code;   // genereEmpilement's lattice
+    double r, L;   // its radius and cubic box
+    double poids;  // the weight of every site
+    bool coins;    // the box corners added, when the lattice's hull is not a box
+    bool spheres;
+  };
+  // Every lattice puts many sites on common spheres; the weighted cases have
+  // equal radii, so the same ties arise in the power test. The spacing of
+  // 0.2 is not exact in binary, so ties come out of rounding either way.
+  const Cas cas[] = {
+      {"cubic 3x3x3", 3, 0, 0.5, 3, 0, false, true},
+      {"cubic 6x6x6", 3, 0, 0.5, 6, 0, false, true},
+      {"cubic 6x6x6, equal radii", 3, 0, 0.5, 6, 0.5, false, true},
+      {"cubic of spacing 0.2", 3, 0, 0.1, 1, 0, false, true},
+      {"body-centred", 3, 1, std::sqrt(3.0) / 4, 3, 0, false, true},
+      {"face-centred, equal radii", 3, 2, std::sqrt(2.0) / 4, 3, std::sqrt(2.0) / 4, false, true},
+      {"hexagonal close packing, equal radii", 3, 3, 0.5, 4, 0.5, true, true},
+      {"square, equal radii", 2, 0, 0.5, 6, 0.5, false, true},
+      {"hexagonal", 2, 3, 0.5, 5, 0, true, true},
+      // The 8,000 sites that once made every later site scan the whole list.
+      {"cubic 20x20x20", 3, 0, 0.5, 20, 0, false, false},
+  };
+  OutilsTessellation outils;
+  for (const Cas& c : cas) {
+    const std::vector<double> L(c.d, c.L);
+    std::unique_ptr<double[]> r(outils.genereEmpilement(c.d, c.code, c.r, L.data()));
+    const int n = static_cast<int>(r[0]);
+    std::vector<double> x(r.get() + 1, r.get() + 1 + n * c.d);
+    if (c.coins)
+      for (int coin = 0; coin < (1 << c.d); ++coin)
+        for (int k = 0; k < c.d; ++k) x.push_back(((coin >> k) & 1) * c.L);
+    const std::vector<double> w(x.size() / c.d, c.poids);
+    verifieTriangulation(c.d, x, w, triangule(c.d, L, x, w), mesureBoite(c.d, x), c.L, true, c.spheres, c.nom);
+  }
+}
+
+TEST(TriangulationVER, repeatedAndAlignedSites)
+{
+  // Sites on the 4^d points of a grid, many of them repeated, with the box
+  // corners among them: a true triangulation of the box in which each
+  // distinct point is the vertex of one of its copies only.
+  for (int d : {2, 3}) {
+    std::vector<double> x;
+    for (int coin = 0; coin < (1 << d); ++coin)
+      for (int k = 0; k < d; ++k) x.push_back((coin >> k) & 1);
+    graineAleatoire(2);
+    for (int q = 0; q < 40 * d; ++q) x.push_back(std::round(uniformeAleatoire() * 3) / 3);
+    const int n = static_cast<int>(x.size()) / d;
+    std::vector<int> premier(n);
+    for (int i = 0; i < n; ++i) {
+      premier[i] = i;
+      for (int j = 0; j < i && premier[i] == i; ++j)
+        if (std::equal(&x[i * d], &x[i * d] + d, &x[j * d])) premier[i] = j;
+    }
+    const std::vector<double> w(n, 0.0);
+    const std::vector<int> t = triangule(d, std::vector<double>(d, 1.0), x, w);
+    const std::string nom = d == 2 ? "coarse grid 2-D" : "coarse grid 3-D";
+    std::vector<int> copies(n, 0);
+    std::vector<char> present(n, 0);
+    for (std::size_t q = 1; q < t.size(); ++q) present[t[q]] = 1;
+    for (int i = 0; i < n; ++i) copies[premier[i]] += present[i];
+    for (int i = 0; i < n; ++i)
+      if (premier[i] == i) EXPECT_EQ(copies[i], 1) << nom << " point of site " << i;
+    verifieTriangulation(d, x, w, t, 1.0, 1.0, false, true, nom);
   }
 }
 
