@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -274,8 +275,9 @@ void verifieTriangulation(int d, const std::vector<double>& x, const std::vector
   }
   EXPECT_GT(plusPetite, 1e-9 * std::pow(echelle, d)) << nom << ": a flat simplex";
   EXPECT_NEAR(total, enveloppe, 1e-9 * enveloppe) << nom << ": the simplices do not cover the hull once";
-  if (tousPresents)
+  if (tousPresents) {
     for (int i = 0; i < n; ++i) EXPECT_TRUE(present[i]) << nom << ": site " << i << " left out";
+  }
 }
 
 } // namespace
@@ -346,8 +348,11 @@ TEST(TriangulationVER, repeatedAndAlignedSites)
     std::vector<char> present(n, 0);
     for (std::size_t q = 1; q < t.size(); ++q) present[t[q]] = 1;
     for (int i = 0; i < n; ++i) copies[premier[i]] += present[i];
-    for (int i = 0; i < n; ++i)
-      if (premier[i] == i) EXPECT_EQ(copies[i], 1) << nom << " point of site " << i;
+    for (int i = 0; i < n; ++i) {
+      if (premier[i] == i) {
+        EXPECT_EQ(copies[i], 1) << nom << " point of site " << i;
+      }
+    }
     verifieTriangulation(d, x, w, t, 1.0, 1.0, false, true, nom);
   }
 }
@@ -557,6 +562,125 @@ TEST(ImagesVER, sizesSeedsAndOwners)
   for (double h : {0.0, -1.0, std::nan("")})
     EXPECT_EXIT((dup2(2, 1), outils.ecritImageGrains(2, L, 1, x1, r1, h)), testing::ExitedWithCode(1), "Erreur : image")
         << "h " << h;
+}
+
+namespace {
+
+// The plain growth of the structure image: each site in turn from the voxel
+// of its centre, by fronts over the 3^d - 1 neighbours, every candidate not
+// yet claimed tested from every front voxel that meets it; a refusal makes
+// that front voxel a joint.
+void croissanceSimple(int d, const double* L, int N, const double* x, const int* m,
+                      const std::vector<std::vector<int>>& V, const double* w, double h, std::vector<int>& proprietaire,
+                      std::string& joints)
+{
+  long long n[3] = {1, 1, 1}, pas[3] = {1, 1, 1}, total = 1;
+  for (int k = 0; k < d; ++k) {
+    n[k] = static_cast<long long>(std::ceil(L[k] / h));
+    pas[k] = total;
+    total *= n[k];
+  }
+  proprietaire.assign(total, -1);
+  joints.assign(total, static_cast<char>(255));
+  std::vector<char> pris(total, 0);
+  auto centre = [&](long long q) { return (static_cast<double>(q) + 0.5) * h; };
+  auto dedans = [&](int k, long long q) { return k < d ? centre(q) >= 0.0 && centre(q) <= L[k] : q == 0; };
+  auto accepte = [&](int j, const double* c) {
+    const double* xj = x + j * d;
+    double carre = 0;
+    for (int a = 0; a < d; ++a) carre += (c[a] - xj[a]) * (c[a] - xj[a]);
+    if (std::sqrt(carre) <= w[j]) return true;
+    for (int q = 0; q < m[j]; ++q) {
+      const double* xk = x + V[j][q] * d;
+      double D2 = 0;
+      for (int a = 0; a < d; ++a) D2 += (xk[a] - xj[a]) * (xk[a] - xj[a]);
+      const double D = std::sqrt(D2);
+      double s = 0;
+      for (int a = 0; a < d; ++a) s += (xk[a] - xj[a]) / D * (c[a] - xj[a]);
+      const double t = 0.5 * (D + (w[j] * w[j] - w[V[j][q]] * w[V[j][q]]) / D);
+      if ((s - t) * (-t) < 0.0) return false;
+    }
+    return true;
+  };
+  for (int j = 0; j < N; ++j) {
+    long long i[3] = {0, 0, 0}, germe = 0;
+    for (int k = 0; k < d; ++k) {
+      double t = std::trunc(x[j * d + k] / h);
+      if (!(t >= 0.0)) t = 0.0;
+      i[k] = t > static_cast<double>(n[k] - 1) ? n[k] - 1 : static_cast<long long>(t);
+      germe += i[k] * pas[k];
+    }
+    proprietaire[germe] = j;
+    pris[germe] = 1;
+    std::vector<std::array<long long, 3>> front = {{i[0], i[1], i[2]}}, suivant;
+    while (!front.empty()) {
+      suivant.clear();
+      for (const auto& f : front) {
+        const long long v = f[0] + f[1] * pas[1] + f[2] * pas[2];
+        for (int o = 0; o < 27; ++o) {
+          const long long q[3] = {f[0] + o % 3 - 1, f[1] + o / 3 % 3 - 1, f[2] + o / 9 - 1};
+          if (o == 13 || (d == 2 && q[2] != f[2])) continue;
+          if (!dedans(0, q[0]) || !dedans(1, q[1]) || !dedans(2, q[2])) continue;
+          const long long u = q[0] + q[1] * pas[1] + q[2] * pas[2];
+          if (pris[u]) continue;
+          const double c[3] = {centre(q[0]), centre(q[1]), centre(q[2])};
+          if (!accepte(j, c)) {
+            joints[v] = 0;
+            continue;
+          }
+          proprietaire[u] = j;
+          pris[u] = 1;
+          suivant.push_back({q[0], q[1], q[2]});
+        }
+      }
+      front.swap(suivant);
+    }
+  }
+}
+
+} // namespace
+
+TEST(ImagesVER, structureAsThePlainGrowth)
+{
+  // Voronoi and Laguerre cells (radii 0, some sites far larger than others,
+  // one site outside the box) against the plain growth, byte for byte.
+  DossierDeTravailTemporaire dossier;
+  OutilsTessellation outils;
+  testing::internal::CaptureStdout();
+  for (int d : {2, 3}) {
+    const int N = d == 2 ? 40 : 30;
+    std::vector<double> x = sitesAleatoires(d, N, 21 + d);
+    std::vector<double> L = {1, 0.8, 0.6};
+    L.resize(d);
+    for (int i = 0; i < N; ++i)
+      for (int k = 0; k < d; ++k) x[i * d + k] *= L[k];
+    x[0] = -0.05;
+    for (bool pondere : {false, true}) {
+      std::vector<double> w(N, 0.0);
+      if (pondere)
+        for (int i = 0; i < N; ++i) w[i] = 0.04 * (i % 3) + (i == 5 ? 0.15 : 0.0);
+      std::unique_ptr<int[]> t(outils.triangulationPonderee(d, N, L.data(), x.data(), w.data()));
+      const TableVoisins voisins = outils.construitVoisins(d, N, t.get());
+      const std::vector<int> m = voisins.nombres();
+      const double h = d == 2 ? 0.01 : 0.025;
+      graineAleatoire(4);
+      outils.ecritImageStructure(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, 2);
+      std::vector<int> proprietaire;
+      std::string joints;
+      croissanceSimple(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, proprietaire, joints);
+      graineAleatoire(4);
+      std::vector<int> couleur(N);
+      for (int j = 0; j < N; ++j) couleur[j] = 254 * tirageAleatoire() / 32767;
+      std::string structure(proprietaire.size(), static_cast<char>(255));
+      for (std::size_t v = 0; v < proprietaire.size(); ++v)
+        if (proprietaire[v] >= 0) structure[v] = static_cast<char>(couleur[proprietaire[v]]);
+      const std::string nom = std::to_string(d) + "-D " + (pondere ? "Laguerre" : "Voronoi");
+      EXPECT_EQ(litFichier("StructureInitiale.raw"), structure) << nom;
+      EXPECT_EQ(litFichier("JoinsStructureInitiale.raw"), joints) << nom;
+      EXPECT_GT(std::count(joints.begin(), joints.end(), '\0'), 0) << nom;
+    }
+  }
+  testing::internal::GetCapturedStdout();
 }
 
 class FormesVER : public testing::Test, public BlocsEssai
