@@ -68,15 +68,16 @@ struct GrilleVoxels
 };
 
 // Grows every site in turn from its seed through the voxels no site claimed
-// yet, by fronts over the 3^d - 1 neighbours; `accepte`(j, centre, marge of
-// the front voxel, out marge of the candidate) decides each candidate from
-// its centre, and `refus`(visite) is told of every refusal met from the
-// front voxel `visite`. Returns the owner of each voxel (-1 for none).
+// yet, by fronts over the 3^d - 1 neighbours; `accepte`(j, centre, reste,
+// out marge of the candidate) decides each candidate from its centre, and
+// `refus`(visite) is told of every refusal met from the front voxel
+// `visite`. Returns the owner of each voxel (-1 for none).
 //
 // The marge of an accepted voxel is a lower bound of the distance from its
-// centre to the site's cell boundary (-infinity when unknown): a test may
-// accept a neighbour at once when the front voxel's marge exceeds the
-// distance between their centres.
+// centre to the site's cell boundary (-infinity when unknown); `reste` is
+// the front voxel's marge less the distance between the two centres (with
+// a slack for rounding, relative to the largest coordinate met), so that a
+// test may accept the candidate at once when it is positive.
 //
 // A site's answer for a voxel depends on the voxel alone, so a voxel the
 // growing site refused stays marked so while that site grows: the front
@@ -114,6 +115,12 @@ std::vector<int> remplitVoxels(const GrilleVoxels& g, int N, const double* x, Te
   };
   std::vector<Voxel> front, suivant;
   const int bas2 = d == 3 ? -1 : 0, haut2 = d == 3 ? 1 : 0;
+  double echelle = 0.0;
+  for (int k = 0; k < d; ++k) echelle = std::max(echelle, std::fabs(g.L[k]));
+  for (long long q = 0; q < static_cast<long long>(N) * d; ++q) echelle = std::max(echelle, std::fabs(x[q]));
+  // The distance between the centres of voxels k axes apart.
+  double ecartCentres[4];
+  for (int k = 0; k < 4; ++k) ecartCentres[k] = g.h * std::sqrt(static_cast<double>(k)) * (1 + 1e-12) + 1e-12 * echelle;
   for (int j = 0; j < N; ++j) {
     const long long s = g.graine(x + static_cast<std::size_t>(j) * d);
     proprietaire[s] = j;
@@ -157,7 +164,8 @@ std::vector<int> remplitVoxels(const GrilleVoxels& g, int N, const double* x, Te
           const long long candidat = visite.v + o0 + o1 * g.pas[1] + o2 * g.pas[2];
           const double c[3] = {centres[0][q0 + 1], centres[1][q1 + 1], centres[2][q2 + 1]};
           double marge = -std::numeric_limits<double>::infinity();
-          if (!accepte(j, c, visite.marge, marge)) {
+          const int axes = (o0 != 0) + (o1 != 0) + (o2 != 0);
+          if (!accepte(j, c, visite.marge - ecartCentres[axes], marge)) {
             etat[candidat] = refuse;
             refuses.push_back(static_cast<int>(candidat));
             refus(visite.v);
@@ -223,19 +231,16 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
   // first, then all of them at once.
   int siteCourant = -1, dernierEchec = 0;
   std::vector<double> directions[3], seuils;
-  // A neighbour's centre lies within h sqrt(d) of the front voxel's; the
-  // slack covers the rounding of the distances, relative to the largest
-  // coordinate met.
-  double echelle = 0.0;
-  for (int k = 0; k < d; ++k) echelle = std::max(echelle, std::fabs(L[k]));
-  for (long long q = 0; q < static_cast<long long>(N) * d; ++q) echelle = std::max(echelle, std::fabs(x[q]));
-  const double pasVoisin = h * std::sqrt(static_cast<double>(d)) * (1 + 1e-12) + 1e-12 * echelle;
+  // Per neighbour, the side of the site's bisector: 1 when it lies beyond
+  // the site, -1 behind it. A bisector through the site itself (t = 0)
+  // never refuses a voxel and is left out.
+  std::vector<double> cotes;
   const std::vector<int> proprietaire = remplitVoxels(
       g, N, x,
-      [&](int j, const double* c, double margeVisite, double& marge) {
+      [&](int j, const double* c, double reste, double& marge) {
         // Every bisector test passes here, whatever the radius test says.
-        if (margeVisite > pasVoisin) {
-          marge = margeVisite - pasVoisin;
+        if (reste > 0.0) {
+          marge = reste;
           return true;
         }
         const double* xj = x + static_cast<std::size_t>(j) * d;
@@ -246,20 +251,24 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
         }
         // Within the site's own radius (the square root is 0 only for 0).
         if (w[j] > 0.0 ? std::sqrt(carre) <= w[j] : w[j] == 0.0 && carre == 0.0) return true;
-        const int nv = std::max(m[j], 0);
         if (j != siteCourant) {
           siteCourant = j;
           dernierEchec = 0;
-          for (int a = 0; a < 3; ++a) directions[a].assign(nv, 0.0);
-          seuils.assign(nv, 0.0);
-          for (int q = 0; q < nv; ++q) {
+          for (int a = 0; a < 3; ++a) directions[a].clear();
+          seuils.clear();
+          cotes.clear();
+          for (int q = 0; q < m[j]; ++q) {
             const int k = V[j][q];
             const double* xk = x + static_cast<std::size_t>(k) * d;
             const double D = distanceSites(xk, xj, d);
-            for (int a = 0; a < d; ++a) directions[a][q] = (xk[a] - xj[a]) / D;
-            seuils[q] = 0.5 * (D + (w[j] * w[j] - w[k] * w[k]) / D);
+            const double seuil = 0.5 * (D + (w[j] * w[j] - w[k] * w[k]) / D);
+            if (seuil == 0.0) continue;
+            for (int a = 0; a < 3; ++a) directions[a].push_back(a < d ? (xk[a] - xj[a]) / D : 0.0);
+            seuils.push_back(seuil);
+            cotes.push_back(seuil > 0.0 ? 1.0 : -1.0);
           }
         }
+        const int nv = static_cast<int>(seuils.size());
         const double *u = directions[0].data(), *v = directions[1].data(), *z = directions[2].data();
         const double* t = seuils.data();
         // The distance along the direction, axis after axis as a sum from 0.
@@ -272,19 +281,23 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
         };
         if (nv == 0) return true;
         if (echoue(dernierEchec)) return false;
-        bool echec = false;
+        // The third axis of a 2-D element has zero directions and offsets,
+        // and adding 0.0 to the sum changes no bit of it (a sum from 0.0 is
+        // never -0.0), so one loop serves both.
+        int echecs = 0;
         double plusProche = std::numeric_limits<double>::infinity();
+        const double* cote = cotes.data();
         for (int q = 0; q < nv; ++q) {
           double s = 0.0;
           s += u[q] * e[0];
           s += v[q] * e[1];
-          if (d == 3) s += z[q] * e[2];
-          echec |= (s - t[q]) * (-t[q]) < 0.0;
+          s += z[q] * e[2];
+          echecs += (s - t[q]) * (-t[q]) < 0.0;
           // How far the centre lies inside this bisector's half-space.
-          const double ecart = t[q] > 0.0 ? t[q] - s : t[q] < 0.0 ? s - t[q] : plusProche;
-          plusProche = std::min(plusProche, ecart);
+          const double ecart = cote[q] * (t[q] - s);
+          plusProche = ecart < plusProche ? ecart : plusProche;
         }
-        if (!echec) {
+        if (echecs == 0) {
           marge = plusProche;
           return true;
         }

@@ -306,8 +306,9 @@ TEST(TriangulationVER, latticesAndEqualSpheresGiveTrueTriangulations)
       {"hexagonal close packing, equal radii", 3, 3, 0.5, 4, 0.5, true, true},
       {"square, equal radii", 2, 0, 0.5, 6, 0.5, false, true},
       {"hexagonal", 2, 3, 0.5, 5, 0, true, true},
-      // The 8,000 sites that once made every later site scan the whole list.
-      {"cubic 20x20x20", 3, 0, 0.5, 20, 0, false, false},
+      // Enough sites for the walks and searches to run far from the first
+      // simplices (the bench triangulates 8,000 lattice sites).
+      {"cubic 12x12x12", 3, 0, 0.5, 12, 0, false, false},
   };
   OutilsTessellation outils;
   for (const Cas& c : cas) {
