@@ -241,6 +241,9 @@ private:
   unsigned tour = 0;
 
   std::vector<int> conflits;
+  // For each cavity simplex and vertex k, what voitFace answered for the face
+  // opposite k when it lay on the cavity's boundary.
+  std::vector<double> vues;
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
   std::vector<int> positionsConflits;
@@ -490,6 +493,7 @@ private:
   // not see strictly, until none is left.
   void rendEtoile(int i)
   {
+    if (vues.size() < S.size() * 4) vues.resize(S.size() * 8);
     pile = conflits;
     bool retire = false;
     while (!pile.empty()) {
@@ -499,7 +503,8 @@ private:
       for (int k = 0; k < D1; ++k) {
         const int a = S[id].adjacents[k];
         if (a >= 0 && S[a].marque == -recherche) continue;
-        if (voitFace(id, k, i) != 0.0) continue;
+        vues[static_cast<std::size_t>(id) * 4 + k] = voitFace(id, k, i);
+        if (vues[static_cast<std::size_t>(id) * 4 + k] != 0.0) continue;
         S[id].marque = recherche;
         retire = true;
         for (int j = 0; j < D1; ++j) {
@@ -546,7 +551,7 @@ private:
         // removed one with the site in place of the opposite vertex, turned
         // k times: an odd permutation for odd k in 3-D, even in 2-D.
         if (!f.interieure) {
-          const double o = voitFace(id, oppose, i);
+          const double o = vues[static_cast<std::size_t>(id) * 4 + oppose];
           f.orientation = d == 3 && k % 2 == 1 ? -o : o;
         }
         faces.push_back(f);
