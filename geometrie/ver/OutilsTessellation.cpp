@@ -98,7 +98,7 @@ double orientationSure(int d, const double* const* v)
 
 // One face of the cavity: its d vertices in the order the simplex gave them,
 // the simplex beyond it (-1 for none), the cavity simplex it came from and,
-// for a boundary face, the signed volume of the new simplex it gives.
+// for a boundary face, the sign of the volume of the new simplex it gives.
 struct FaceCavite
 {
   std::array<int, 3> sommets;
@@ -118,7 +118,7 @@ struct FaceCavite
 struct FacteursSimplexe
 {
   double a;              // determinant of the vertices with a row of ones
-  double orientation;    // signed volume, its sign certain (never 0)
+  double orientation;    // the sign of the volume, certain (never 0); only its sign is read
   double produitPivots;  // the pivots' product, signed by the row exchanges
   double facteurs[10];   // the multipliers, step after step, row after row
   unsigned char lignes[4];
@@ -241,9 +241,10 @@ private:
   unsigned tour = 0;
 
   std::vector<int> conflits;
-  // For each cavity simplex and vertex k, what voitFace answered for the face
-  // opposite k when it lay on the cavity's boundary.
-  std::vector<double> vues;
+  // For each cavity simplex and vertex k, the sign of what voitFace answered
+  // for the face opposite k when it lay on the cavity's boundary (only the
+  // signs of the orientations are ever read).
+  std::vector<signed char> vues;
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
   std::vector<int> positionsConflits;
@@ -493,7 +494,7 @@ private:
   // not see strictly, until none is left.
   void rendEtoile(int i)
   {
-    if (vues.size() < S.size() * 4) vues.resize(S.size() * 8);
+    if (vues.size() < S.size() * 4) vues.resize(S.size() * 4);
     pile = conflits;
     bool retire = false;
     while (!pile.empty()) {
@@ -503,8 +504,9 @@ private:
       for (int k = 0; k < D1; ++k) {
         const int a = S[id].adjacents[k];
         if (a >= 0 && S[a].marque == -recherche) continue;
-        vues[static_cast<std::size_t>(id) * 4 + k] = voitFace(id, k, i);
-        if (vues[static_cast<std::size_t>(id) * 4 + k] != 0.0) continue;
+        const double o = voitFace(id, k, i);
+        vues[static_cast<std::size_t>(id) * 4 + k] = static_cast<signed char>(o > 0.0 ? 1 : o < 0.0 ? -1 : 0);
+        if (o != 0.0) continue;
         S[id].marque = recherche;
         retire = true;
         for (int j = 0; j < D1; ++j) {
@@ -551,7 +553,7 @@ private:
         // removed one with the site in place of the opposite vertex, turned
         // k times: an odd permutation for odd k in 3-D, even in 2-D.
         if (!f.interieure) {
-          const double o = vues[static_cast<std::size_t>(id) * 4 + oppose];
+          const double o = vues[static_cast<std::size_t>(id) * 4 + oppose];  // +1 or -1
           f.orientation = d == 3 && k % 2 == 1 ? -o : o;
         }
         faces.push_back(f);
