@@ -1,6 +1,7 @@
 // Volume elements: the weighted triangulation of random sites in 2-D and 3-D
 // (sites per second; goal at least 1e5 in 3-D), against the plain insertion
-// that scans every simplex for each site (on fewer sites: it is quadratic);
+// that scans every simplex for each site (on fewer sites: it is quadratic),
+// and of a cubic lattice of 8000 sites (all of them cospherical by eights);
 // distanceSignee of a 3-D Voronoi element of 1000 cells (points per second);
 // the structure image of that element on a 256^3 grid (voxels per second;
 // goal at least 1e7). Each figure is the best of the runs. The generators are
@@ -123,6 +124,36 @@ int main(int argc, char** argv)
     triangulationSimple(d, petit, x.data());
     const double simple = maintenant() - t0;
     std::printf("plain insertion %dD: %d sites, %.3f s, %.0f sites/s (yardstick)\n", d, petit, simple, petit / simple);
+  }
+
+  // A cubic lattice of 20^3 sites: every site on common spheres with its
+  // neighbours. The simplices must fill the lattice's hull once.
+  {
+    std::unique_ptr<double[]> r(outils.genereEmpilement(3, 0, 0.5, std::vector<double>(3, 20.0).data()));
+    const int nr = static_cast<int>(r[0]);
+    const std::vector<double> L(3, 20.0), w(nr, 0.0);
+    double meilleur = 1e300, volume = 0;
+    int m = 0;
+    for (int e = 0; e < essais; ++e) {
+      const double t0 = maintenant();
+      std::unique_ptr<int[]> t(outils.triangulationPonderee(3, nr, L.data(), r.get() + 1, w.data()));
+      meilleur = std::min(meilleur, maintenant() - t0);
+      m = t[0];
+      volume = 0;
+      for (int s = 0; s < m; ++s) {
+        const double* p[4];
+        for (int k = 0; k < 4; ++k) p[k] = r.get() + 1 + 3 * t[1 + 4 * s + k];
+        double u[3][3];
+        for (int a = 0; a < 3; ++a)
+          for (int k = 0; k < 3; ++k) u[a][k] = p[a + 1][k] - p[0][k];
+        volume += std::fabs(u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                            u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                            u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0])) /
+                  6;
+      }
+    }
+    std::printf("cubic lattice 3D: %d sites, %d simplexes, volume %.6g of hull %.6g, %.3f s, %.0f sites/s\n", nr, m,
+                volume, 19.0 * 19 * 19, meilleur, nr / meilleur);
   }
 
   // A Voronoi element of 1000 drawn cells in the unit cube, from its block,

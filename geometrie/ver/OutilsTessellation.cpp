@@ -1,5 +1,7 @@
 #include "geometrie/ver/OutilsTessellation.h"
 
+#include "utilitaires/Messages.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,14 +72,39 @@ double orientationSimplexe(int d, const double* const* v)
   return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
 }
 
+// The same orientation, set to 0 unless its sign is certain: beyond the
+// static bound of the rounding errors of the floating-point evaluation (the
+// differences included), a few units of roundoff times the determinant's
+// permanent.
+double orientationSure(int d, const double* const* v)
+{
+  constexpr double erreurRelative = 1e-15;
+  if (d == 2) {
+    const double gauche = (v[1][0] - v[0][0]) * (v[2][1] - v[0][1]);
+    const double droite = (v[1][1] - v[0][1]) * (v[2][0] - v[0][0]);
+    const double o = gauche - droite;
+    return std::fabs(o) > erreurRelative * (std::fabs(gauche) + std::fabs(droite)) ? o : 0.0;
+  }
+  const double a[3] = {v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+  const double b[3] = {v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+  const double c[3] = {v[3][0] - v[0][0], v[3][1] - v[0][1], v[3][2] - v[0][2]};
+  const double o =
+      a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
+  const double permanent = std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
+                           std::fabs(a[1]) * (std::fabs(b[0] * c[2]) + std::fabs(b[2] * c[0])) +
+                           std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
+  return std::fabs(o) > erreurRelative * permanent ? o : 0.0;
+}
+
 // One face of the cavity: its d vertices in the order the simplex gave them,
-// the simplex beyond it (-1 for none) and the cavity simplex it came from.
+// the simplex beyond it (-1 for none), the cavity simplex it came from and,
+// for a boundary face, the sign of the volume of the new simplex it gives.
 struct FaceCavite
 {
   std::array<int, 3> sommets;
-  std::array<int, 3> cle;  // the vertices sorted
   int dehors;
   int retire;
+  double orientation;
   bool interieure;
 };
 
@@ -91,7 +118,7 @@ struct FaceCavite
 struct FacteursSimplexe
 {
   double a;              // determinant of the vertices with a row of ones
-  double orientation;    // signed volume, for the walk
+  double orientation;    // the sign of the volume, certain (never 0); only its sign is read
   double produitPivots;  // the pivots' product, signed by the row exchanges
   double facteurs[10];   // the multipliers, step after step, row after row
   unsigned char lignes[4];
@@ -103,6 +130,16 @@ struct FacteursSimplexe
 // replaces each conflicting simplex by the list's last one; here the
 // conflicting simplices are found by a walk and a search through the
 // neighbours, and that scan is replayed on their positions only.
+//
+// The cavity of a site is made star-shaped from it before it is filled: a
+// boundary face that the site does not see strictly (the site on its plane
+// or beyond it) has its cavity simplex taken out again. Sites on a common
+// sphere (lattices, equal spheres) conflict with the simplices of that
+// sphere by a tie, and those ties would otherwise leave flat or overlapping
+// simplices; the cavity still holds every simplex the site is strictly
+// inside the sphere of, so the triangulation stays a Delaunay (regular) one,
+// and on sites in general position nothing changes. The boundary of a
+// star-shaped cavity closes, so the neighbour links always hold.
 class Triangulateur
 {
 public:
@@ -141,6 +178,11 @@ public:
     const int premier = nouveauSimplexe();
     for (int k = 0; k < D1; ++k) S[premier].sommets[k] = n + k;
     factorise(premier);
+    {
+      const double* v[4];
+      for (int k = 0; k < D1; ++k) v[k] = point(n + k);
+      S[premier].facteurs.orientation = orientationSimplexe(d, v);
+    }
     liste.push_back(premier);
     S[premier].position = 0;
   }
@@ -193,21 +235,18 @@ private:
   std::vector<int> simplexeDuSite;
   int cellulesAxe[3] = {1, 1, 1};
   double pasGrille[3] = {0.0, 0.0, 0.0};
+  // Marks of the current search: -recherche in the cavity, recherche met
+  // and outside it.
   int recherche = 0;
-  bool parRecherche = false;  // the conflicts come from the search, not a scan
   unsigned tour = 0;
-  // Set once a flat tetrahedron was left out (cospherical or coplanar
-  // sites), a simplex that can never conflict was made (the search cannot
-  // cross it) or a cavity's boundary did not close: the neighbour links can
-  // then miss part of a conflict region, and every later site scans the
-  // whole list.
-  bool troue = false;
-
 
   std::vector<int> conflits;
+  // For each cavity simplex and vertex k, the sign of what voitFace answered
+  // for the face opposite k when it lay on the cavity's boundary (only the
+  // signs of the orientations are ever read).
+  std::vector<signed char> vues;
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
-  std::vector<int> ordre;
   std::vector<int> positionsConflits;
   // A face of a new simplex through the site, keyed by its other vertices.
   struct Arete
@@ -285,11 +324,9 @@ private:
     constexpr int D1 = dim + 1, D2 = dim + 2;
     FacteursSimplexe& F = S[id].facteurs;
     double m1[16], m2[25];
-    const double* v[4];
     for (int k = 0; k < D1; ++k) {
       const int s = S[id].sommets[k];
       const double* q = point(s);
-      v[k] = q;
       double carre = 0.0;
       for (int r = 0; r < dim; ++r) {
         m1[r * D1 + k] = q[r];
@@ -301,7 +338,6 @@ private:
       m2[D1 * D2 + k] = 1.0;
     }
     F.a = determinantPivotSeuil<D1>(m1);
-    F.orientation = orientationSimplexe(dim, v);
     F.nul = false;
     double det = 1.0;
     int f = 0;
@@ -368,11 +404,23 @@ private:
     return F.a * b >= 0.0;
   }
 
+  // The signed volume of simplex id with vertex k replaced by site i when the
+  // site sees the face opposite k strictly from the simplex's side, else 0.
+  double voitFace(int id, int k, int i) const
+  {
+    const double* v[4];
+    for (int j = 0; j < D1; ++j) v[j] = point(S[id].sommets[j]);
+    v[k] = point(i);
+    const double o = orientationSure(d, v);
+    const double propre = S[id].facteurs.orientation;
+    return (o > 0.0 && propre > 0.0) || (o < 0.0 && propre < 0.0) ? o : 0.0;
+  }
+
   // The simplex holding site i, by a walk across the faces that separate it
-  // from i; -1 when the walk leaves the triangulation or meets a flat simplex.
+  // from i: -1 when the walk leaves the triangulation (the site lies outside
+  // the super-simplex), -2 when it gives up.
   int localise(int i)
   {
-    if (liste.empty()) return -1;
     int courant = S[dernier].position >= 0 ? dernier : liste[0];
     const int proche = simplexeProche(i);
     if (proche >= 0) courant = proche;
@@ -381,8 +429,8 @@ private:
       const double* v[4];
       for (int k = 0; k < D1; ++k) v[k] = point(S[courant].sommets[k]);
       const double o = S[courant].facteurs.orientation;
-      if (o == 0.0) return -1;
       bool avance = false;
+      // The first face tried turns, so that the walk cannot cycle for ever.
       const int debut = static_cast<int>(tour++ % D1);
       for (int e = 0; e < D1 && !avance; ++e) {
         const int k = (debut + e) % D1;
@@ -398,20 +446,24 @@ private:
       }
       if (!avance) return courant;
     }
-    return -1;
+    return -2;
   }
 
+  // The cavity of site i, marked -recherche: the simplices in conflict with
+  // it connected to the one holding it, then made star-shaped. Empty when
+  // the site is in conflict with none (dominated by its neighbours, or
+  // outside the super-simplex).
   void trouveConflits(int i)
   {
     conflits.clear();
-    parRecherche = false;
-    const int depart = troue ? -1 : localise(i);
-    if (depart >= 0 && conflit(depart, i)) {
-      // Marks: -recherche in conflict, recherche tested and not.
-      ++recherche;
+    ++recherche;
+    const int depart = localise(i);
+    if (depart == -1) return;
+    if (depart >= 0) {
+      if (!conflit(depart, i)) return;
       pile.assign(1, depart);
       S[depart].marque = -recherche;
-      while (!pile.empty() && !troue) {
+      while (!pile.empty()) {
         const int id = pile.back();
         pile.pop_back();
         conflits.push_back(id);
@@ -421,26 +473,53 @@ private:
           const int a = S[id].adjacents[k];
           if (a < 0 || S[a].marque == recherche || S[a].marque == -recherche) continue;
           S[a].marque = recherche;
-          if (S[a].position < 0) {
-            // A link to a removed simplex: the links are no longer to be
-            // trusted.
-            troue = true;
-            break;
-          }
           if (conflit(a, i)) {
             S[a].marque = -recherche;
             pile.push_back(a);
           }
         }
       }
-      parRecherche = !troue;
-      if (parRecherche) return;
-      conflits.clear();
+    } else {
+      // The walk gave up: the whole list.
+      for (int id : liste)
+        if (conflit(id, i)) {
+          S[id].marque = -recherche;
+          conflits.push_back(id);
+        }
     }
-    // No simplex found to start from (a site outside the triangulation, a
-    // degenerate walk, or a site its neighbours dominate): the whole list.
-    for (int id : liste)
-      if (conflit(id, i)) conflits.push_back(id);
+    rendEtoile(i);
+  }
+
+  // Takes out of the cavity every simplex with a boundary face the site does
+  // not see strictly, until none is left.
+  void rendEtoile(int i)
+  {
+    if (vues.size() < S.size() * 4) vues.resize(S.size() * 4);
+    pile = conflits;
+    bool retire = false;
+    while (!pile.empty()) {
+      const int id = pile.back();
+      pile.pop_back();
+      if (S[id].marque != -recherche) continue;
+      for (int k = 0; k < D1; ++k) {
+        const int a = S[id].adjacents[k];
+        if (a >= 0 && S[a].marque == -recherche) continue;
+        const double o = voitFace(id, k, i);
+        vues[static_cast<std::size_t>(id) * 4 + k] = static_cast<signed char>(o > 0.0 ? 1 : o < 0.0 ? -1 : 0);
+        if (o != 0.0) continue;
+        S[id].marque = recherche;
+        retire = true;
+        for (int j = 0; j < D1; ++j) {
+          const int b = S[id].adjacents[j];
+          if (b >= 0 && S[b].marque == -recherche) pile.push_back(b);
+        }
+        break;
+      }
+    }
+    if (retire)
+      conflits.erase(std::remove_if(conflits.begin(), conflits.end(),
+                                    [this](int id) { return S[id].marque != -recherche; }),
+                     conflits.end());
   }
 
   void insere(int i)
@@ -464,13 +543,19 @@ private:
       for (int k = 0; k < D1; ++k) {
         FaceCavite f{};
         for (int j = 0; j < d; ++j) f.sommets[j] = S[id].sommets[(k + j) % D1];
-        if (!parRecherche) {
-          f.cle = f.sommets;
-          std::sort(f.cle.begin(), f.cle.begin() + d);
-        }
-        f.dehors = S[id].adjacents[(k + d) % D1];
+        const int oppose = (k + d) % D1;
+        f.dehors = S[id].adjacents[oppose];
         f.retire = id;
-        f.interieure = false;
+        // A face met twice lies inside the cavity: its far side is in the
+        // cavity too.
+        f.interieure = f.dehors >= 0 && S[f.dehors].marque == -recherche;
+        // The new simplex (the face's vertices, then the site) is the
+        // removed one with the site in place of the opposite vertex, turned
+        // k times: an odd permutation for odd k in 3-D, even in 2-D.
+        if (!f.interieure) {
+          const double o = vues[static_cast<std::size_t>(id) * 4 + oppose];  // +1 or -1
+          f.orientation = d == 3 && k % 2 == 1 ? -o : o;
+        }
         faces.push_back(f);
       }
       const int fin = static_cast<int>(liste.size()) - 1;
@@ -486,45 +571,23 @@ private:
         ++bas;
     }
 
-    // A face met twice lies inside the cavity. With the cavity found through
-    // trusted links, that is a face whose far side is in the cavity too;
-    // otherwise copies pair up in list order (first with second, third with
-    // fourth).
-    if (parRecherche)
-      for (FaceCavite& f : faces) f.interieure = f.dehors >= 0 && S[f.dehors].marque == -recherche;
-    else
-      marqueFacesInterieures();
-    // New simplices: each boundary face, in list order, with the site.
+    // New simplices: each boundary face, in list order, with the site. The
+    // cavity is star-shaped, so none is flat.
     aretes.clear();
     int dernierNouveau = -1;
     for (const FaceCavite& f : faces) {
       if (f.interieure) continue;
-      bool plat = false;
-      if (d == 3) {
-        const double* p = point(i);
-        const double* a = point(f.sommets[0]);
-        const double* b = point(f.sommets[1]);
-        const double* c = point(f.sommets[2]);
-        const double u[3] = {a[0] - p[0], a[1] - p[1], a[2] - p[2]};
-        const double v[3] = {b[0] - p[0], b[1] - p[1], b[2] - p[2]};
-        const double w[3] = {c[0] - p[0], c[1] - p[1], c[2] - p[2]};
-        const double triple = (u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
-                              (u[0] * v[1] - u[1] * v[0]) * w[2];
-        plat = triple == 0.0;
-        troue = troue || plat;
-      }
-      const int id = plat ? -1 : nouveauSimplexe();
+      const int id = nouveauSimplexe();
       if (f.dehors >= 0)
         for (int k = 0; k < D1; ++k)
           if (S[f.dehors].adjacents[k] == f.retire) {
             S[f.dehors].adjacents[k] = id;
             break;
           }
-      if (plat) continue;
       for (int j = 0; j < d; ++j) S[id].sommets[j] = f.sommets[j];
       S[id].sommets[d] = i;
       factorise(id);
-      troue = troue || S[id].facteurs.a == 0.0;
+      S[id].facteurs.orientation = f.orientation;
       for (int k = 0; k <= d; ++k) simplexeDuSite[S[id].sommets[k]] = id;
       S[id].adjacents[d] = f.dehors;
       S[id].position = static_cast<int>(liste.size());
@@ -543,49 +606,20 @@ private:
         aretes.push_back(e);
       }
     }
-    // Only the pairs matter, not their order.
+    // Only the pairs matter, not their order. The boundary of a star-shaped
+    // cavity is a closed surface: each such face is shared by exactly two
+    // new simplices.
     std::sort(aretes.begin(), aretes.end(), [](const Arete& a, const Arete& b) { return a.cle < b.cle; });
-    // Each such face is shared by exactly two new simplices when the
-    // cavity's boundary closes.
-    for (std::size_t q = 0; q < aretes.size();) {
-      if (q + 1 < aretes.size() && aretes[q].cle == aretes[q + 1].cle &&
-          (q + 2 == aretes.size() || aretes[q + 2].cle != aretes[q].cle)) {
-        S[aretes[q].id].adjacents[aretes[q].k] = aretes[q + 1].id;
-        S[aretes[q + 1].id].adjacents[aretes[q + 1].k] = aretes[q].id;
-        q += 2;
-      } else {
-        troue = true;
-        ++q;
-      }
+    for (std::size_t q = 0; q < aretes.size(); q += 2) {
+      if (q + 1 == aretes.size() || aretes[q].cle != aretes[q + 1].cle ||
+          (q + 2 < aretes.size() && aretes[q + 2].cle == aretes[q].cle))
+        ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
+      S[aretes[q].id].adjacents[aretes[q].k] = aretes[q + 1].id;
+      S[aretes[q + 1].id].adjacents[aretes[q + 1].k] = aretes[q].id;
     }
     for (int id : conflits) libres.push_back(id);
-    if (dernierNouveau >= 0) {
-      dernier = dernierNouveau;
-      grille[caseGrille(i)] = i;
-    }
-  }
-
-  void marqueFacesInterieures()
-  {
-    const int nf = static_cast<int>(faces.size());
-    ordre.resize(nf);
-    for (int f = 0; f < nf; ++f) ordre[f] = f;
-    std::sort(ordre.begin(), ordre.end(), [this](int a, int b) {
-      const std::array<int, 3>& u = faces[a].cle;
-      const std::array<int, 3>& v = faces[b].cle;
-      if (u[0] != v[0]) return u[0] < v[0];
-      if (u[1] != v[1]) return u[1] < v[1];
-      if (u[2] != v[2]) return u[2] < v[2];
-      return a < b;
-    });
-    for (int q = 0; q + 1 < nf;) {
-      if (faces[ordre[q]].cle == faces[ordre[q + 1]].cle) {
-        faces[ordre[q]].interieure = faces[ordre[q + 1]].interieure = true;
-        q += 2;
-      } else {
-        ++q;
-      }
-    }
+    dernier = dernierNouveau;
+    grille[caseGrille(i)] = i;
   }
 };
 

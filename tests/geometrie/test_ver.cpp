@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -160,21 +161,12 @@ TEST(TriangulationVER, sameSimplicesInSameOrderAsThePlainInsertion)
   for (double& r : poids) r = 0.05 * uniformeAleatoire();
   cas.push_back({"weighted 2-D", 2, {1, 1}, sitesAleatoires(2, 200, 5), poids});
   cas.push_back({"weighted 3-D", 3, {1, 1, 1}, sitesAleatoires(3, 100, 6), std::vector<double>(poids.begin(), poids.begin() + 100)});
-  // Cocircular and cospherical sites, and flat tetrahedra.
-  std::vector<double> carre, cube;
+  // Cocircular sites, whose ties the plain insertion already resolves into
+  // a triangulation.
+  std::vector<double> carre;
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j) carre.insert(carre.end(), {0.1 + 0.16 * i, 0.1 + 0.16 * j});
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k < 4; ++k) cube.insert(cube.end(), {0.2 + 0.2 * i, 0.2 + 0.2 * j, 0.2 + 0.2 * k});
   cas.push_back({"square lattice", 2, {1, 1}, carre, std::vector<double>(36, 0.0)});
-  // Sites on a coarse grid, some of them repeated: flat triangles appear,
-  // which the search for conflicts cannot cross.
-  std::vector<double> grossier(24);
-  graineAleatoire(2);
-  for (double& v : grossier) v = std::round(uniformeAleatoire() * 3) / 3;
-  cas.push_back({"repeated and aligned sites", 2, {1, 1}, grossier, std::vector<double>(12, 0.0)});
-  cas.push_back({"cubic lattice", 3, {1, 1, 1}, cube, std::vector<double>(64, 0.0)});
   for (const Cas& c : cas) {
     const int n = static_cast<int>(c.w.size());
     EXPECT_EQ(triangule(c.d, c.L, c.x, c.w), triangulationSimple(c.d, n, c.L.data(), c.x.data(), c.w.data())) << c.nom;
@@ -207,6 +199,162 @@ TEST(TriangulationVER, emptyCircumspheresAndTheHullCovered)
       }
     }
     EXPECT_NEAR(total, 1.0, 1e-12) << "d " << d;
+  }
+}
+
+namespace {
+
+// The measure of the sites' bounding box.
+double mesureBoite(int d, const std::vector<double>& x)
+{
+  const int n = static_cast<int>(x.size()) / d;
+  double v = 1;
+  for (int k = 0; k < d; ++k) {
+    double bas = 1e300, haut = -1e300;
+    for (int i = 0; i < n; ++i) {
+      bas = std::min(bas, x[i * d + k]);
+      haut = std::max(haut, x[i * d + k]);
+    }
+    v *= haut - bas;
+  }
+  return v;
+}
+
+// What every regular triangulation of the sites x (weights w) in a box whose
+// hull measure is `enveloppe` must satisfy: no flat simplex, the simplices
+// cover the hull once (their measures add up to it), no site strictly
+// inside a simplex's weighted circumsphere (ties allowed, to a tolerance on
+// the power distance relative to the box), and, when `tousPresents`, every
+// site a vertex. The sphere test only when `spheres` (it is quadratic).
+void verifieTriangulation(int d, const std::vector<double>& x, const std::vector<double>& w, const std::vector<int>& t,
+                          double enveloppe, double echelle, bool tousPresents, bool spheres, const std::string& nom)
+{
+  const int n = static_cast<int>(w.size()), D1 = d + 1;
+  std::vector<char> present(n, 0);
+  double total = 0, plusPetite = 1e300;
+  for (int s = 0; s < t[0]; ++s) {
+    const int* v = &t[1 + s * D1];
+    const double m = mesureSimplexe(d, x.data(), v);
+    total += m;
+    plusPetite = std::min(plusPetite, m);
+    for (int k = 0; k < D1; ++k) present[v[k]] = 1;
+    if (!spheres) continue;
+    // Orthocentre c: 2 (s_k - s_0) . c = |s_k|^2 - w_k^2 - |s_0|^2 + w_0^2.
+    double a[3][4];
+    const double* s0 = &x[v[0] * d];
+    auto eleve = [&](int i) {
+      double q = -w[i] * w[i];
+      for (int r = 0; r < d; ++r) q += x[i * d + r] * x[i * d + r];
+      return q;
+    };
+    for (int k = 0; k < d; ++k) {
+      for (int r = 0; r < d; ++r) a[k][r] = 2 * (x[v[k + 1] * d + r] - s0[r]);
+      a[k][d] = eleve(v[k + 1]) - eleve(v[0]);
+    }
+    for (int k = 0; k < d; ++k) {
+      int p = k;
+      for (int r = k + 1; r < d; ++r)
+        if (std::fabs(a[r][k]) > std::fabs(a[p][k])) p = r;
+      std::swap(a[k], a[p]);
+      for (int r = 0; r < d; ++r) {
+        if (r == k) continue;
+        const double f = a[r][k] / a[k][k];
+        for (int j = k; j <= d; ++j) a[r][j] -= f * a[k][j];
+      }
+    }
+    double c[3];
+    for (int k = 0; k < d; ++k) c[k] = a[k][d] / a[k][k];
+    auto puissance = [&](int i) {
+      double q = -w[i] * w[i];
+      for (int r = 0; r < d; ++r) q += (x[i * d + r] - c[r]) * (x[i * d + r] - c[r]);
+      return q;
+    };
+    const double rayon = puissance(v[0]);
+    for (int i = 0; i < n; ++i)
+      ASSERT_GE(puissance(i) - rayon, -1e-9 * echelle * echelle) << nom << ": site " << i << " inside simplex " << s;
+  }
+  EXPECT_GT(plusPetite, 1e-9 * std::pow(echelle, d)) << nom << ": a flat simplex";
+  EXPECT_NEAR(total, enveloppe, 1e-9 * enveloppe) << nom << ": the simplices do not cover the hull once";
+  if (tousPresents) {
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(present[i]) << nom << ": site " << i << " left out";
+  }
+}
+
+} // namespace
+
+TEST(TriangulationVER, latticesAndEqualSpheresGiveTrueTriangulations)
+{
+  struct Cas
+  {
+    const char* nom;
+    int d, code;   // genereEmpilement's lattice
+    double r, L;   // its radius and cubic box
+    double poids;  // the weight of every site
+    bool coins;    // the box corners added, when the lattice's hull is not a box
+    bool spheres;
+  };
+  // Every lattice puts many sites on common spheres; the weighted cases have
+  // equal radii, so the same ties arise in the power test. The spacing of
+  // 0.2 is not exact in binary, so ties come out of rounding either way.
+  const Cas cas[] = {
+      {"cubic 3x3x3", 3, 0, 0.5, 3, 0, false, true},
+      {"cubic 6x6x6", 3, 0, 0.5, 6, 0, false, true},
+      {"cubic 6x6x6, equal radii", 3, 0, 0.5, 6, 0.5, false, true},
+      {"cubic of spacing 0.2", 3, 0, 0.1, 1, 0, false, true},
+      {"body-centred", 3, 1, std::sqrt(3.0) / 4, 3, 0, false, true},
+      {"face-centred, equal radii", 3, 2, std::sqrt(2.0) / 4, 3, std::sqrt(2.0) / 4, false, true},
+      {"hexagonal close packing, equal radii", 3, 3, 0.5, 4, 0.5, true, true},
+      {"square, equal radii", 2, 0, 0.5, 6, 0.5, false, true},
+      {"hexagonal", 2, 3, 0.5, 5, 0, true, true},
+      // Enough sites for the walks and searches to run far from the first
+      // simplices (the bench triangulates 8,000 lattice sites).
+      {"cubic 12x12x12", 3, 0, 0.5, 12, 0, false, false},
+  };
+  OutilsTessellation outils;
+  for (const Cas& c : cas) {
+    const std::vector<double> L(c.d, c.L);
+    std::unique_ptr<double[]> r(outils.genereEmpilement(c.d, c.code, c.r, L.data()));
+    const int n = static_cast<int>(r[0]);
+    std::vector<double> x(r.get() + 1, r.get() + 1 + n * c.d);
+    if (c.coins)
+      for (int coin = 0; coin < (1 << c.d); ++coin)
+        for (int k = 0; k < c.d; ++k) x.push_back(((coin >> k) & 1) * c.L);
+    const std::vector<double> w(x.size() / c.d, c.poids);
+    verifieTriangulation(c.d, x, w, triangule(c.d, L, x, w), mesureBoite(c.d, x), c.L, true, c.spheres, c.nom);
+  }
+}
+
+TEST(TriangulationVER, repeatedAndAlignedSites)
+{
+  // Sites on the 4^d points of a grid, many of them repeated, with the box
+  // corners among them: a true triangulation of the box in which each
+  // distinct point is the vertex of one of its copies only.
+  for (int d : {2, 3}) {
+    std::vector<double> x;
+    for (int coin = 0; coin < (1 << d); ++coin)
+      for (int k = 0; k < d; ++k) x.push_back((coin >> k) & 1);
+    graineAleatoire(2);
+    for (int q = 0; q < 40 * d; ++q) x.push_back(std::round(uniformeAleatoire() * 3) / 3);
+    const int n = static_cast<int>(x.size()) / d;
+    std::vector<int> premier(n);
+    for (int i = 0; i < n; ++i) {
+      premier[i] = i;
+      for (int j = 0; j < i && premier[i] == i; ++j)
+        if (std::equal(&x[i * d], &x[i * d] + d, &x[j * d])) premier[i] = j;
+    }
+    const std::vector<double> w(n, 0.0);
+    const std::vector<int> t = triangule(d, std::vector<double>(d, 1.0), x, w);
+    const std::string nom = d == 2 ? "coarse grid 2-D" : "coarse grid 3-D";
+    std::vector<int> copies(n, 0);
+    std::vector<char> present(n, 0);
+    for (std::size_t q = 1; q < t.size(); ++q) present[t[q]] = 1;
+    for (int i = 0; i < n; ++i) copies[premier[i]] += present[i];
+    for (int i = 0; i < n; ++i) {
+      if (premier[i] == i) {
+        EXPECT_EQ(copies[i], 1) << nom << " point of site " << i;
+      }
+    }
+    verifieTriangulation(d, x, w, t, 1.0, 1.0, false, true, nom);
   }
 }
 
@@ -415,6 +563,125 @@ TEST(ImagesVER, sizesSeedsAndOwners)
   for (double h : {0.0, -1.0, std::nan("")})
     EXPECT_EXIT((dup2(2, 1), outils.ecritImageGrains(2, L, 1, x1, r1, h)), testing::ExitedWithCode(1), "Erreur : image")
         << "h " << h;
+}
+
+namespace {
+
+// The plain growth of the structure image: each site in turn from the voxel
+// of its centre, by fronts over the 3^d - 1 neighbours, every candidate not
+// yet claimed tested from every front voxel that meets it; a refusal makes
+// that front voxel a joint.
+void croissanceSimple(int d, const double* L, int N, const double* x, const int* m,
+                      const std::vector<std::vector<int>>& V, const double* w, double h, std::vector<int>& proprietaire,
+                      std::string& joints)
+{
+  long long n[3] = {1, 1, 1}, pas[3] = {1, 1, 1}, total = 1;
+  for (int k = 0; k < d; ++k) {
+    n[k] = static_cast<long long>(std::ceil(L[k] / h));
+    pas[k] = total;
+    total *= n[k];
+  }
+  proprietaire.assign(total, -1);
+  joints.assign(total, static_cast<char>(255));
+  std::vector<char> pris(total, 0);
+  auto centre = [&](long long q) { return (static_cast<double>(q) + 0.5) * h; };
+  auto dedans = [&](int k, long long q) { return k < d ? centre(q) >= 0.0 && centre(q) <= L[k] : q == 0; };
+  auto accepte = [&](int j, const double* c) {
+    const double* xj = x + j * d;
+    double carre = 0;
+    for (int a = 0; a < d; ++a) carre += (c[a] - xj[a]) * (c[a] - xj[a]);
+    if (std::sqrt(carre) <= w[j]) return true;
+    for (int q = 0; q < m[j]; ++q) {
+      const double* xk = x + V[j][q] * d;
+      double D2 = 0;
+      for (int a = 0; a < d; ++a) D2 += (xk[a] - xj[a]) * (xk[a] - xj[a]);
+      const double D = std::sqrt(D2);
+      double s = 0;
+      for (int a = 0; a < d; ++a) s += (xk[a] - xj[a]) / D * (c[a] - xj[a]);
+      const double t = 0.5 * (D + (w[j] * w[j] - w[V[j][q]] * w[V[j][q]]) / D);
+      if ((s - t) * (-t) < 0.0) return false;
+    }
+    return true;
+  };
+  for (int j = 0; j < N; ++j) {
+    long long i[3] = {0, 0, 0}, germe = 0;
+    for (int k = 0; k < d; ++k) {
+      double t = std::trunc(x[j * d + k] / h);
+      if (!(t >= 0.0)) t = 0.0;
+      i[k] = t > static_cast<double>(n[k] - 1) ? n[k] - 1 : static_cast<long long>(t);
+      germe += i[k] * pas[k];
+    }
+    proprietaire[germe] = j;
+    pris[germe] = 1;
+    std::vector<std::array<long long, 3>> front = {{i[0], i[1], i[2]}}, suivant;
+    while (!front.empty()) {
+      suivant.clear();
+      for (const auto& f : front) {
+        const long long v = f[0] + f[1] * pas[1] + f[2] * pas[2];
+        for (int o = 0; o < 27; ++o) {
+          const long long q[3] = {f[0] + o % 3 - 1, f[1] + o / 3 % 3 - 1, f[2] + o / 9 - 1};
+          if (o == 13 || (d == 2 && q[2] != f[2])) continue;
+          if (!dedans(0, q[0]) || !dedans(1, q[1]) || !dedans(2, q[2])) continue;
+          const long long u = q[0] + q[1] * pas[1] + q[2] * pas[2];
+          if (pris[u]) continue;
+          const double c[3] = {centre(q[0]), centre(q[1]), centre(q[2])};
+          if (!accepte(j, c)) {
+            joints[v] = 0;
+            continue;
+          }
+          proprietaire[u] = j;
+          pris[u] = 1;
+          suivant.push_back({q[0], q[1], q[2]});
+        }
+      }
+      front.swap(suivant);
+    }
+  }
+}
+
+} // namespace
+
+TEST(ImagesVER, structureAsThePlainGrowth)
+{
+  // Voronoi and Laguerre cells (radii 0, some sites far larger than others,
+  // one site outside the box) against the plain growth, byte for byte.
+  DossierDeTravailTemporaire dossier;
+  OutilsTessellation outils;
+  testing::internal::CaptureStdout();
+  for (int d : {2, 3}) {
+    const int N = d == 2 ? 40 : 30;
+    std::vector<double> x = sitesAleatoires(d, N, 21 + d);
+    std::vector<double> L = {1, 0.8, 0.6};
+    L.resize(d);
+    for (int i = 0; i < N; ++i)
+      for (int k = 0; k < d; ++k) x[i * d + k] *= L[k];
+    x[0] = -0.05;
+    for (bool pondere : {false, true}) {
+      std::vector<double> w(N, 0.0);
+      if (pondere)
+        for (int i = 0; i < N; ++i) w[i] = 0.04 * (i % 3) + (i == 5 ? 0.15 : 0.0);
+      std::unique_ptr<int[]> t(outils.triangulationPonderee(d, N, L.data(), x.data(), w.data()));
+      const TableVoisins voisins = outils.construitVoisins(d, N, t.get());
+      const std::vector<int> m = voisins.nombres();
+      const double h = d == 2 ? 0.01 : 0.025;
+      graineAleatoire(4);
+      outils.ecritImageStructure(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, 2);
+      std::vector<int> proprietaire;
+      std::string joints;
+      croissanceSimple(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, proprietaire, joints);
+      graineAleatoire(4);
+      std::vector<int> couleur(N);
+      for (int j = 0; j < N; ++j) couleur[j] = 254 * tirageAleatoire() / 32767;
+      std::string structure(proprietaire.size(), static_cast<char>(255));
+      for (std::size_t v = 0; v < proprietaire.size(); ++v)
+        if (proprietaire[v] >= 0) structure[v] = static_cast<char>(couleur[proprietaire[v]]);
+      const std::string nom = std::to_string(d) + "-D " + (pondere ? "Laguerre" : "Voronoi");
+      EXPECT_EQ(litFichier("StructureInitiale.raw"), structure) << nom;
+      EXPECT_EQ(litFichier("JoinsStructureInitiale.raw"), joints) << nom;
+      EXPECT_GT(std::count(joints.begin(), joints.end(), '\0'), 0) << nom;
+    }
+  }
+  testing::internal::GetCapturedStdout();
 }
 
 class FormesVER : public testing::Test, public BlocsEssai

@@ -4,6 +4,7 @@
 // packings, with fixed, recording and uniform laws.
 #include "geometrie/empilement/EmpilementSpheres.h"
 
+#include "geometrie/ver/OutilsTessellation.h"
 #include "utilitaires/Aleatoire.h"
 
 #include <gtest/gtest.h>
@@ -625,4 +626,49 @@ TEST(EmpilementDeplacerAgrandir, PackingsDeuxEtTroisDimensions)
       EXPECT_GT(deplaces, 0) << c.nom;
     }
   }
+}
+
+TEST(EmpilementDeplacerAgrandir, SpheresEgalesSansRecouvrement)
+{
+  // Equal spheres on the four lattices: their centres lie by many on common
+  // spheres, so the weighted triangulation has ties everywhere. Each sphere
+  // grows up to its nearest neighbour: a neighbour missing from the
+  // triangulation lets it grow into that one.
+  struct Cas {
+    const char* nom;
+    int code;
+  };
+  const Cas cas[] = {{"cubique", 0}, {"cubique centre", 1}, {"cubique faces centrees", 2}, {"hexagonal compact", 3}};
+  const std::vector<double> L = {6, 6, 6};
+  OutilsTessellation outils;
+  for (const Cas& c : cas) {
+    std::unique_ptr<double[]> sites(outils.genereEmpilement(3, c.code, 0.5, L.data()));
+    const int n = static_cast<int>(sites[0]);
+    auto e = boiteConstante(L, 0.3);
+    ASSERT_LE(n, e->nbSpheresMax) << c.nom;
+    e->nbSpheres = n;
+    for (int i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) e->centres[static_cast<std::size_t>(3 * i + k)] = sites[1 + 3 * i + k];
+      e->rayons[static_cast<std::size_t>(i)] = 0.3;
+    }
+    e->deplacerAgrandir();
+    double pire = DBL_MAX;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        pire = std::min(pire, e->distanceCentres(e->centres.data(), i, j) - e->rayons[static_cast<std::size_t>(i)] -
+                                  e->rayons[static_cast<std::size_t>(j)]);
+    EXPECT_GE(pire, -1e-12) << c.nom << ", " << n << " spheres";
+  }
+  // The front filling with one radius, then the moves and growths.
+  graineAleatoire(3);
+  const std::vector<double> B = {1, 0.9, 0.8};
+  auto e = boite(3, B, std::make_unique<LoiSuite>(0.1, 0.1, std::vector<double>{0.1}), 1);
+  e->remplir();
+  ASSERT_GT(e->nbSpheres, 20);
+  for (int i = 0; i < e->nbSpheres; ++i)
+    for (int j = i + 1; j < e->nbSpheres; ++j)
+      EXPECT_GE(e->distanceCentres(e->centres.data(), i, j) - e->rayons[static_cast<std::size_t>(i)] -
+                    e->rayons[static_cast<std::size_t>(j)],
+                -e->tolerance)
+          << "front, spheres " << i << " et " << j;
 }
