@@ -252,8 +252,9 @@ TEST(Enregistrement, ListingOfNuvlibIsTheCatalogue)
     }
   }
   // Nothing is listed beyond the catalogue: the next line is the program's own.
-  ASSERT_EQ(listage.size(), i + 1) << "listing line " << i + 1 << " is not in the catalogue: " << listage[i];
-  EXPECT_EQ(listage[i], "No information to display");
+  ASSERT_LT(i, listage.size()) << "the program printed nothing after the listing";
+  EXPECT_EQ(listage[i], "No information to display") << "listing line " << i + 1 << " is not in the catalogue";
+  EXPECT_EQ(listage.size(), i + 1);
 }
 
 TEST(Enregistrement, DuplicateNameKeepsTheFirstPrototype)
