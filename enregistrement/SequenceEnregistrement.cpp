@@ -343,6 +343,19 @@ void enregistreExemplaires()
   nuv::enregistreFonctionnel<nuv::SsfIsoVolume>();
   nuv::enregistreFonctionnel<nuv::SsfLaPlaceCSF>();
   nuv::enregistreFonctionnel<nuv::SsfLaPlaceSLR>();
+
+  // Condition classes: the position is the class index that travels
+  // between processes (CLDefault, the eighth, comes much later).
+  enregistreCLDirichlet();
+  enregistreCLVecteurDirichlet();
+  enregistreCLThermiqueDirichlet();
+  enregistreCLThermiqueNeummann();
+  enregistreCLvitesseImposee();
+  enregistreCLvitesseDDL();
+  enregistreCLStokesMini();
+  // Boundary-condition generators, in their fixed order (the position is
+  // printed).
+  enregistreGenCL();
   // Global solvers: the linear solver first, then the non-linear loops.
   enregistreSolveurLineaire();
   enregistreSolveurNonLineaire();
@@ -368,6 +381,7 @@ void enregistreExemplaires()
   enregistreModeleSortie();
   enregistreModeleSortieSurTemps();
   enregistreModeleReprise();
+  enregistreModeleDeCL();
   // The field arithmetic model.
   enregistreModeleArithmetique();
   // The element-loop functional model.
@@ -388,8 +402,7 @@ void enregistreExemplaires()
   // The geometre model, then the motion model that moves its frames.
   enregistreModeleDeGeometres();
   enregistreModeleMouvementsRepere();
-  // Condition models (ModeleDeCL comes before them).
-  enregistreModeleDeCL();
+  // Condition models (ModeleDeCL, with the base models above).
   enregistreModeleCLSurGeometres();
   enregistreModeleCLSurBorder();
   enregistreModeleCLSurChamps();
@@ -448,20 +461,9 @@ void enregistreExemplaires()
   enregistreOSPBarycentrageSurfacique();
   enregistrePatchREP2();
   enregistrePatchSPR();
-  // The zone table model: a field from a property curve.
-  enregistreModeleZoneTable();
-  // The rheology model, owner of one phase's rheology law.
-  enregistreModeleRheologique();
-  // The stop-file termination test.
-  enregistreModeleFinSurFichier();
-  // The fictitious elements between bodies, last of the models.
-  enregistreModeleElementsFictifs();
 
-  // Local solvers, in catalogue order.
-  enregistreConvectionEST();
-  enregistreConvectionDiffusionEST();
-  enregistreLignesCourant();
-  enregistreStokesMini();
+  // Local solvers, in catalogue order; the face solvers take their places
+  // among them.
   enregistreStokesMiniTest();
   enregistreNavierStokesTest();
   enregistreNavierStokesMiniCompressible();
@@ -470,6 +472,10 @@ void enregistreExemplaires()
   enregistreSFLContactBilateralIncrementalMultiCorps();
   enregistreSFLContactBilateralIncremental();
   enregistreSFLContactUnilateralIncremental();
+  enregistreConvectionEST();
+  enregistreConvectionDiffusionEST();
+  enregistreLignesCourant();
+  enregistreStokesMini();
   enregistreNavierStokesMini();
   enregistreNavierStokesPhase();
   enregistreStokesNonLineaire();
@@ -568,27 +574,6 @@ void enregistreExemplaires()
   // Level-set reinitialisation towards a saturated profile, M1 radiation.
   enregistreReinitLevellerT();
   enregistreSolveurRayonnementM1();
-  // The enthalpy heat element of the enthalpy Newton solver.
-  enregistreThermiqueP1Enthalpique();
-  // The elasto-visco-plastic mini element of a freezing metal.
-  enregistreSolveurEVPMini();
-  // The welding element: metal and air on one mesh.
-  enregistreSolveurFermolisEVPMini();
-  // The thermal face laws, then the enthalpy-increment heat element.
-  enregistreSFLFourier();
-  enregistreSFLFluxThermique();
-  enregistreThermiqueP1Enthalpique_Inc();
-  // Surface tension on boundary faces, the first face solver after the last
-  // local solver.
-  enregistreSFLTensionSurface();
-  // Coulomb friction capped by Tresca, after the last local solver.
-  enregistreSFLFrottementMultiCorpsCoulombLimiteTresca();
-  enregistreSFLFrottementCoulombLimiteTresca();
-  // The velocity-pressure global solver comes after the local solvers.
-  enregistreSolveurIncremental();
-  // The enthalpy thermal solvers close the global-solver catalogue.
-  enregistreSolveurNonLineaireThermique();
-  enregistreSolveurNonLineaireThermique_Inc();
 
   // Pointwise items, in catalogue order.
   // The equivalent stress, strain energy and Johnson-Cook damage open it.
@@ -694,43 +679,6 @@ void enregistreExemplaires()
   // group of the functional catalogue).
   nuv::enregistreItemsDynamiqueExplicite();
   nuv::enregistreFonctionnelsExplicites();
-  enregistreCourbeTabN();
-  // The enthalpy-temperature pair of the solidification items.
-  nuv::enregistreISEnthalpieTemperature();
-  nuv::enregistreISTemperatureEnthalpie();
-  nuv::enregistreISMelangeCorpsSolides();
-  nuv::enregistreISIntersectionMetrique();
-  // The TTT phase-transformation item follows ISIntersectionMetrique.
-  nuv::enregistreItemSolveurTTT();
-  // The homogenised thermal properties come before ISAdditiveSplitStress.
-  nuv::enregistreISHomogThermique();
-  nuv::enregistreItemsApresISIntersectionMetrique();
-  enregistreCourbeTabulee();
-  // The constant thermal properties close the item catalogue.
-  nuv::enregistreISConstanteThermique();
-  // The remeshing functionals, a later group of the functional catalogue.
-  nuv::enregistreFonctionnelsRemaillage();
-  // The surface gradient and divergence, the next group of functionals.
-  nuv::enregistreFonctionnelsSurface();
-  // The quadrature-point sampling functional, in the later run of
-  // functionals (after the surface derivatives).
-  nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
-  // The element enthalpy closes the functional catalogue.
-  nuv::enregistreFonctionnel<nuv::SsfCalculEnthalpie>();
-
-  // Rheology laws, in catalogue order.
-  enregistreLoisRheologiques();
-
-  // The kinds of the microsegregation description (zones, phase enthalpy
-  // laws), which print nothing.
-  Microsegregation::enregistreFamillesMicrosegregation();
-  // The linear binary diagram, then the analytic models.
-  Microsegregation::enregistreDiagrammes();
-  Microsegregation::enregistreModelesAnalytiques();
-
-  // The reactions of TTT diagrams, in the order both reaction factories
-  // ask them.
-  enregistreReactionsTTT();
 
   // Geometres (analytic, field, container), then the nine frame motions.
   enregistreGeometreAnalytique();
@@ -744,6 +692,66 @@ void enregistreExemplaires()
   enregistreFormeNewPics();
   enregistreGeometreVER();
   enregistreDistributionsNewVER();
+
+  // The late entries of several families, interleaved.
+  // The zone table model: a field from a property curve.
+  enregistreModeleZoneTable();
+  // The enthalpy heat element of the enthalpy Newton solver.
+  enregistreThermiqueP1Enthalpique();
+  // The elasto-visco-plastic mini element of a freezing metal.
+  enregistreSolveurEVPMini();
+  // The welding element: metal and air on one mesh.
+  enregistreSolveurFermolisEVPMini();
+  enregistreCourbeTabN();
+  // The enthalpy-temperature pair of the solidification items.
+  nuv::enregistreISEnthalpieTemperature();
+  nuv::enregistreISTemperatureEnthalpie();
+  nuv::enregistreISMelangeCorpsSolides();
+  // The remeshing functionals.
+  nuv::enregistreFonctionnelsRemaillage();
+  // The thermal face laws.
+  enregistreSFLFourier();
+  enregistreSFLFluxThermique();
+  // The velocity-pressure global solver, then the enthalpy thermal solvers.
+  enregistreSolveurIncremental();
+  enregistreSolveurNonLineaireThermique();
+  enregistreSolveurNonLineaireThermique_Inc();
+  // The enthalpy-increment heat element, the last local solver.
+  enregistreThermiqueP1Enthalpique_Inc();
+  // The rheology model, owner of one phase's rheology law, then the first
+  // two rheology laws.
+  enregistreModeleRheologique();
+  enregistreLoiAdditive();
+  enregistreLoiMultiplicative();
+  nuv::enregistreISIntersectionMetrique();
+  // The TTT phase-transformation item follows ISIntersectionMetrique.
+  nuv::enregistreItemSolveurTTT();
+  // The homogenised thermal properties come before ISAdditiveSplitStress.
+  nuv::enregistreISHomogThermique();
+  // The surface gradient, surface tension on boundary faces, the surface
+  // divergence and the quadrature-point sampling functional.
+  nuv::enregistreSsfGradientSurface();
+  enregistreSFLTensionSurface();
+  nuv::enregistreSsfDivergenceSurface();
+  nuv::enregistreFonctionnel<nuv::SsfPointIntegration>();
+  // The stop-file termination test.
+  enregistreModeleFinSurFichier();
+  // Coulomb friction capped by Tresca, around the third rheology law.
+  enregistreSFLFrottementMultiCorpsCoulombLimiteTresca();
+  enregistreLoiHanselSpittel();
+  enregistreSFLFrottementCoulombLimiteTresca();
+  nuv::enregistreISAdditiveSplitStress();
+  enregistreLoiLineairePuissance();
+  nuv::enregistreItemsApresISAdditiveSplitStress();
+  // The element enthalpy closes the functional catalogue.
+  nuv::enregistreFonctionnel<nuv::SsfCalculEnthalpie>();
+
+  // The kinds of the microsegregation description (zones, phase enthalpy
+  // laws), which print nothing.
+  Microsegregation::enregistreFamillesMicrosegregation();
+  // The linear binary diagram, then the analytic models.
+  Microsegregation::enregistreDiagrammes();
+  Microsegregation::enregistreModelesAnalytiques();
 
   // Frames, then the run of 39 analytic shapes (the other shapes of the run
   // take their places in it: "Booy" after "Brique", "Malaxeur",
@@ -778,24 +786,14 @@ void enregistreExemplaires()
   enregistreIntegSimplex1DP3();
   enregistreIntegSimplex1DP5();
   enregistreOperationsSimplexChampP1P0();
-  // Condition classes: the position is the class index that travels
-  // between processes.
-  enregistreCLDirichlet();
-  enregistreCLVecteurDirichlet();
-  enregistreCLThermiqueDirichlet();
-  enregistreCLThermiqueNeummann();
-  enregistreCLvitesseImposee();
-  enregistreCLvitesseDDL();
-  enregistreCLStokesMini();
-  // Boundary-condition generators, in their fixed order (the position is
-  // printed), between the first seven conditions and CLDefault.
-  enregistreGenCL();
+  // The default condition, the last of the condition classes.
   enregistreCLDefault();
-
   // Linear-system libraries: the distributed PETSc system first.
   NuvSystemeLineaire::enregistreSLNuvPetscPar();
+  enregistreCourbeTabulee();
+  // The constant thermal properties close the item catalogue.
+  nuv::enregistreISConstanteThermique();
   NuvSystemeLineaire::enregistreSLNuvPetscSeq();
-  NuvSystemeLineaire::enregistreSLNuvRenumeroteMaison();
 
   // Element-local values: unknown P0 and P1, P0, P1, extended, degree two.
   enregistreSimplexChampInconnueP0();
@@ -805,25 +803,29 @@ void enregistreExemplaires()
   enregistreSimplexChampEtenduP0();
   enregistreSimplexChampPn();
 
-  // Result writers, in their fixed order (the position is the lookup order).
+  // Result writers, in their fixed order (the position is the lookup order),
+  // the reactions of TTT diagrams among them.
   enregistreSortieVtf();
   enregistreSortieVtk();
   enregistreSortieVtu();
   enregistreSortieVtuB();
   enregistreSortiePvtu();
-  enregistreSortieIn3();
   enregistreSortieTable();
+  // The reactions of TTT diagrams, in the order both reaction factories
+  // ask them.
+  enregistreReactionsTTT();
+  enregistreSortieIn3();
+  // Fields, sequential (P1_Scalaire first) and parallel (P0_Scalaire_Par
+  // first, P0C_Scalaire_Par last), interleaved with the last writers, the
+  // last library and the readers.
+  enregistreChampsSequentiels();
+  enregistreChampsPar();
   // SortieKwd is the last writer.
   enregistreSortieKwd();
-
-  // Sequential fields, in their fixed order (P1_Scalaire first).
-  enregistreChampsSequentiels();
-
-  // Parallel fields, in their fixed order (P0_Scalaire_Par first,
-  // P0C_Scalaire_Par last).
-  enregistreChampsPar();
-
-  // Result readers, in their fixed order.
+  enregistreChampP0Scalaire();
+  enregistreChampP0CScalairePar();
+  NuvSystemeLineaire::enregistreSLNuvRenumeroteMaison();
+  // Result readers, in their fixed order; EntreeVtf is the last.
   enregistreEntreeVtu();
   enregistreEntreeVtuB();
   enregistreEntreeKwd();
@@ -831,6 +833,9 @@ void enregistreExemplaires()
   enregistreEntreeIn3();
   // EntreeVtf is the last reader.
   enregistreEntreeVtf();
+  // The fictitious elements between bodies, last of the models.
+  enregistreModeleElementsFictifs();
+  enregistreChampP0TenseurSym();
 
   // Field entry views.
   nuv::enregistreItemChamps();

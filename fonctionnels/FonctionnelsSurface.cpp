@@ -86,10 +86,7 @@ void SsfDivergenceSurface::calcule()
   solution(0).getValeursNoeud(0)[0] = div;
 }
 
-void enregistreFonctionnelsSurface()
-{
-  enregistreFonctionnel<SsfGradientSurface>();
-  enregistreFonctionnel<SsfDivergenceSurface>();
-}
+void enregistreSsfGradientSurface() { enregistreFonctionnel<SsfGradientSurface>(); }
+void enregistreSsfDivergenceSurface() { enregistreFonctionnel<SsfDivergenceSurface>(); }
 
 }  // namespace nuv

@@ -69,6 +69,7 @@ private:
 };
 
 // The prototypes, in catalogue order.
-void enregistreFonctionnelsSurface();
+void enregistreSsfGradientSurface();
+void enregistreSsfDivergenceSurface();
 
 }  // namespace nuv

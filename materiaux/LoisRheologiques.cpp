@@ -238,10 +238,26 @@ int LoiLineairePuissance::afficheParametres()
   return 0;
 }
 
-void enregistreLoisRheologiques()
+void enregistreLoiAdditive()
 {
-  static LoiRheologique* const prototypes[] = {new LoiAdditive(exemplaire), new LoiMultiplicative(exemplaire),
-                                               new LoiHanselSpittel(exemplaire),
-                                               new LoiLineairePuissance(exemplaire)};
-  (void)prototypes;
+  static LoiRheologique* const prototype = new LoiAdditive(exemplaire);
+  (void)prototype;
+}
+
+void enregistreLoiMultiplicative()
+{
+  static LoiRheologique* const prototype = new LoiMultiplicative(exemplaire);
+  (void)prototype;
+}
+
+void enregistreLoiHanselSpittel()
+{
+  static LoiRheologique* const prototype = new LoiHanselSpittel(exemplaire);
+  (void)prototype;
+}
+
+void enregistreLoiLineairePuissance()
+{
+  static LoiRheologique* const prototype = new LoiLineairePuissance(exemplaire);
+  (void)prototype;
 }

@@ -108,5 +108,8 @@ private:
   double a = 0.0, n = 0.0, K = 0.0;
 };
 
-// The four prototypes, in this order.
-void enregistreLoisRheologiques();
+// One prototype each; the start-up sequence calls them in this order.
+void enregistreLoiAdditive();
+void enregistreLoiMultiplicative();
+void enregistreLoiHanselSpittel();
+void enregistreLoiLineairePuissance();

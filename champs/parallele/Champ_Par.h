@@ -308,8 +308,10 @@ Champ_Par* creeChamp_Par(Partitionnement* p, const char* type, ManagerDeFichier&
 // message of creeChamp_ParSeul when the type is unknown.
 Champ_Par* creeChamp_Par(Partitionnement* p, ManagerDeFichier& bloc);
 
-// Registers the twelve parallel field classes, in their fixed order.
+// Register the twelve parallel field classes, in their fixed order: the
+// first eleven, then P0C_Scalaire_Par.
 void enregistreChampsPar();
+void enregistreChampP0CScalairePar();
 
 // Reads the field from the value of the key (format with "%d" expanded from
 // the ints) when the key exists; nothing otherwise.

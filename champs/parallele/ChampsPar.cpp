@@ -119,5 +119,6 @@ void enregistreChampsPar()
   enregistre<P0C_Tenseur_Sym_Par>();
   enregistre<P0_Tenseur_Sym_Par>();
   enregistre<P1_Tenseur_Sym_Par>();
-  enregistre<P0C_Scalaire_Par>();
 }
+
+void enregistreChampP0CScalairePar() { enregistre<P0C_Scalaire_Par>(); }

@@ -207,5 +207,8 @@ Champ* creeChampVide(Maillage* m, const char* type, const char* nom, bool sansSt
 // type, a message and null for a missing key.
 Champ* creeChamp(Maillage* m, const char* type, ManagerDeFichier& bloc, const char* cle);
 
-// Registers the six sequential field classes in their fixed order.
+// Register the six sequential field classes in their fixed order: the first
+// four, then P0_Scalaire, then P0_Tenseur_Sym.
 void enregistreChampsSequentiels();
+void enregistreChampP0Scalaire();
+void enregistreChampP0TenseurSym();

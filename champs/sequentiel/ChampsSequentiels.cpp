@@ -549,6 +549,7 @@ void enregistreChampsSequentiels()
   static P0_Vecteur p0Vecteur(exemplaire);
   static P1_Vecteur p1Vecteur(exemplaire);
   static P0_Tenseur p0Tenseur(exemplaire);
-  static P0_Scalaire p0Scalaire(exemplaire);
-  static P0_Tenseur_Sym p0TenseurSym(exemplaire);
 }
+
+void enregistreChampP0Scalaire() { static P0_Scalaire prototype(exemplaire); }
+void enregistreChampP0TenseurSym() { static P0_Tenseur_Sym prototype(exemplaire); }

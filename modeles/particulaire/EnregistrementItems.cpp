@@ -46,9 +46,10 @@ void enregistreItemsApresISRotationHPP()
 
 void enregistreISMelangeCorpsSolides() { enregistreItem<ISMelangeCorpsSolides>(); }
 
-void enregistreItemsApresISIntersectionMetrique()
+void enregistreISAdditiveSplitStress() { enregistreItem<ISAdditiveSplitStress>(); }
+
+void enregistreItemsApresISAdditiveSplitStress()
 {
-  enregistreItem<ISAdditiveSplitStress>();
   enregistreItem<ISDirac>();
   enregistreItem<ISDeplacerParticule>();
   enregistreItem<ISMaxFiltre>();

@@ -27,6 +27,9 @@ void enregistreItemsApresISJointsMultiples();
 void enregistreItemsApresISCinetiqueRx();
 void enregistreItemsApresISRotationHPP();
 void enregistreISMelangeCorpsSolides();
-void enregistreItemsApresISIntersectionMetrique();
+// ISAdditiveSplitStress, then ISDirac to ISFiltreGeometrique (a rheology law
+// registers between the two).
+void enregistreISAdditiveSplitStress();
+void enregistreItemsApresISAdditiveSplitStress();
 
 } // namespace nuv

@@ -1,5 +1,8 @@
 #include "enregistrement/Enregistrement.h"
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
+#include "materiaux/microsegregation/Microsegregation.h"
+#include "materiaux/microsegregation/PhaseThermo.h"
+#include "materiaux/microsegregation/Zone.h"
 #include "modeles/Modele.h"
 #include "modeles/particulaire/ItemSolveur.h"
 #include "resolution/AssembleurLocal.h"
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -172,6 +176,85 @@ TEST(Enregistrement, SequenceBeforeMpiAndListingOfNuvlib)
   const std::string sortie = executeProgramme({NUVLIB_CHEMIN, "--version"}, statut);
   EXPECT_EQ(statut, 0);
   EXPECT_EQ(sortie, listage + "No information to display\n");
+}
+
+// One line of the registration catalogue.
+struct LigneCatalogue {
+  enum Sorte { Listee, Silencieuse, Absente } sorte;
+  std::string texte;  // the listing line; for a silent one, "<registry> <name>"
+  int numero;         // line number in the file
+};
+
+std::vector<LigneCatalogue> litCatalogue(const std::string& chemin)
+{
+  std::vector<LigneCatalogue> catalogue;
+  std::ifstream fichier(chemin);
+  int numero = 0;
+  for (std::string ligne; std::getline(fichier, ligne);) {
+    ++numero;
+    if (ligne.empty() || ligne[0] == '#') continue;
+    if (ligne.rfind("= ", 0) == 0)
+      catalogue.push_back({LigneCatalogue::Silencieuse, ligne.substr(2), numero});
+    else if (ligne.rfind("- ", 0) == 0)
+      catalogue.push_back({LigneCatalogue::Absente, ligne.substr(2), numero});
+    else
+      catalogue.push_back({LigneCatalogue::Listee, ligne, numero});
+  }
+  return catalogue;
+}
+
+// Whether a registration that prints nothing is in its registry.
+bool enregistreSansLigne(const std::string& registre, const std::string& nom)
+{
+  if (registre == "AssembleurLocal") return NuvSystemeLineaire::fournisseurAssembleurLocal().trouve(nom) != nullptr;
+  if (registre == "Microsegregation::Zone") return Microsegregation::registreZones().trouve(nom) != nullptr;
+  if (registre == "Microsegregation::PhaseThermo") return Microsegregation::registrePhasesThermo().trouve(nom) != nullptr;
+  if (registre == "Microsegregation::Diagramme") return Microsegregation::registreDiagrammes().trouve(nom) != nullptr;
+  if (registre == "Microsegregation::Modele") return Microsegregation::registreModeles().trouve(nom) != nullptr;
+  ADD_FAILURE() << "unknown silent registry " << registre;
+  return false;
+}
+
+// The program's start-up listing is the registration catalogue, line for
+// line: every family in its place, every class at its position and count.
+TEST(Enregistrement, ListingOfNuvlibIsTheCatalogue)
+{
+  const std::vector<LigneCatalogue> catalogue = litCatalogue(NUV_CATALOGUE);
+  ASSERT_FALSE(catalogue.empty()) << "cannot read " << NUV_CATALOGUE;
+
+  int statut = -1;
+  const std::vector<std::string> listage = lignes(executeProgramme({NUVLIB_CHEMIN, "--version"}, statut));
+  ASSERT_EQ(statut, 0);
+  // The silent registrations are looked up in this process's registries.
+  ::testing::internal::CaptureStdout();
+  enregistreExemplaires();
+  ::testing::internal::GetCapturedStdout();
+
+  std::size_t i = 0;
+  for (const LigneCatalogue& attendue : catalogue) {
+    const std::string lue = i < listage.size() ? listage[i] : "<end of listing>";
+    const std::string ou = "catalogue.txt:" + std::to_string(attendue.numero) + ", listing line " +
+                           std::to_string(i + 1) + ": ";
+    switch (attendue.sorte) {
+    case LigneCatalogue::Listee:
+      ASSERT_EQ(lue, attendue.texte) << ou << "first difference";
+      ++i;
+      break;
+    case LigneCatalogue::Absente:
+      ASSERT_NE(lue, attendue.texte) << ou << "now registered: drop the leading \"- \" of its line";
+      break;
+    case LigneCatalogue::Silencieuse: {
+      const std::size_t blanc = attendue.texte.find(' ');
+      EXPECT_TRUE(enregistreSansLigne(attendue.texte.substr(0, blanc), attendue.texte.substr(blanc + 1)))
+          << ou << attendue.texte << " is not registered";
+      break;
+    }
+    }
+  }
+  // Nothing is listed beyond the catalogue: the next line is the program's own.
+  ASSERT_LT(i, listage.size()) << "the program printed nothing after the listing";
+  EXPECT_EQ(listage[i], "No information to display") << "listing line " << i + 1 << " is not in the catalogue";
+  EXPECT_EQ(listage.size(), i + 1);
 }
 
 TEST(Enregistrement, DuplicateNameKeepsTheFirstPrototype)
