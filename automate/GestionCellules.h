@@ -27,6 +27,7 @@
 #include <vector>
 
 class Champ_Par;
+class Domaine;
 class DonneesCellulaire;
 class Simplex;
 namespace CA {
@@ -204,6 +205,42 @@ public:
   static void metEnAttente(GermesEnAttente& germesEnAttente, std::uint32_t c, int i, double seuil,
                            DonneesCellulaire* germe);
 
+  // --- Cells of the elements the structures leave or enter ----------------------
+  // For every local element with domaine(e) != 0, from the zone states of the
+  // structures (-1 leaving, > 0 held, 2 entering):
+  // - leaving: the element's stored cells centred in it are saved (cell,
+  //   grain number, angles; 181 for data without orientation) in its element
+  //   cell file, "CalcFolder/<na>_<nb>[_<nc>].bin" (n = floor(centroid / 1e-6),
+  //   12- or 20-byte native records), then lose the leaving structures: a
+  //   cell that a buffering output region writes keeps them and a copy of the
+  //   leaving data goes to the output list; liberation(e) = 0 when no
+  //   structure holds the element any more; waiting nuclei of the leaving
+  //   structures are destroyed;
+  // - entering, creationAuto off: the empty cells centred in the element are
+  //   restored from its file (read once, the first record of a cell wins,
+  //   the file deleted afterwards); without a file they are created, liquid
+  //   (liquides(e) != 0) or recreated grain;
+  // - entering, creationAuto on, a site of the structure concerning the
+  //   element: its empty cells centred in it and its own cells are its new
+  //   cells, seeded by germeCellulesNouvelles.
+  // An element that should get cells but has none is flagged -1 in every
+  // structure's cell field, with a warning. Each process handles its own
+  // elements and files; the release and cell fields' ghosts are updated at
+  // the end, so every process calls it.
+  void transfereCellules(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                         GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines,
+                         Champ_Par* liberation, const Champ_Par* liquides, const Champ_Par* domaine);
+  // The same with a level set (P1, > 0 on the air side): a restored cell is
+  // air where the level set is positive, liquid where the record is air
+  // (grain -10), else its grain; air is saved with 181 for its angles.
+  void transfereCellulesLS(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                           GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines,
+                           Champ_Par* liberation, const Champ_Par* liquides, const Champ_Par* domaine,
+                           const Champ_Par* levelSet);
+  // The element cell file of the element of centroid x (d coordinates);
+  // stops the run when a coordinate gives no 32-bit name.
+  std::string nomFichierCellules(const double* x) const;
+
   // The run's seed of the zone draws: the same on every process (the model
   // takes the master's and broadcasts it).
   std::uint32_t graineGermination = 0;
@@ -232,6 +269,10 @@ public:
 
 protected:
   void snapBoite(double* b) const;
+  // Both transfers; levelSet null for the plain one.
+  void transfere(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                 GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines, Champ_Par* liberation,
+                 const Champ_Par* liquides, const Champ_Par* domaine, const Champ_Par* levelSet);
   // Drops the stored cells (initialise starts from an empty storage).
   virtual void videStockage() {}
 

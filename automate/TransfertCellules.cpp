@@ -1,0 +1,445 @@
+// The cells of the elements that the growth structures leave or enter: saved
+// to and restored from the element cell files of "CalcFolder", or created
+// and seeded with nuclei.
+#include "automate/DCGrain.h"
+#include "automate/Domaine.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/GestionCellules.h"
+#include "automate/Structure.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "maillage/Simplex.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "parallele/localisation/OutilsLocalisation.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+const char* const dossierCellules = "CalcFolder";
+constexpr double angleSansOrientation = 181.0;
+
+// One saved cell, copied when it is saved: its data may be freed before the
+// file is written.
+struct CelluleSauvee {
+  std::uint32_t cellule;
+  std::int32_t grain;
+  float angles[3];
+};
+
+// One record as it lies in the file: cell, grain, then 2d - 3 angles.
+void ecritEnregistrement(char* o, const CelluleSauvee& s, int nbAngles)
+{
+  std::memcpy(o, &s.cellule, 4);
+  std::memcpy(o + 4, &s.grain, 4);
+  std::memcpy(o + 8, s.angles, 4 * static_cast<std::size_t>(nbAngles));
+}
+
+// The records of an element cell file, read once: cell -> offset of its
+// first record.
+struct FichierLu {
+  bool ouvert = false;
+  std::vector<char> octets;
+  std::unordered_map<std::uint32_t, std::size_t> premiers;
+};
+
+FichierLu litFichier(const std::string& chemin, std::size_t taille)
+{
+  FichierLu f;
+  std::FILE* flux = std::fopen(chemin.c_str(), "rb");
+  if (!flux) return f;
+  f.ouvert = true;
+  std::vector<char> lus;
+  char bloc[1 << 14];
+  std::size_t n = 0;
+  while ((n = std::fread(bloc, 1, sizeof bloc, flux)) > 0) lus.insert(lus.end(), bloc, bloc + n);
+  const bool erreur = std::ferror(flux) != 0;
+  std::fclose(flux);
+  if (erreur) ErreurFatale("Erreur : lecture impossible du fichier de cellules %s\n", chemin.c_str());
+  if (lus.size() % taille != 0)
+    ErreurFatale("Erreur : le fichier de cellules %s fait %zu octets, pas un nombre entier d'enregistrements de %zu "
+                 "octets\n",
+                 chemin.c_str(), lus.size(), taille);
+  f.octets = std::move(lus);
+  f.premiers.reserve(f.octets.size() / taille);
+  for (std::size_t o = 0; o < f.octets.size(); o += taille) {
+    std::uint32_t c = 0;
+    std::memcpy(&c, f.octets.data() + o, 4);
+    f.premiers.emplace(c, o);
+  }
+  return f;
+}
+
+// The saved records written to a temporary beside the file, then renamed
+// over it. False when the file could not be written.
+bool ecritFichier(const std::string& chemin, const std::vector<CelluleSauvee>& sauvees, int nbAngles)
+{
+  const std::size_t taille = 8 + 4 * static_cast<std::size_t>(nbAngles);
+  std::vector<char> octets(sauvees.size() * taille);
+  for (std::size_t m = 0; m < sauvees.size(); ++m) ecritEnregistrement(octets.data() + m * taille, sauvees[m], nbAngles);
+  const std::string temporaire = chemin + ".tmp~";
+  std::FILE* flux = std::fopen(temporaire.c_str(), "wb");
+  if (!flux) return false;
+  const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), flux) == octets.size();
+  const bool ferme = std::fclose(flux) == 0;
+  if (!ecrit || !ferme || std::rename(temporaire.c_str(), chemin.c_str()) != 0) {
+    std::remove(temporaire.c_str());
+    return false;
+  }
+  return true;
+}
+
+// floor(v / 1e-6) as a 32-bit name part; false when it does not fit.
+bool partieNom(double v, std::int32_t& n)
+{
+  const double q = std::floor(v / 1e-6);
+  if (!(q < 2147483647.0 && q >= -2147483648.0)) return false;
+  n = static_cast<std::int32_t>(q);
+  return true;
+}
+
+double etatZone(const CA::Structure* s, int e)
+{
+  const Champ_Par* z = s->donneChampZone();
+  return z ? z->getValeur(e, 0) : 0.0;
+}
+
+} // namespace
+
+std::string GestionCellules::nomFichierCellules(const double* x) const
+{
+  static const char* const messages[] = {"Error for name_a of files\n", "Error for name_b of files\n",
+                                         "Error for name_c of files\n"};
+  std::string nom = std::string(dossierCellules) + "/";
+  for (int k = 0; k < dimension; ++k) {
+    std::int32_t n = 0;
+    if (!partieNom(x[k], n)) ErreurFatale("%s", messages[k]);
+    if (k > 0) nom += "_";
+    nom += std::to_string(n);
+  }
+  return nom + ".bin";
+}
+
+void GestionCellules::transfereCellules(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                                        GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines,
+                                        Champ_Par* liberation, const Champ_Par* liquides, const Champ_Par* domaine)
+{
+  transfere(structures, tableGrains, germesEnAttente, domaines, liberation, liquides, domaine, nullptr);
+}
+
+void GestionCellules::transfereCellulesLS(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                                          GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines,
+                                          Champ_Par* liberation, const Champ_Par* liquides, const Champ_Par* domaine,
+                                          const Champ_Par* levelSet)
+{
+  if (!levelSet) ErreurFatale("Erreur : transfereCellulesLS demande un champ de level set\n");
+  transfere(structures, tableGrains, germesEnAttente, domaines, liberation, liquides, domaine, levelSet);
+}
+
+void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, TableGrains& tableGrains,
+                                GermesEnAttente& germesEnAttente, const std::vector<Domaine*>& domaines,
+                                Champ_Par* liberation, const Champ_Par* liquides, const Champ_Par* domaine,
+                                const Champ_Par* levelSet)
+{
+  if (!maillage) ErreurFatale("Erreur : transfereCellules, la grille n'a pas de maillage\n");
+  const int d = dimension;
+  const int nbAngles = 2 * d - 3;
+  const std::size_t tailleEnregistrement = 8 + 4 * static_cast<std::size_t>(nbAngles);
+  const double h = pasCellule;
+  const int nbStructures = static_cast<int>(structures.size());
+  const int rang = contexteParallele ? contexteParallele->donneRang() : 0;
+  const bool avecLS = levelSet != nullptr;
+
+  std::unique_ptr<Simplex> simplexe(maillage->creeSimplex());
+  std::unique_ptr<SimplexChampDefaut> valeursLS(avecLS ? levelSet->creeSimplexChampVide() : nullptr);
+  std::vector<double> etats(nbStructures);
+
+  // The fixed sites of each structure by cell, for the test of the sites
+  // that concern an element.
+  std::vector<std::vector<std::pair<std::uint32_t, int>>> sitesParCellule(nbStructures);
+  if (creationAuto && sitesGermination)
+    for (int s = 0; s < nbStructures && s < static_cast<int>(cellulesFixes.size()); ++s) {
+      for (std::size_t k = 0; k < cellulesFixes[s].size(); ++k) sitesParCellule[s].emplace_back(cellulesFixes[s][k], sitesFixes[s][k]);
+      std::sort(sitesParCellule[s].begin(), sitesParCellule[s].end());
+    }
+
+  // Does a site or a zone of structure s concern the element of box b?
+  auto siteConcerne = [&](int s, const double* b) {
+    if (!sitesGermination || s >= static_cast<int>(sitesGermination->size())) return false;
+    const double* L = (*sitesGermination)[s].data();
+    if (s < static_cast<int>(zonesSites.size()))
+      for (int position : zonesSites[s])
+        if (boiteConcernee(L + position, b)) return true;
+    const auto& sites = sitesParCellule[s];
+    if (sites.empty()) return false;
+    // Few sites: each is tried; else the cells under the box are looked up.
+    long long lo[3], nb[3], candidats = 1;
+    for (int k = 0; k < d; ++k) {
+      lo[k] = std::max(0LL, static_cast<long long>(std::floor((b[k] - boite[k]) / h)));
+      const long long hi = std::min(static_cast<long long>(nbCellules[k]) - 1,
+                                    static_cast<long long>(std::floor((b[d + k] - boite[k]) / h)));
+      nb[k] = std::max(0LL, hi - lo[k] + 1);
+      candidats *= nb[k];
+    }
+    if (static_cast<long long>(sites.size()) <= candidats) {
+      for (const auto& site : sites)
+        if (estDansBoite(L + site.second + 1, b)) return true;
+      return false;
+    }
+    for (long long m = 0; m < candidats; ++m) {
+      long long reste = m;
+      std::uint32_t c = 0;
+      for (int k = 0; k < d; ++k) {
+        c += static_cast<std::uint32_t>(lo[k] + reste % nb[k]) * deplacements[k];
+        reste /= nb[k];
+      }
+      auto it = std::lower_bound(sites.begin(), sites.end(), std::make_pair(c, std::numeric_limits<int>::min()));
+      for (; it != sites.end() && it->first == c; ++it)
+        if (estDansBoite(L + it->second + 1, b)) return true;
+    }
+    return false;
+  };
+
+  std::vector<CelluleSauvee> sauvees;
+  std::vector<std::uint32_t> nouvelles;
+  bool dossierPret = false;
+  double lambda[4];
+  const int nbElements = maillage->nbElementsLocaux();
+
+  for (int i = 0; i < nbElements; ++i) {
+    if (domaine && domaine->getValeur(i, 0) == 0.0) continue;
+
+    // Zone states, read once per structure.
+    bool quitte = false, libre = true, restaure = false, cree = false;
+    for (int s = 0; s < nbStructures; ++s) {
+      etats[s] = etatZone(structures[s], i);
+      quitte = quitte || etats[s] == -1.0;
+      libre = libre && !(etats[s] > 0.0);
+    }
+
+    maillage->remplitSimplex(i, simplexe.get());
+    double b[6], centre[3];
+    simplexe->boiteEnglobante(b, b + d);
+    simplexe->barycentre(centre);
+    const std::string chemin = nomFichierCellules(centre);
+
+    for (int s = 0; s < nbStructures; ++s) {
+      if (etats[s] != 2.0) continue;
+      if (!creationAuto)
+        restaure = true;
+      else if (!cree)
+        cree = siteConcerne(s, b);
+    }
+    if (!quitte && !restaure && !cree) continue;
+
+    // The element's box in cell indices; cells outside the grid have no
+    // number.
+    long long debut[3], nb[3], total = 1;
+    for (int k = 0; k < d; ++k) {
+      const long long n0 = static_cast<long long>(std::floor((b[k] - boite[k] + 0.5 * h) / h));
+      const long long n1 = static_cast<long long>(std::floor((b[d + k] - boite[k] + 0.5 * h) / h));
+      debut[k] = std::max(n0, 0LL);
+      nb[k] = std::max(0LL, std::min(n1, static_cast<long long>(nbCellules[k]) - 1) - debut[k] + 1);
+      total *= nb[k];
+    }
+    if (avecLS && restaure) levelSet->extraitSimplexChamp(i, valeursLS.get());
+
+    sauvees.clear();
+    nouvelles.clear();
+    bool garde = false, lu = false;
+    FichierLu fichier;
+    bool fichierEssaye = false;
+
+    for (long long m = 0; m < total; ++m) {
+      long long reste = m;
+      std::uint32_t c = 0;
+      double x[3];
+      for (int k = 0; k < d; ++k) {
+        const long long g = debut[k] + reste % nb[k];
+        reste /= nb[k];
+        c += static_cast<std::uint32_t>(g) * deplacements[k];
+        x[k] = (g + 0.5) * h + boite[k];
+      }
+      lot::coordonneesBarycentriques(*simplexe, x, lambda);
+      bool dedans = true;
+      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
+
+      if (quitte && estCelluleValide(c)) {
+        positionne(numeroLocal(c));
+        if (libre && liberation) *liberation->getAdresseValeur(i, 0) = 0.0;
+        EntreeCellule* entree = courante();
+        if (entree != fin() && entree->element == i) {
+          DonneesCellulaire* D = entree->donnees;
+          if (dedans) {
+            CelluleSauvee sauvee{c, -1, {0.0f, 0.0f, 0.0f}};
+            if (const int* g = D->donneNumeroGrain(0)) sauvee.grain = *g;
+            const float* a = D->donneOrientation(0);
+            const bool sansAngle = !a || (avecLS && D->donneType() == CodeCellule::air);
+            for (int k = 0; k < nbAngles; ++k) sauvee.angles[k] = sansAngle ? static_cast<float>(angleSansOrientation) : a[k];
+            sauvees.push_back(sauvee);
+          }
+          bool tenue = false;
+          if (tailleBuffer != 0)
+            for (Domaine* r : domaines)
+              if (r->donneBuffer() && r->estEcrite(c, D)) {
+                tenue = true;
+                break;
+              }
+          auto quitteStructure = [&](int l) {
+            const int sid = entree->donnees->donneStructureId(l);
+            return sid >= 0 && sid < nbStructures && etats[sid] == -1.0;
+          };
+          auto cedeAuGrain = [&](int l) {
+            DonneesCellulaire* donnees = entree->donnees;
+            if (donnees->estActifStructure(l) && donnees->estEvolutifStructure(l))
+              entree->donnees = donnees->substitueStructure(donnees->donneGrain(l), l);
+          };
+          if (tenue) {
+            // The cell keeps its structures; the output list gets its own
+            // copy of the leaving ones' data, which it releases when emptied.
+            DonneesCellulaire* P = nullptr;
+            for (int l = 0; entree->donnees && l < entree->donnees->donneNombreStructures(); ++l) {
+              if (!quitteStructure(l)) continue;
+              cedeAuGrain(l);
+              DonneesCellulaire* E = entree->donnees->donneesStructure(l)->Copy();
+              P = P ? P->ajouteStructure(E) : E;
+            }
+            if (P) sortie.emplace_back(P, c, i);
+          } else if (D->donneType() > 0 || D->donneType() == CodeCellule::air) {
+            for (int l = 0; entree->donnees && l < entree->donnees->donneNombreStructures(); ++l) {
+              if (!quitteStructure(l)) continue;
+              cedeAuGrain(l);
+              entree->donnees->libereStructure(l);
+              entree->donnees = entree->donnees->retireStructureIndice(l);
+              --l;
+            }
+            if (!entree->donnees) {
+              if (libre)
+                videCourante();
+              else
+                entree->donnees = DCGrainRecreee::instance();
+            }
+          } else if (libre) {
+            videCourante();
+          }
+        }
+        const auto attente = germesEnAttente.find(numeroGlobal(numeroLocal(c)));
+        if (attente != germesEnAttente.end()) {
+          auto& germes = attente->second.germes;
+          for (auto it = germes.begin(); it != germes.end();) {
+            const int sid = it->second->donneStructureId(0);
+            if (sid >= 0 && sid < nbStructures && etats[sid] == -1.0) {
+              it->second->detruit();
+              it = germes.erase(it);
+            } else {
+              ++it;
+            }
+          }
+          if (germes.empty()) germesEnAttente.erase(attente);
+        }
+      }
+
+      auto estVide = [&]() {
+        if (!estCelluleValide(c)) return true;
+        positionne(numeroLocal(c));
+        return courante() == fin();
+      };
+
+      if (restaure && dedans && estVide()) {
+        if (!fichierEssaye) {
+          fichier = litFichier(chemin, tailleEnregistrement);
+          fichierEssaye = true;
+        }
+        if (!fichier.ouvert) {
+          cree = true;
+        } else {
+          const auto r = fichier.premiers.find(c);
+          if (r == fichier.premiers.end()) {
+            std::int32_t na = 0, nbm = 0;
+            partieNom(centre[0], na);
+            partieNom(centre[1], nbm);
+            ErreurFatale("%s cannot find the cell %u in %d_%d.bin!\n", avecLS ? "b" : "a", c, na, nbm);
+          }
+          const char* o = fichier.octets.data() + r->second;
+          std::int32_t g = 0;
+          float angles[3] = {0.0f, 0.0f, 0.0f};
+          std::memcpy(&g, o + 4, 4);
+          std::memcpy(angles, o + 8, 4 * static_cast<std::size_t>(nbAngles));
+          double v = 0.0;
+          if (avecLS) valeursLS->combinaison(lambda, &v);
+          DonneesCellulaire* donnees = nullptr;
+          if (avecLS && !(v <= 0.0)) {
+            donnees = DCAir::instance();
+          } else if (avecLS && g == CodeCellule::air) {
+            donnees = DCLiquide::instance();
+          } else {
+            auto [it, nouveau] = tableGrains.try_emplace(g, nullptr);
+            if (nouveau) {
+              auto* grain = new DCGrain(g, 0, d, angles, false, false);
+              *grain->nombreCellules(0) = 1;
+              it->second = grain;
+            }
+            donnees = it->second;
+          }
+          placeCelluleVerifiee(c, {i, donnees});
+          lu = true;
+        }
+      }
+
+      if (cree) {
+        if (dedans && estVide()) {
+          nouvelles.push_back(c);
+          if (!creationAuto) {
+            DonneesCellulaire* donnees = liquides && liquides->getValeur(i, 0) != 0.0
+                                             ? static_cast<DonneesCellulaire*>(DCLiquide::instance())
+                                             : DCGrainRecreee::instance();
+            placeCelluleVerifiee(c, {i, donnees});
+          }
+        } else if (EntreeCellule* e = trouveEntree(c); e != fin() && e->element == i) {
+          nouvelles.push_back(c);
+          garde = true;
+        }
+      }
+    }
+
+    // The element cell file.
+    if (lu && std::remove(chemin.c_str()) != 0) std::cout << "cannot remove " << chemin << " !" << std::endl;
+    if (!sauvees.empty()) {
+      std::error_code ec;
+      if (std::filesystem::exists(chemin, ec)) {
+        std::cout << "The file " << chemin << " has already existed!" << std::endl;
+        std::remove(chemin.c_str());
+      }
+      if (!dossierPret) {
+        std::filesystem::create_directories(dossierCellules, ec);
+        dossierPret = true;
+      }
+      if (!ecritFichier(chemin, sauvees, nbAngles))
+        std::cout << "Attention : impossible d'ecrire le fichier de cellules " << chemin << std::endl;
+    }
+
+    if (!nouvelles.empty()) {
+      germeCellulesNouvelles(i, *simplexe, nouvelles, structures, tableGrains, germesEnAttente);
+    } else if (cree && !quitte && !garde) {
+      for (CA::Structure* s : structures)
+        if (Champ_Par* z = s->donneChampZoneCellules()) *z->getAdresseValeur(i, 0) = -1.0;
+      std::cout << "[" << rang << "] WARNING : Element " << i << " sans cellule!!! (pas de cellule trop grand...)"
+                << std::endl;
+    }
+  }
+
+  // Every process got here: the fields written above update their ghosts.
+  if (liberation) liberation->miseAJourRecouvrement();
+  for (CA::Structure* s : structures)
+    if (Champ_Par* z = s->donneChampZoneCellules()) z->miseAJourRecouvrement();
+}
