@@ -19,7 +19,6 @@
 #include "utilitaires/Processus.h"
 
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -57,16 +56,6 @@ bool ouvreJournalCellules(std::ofstream& f, const std::string& nom, bool cree)
   return false;
 }
 
-// "Www Mmm dd hh:mm:ss yyyy", always 24 characters (day padded by a blank).
-std::string dateJournal(std::time_t t)
-{
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texte[32];
-  const std::size_t n = std::strftime(texte, sizeof texte, "%a %b %e %H:%M:%S %Y", &local);
-  return std::string(texte, n);
-}
-
 bool estMultipleDe(int n, int periode) { return periode != 0 && n % periode == 0; }
 
 } // namespace
@@ -84,7 +73,7 @@ void ModeleCellules::ouvreJournaux(bool couplageIteratif)
   if (estProcesseurMaitre() && ouvreJournalCellules(journaux->general, nomJournalCellules, premier) && premier) {
     std::ostream& j = journaux->general;
     j << "CAFE " << 0.1 << " " << "@ NuvLib" << std::endl;
-    j << "started on " << dateJournal(std::time(nullptr)) << std::endl;
+    j << "started on " << dateCourante() << std::endl;
     j << "********" << std::endl;
     j << "Resolution :" << std::endl;
     j << "\tPasCellule = " << pasCellule << std::endl;
