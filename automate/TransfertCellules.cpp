@@ -22,7 +22,12 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -45,55 +50,116 @@ void ecritEnregistrement(char* o, const CelluleSauvee& s, int nbAngles)
   std::memcpy(o + 8, s.angles, 4 * static_cast<std::size_t>(nbAngles));
 }
 
-// The records of an element cell file, read once: cell -> offset of its
-// first record.
+// The records of an element cell file, read once per element into buffers
+// kept from one element to the next: the bytes, and (cell, offset) pairs
+// sorted by cell, the first record of a cell first.
 struct FichierLu {
   bool ouvert = false;
   std::vector<char> octets;
-  std::unordered_map<std::uint32_t, std::size_t> premiers;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
+
+  // The offset of c's first record, or -1.
+  long long cherche(std::uint32_t c) const
+  {
+    const auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(c, std::uint32_t{0}));
+    return it != index.end() && it->first == c ? static_cast<long long>(it->second) : -1;
+  }
 };
 
-FichierLu litFichier(const std::string& chemin, std::size_t taille)
+void litFichier(const std::string& chemin, std::size_t taille, FichierLu& f)
 {
-  FichierLu f;
-  std::FILE* flux = std::fopen(chemin.c_str(), "rb");
-  if (!flux) return f;
+  f.ouvert = false;
+  f.octets.clear();
+  f.index.clear();
+  const int fd = ::open(chemin.c_str(), O_RDONLY);
+  if (fd < 0) return;
   f.ouvert = true;
-  std::vector<char> lus;
-  char bloc[1 << 14];
-  std::size_t n = 0;
-  while ((n = std::fread(bloc, 1, sizeof bloc, flux)) > 0) lus.insert(lus.end(), bloc, bloc + n);
-  const bool erreur = std::ferror(flux) != 0;
-  std::fclose(flux);
+  bool erreur = false;
+  for (;;) {
+    const std::size_t debut = f.octets.size();
+    f.octets.resize(debut + 65536);
+    const ssize_t n = ::read(fd, f.octets.data() + debut, 65536);
+    if (n < 0 && errno == EINTR) {
+      f.octets.resize(debut);
+      continue;
+    }
+    f.octets.resize(debut + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) {
+      erreur = n < 0;
+      break;
+    }
+  }
+  ::close(fd);
   if (erreur) ErreurFatale("Erreur : lecture impossible du fichier de cellules %s\n", chemin.c_str());
-  if (lus.size() % taille != 0)
+  if (f.octets.size() % taille != 0 || f.octets.size() > 0xffffffffu)
     ErreurFatale("Erreur : le fichier de cellules %s fait %zu octets, pas un nombre entier d'enregistrements de %zu "
                  "octets\n",
-                 chemin.c_str(), lus.size(), taille);
-  f.octets = std::move(lus);
-  f.premiers.reserve(f.octets.size() / taille);
+                 chemin.c_str(), f.octets.size(), taille);
+  bool trie = true;
   for (std::size_t o = 0; o < f.octets.size(); o += taille) {
     std::uint32_t c = 0;
     std::memcpy(&c, f.octets.data() + o, 4);
-    f.premiers.emplace(c, o);
+    trie = trie && (f.index.empty() || f.index.back().first <= c);
+    f.index.emplace_back(c, static_cast<std::uint32_t>(o));
   }
-  return f;
+  // Records saved by the transfer come in scan order, already sorted.
+  if (!trie) std::stable_sort(f.index.begin(), f.index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Writes all of `octets` to fd; false on error.
+bool ecritTout(int fd, const char* octets, std::size_t n)
+{
+  while (n > 0) {
+    const ssize_t k = ::write(fd, octets, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    octets += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+// Puts the temporary in the place of the element cell file; a file found
+// there is reported and replaced.
+bool remplaceFichier(const std::string& temporaire, const std::string& chemin)
+{
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, temporaire.c_str(), AT_FDCWD, chemin.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
+  if (errno == EEXIST) {
+    std::cout << "The file " << chemin << " has already existed!" << std::endl;
+    std::remove(chemin.c_str());
+  }
+#else
+  struct stat etat;
+  if (::stat(chemin.c_str(), &etat) == 0) {
+    std::cout << "The file " << chemin << " has already existed!" << std::endl;
+    std::remove(chemin.c_str());
+  }
+#endif
+  return std::rename(temporaire.c_str(), chemin.c_str()) == 0;
 }
 
 // The saved records written to a temporary beside the file, then renamed
 // over it. False when the file could not be written.
-bool ecritFichier(const std::string& chemin, const std::vector<CelluleSauvee>& sauvees, int nbAngles)
+bool ecritFichier(const std::string& chemin, const std::vector<CelluleSauvee>& sauvees, int nbAngles,
+                  std::vector<char>& octets)
 {
   const std::size_t taille = 8 + 4 * static_cast<std::size_t>(nbAngles);
-  std::vector<char> octets(sauvees.size() * taille);
+  octets.resize(sauvees.size() * taille);
   for (std::size_t m = 0; m < sauvees.size(); ++m) ecritEnregistrement(octets.data() + m * taille, sauvees[m], nbAngles);
   const std::string temporaire = chemin + ".tmp~";
-  std::FILE* flux = std::fopen(temporaire.c_str(), "wb");
-  if (!flux) return false;
-  const bool ecrit = std::fwrite(octets.data(), 1, octets.size(), flux) == octets.size();
-  const bool ferme = std::fclose(flux) == 0;
-  if (!ecrit || !ferme || std::rename(temporaire.c_str(), chemin.c_str()) != 0) {
+  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    std::remove(chemin.c_str());
+    return false;
+  }
+  const bool ecrit = ecritTout(fd, octets.data(), octets.size());
+  const bool ferme = ::close(fd) == 0;
+  if (!ecrit || !ferme || !remplaceFichier(temporaire, chemin)) {
+    // No older file may stand for these cells either.
     std::remove(temporaire.c_str());
+    std::remove(chemin.c_str());
     return false;
   }
   return true;
@@ -211,6 +277,8 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
   };
 
   std::vector<CelluleSauvee> sauvees;
+  FichierLu fichier;
+  std::vector<char> tamponEcriture;
   std::vector<std::uint32_t> nouvelles;
   bool dossierPret = false;
   double lambda[4];
@@ -253,11 +321,13 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
       total *= nb[k];
     }
     if (avecLS && restaure) levelSet->extraitSimplexChamp(i, valeursLS.get());
+    // Barycentric coordinates from the element's inverse Jacobian, computed
+    // once (the same bits as lot::coordonneesBarycentriques).
+    simplexe->calculJacobienInverse();
 
     sauvees.clear();
     nouvelles.clear();
     bool garde = false, lu = false;
-    FichierLu fichier;
     bool fichierEssaye = false;
 
     for (long long m = 0; m < total; ++m) {
@@ -270,7 +340,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
         c += static_cast<std::uint32_t>(g) * deplacements[k];
         x[k] = (g + 0.5) * h + boite[k];
       }
-      lot::coordonneesBarycentriques(*simplexe, x, lambda);
+      lot::coordonneesAffines(d, simplexe->donneNoeud(0), simplexe->getLigneGradient(0), x, lambda);
       bool dedans = true;
       for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
 
@@ -357,20 +427,20 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
       if (restaure && dedans && estVide()) {
         if (!fichierEssaye) {
-          fichier = litFichier(chemin, tailleEnregistrement);
+          litFichier(chemin, tailleEnregistrement, fichier);
           fichierEssaye = true;
         }
         if (!fichier.ouvert) {
           cree = true;
         } else {
-          const auto r = fichier.premiers.find(c);
-          if (r == fichier.premiers.end()) {
+          const long long r = fichier.cherche(c);
+          if (r < 0) {
             std::int32_t na = 0, nbm = 0;
             partieNom(centre[0], na);
             partieNom(centre[1], nbm);
             ErreurFatale("%s cannot find the cell %u in %d_%d.bin!\n", avecLS ? "b" : "a", c, na, nbm);
           }
-          const char* o = fichier.octets.data() + r->second;
+          const char* o = fichier.octets.data() + r;
           std::int32_t g = 0;
           float angles[3] = {0.0f, 0.0f, 0.0f};
           std::memcpy(&g, o + 4, 4);
@@ -415,16 +485,12 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     // The element cell file.
     if (lu && std::remove(chemin.c_str()) != 0) std::cout << "cannot remove " << chemin << " !" << std::endl;
     if (!sauvees.empty()) {
-      std::error_code ec;
-      if (std::filesystem::exists(chemin, ec)) {
-        std::cout << "The file " << chemin << " has already existed!" << std::endl;
-        std::remove(chemin.c_str());
-      }
       if (!dossierPret) {
+        std::error_code ec;
         std::filesystem::create_directories(dossierCellules, ec);
         dossierPret = true;
       }
-      if (!ecritFichier(chemin, sauvees, nbAngles))
+      if (!ecritFichier(chemin, sauvees, nbAngles, tamponEcriture))
         std::cout << "Attention : impossible d'ecrire le fichier de cellules " << chemin << std::endl;
     }
 

@@ -12,6 +12,13 @@
 //    every cell (the captured centres put back to liquid), in calls per
 //    second, and the packing (SizePack, Pack) of every envelope into one
 //    buffer, in cells per second.
+//  - zone changes: every process holds a slab of 10^5 triangles under
+//    about 100 cells each (h = 0.07 on unit squares); all of them leave the structure's zone (cells
+//    saved to their element files in a private CalcFolder), then enter it
+//    again (cells restored, files deleted), in cells saved and restored per
+//    second; then, with automatic creation, all of them enter a zone of
+//    nucleation sites (a volume record, about one nucleus per 100 cells), in
+//    claimed cells per second.
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
 //   bench_automate [N3 [N2 [runs]]]   defaults 10000000, 1000000, 3
@@ -34,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -224,6 +232,149 @@ void croissance2D(int n2, int essais)
   for (DCOctaedre* o : enveloppes) o->libere();
 }
 
+// --- Zone changes ------------------------------------------------------------
+
+// P slabs of nx x ny unit squares of two triangles, one per process.
+struct DalleTriangles {
+  MaillageGenere g;
+  std::vector<int> procs;
+};
+
+DalleTriangles dallesTriangles(int P, int nx, int ny)
+{
+  DalleTriangles d;
+  d.g = generateur::rectangleTriangles(P * nx, ny, false);
+  d.procs.resize(d.g.nbLignes());
+  // Elements come row by row of squares (2 P nx per row).
+  for (int e = 0; e < d.g.nbLignes(); ++e) d.procs[e] = (e % (2 * P * nx)) / (2 * nx);
+  return d;
+}
+
+void changementsDeZone(int essais)
+{
+  const int P = nbProcessus();
+  const int nx = 250, ny = 200; // 10^5 triangles per process
+  const DalleTriangles d = dallesTriangles(P, nx, ny);
+  PartieEssai partie = partieDe(d.g, d.procs, rang());
+  MaillageT* m = partie.maillage.release();
+  construitTopologieComplete(*m);
+  m->echangeCoordonneesExternes();
+  auto part = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  part->setNumerotationConcatenee(1);
+  if (part->metAJourTables() != 0) arrete("bench_automate: tables du partitionnement");
+  auto champ = [&](const char* nom, double v) {
+    std::unique_ptr<Champ_Par> c(creeChamp_ParVide(part.get(), "P0_Scalaire_Par", nom, 1, 0));
+    c->initialise(v);
+    return c;
+  };
+  auto actifs = champ("actifs", 1.0), crees = champ("crees", 0.0), liquides = champ("liquides", 1.0);
+  auto liberation = champ("liberation", 1.0), domaine = champ("domaine", 1.0);
+  auto zone = champ("zone", 0.0), cellules = champ("cellulesZone", 0.0);
+  const std::string fichierStructure = dossierTemporaire("bench_automate_structure") + "/s.kwd";
+  std::ofstream(fichierStructure) << "{ S= { Nom= S0 } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                                     "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                                     "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
+  ManagerDeFichier fichier(fichierStructure);
+  std::unique_ptr<ManagerDeFichier> bloc(fichier.creeManagerCle("S"));
+  CA::StructurePuissance structure(*bloc);
+  structure.setChampZone(zone.get());
+  structure.setChampZoneCellules(cellules.get());
+  const std::vector<CA::Structure*> structures{&structure};
+  std::filesystem::remove_all(std::filesystem::path(fichierStructure).parent_path());
+
+  // Every process works in the master's private folder.
+  std::string dossier = rang() == 0 ? dossierTemporaire("bench_automate_zones") : std::string();
+  int n = static_cast<int>(dossier.size());
+  MPI_Bcast(&n, 1, MPI_INT, 0, PETSC_COMM_WORLD);
+  dossier.resize(n);
+  MPI_Bcast(dossier.data(), n, MPI_CHAR, 0, PETSC_COMM_WORLD);
+  const std::filesystem::path precedent = std::filesystem::current_path();
+  std::filesystem::current_path(dossier);
+
+  const double h = 0.07;
+  const int nbElements = part->donneMaillage()->nbElementsLocaux();
+  std::vector<int> tous(nbElements);
+  for (int e = 0; e < nbElements; ++e) tous[e] = e;
+  TableGrains grains;
+  GermesEnAttente attente;
+  const std::vector<Domaine*> domaines;
+  {
+    GestionCellulesProfile grille(false, true);
+    grille.setMaillage(part->donneMaillage());
+    grille.initialise(h, 1.0);
+    grille.alloueProfil(actifs.get(), false);
+    grille.activeNouveauxElements(tous, crees.get(), liquides.get(), actifs.get());
+    const float angle[] = {30.0f};
+    DCGrain grain(1, 0, 2, angle, false, false);
+    grains[1] = &grain;
+    for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+      if (e->element >= 0 && grille.numeroCourante() % 2 == 0) e->donnees = &grain;
+    double cellules = 0.0;
+    for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) cellules += e->element >= 0;
+    double tSauvegarde = 1e300, tRestauration = 1e300, tours = 1e300;
+    for (int k = 0; k < essais; ++k) {
+      zone->initialise(-1.0);
+      const double t1 = chronometre([&] {
+        grille.transfereCellules(structures, grains, attente, domaines, liberation.get(), liquides.get(),
+                                 domaine.get());
+      });
+      zone->initialise(2.0);
+      const double t2 = chronometre([&] {
+        grille.transfereCellules(structures, grains, attente, domaines, liberation.get(), liquides.get(),
+                                 domaine.get());
+      });
+      tSauvegarde = std::min(tSauvegarde, t1);
+      tRestauration = std::min(tRestauration, t2);
+      tours = std::min(tours, t1 + t2);
+    }
+    double restaurees = 0.0;
+    for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) restaurees += e->element >= 0;
+    ligne("zones_cellules_par_processus", reduit(cellules, MPI_MIN), "cellules");
+    ligne("zones_sauvegarde", reduit(cellules / tSauvegarde, MPI_MIN), "cellules/s");
+    ligne("zones_restauration", reduit(cellules / tRestauration, MPI_MIN), "cellules/s");
+    ligne("zones_sauvegarde_restauration", reduit(cellules / tours, MPI_MIN), "cellules/s");
+    ligne("controle_zones", reduit(restaurees - cellules, MPI_SUM), "");
+    for (auto& [g, D] : grains)
+      if (D != &grain) delete D;
+    grains.clear();
+  }
+
+  // New cells seeded by a volume zone over the whole mesh.
+  {
+    GestionCellulesProfile grille(true, true);
+    grille.setMaillage(part->donneMaillage());
+    grille.initialise(h, 1.0);
+    grille.alloueProfil(actifs.get(), false);
+    const double* b = grille.donneBoite();
+    std::vector<std::vector<double>> sites = {
+        {0, b[0], b[1], b[2], b[3], 1, 0.01 / (h * h), 2, 0.5, -1}};
+    std::ostringstream journal;
+    grille.lireSitesGermination(sites, grains, journal, false, false);
+    grille.graineGermination = 2027;
+    double germes = 0.0;
+    const double t = meilleur(essais, [&] {
+      for (auto& [c, G] : attente)
+        for (auto& [seuil, D] : G.germes) D->detruit();
+      attente.clear();
+      zone->initialise(2.0);
+      grille.transfereCellules(structures, grains, attente, domaines, liberation.get(), liquides.get(), domaine.get());
+    });
+    for (auto& [c, G] : attente) germes += static_cast<double>(G.germes.size());
+    // The claimed cells: about the area over h^2 (every triangle 1/2).
+    const double reclamees = 0.5 * nbElements / (h * h);
+    ligne("zones_cellules_reclamees_par_processus", reduit(reclamees, MPI_MIN), "cellules");
+    ligne("zones_germination", reduit(reclamees / t, MPI_MIN), "cellules reclamees/s");
+    ligne("controle_germes", reduit(germes, MPI_SUM), "");
+    for (auto& [c, G] : attente)
+      for (auto& [seuil, D] : G.germes) D->detruit();
+    attente.clear();
+    for (auto& [g, D] : grains) delete D;
+  }
+  MPI_Barrier(PETSC_COMM_WORLD);
+  std::filesystem::current_path(precedent);
+  if (rang() == 0) std::filesystem::remove_all(dossier);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +390,7 @@ int main(int argc, char** argv)
     ligne("processus", nbProcessus(), "");
     stockage3D(n3, essais);
     croissance2D(n2, essais);
+    changementsDeZone(essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

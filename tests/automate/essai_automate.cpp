@@ -13,6 +13,12 @@
 // (the parameter values, one per parameter field of the structure),
 // "Germe" ("X", "Y", "Angle" in degrees) and the structure's block
 // "Structure" (its law chosen by "LoiCroissance.Type").
+//
+// With a block "Automate.Zones" the program runs its zone mode instead (see
+// essai_zones.cpp), on any number of processes:
+//   mpirun -np N essai_automate <data file>
+#include <petscsys.h>
+
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
 #include "automate/DonneesCellulaire.h"
@@ -20,7 +26,9 @@
 #include "automate/LoisCroissance.h"
 #include "automate/VoisinageCellulaire.h"
 #include "donnees/ManagerDeFichier.h"
+#include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
+#include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -68,12 +76,27 @@ bool dansTriangle(const KvPartitionnement::MaillageT& m, int e, const double* x)
 
 } // namespace
 
+int essaiZones(ManagerDeFichier& bloc);
+
 int main(int argc, char** argv)
 {
   if (argc != 2) ErreurFatale("Erreur : usage : essai_automate <fichier de donnees>\n");
   ManagerDeFichier fichier(argv[1]);
   std::unique_ptr<ManagerDeFichier> bloc(fichier.creeManagerCle("Automate"));
   if (!bloc) ErreurFatale("Erreur : essai_automate, pas de bloc Automate dans %s\n", argv[1]);
+  if (bloc->existeCle(std::string("Zones"))) {
+    modeVerbeux = false;
+    if (PetscInitializeNoArguments() != 0) return 1;
+    int statut = 0;
+    {
+      ContexteParallele contexte(0, PETSC_COMM_WORLD);
+      contexteParallele = &contexte;
+      statut = essaiZones(*bloc);
+      contexteParallele = nullptr;
+    }
+    PetscFinalize();
+    return statut;
+  }
   std::string nomMaillage;
   bloc->lireCleFormatee(nomMaillage, std::string("Maillage"));
   const std::string chemin = (std::filesystem::path(argv[1]).parent_path() / nomMaillage).string();

@@ -393,3 +393,29 @@ TEST(TransfertCellules, DossierPartage)
   MPI_Barrier(communicateur());
   EXPECT_TRUE(fs::is_empty("CalcFolder"));
 }
+
+// A file that cannot be written (the folder's name taken by a plain file):
+// a warning naming it, the cells lost, the run goes on; the element entering
+// again without its file gets new cells instead.
+TEST(TransfertCellules, EcritureImpossible)
+{
+  DansDossier dossier;
+  if (rangEssai() == 0) std::ofstream("CalcFolder") << "pas un dossier\n";
+  MPI_Barrier(communicateur());
+  Transfert t(paireElements(), procsPaire(nbProcsEssai()), false, 0.05, carreUnite, {0, 1});
+  t.etat(0, 0, -1.0);
+  const std::string sortie = t.transfere();
+  if (t.local(0) != 0) {
+    EXPECT_EQ(sortie, "");
+    return;
+  }
+  EXPECT_EQ(sortie, std::string("Attention : impossible d'ecrire le fichier de cellules ") + fichierA + "\n");
+  t.etat(0, 0, 2.0);
+  EXPECT_EQ(t.transfere(), "");
+  for (std::uint32_t c : t.centreesDans(0)) {
+    EntreeCellule* e = t.grille.trouveCellule(c);
+    ASSERT_NE(e, t.grille.fin()) << c;
+    EXPECT_EQ(e->element, 0);
+    EXPECT_EQ(e->donnees, DCLiquide::instance()) << c; // the liquid field is 1
+  }
+}
