@@ -331,7 +331,7 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       if (c->element < 0 || !c->donnees) continue;
       if (!(c->donnees->estEvolutif() || eutectique || refusion)) continue;
       const std::uint32_t N = g.numeroCourante();
-      W.remplitVoisinage(N);
+      g.remplitVoisinage(N, *W.voisinage, false);
       const int r0Initial = c->donnees->donneNombreStructures();
       W.interpole(N, c->element);
       W.Ta = W.Tb + (W.Ta - W.Tb) * dtMicro / (dt - tau + dtMicro);

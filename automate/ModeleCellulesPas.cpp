@@ -69,8 +69,7 @@ ModeleCellules::TravailPas::TravailPas(ModeleCellules& modele, Champ_Par* champF
     valeursDebut(champDebut->creeSimplexChampVide()),
     valeursLevelSet(champLevelSet ? champLevelSet->creeSimplexChampVide() : nullptr),
     x(static_cast<std::size_t>(dimension), 0.0), lambda(static_cast<std::size_t>(nbSommets), 0.0),
-    noeuds(static_cast<std::size_t>(nbSommets), 0), travailCapture(64, 0.0),
-    voisins(static_cast<std::size_t>(dimension == 2 ? 9 : 27), nullptr)
+    noeuds(static_cast<std::size_t>(nbSommets), 0), travailCapture(64, 0.0)
 {
   if (!simplex)
     ErreurFatale("Erreur : ModeleCellules %s, pas de simplexe de dimension %d a %d sommets\n", modele.nom.c_str(),
@@ -128,19 +127,6 @@ void ModeleCellules::TravailPas::noeudsElement(int e)
                    modele.nom.c_str(), s[v].numero, s[v].proc, e);
     noeuds[v] = n;
   }
-}
-
-void ModeleCellules::TravailPas::remplitVoisinage(std::uint32_t k)
-{
-  GestionCellules& g = *modele.gestionCellules;
-  g.setVoisins(k, voisins.data());
-  g.centreCellule(k, voisinage->donneCoordonnees());
-  for (std::size_t i = 0; i < voisins.size(); ++i) {
-    EntreeCellule* e = voisins[i];
-    const bool cellule = e && (e->element >= 0 || e->element == CodeEntree::recue);
-    voisinage->setVoisin(static_cast<int>(i), cellule ? &e->donnees : &sansCellule);
-  }
-  sansCellule = nullptr;
 }
 
 // ---------------------------------------------------------------------------

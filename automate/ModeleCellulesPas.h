@@ -9,7 +9,6 @@
 // `lambda` with its barycentric coordinates in e (kept for the growth laws
 // called next), and Ta, Tb with the end and start temperatures there.
 
-#include "automate/GestionCellules.h"
 #include "automate/ModeleCellules.h"
 #include "champs/parallele/Champ_Par.h"
 
@@ -55,12 +54,6 @@ struct ModeleCellules::TravailPas {
   std::vector<double> x, lambda;
   std::vector<int> noeuds;
   std::vector<double> travailCapture; // scratch of the envelopes' capture tests
-  // The neighbourhood of a cell: the 3^d records around it; a position
-  // without a cell (no record, or a record on no element and no ghost)
-  // points at `sansCellule`, which stays null.
-  void remplitVoisinage(std::uint32_t k);
-  std::vector<EntreeCellule*> voisins;
-  DonneesCellulaire* sansCellule = nullptr;
   double Ta = 0.0, Tb = 0.0, phi = 0.0;
 };
 
