@@ -262,11 +262,9 @@ public:
   unsigned long nbCellulesDebutMicroPas = 0;
   int nbMicroPasDernierPas = 0;
   // Known at the snapshot: the grain numbers with their cell counts, and
-  // the grain-number count; the grains this process numbered since (owned
-  // by grainsConnus).
+  // the grain-number count.
   std::map<int, int> comptesGrainsSauvegarde;
   int prochainNumeroGrainSauvegarde = 0;
-  std::vector<int> grainsNumerotesDepuisSauvegarde;
   // The element states (solution 2) at the snapshot: a repeated increment
   // creates again the cells that the restoration took back.
   std::vector<double> etatsElementsSauvegarde;

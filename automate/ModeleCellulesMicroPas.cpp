@@ -294,7 +294,6 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       DonneesCellulaire* germe = nouveauxGrains[i];
       // The grain now belongs to the grain table, not to its first envelope.
       if (DonneesCellulaire* grain = germe->donneGrain(0); grain && grain != germe) germe->setGrain(grain, 0);
-      if (const int* numero = germe->donneNumeroGrain(0)) grainsNumerotesDepuisSauvegarde.push_back(*numero);
       if (logGermination)
         ecritLigneGermination(*germe, donneesNouveauxGrains[i].second,
                               t - dt + (tau - dtMicro) + donneesNouveauxGrains[i].first);

@@ -418,7 +418,6 @@ void ModeleCellules::sauveEtatIncrement()
   for (const auto& [numero, grain] : grainsConnus)
     comptesGrainsSauvegarde[numero] = grain ? grain->donneNombreCellules(0) : 0;
   prochainNumeroGrainSauvegarde = prochainNumeroGrain;
-  grainsNumerotesDepuisSauvegarde.clear();
   const Champ_Par* etat = champsSolutions[2];
   const long long n = static_cast<long long>(etat->getNbTotal()) * etat->getNbComposantes();
   etatsElementsSauvegarde.assign(etat->getValeurs(), etat->getValeurs() + n);
@@ -430,10 +429,9 @@ void ModeleCellules::restaureEtatIncrement()
     ErreurFatale("Erreur : ModeleCellules %s, pas d'etat d'increment a restaurer\n", nom.c_str());
   gestionCellules->restaure(*gestionCellulesSauvegarde);
   copieGermesSites(sitesGerminationSauvegarde, sitesGermination);
-  // Grains numbered since the snapshot leave the table: those this process
-  // numbered belong to it, the others to the ghost cells just released.
-  std::vector<int> propres(grainsNumerotesDepuisSauvegarde);
-  std::sort(propres.begin(), propres.end());
+  // The grains that came since the snapshot (numbered here or received
+  // with ghost cells; the table owns them) leave it: no restored cell holds
+  // them.
   for (auto it = grainsConnus.begin(); it != grainsConnus.end();) {
     auto connu = comptesGrainsSauvegarde.find(it->first);
     if (connu != comptesGrainsSauvegarde.end()) {
@@ -442,10 +440,9 @@ void ModeleCellules::restaureEtatIncrement()
       ++it;
       continue;
     }
-    if (std::binary_search(propres.begin(), propres.end(), it->first) && it->second) it->second->detruit();
+    if (it->second) it->second->detruit();
     it = grainsConnus.erase(it);
   }
-  grainsNumerotesDepuisSauvegarde.clear();
   prochainNumeroGrain = prochainNumeroGrainSauvegarde;
   Champ_Par* etat = champsSolutions[2];
   const long long n = static_cast<long long>(etat->getNbTotal()) * etat->getNbComposantes();
@@ -461,7 +458,6 @@ void ModeleCellules::termineIncrementation(int n)
     gestionCellulesSauvegarde.reset();
   }
   comptesGrainsSauvegarde.clear();
-  grainsNumerotesDepuisSauvegarde.clear();
   etatsElementsSauvegarde.clear();
   GestionCellulesProfile& g = *gestionCellules;
   if (g.tailleListeSortie() > 0) traiteNouvellesCellulesStockees();
