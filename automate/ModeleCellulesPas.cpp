@@ -462,7 +462,9 @@ void ModeleCellules::termineIncrementation(int n)
   GestionCellulesProfile& g = *gestionCellules;
   if (g.tailleListeSortie() > 0) traiteNouvellesCellulesStockees();
   const bool due = frequenceSortie != 0 && n % frequenceSortie == 0;
-  if (g.remplissageCritique() || (frequenceSortie != 0 && microFrequence == 0 && due)) {
+  // An incrementation ended before any step has no grid, hence no cells.
+  const bool grille = g.donneDimension() != 0;
+  if (grille && (g.remplissageCritique() || (frequenceSortie != 0 && microFrequence == 0 && due))) {
     if (!due) {
       if (estProcesseurMaitre()) std::printf("Ecriture intermediaire (buffer plein)...\n");
     } else if (logVolume) {

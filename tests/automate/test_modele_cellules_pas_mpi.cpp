@@ -169,7 +169,8 @@ const std::string siteCentral = "1 2.45 1.95 1 0";
 
 // The counters of Resoudre along a sequence of action codes: the code is the
 // value of the action field truncated; the coupled increments take and keep
-// the snapshot, the end of an incrementation drops it.
+// the snapshot, the end of an incrementation drops it; the first calls end
+// an incrementation before any step, which has nothing to write.
 TEST(ModeleCellulesPas, TableDesActions)
 {
   Silence silence;
@@ -184,8 +185,9 @@ TEST(ModeleCellulesPas, TableDesActions)
       bool instantane;
     };
     const Cas table[] = {
-      {1.0, 2, 1, 0, 1, false}, {2.7, 2, 2, 1, 2, true}, {2.0, 2, 2, 2, 3, true}, {0.0, 3, 0, 0, 3, false},
-      {0.9, 3, 0, 0, 3, false}, {1.0, 4, 1, 0, 4, false}, {0.0, 5, 0, 0, 4, false},
+      {0.0, 2, 0, 0, 0, false}, {0.0, 2, 0, 0, 0, false}, {1.0, 3, 1, 0, 1, false}, {2.7, 3, 2, 1, 2, true},
+      {2.0, 3, 2, 2, 3, true},  {0.0, 4, 0, 0, 3, false}, {0.9, 4, 0, 0, 3, false}, {1.0, 5, 1, 0, 4, false},
+      {0.0, 6, 0, 0, 4, false},
     };
     int i = 0;
     for (const Cas& c : table) {
