@@ -258,7 +258,8 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       const double TL = structures[s]->liquidusAuPoint(W.lambda.data(), e);
       const double T0 = TL - seuil;
       const double Tn = T0 + (W.Ta - T0) / (dt - (tau - dtMicro)) * (dtMicro - c.sn);
-      DonneesCellulaire* D = cellule->donnees->ajouteStructure(germe);
+      DonneesCellulaire* ancienne = cellule->donnees ? cellule->donnees : DCLiquide::instance();
+      DonneesCellulaire* D = ancienne->ajouteStructure(germe);
       cellule->donnees = D;
       GermesCellule& entree = c.entree->second;
       entree.germes.erase(c.site);
@@ -307,10 +308,8 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
     // 28. The halo lists follow the cells created next to another process.
     if (creationAuto) {
       int modifiee = bordureModifiee;
-      ++statistiquesEchanges().collectives;
       MPI_Reduce(&bordureModifiee, &modifiee, 1, MPI_INT, MPI_MAX, contexteRequis("ModeleCellules").donneMaitre(),
                  comm);
-      ++statistiquesEchanges().collectives;
       MPI_Bcast(&modifiee, 1, MPI_INT, contexteRequis("ModeleCellules").donneMaitre(), comm);
       if (modifiee != 0) completeListesHalo(*W.voisinage);
       bordureModifiee = 0;
