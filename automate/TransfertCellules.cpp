@@ -103,7 +103,8 @@ void litFichier(const std::string& chemin, std::size_t taille, FichierLu& f)
     f.index.emplace_back(c, static_cast<std::uint32_t>(o));
   }
   // Records saved by the transfer come in scan order, already sorted.
-  if (!trie) std::stable_sort(f.index.begin(), f.index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!trie)
+    std::stable_sort(f.index.begin(), f.index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 // Writes all of `octets` to fd; false on error.
@@ -147,7 +148,8 @@ bool ecritFichier(const std::string& chemin, const std::vector<CelluleSauvee>& s
 {
   const std::size_t taille = 8 + 4 * static_cast<std::size_t>(nbAngles);
   octets.resize(sauvees.size() * taille);
-  for (std::size_t m = 0; m < sauvees.size(); ++m) ecritEnregistrement(octets.data() + m * taille, sauvees[m], nbAngles);
+  for (std::size_t m = 0; m < sauvees.size(); ++m)
+    ecritEnregistrement(octets.data() + m * taille, sauvees[m], nbAngles);
   const std::string temporaire = chemin + ".tmp~";
   const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) {
@@ -235,7 +237,8 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
   std::vector<std::vector<std::pair<std::uint32_t, int>>> sitesParCellule(nbStructures);
   if (creationAuto && sitesGermination)
     for (int s = 0; s < nbStructures && s < static_cast<int>(cellulesFixes.size()); ++s) {
-      for (std::size_t k = 0; k < cellulesFixes[s].size(); ++k) sitesParCellule[s].emplace_back(cellulesFixes[s][k], sitesFixes[s][k]);
+      for (std::size_t k = 0; k < cellulesFixes[s].size(); ++k)
+        sitesParCellule[s].emplace_back(cellulesFixes[s][k], sitesFixes[s][k]);
       std::sort(sitesParCellule[s].begin(), sitesParCellule[s].end());
     }
 
@@ -355,7 +358,8 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             if (const int* g = D->donneNumeroGrain(0)) sauvee.grain = *g;
             const float* a = D->donneOrientation(0);
             const bool sansAngle = !a || (avecLS && D->donneType() == CodeCellule::air);
-            for (int k = 0; k < nbAngles; ++k) sauvee.angles[k] = sansAngle ? static_cast<float>(angleSansOrientation) : a[k];
+            for (int k = 0; k < nbAngles; ++k)
+              sauvee.angles[k] = sansAngle ? static_cast<float>(angleSansOrientation) : a[k];
             sauvees.push_back(sauvee);
           }
           bool tenue = false;

@@ -57,16 +57,25 @@ std::vector<unsigned char> octets(const std::string& chemin)
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// One 2-D record as the file holds it, byte by byte (little-endian).
-std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a)
+// One record as the file holds it, byte by byte (little-endian): cell,
+// grain, then the angles.
+std::vector<unsigned char> enregistrement(std::uint32_t c, std::int32_t g, std::vector<float> angles)
 {
-  std::uint32_t bitsAngle = 0;
-  std::memcpy(&bitsAngle, &a, 4);
-  const std::uint32_t v[] = {c, static_cast<std::uint32_t>(g), bitsAngle};
+  std::vector<std::uint32_t> v = {c, static_cast<std::uint32_t>(g)};
+  for (float a : angles) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &a, 4);
+    v.push_back(bits);
+  }
   std::vector<unsigned char> r;
   for (std::uint32_t x : v)
     for (int k = 0; k < 4; ++k) r.push_back(static_cast<unsigned char>(x >> (8 * k)));
   return r;
+}
+
+std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, float a)
+{
+  return enregistrement(c, g, {a});
 }
 
 const std::vector<double> carreUnite = {0.0, 0.0, 1.0, 1.0};
@@ -207,6 +216,47 @@ TEST(TransfertCellules, QuitteEtRevient)
   }
 }
 
+// The same in 3-D: 20-byte records with three angles, a file named by the
+// three centroid coordinates, the cells back on the grain of the table.
+TEST(TransfertCellules, QuitteEtRevient3D)
+{
+  DansDossier dossier;
+  const MaillageGenere cube = generateur::boiteTetraedres(1, 1, 1, false);
+  // A grid origin that puts no cell centre on a face of the six tetrahedra.
+  Transfert t(cube, std::vector<int>(6, 0), false, 0.1, {-0.013, -0.029, -0.041, 1.0, 1.0, 1.0},
+              {0, 1, 2, 3, 4, 5});
+  const float angles[] = {10.0f, 20.0f, 30.0f};
+  auto* grain = new DCGrain(5, 0, 3, angles, false, false);
+  t.grains[5] = grain;
+  const std::vector<std::uint32_t> cellules = t.centreesDans(0);
+  std::vector<unsigned char> attendu;
+  if (rangEssai() == 0) {
+    ASSERT_FALSE(cellules.empty());
+    for (std::uint32_t c : cellules) {
+      ASSERT_NE(t.grille.trouveCellule(c), t.grille.fin()) << c;
+      t.grille.trouveCellule(c)->donnees = grain;
+      const auto r = enregistrement(c, 5, {10.0f, 20.0f, 30.0f});
+      attendu.insert(attendu.end(), r.begin(), r.end());
+    }
+  }
+  for (int e = 0; e < 6; ++e) t.etat(0, e, e == 0 ? -1.0 : 1.0);
+  EXPECT_EQ(t.transfere(), "");
+  const char* fichier = "CalcFolder/750000_500000_250000.bin"; // (0, 0, 0) (1, 0, 0) (1, 1, 0) (1, 1, 1)
+  if (rangEssai() == 0) {
+    EXPECT_EQ(octets(fichier), attendu);
+    for (std::uint32_t c : cellules) EXPECT_EQ(t.grille.trouveCellule(c), t.grille.fin()) << c;
+  }
+  t.etat(0, 0, 2.0);
+  EXPECT_EQ(t.transfere(), "");
+  if (rangEssai() != 0) return;
+  EXPECT_FALSE(fs::exists(fichier));
+  for (std::uint32_t c : cellules) {
+    ASSERT_NE(t.grille.trouveCellule(c), t.grille.fin()) << c;
+    EXPECT_EQ(t.grille.trouveCellule(c)->donnees, grain) << c;
+  }
+  EXPECT_EQ(t.grains.size(), 1u);
+}
+
 // A leaves structure 0 while structure 1 still holds it: its solid cells of
 // structure 0 become recreated grains, a cell of both structures keeps
 // structure 1's part, the release flag stays; a cell that a buffering output
@@ -287,6 +337,44 @@ TEST(TransfertCellules, QuitteeParUneStructure)
     }
   }
   EXPECT_EQ(octets(fichierA).size(), 12 * cellulesA.size());
+
+  // Structure 1 leaves too: the file of the first departure is replaced,
+  // with a message, and the element, held by nobody, is released.
+  t.etat(0, 0, 0.0);
+  t.etat(1, 0, -1.0);
+  EXPECT_EQ(t.transfere(), std::string("The file ") + fichierA + " has already existed!\n");
+  EXPECT_EQ(octets(fichierA).size(), 12 * cellulesA.size());
+  EXPECT_EQ(t.liberation->getValeur(0, 0), 0.0);
+}
+
+// A file not in scan order, holding one cell twice: the first record of the
+// cell is the one restored.
+TEST(TransfertCellules, PremierEnregistrementRetenu)
+{
+  DansDossier dossier;
+  Transfert t(paireElements(), procsPaire(nbProcsEssai()), false, 0.05, carreUnite, {0, 1});
+  t.etat(0, 0, -1.0);
+  EXPECT_EQ(t.transfere(), "");
+  const std::vector<std::uint32_t> cellulesA = t.centreesDans(0);
+  if (t.local(0) == 0) {
+    ASSERT_GE(cellulesA.size(), 2u);
+    std::vector<unsigned char> o = enregistrement2D(cellulesA.front(), 42, 1.0f);
+    for (auto c = cellulesA.rbegin(); c != cellulesA.rend(); ++c) {
+      const auto r = enregistrement2D(*c, *c == cellulesA.front() ? 43 : 9, 2.0f);
+      o.insert(o.end(), r.begin(), r.end());
+    }
+    std::ofstream(fichierA, std::ios::binary).write(reinterpret_cast<const char*>(o.data()),
+                                                    static_cast<std::streamsize>(o.size()));
+  }
+  t.etat(0, 0, 2.0);
+  EXPECT_EQ(t.transfere(), "");
+  if (t.local(0) != 0) return;
+  for (std::uint32_t c : cellulesA) {
+    EntreeCellule* e = t.grille.trouveCellule(c);
+    ASSERT_NE(e, t.grille.fin()) << c;
+    EXPECT_EQ(*e->donnees->donneNumeroGrain(0), c == cellulesA.front() ? 42 : 9) << c;
+  }
+  EXPECT_EQ(t.grains.count(43), 0u);
 }
 
 // With automatic creation an element entering a zone that concerns it takes
@@ -364,7 +452,8 @@ TEST(TransfertCellules, DossierPartage)
       for (int k = 0; k < 2; ++k) x[k] += m.coordonnees[(m.lignes[3 * e + v] - 1) * 2 + k] / 3.0;
     attendus.insert(g.nomFichierCellules(x));
   }
-  for (const auto& f : fs::directory_iterator("CalcFolder")) presents.insert("CalcFolder/" + f.path().filename().string());
+  for (const auto& f : fs::directory_iterator("CalcFolder"))
+    presents.insert("CalcFolder/" + f.path().filename().string());
   EXPECT_EQ(presents, attendus);
   // An own element's file holds exactly its cells.
   std::unique_ptr<Simplex> s(g.donneMaillage()->creeSimplex());
