@@ -206,17 +206,22 @@ TEST(ModeleCellulesPas, TableDesActions)
 // Micro steps counted by hand. Above the liquidus nothing bounds them: the
 // step is macro step x alpha, the last one cut at the end of the macro step.
 // Below it one site fires at once and its grain grows at v = 0.05 over cells
-// of 0.1: every micro step after the first is h / v x alpha = 2 alpha.
+// of 0.1: every micro step after the first is h / v x alpha = 2 alpha, and
+// so is the first one of the next step (3 = 2 + 1 with alpha 1, 1 + 1 + 1
+// with alpha 0.5).
 TEST(ModeleCellulesPas, MicroPasDepuisAlphaEtPasDeTemps)
 {
   Silence silence;
+  // appels: the steps run, the count is the last one's. A second step
+  // starts from the growing grain: its first micro step is h / v x alpha.
   struct Cas {
     double temperature, pasDeTemps, alpha;
-    int attendus;
+    int appels, attendus;
   };
   const Cas table[] = {
-    {930, 0.1, 1.0, 1}, {930, 0.1, 0.5, 2}, {930, 0.1, 0.3, 4}, {930, 1.0, 0.25, 4},
-    {918, 5.0, 1.0, 3}, {918, 5.0, 0.5, 5}, {918, 1.0, 1.0, 1},
+    {930, 0.1, 1.0, 1, 1}, {930, 0.1, 0.5, 1, 2}, {930, 0.1, 0.3, 1, 4}, {930, 1.0, 0.25, 1, 4},
+    {918, 5.0, 1.0, 1, 3}, {918, 5.0, 0.5, 1, 5}, {918, 1.0, 1.0, 1, 1}, {918, 3.0, 1.0, 2, 2},
+    {918, 3.0, 0.5, 2, 3},
   };
   for (const Cas& c : table) {
     DossierPartage dossier;
@@ -228,9 +233,9 @@ TEST(ModeleCellulesPas, MicroPasDepuisAlphaEtPasDeTemps)
     r.sites = siteCentral;
     lanceCas(dossier, donnees(dossier, r), [&] {
       ModeleCellules& m = cellules();
-      m.Resoudre();
+      for (int k = 0; k < c.appels; ++k) m.Resoudre();
       EXPECT_EQ(m.nbMicroPasDernierPas, c.attendus)
-        << "T " << c.temperature << ", pas " << c.pasDeTemps << ", alpha " << c.alpha;
+        << "T " << c.temperature << ", pas " << c.pasDeTemps << ", alpha " << c.alpha << ", " << c.appels << " pas";
     });
   }
 }
