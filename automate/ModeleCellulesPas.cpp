@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 
 // Mark codes of the step's time stamps: one per place of call.
@@ -427,12 +428,19 @@ void ModeleCellules::restaureEtatIncrement()
 {
   if (!gestionCellulesSauvegarde)
     ErreurFatale("Erreur : ModeleCellules %s, pas d'etat d'increment a restaurer\n", nom.c_str());
+  // A spherulite is its own grain and its cell's data: the restoration
+  // frees it with the cell and restores a copy, which the table then takes.
+  std::set<int> spherolites;
+  for (const auto& [numero, grain] : grainsConnus)
+    if (grain && grain->donneType() == CodeCellule::spherolite) spherolites.insert(numero);
   gestionCellules->restaure(*gestionCellulesSauvegarde);
   copieGermesSites(sitesGerminationSauvegarde, sitesGermination);
   // The grains that came since the snapshot (numbered here or received
   // with ghost cells; the table owns them) leave it: no restored cell holds
   // them.
   for (auto it = grainsConnus.begin(); it != grainsConnus.end();) {
+    const bool spherolite = spherolites.count(it->first) > 0;
+    if (spherolite) it->second = nullptr;
     auto connu = comptesGrainsSauvegarde.find(it->first);
     if (connu != comptesGrainsSauvegarde.end()) {
       if (it->second)
@@ -442,6 +450,28 @@ void ModeleCellules::restaureEtatIncrement()
     }
     if (it->second) it->second->detruit();
     it = grainsConnus.erase(it);
+  }
+  if (!spherolites.empty()) {
+    GestionCellulesProfile& g = *gestionCellules;
+    for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante()) {
+      if (!c->donnees) continue;
+      for (int r = 0; r < c->donnees->donneNombreStructures(); ++r) {
+        const int* numero = c->donnees->donneNumeroGrain(r);
+        if (c->donnees->donneTypeStructure(r) != CodeCellule::spherolite || !numero) continue;
+        auto it = grainsConnus.find(*numero);
+        if (it != grainsConnus.end() && !it->second) it->second = c->donnees->donneGrain(r);
+      }
+    }
+    for (auto it = grainsConnus.begin(); it != grainsConnus.end();) {
+      if (it->second) {
+        auto connu = comptesGrainsSauvegarde.find(it->first);
+        if (spherolites.count(it->first) && connu != comptesGrainsSauvegarde.end())
+          if (int* n = it->second->nombreCellules(0)) *n = connu->second;
+        ++it;
+      } else {
+        it = grainsConnus.erase(it);
+      }
+    }
   }
   prochainNumeroGrain = prochainNumeroGrainSauvegarde;
   Champ_Par* etat = champsSolutions[2];
