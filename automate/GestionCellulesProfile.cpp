@@ -58,7 +58,12 @@ GestionCellulesProfile::GestionCellulesProfile(bool creationAuto, bool allocatio
 {
 }
 
-GestionCellulesProfile::~GestionCellulesProfile() { libereColonnes(); }
+GestionCellulesProfile::~GestionCellulesProfile()
+{
+  // A snapshot (made by Copy) holds clones of its own: they go with it.
+  if (!longueurs.empty()) CopyClean();
+  libereColonnes();
+}
 
 void GestionCellulesProfile::libereColonnes()
 {
@@ -699,7 +704,15 @@ void GestionCellulesProfile::Copy(const GestionCellules& source)
   longueurs.assign(N, 0);
   LCP.assign(static_cast<std::size_t>(N) + 1, nullptr);
   LCP[N] = &marqueurFin;
-  indexProfil.assign(2 * static_cast<std::size_t>(N) + 2, 0);
+  // The source's layout, so that every record's cell number can be told
+  // again (a restoration into a storage that changed since).
+  indexProfil = g->indexProfil;
+  dimension = g->dimension;
+  nbCellules = g->nbCellules;
+  deplacements = g->deplacements;
+  nbCellulesActives = g->nbCellulesActives;
+  debutI = g->debutI;
+  debutJ = g->debutJ;
   for (std::uint32_t c = 0; c < N; ++c) {
     const std::uint32_t n = g->indexProfil[2 * c + 1] - g->indexProfil[2 * c];
     longueurs[c] = n;
@@ -725,15 +738,20 @@ void GestionCellulesProfile::restaure(const GestionCellules& instantane)
       if (r->donnees) r->libere();
     sortie.erase(debutRetires, sortie.end());
   }
-  if (s->N == 0) return;
-  // The snapshot must have been taken of these very columns.
-  bool accord = s->N == N && s->longueurs.size() == N;
+  if (s->N == 0) {
+    if (N > 0) restaureParNumeros(*s);
+    return;
+  }
+  // The same columns: record by record.
+  bool accord = s->N == N && s->longueurs.size() == N && s->debutI == debutI && s->debutJ == debutJ &&
+                s->indexProfil.size() == indexProfil.size();
   for (std::uint32_t c = 0; accord && c < N; ++c)
-    accord = s->longueurs[c] == indexProfil[2 * c + 1] - indexProfil[2 * c] && (s->longueurs[c] == 0 || s->LCP[c]);
-  if (!accord)
-    ErreurFatale("Erreur : GestionCellulesProfile::restaure, les colonnes de l'instantane (%u) ne sont pas celles de "
-                 "la grille (%u)\n",
-                 s->N, N);
+    accord = s->longueurs[c] == indexProfil[2 * c + 1] - indexProfil[2 * c] && s->indexProfil[2 * c] == indexProfil[2 * c] &&
+             (s->longueurs[c] == 0 || s->LCP[c]);
+  if (!accord) {
+    restaureParNumeros(*s);
+    return;
+  }
   for (std::uint32_t c = 0; c < N; ++c) {
     for (std::uint32_t j = 0; j < s->longueurs[c]; ++j) {
       EntreeCellule& e = LCP[c][j];
@@ -741,6 +759,34 @@ void GestionCellulesProfile::restaure(const GestionCellules& instantane)
       e.element = source.element;
       if (e.donnees) e.donnees->libere();
       e.donnees = source.donnees ? source.donnees->Copy() : nullptr;
+    }
+  }
+}
+
+void GestionCellulesProfile::restaureParNumeros(const GestionCellulesProfile& s)
+{
+  for (std::uint32_t c = 0; c < N; ++c) {
+    if (!LCP[c]) continue;
+    for (std::uint32_t j = 0; j < indexProfil[2 * c + 1] - indexProfil[2 * c]; ++j) {
+      EntreeCellule& e = LCP[c][j];
+      if (e.donnees) e.donnees->libere();
+      e = EntreeCellule{CodeEntree::jamaisRemplie, nullptr};
+    }
+  }
+  if (s.N == 0) return;
+  const std::uint32_t n0 = s.nbCellules[0];
+  const std::uint32_t nx = s.dimension == 3 ? static_cast<std::uint32_t>(s.nbCellulesActives[0]) : 1;
+  for (std::uint32_t c = 0; c < s.N; ++c) {
+    if (!s.LCP[c]) continue;
+    for (std::uint32_t j = 0; j < s.longueurs[c]; ++j) {
+      const EntreeCellule& source = s.LCP[c][j];
+      if (source.element == CodeEntree::jamaisRemplie && !source.donnees) continue;
+      const std::uint32_t z = s.indexProfil[2 * c] + j;
+      const std::uint32_t k = s.dimension == 2 ? z * n0 + c + s.debutI
+                                               : z * s.deplacements[2] + (c / nx + s.debutJ) * n0 + c % nx + s.debutI;
+      // A record of no cell that the storage no longer holds has nothing to give back.
+      if (source.element < 0 && trouveEntree(k) == fin()) continue;
+      placeCelluleVerifiee(k, {source.element, source.donnees ? source.donnees->Copy() : nullptr});
     }
   }
 }

@@ -29,6 +29,9 @@ public:
   ~GestionCellulesProfile() override;
 
   void Copy(const GestionCellules& source) override;
+  // When the storage changed since the snapshot (cells created, columns
+  // grown or moved), every record goes back to no cell and each snapshot
+  // record is placed again by its cell number.
   void restaure(const GestionCellules& instantane) override;
   void CopyClean() override;
 
@@ -110,6 +113,8 @@ private:
   void transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule);
   void installe(Disposition& p);
   void libereColonnes();
+  // restaure into a storage other than the snapshot's.
+  void restaureParNumeros(const GestionCellulesProfile& instantane);
   void videStockage() override;
   std::uint32_t dernier() const { return nbCellules[dimension - 1]; }
 

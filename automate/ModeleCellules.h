@@ -100,7 +100,8 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleCellules(b); }
   Modele* Clone() const override { return new ModeleCellules(); }
 
-  // Resoudre: declared with the step (ModeleCellulesPas.cpp)
+  // The step's entry (ModeleCellulesPas.cpp): see incremente.
+  void Resoudre() override;
   // ApresRemaillage: declared with the remeshing transfer (ModeleCellulesTransferts.cpp)
   // ApresRepartitionnement: declared with the migration (ModeleCellulesTransferts.cpp)
   // ApresRemaillageDGm: declared with the remeshing transfer (ModeleCellulesTransferts.cpp)
@@ -225,10 +226,51 @@ public:
   // ==== Step, micro steps, iterative coupling (ModeleCellulesPas.cpp,
   //      ModeleCellulesMicroPas.cpp) ==========================================
 
+  // Resoudre (declared above with the virtual operations) reads the action
+  // code of the parameter field named by "Data.Action" (1 without it): 0
+  // ends an incrementation of the iterative coupling, 1 runs one increment
+  // step, 2 one increment of the iterative coupling, 3 the restart from cell
+  // files; any other code ends the run. Collective.
+
+  // One increment step over the macro step of parameter 0: the grid set up
+  // (initialisation) or restored from the snapshot (iterative coupling
+  // without initialisation), micro steps until the macro step is covered,
+  // then the cell output, the projection onto the solution fields, the logs
+  // and the statistics. Collective.
   void incremente(bool initialisation, bool couplageIteratif);
+  // Snapshot of the grid, the waiting germs, the grain cell counts, the
+  // grain-number count and the element states at the start of an
+  // incrementation; the restoration gives them back (the snapshot is kept
+  // for the next one).
   void sauveEtatIncrement();
   void restaureEtatIncrement();
+  // Drops the snapshot and writes the incrementation's cell output (number
+  // n), grain-volume file and line of "log-cellules.txt".
   void termineIncrementation(int n);
+
+  // The step's work data and its micro steps: runs them while the macro
+  // step dt is not covered, from the first micro step pasDeTempsMicro; t is
+  // the time at the end of the macro step. Returns the number of micro steps
+  // and leaves in tau the time covered. Collective.
+  struct TravailPas;
+  int executeMicroPas(TravailPas& travail, double dt, double t, double& tau);
+  // The conversion at the nodes of the ConversionMicroPas mode, at the time
+  // tau of the macro step dt (after the projection of the micro step).
+  void convertitAuxNoeuds(double dt, double tau);
+  // The cells attached to a local element at the start of the micro steps
+  // of the last step, and its number of micro steps (its statistics).
+  unsigned long nbCellulesDebutMicroPas = 0;
+  int nbMicroPasDernierPas = 0;
+  // Known at the snapshot: the grain numbers with their cell counts, and
+  // the grain-number count.
+  std::map<int, int> comptesGrainsSauvegarde;
+  int prochainNumeroGrainSauvegarde = 0;
+  // The element states (solution 2) at the snapshot: a repeated increment
+  // creates again the cells that the restoration took back.
+  std::vector<double> etatsElementsSauvegarde;
+  // "sorties/Fichier_Global.txt", open for appending on the master during
+  // the micro steps of a step (the Potts statistics lines), null elsewhere.
+  std::shared_ptr<std::ofstream> fichierGlobal;
 
   // ==== Cell output files (ModeleCellulesSorties.cpp) =======================
 

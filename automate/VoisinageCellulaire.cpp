@@ -109,6 +109,9 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
     const int s = centre()->donneStructureId(z);
     const int type = centre()->donneTypeStructure(z);
     if (!(type >= 1 || type == CodeCellule::air) || !structureConnue(s) || comptes[s] != reels) continue;
+    // A spherulite is its own grain: it stays as it is (giving way to itself
+    // would release it).
+    if (type == CodeCellule::spherolite) continue;
     if (centre()->donneFraction(z) >= 1.0) centre() = centre()->substitueStructure(centre()->donneGrain(z), z);
   }
   const int type = centre()->donneType();

@@ -211,6 +211,24 @@ TEST(VoisinageCellulaire, EnveloppeEntoureeDevientSonGrain)
   }
 }
 
+// A spherulite is its own grain: surrounded by its structure, it stays as it
+// is (giving way to its grain would release the cell's very data).
+TEST(VoisinageCellulaire, SpheroliteEntoureeResteElleMeme)
+{
+  DeuxStructures s;
+  DCGrain g(4, 0, 2, false, false);
+  Voisinage2D v(s.liste);
+  v.cases.fill(&g);
+  const double centre[] = {0.5, 0.5};
+  auto* sphere = new DCSpherolite(7, 0.6, 2, centre, 0.0, false, false);
+  v.cases[4] = sphere;
+  int nb = 0;
+  v.capture(nb);
+  EXPECT_EQ(v.cases[4], sphere);
+  EXPECT_EQ(*v.cases[4]->donneNumeroGrain(0), 7);
+  sphere->libere();
+}
+
 TEST(VoisinageCellulaire, TirageDePotts)
 {
   DeuxStructures s;
