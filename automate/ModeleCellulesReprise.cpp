@@ -527,6 +527,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       position += donnees->SizePack();
       if (position > fin) ErreurFatale("Erreur : reprise des cellules : donnees recues tronquees\n");
       record->donnees = fusionneGrainsRecus(donnees);
+      // The bytes carry no cell count: the grain counts this cell here, as
+      // it counts the cells read on this process.
+      int* nombre = record->donnees->nombreCellules(0);
+      if (nombre) ++*nombre;
     }
 
     // 13.
