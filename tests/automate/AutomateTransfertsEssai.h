@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -109,7 +110,13 @@ struct Automate {
     modele.zoneComplete = champ("P0_Scalaire_Par", "_ZoneComplete_caM");
     modele.zoneLiquide = champ("P0_Scalaire_Par", "_ZoneLiquide_caM");
     modele.coeffsInterpolation = champ("P1_Scalaire_Par", "_InterpCoeffs_caM");
-    zone = champ("P0_Scalaire_Par", "Zone");
+    modele.elementsBordures = champ("P0_Scalaire_Par", "_ElementsBordures_caM");
+    modele.nbCaptures = champ("P0_Scalaire_Par", "_NbCaptures_caM");
+    modele.nbSites = champ("P0_Scalaire_Par", "_NbSites_caM");
+    zone = parametre("P0_Scalaire_Par", "Zone");
+    for (const char* nom : {"T", "A", "W"}) parametre("P1_Scalaire_Par", nom);
+    modele.nbChampsParametres = 3;
+    modele.nomsChampsParametres = {"T", "T", "Zone"};
     modele.nbChampsSolutions = 3;
     modele.nomsChampsSolutions = {"", "", "Etat"};
     modele.champsSolutions = {nullptr, nullptr, etat};
@@ -140,6 +147,15 @@ struct Automate {
     Champ_Par* c = creeChamp_ParVide(morceau->partitionnement.get(), type, nom, 1, 0);
     modele.ajouteChampVariable(c);
     return c;
+  }
+
+  // A field of another model, which this one reads as a parameter.
+  Champ_Par* parametre(const char* type, const char* nom)
+  {
+    parametres.emplace_back(creeChamp_ParVide(morceau->partitionnement.get(), type, nom, 1, 0));
+    emplacements.push_back(parametres.back().get());
+    modele.ajouteChampParametre(&emplacements.back());
+    return parametres.back().get();
   }
 
   KvPartitionnement::MaillageT* maillage() const { return morceau->maillage(); }
@@ -273,6 +289,8 @@ struct Automate {
   // grid lies on now.
   std::unique_ptr<Partie> apres;
   const std::vector<int>* globaux = nullptr;
+  std::vector<std::unique_ptr<Champ_Par>> parametres;
+  std::deque<Champ_Par*> emplacements;
   ModeleEssai modele;
   Champ_Par* etat = nullptr;
   Champ_Par* zone = nullptr;

@@ -157,6 +157,42 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
   }
 }
 
+// The hooks the mesh model calls find the model's fields again by name and
+// run the transfers: an identity remeshing and repartitioning change nothing.
+TEST(TransfertsCellules, CrochetsDuModeleDeMaillage)
+{
+  Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 1, 1.0);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  const auto cellulesAvant = a.cellules();
+  const auto sitesAvant = a.sites();
+  const int n = a.maillage()->nbElementsLocaux();
+
+  testing::internal::CaptureStdout();
+  a.modele.ApresRemaillage(a.maillage(), a.maillage());
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("Transport cellules (remaillage)...\nOld = " + std::to_string(n) + "\nNew = " + std::to_string(n) + "\n"),
+            std::string::npos)
+      << sortie;
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+
+  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
+  for (int e = 0; e < n; ++e) origine[e].fixe(e, contexteParallele->donneRang());
+  a.modele.ApresRepartitionnement(a.maillage(), a.maillage());
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+  EXPECT_TRUE(a.modele.listesHaloAReconstruire);
+
+  // A model whose grid was never built leaves everything as it is.
+  ModeleCellules vide;
+  testing::internal::CaptureStdout();
+  vide.ApresRemaillage(a.maillage(), a.maillage());
+  vide.ApresRepartitionnement(a.maillage(), a.maillage());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("New = "), std::string::npos);
+  EXPECT_FALSE(vide.listesHaloAReconstruire);
+}
+
 // --- Restart ---------------------------------------------------------------
 
 struct CelluleEcrite {
