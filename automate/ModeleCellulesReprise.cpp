@@ -385,6 +385,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       }
       grille.activeNouveauxElements(aActiver, etat, zoneLiquide, champsParametres[2]);
       for (int e : elementsPlaces) *etat->getAdresseValeur(e, 0) = 2.0;
+      etat->miseAJourRecouvrement();
       m->detruitLocalisation();
     }
 

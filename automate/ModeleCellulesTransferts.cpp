@@ -576,6 +576,12 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
       if (zone) *zone->getAdresseValeur(e->element, 0) = 1.0;
     }
   }
+  // The element fields written here are read on the ghost elements too.
+  etat->miseAJourRecouvrement();
+  if (zoneComplete) zoneComplete->miseAJourRecouvrement();
+  for (CA::Structure* st : structures)
+    for (Champ_Par* c : {st->donneChampZone(), st->donneChampZoneCellules()})
+      if (c) c->miseAJourRecouvrement();
   if (variante) std::cout << "free mem" << std::endl;
 }
 

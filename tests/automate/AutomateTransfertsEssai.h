@@ -80,7 +80,8 @@ inline std::unique_ptr<Partie> partie(const MaillageGenere& g, const std::vector
   PartieEssai p = partieDe(g, procs, contexteParallele->donneRang());
   r->elementsGlobaux = p.elementsGlobaux;
   KvPartitionnement::MaillageT* m = p.maillage.release();
-  essai::construitTopologieNoeuds(*m);
+  // Face neighbours too: element fields update their ghost elements.
+  essai::construitTopologieComplete(*m);
   m->echangeCoordonneesExternes();
   r->partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
   r->partitionnement->setNumerotationConcatenee(1);
