@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,9 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
   std::string ligne, valeur;
   bool donneesCellules = false;
   while (std::getline(f, ligne)) {
+    // Value lines hold no tag: only lines opening a tag are looked at.
+    const std::size_t premier = ligne.find_first_not_of(" \t\r");
+    if (premier == std::string::npos || ligne[premier] != '<') continue;
     if (ligne.find("NumberOfCells") != std::string::npos && valeurEntreGuillemets(ligne, "NumberOfCells", valeur)) {
       char* fin = nullptr;
       const long long n = std::strtoll(valeur.c_str(), &fin, 10);
@@ -120,11 +124,13 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
 }
 
 // The values of one array, read in turn from its own stream: every array is
-// read in one pass while the cells are taken one after the other.
+// read in one pass while the cells are taken one after the other. A value is
+// a whole blank-delimited word; a word that is not a number of the array's
+// kind (the closing tag of a short array, say) stops the reading.
 class LecteurTableau {
 public:
   LecteurTableau(const PieceReprise& piece, int tableau, const char* nom)
-    : fichier(piece.nom), nom(nom), flux(piece.nom)
+    : fichier(piece.nom), nom(nom), flux(piece.nom, std::ios::binary), tampon(1 << 16)
   {
     flux.seekg(piece.positions[tableau]);
   }
@@ -132,7 +138,7 @@ public:
   bool lit(T* valeurs, int n, std::string& erreur)
   {
     for (int i = 0; i < n; ++i) {
-      if (flux >> valeurs[i]) continue;
+      if (suivant(valeurs[i])) continue;
       if (erreur.empty()) erreur = "Erreur : fichier " + fichier + " : tableau " + nom + " tronque ou illisible\n";
       return false;
     }
@@ -140,9 +146,53 @@ public:
   }
 
 private:
+  static bool blanc(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+  // Keeps the unread bytes and appends what the file has next; false at the
+  // end of the file.
+  bool recharge()
+  {
+    if (finFichier) return false;
+    const std::size_t reste = static_cast<std::size_t>(fin - debut);
+    if (reste == tampon.size()) tampon.resize(2 * tampon.size());
+    std::copy(debut, fin, tampon.data());
+    flux.read(tampon.data() + reste, static_cast<std::streamsize>(tampon.size() - reste));
+    const std::size_t lus = static_cast<std::size_t>(flux.gcount());
+    finFichier = lus == 0 || !flux;
+    debut = tampon.data();
+    fin = tampon.data() + reste + lus;
+    return lus > 0;
+  }
+  template <class T>
+  bool suivant(T& valeur)
+  {
+    for (;;) {
+      while (debut < fin && blanc(*debut)) ++debut;
+      if (debut < fin) break;
+      if (!recharge()) return false;
+    }
+    const char* mot = debut;
+    while (mot < fin && !blanc(*mot)) ++mot;
+    // A word cut by the end of the buffer is completed first.
+    while (mot == fin && !finFichier) {
+      const std::size_t longueur = static_cast<std::size_t>(mot - debut);
+      if (!recharge()) break;
+      mot = debut + longueur;
+      while (mot < fin && !blanc(*mot)) ++mot;
+    }
+    const char* premier = debut != mot && *debut == '+' ? debut + 1 : debut;
+    const auto [p, ec] = std::from_chars(premier, mot, valeur);
+    if (ec != std::errc() || p != mot) return false;
+    debut = mot;
+    return true;
+  }
+
   std::string fichier;
   const char* nom;
   std::ifstream flux;
+  std::vector<char> tampon;
+  const char* debut = nullptr;
+  const char* fin = nullptr;
+  bool finFichier = false;
 };
 
 constexpr std::int32_t nonEnvoyee = -99;
@@ -270,6 +320,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     std::vector<std::vector<std::pair<std::uint32_t, bool>>> aEnvoyer(static_cast<std::size_t>(P));
     std::vector<std::vector<std::pair<std::uint32_t, int>>> aRecevoir(static_cast<std::size_t>(P));
 
+    // Per cell of the piece, its place in the list of cells this process
+    // could not place (-1: placed here); per such cell, the process that
+    // keeps it (-1: none) and its place in that process's list.
+    std::vector<int> nonPlacee(static_cast<std::size_t>(n), -1);
+    std::vector<int> gardienne, positionGardienne;
+
     // 8. Placement.
     if (allocationAuto) {
       m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, 0.001);
@@ -312,10 +368,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
             if (dedans) q = e;
           }
           if (q < 0) q = localise(x);
-          if (q >= 0)
+          if (q >= 0) {
             place(q);
-          else
+          } else {
+            nonPlacee[c] = static_cast<int>(nonPlacees.size());
             nonPlacees.push_back(numero);
+          }
         }
       }
       ErreurFataleCollective(erreur);
@@ -357,7 +415,8 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       echangeOctets(nbReponses, reponses, nbReponsesRecues, reponsesRecues, "reprise des cellules");
       // A cell claimed by several processes goes to the lowest of them; the
       // others are told it is not sent.
-      std::vector<char> prise(nonPlacees.size(), 0);
+      gardienne.assign(nonPlacees.size(), -1);
+      positionGardienne.assign(nonPlacees.size(), -1);
       lu = 0;
       for (int q = 0; q < P; ++q) {
         if (nbReponsesRecues[q] != 0 && nbReponsesRecues[q] != static_cast<int>(nonPlacees.size()))
@@ -365,8 +424,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
                        nbReponsesRecues[q], q, nonPlacees.size());
         for (int c = 0; c < nbReponsesRecues[q]; ++c, ++lu) {
           if (!reponsesRecues[lu]) continue;
-          aEnvoyer[q].emplace_back(nonPlacees[c], !prise[c]);
-          prise[c] = 1;
+          const bool garde = gardienne[c] < 0;
+          if (garde) {
+            gardienne[c] = q;
+            positionGardienne[c] = static_cast<int>(aEnvoyer[q].size());
+          }
+          aEnvoyer[q].emplace_back(nonPlacees[c], garde);
         }
       }
 
@@ -391,9 +454,6 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
 
     // 10. The cells. A cell offered to other processes is theirs, even when
     // a record of it exists here.
-    std::map<std::uint32_t, std::vector<std::pair<int, std::size_t>>> offertes;
-    for (int q = 0; q < P; ++q)
-      for (std::size_t c = 0; c < aEnvoyer[q].size(); ++c) offertes[aEnvoyer[q][c].first].emplace_back(q, c);
     std::vector<std::vector<std::int32_t>> types(static_cast<std::size_t>(P));
     for (int q = 0; q < P; ++q) types[q].assign(aEnvoyer[q].size(), nonEnvoyee);
     std::vector<std::vector<DonneesCellulaire*>> donneesEnvoyees(static_cast<std::size_t>(P));
@@ -424,14 +484,11 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           break;
         }
         const std::uint32_t numero = static_cast<std::uint32_t>(N);
-        auto offerte = offertes.find(numero);
-        EntreeCellule* e = offerte == offertes.end() ? grille.trouveCellule(numero) : grille.fin();
+        const int u = nonPlacee[c];
+        EntreeCellule* e = u < 0 ? grille.trouveCellule(numero) : grille.fin();
         const bool locale = e != grille.fin();
-        if (!locale && offerte == offertes.end()) continue;
-        bool envoyee = false;
-        if (offerte != offertes.end())
-          for (const auto& [q, position] : offerte->second) envoyee = envoyee || aEnvoyer[q][position].second;
-        if (!locale && !envoyee) continue;
+        const int q = u >= 0 ? gardienne[u] : -1;
+        if (!locale && q < 0) continue;
 
         DCGrain* grain = nullptr;
         auto connu = locale ? grainsConnus.find(g) : grainsConnus.end();
@@ -456,11 +513,8 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           e->donnees = donnees;
           continue;
         }
-        for (const auto& [q, position] : offerte->second) {
-          if (!aEnvoyer[q][position].second) continue;
-          types[q][position] = donnees->donneType();
-          donneesEnvoyees[q].push_back(donnees);
-        }
+        types[q][positionGardienne[u]] = donnees->donneType();
+        donneesEnvoyees[q].push_back(donnees);
         aDetruire.push_back(donnees);
       }
     }

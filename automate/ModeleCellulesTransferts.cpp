@@ -627,7 +627,9 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   };
 
   // 2. Cells.
+  // The records stay where they are until the storage is rebuilt (step 8).
   struct Depart {
+    EntreeCellule* entree;
     std::uint32_t cellule;
     int processus;
   };
@@ -641,24 +643,31 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
       e->element = paire.numero;
       continue;
     }
-    cellulesParties.push_back({k, paire.donneProc()});
+    cellulesParties.push_back({e, k, paire.donneProc()});
     nbOctets[paire.donneProc()] += 12 + (e->donnees ? e->donnees->SizePack() : 0);
   }
 
   // 3. Sites (those still holding germs).
   std::vector<std::pair<GermesEnAttente::iterator, int>> sitesPartis;
   std::vector<long long> nbOctetsSites(static_cast<std::size_t>(P), 0);
-  for (auto it = sitesGermination.begin(); it != sitesGermination.end(); ++it) {
-    if (it->second.germes.empty()) continue;
+  for (auto it = sitesGermination.begin(); it != sitesGermination.end();) {
+    // A site whose germs have all fired holds nothing to carry; its element
+    // number would name an element of the old mesh.
+    if (it->second.germes.empty()) {
+      it = sitesGermination.erase(it);
+      continue;
+    }
     const auto paire = destination(it->second.element, "site", it->first);
     if (paire.donneProc() == rang) {
       it->second.element = paire.numero;
+      ++it;
       continue;
     }
     long long taille = 12;
     for (const auto& germe : it->second.germes) taille += 12 + germe.second->SizePack();
     sitesPartis.emplace_back(it, paire.donneProc());
     nbOctetsSites[paire.donneProc()] += taille;
+    ++it;
   }
 
   auto comptes = [&](const std::vector<long long>& n) {
@@ -677,7 +686,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   std::vector<char> envoi(static_cast<std::size_t>(debutsEnvoi[P]) + 1);
   std::vector<long long> ecrits(static_cast<std::size_t>(P), 0);
   for (const Depart& depart : cellulesParties) {
-    EntreeCellule* e = grille.trouveEntree(depart.cellule);
+    EntreeCellule* e = depart.entree;
     const int p = depart.processus;
     char* c = envoi.data() + debutsEnvoi[p] + ecrits[p];
     const int type = e->donnees ? e->donnees->donneType() : CodeCellule::liquide;
