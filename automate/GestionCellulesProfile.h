@@ -66,6 +66,13 @@ public:
   // Column c's stored range [debut, fin) along the last axis.
   std::uint32_t debutColonne(std::uint32_t c) const { return indexProfil[2 * c]; }
   std::uint32_t finColonne(std::uint32_t c) const { return indexProfil[2 * c + 1]; }
+  // Where the walk's current record is stored: its column, and its
+  // position in the column (0 for the first stored last-axis index).
+  void indicesStockageCourants(std::uint32_t& colonne, std::uint32_t& position) const
+  {
+    colonne = colonneCourante;
+    position = colonneCourante < N ? indiceCourant - indexProfil[2 * colonneCourante] : 0;
+  }
 
 private:
   // A layout of the storage being built: box, counts and steps of the active

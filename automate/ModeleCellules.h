@@ -196,15 +196,106 @@ public:
 
   // ==== Cell output files (ModeleCellulesSorties.cpp) =======================
 
+  // VTK XML pieces of the cells (one per process, and per output piece in
+  // layout 2) and, on the root of a run of several processes, the parallel
+  // index that lists them. n is the output number, d the grid's dimension;
+  // complete is false for an intermediate write forced by a full list of
+  // cells to write (layout 2 then writes "_buffer" pieces of the listed
+  // cells only, and no index). A file that cannot be written gives one
+  // "Attention :" line on its process and is skipped; the run goes on.
+  // Local to each process: no collective call.
+
+  // The layout of methodeSortie: 0 cell centres, 1 shared corners, 2 one
+  // file per output piece with the cell quantities, 3 separate corners; any
+  // other value writes nothing.
+  void ecritCellules(int n, bool complete);
   void ecritCentresCellules(int n, int d, double* x);
   void ecritCellulesNoeudsPartages(int n, int d, bool complete);
+  // Hands the call to ecritCellulesParDomaineBinaire when binaire is set.
   void ecritCellulesParDomaine(int n, int d, bool complete);
   void ecritCellulesParDomaineBinaire(int n, int d, bool complete);
   void ecritCellulesSeparees(int n, int d, bool complete);
+  // The "CellData" element of the layout-2 piece being written (its
+  // nbCellules cells are those of cellulesEcrites) and the closing lines.
   void ecritDonneesCellules(std::ostream& os, Domaine* piece, unsigned nbCellules, bool complete, bool binaire);
+  // The index of piece k (0 for layouts 0, 1 and 3): the pieces of every
+  // process, with exactly the arrays and the point type they carry.
   void ecritIndexParallele(int n, int k);
+  // cheminSortie + "-" r "_" n ".vtu" (layouts 0, 1, 3); cheminSortie +
+  // "-" r "_" k "_" n [+ "_buffer"] ".vtu" (layout 2); cheminSortie + "_" k
+  // "_" n ".pvtu" (the index).
+  std::string nomPieceCellules(int r, int n) const;
+  std::string nomPieceDomaine(int r, int k, int n, bool intermediaire) const;
+  std::string nomIndexCellules(int k, int n) const;
+
+  // A cell of the file being written, in file order: the live cells of the
+  // grid walk (with the two storage indices of their record), then the
+  // records of the list of cells to write (stockee).
+  struct CelluleEcrite {
+    std::uint32_t numero = 0;
+    std::int32_t element = 0;
+    DonneesCellulaire* donnees = nullptr; // not owned
+    bool stockee = false;
+    std::uint32_t colonne = 0, position = 0;
+  };
+  std::vector<CelluleEcrite> cellulesEcrites;
 
   // ==== Log and grain-volume files (ModeleCellulesJournaux.cpp) =============
+
+  // The run log "log-cellules.txt" (working directory, master only), the
+  // germination log of this process (cheminGermination + "-" rank ".txt")
+  // and its grain-volume files (cheminGermination + "-volume-" rank "-" n
+  // ".txt"). The logs are appended to, each line flushed as written; a
+  // grain-volume file replaces the previous one of its name only once
+  // complete. A file that cannot be opened gives one "Attention :" line on
+  // its process and its lines are dropped; the run goes on.
+
+  // Start of a step: the master opens "log-cellules.txt" and, when
+  // logGermination, every process its germination log; both are created
+  // with their headers at the first step (nbResolutions 0) and appended to
+  // afterwards. The header records couplageIteratif.
+  void ouvreJournaux(bool couplageIteratif);
+  // "log-cellules.txt" while the master has it open (the nucleation sites
+  // are described into it); elsewhere a stream that keeps nothing.
+  std::ostream& journalCellules();
+  // Master, when logGeneral: "********" and the statistics column header.
+  void ecritEnteteStatistiques();
+  // A line of the germination log (when open) for a new grain: its number,
+  // structure and envelope centre from `germe`, the site's threshold
+  // undercooling, numeroIncrement and the nucleation time.
+  void ecritLigneGermination(const DonneesCellulaire& germe, double surfusion, double temps);
+  void fermeJournalGermination();
+  // Start of a step: when logVolume, the step is not an iterative-coupling
+  // one and numeroSortie is a multiple of frequenceSortie (never for 0),
+  // the grain-volume file numeroSortie with its header. The end of the step
+  // (fermeFichierVolume) adds the grains that hold cells and puts it in
+  // place.
+  void ouvreFichierVolume(bool couplageIteratif);
+  void fermeFichierVolume();
+  // End of an incrementation: the grain-volume file n with every known grain.
+  void ecritFichierVolume(int n);
+
+  // What one step measured on this process.
+  struct StatistiquesPas {
+    double dt = 0.0;                // the macro step
+    int nbMicroPas = 0;
+    double tempsTravail = 0.0;      // work time of the time-stamp trace
+    double tempsTotal = 0.0;        // wall time of the step
+    long nbCellules = 0;            // cells on a local element before the micro steps
+  };
+  // End of a step, collective: the 26 statistics reduced to the master,
+  // which writes their line when logGeneral and the step is not an
+  // iterative-coupling one. The allocated records, local elements, load
+  // weights and capture calls are read from the grid and its mesh.
+  void ecritStatistiques(const StatistiquesPas& s, bool couplageIteratif);
+  void fermeJournalCellules();
+  // End of an incrementation, master: the line n - 1, "\t",
+  // nbIterationsCouplage when n - 1 is a multiple of frequenceSortie.
+  void ecritFinIncrementation(int n);
+
+  // The open files of the logs (defined with them).
+  struct JournauxCellules;
+  std::shared_ptr<JournauxCellules> journaux;
 
   // ==== Transfers and restart (ModeleCellulesTransferts.cpp,
   //      ModeleCellulesReprise.cpp) ===========================================

@@ -57,6 +57,11 @@ public:
   const std::vector<std::string>& nomsSolution() const { return nomsChampSolution; }
   const std::vector<std::string>& nomsParametre() const { return nomsChampParametre; }
   void setChampSolution(int i, Champ_Par* c) { champsSolution[i] = c; }
+  // Solution field i, null when the structure names fewer or it is not resolved yet.
+  Champ_Par* donneChampSolution(int i) const
+  {
+    return i >= 0 && i < static_cast<int>(champsSolution.size()) ? champsSolution[i] : nullptr;
+  }
   void setChampParametre(int i, Champ_Par* c) { champsParametre[i] = c; }
   // New element-local value sets of the parameter fields; the value arrays
   // are allocated once.

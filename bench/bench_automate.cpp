@@ -11,7 +11,10 @@
 //    one of 16 grains (random angles), the others liquid; calculeCapture at
 //    every cell (the captured centres put back to liquid), in calls per
 //    second, and the packing (SizePack, Pack) of every envelope into one
-//    buffer, in cells per second.
+//    buffer, in cells per second;
+//  - cell files: the same square of grain cells and envelopes written in
+//    layout 2 (geometry only, every quantity, the binary form), in cells
+//    written per second, beside plain "%g" lines of three reals.
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
 //  - transfers of the automaton model: a repartitioning that moves half the
@@ -24,13 +27,16 @@
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
 #include "automate/DonneesCellulaire.h"
+#include "automate/Domaine.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/ModeleCellules.h"
 #include "automate/Structure.h"
 #include "automate/LoisCroissance.h"
+#include "automate/ModeleCellules.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
+#include "parallele/MaillageT.h"
 
 #include <cmath>
 #include <cstdio>
@@ -439,6 +445,74 @@ void transferts2D(double n, int essais)
   ligne("reprise_cellules_restaurees", meilleurReprise, "cellules/s/processus (objectif >= 1e6)");
   ligne("reprise_controle", static_cast<double>(controle), "cellules");
   MPI_Barrier(communicateur());
+// Cell files: a square of N2 grain cells per process (one in two an
+// octahedral envelope of one of 16 grains) written in layout 2, one output
+// piece, without quantities, with every quantity, and in the binary form;
+// in cells written per second (the yardstick: writing the same count of
+// "%g" lines of three reals to a file).
+void fichiersCellules(int n2, int essais)
+{
+  const int cote = static_cast<int>(std::sqrt(static_cast<double>(n2)));
+  const double h = 1.0 / cote;
+  const std::string dossier = dossierTemporaire("bench_automate_sorties");
+  const std::vector<double> noeuds{0, 0, 1, 0, 1, 1, 0, 1};
+  const int numeros[] = {1, 2, 3, 1, 3, 4};
+  KvPartitionnement::MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds.data(), numeros);
+  ModeleCellules m;
+  m.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+  m.gestionCellules->setMaillage(&maillage);
+  const double boite[] = {0, 0, 1, 1};
+  m.gestionCellules->initialise(h, 1.0, boite);
+  m.gestionCellules->ajouteElements({0, 1});
+  m.pasCellule = h;
+  m.cheminSortie = dossier + "/cellules";
+  m.nomSortie = "cellules";
+  m.domainesSortie.push_back(std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0,
+                                                        true, -1));
+  std::mt19937 alea(6789u + static_cast<unsigned>(rang()));
+  std::uniform_real_distribution<float> angle(0.0f, 90.0f);
+  std::vector<DCGrain*> grains;
+  for (int k = 0; k < 16; ++k) {
+    const float a = angle(alea);
+    grains.push_back(new DCGrain(k, 0, 2, &a, false, false));
+    m.grainsConnus[k] = grains.back();
+  }
+  for (int j = 1; j <= cote; ++j)
+    for (int i = 1; i <= cote; ++i) {
+      DCGrain* g = grains[(i / 7 + j / 5) % 16];
+      DonneesCellulaire* d = g;
+      if ((i + j) % 2) {
+        const double centre[] = {(i - 0.5) * h, (j - 0.5) * h};
+        auto* o = new DCOctaedre(g, 0.6 * h, centre, 1e-3);
+        o->calculAmax_init(0, h, 0.0, 0);
+        d = o;
+      }
+      m.gestionCellules->placeCellule(static_cast<std::uint32_t>(i + j * (cote + 2)), {0, d});
+    }
+  const double cellules = static_cast<double>(cote) * cote;
+  ligne("cellules_ecrites_par_processus", cellules, "cellules");
+  const struct {
+    const char* nom;
+    bool quantites, binaire;
+  } formes[] = {{"ecriture_disposition2_geometrie", false, false},
+                {"ecriture_disposition2_toutes_quantites", true, false},
+                {"ecriture_disposition2_binaire_toutes_quantites", true, true}};
+  int n = 0;
+  for (const auto& f : formes) {
+    m.champsAEcrire.fill(f.quantites);
+    m.binaire = f.binaire;
+    ligne(f.nom, cellules / meilleur(essais, [&] { m.ecritCellulesParDomaine(++n, 2, true); }), "cellules/s");
+  }
+  const double tReference = meilleur(essais, [&] {
+    std::FILE* sortie = std::fopen((dossier + "/reference-" + std::to_string(rang()) + ".txt").c_str(), "w");
+    if (!sortie) arrete("bench_automate: fichier de reference");
+    for (int j = 1; j <= cote; ++j)
+      for (int i = 1; i <= cote; ++i) std::fprintf(sortie, "%g %g %g\n", i * h, j * h, 0.0);
+    std::fclose(sortie);
+  });
+  ligne("reference_lignes_printf", cellules / tReference, "lignes/s");
+  MPI_Barrier(essai::communicateur());
+  m.gestionCellules->setMaillage(nullptr);
   if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
@@ -459,6 +533,7 @@ int main(int argc, char** argv)
     stockage3D(n3, essais);
     croissance2D(n2, essais);
     transferts2D(nTransferts, essais);
+    fichiersCellules(n2, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

@@ -1,0 +1,992 @@
+// The cell output files of ModeleCellules: VTK XML unstructured-grid pieces
+// of the cells, ASCII or Base64 binary, and the parallel index.
+//
+// Node keys. Corner p of cell c (bit k of p set: the upper side along axis
+// k, the VTK pixel and voxel order) has the key c + sum of bit_k(p) s_k, s
+// the grid's cumulative counts; the key's point is the lower corner of the
+// cell that the key numbers. Cells sharing a corner share its key, so the
+// points of layouts 1 and 2 are the distinct keys in increasing order.
+//
+// Every array of a file walks the same list of cells (cellulesEcrites), so
+// the i-th value of each belongs to the i-th cell.
+#include "automate/ModeleCellules.h"
+
+#include "automate/CelluleTampon.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/Domaine.h"
+#include "automate/GestionCellulesProfile.h"
+#include "automate/Structure.h"
+#include "champs/parallele/Champ_Par.h"
+#include "champs/simplex/SimplexChampDefaut.h"
+#include "entreesortie/TableauBase64.h"
+#include "maillage/Simplex.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// Text of a file, kept in memory and handed to the stream by large blocks.
+class TexteVtu {
+public:
+  explicit TexteVtu(std::ostream& f) : flux(f) { tampon.reserve(1 << 16); }
+  TexteVtu(const TexteVtu&) = delete;
+  TexteVtu& operator=(const TexteVtu&) = delete;
+  ~TexteVtu() { vide(); }
+
+  TexteVtu& operator<<(const char* s)
+  {
+    tampon.append(s);
+    return *this;
+  }
+  TexteVtu& operator<<(const std::string& s)
+  {
+    tampon.append(s);
+    return *this;
+  }
+  TexteVtu& operator<<(char c)
+  {
+    tampon.push_back(c);
+    return *this;
+  }
+  template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+  TexteVtu& operator<<(T v)
+  {
+    char s[24];
+    const auto r = std::to_chars(s, s + sizeof s, v);
+    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
+    return *this;
+  }
+  // The stream's default form of a real: %g, 6 significant digits.
+  TexteVtu& reel(double v) { return general(v, 6); }
+  // Reals read back by the restart: enough digits to give the same double,
+  // or the same float for single-precision values.
+  TexteVtu& exact(double v) { return general(v, 17); }
+  TexteVtu& exact(float v) { return general(v, 9); }
+  // Ends a line; past a megabyte the text goes to the stream.
+  TexteVtu& ligne()
+  {
+    tampon.push_back('\n');
+    if (tampon.size() >= (1u << 20)) vide();
+    return *this;
+  }
+  void vide()
+  {
+    flux.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+    tampon.clear();
+  }
+
+private:
+  // printf's %.<precision>g, without its cost.
+  template <class T>
+  TexteVtu& general(T v, int precision)
+  {
+    char s[48];
+    const auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, precision);
+    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
+    return *this;
+  }
+
+  std::ostream& flux;
+  std::string tampon;
+};
+
+// Writes one binary array (count, then data, Base64) on its own line.
+bool blocBinaireVtu(TexteVtu& t, std::ostream& flux, const void* octets, std::size_t nbOctets)
+{
+  t.vide();
+  const bool ok = ecrisTableauBase64(flux, octets, nbOctets);
+  t.ligne();
+  return ok;
+}
+
+// Geometry of the grid as the writers use it.
+struct GrilleSortie {
+  int d = 0;
+  double h = 0.0;
+  const double* minimum = nullptr;   // the grid box's lower corner
+  const std::uint32_t* s = nullptr;  // d + 1 cumulative counts
+
+  int nbCoins() const { return 1 << d; }
+  std::uint64_t cle(std::uint32_t c, int p) const
+  {
+    std::uint64_t k = c;
+    for (int a = 0; a < d; ++a)
+      if (p >> a & 1) k += s[a];
+    return k;
+  }
+  // Lower corner of the cell numbered K (indices decoded from the highest
+  // axis down).
+  void point(std::uint64_t K, double* x) const
+  {
+    for (int a = d - 1; a >= 0; --a) {
+      const std::uint64_t i = K / s[a];
+      K %= s[a];
+      x[a] = static_cast<double>(i) * h + minimum[a];
+    }
+  }
+};
+
+// The distinct corner keys of the written cells, in increasing order (the
+// points of the file), and the point number of each corner. A compact set
+// of cells (whose index box holds at most a few times as many corners as
+// the cells have) numbers the corners in a dense array over that box, which
+// it walks in key order; a sparse one sorts its keys.
+class CoinsNumerotes {
+public:
+  CoinsNumerotes(const std::vector<ModeleCellules::CelluleEcrite>& cellules, const GrilleSortie& grille)
+    : g(grille)
+  {
+    const int d = g.d;
+    std::uint32_t haut[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) bas[a] = 0;
+    bool premiere = true;
+    for (const ModeleCellules::CelluleEcrite& c : cellules) {
+      std::uint32_t i[3];
+      indices(c.numero, i);
+      for (int a = 0; a < d; ++a) {
+        bas[a] = premiere ? i[a] : std::min(bas[a], i[a]);
+        haut[a] = premiere ? i[a] : std::max(haut[a], i[a]);
+      }
+      premiere = false;
+    }
+    std::uint64_t volume = 1;
+    for (int a = 0; a < d; ++a) {
+      pas[a] = volume;
+      volume *= cellules.empty() ? 1 : haut[a] - bas[a] + 2;
+    }
+    const std::uint64_t coins = static_cast<std::uint64_t>(cellules.size()) << d;
+    dense = !cellules.empty() && volume <= 8 * coins;
+    if (dense) numeroteDense(cellules, haut, volume);
+    else numeroteParTri(cellules);
+  }
+
+  std::size_t nbPoints() const { return cles.size(); }
+  const std::vector<std::uint64_t>& donneCles() const { return cles; }
+  // The point numbers of the 2^d corners of cell c, in corner order.
+  void numeros(std::uint32_t c, std::int32_t* sortie) const
+  {
+    if (dense) {
+      std::uint32_t i[3];
+      indices(c, i);
+      std::uint64_t L = 0;
+      for (int a = 0; a < g.d; ++a) L += (i[a] - bas[a]) * pas[a];
+      for (int p = 0; p < g.nbCoins(); ++p) {
+        std::uint64_t q = L;
+        for (int a = 0; a < g.d; ++a)
+          if (p >> a & 1) q += pas[a];
+        sortie[p] = numerosDenses[q];
+      }
+      return;
+    }
+    for (int p = 0; p < g.nbCoins(); ++p)
+      sortie[p] = static_cast<std::int32_t>(std::lower_bound(cles.begin(), cles.end(), g.cle(c, p)) - cles.begin());
+  }
+
+private:
+  void indices(std::uint32_t c, std::uint32_t* i) const
+  {
+    for (int a = g.d - 1; a >= 0; --a) {
+      i[a] = c / g.s[a];
+      c %= g.s[a];
+    }
+  }
+
+  void numeroteDense(const std::vector<ModeleCellules::CelluleEcrite>& cellules, const std::uint32_t* haut,
+                     std::uint64_t volume)
+  {
+    numerosDenses.assign(volume, -1);
+    for (const ModeleCellules::CelluleEcrite& c : cellules) {
+      std::uint32_t i[3];
+      indices(c.numero, i);
+      std::uint64_t L = 0;
+      for (int a = 0; a < g.d; ++a) L += (i[a] - bas[a]) * pas[a];
+      for (int p = 0; p < g.nbCoins(); ++p) {
+        std::uint64_t q = L;
+        for (int a = 0; a < g.d; ++a)
+          if (p >> a & 1) q += pas[a];
+        numerosDenses[q] = 0;
+      }
+    }
+    // Box order is key order: the last axis slowest, x fastest.
+    const std::uint32_t n0 = haut[0] - bas[0] + 2, n1 = haut[1] - bas[1] + 2;
+    const std::uint32_t n2 = g.d == 3 ? haut[2] - bas[2] + 2 : 1;
+    std::int32_t suivant = 0;
+    std::uint64_t L = 0;
+    for (std::uint32_t k = 0; k < n2; ++k)
+      for (std::uint32_t j = 0; j < n1; ++j) {
+        std::uint64_t K = static_cast<std::uint64_t>(bas[0]) + static_cast<std::uint64_t>(bas[1] + j) * g.s[1];
+        if (g.d == 3) K += static_cast<std::uint64_t>(bas[2] + k) * g.s[2];
+        for (std::uint32_t i = 0; i < n0; ++i, ++L, ++K)
+          if (numerosDenses[L] == 0) {
+            numerosDenses[L] = suivant++;
+            cles.push_back(K);
+          }
+      }
+  }
+
+  void numeroteParTri(const std::vector<ModeleCellules::CelluleEcrite>& cellules)
+  {
+    cles.reserve(cellules.size() << g.d);
+    for (const ModeleCellules::CelluleEcrite& c : cellules)
+      for (int p = 0; p < g.nbCoins(); ++p) cles.push_back(g.cle(c.numero, p));
+    std::sort(cles.begin(), cles.end());
+    cles.erase(std::unique(cles.begin(), cles.end()), cles.end());
+  }
+
+  const GrilleSortie& g;
+  std::vector<std::uint64_t> cles;
+  bool dense = false;
+  std::uint32_t bas[3];
+  std::uint64_t pas[3] = {1, 1, 1};
+  std::vector<std::int32_t> numerosDenses; // over the box of corners, -1 unused
+};
+
+const char* const debutFichierVtu = "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">";
+
+void ouvrePieceVtu(TexteVtu& t, std::size_t nbPoints, std::size_t nbCellules)
+{
+  t << debutFichierVtu;
+  t.ligne() << "  <UnstructuredGrid>";
+  t.ligne() << "    <Piece NumberOfPoints=\"" << nbPoints << "\" NumberOfCells=\"" << nbCellules << "\">";
+  t.ligne() << "      <Points>";
+  t.ligne();
+}
+
+void fermePieceVtu(TexteVtu& t)
+{
+  t << "    </Piece>";
+  t.ligne() << "  </UnstructuredGrid>";
+  t.ligne() << "</VTKFile>";
+  t.ligne();
+}
+
+void finTableauVtu(TexteVtu& t) { t << "        </DataArray>", t.ligne(); }
+
+// The ASCII cell arrays of layouts 1 and 3 after their connectivity:
+// offsets, then the pixel (2-D) or voxel (3-D) types; then "</Cells>".
+void decalagesEtTypesVtu(TexteVtu& t, std::size_t C, int nbCoins, int d)
+{
+  finTableauVtu(t);
+  t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">";
+  t.ligne();
+  for (std::size_t i = 0; i < C; ++i) t << (i + 1) * static_cast<std::size_t>(nbCoins), t.ligne();
+  finTableauVtu(t);
+  t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">";
+  t.ligne();
+  const char* type = d == 3 ? "11" : "8";
+  for (std::size_t i = 0; i < C; ++i) t << type, t.ligne();
+  finTableauVtu(t);
+  t << "      </Cells>";
+  t.ligne();
+}
+
+const char* const ligneConnectiviteVtu = "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">";
+
+// A piece file: the temporary of the target, renamed over it once complete.
+// A file that cannot be written is said once, on this process.
+bool ouvreSortie(FichierAtomique& f)
+{
+  if (f.ouvert()) return true;
+  Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
+  return false;
+}
+
+bool termineSortie(FichierAtomique& f)
+{
+  if (f.valide()) return true;
+  Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
+  return false;
+}
+
+int rangSortie() { return contexteParallele ? contexteParallele->donneRang() : 0; }
+int nbProcessusSortie() { return contexteParallele ? contexteParallele->donneNbProcesseurs() : 1; }
+
+} // namespace
+
+std::string ModeleCellules::nomPieceCellules(int r, int n) const
+{
+  return cheminSortie + "-" + std::to_string(r) + "_" + std::to_string(n) + ".vtu";
+}
+
+std::string ModeleCellules::nomPieceDomaine(int r, int k, int n, bool intermediaire) const
+{
+  return cheminSortie + "-" + std::to_string(r) + "_" + std::to_string(k) + "_" + std::to_string(n) +
+         (intermediaire ? "_buffer" : "") + ".vtu";
+}
+
+std::string ModeleCellules::nomIndexCellules(int k, int n) const
+{
+  return cheminSortie + "_" + std::to_string(k) + "_" + std::to_string(n) + ".pvtu";
+}
+
+void ModeleCellules::ecritCellules(int n, bool complete)
+{
+  if (!gestionCellules) return;
+  const int d = gestionCellules->donneDimension();
+  double x[3];
+  switch (methodeSortie) {
+  case 0:
+    ecritCentresCellules(n, d, x);
+    break;
+  case 1:
+    ecritCellulesNoeudsPartages(n, d, complete);
+    break;
+  case 2:
+    ecritCellulesParDomaine(n, d, complete);
+    break;
+  case 3:
+    ecritCellulesSeparees(n, d, complete);
+    break;
+  default:
+    break;
+  }
+}
+
+namespace {
+
+// The live cells of the grid walk whose element is local (0 or more); with
+// `enveloppes`, only those whose data has a growth envelope.
+void cellulesVivantes(GestionCellulesProfile& g, bool enveloppes, std::vector<ModeleCellules::CelluleEcrite>& sortie)
+{
+  sortie.clear();
+  for (EntreeCellule* e = g.premiere(); e != g.fin(); e = g.suivante()) {
+    if (e->element < 0) continue;
+    if (enveloppes && !(e->donnees && e->donnees->donneDimensions(0))) continue;
+    ModeleCellules::CelluleEcrite c;
+    c.numero = g.numeroCourante();
+    c.element = e->element;
+    c.donnees = e->donnees;
+    g.indicesStockageCourants(c.colonne, c.position);
+    sortie.push_back(c);
+  }
+}
+
+GrilleSortie grilleSortieDe(const GestionCellules& g, double h)
+{
+  GrilleSortie r;
+  r.d = g.donneDimension();
+  r.h = h;
+  r.minimum = g.donneBoite();
+  r.s = g.donneDeplacements();
+  return r;
+}
+
+} // namespace
+
+void ModeleCellules::ecritCentresCellules(int n, int d, double* x)
+{
+  const std::string nom = nomPieceCellules(rangSortie(), n);
+  std::printf("%s\n", nom.c_str());
+  FichierAtomique f(nom);
+  if (!ouvreSortie(f)) return;
+  cellulesVivantes(*gestionCellules, false, cellulesEcrites);
+  const std::size_t N = cellulesEcrites.size();
+  {
+    TexteVtu t(f.flux());
+    t << debutFichierVtu;
+    t.ligne() << "  <UnstructuredGrid>";
+    // The point count keeps a blank before its closing quote.
+    t.ligne() << "    <Piece NumberOfPoints=\"" << N << " \" NumberOfCells=\"" << N << "\">";
+    t.ligne() << "      <Points>";
+    t.ligne() << "        <DataArray type = \"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+    t.ligne();
+    for (const CelluleEcrite& c : cellulesEcrites) {
+      gestionCellules->centreCellule(c.numero, x);
+      for (int a = 0; a < d; ++a) t.reel(x[a]) << ' ';
+      for (int a = d; a < 3; ++a) t << "0.0 ";
+      t.ligne();
+    }
+    finTableauVtu(t);
+    t << "      </Points>";
+    t.ligne() << "      <Cells>";
+    t.ligne() << ligneConnectiviteVtu;
+    t.ligne();
+    for (std::size_t i = 0; i < N; ++i) t << i, t.ligne();
+    finTableauVtu(t);
+    t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">";
+    t.ligne();
+    for (std::size_t i = 0; i < N; ++i) t << i + 1, t.ligne();
+    finTableauVtu(t);
+    t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">";
+    t.ligne();
+    for (std::size_t i = 0; i < N; ++i) t << "1", t.ligne();
+    finTableauVtu(t);
+    t << "      </Cells>";
+    t.ligne();
+    fermePieceVtu(t);
+  }
+  cellulesEcrites.clear();
+  if (!termineSortie(f)) return;
+  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+}
+
+void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
+{
+  FichierAtomique f(nomPieceCellules(rangSortie(), n));
+  if (!ouvreSortie(f)) return;
+  cellulesVivantes(*gestionCellules, !ecrireTout, cellulesEcrites);
+  const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
+  const CoinsNumerotes coins(cellulesEcrites, g);
+  const std::size_t C = cellulesEcrites.size();
+  {
+    TexteVtu t(f.flux());
+    ouvrePieceVtu(t, coins.nbPoints(), C);
+    t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+    t.ligne();
+    double x[3];
+    for (const std::uint64_t K : coins.donneCles()) {
+      g.point(K, x);
+      t.reel(x[0]) << ' ';
+      t.reel(x[1]);
+      if (d == 3) t << ' ', t.reel(x[2]) << ' ';
+      else t << " 0.0";
+      t.ligne();
+    }
+    finTableauVtu(t);
+    t << "      </Points>";
+    t.ligne() << "      <Cells>";
+    t.ligne() << ligneConnectiviteVtu;
+    t.ligne();
+    std::int32_t numeros[8];
+    for (const CelluleEcrite& c : cellulesEcrites) {
+      coins.numeros(c.numero, numeros);
+      for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
+      t.ligne();
+    }
+    decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+    fermePieceVtu(t);
+  }
+  cellulesEcrites.clear();
+  if (!termineSortie(f)) return;
+  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+}
+
+void ModeleCellules::ecritCellulesSeparees(int n, int d, bool)
+{
+  FichierAtomique f(nomPieceCellules(rangSortie(), n));
+  if (!ouvreSortie(f)) return;
+  cellulesVivantes(*gestionCellules, !ecrireTout, cellulesEcrites);
+  const std::size_t C = cellulesEcrites.size();
+  std::printf("ncell = %zu\n", C);
+  const int nbCoins = 1 << d;
+  const double a = pasCellule / 2;
+  {
+    TexteVtu t(f.flux());
+    ouvrePieceVtu(t, C * static_cast<std::size_t>(nbCoins), C);
+    t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+    t.ligne();
+    double x[3];
+    for (const CelluleEcrite& c : cellulesEcrites) {
+      gestionCellules->centreCellule(c.numero, x);
+      for (int p = 0; p < nbCoins; ++p) {
+        for (int k = 0; k < d; ++k) {
+          if (k > 0) t << ' ';
+          t.reel(p >> k & 1 ? x[k] + a : x[k] - a);
+        }
+        if (d == 2) t << " 0";
+        t.ligne();
+      }
+    }
+    finTableauVtu(t);
+    t << "      </Points>";
+    t.ligne() << "      <Cells>";
+    t.ligne() << ligneConnectiviteVtu;
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      for (int p = 0; p < nbCoins; ++p) t << i * static_cast<std::size_t>(nbCoins) + static_cast<std::size_t>(p) << ' ';
+      t.ligne();
+    }
+    decalagesEtTypesVtu(t, C, nbCoins, d);
+    fermePieceVtu(t);
+  }
+  cellulesEcrites.clear();
+  if (!termineSortie(f)) return;
+  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+}
+
+namespace {
+
+// The cells of layout-2 piece `domaine`: in a scheduled write the live cells
+// it selects, then, in every write, the records of the list of cells to
+// write that it selects.
+void cellulesDuDomaine(GestionCellulesProfile& g, Domaine& domaine, bool complete,
+                       std::vector<ModeleCellules::CelluleEcrite>& sortie)
+{
+  sortie.clear();
+  if (complete)
+    for (EntreeCellule* e = g.premiere(); e != g.fin(); e = g.suivante()) {
+      if (e->element < 0 || !e->donnees) continue;
+      const std::uint32_t k = g.numeroCourante();
+      if (!domaine.estEcrite(k, e->donnees)) continue;
+      ModeleCellules::CelluleEcrite c;
+      c.numero = k;
+      c.element = e->element;
+      c.donnees = e->donnees;
+      g.indicesStockageCourants(c.colonne, c.position);
+      sortie.push_back(c);
+    }
+  for (const CelluleTampon& r : g.listeSortie()) {
+    if (!r.donnees || !domaine.estEcriteDansListe(r)) continue;
+    ModeleCellules::CelluleEcrite c;
+    c.numero = r.numeroCellule;
+    c.element = r.numeroElement;
+    c.donnees = r.donnees;
+    c.stockee = true;
+    sortie.push_back(c);
+  }
+}
+
+} // namespace
+
+void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
+{
+  if (binaire) {
+    ecritCellulesParDomaineBinaire(n, d, complete);
+    return;
+  }
+  const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
+  for (std::size_t k = 0; k < domainesSortie.size(); ++k) {
+    Domaine& domaine = *domainesSortie[k];
+    FichierAtomique f(nomPieceDomaine(rangSortie(), static_cast<int>(k), n, !complete));
+    domaine.initialise(gestionCellules.get(), pasCellule);
+    if (!ouvreSortie(f)) continue;
+    cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
+    const CoinsNumerotes coins(cellulesEcrites, g);
+    const std::size_t C = cellulesEcrites.size();
+    {
+      TexteVtu t(f.flux());
+      ouvrePieceVtu(t, coins.nbPoints(), C);
+      t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+      t.ligne();
+      double x[3];
+      for (const std::uint64_t K : coins.donneCles()) {
+        g.point(K, x);
+        t.reel(x[0]) << ' ';
+        t.reel(x[1]);
+        if (d == 3) t << ' ', t.reel(x[2]) << ' ';
+        else t << " 0.0";
+        t.ligne();
+      }
+      finTableauVtu(t);
+      t << "      </Points>";
+      t.ligne() << "      <Cells>";
+      t.ligne() << ligneConnectiviteVtu;
+      t.ligne();
+      std::int32_t numeros[8];
+      for (const CelluleEcrite& c : cellulesEcrites) {
+        coins.numeros(c.numero, numeros);
+        for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
+        t.ligne();
+      }
+      decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+    }
+    ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, false);
+    cellulesEcrites.clear();
+    if (!termineSortie(f)) continue;
+    if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
+  }
+}
+
+void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
+{
+  const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
+  for (std::size_t k = 0; k < domainesSortie.size(); ++k) {
+    Domaine& domaine = *domainesSortie[k];
+    FichierAtomique f(nomPieceDomaine(rangSortie(), static_cast<int>(k), n, !complete));
+    domaine.initialise(gestionCellules.get(), pasCellule);
+    if (!ouvreSortie(f)) continue;
+    cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
+    const CoinsNumerotes coins(cellulesEcrites, g);
+    const std::vector<std::uint64_t>& cles = coins.donneCles();
+    const std::size_t C = cellulesEcrites.size();
+    bool ok = true;
+    {
+      std::ostream& flux = f.flux();
+      TexteVtu t(flux);
+      ouvrePieceVtu(t, cles.size(), C);
+      t << "        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"binary\">";
+      t.ligne();
+      {
+        std::vector<double> points(3 * cles.size(), 0.0);
+        for (std::size_t i = 0; i < cles.size(); ++i) g.point(cles[i], &points[3 * i]);
+        ok = blocBinaireVtu(t, flux, points.data(), points.size() * sizeof(double)) && ok;
+      }
+      finTableauVtu(t);
+      t << "      </Points>";
+      t.ligne() << "      <Cells>";
+      t.ligne() << "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"binary\">";
+      t.ligne();
+      {
+        std::vector<std::int32_t> connectivite;
+        connectivite.reserve(C * static_cast<std::size_t>(g.nbCoins()));
+        std::int32_t numeros[8];
+        for (const CelluleEcrite& c : cellulesEcrites) {
+          coins.numeros(c.numero, numeros);
+          connectivite.insert(connectivite.end(), numeros, numeros + g.nbCoins());
+        }
+        ok = blocBinaireVtu(t, flux, connectivite.data(), connectivite.size() * sizeof(std::int32_t)) && ok;
+      }
+      finTableauVtu(t);
+      t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"binary\">";
+      t.ligne();
+      {
+        std::vector<std::int32_t> decalages(C);
+        for (std::size_t i = 0; i < C; ++i) decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
+        ok = blocBinaireVtu(t, flux, decalages.data(), decalages.size() * sizeof(std::int32_t)) && ok;
+      }
+      finTableauVtu(t);
+      t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"binary\">";
+      t.ligne();
+      {
+        const std::vector<std::uint8_t> types(C, d == 3 ? 11 : 8);
+        ok = blocBinaireVtu(t, flux, types.data(), types.size()) && ok;
+      }
+      finTableauVtu(t);
+      t << "      </Cells>";
+      t.ligne();
+    }
+    ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, true);
+    cellulesEcrites.clear();
+    if (!ok) {
+      // An array past the 4 GiB a binary count can say: the piece is not
+      // put in place.
+      Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
+      f.abandonne();
+      continue;
+    }
+    if (!termineSortie(f)) continue;
+    if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
+  }
+}
+
+namespace {
+
+// The values of one cell array, in ASCII lines or gathered for one binary
+// block.
+class TableauCellules {
+public:
+  TableauCellules(TexteVtu& t, std::ostream& f, bool b) : texte(t), flux(f), binaire(b) {}
+
+  void entier(std::int32_t v)
+  {
+    if (binaire) entiers.push_back(v);
+    else texte << v, texte.ligne();
+  }
+  // ASCII: the value alone on its line, in the form `exact` says.
+  void reel(double v, bool exact)
+  {
+    if (binaire) reels.push_back(v);
+    else (exact ? texte.exact(v) : texte.reel(v)).ligne();
+  }
+  // One component of a multi-component value, followed by a blank.
+  void composante(double v, bool exact)
+  {
+    if (binaire) reels.push_back(v);
+    else (exact ? texte.exact(v) : texte.reel(v)) << ' ';
+  }
+  void composante(float v)
+  {
+    if (binaire) reels.push_back(v);
+    else texte.exact(v) << ' ';
+  }
+  // The absent form of a component (ASCII text, or the real in binary).
+  void composanteAbsente(const char* ascii, double v)
+  {
+    if (binaire) reels.push_back(v);
+    else texte << ascii;
+  }
+  void finLigne()
+  {
+    if (!binaire) texte.ligne();
+  }
+  // The binary block of the array; false when it cannot be said.
+  bool termine()
+  {
+    bool ok = true;
+    if (binaire) {
+      ok = entiers.empty() ? blocBinaireVtu(texte, flux, reels.data(), reels.size() * sizeof(double))
+                           : blocBinaireVtu(texte, flux, entiers.data(), entiers.size() * sizeof(std::int32_t));
+      entiers.clear();
+      reels.clear();
+    }
+    finTableauVtu(texte);
+    return ok;
+  }
+  bool estBinaire() const { return binaire; }
+
+private:
+  TexteVtu& texte;
+  std::ostream& flux;
+  bool binaire;
+  std::vector<std::int32_t> entiers;
+  std::vector<double> reels;
+};
+
+} // namespace
+
+void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsigned nbCellules, bool, bool avecBinaire)
+{
+  const int d = gestionCellules->donneDimension();
+  const int s = piece ? piece->donneStructure() : -1;
+  const std::string format = avecBinaire ? "binary" : "ascii";
+  const std::string typeReel = avecBinaire ? "Float64" : "Float32";
+  const int rang = rangSortie();
+  const std::size_t C = std::min<std::size_t>(nbCellules, cellulesEcrites.size());
+  // The slot of the piece's structure in each cell's data (0 without one).
+  auto slot = [&](const CelluleEcrite& c) { return s == -1 ? 0 : c.donnees->indiceStructure(s); };
+  auto entete = [&](const std::string& type, const std::string& milieu) {
+    return "        <DataArray type = \"" + type + "\" " + milieu + " format=\"" + format + "\">";
+  };
+
+  TexteVtu t(os);
+  TableauCellules a(t, os, avecBinaire);
+  bool ok = true;
+  t << "      <CellData" << (ecrit(QuantiteCellule::Grain) ? " Scalars=\"Grain\"" : "") << ">";
+  t.ligne();
+
+  auto tableauEntier = [&](QuantiteCellule q, const char* nom, auto valeur) {
+    if (!ecrit(q)) return;
+    t << entete("Int32", std::string("Name=\"") + nom + "\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) a.entier(valeur(cellulesEcrites[i]));
+    ok = a.termine() && ok;
+  };
+  tableauEntier(QuantiteCellule::Etat, "Etat",
+                [&](const CelluleEcrite& c) { return c.donnees->estActifStructure(slot(c)) ? 1 : 0; });
+  tableauEntier(QuantiteCellule::Typeaa, "Typeaa",
+                [&](const CelluleEcrite& c) { return c.donnees->donneTypeStructure(slot(c)); });
+  tableauEntier(QuantiteCellule::Element, "Element", [&](const CelluleEcrite& c) { return c.element; });
+  tableauEntier(QuantiteCellule::Numero, "Numero",
+                [&](const CelluleEcrite& c) { return static_cast<std::int32_t>(c.numero); });
+  tableauEntier(QuantiteCellule::Processeur, "Processeur", [&](const CelluleEcrite&) { return rang; });
+  // A cell whose data has no grain number reads -1.
+  tableauEntier(QuantiteCellule::Grain, "Grain", [&](const CelluleEcrite& c) {
+    const int* g = c.donnees->donneNumeroGrain(slot(c));
+    return g ? *g : -1;
+  });
+
+  if (ecrit(QuantiteCellule::Vitesse)) {
+    t << entete(typeReel, "Name=\"Vitesse\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const CelluleEcrite& c = cellulesEcrites[i];
+      const int q = slot(c);
+      const double* v = c.donnees->donneDimensions(q) ? c.donnees->donneVitesse(q) : nullptr;
+      a.reel(v ? *v : 0.0, false);
+    }
+    ok = a.termine() && ok;
+  }
+
+  if (ecrit(QuantiteCellule::Orientation)) {
+    const int m = 2 * d - 3;
+    t << entete(typeReel, "Name=\"Orientation\" NumberOfComponents=\"" + std::to_string(m) + "\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const CelluleEcrite& c = cellulesEcrites[i];
+      const int q = slot(c);
+      const float* o = c.donnees->donneOrientation(q);
+      const bool air = c.donnees->donneTypeStructure(q) == CodeCellule::air;
+      for (int j = 0; j < m; ++j) {
+        if (o) a.composante(o[j]);
+        else a.composanteAbsente(air ? "181 " : "0 ", 0.0);
+      }
+      a.finLigne();
+    }
+    ok = a.termine() && ok;
+  }
+
+  if (ecrit(QuantiteCellule::FractionEnveloppe)) {
+    // Interpolation of a structure's nodal fraction at a live cell's centre.
+    const bool interpole = fractionsEnveloppesCompletes && champsSolutions.size() > 1 && champsSolutions[1];
+    KvPartitionnement::MaillageT* maillage = gestionCellules->donneMaillage();
+    std::unique_ptr<Simplex> simplexe;
+    std::unique_ptr<SimplexChampDefaut> valeurs;
+    std::vector<double> lambda;
+    if (interpole && maillage) {
+      simplexe.reset(Simplex::creeSimplex(d, maillage->donneNbSommets()));
+      valeurs.reset(champsSolutions[1]->creeSimplexChampVide());
+      lambda.assign(static_cast<std::size_t>(maillage->donneNbSommets()), 0.0);
+    }
+    for (std::size_t j = 0; j < structures.size(); ++j) {
+      const std::string nom =
+          structures.size() == 1 ? "FractionEnveloppe" : "FractionEnveloppe_" + structures[j]->donneNom();
+      t << entete(typeReel, "Name=\"" + nom + "\"");
+      t.ligne();
+      Champ_Par* fraction = structures[j]->donneChampSolution(0);
+      for (std::size_t i = 0; i < C; ++i) {
+        const CelluleEcrite& c = cellulesEcrites[i];
+        const int e = c.donnees->indiceStructure(static_cast<int>(j));
+        double v = 0.0;
+        if (e >= 0) v = c.donnees->donneFraction(e);
+        else if (!c.stockee && simplexe && valeurs && fraction && c.element >= 0) {
+          double x[3];
+          gestionCellules->centreCellule(c.numero, x);
+          maillage->remplitSimplex(c.element, simplexe.get());
+          simplexe->coordonneesBarycentriques(x, lambda.data());
+          fraction->extraitSimplexChamp(c.element, valeurs.get());
+          valeurs->combinaison(lambda.data(), &v);
+        }
+        a.reel(v, true);
+      }
+      ok = a.termine() && ok;
+    }
+  }
+
+  tableauEntier(QuantiteCellule::Structure, "Structure",
+                [&](const CelluleEcrite& c) { return c.donnees->donneStructureId(slot(c)); });
+
+  if (ecrit(QuantiteCellule::Data)) {
+    t << entete(typeReel, "Name=\"Centre\" NumberOfComponents=\"" + std::to_string(d) + "\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const double* x = cellulesEcrites[i].donnees->donneCentre(slot(cellulesEcrites[i]));
+      for (int j = 0; j < d; ++j) {
+        if (x) a.composante(x[j], true);
+        else a.composanteAbsente("0 ", 0.0);
+      }
+      a.finLigne();
+    }
+    ok = a.termine() && ok;
+
+    t << entete(typeReel, "Name=\"Rayons\" NumberOfComponents=\"" + std::to_string(2 * d) + "\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const CelluleEcrite& c = cellulesEcrites[i];
+      const int q = slot(c);
+      const double* r = c.donnees->donneDimensions(q);
+      // A spherulite holds one radius, not 2d half-diagonals: its radius
+      // stands for each of them.
+      const bool sphere = c.donnees->donneTypeStructure(q) == CodeCellule::spherolite;
+      for (int j = 0; j < 2 * d; ++j) {
+        if (r) a.composante(sphere ? r[0] : r[j], true);
+        else a.composanteAbsente("0 ", 0.0);
+      }
+      a.finLigne();
+    }
+    ok = a.termine() && ok;
+
+    t << entete(typeReel, "Name=\"Aires\" NumberOfComponents=\"2\"");
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const CelluleEcrite& c = cellulesEcrites[i];
+      const int q = slot(c);
+      const double* m = c.donnees->donneDimensions(q) ? c.donnees->donneMesures(q) : nullptr;
+      if (a.estBinaire()) {
+        a.composante(m ? m[0] : 0.0, true);
+        a.composante(m ? m[1] : 0.0, true);
+      } else if (m) {
+        t.exact(m[0]) << ' ';
+        t.exact(m[1]).ligne();
+      } else {
+        t << "0 0";
+        t.ligne();
+      }
+    }
+    ok = a.termine() && ok;
+  }
+
+  if (ecrit(QuantiteCellule::ijk)) {
+    // Text in both forms: the live cell's storage indices.
+    t << "        <DataArray type = \"Float32\" Name=\"ijk\" NumberOfComponents=\"3\" format=\"ascii\">";
+    t.ligne();
+    for (std::size_t i = 0; i < C; ++i) {
+      const CelluleEcrite& c = cellulesEcrites[i];
+      if (c.stockee) t << "0 0 0";
+      else t << c.colonne << ' ' << c.position << ' ' << " 0";
+      t.ligne();
+    }
+    finTableauVtu(t);
+  }
+
+  t << "      </CellData>";
+  t.ligne();
+  fermePieceVtu(t);
+  t.vide();
+  if (!ok) os.setstate(std::ios::failbit);
+}
+
+void ModeleCellules::ecritIndexParallele(int n, int k)
+{
+  FichierAtomique f(nomIndexCellules(k, n));
+  if (!ouvreSortie(f)) return;
+  const int d = gestionCellules ? gestionCellules->donneDimension() : 2;
+  // The pieces carry cell quantities in layout 2 only, and 64-bit reals in
+  // its binary form.
+  const bool quantites = methodeSortie == 2;
+  const bool avecBinaire = quantites && binaire;
+  const std::string typeReel = avecBinaire ? "Float64" : "Float32";
+  auto a = [&](QuantiteCellule q) { return quantites && ecrit(q); };
+  {
+    TexteVtu t(f.flux());
+    t << "<?xml version=\"1.0\"?>";
+    t.ligne() << "<VTKFile type=\"PUnstructuredGrid\" version=\"0.1\">";
+    t.ligne() << "  <PUnstructuredGrid GhostLevel=\"0\">";
+    t.ligne() << "    <PCells>";
+    t.ligne() << "      <PDataArray type=\"Int32\" NumberOfComponents=\"1\"/>";
+    t.ligne() << "    </PCells>";
+    t.ligne() << "    <PPoints>";
+    t.ligne() << "      <PDataArray type=\"" << typeReel << "\" NumberOfComponents=\"3\"/>";
+    t.ligne() << "    </PPoints>";
+    t.ligne() << "    <PCellData" << (a(QuantiteCellule::Grain) ? " Scalars=\"Grain\"" : "") << ">";
+    t.ligne();
+    const std::pair<QuantiteCellule, const char*> entiers[] = {{QuantiteCellule::Etat, "Etat"},
+                                                               {QuantiteCellule::Typeaa, "Typeaa"},
+                                                               {QuantiteCellule::Element, "Element"},
+                                                               {QuantiteCellule::Numero, "Numero"},
+                                                               {QuantiteCellule::Processeur, "Processeur"},
+                                                               {QuantiteCellule::Grain, "Grain"}};
+    for (const auto& [q, nom] : entiers)
+      if (a(q)) t << "      <PDataArray type=\"Int32\" Name=\"" << nom << "\"/>", t.ligne();
+    if (a(QuantiteCellule::Vitesse)) t << "      <PDataArray type=\"" << typeReel << "\" Name=\"Vitesse\"/>", t.ligne();
+    if (a(QuantiteCellule::Orientation)) {
+      t << "      <PDataArray type=\"" << typeReel << "\" Name=\"Orientation\"";
+      if (d == 3) t << " NumberOfComponents=\"3\"";
+      t << "/>";
+      t.ligne();
+    }
+    if (a(QuantiteCellule::FractionEnveloppe)) {
+      for (const CA::Structure* s : structures) {
+        t << "      <PDataArray type = \"" << typeReel << "\" Name=\"FractionEnveloppe";
+        if (structures.size() != 1) t << "_" << s->donneNom();
+        t << "\"/>";
+        t.ligne();
+      }
+    }
+    if (a(QuantiteCellule::Structure)) t << "      <PDataArray type=\"Int32\" Name=\"Structure\"/>", t.ligne();
+    if (a(QuantiteCellule::Data)) {
+      t << "      <PDataArray type=\"" << typeReel << "\" Name=\"Centre\" NumberOfComponents=\"" << d << "\"/>";
+      t.ligne() << "      <PDataArray type=\"" << typeReel << "\" Name=\"Rayons\" NumberOfComponents=\"" << 2 * d
+                << "\"/>";
+      t.ligne() << "      <PDataArray type=\"" << typeReel << "\" Name=\"Aires\" NumberOfComponents=\"2\"/>";
+      t.ligne();
+    }
+    if (a(QuantiteCellule::ijk))
+      t << "      <PDataArray type=\"Float32\" Name=\"ijk\" NumberOfComponents=\"3\"/>", t.ligne();
+    t << "    </PCellData>";
+    t.ligne();
+    for (int i = 0; i < nbProcessusSortie(); ++i) {
+      const std::string piece = methodeSortie == 2 ? nomSortie + "-" + std::to_string(i) + "_" + std::to_string(k) +
+                                                         "_" + std::to_string(n)
+                                                   : nomSortie + "-" + std::to_string(i) + "_" + std::to_string(n);
+      t << "    <Piece Source=\"" << piece << ".vtu\"/>";
+      t.ligne();
+    }
+    t << "  </PUnstructuredGrid>";
+    t.ligne() << "</VTKFile>";
+    t.ligne();
+  }
+  termineSortie(f);
+}
