@@ -11,6 +11,7 @@
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
 #include "automate/DCMultiple.h"
+#include "automate/Domaine.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,50 @@ TEST(TransfertsCellules, RepriseDePiecesDeTroisProcessus)
     for (const auto& [g, n] : nbCellules) EXPECT_EQ(a.modele.grainsConnus[g]->donneNombreCellules(0), n) << "grain " << g;
     MPI_Barrier(essai::communicateur());
   }
+}
+
+// The model's own cell files, written at P processes, read back on another
+// partition of the same count: the same grain and envelope cells.
+TEST(TransfertsCellules, RepriseDesFichiersDuModele)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  std::vector<std::array<int, 3>> ecrites;
+  {
+    Automate a(tranchesRectangle(P), 1);
+    a.remplit();
+    a.modele.cheminSortie = commun + "/cellules";
+    a.modele.nomSortie = "cellules";
+    for (QuantiteCellule q : {QuantiteCellule::Typeaa, QuantiteCellule::Element, QuantiteCellule::Numero,
+                              QuantiteCellule::Grain, QuantiteCellule::Orientation, QuantiteCellule::FractionEnveloppe,
+                              QuantiteCellule::Structure, QuantiteCellule::Data})
+      a.modele.champsAEcrire[static_cast<int>(q)] = true;
+    a.modele.domainesSortie.push_back(
+        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
+    testing::internal::CaptureStdout();
+    a.modele.ecritCellulesParDomaine(5, 2, true);
+    testing::internal::GetCapturedStdout();
+    for (const auto& l : a.cellules())
+      if (l[1] != CodeCellule::liquide) ecrites.push_back({l[0], l[1], l[2]});
+    ASSERT_GT(ecrites.size(), 10u);
+  }
+  MPI_Barrier(essai::communicateur());
+
+  Automate b(decale(tranchesRectangle(P), 1), 1);
+  b.zone->initialise(1.0);
+  b.modele.zoneLiquide->initialise(1.0);
+  b.modele.repriseFichiers = {commun + "/cellules"};
+  b.modele.repriseSorties = {"0"};
+  b.modele.repriseCompteurs = {"5"};
+  testing::internal::CaptureStdout();
+  b.modele.lisEntreeReprise(0, b.etat);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::array<int, 3>> lues;
+  for (const auto& l : b.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  EXPECT_EQ(lues, ecrites);
+  MPI_Barrier(essai::communicateur());
 }
 
 } // namespace
