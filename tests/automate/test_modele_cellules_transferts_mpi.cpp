@@ -386,6 +386,32 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   for (const auto& l : b.cellules())
     if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
   EXPECT_EQ(lues, ecrites);
+
+  // The whole restart of action 3 on a linked model: work fields, zones of
+  // a structure below its liquidus, a new grid, then the same cells.
+  Automate c(decale(tranchesRectangle(P), 1), 1);
+  c.zone->initialise(1.0);
+  c.modele.nbChampsParametres = 5;
+  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  c.modele.actualiseChamps();
+  c.modele.valeursGermes.assign(1, {});
+  c.modele.repriseFichiers = {commun + "/cellules"};
+  c.modele.repriseSorties = {"0"};
+  c.modele.repriseCompteurs = {"5"};
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    c.modele.repriseDepuisFichiers();
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    const std::string r = std::to_string(contexteParallele->donneRang());
+    EXPECT_NE(sortie.find(r + "> Allocation...\n"), std::string::npos) << sortie;
+    EXPECT_NE(sortie.find(r + "> Lecture cellules...\n"), std::string::npos);
+  }
+  lues.clear();
+  for (const auto& l : c.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  EXPECT_EQ(lues, ecrites);
+  EXPECT_EQ(c.modele.numeroSortie, 6);
   MPI_Barrier(essai::communicateur());
 }
 
