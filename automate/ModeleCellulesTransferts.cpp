@@ -63,6 +63,18 @@ void relacheCopiesFantomes(ModeleCellules& m)
   }
 }
 
+// The work fields found again after a mesh change, and the border elements
+// of the new partition; a work field lost on the way stops the run.
+void retrouveChampsDeTravail(ModeleCellules& m)
+{
+  m.retrouveChampsAuxiliaires();
+  if (!m.elementsBordures || !m.zoneComplete)
+    ErreurFatale("Erreur : ModeleCellules %s : champs de travail (_ElementsBordures_caM, _ZoneComplete_caM) "
+                 "introuvables apres le changement de maillage\n",
+                 m.donneNom());
+  m.IdentifieElementsBordure(m.elementsBordures);
+}
+
 // The d + 1 barycentric coordinates of x in the filled simplex, all >= 0.
 bool dansSimplex(Simplex& s, const double* x, double* lambda, int d)
 {
@@ -186,8 +198,7 @@ void ModeleCellules::ApresRemaillage(MaillageT* avant, MaillageT* apres)
   listesHaloAReconstruire = true;
   relacheCopiesFantomes(*this);
   actualiseChamps();
-  retrouveChampsAuxiliaires();
-  IdentifieElementsBordure(elementsBordures);
+  retrouveChampsDeTravail(*this);
   Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
   transfereCellulesRemaillage(apres, etat, false);
 }
@@ -199,8 +210,7 @@ void ModeleCellules::ApresRemaillageDGm(MaillageT* avant, MaillageT* apres)
   listesHaloAReconstruire = true;
   relacheCopiesFantomes(*this);
   actualiseChamps();
-  retrouveChampsAuxiliaires();
-  IdentifieElementsBordure(elementsBordures);
+  retrouveChampsDeTravail(*this);
   Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
   transfereCellulesRemaillage(apres, etat, true);
 }
@@ -590,8 +600,7 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
 void ModeleCellules::ApresRepartitionnement(MaillageT* avant, MaillageT* apres)
 {
   migreCellules(avant, apres, [this]() -> Champ_Par* {
-    retrouveChampsAuxiliaires();
-    IdentifieElementsBordure(elementsBordures);
+    retrouveChampsDeTravail(*this);
     if (creationAuto) {
       Champ_Par* etat = nomsChampsSolutions.size() > 2 ? donneChampLocal(nomsChampsSolutions[2].c_str()) : nullptr;
       return etat;
