@@ -70,6 +70,83 @@ TEST(TransfertsCellules, RemaillageIdentiqueGardeCellulesEtSites)
   }
 }
 
+// Onto a finer mesh of the same rectangle, partitioned otherwise: every cell
+// keeps its data and takes the new element that holds its centre, and every
+// site is placed with it.
+TEST(TransfertsCellules, RemaillageSurUnMaillagePlusFin)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  Automate a(tranchesRectangle(P), 0);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  auto sansElement = [](const std::vector<std::array<int, 4>>& v) {
+    std::vector<std::array<int, 3>> r;
+    for (const auto& l : v) r.push_back({l[0], l[1], l[2]});
+    return r;
+  };
+  const auto cellulesAvant = sansElement(a.cellules());
+  const auto sitesAvant = a.sites();
+
+  MaillageGenere fin = generateur::rectangleTriangles(8, 4, false);
+  for (std::size_t i = 0; i < fin.coordonnees.size(); i += 2) {
+    fin.coordonnees[i] *= 0.125;
+    fin.coordonnees[i + 1] *= 0.1;
+  }
+  // A remeshing keeps each process's region: every fine triangle lies in
+  // one coarse triangle and goes to its process.
+  const std::vector<int> grossiers = tranchesRectangle(P);
+  std::vector<int> procs(64);
+  for (int e = 0; e < 64; ++e) {
+    double cx = 0, cy = 0;
+    for (int v = 0; v < 3; ++v) {
+      cx += fin.coordonnees[2 * (fin.lignes[3 * e + v] - 1)] / 3;
+      cy += fin.coordonnees[2 * (fin.lignes[3 * e + v] - 1) + 1] / 3;
+    }
+    const int I = static_cast<int>(cx / 0.25), J = static_cast<int>(cy / 0.2);
+    const double u = cx / 0.25 - I, v = cy / 0.2 - J;
+    procs[e] = grossiers[2 * (I + 4 * J) + (v > u ? 1 : 0)];
+  }
+  a.apres = partie(fin, procs);
+  Partitionnement* p = a.apres->partitionnement.get();
+  Champ_Par* etat = creeChamp_ParVide(p, "P0_Scalaire_Par", "EtatFin", 1, 0);
+  a.modele.ajouteChampVariable(etat);
+  etat->initialise(1.0);
+  a.modele.zoneComplete = creeChamp_ParVide(p, "P0_Scalaire_Par", "ZoneCompleteFin", 1, 0);
+  a.modele.ajouteChampVariable(a.modele.zoneComplete);
+  testing::internal::CaptureStdout();
+  a.modele.transfereCellulesRemaillage(a.apres->maillage(), etat, false);
+  testing::internal::GetCapturedStdout();
+  a.globaux = &a.apres->elementsGlobaux;
+
+  EXPECT_EQ(sansElement(a.cellules()), cellulesAvant);
+  std::unique_ptr<Simplex> s(a.apres->maillage()->creeSimplex());
+  double x[2], lambda[3];
+  auto tient = [&](int e, std::uint32_t k) {
+    a.apres->maillage()->remplitSimplex(e, s.get());
+    a.grille().centreCellule(k, x);
+    lot::coordonneesBarycentriques(*s, x, lambda);
+    return lambda[0] >= 0 && lambda[1] >= 0 && lambda[2] >= 0;
+  };
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante())
+    if (e->element >= 0) EXPECT_TRUE(tient(e->element, a.grille().numeroCourante())) << a.grille().numeroCourante();
+  const auto sitesApres = a.sites();
+  ASSERT_EQ(sitesApres.size(), sitesAvant.size());
+  for (const auto& [k, site] : a.modele.sitesGermination) EXPECT_TRUE(tient(site.element, k)) << "site " << k;
+  // A fine element without a cell centre leaves the automaton; one with a
+  // centre inside stays (a centre on an edge may go to either side).
+  for (int e = 0; e < a.apres->maillage()->nbElementsLocaux(); ++e) {
+    a.apres->maillage()->remplitSimplex(e, s.get());
+    bool dedans = false;
+    for (std::uint32_t k : a.cellulesDe(*s)) {
+      a.grille().centreCellule(k, x);
+      lot::coordonneesBarycentriques(*s, x, lambda);
+      dedans = dedans || (lambda[0] > 1e-9 && lambda[1] > 1e-9 && lambda[2] > 1e-9);
+    }
+    if (a.cellulesDe(*s).empty()) EXPECT_EQ(etat->getValeur(e, 0), 0.0) << "element " << e;
+    if (dedans) EXPECT_EQ(etat->getValeur(e, 0), 1.0) << "element " << e;
+  }
+}
+
 // The right half holds no cell while both structures' fractions are 0.5 at
 // its nodes: its elements are completed, every created cell with a multiple
 // cell of both reference grains of its own.
