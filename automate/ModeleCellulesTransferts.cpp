@@ -600,6 +600,9 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
 void ModeleCellules::ApresRepartitionnement(MaillageT* avant, MaillageT* apres)
 {
   migreCellules(avant, apres, [this]() -> Champ_Par* {
+    // The mesh model replaced every field: the positional ones are found
+    // again too, so that none is read through a stale pointer.
+    actualiseChamps();
     retrouveChampsDeTravail(*this);
     if (creationAuto) {
       Champ_Par* etat = nomsChampsSolutions.size() > 2 ? donneChampLocal(nomsChampsSolutions[2].c_str()) : nullptr;
