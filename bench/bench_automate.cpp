@@ -445,6 +445,9 @@ void transferts2D(double n, int essais)
   ligne("reprise_cellules_restaurees", meilleurReprise, "cellules/s/processus (objectif >= 1e6)");
   ligne("reprise_controle", static_cast<double>(controle), "cellules");
   MPI_Barrier(communicateur());
+  if (rang() == 0) std::filesystem::remove_all(dossier);
+}
+
 // Cell files: a square of N2 grain cells per process (one in two an
 // octahedral envelope of one of 16 grains) written in layout 2, one output
 // piece, without quantities, with every quantity, and in the binary form;
