@@ -3,6 +3,7 @@
 #include "automate/GestionCellulesProfile.h"
 
 #include "automate/DonneesCellulaire.h"
+#include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "parallele/MaillageT.h"
 #include "utilitaires/Messages.h"
@@ -259,6 +260,18 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
       }
     }
   }
+}
+
+void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulaire& voisinage, bool)
+{
+  const int n = dimension == 2 ? 9 : 27;
+  EntreeCellule* voisins[27];
+  setVoisins(k, voisins);
+  EntreeCellule* absente = donneEntreeAbsente();
+  if (voisins[n / 2] == absente)
+    ErreurFatale("Erreur : GestionCellulesProfile::remplitVoisinage, la cellule %u n'est pas stockee\n", k);
+  centreCellule(k, voisinage.donneCoordonnees());
+  for (int i = 0; i < n; ++i) voisinage.setVoisin(i, voisins[i] == absente ? nullptr : &voisins[i]->donnees);
 }
 
 // --- Boxes ----------------------------------------------------------------

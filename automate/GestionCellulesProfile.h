@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+class VoisinageCellulaire;
+
 class GestionCellulesProfile : public GestionCellules {
 public:
   GestionCellulesProfile(bool creationAuto, bool allocationAuto);
@@ -33,6 +35,11 @@ public:
   // A neighbour outside the stored columns or ranges is the one read-only
   // entry donneEntreeAbsente() (element -1, no data): never write to it.
   void setVoisins(std::uint32_t k, EntreeCellule** voisins) override;
+  // Gives the capture neighbourhood k's centre and, per stencil position,
+  // the address of the neighbour's data pointer in the storage (null for a
+  // neighbour the storage does not hold). k must be stored. `trace` is not
+  // used.
+  void remplitVoisinage(std::uint32_t k, VoisinageCellulaire& voisinage, bool trace);
   bool estCelluleValide(std::uint32_t k) const override { return true; }
   bool estDansDomaine(const double* x) const override { return true; }
   void initialiseBoiteActive() override;

@@ -68,19 +68,23 @@ void ModeleCellules::traiteNouvellesCellulesStockees()
   const std::size_t taille = liste.size();
   const std::size_t traites = nbEnregistrementsTraites < 0 ? 0 : static_cast<std::size_t>(nbEnregistrementsTraites);
   if (liste.empty() || taille == traites) return;
-  // The new entries are the last ones: reach the first of them from the end.
-  auto premiereNouvelle = [&]() {
-    auto it = liste.end();
-    std::advance(it, -static_cast<std::ptrdiff_t>(taille - std::min(traites, taille)));
-    return it;
-  };
+  // The first new entry, reached by the shorter walk. The flags are all
+  // computed before any record leaves the grid: a neighbour's flags read the
+  // grid as it was.
+  auto debut = liste.begin();
+  if (traites >= taille)
+    debut = liste.end();
+  else if (traites <= taille - traites)
+    std::advance(debut, static_cast<std::ptrdiff_t>(traites));
+  else
+    debut = std::prev(liste.end(), static_cast<std::ptrdiff_t>(taille - traites));
 
   const int d = gestionCellules->donneDimension();
   if (frontieresDemandees && d >= 2) {
     const int* faces = d == 2 ? facesPlan : facesEspace;
     const int nbFaces = d == 2 ? 4 : 6;
     std::vector<EntreeCellule*> voisins(d == 2 ? 9 : 27);
-    for (auto it = premiereNouvelle(); it != liste.end(); ++it) {
+    for (auto it = debut; it != liste.end(); ++it) {
       gestionCellules->setVoisins(it->numeroCellule, voisins.data());
       for (int f = 0; f < nbFaces; ++f)
         if (voisins[faces[f]]->element == CodeEntree::jamaisRemplie) it->drapeau2 = true;
@@ -106,25 +110,25 @@ void ModeleCellules::traiteNouvellesCellulesStockees()
     }
   }
 
-  // Detach the stored data from the grid.
-  for (auto it = premiereNouvelle(); it != liste.end(); ++it) {
-    if (!it->donnees) continue;
-    gestionCellules->positionne(it->numeroCellule);
-    EntreeCellule* e = gestionCellules->courante();
-    if (e == gestionCellules->fin() || !e->donnees) continue;
-    if (e->donnees == it->donnees) {
-      // The grid holds the stored object itself: it now belongs to the list.
-      e->donnees = nullptr;
-    } else {
-      const int n = it->donnees->donneNombreStructures();
-      for (int j = 0; j < n && e->donnees; ++j) e->donnees = e->donnees->retireStructure(it->donnees->donneesStructure(j));
-    }
-    if (!e->donnees) gestionCellules->videCourante();
-  }
-
-  // Keep only what an output piece writes.
+  // Detach the stored data from the grid, then keep only what an output
+  // piece writes (the choice reads the entry alone, not the grid).
   for (const std::unique_ptr<Domaine>& piece : domainesSortie) piece->initialise(gestionCellules.get(), pasCellule);
-  for (auto it = premiereNouvelle(); it != liste.end();) {
+  for (auto it = debut; it != liste.end();) {
+    if (it->donnees) {
+      gestionCellules->positionne(it->numeroCellule);
+      EntreeCellule* e = gestionCellules->courante();
+      if (e != gestionCellules->fin() && e->donnees) {
+        if (e->donnees == it->donnees) {
+          // The grid holds the stored object itself: it now belongs to the list.
+          e->donnees = nullptr;
+        } else {
+          const int n = it->donnees->donneNombreStructures();
+          for (int j = 0; j < n && e->donnees; ++j)
+            e->donnees = e->donnees->retireStructure(it->donnees->donneesStructure(j));
+        }
+        if (!e->donnees) gestionCellules->videCourante();
+      }
+    }
     bool ecrite = false;
     for (const std::unique_ptr<Domaine>& piece : domainesSortie)
       if (piece->estEcriteDansListe(*it)) {
@@ -165,11 +169,13 @@ void ModeleCellules::numeroteNouveauxGrains(int n, const std::vector<DonneesCell
                          INT_MAX);
   prochainNumeroGrain = static_cast<int>(total);
 
+  // New numbers come after every number given before: the end is the
+  // place of each (a wrong hint only costs a search).
   for (int k = 0; k < n; ++k) {
     DonneesCellulaire* germe = nouveauxGrains[k];
     const int numero = static_cast<int>(premier + k);
     if (int* g = germe->numeroGrain(0)) *g = numero;
     if (int* c = germe->nombreCellules(0)) *c = 1;
-    grainsConnus.emplace(numero, germe->donneGrain(0));
+    grainsConnus.emplace_hint(grainsConnus.end(), numero, germe->donneGrain(0));
   }
 }

@@ -50,7 +50,7 @@ bool ouvreJournalCellules(std::ofstream& f, const std::string& nom, bool cree)
 {
   if (f.is_open()) f.close();
   f.clear();
-  f.open(nom, cree ? std::ios::out | std::ios::trunc | std::ios::binary : std::ios::out | std::ios::app | std::ios::binary);
+  f.open(nom, std::ios::out | std::ios::binary | (cree ? std::ios::trunc : std::ios::app));
   if (f.is_open()) return true;
   Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
   return false;

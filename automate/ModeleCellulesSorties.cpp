@@ -295,6 +295,37 @@ void decalagesEtTypesVtu(TexteVtu& t, std::size_t C, int nbCoins, int d)
 
 const char* const ligneConnectiviteVtu = "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">";
 
+// The ASCII geometry of layouts 1 and 2 after the Piece line: the points of
+// the corner keys (2-D lines end in "0.0", 3-D ones in a blank), then each
+// cell's corners, offsets and types.
+void geometrieCoinsPartages(TexteVtu& t, const CoinsNumerotes& coins,
+                            const std::vector<ModeleCellules::CelluleEcrite>& cellules, const GrilleSortie& g)
+{
+  t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+  t.ligne();
+  double x[3];
+  for (const std::uint64_t K : coins.donneCles()) {
+    g.point(K, x);
+    t.reel(x[0]) << ' ';
+    t.reel(x[1]);
+    if (g.d == 3) t << ' ', t.reel(x[2]) << ' ';
+    else t << " 0.0";
+    t.ligne();
+  }
+  finTableauVtu(t);
+  t << "      </Points>";
+  t.ligne() << "      <Cells>";
+  t.ligne() << ligneConnectiviteVtu;
+  t.ligne();
+  std::int32_t numeros[8];
+  for (const ModeleCellules::CelluleEcrite& c : cellules) {
+    coins.numeros(c.numero, numeros);
+    for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
+    t.ligne();
+  }
+  decalagesEtTypesVtu(t, cellules.size(), g.nbCoins(), g.d);
+}
+
 // A piece file: the temporary of the target, renamed over it once complete.
 // A file that cannot be written is said once, on this process.
 bool ouvreSortie(FichierAtomique& f)
@@ -309,6 +340,13 @@ bool termineSortie(FichierAtomique& f)
   if (f.valide()) return true;
   Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
   return false;
+}
+
+// The list of a file's cells is not kept between writes (its memory
+// follows the cells written).
+void oublieCellulesEcrites(std::vector<ModeleCellules::CelluleEcrite>& cellules)
+{
+  std::vector<ModeleCellules::CelluleEcrite>().swap(cellules);
 }
 
 int rangSortie() { return contexteParallele ? contexteParallele->donneRang() : 0; }
@@ -428,7 +466,7 @@ void ModeleCellules::ecritCentresCellules(int n, int d, double* x)
     t.ligne();
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -444,32 +482,10 @@ void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
   {
     TexteVtu t(f.flux());
     ouvrePieceVtu(t, coins.nbPoints(), C);
-    t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-    t.ligne();
-    double x[3];
-    for (const std::uint64_t K : coins.donneCles()) {
-      g.point(K, x);
-      t.reel(x[0]) << ' ';
-      t.reel(x[1]);
-      if (d == 3) t << ' ', t.reel(x[2]) << ' ';
-      else t << " 0.0";
-      t.ligne();
-    }
-    finTableauVtu(t);
-    t << "      </Points>";
-    t.ligne() << "      <Cells>";
-    t.ligne() << ligneConnectiviteVtu;
-    t.ligne();
-    std::int32_t numeros[8];
-    for (const CelluleEcrite& c : cellulesEcrites) {
-      coins.numeros(c.numero, numeros);
-      for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
-      t.ligne();
-    }
-    decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+    geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -512,7 +528,7 @@ void ModeleCellules::ecritCellulesSeparees(int n, int d, bool)
     decalagesEtTypesVtu(t, C, nbCoins, d);
     fermePieceVtu(t);
   }
-  cellulesEcrites.clear();
+  oublieCellulesEcrites(cellulesEcrites);
   if (!termineSortie(f)) return;
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
@@ -569,32 +585,10 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     {
       TexteVtu t(f.flux());
       ouvrePieceVtu(t, coins.nbPoints(), C);
-      t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-      t.ligne();
-      double x[3];
-      for (const std::uint64_t K : coins.donneCles()) {
-        g.point(K, x);
-        t.reel(x[0]) << ' ';
-        t.reel(x[1]);
-        if (d == 3) t << ' ', t.reel(x[2]) << ' ';
-        else t << " 0.0";
-        t.ligne();
-      }
-      finTableauVtu(t);
-      t << "      </Points>";
-      t.ligne() << "      <Cells>";
-      t.ligne() << ligneConnectiviteVtu;
-      t.ligne();
-      std::int32_t numeros[8];
-      for (const CelluleEcrite& c : cellulesEcrites) {
-        coins.numeros(c.numero, numeros);
-        for (int p = 0; p < g.nbCoins(); ++p) t << numeros[p] << ' ';
-        t.ligne();
-      }
-      decalagesEtTypesVtu(t, C, g.nbCoins(), d);
+      geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, false);
-    cellulesEcrites.clear();
+    oublieCellulesEcrites(cellulesEcrites);
     if (!termineSortie(f)) continue;
     if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
   }
@@ -644,7 +638,8 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
       t.ligne();
       {
         std::vector<std::int32_t> decalages(C);
-        for (std::size_t i = 0; i < C; ++i) decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
+        for (std::size_t i = 0; i < C; ++i)
+          decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
         ok = blocBinaireVtu(t, flux, decalages.data(), decalages.size() * sizeof(std::int32_t)) && ok;
       }
       finTableauVtu(t);
@@ -659,7 +654,7 @@ void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
       t.ligne();
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, true);
-    cellulesEcrites.clear();
+    oublieCellulesEcrites(cellulesEcrites);
     if (!ok) {
       // An array past the 4 GiB a binary count can say: the piece is not
       // put in place.
@@ -814,7 +809,7 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
     KvPartitionnement::MaillageT* maillage = gestionCellules->donneMaillage();
     std::unique_ptr<Simplex> simplexe;
     std::unique_ptr<SimplexChampDefaut> valeurs;
-    std::vector<double> lambda;
+    std::vector<double> lambda, combinee;
     if (interpole && maillage) {
       simplexe.reset(Simplex::creeSimplex(d, maillage->donneNbSommets()));
       valeurs.reset(champsSolutions[1]->creeSimplexChampVide());
@@ -837,7 +832,10 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
           maillage->remplitSimplex(c.element, simplexe.get());
           simplexe->coordonneesBarycentriques(x, lambda.data());
           fraction->extraitSimplexChamp(c.element, valeurs.get());
-          valeurs->combinaison(lambda.data(), &v);
+          // Room for every component the set holds; the first is the fraction.
+          combinee.assign(static_cast<std::size_t>(std::max(1, valeurs->donneTailleBloc())), 0.0);
+          valeurs->combinaison(lambda.data(), combinee.data());
+          v = combinee[0];
         }
         a.reel(v, true);
       }

@@ -32,6 +32,7 @@ public:
   void calculeDeplacements(const std::uint32_t* pas);
   const long long* donneDeplacements() const { return deplacementsLineaires.data(); }
   void setVoisin(int i, DonneesCellulaire** case_) { cases[i] = case_; }
+  DonneesCellulaire** donneVoisin(int i) const { return cases[i]; }
   double* donneCoordonnees() { return coordonnees; }
   int nbVoisins() const { return n; }
 

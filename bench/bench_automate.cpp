@@ -12,6 +12,14 @@
 //    every cell (the captured centres put back to liquid), in calls per
 //    second, and the packing (SizePack, Pack) of every envelope into one
 //    buffer, in cells per second;
+//  - the automaton model's cells to write: NR records per process on a 2-D
+//    grid of NR cells, each cell in one of 16 grains in stripes, all stored
+//    at once; the pass over the new records (boundary flags from the face
+//    neighbours, detaching, dropping what the one piece, the grain and
+//    domain boundaries, does not write), in records per second; and the
+//    numbering of NR new grains per process (one all-gather, then the
+//    table of known grains), in grains per second. Goal: 1e7 records per
+//    second per process, the same at 1 to 4 processes.
 //  - cell files: the same square of grain cells and envelopes written in
 //    layout 2 (geometry only, every quantity, the binary form), in cells
 //    written per second, beside plain "%g" lines of three reals.
@@ -21,18 +29,18 @@
 //    cells and a restart read of cell pieces, about NT 2-D cells per
 //    process, in cells per second per process (see transferts2D).
 //
-//   bench_automate [N3 [N2 [runs [NT]]]]   defaults 10000000, 1000000, 3, 1000000
+//   bench_automate [N3 [N2 [runs [NR [NT]]]]]   defaults 10000000, 1000000, 3, 1000000, 1000000
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
+#include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/Domaine.h"
 #include "automate/GestionCellulesProfile.h"
-#include "automate/ModeleCellules.h"
-#include "automate/Structure.h"
 #include "automate/LoisCroissance.h"
 #include "automate/ModeleCellules.h"
+#include "automate/Structure.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
@@ -44,6 +52,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <memory>
 #include <random>
 #include <vector>
@@ -234,6 +243,161 @@ void croissance2D(int n2, int essais)
   ligne("Pack", reduit(static_cast<double>(enveloppes.size()) / tPack, MPI_MIN), "cellules/s");
   ligne("octets_emballes", reduit(static_cast<double>(octets), MPI_SUM), "octets");
   for (DCOctaedre* o : enveloppes) o->libere();
+}
+
+
+void cellulesAEcrire(int nr, int essais)
+{
+  // The model from a block of its own (each process reads its copy).
+  // It works in a folder of its own: its release appends to the log there.
+  const std::string dossier = dossierTemporaire("bench_automate");
+  const std::filesystem::path ancien = std::filesystem::current_path();
+  std::filesystem::current_path(dossier);
+  std::ofstream(dossier + "/germes.txt") << "0\n";
+  std::ofstream(dossier + "/automate.kwd")
+    << "{ A= { Type= ModeleCellules } { Data= { NbChampParametre= 0 } { ChampParametre= } { NbChampSolution= 0 } "
+       "{ ChampSolution= } { Resolution= { PasCellule= 1 } } { Materiau= { NbStructures= 1 } { Structure= "
+       "{ Type= Dendrite } { Nom= S } { Germes: germes.txt } { LoiCroissance= { Type= Puissance } { TFusion= 933 } "
+       "{ PenteLiquidus= -5 } { CoefficientPartage= 0.2 } { NbTermes= 0 } } { NbChampSolution= 1 } "
+       "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A B W } } } } }\n";
+  ManagerDeFichier racine(dossier + "/automate.kwd");
+  auto modele = std::make_unique<ModeleCellules>(racine.creeManagerCle("A"));
+
+  // A square of cote x cote cells with element 0 inside a ring of cells
+  // without element, over two triangles.
+  const int cote = static_cast<int>(std::sqrt(static_cast<double>(nr)));
+  const double L = cote;
+  const double noeuds[] = {0, 0, L, 0, L, L, 0, L};
+  const int sommets[] = {1, 2, 3, 1, 3, 4};
+  MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds, sommets);
+  modele->gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+  GestionCellulesProfile& grille = *modele->gestionCellules;
+  grille.setMaillage(&maillage);
+  const double boite[] = {0, 0, L, L};
+  grille.initialise(1.0, 1.0, boite);
+  grille.ajouteElement(0, nullptr);
+  grille.ajouteElement(1, nullptr);
+  const std::uint32_t n0 = grille.donneNbCellules()[0];
+  std::vector<std::unique_ptr<DCGrain>> grains;
+  for (int k = 0; k < 16; ++k) grains.emplace_back(new DCGrain(k, 0, 2, false, false));
+  modele->frontieresDemandees = true;
+  modele->domainesSortie.push_back(
+    std::make_unique<BoiteNew>(false, false, false, true, true, true, 0, 0, 0, 0, 0, 0, true, -1));
+
+  std::list<CelluleTampon>& liste = grille.listeSortie();
+  long long gardes = 0;
+  double tPasse = 1e300;
+  for (int e = 0; e < essais; ++e) {
+    liste.clear();
+    for (int j = 1; j <= cote; ++j)
+      for (int i = 1; i <= cote; ++i) {
+        const std::uint32_t k = static_cast<std::uint32_t>(i) + n0 * static_cast<std::uint32_t>(j);
+        EntreeCellule* c = grille.entree(k);
+        c->element = 0;
+        c->donnees = grains[(i / 8) % 16].get();
+        liste.emplace_back(c->donnees, k, 0);
+      }
+    modele->nbEnregistrementsTraites = 0;
+    tPasse = std::min(tPasse, chronometre([&] { modele->traiteNouvellesCellulesStockees(); }));
+    gardes = static_cast<long long>(liste.size());
+  }
+  const double enregistrements = static_cast<double>(cote) * cote;
+  ligne("enregistrements_par_processus", enregistrements, "enregistrements");
+  ligne("traiteNouvellesCellulesStockees", reduit(enregistrements / tPasse, MPI_MIN), "enregistrements/s");
+  ligne("enregistrements_gardes", reduit(static_cast<double>(gardes), MPI_SUM), "");
+  liste.clear();
+  for (EntreeCellule* c = grille.premiere(); c != grille.fin(); c = grille.suivante()) c->donnees = nullptr;
+
+  std::vector<std::unique_ptr<DCGrain>> nouveaux;
+  std::vector<DonneesCellulaire*> germes;
+  for (int k = 0; k < nr; ++k) {
+    nouveaux.emplace_back(new DCGrain(-1, 0, 2, false, false));
+    germes.push_back(nouveaux.back().get());
+  }
+  double tNumeros = 1e300;
+  for (int e = 0; e < essais; ++e) {
+    modele->grainsConnus.clear();
+    ModeleCellules::prochainNumeroGrain = 0;
+    tNumeros = std::min(tNumeros, chronometre([&] { modele->numeroteNouveauxGrains(nr, germes); }));
+  }
+  ligne("numeroteNouveauxGrains", reduit(nr / tNumeros, MPI_MIN), "grains/s");
+  ligne("prochain_numero", ModeleCellules::prochainNumeroGrain, "");
+  // The grains are the bench's: the model must not release them.
+  modele->grainsConnus.clear();
+  modele.reset();
+  std::filesystem::current_path(ancien);
+  std::filesystem::remove_all(dossier);
+}
+
+// Cell files: a square of N2 grain cells per process (one in two an
+// octahedral envelope of one of 16 grains) written in layout 2, one output
+// piece, without quantities, with every quantity, and in the binary form;
+// in cells written per second (the yardstick: writing the same count of
+// "%g" lines of three reals to a file).
+void fichiersCellules(int n2, int essais)
+{
+  const int cote = static_cast<int>(std::sqrt(static_cast<double>(n2)));
+  const double h = 1.0 / cote;
+  const std::string dossier = dossierTemporaire("bench_automate_sorties");
+  const std::vector<double> noeuds{0, 0, 1, 0, 1, 1, 0, 1};
+  const int numeros[] = {1, 2, 3, 1, 3, 4};
+  KvPartitionnement::MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds.data(), numeros);
+  ModeleCellules m;
+  m.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+  m.gestionCellules->setMaillage(&maillage);
+  const double boite[] = {0, 0, 1, 1};
+  m.gestionCellules->initialise(h, 1.0, boite);
+  m.gestionCellules->ajouteElements({0, 1});
+  m.pasCellule = h;
+  m.cheminSortie = dossier + "/cellules";
+  m.nomSortie = "cellules";
+  m.domainesSortie.push_back(std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0,
+                                                        true, -1));
+  std::mt19937 alea(6789u + static_cast<unsigned>(rang()));
+  std::uniform_real_distribution<float> angle(0.0f, 90.0f);
+  std::vector<DCGrain*> grains;
+  for (int k = 0; k < 16; ++k) {
+    const float a = angle(alea);
+    grains.push_back(new DCGrain(k, 0, 2, &a, false, false));
+    m.grainsConnus[k] = grains.back();
+  }
+  for (int j = 1; j <= cote; ++j)
+    for (int i = 1; i <= cote; ++i) {
+      DCGrain* g = grains[(i / 7 + j / 5) % 16];
+      DonneesCellulaire* d = g;
+      if ((i + j) % 2) {
+        const double centre[] = {(i - 0.5) * h, (j - 0.5) * h};
+        auto* o = new DCOctaedre(g, 0.6 * h, centre, 1e-3);
+        o->calculAmax_init(0, h, 0.0, 0);
+        d = o;
+      }
+      m.gestionCellules->placeCellule(static_cast<std::uint32_t>(i + j * (cote + 2)), {0, d});
+    }
+  const double cellules = static_cast<double>(cote) * cote;
+  ligne("cellules_ecrites_par_processus", cellules, "cellules");
+  const struct {
+    const char* nom;
+    bool quantites, binaire;
+  } formes[] = {{"ecriture_disposition2_geometrie", false, false},
+                {"ecriture_disposition2_toutes_quantites", true, false},
+                {"ecriture_disposition2_binaire_toutes_quantites", true, true}};
+  int n = 0;
+  for (const auto& f : formes) {
+    m.champsAEcrire.fill(f.quantites);
+    m.binaire = f.binaire;
+    ligne(f.nom, cellules / meilleur(essais, [&] { m.ecritCellulesParDomaine(++n, 2, true); }), "cellules/s");
+  }
+  const double tReference = meilleur(essais, [&] {
+    std::FILE* sortie = std::fopen((dossier + "/reference-" + std::to_string(rang()) + ".txt").c_str(), "w");
+    if (!sortie) arrete("bench_automate: fichier de reference");
+    for (int j = 1; j <= cote; ++j)
+      for (int i = 1; i <= cote; ++i) std::fprintf(sortie, "%g %g %g\n", i * h, j * h, 0.0);
+    std::fclose(sortie);
+  });
+  ligne("reference_lignes_printf", cellules / tReference, "lignes/s");
+  MPI_Barrier(essai::communicateur());
+  m.gestionCellules->setMaillage(nullptr);
+  if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
 // --- Transfers of the automaton model's cells ------------------------------
@@ -448,77 +612,6 @@ void transferts2D(double n, int essais)
   if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
-// Cell files: a square of N2 grain cells per process (one in two an
-// octahedral envelope of one of 16 grains) written in layout 2, one output
-// piece, without quantities, with every quantity, and in the binary form;
-// in cells written per second (the yardstick: writing the same count of
-// "%g" lines of three reals to a file).
-void fichiersCellules(int n2, int essais)
-{
-  const int cote = static_cast<int>(std::sqrt(static_cast<double>(n2)));
-  const double h = 1.0 / cote;
-  const std::string dossier = dossierTemporaire("bench_automate_sorties");
-  const std::vector<double> noeuds{0, 0, 1, 0, 1, 1, 0, 1};
-  const int numeros[] = {1, 2, 3, 1, 3, 4};
-  KvPartitionnement::MaillageT maillage(1, rang(), 4, 2, 2, 3, noeuds.data(), numeros);
-  ModeleCellules m;
-  m.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
-  m.gestionCellules->setMaillage(&maillage);
-  const double boite[] = {0, 0, 1, 1};
-  m.gestionCellules->initialise(h, 1.0, boite);
-  m.gestionCellules->ajouteElements({0, 1});
-  m.pasCellule = h;
-  m.cheminSortie = dossier + "/cellules";
-  m.nomSortie = "cellules";
-  m.domainesSortie.push_back(std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0,
-                                                        true, -1));
-  std::mt19937 alea(6789u + static_cast<unsigned>(rang()));
-  std::uniform_real_distribution<float> angle(0.0f, 90.0f);
-  std::vector<DCGrain*> grains;
-  for (int k = 0; k < 16; ++k) {
-    const float a = angle(alea);
-    grains.push_back(new DCGrain(k, 0, 2, &a, false, false));
-    m.grainsConnus[k] = grains.back();
-  }
-  for (int j = 1; j <= cote; ++j)
-    for (int i = 1; i <= cote; ++i) {
-      DCGrain* g = grains[(i / 7 + j / 5) % 16];
-      DonneesCellulaire* d = g;
-      if ((i + j) % 2) {
-        const double centre[] = {(i - 0.5) * h, (j - 0.5) * h};
-        auto* o = new DCOctaedre(g, 0.6 * h, centre, 1e-3);
-        o->calculAmax_init(0, h, 0.0, 0);
-        d = o;
-      }
-      m.gestionCellules->placeCellule(static_cast<std::uint32_t>(i + j * (cote + 2)), {0, d});
-    }
-  const double cellules = static_cast<double>(cote) * cote;
-  ligne("cellules_ecrites_par_processus", cellules, "cellules");
-  const struct {
-    const char* nom;
-    bool quantites, binaire;
-  } formes[] = {{"ecriture_disposition2_geometrie", false, false},
-                {"ecriture_disposition2_toutes_quantites", true, false},
-                {"ecriture_disposition2_binaire_toutes_quantites", true, true}};
-  int n = 0;
-  for (const auto& f : formes) {
-    m.champsAEcrire.fill(f.quantites);
-    m.binaire = f.binaire;
-    ligne(f.nom, cellules / meilleur(essais, [&] { m.ecritCellulesParDomaine(++n, 2, true); }), "cellules/s");
-  }
-  const double tReference = meilleur(essais, [&] {
-    std::FILE* sortie = std::fopen((dossier + "/reference-" + std::to_string(rang()) + ".txt").c_str(), "w");
-    if (!sortie) arrete("bench_automate: fichier de reference");
-    for (int j = 1; j <= cote; ++j)
-      for (int i = 1; i <= cote; ++i) std::fprintf(sortie, "%g %g %g\n", i * h, j * h, 0.0);
-    std::fclose(sortie);
-  });
-  ligne("reference_lignes_printf", cellules / tReference, "lignes/s");
-  MPI_Barrier(essai::communicateur());
-  m.gestionCellules->setMaillage(nullptr);
-  if (rang() == 0) std::filesystem::remove_all(dossier);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -526,17 +619,24 @@ int main(int argc, char** argv)
   const double n3 = argc > 1 ? std::atof(argv[1]) : 1e7;
   const int n2 = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int essais = argc > 3 ? std::atoi(argv[3]) : 3;
-  const double nTransferts = argc > 4 ? std::atof(argv[4]) : 1e6;
-  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais]]], N3 >= 1000, N2 >= 100, essais >= 1\n");
+  const int nr = argc > 4 ? std::atoi(argv[4]) : 1000000;
+  const double nt = argc > 5 ? std::atof(argv[5]) : 1e6;
+  if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000) {
+    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR]]]], N3 >= 1000, N2 >= 100, essais >= 1, "
+                         "100 <= NR <= 1e8\n");
+    return 1;
+  }
+  if (!(nt >= 100 && nt <= 1e8)) {
+    std::fprintf(stderr, "Erreur : bench_automate ... [NT], 100 <= NT <= 1e8\n");
     return 1;
   }
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
     stockage3D(n3, essais);
     croissance2D(n2, essais);
-    transferts2D(nTransferts, essais);
+    cellulesAEcrire(nr, essais);
     fichiersCellules(n2, essais);
+    transferts2D(nt, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

@@ -7,6 +7,7 @@
 
 #include "automate/CelluleTampon.h"
 #include "automate/DCGrain.h"
+#include "automate/DCMultiple.h"
 #include "automate/DCOctaedre.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/Domaine.h"
@@ -178,7 +179,8 @@ const std::string debutPiece = "<VTKFile type=\"UnstructuredGrid\" version=\"0.1
 const std::string finPiece = "    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
 const std::string debutCellules = "        </DataArray>\n      </Points>\n      <Cells>\n"
                                   "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">\n";
-const std::string decalages = "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">\n";
+const std::string decalages =
+    "        </DataArray>\n        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">\n";
 const std::string types = "        </DataArray>\n        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">\n";
 const std::string finCellules = "        </DataArray>\n      </Cells>\n";
 
@@ -356,7 +358,8 @@ TEST(FichiersCellules, PieceParDomaineEnTexte)
             "    <PCellData Scalars=\"Grain\">\n"
             "      <PDataArray type=\"Int32\" Name=\"Etat\"/>\n      <PDataArray type=\"Int32\" Name=\"Typeaa\"/>\n"
             "      <PDataArray type=\"Int32\" Name=\"Element\"/>\n      <PDataArray type=\"Int32\" Name=\"Numero\"/>\n"
-            "      <PDataArray type=\"Int32\" Name=\"Processeur\"/>\n      <PDataArray type=\"Int32\" Name=\"Grain\"/>\n"
+            "      <PDataArray type=\"Int32\" Name=\"Processeur\"/>\n"
+            "      <PDataArray type=\"Int32\" Name=\"Grain\"/>\n"
             "      <PDataArray type=\"Float32\" Name=\"Vitesse\"/>\n"
             "      <PDataArray type=\"Float32\" Name=\"Orientation\"/>\n"
             "      <PDataArray type = \"Float32\" Name=\"FractionEnveloppe\"/>\n"
@@ -472,7 +475,7 @@ TEST(FichiersCellules, PieceParDomaineBinaire)
   // The 4 Int32 of an array: 16 bytes.
   EXPECT_EQ(b[4].texte.substr(0, 8), "EAAAAA==");
   // ijk stays text.
-  EXPECT_NE(texte.find("        <DataArray type = \"Float32\" Name=\"ijk\" NumberOfComponents=\"3\" format=\"ascii\">\n"),
+  EXPECT_NE(texte.find("<DataArray type = \"Float32\" Name=\"ijk\" NumberOfComponents=\"3\" format=\"ascii\">\n"),
             std::string::npos);
   EXPECT_NE(texte.find("\n0 0 0\n        </DataArray>\n      </CellData>\n"), std::string::npos);
   verifieAvecVtk(piece, {"--points", "10", "--cellules", "4"});
@@ -909,7 +912,8 @@ TEST(JournauxCellules, FinIncrementationEtFichiersImpossibles)
   m.ecritFichierVolume(2);
   const std::string console = testing::internal::GetCapturedStdout();
   const std::string R = std::to_string(r);
-  for (const std::string& nom : {"grains-" + R + ".txt", "grains-volume-" + R + "-0.txt", "grains-volume-" + R + "-2.txt"})
+  for (const std::string& nom :
+       {"grains-" + R + ".txt", "grains-volume-" + R + "-0.txt", "grains-volume-" + R + "-2.txt"})
     EXPECT_NE(console.find("Attention : impossible d'ecrire le fichier " + (dossier / ("absent/" + nom)) + "\n"),
               std::string::npos)
         << console;
@@ -999,5 +1003,51 @@ TEST(FichiersCellules, PieceParDomaineSansQuantites)
     std::string attendu = c.texte;
     attendu.insert(attendu.find(finPiece), "      <CellData>\n      </CellData>\n");
     EXPECT_EQ(lisFichier(dossier / ("cellules-" + std::to_string(r) + "_0_4.vtu")), attendu);
+  }
+}
+
+TEST(FichiersCellules, PiecesParStructure)
+{
+  // A cell reached by two structures: a piece of structure s reads every
+  // quantity at the cell's slot for s, and leaves out the cells without s;
+  // the fractions are per structure whatever the piece.
+  const int r = contexteParallele->donneRang();
+  DossierCommun dossier;
+  Automate a(2, dossier / "cellules");
+  a.structure("A");
+  a.structure("B");
+  const float angle = 0.0f;
+  DCGrain* g7 = a.grain(new DCGrain(7, 0, 2, &angle, false, false));
+  DCGrain* g8 = a.grain(new DCGrain(8, 1, 2, &angle, false, false));
+  const double demi[] = {0.25, 0.25, 0.25, 0.25};
+  const double c1[] = {0.1875, 0.1875}, c2[] = {0.25, 0.125}, c3[] = {0.3125, 0.1875};
+  a.place(a.cellule(2, 2),
+          new DCMultiple(new DCOctaedre(g7, demi, c1, 0, 0, 0.25), new DCOctaedre(g8, demi, c2, 0, 0, 0.5)));
+  a.place(a.cellule(3, 2), new DCOctaedre(g7, demi, c3, 0, 0, 0.25));
+  for (const int s : {0, 1})
+    a.m.domainesSortie.push_back(
+        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, s));
+  for (const QuantiteCellule q :
+       {QuantiteCellule::Grain, QuantiteCellule::FractionEnveloppe, QuantiteCellule::Structure, QuantiteCellule::Data})
+    a.m.champsAEcrire[static_cast<int>(q)] = true;
+  a.ecrit(1);
+  const struct {
+    int piece;
+    std::vector<std::string> tableaux;
+  } attendus[] = {
+      {0,
+       {"Name=\"Grain\" format=\"ascii\">\n7\n7\n", "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n0.5\n",
+        "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n0\n", "Name=\"Structure\" format=\"ascii\">\n0\n0\n",
+        "NumberOfComponents=\"2\" format=\"ascii\">\n0.1875 0.1875 \n0.3125 0.1875 \n"}},
+      {1,
+       {"NumberOfCells=\"1\"", "Name=\"Grain\" format=\"ascii\">\n8\n",
+        "Name=\"FractionEnveloppe_A\" format=\"ascii\">\n0.5\n",
+        "Name=\"FractionEnveloppe_B\" format=\"ascii\">\n0.25\n",
+        "Name=\"Structure\" format=\"ascii\">\n1\n", "NumberOfComponents=\"2\" format=\"ascii\">\n0.25 0.125 \n"}},
+  };
+  for (const auto& c : attendus) {
+    const std::string texte =
+        lisFichier(dossier / ("cellules-" + std::to_string(r) + "_" + std::to_string(c.piece) + "_1.vtu"));
+    for (const std::string& t : c.tableaux) EXPECT_NE(texte.find(t), std::string::npos) << t << "\n" << texte;
   }
 }
