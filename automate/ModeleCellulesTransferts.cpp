@@ -238,11 +238,19 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
   for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
     if (e->element >= 0) e->element = aRattacher - e->element;
 
-  // The first solution field of each structure (its nodal fraction).
+  // The first solution field of each structure (its nodal fraction), read
+  // at the vertices: a field of another support is refused.
   std::vector<Champ_Par*> fractions(static_cast<std::size_t>(S), nullptr);
-  for (int t = 0; t < S; ++t)
-    if (!structures[t]->nomsSolution().empty())
-      fractions[t] = donneChampLocal(structures[t]->nomsSolution()[0].c_str());
+  for (int t = 0; t < S; ++t) {
+    if (structures[t]->nomsSolution().empty()) continue;
+    const std::string& nomFraction = structures[t]->nomsSolution()[0];
+    fractions[t] = donneChampLocal(nomFraction.c_str());
+    if (fractions[t] && (fractions[t]->getSupport() != SupportP1 ||
+                         fractions[t]->getNbAvecRecouvrement() < m->donneNbNoeuds() + m->nbNoeudsRecouvrement()))
+      ErreurFatale("Erreur : ModeleCellules %s : la fraction %s de la structure %s doit etre un champ P1 du maillage "
+                   "du modele\n",
+                   nom.c_str(), nomFraction.c_str(), structures[t]->donneNom().c_str());
+  }
 
   // 5. Node mark: the nodes of the elements that held cells.
   std::unique_ptr<Champ_Par> marque(
