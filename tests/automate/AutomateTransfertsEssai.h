@@ -95,7 +95,9 @@ struct Automate {
   // `procs`: the process of every global element; `nbStructures` growth
   // structures A, B ... with their nodal fractions Fs_A ... set to
   // `fraction`.
-  Automate(const std::vector<int>& procs, int nbStructures, double fraction = 0.0)
+  // `h`: the cell size (0.1 puts cell centres on the edges x = 0.25 and
+  // x = 0.75).
+  Automate(const std::vector<int>& procs, int nbStructures, double fraction = 0.0, double h = pas)
     : global(rectangle()), morceau(partie(global, procs))
   {
     globaux = &morceau->elementsGlobaux;
@@ -105,7 +107,7 @@ struct Automate {
     modele.candidatsEnvoi.assign(P, {});
     modele.cellulesRecues.assign(P, {});
     modele.cellulesEnvoyees.assign(P, {});
-    modele.pasCellule = pas;
+    modele.pasCellule = h;
     modele.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
     etat = champ("P0_Scalaire_Par", "Etat");
     modele.zoneComplete = champ("P0_Scalaire_Par", "_ZoneComplete_caM");
@@ -140,7 +142,7 @@ struct Automate {
     DCGrainReference::fixeTable(modele.grainsReference.data(), nbStructures);
     GestionCellulesProfile& g = *modele.gestionCellules;
     g.setMaillage(maillage());
-    g.initialise(pas, 1.3, nullptr);
+    g.initialise(h, 1.3, nullptr);
   }
 
   Champ_Par* champ(const char* type, const char* nom)

@@ -422,6 +422,43 @@ TEST(TransfertsCellules, RepriseDePiecesDeTroisProcessus)
   }
 }
 
+// Cells centred on the edge x = 0.25 between global elements 0 and 3, held
+// by processes 0 and 1, in a piece that process 2 reads: both claim them,
+// each is kept once.
+TEST(TransfertsCellules, RepriseUneFoisParCellule)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  std::vector<int> procs(16, 2 % P);
+  procs[0] = 0;
+  procs[3] = 1 % P;
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  Automate a(procs, 1, 0.0, 0.1);
+  std::vector<CelluleEcrite> arete;
+  for (const double y : {0.05, 0.15}) {
+    const double x[2] = {0.25, y};
+    arete.push_back({static_cast<int>(a.grille().numeroCellule(x)), 2, 0, -1, {x[0], x[1]}});
+  }
+  if (contexteParallele->donneRang() == 0)
+    for (int p = 0; p < 3; ++p)
+      ecrisPiece(commun + "/arete-" + std::to_string(p) + "_0_1.vtu", p == 2 ? arete : std::vector<CelluleEcrite>(), {});
+  MPI_Barrier(essai::communicateur());
+  a.zone->initialise(1.0);
+  a.modele.zoneLiquide->initialise(1.0);
+  a.modele.repriseFichiers = {commun + "/arete"};
+  a.modele.repriseSorties = {"0"};
+  a.modele.repriseCompteurs = {"1"};
+  testing::internal::CaptureStdout();
+  a.modele.lisEntreeReprise(0, a.etat);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::array<int, 3>> lues;
+  for (const auto& l : a.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  const std::vector<std::array<int, 3>> attendu = {{arete[0].N, 2, 0}, {arete[1].N, 2, 0}};
+  EXPECT_EQ(lues, attendu);
+  MPI_Barrier(essai::communicateur());
+}
+
 // The model's own cell files, written at P processes, read back on another
 // partition of the same count: the same grain and envelope cells.
 TEST(TransfertsCellules, RepriseDesFichiersDuModele)
