@@ -378,7 +378,46 @@ public:
   // ==== Transfers and restart (ModeleCellulesTransferts.cpp,
   //      ModeleCellulesReprise.cpp) ===========================================
 
+  // After a remeshing: every stored cell and nucleation site gets the
+  // element of the new mesh that holds its centre, partial elements get
+  // their missing cells, the structures' zones are rebuilt. With dGm the
+  // model's own variant runs instead. Collective.
+  void ApresRemaillage(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres) override;
+  virtual void ApresRemaillageDGm(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres);
+  // After a repartitioning: cells, then sites, follow their elements to
+  // their new processes (`avant` carries the destinations). Collective.
+  void ApresRepartitionnement(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres) override;
+  // Rebuilds the automaton from the ASCII cell pieces named by the
+  // "Data.Reprise" entries, on any process count; the counters go on after
+  // the first entry's Compteur. Collective.
   void repriseDepuisFichiers();
+
+  // The element scan of a remeshing on the new mesh `nouveau`, once the
+  // ghost copies are released and the fields found again; `etat` is the
+  // element state field (solution 2). Collective (node marks).
+  void transfereCellulesRemaillage(KvPartitionnement::MaillageT* nouveau, Champ_Par* etat, bool varianteDGm);
+  // The migration of cells and sites; `nouveauMaillageInstalle` runs once
+  // the cells have left, after the grid got the new mesh, and gives the P0
+  // field over which the storage is rebuilt. Collective. Returns the bytes
+  // this process sent (cells and sites).
+  long long migreCellules(KvPartitionnement::MaillageT* avant, KvPartitionnement::MaillageT* apres,
+                          const std::function<Champ_Par*()>& nouveauMaillageInstalle);
+  // Reads restart entry i into the grid, which must be built and allocated;
+  // `etat` is the element state field. Collective.
+  void lisEntreeReprise(std::size_t i, Champ_Par* etat);
+  // Counters after a restart: Compteur + 1, and the grain count over all
+  // processes. Collective.
+  void termineReprise();
+  // The fresh data of a cell or germ that arrives with type t (to be filled
+  // by Unpack), null for a type it cannot take.
+  DonneesCellulaire* creeDonneesRecues(int t, bool germe) const;
+  // A received cell's grains merged with grainsConnus; the data to keep.
+  DonneesCellulaire* fusionneGrainsRecus(DonneesCellulaire* donnees);
+  // Byte counts, then the bytes, to every process of the run: block p of
+  // `envoi` (nbEnvoi[p] bytes) goes to process p; the received blocks
+  // follow each other in rank order. Collective.
+  static void echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
+                            std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi);
 
   // ==== Data =================================================================
 

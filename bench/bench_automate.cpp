@@ -33,9 +33,13 @@
 // Prints the slowest process's rate (best of the runs) and a checksum.
 //
 //  - ghost refresh and projections of the model (haloEtProjections), NH2
-//    and NH3 cells per process in 2-D and 3-D.
+//    and NH3 cells per process in 2-D and 3-D;
+//  - transfers of the automaton model: a repartitioning that moves half the
+//    cells and a restart read of cell pieces, about NT 2-D cells per
+//    process, in cells per second per process (see transferts2D).
 //
-//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3]]]]]]   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288
+//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
+//   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
@@ -696,6 +700,207 @@ void haloEtProjections(int d, double n, int essais)
     modele.libereCellulesFantomes();
   }
 }
+class ModeleMesure : public ModeleCellules {
+public:
+  void fixeMaillage(Partitionnement* p)
+  {
+    partition = p;
+    maillage = &partition;
+  }
+
+private:
+  Partitionnement* partition = nullptr;
+};
+
+struct BandeTransferts {
+  std::vector<int> globaux;
+  std::unique_ptr<Partitionnement> partitionnement;
+  KvPartitionnement::MaillageT* maillage() const { return partitionnement->donneMaillage(); }
+};
+
+// Element to process by its centre: the slab it lies in, or the next one for
+// the right half of each slab when `decale`.
+std::vector<int> procsBande(const MaillageGenere& g, int P, bool decale)
+{
+  std::vector<int> procs(static_cast<std::size_t>(g.nbLignes()));
+  for (int e = 0; e < g.nbLignes(); ++e) {
+    double x = 0.0;
+    for (int v = 0; v < 3; ++v) x += g.coordonnees[2 * (g.lignes[3 * e + v] - 1)] / 3.0;
+    const int p = std::min(static_cast<int>(x), P - 1);
+    procs[e] = decale && x - p > 0.5 ? (p + 1) % P : p;
+  }
+  return procs;
+}
+
+std::unique_ptr<BandeTransferts> bandeTransferts(const MaillageGenere& g, const std::vector<int>& procs)
+{
+  auto r = std::make_unique<BandeTransferts>();
+  PartieEssai p = partieDe(g, procs, rang());
+  r->globaux = p.elementsGlobaux;
+  KvPartitionnement::MaillageT* m = p.maillage.release();
+  construitTopologieComplete(*m);
+  m->echangeCoordonneesExternes();
+  r->partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  r->partitionnement->setNumerotationConcatenee(1);
+  r->partitionnement->metAJourTables();
+  return r;
+}
+
+// A model on the part with its grid, element state (all 1), zones and one
+// structure read from `structure`.
+struct AutomateMesure {
+  AutomateMesure(BandeTransferts& b, double h, const std::string& structure) : bande(b)
+  {
+    Partitionnement* p = b.partitionnement.get();
+    modele.fixeMaillage(p);
+    const int P = nbProcessus();
+    modele.candidatsEnvoi.assign(P, {});
+    modele.cellulesRecues.assign(P, {});
+    modele.cellulesEnvoyees.assign(P, {});
+    modele.pasCellule = h;
+    modele.gestionCellules = std::make_unique<GestionCellulesProfile>(true, true);
+    for (Champ_Par** c : {&etat, &zone, &modele.zoneLiquide, &modele.zoneComplete}) {
+      champs.emplace_back(creeChamp_ParVide(p, "P0_Scalaire_Par", "c", 1, 0));
+      *c = champs.back().get();
+      (*c)->initialise(1.0);
+    }
+    modele.champsSolutions = {nullptr, nullptr, etat};
+    modele.champsParametres = {nullptr, nullptr, zone};
+    ManagerDeFichier fichier(structure);
+    std::unique_ptr<ManagerDeFichier> bloc(fichier.creeManagerCle("B"));
+    modele.structures.push_back(new CA::StructurePuissance(*bloc));
+    modele.gestionCellules->setMaillage(b.maillage());
+    modele.gestionCellules->initialise(h, 1.3, nullptr);
+  }
+
+  BandeTransferts& bande;
+  std::vector<std::unique_ptr<Champ_Par>> champs;
+  Champ_Par* etat = nullptr;
+  Champ_Par* zone = nullptr;
+  ModeleMesure modele;
+};
+
+void transferts2D(double n, int essais)
+{
+  const int P = nbProcessus();
+  MaillageGenere g = generateur::rectangleTriangles(2 * P, 2, false);
+  for (double& x : g.coordonnees) x *= 0.5;
+  const double h = 1.0 / std::sqrt(n);
+  const std::string dossier = rang() == 0 ? dossierTemporaire("bench_automate") : std::string();
+  std::string commun = dossier;
+  int longueur = static_cast<int>(commun.size());
+  MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur());
+  commun.resize(static_cast<std::size_t>(longueur));
+  MPI_Bcast(commun.data(), longueur, MPI_CHAR, 0, communicateur());
+  const std::string structure = commun + "/structure.kwd";
+  if (rang() == 0)
+    std::ofstream(structure) << "{ B= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                                "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                                "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
+  MPI_Barrier(communicateur());
+
+  double meilleurMigration = 0.0, meilleurReprise = 0.0, octets = 0.0, cellulesParProcessus = 0.0;
+  long long controle = 0;
+  for (int essai = 0; essai < essais; ++essai) {
+    auto avant = bandeTransferts(g, procsBande(g, P, false));
+    auto apres = bandeTransferts(g, procsBande(g, P, true));
+    AutomateMesure a(*avant, h, structure);
+    GestionCellulesProfile& grille = *a.modele.gestionCellules;
+    const int nbElements = avant->maillage()->nbElementsLocaux();
+    std::vector<int> tous(static_cast<std::size_t>(nbElements));
+    for (int e = 0; e < nbElements; ++e) tous[e] = e;
+    std::unique_ptr<Champ_Par> crees(creeChamp_ParVide(avant->partitionnement.get(), "P0_Scalaire_Par", "crees", 1, 0));
+    grille.activeNouveauxElements(tous, crees.get(), a.modele.zoneLiquide, a.zone);
+    std::vector<DCGrain*> grains;
+    for (int i = 0; i < 16; ++i) {
+      const float angle = 5.0f * i;
+      grains.push_back(new DCGrain(i, 0, 2, &angle, false, false));
+      a.modele.grainsConnus[i] = grains.back();
+    }
+    const double demi[4] = {0.4 * h, 0.4 * h, 0.4 * h, 0.4 * h};
+    long long locales = 0, partantes = 0;
+    const std::vector<int> nouveaux = procsBande(g, P, true);
+    for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+      if (e->element < 0) continue;
+      const std::uint32_t k = grille.numeroCourante();
+      DCGrain* grain = grains[k % 16];
+      double x[2];
+      grille.centreCellule(k, x);
+      e->donnees = k % 2 ? static_cast<DonneesCellulaire*>(new DCOctaedre(grain, demi, x, 0.1, 0.0, 1.0)) : grain;
+      ++locales;
+      partantes += nouveaux[avant->globaux[e->element]] != rang();
+    }
+    KvPartitionnement::PairOO<int, int>* origine = avant->maillage()->donneOrigineElements();
+    for (int e = 0; e < nbElements; ++e) {
+      const int G = avant->globaux[e];
+      int numero = 0;
+      for (int q = 0; q < G; ++q) numero += nouveaux[q] == nouveaux[G];
+      origine[e].fixe(numero, nouveaux[G]);
+    }
+    std::unique_ptr<Champ_Par> etatApres(creeChamp_ParVide(apres->partitionnement.get(), "P0_Scalaire_Par", "e", 1, 0));
+    etatApres->initialise(1.0);
+    long long envoyes = 0;
+    const double tMigration = chronometre([&] {
+      envoyes = a.modele.migreCellules(avant->maillage(), apres->maillage(), [&] { return etatApres.get(); });
+    });
+    meilleurMigration = std::max(meilleurMigration, reduit(static_cast<double>(partantes), MPI_MIN) / tMigration);
+    octets = reduit(static_cast<double>(envoyes), MPI_SUM);
+    cellulesParProcessus = reduit(static_cast<double>(locales), MPI_MIN);
+
+    // The cells of every process written as its piece, then read back on
+    // the first partition.
+    {
+      std::ofstream f(commun + "/cellules-" + std::to_string(rang()) + "_0_0.vtu");
+      std::vector<std::pair<std::uint32_t, EntreeCellule*>> cellules;
+      for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+        if (e->element >= 0 && e->donnees) cellules.emplace_back(grille.numeroCourante(), e);
+      f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+        << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"" << cellules.size() << "\">\n      <CellData>\n";
+      auto tableau = [&](const char* nom, auto valeur) {
+        f << "        <DataArray type = \"Float32\" Name=\"" << nom << "\" format=\"ascii\">\n";
+        for (const auto& [k, e] : cellules) valeur(k, e->donnees, e->element);
+        f << "        </DataArray>\n";
+      };
+      tableau("Typeaa", [&](std::uint32_t, DonneesCellulaire* d, int) { f << d->donneType() << "\n"; });
+      tableau("Element", [&](std::uint32_t, DonneesCellulaire*, int e) { f << e << "\n"; });
+      tableau("Numero", [&](std::uint32_t k, DonneesCellulaire*, int) { f << k << "\n"; });
+      tableau("Grain", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneNumeroGrain(0) << "\n"; });
+      tableau("Orientation", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneOrientation(0) << " \n"; });
+      tableau("FractionEnveloppe", [&](std::uint32_t, DonneesCellulaire*, int) { f << "1\n"; });
+      tableau("Structure", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0\n"; });
+      tableau("Centre", [&](std::uint32_t k, DonneesCellulaire*, int) {
+        double x[2];
+        grille.centreCellule(k, x);
+        f << x[0] << " " << x[1] << " \n";
+      });
+      tableau("Rayons", [&](std::uint32_t, DonneesCellulaire*, int) { f << demi[0] << " " << demi[1] << " " << demi[2] << " " << demi[3] << " \n"; });
+      tableau("Aires", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0 1\n"; });
+      f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+    }
+    MPI_Barrier(communicateur());
+    auto lecture = bandeTransferts(g, procsBande(g, P, false));
+    AutomateMesure r(*lecture, h, structure);
+    r.etat->initialise(0.0);
+    r.modele.repriseFichiers = {commun + "/cellules"};
+    r.modele.repriseSorties = {"0"};
+    r.modele.repriseCompteurs = {"0"};
+    const double tReprise = chronometre([&] { r.modele.lisEntreeReprise(0, r.etat); });
+    long long restaurees = 0;
+    GestionCellulesProfile& lue = *r.modele.gestionCellules;
+    for (EntreeCellule* e = lue.premiere(); e != lue.fin(); e = lue.suivante())
+      restaurees += e->element >= 0 && e->donnees && e->donnees->donneType() != CodeCellule::liquide;
+    meilleurReprise = std::max(meilleurReprise, reduit(static_cast<double>(restaurees), MPI_MIN) / tReprise);
+    controle = static_cast<long long>(reduit(static_cast<double>(restaurees), MPI_SUM));
+  }
+  ligne("transferts_cellules_par_processus", cellulesParProcessus, "cellules");
+  ligne("repartition_octets_envoyes", octets, "octets");
+  ligne("repartition_cellules_migrees", meilleurMigration, "cellules/s/processus (objectif >= 5e6)");
+  ligne("reprise_cellules_restaurees", meilleurReprise, "cellules/s/processus (objectif >= 1e6)");
+  ligne("reprise_controle", static_cast<double>(controle), "cellules");
+  MPI_Barrier(communicateur());
+  if (rang() == 0) std::filesystem::remove_all(dossier);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -708,10 +913,12 @@ int main(int argc, char** argv)
   // cells in 2-D and 128^3 in 3-D are reached at 4 processes).
   const double nHalo2 = argc > 5 ? std::atof(argv[5]) : 1e6;
   const double nHalo3 = argc > 6 ? std::atof(argv[6]) : 128.0 * 128.0 * 128.0 / 4;
+  // Transfers: 2-D cells per process.
+  const double nt = argc > 7 ? std::atof(argv[7]) : 1e6;
   if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000 ||
-      !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9)) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3]]]]]], N3 >= 1000, N2 >= 100, "
-                         "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000\n");
+      !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9) || !(nt >= 100 && nt <= 1e8)) {
+    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3 [NT]]]]]]], N3 >= 1000, N2 >= 100, "
+                         "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000, 100 <= NT <= 1e8\n");
     return 1;
   }
   return executeBench([&] {
@@ -723,6 +930,7 @@ int main(int argc, char** argv)
     fichiersCellules(n2, essais);
     haloEtProjections(2, nHalo2, essais);
     haloEtProjections(3, nHalo3, essais);
+    transferts2D(nt, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

@@ -1,0 +1,820 @@
+#include <petscsys.h>
+
+#include "automate/ModeleCellules.h"
+
+#include "automate/DCGrain.h"
+#include "automate/DCMultiple.h"
+#include "automate/DCOctaedre.h"
+#include "automate/DonneesCellulaire.h"
+#include "automate/GestionCellulesProfile.h"
+#include "automate/OctetsCellule.h"
+#include "automate/Structure.h"
+#include "champs/OperateurAffecteur.h"
+#include "champs/parallele/Champ_Par.h"
+#include "maillage/ListeIndices.h"
+#include "maillage/Localisation.h"
+#include "maillage/Simplex.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageT.h"
+#include "parallele/PairOO.h"
+#include "parallele/localisation/OutilsLocalisation.h"
+#include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Messages.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+using KvPartitionnement::MaillageT;
+
+namespace {
+
+// While a remeshing scans the new elements, a stored cell not yet claimed by
+// one of them holds this code minus its old element: it still counts as
+// stored, and a cell that no new element claims is known afterwards.
+constexpr std::int32_t aRattacher = -1000;
+
+bool estARattacher(std::int32_t e) { return e <= aRattacher; }
+
+// The grid was built (the automaton ran at least once).
+bool grilleConstruite(const GestionCellulesProfile* g) { return g && g->donneDimension() > 0 && g->donneBoite(); }
+
+// Every ghost copy released and both halo lists emptied, as the halo code
+// does before its lists are rebuilt: the transfers change which process
+// holds which cell, so no copy may outlive them.
+void relacheCopiesFantomes(ModeleCellules& m)
+{
+  GestionCellulesProfile& g = *m.gestionCellules;
+  for (std::size_t p = 0; p < m.cellulesRecues.size(); ++p) {
+    for (std::uint32_t k : m.cellulesRecues[p]) {
+      EntreeCellule* e = g.trouveEntree(k);
+      if (e == g.fin() || e->element != CodeEntree::recue) continue;
+      e->element = -3;
+      if (e->donnees) e->donnees->libere();
+      e->donnees = nullptr;
+    }
+    m.cellulesRecues[p].clear();
+    if (p < m.cellulesEnvoyees.size()) m.cellulesEnvoyees[p].clear();
+  }
+}
+
+// The work fields found again after a mesh change, and the border elements
+// of the new partition; a work field lost on the way stops the run.
+void retrouveChampsDeTravail(ModeleCellules& m)
+{
+  m.retrouveChampsAuxiliaires();
+  if (!m.elementsBordures || !m.zoneComplete)
+    ErreurFatale("Erreur : ModeleCellules %s : champs de travail (_ElementsBordures_caM, _ZoneComplete_caM) "
+                 "introuvables apres le changement de maillage\n",
+                 m.donneNom());
+  m.IdentifieElementsBordure(m.elementsBordures);
+}
+
+// The d + 1 barycentric coordinates of x in the filled simplex, all >= 0.
+bool dansSimplex(Simplex& s, const double* x, double* lambda, int d)
+{
+  lot::coordonneesBarycentriques(s, x, lambda);
+  for (int j = 0; j <= d; ++j)
+    if (lambda[j] < 0.0) return false;
+  return true;
+}
+
+// Prefix sums of the counts: the start of each process's block.
+std::vector<long long> debuts(const std::vector<int>& nb)
+{
+  std::vector<long long> d(nb.size() + 1, 0);
+  for (std::size_t p = 0; p < nb.size(); ++p) d[p + 1] = d[p] + nb[p];
+  return d;
+}
+
+} // namespace
+
+// --- Shared by the migration and the restart ---------------------------------
+
+// The receive sizes come from the count message; a negative count or a total
+// past INT_MAX ends the run.
+void ModeleCellules::echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
+                                   std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi)
+{
+  MPI_Comm comm = contexteParallele->donneCommunicateur();
+  const int P = static_cast<int>(nbEnvoi.size());
+  nbRecus.assign(static_cast<std::size_t>(P), 0);
+  MPI_Alltoall(nbEnvoi.data(), 1, MPI_INT, nbRecus.data(), 1, MPI_INT, comm);
+  std::vector<int> debutsEnvoi(static_cast<std::size_t>(P), 0), debutsRecus(static_cast<std::size_t>(P), 0);
+  long long totalRecu = 0, totalEnvoi = 0;
+  for (int p = 0; p < P; ++p) {
+    if (nbRecus[p] < 0)
+      ErreurFatale("Erreur : %s : %d octets annonces par le processus %d\n", quoi, nbRecus[p], p);
+    debutsEnvoi[p] = static_cast<int>(totalEnvoi);
+    debutsRecus[p] = static_cast<int>(totalRecu);
+    totalEnvoi += nbEnvoi[p];
+    totalRecu += nbRecus[p];
+    if (totalRecu > INT_MAX || totalEnvoi > INT_MAX)
+      ErreurFatale("Erreur : %s : plus de %d octets a echanger\n", quoi, INT_MAX);
+  }
+  recus.assign(static_cast<std::size_t>(totalRecu) + 1, 0);
+  MPI_Alltoallv(envoi.data(), nbEnvoi.data(), debutsEnvoi.data(), MPI_BYTE, recus.data(), nbRecus.data(),
+                debutsRecus.data(), MPI_BYTE, comm);
+  recus.resize(static_cast<std::size_t>(totalRecu));
+}
+
+DonneesCellulaire* ModeleCellules::creeDonneesRecues(int t, bool germe) const
+{
+  const int d = gestionCellules ? gestionCellules->donneDimension() : 0;
+  auto enveloppe = [&](bool eutectique) -> DonneesCellulaire* {
+    DCGrain* g = new DCGrain(-1, -1, d, enthalpie, facteurElongation);
+    DCOctaedre* o = eutectique ? new DCEutectique(g, 0.0) : new DCOctaedre(g, 0.0);
+    // The envelope frees this grain unless the merge hands it to the table.
+    o->prendGrain();
+    return o;
+  };
+  switch (t) {
+    case CodeCellule::octaedre: return enveloppe(false);
+    case CodeCellule::eutectique: return enveloppe(true);
+    case CodeCellule::spherolite: return new DCSpherolite(d, 0.0, enthalpie, facteurElongation);
+    default: break;
+  }
+  if (germe) return nullptr;
+  switch (t) {
+    case CodeCellule::liquide: return DCLiquide::instance();
+    case CodeCellule::grain: return new DCGrain();
+    case CodeCellule::multiple: {
+      DCMultiple* m = new DCMultiple();
+      m->setDimensionSpherolites(d);
+      return m;
+    }
+    case CodeCellule::air: return DCAir::instance();
+    case CodeCellule::grainReference: return DCGrainReference::referenceStatique();
+    case CodeCellule::grainRecreee: return DCGrainRecreee::instance();
+    default: return nullptr;
+  }
+}
+
+DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnees)
+{
+  for (int n = 0; n < donnees->donneNombreStructures(); ++n) {
+    const int* numero = donnees->donneNumeroGrain(n);
+    if (!numero || *numero < 0) continue;
+    // A spherulite is its cell's own data, not a grain shared by cells.
+    if (donnees->donneTypeStructure(n) == CodeCellule::spherolite) continue;
+    const int g = *numero;
+    DonneesCellulaire* recu = donnees->donneGrain(n);
+    auto connu = grainsConnus.find(g);
+    if (connu == grainsConnus.end()) {
+      if (!recu) continue;
+      grainsConnus.emplace(g, recu);
+      // The table owns its grains: the envelope that came with it no longer
+      // frees it.
+      if (recu != donnees) donnees->setGrain(recu, n);
+    } else if (connu->second == recu) {
+      continue;
+    } else if (donnees->donneTypeStructure(n) == CodeCellule::grain) {
+      donnees = donnees->remplaceStructure(connu->second, n);
+    } else {
+      donnees->setGrain(connu->second, n);
+      delete recu;
+    }
+  }
+  return donnees;
+}
+
+// --- Remeshing ---------------------------------------------------------------
+
+void ModeleCellules::ApresRemaillage(MaillageT* avant, MaillageT* apres)
+{
+  if (dGm) {
+    ApresRemaillageDGm(avant, apres);
+    return;
+  }
+  std::cout << "Transport cellules (remaillage)..." << std::endl;
+  std::cout << "Old = " << (avant ? avant->nbElementsLocaux() : 0) << std::endl;
+  std::cout << "New = " << (apres ? apres->nbElementsLocaux() : 0) << std::endl;
+  if (!grilleConstruite(gestionCellules.get()) || !apres) return;
+  listesHaloAReconstruire = true;
+  relacheCopiesFantomes(*this);
+  actualiseChamps();
+  retrouveChampsDeTravail(*this);
+  Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
+  transfereCellulesRemaillage(apres, etat, false);
+}
+
+void ModeleCellules::ApresRemaillageDGm(MaillageT* avant, MaillageT* apres)
+{
+  (void)avant;
+  if (!grilleConstruite(gestionCellules.get()) || !apres) return;
+  listesHaloAReconstruire = true;
+  relacheCopiesFantomes(*this);
+  actualiseChamps();
+  retrouveChampsDeTravail(*this);
+  Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
+  transfereCellulesRemaillage(apres, etat, true);
+}
+
+void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, bool variante)
+{
+  if (!etat || etat->getSupport() != SupportP0)
+    ErreurFatale("Erreur : ModeleCellules %s : le champ d'etat des elements (solution 2) manque pour le transport "
+                 "des cellules\n",
+                 nom.c_str());
+  GestionCellulesProfile& grille = *gestionCellules;
+  const int d = m->donneDimension();
+  const int nbS = m->donneNbSommets();
+  const int nbElements = m->nbElementsLocaux();
+  const int S = static_cast<int>(structures.size());
+  const double h = pasCellule;
+  const double* o = grille.donneBoite();
+  const std::uint32_t* s = grille.donneDeplacements();
+  const std::uint32_t* nbCellulesAxe = grille.donneNbCellules();
+
+  // 4.
+  std::unique_ptr<Simplex> simplexe(Simplex::creeSimplex(d, nbS));
+  if (!simplexe) ErreurFatale("Erreur : ModeleCellules %s : pas d'element de dimension %d a %d sommets\n", nom.c_str(), d, nbS);
+  for (auto& site : sitesGermination) site.second.element = -site.second.element - 1;
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+    if (e->element >= 0) e->element = aRattacher - e->element;
+
+  // The first solution field of each structure (its nodal fraction), read
+  // at the vertices: a field of another support is refused.
+  std::vector<Champ_Par*> fractions(static_cast<std::size_t>(S), nullptr);
+  for (int t = 0; t < S; ++t) {
+    if (structures[t]->nomsSolution().empty()) continue;
+    const std::string& nomFraction = structures[t]->nomsSolution()[0];
+    fractions[t] = donneChampLocal(nomFraction.c_str());
+    if (fractions[t] && (fractions[t]->getSupport() != SupportP1 ||
+                         fractions[t]->getNbAvecRecouvrement() < m->donneNbNoeuds() + m->nbNoeudsRecouvrement()))
+      ErreurFatale("Erreur : ModeleCellules %s : la fraction %s de la structure %s doit etre un champ P1 du maillage "
+                   "du modele\n",
+                   nom.c_str(), nomFraction.c_str(), structures[t]->donneNom().c_str());
+  }
+
+  // 5. Node mark: the nodes of the elements that held cells.
+  std::unique_ptr<Champ_Par> marque(
+      creeChamp_ParVide(etat->getPartitionnement(), "P1_Scalaire_Par", "_ZoneCompleteP1_CaM", 1, 0));
+  if (!marque) ErreurFatale("Erreur : ModeleCellules %s : champ P1 de marquage impossible a creer\n", nom.c_str());
+  marque->initialise(0.0);
+  std::unique_ptr<ListeIndices> sommets(m->creeNumerosLocaux(KvPartitionnement::NOEUDS));
+  for (int G = 0; G < nbElements; ++G) {
+    if (etat->getValeur(G, 0) == 0.0) continue;
+    m->numerosLocaux(KvPartitionnement::NOEUDS, G, sommets.get());
+    for (int v = 0; v < nbS; ++v) *marque->getAdresseValeur((*sommets)[v], 0) = 1.0;
+  }
+  marque->combineRecouvrement(nuv::Maximise<double>());
+  if (!variante) marque->miseAJourRecouvrement();
+  if (variante) std::cout << "reinit" << std::endl;
+
+  // 6.
+  etat->initialise(0.0);
+  if (variante) {
+    std::cout << "rech new no e" << std::endl;
+    for (CA::Structure* st : structures)
+      if (st->donneChampDGm()) st->donneChampDGm()->initialise(0.0);
+  }
+
+  struct Partiel {
+    int element;
+    std::size_t debut, nombre; // its cells in `manquantes`
+    bool liquide;
+    DonneesCellulaire* donnees; // a multiple is this scan's, cloned per cell
+  };
+  std::vector<std::uint32_t> manquantes;
+  manquantes.reserve(1000);
+  std::vector<Partiel> partiels;
+  std::vector<char> present(static_cast<std::size_t>(S)), evolutif(static_cast<std::size_t>(S)),
+      actif(static_cast<std::size_t>(S)), aCompleter(static_cast<std::size_t>(S));
+  std::vector<double> sommes(static_cast<std::size_t>(S));
+  std::size_t places = 0;
+  double lambda[4], x[3];
+
+  auto valeurNoeud = [&](const Champ_Par* c, int v) { return c->getValeur((*sommets)[v], 0); };
+  auto marquee = [&](int v) { return marque->getValeur((*sommets)[v], 0) != 0.0; };
+
+  // 7.
+  for (int G = 0; G < nbElements; ++G) {
+    std::fill(present.begin(), present.end(), 0);
+    std::fill(evolutif.begin(), evolutif.end(), 0);
+    std::fill(actif.begin(), actif.end(), 0);
+    m->numerosLocaux(KvPartitionnement::NOEUDS, G, sommets.get());
+    bool pot = false;
+    for (int v = 0; v < nbS && !pot; ++v) pot = marquee(v);
+    if (variante) std::cout << "i=" << G << std::endl << " pot=" << (pot ? 1 : 0) << std::endl;
+    if (!pot) continue;
+
+    std::size_t nbManquantes = 0;
+    bool complet = true, contientCellules = false, liquide = false, instable = false, evolue = false;
+    int typeInstable = 0;
+
+    m->remplitSimplex(G, simplexe.get());
+    double lo[3], hi[3];
+    simplexe->boiteEnglobante(lo, hi);
+    long long kmin[3], nb[3], total = 1;
+    for (int k = 0; k < d; ++k) {
+      kmin[k] = static_cast<long long>(std::floor((lo[k] - o[k] + 0.5 * h) / h));
+      long long kmax = static_cast<long long>(std::floor((hi[k] - o[k] + 0.5 * h) / h));
+      // Indices outside the grid name no cell.
+      kmin[k] = std::max(kmin[k], 0LL);
+      kmax = std::min(kmax, static_cast<long long>(nbCellulesAxe[k]) - 1);
+      nb[k] = std::max(kmax - kmin[k] + 1, 0LL);
+      total *= nb[k];
+    }
+    for (long long l = 0; l < total; ++l) {
+      long long reste = l;
+      std::uint32_t N = 0;
+      for (int k = 0; k < d; ++k) {
+        const long long i = kmin[k] + reste % nb[k];
+        reste /= nb[k];
+        x[k] = (static_cast<double>(i) + 0.5) * h + o[k];
+        N += static_cast<std::uint32_t>(i) * s[k];
+      }
+      if (!dansSimplex(*simplexe, x, lambda, d)) continue;
+      if (variante) std::fill(aCompleter.begin(), aCompleter.end(), 0);
+      EntreeCellule* r = grille.trouveEntree(N);
+      const bool stockee = r != grille.fin() && (r->element >= 0 || estARattacher(r->element));
+      if (!stockee) {
+        manquantes.push_back(N);
+        complet = false;
+        ++nbManquantes;
+        if (variante) std::fill(aCompleter.begin(), aCompleter.end(), 1);
+      } else {
+        DonneesCellulaire* D = r->donnees;
+        if (D) {
+          if (D->donneType() == CodeCellule::liquide) liquide = true;
+          if (D->estEvolutif()) {
+            evolue = true;
+            if (!D->estActif()) {
+              instable = true;
+              typeInstable = D->donneType();
+            }
+          }
+          if (!variante) {
+            for (int z = 0; z < D->donneNombreStructures(); ++z) {
+              const int t = D->donneStructureId(z);
+              if (t < 0 || t >= S) continue;
+              present[t] = 1;
+              if (D->estEvolutifStructure(z)) evolutif[t] = 1;
+              if (D->estActifStructure(z)) actif[t] = 1;
+            }
+          }
+        }
+        r->element = G;
+        contientCellules = true;
+        auto site = sitesGermination.find(N);
+        if (site != sitesGermination.end()) {
+          // A cell on a face shared by two new elements is counted once.
+          if (site->second.element < 0) ++places;
+          site->second.element = G;
+        }
+        if (variante) {
+          for (int j = 0; j < S; ++j) {
+            const int k = D ? D->indiceStructure(j) : -1;
+            if (k < 0) {
+              aCompleter[j] = 1;
+              continue;
+            }
+            Champ_Par* dgm = structures[j]->donneChampDGm();
+            if (!dgm) continue;
+            const double f = D->donneFraction(k);
+            for (int v = 0; v < nbS; ++v)
+              if (marquee(v)) *dgm->getAdresseValeur((*sommets)[v], 0) += f * lambda[v];
+          }
+        }
+      }
+      if (variante) {
+        for (int j = 0; j < S; ++j) {
+          if (!aCompleter[j]) continue;
+          Champ_Par* dgm = structures[j]->donneChampDGm();
+          Champ_Par* zc = structures[j]->donneChampZoneCellules();
+          if (!dgm || !zc) continue;
+          const double z = zc->getValeur(G, 0);
+          double w = 0.0;
+          if (1.0 - z < 1e-10) {
+            w = 1.0;
+          } else if (z >= 1e-10 && fractions[j]) {
+            double v = 0.0;
+            for (int u = 0; u < nbS; ++u) v += lambda[u] * valeurNoeud(fractions[j], u);
+            w = v >= 0.5 ? 1.0 : 0.0;
+          }
+          for (int u = 0; u < nbS; ++u)
+            if (marquee(u)) *dgm->getAdresseValeur((*sommets)[u], 0) += w * lambda[u];
+        }
+      }
+    }
+
+    const std::size_t debut = manquantes.size() - nbManquantes;
+    if (variante) {
+      if (contientCellules) {
+        *etat->getAdresseValeur(G, 0) = 1.0;
+        if (zoneComplete) *zoneComplete->getAdresseValeur(G, 0) = 1.0;
+      }
+      DonneesCellulaire* donnees = nullptr;
+      if (contientCellules && !complet && instable) {
+        if (typeInstable == CodeCellule::grainRecreee) donnees = DCGrainRecreee::instance();
+        if (typeInstable == CodeCellule::liquide) donnees = DCLiquide::instance();
+      }
+      if (donnees)
+        partiels.push_back({G, debut, nbManquantes, liquide, donnees});
+      else
+        manquantes.resize(debut);
+      continue;
+    }
+
+    // 7.5
+    bool aCompleterG = false;
+    if (contientCellules) {
+      *etat->getAdresseValeur(G, 0) = 1.0;
+      if (zoneComplete) *zoneComplete->getAdresseValeur(G, 0) = 1.0;
+      if (!complet) {
+        for (int t = 0; t < S; ++t) {
+          Champ_Par* zc = structures[t]->donneChampZoneCellules();
+          if (present[t] && zc) *zc->getAdresseValeur(G, 0) = evolutif[t] ? 0.0 : 1.0;
+        }
+      }
+      if (evolue) {
+        aCompleterG = true;
+      } else {
+        for (int t = 0; t < S && !aCompleterG; ++t) {
+          if (!present[t] || !fractions[t]) continue;
+          for (int v = 0; v < nbS && !aCompleterG; ++v) aCompleterG = valeurNoeud(fractions[t], v) < 1.0;
+        }
+      }
+    } else if (!complet) {
+      std::fill(sommes.begin(), sommes.end(), 0.0);
+      for (int t = 0; t < S; ++t) {
+        if (!fractions[t]) continue;
+        for (int v = 0; v < nbS; ++v) {
+          const double f = valeurNoeud(fractions[t], v);
+          sommes[t] += f;
+          if (f > 1e-5 && f < 0.9999999999) aCompleterG = true;
+        }
+      }
+      if (aCompleterG) {
+        *etat->getAdresseValeur(G, 0) = 1.0;
+        if (zoneComplete) *zoneComplete->getAdresseValeur(G, 0) = 1.0;
+        bool aucune = true;
+        for (int t = 0; t < S; ++t) {
+          present[t] = sommes[t] > 0.2;
+          if (present[t]) aucune = false;
+        }
+        if (aucune) {
+          instable = true;
+          typeInstable = CodeCellule::liquide;
+        }
+      }
+    }
+
+    // 7.6
+    DonneesCellulaire* donnees = nullptr;
+    if (aCompleterG) {
+      if (instable) {
+        if (typeInstable == CodeCellule::grainRecreee) donnees = DCGrainRecreee::instance();
+        if (typeInstable == CodeCellule::liquide) donnees = DCLiquide::instance();
+        // Only a multiple cell can be evolving and inactive with another
+        // type: its element gets no created cell.
+      } else {
+        donnees = DCLiquide::instance();
+        for (int t = 0; t < S; ++t) {
+          if (!present[t]) continue;
+          DonneesCellulaire* reference = t < static_cast<int>(grainsReference.size())
+                                             ? static_cast<DonneesCellulaire*>(grainsReference[t])
+                                             : DCGrainReference::reference(t);
+          if (reference) donnees = donnees->ajouteStructure(reference);
+        }
+      }
+    }
+    if (aCompleterG)
+      partiels.push_back({G, debut, nbManquantes, liquide, donnees});
+    else
+      manquantes.resize(debut);
+  }
+
+  // Cells no new element holds lie outside the automaton now: released.
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    if (!estARattacher(e->element)) continue;
+    if (e->donnees) e->donnees->libere();
+    *e = {CodeEntree::videe, nullptr};
+  }
+
+  // 8.
+  if (!variante) {
+    std::cout << "Elements partiels : (" << partiels.size() << ")" << std::endl;
+    for (const Partiel& p : partiels)
+      std::cout << " " << p.element << ", nb cell manquantes = " << p.nombre << std::endl;
+  }
+
+  // 9.
+  if (variante) std::cout << "realloc" << std::endl;
+  grille.setMaillage(m);
+  grille.alloueProfil(etat, true);
+
+  // 10. Each created cell gets data of its own, unless the data is shared.
+  for (const Partiel& p : partiels) {
+    if (!p.donnees) continue;
+    const bool aCloner = p.donnees->donneType() == CodeCellule::multiple;
+    for (std::size_t c = p.debut; c < p.debut + p.nombre; ++c) {
+      const std::uint32_t N = manquantes[c];
+      // A cell on a face of two partial elements is created by the first.
+      if (grille.trouveCellule(N) != grille.fin()) continue;
+      if (!variante)
+        std::cout << " Creation cellule manquante " << N << " sur elem " << p.element
+                  << ", liquide=" << (p.liquide ? 1 : 0) << std::endl;
+      grille.placeCelluleVerifiee(N, {p.element, aCloner ? p.donnees->Copy() : p.donnees});
+    }
+    if (aCloner) p.donnees->libere();
+  }
+
+  // 11.
+  if (variante) std::cout << "autres sites" << std::endl;
+  if (places != sitesGermination.size()) {
+    m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, 0.001);
+    lot::Localisation* localisation = m->donneLocalisation();
+    std::vector<double> coordonnees(static_cast<std::size_t>(nbS) + 1);
+    for (auto& site : sitesGermination) {
+      if (places == sitesGermination.size()) break;
+      if (site.second.element >= 0) continue;
+      const int ancien = -site.second.element - 1;
+      grille.centreCellule(site.first, x);
+      if (ancien < nbElements) {
+        m->remplitSimplex(ancien, simplexe.get());
+        if (dansSimplex(*simplexe, x, lambda, d)) {
+          site.second.element = ancien;
+          continue;
+        }
+      }
+      double critere = 0.0;
+      const int q = localisation ? localisation->Localise(x, &critere, coordonnees.data(), 0) : -1;
+      if (q < 0 || q >= nbElements)
+        ErreurFatale("Erreur: impossible de localiser le site sur le nouveau maillage.\ng=%u ancien element=%d\n "
+                     "%zu/%zu sites transportes.\n",
+                     site.first, ancien, places, sitesGermination.size());
+      site.second.element = q;
+      ++places;
+    }
+    m->detruitLocalisation();
+  }
+
+  if (variante) {
+    // Each structure's fraction from its dGm sums: the copies of the shared
+    // nodes are added onto their owners first, so every owner divides the
+    // whole sum; a node of zero weight keeps its value.
+    std::cout << "noeuds sens" << std::endl;
+    const int nbPropres = m->donneNbNoeuds();
+    const int premier = m->donnePremierIndice();
+    for (int j = 0; j < S; ++j) {
+      Champ_Par* dgm = structures[j]->donneChampDGm();
+      if (!dgm || !fractions[j]) continue;
+      dgm->combineRecouvrement(nuv::Ajoute<double>());
+      for (int u = premier; u < premier + nbPropres; ++u) {
+        if (marque->getValeur(u, 0) == 0.0) continue;
+        const double poids = coeffsInterpolation ? coeffsInterpolation->getValeur(u, 0) : 0.0;
+        if (poids != 0.0) *fractions[j]->getAdresseValeur(u, 0) = dgm->getValeur(u, 0) / poids;
+      }
+      fractions[j]->miseAJourRecouvrement();
+    }
+    std::cout << "maj zones" << std::endl;
+  }
+
+  // 12. Structure numbers 0 and -1 map to structure 0, -2 to the second
+  // structure when there is one; air and numbers past the list are skipped.
+  for (CA::Structure* st : structures)
+    if (st->donneChampZone()) st->donneChampZone()->initialise(0.0);
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    if (e->element < 0 || !e->donnees || e->element >= nbElements) continue;
+    for (int z = 0; z < e->donnees->donneNombreStructures(); ++z) {
+      const int t = e->donnees->donneStructureId(z);
+      int indice = -1;
+      if (t > 0) indice = t;
+      if (t == 0 || t == -1) indice = 0;
+      if (t == -2) indice = S >= 2 ? 1 : 0;
+      if (indice < 0 || indice >= S) continue;
+      Champ_Par* zone = structures[indice]->donneChampZone();
+      if (zone) *zone->getAdresseValeur(e->element, 0) = 1.0;
+    }
+  }
+  // The element fields written here are read on the ghost elements too.
+  etat->miseAJourRecouvrement();
+  if (zoneComplete) zoneComplete->miseAJourRecouvrement();
+  for (CA::Structure* st : structures)
+    for (Champ_Par* c : {st->donneChampZone(), st->donneChampZoneCellules()})
+      if (c) c->miseAJourRecouvrement();
+  if (variante) std::cout << "free mem" << std::endl;
+}
+
+// --- Repartitioning ----------------------------------------------------------
+
+void ModeleCellules::ApresRepartitionnement(MaillageT* avant, MaillageT* apres)
+{
+  migreCellules(avant, apres, [this]() -> Champ_Par* {
+    // The mesh model replaced every field: the positional ones are found
+    // again too, so that none is read through a stale pointer.
+    actualiseChamps();
+    retrouveChampsDeTravail(*this);
+    if (creationAuto) {
+      Champ_Par* etat = nomsChampsSolutions.size() > 2 ? donneChampLocal(nomsChampsSolutions[2].c_str()) : nullptr;
+      return etat;
+    }
+    return zoneComplete;
+  });
+}
+
+long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
+                                        const std::function<Champ_Par*()>& nouveauMaillageInstalle)
+{
+  // 1.
+  if (!grilleConstruite(gestionCellules.get()) || !avant || !apres) return 0;
+  relacheCopiesFantomes(*this);
+  listesHaloAReconstruire = true;
+
+  GestionCellulesProfile& grille = *gestionCellules;
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = apres->donneRang();
+  const int nbAvant = avant->nbElementsLocaux();
+  const KvPartitionnement::PairOO<int, int>* origine = avant->donneOrigineElements();
+  if (!origine && nbAvant > 0)
+    ErreurFatale("Erreur : ModeleCellules %s : le maillage avant repartitionnement n'a pas de destinations\n",
+                 nom.c_str());
+  auto destination = [&](int e, const char* quoi, std::uint32_t k) {
+    if (e < 0 || e >= nbAvant)
+      ErreurFatale("Erreur : ModeleCellules %s : %s %u sur l'element %d hors du maillage (%d elements)\n",
+                   nom.c_str(), quoi, k, e, nbAvant);
+    const int p = origine[e].donneProc();
+    if (p < 0 || p >= P)
+      ErreurFatale("Erreur : ModeleCellules %s : element %d envoye au processus %d\n", nom.c_str(), e, p);
+    return origine[e];
+  };
+
+  // 2. Cells.
+  // The records stay where they are until the storage is rebuilt (step 8).
+  struct Depart {
+    EntreeCellule* entree;
+    std::uint32_t cellule;
+    int processus;
+  };
+  std::vector<Depart> cellulesParties;
+  std::vector<long long> nbOctets(static_cast<std::size_t>(P), 0);
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    if (e->element < 0) continue;
+    const std::uint32_t k = grille.numeroCourante();
+    const auto paire = destination(e->element, "cellule", k);
+    if (paire.donneProc() == rang) {
+      e->element = paire.numero;
+      continue;
+    }
+    cellulesParties.push_back({e, k, paire.donneProc()});
+    nbOctets[paire.donneProc()] += 12 + (e->donnees ? e->donnees->SizePack() : 0);
+  }
+
+  // 3. Sites (those still holding germs).
+  std::vector<std::pair<GermesEnAttente::iterator, int>> sitesPartis;
+  std::vector<long long> nbOctetsSites(static_cast<std::size_t>(P), 0);
+  for (auto it = sitesGermination.begin(); it != sitesGermination.end();) {
+    // A site whose germs have all fired holds nothing to carry; its element
+    // number would name an element of the old mesh.
+    if (it->second.germes.empty()) {
+      it = sitesGermination.erase(it);
+      continue;
+    }
+    const auto paire = destination(it->second.element, "site", it->first);
+    if (paire.donneProc() == rang) {
+      it->second.element = paire.numero;
+      ++it;
+      continue;
+    }
+    long long taille = 12;
+    for (const auto& germe : it->second.germes) taille += 12 + germe.second->SizePack();
+    sitesPartis.emplace_back(it, paire.donneProc());
+    nbOctetsSites[paire.donneProc()] += taille;
+    ++it;
+  }
+
+  auto comptes = [&](const std::vector<long long>& n) {
+    std::vector<int> c(n.size());
+    for (std::size_t p = 0; p < n.size(); ++p) {
+      if (n[p] > INT_MAX)
+        ErreurFatale("Erreur : ModeleCellules %s : plus de %d octets pour le processus %zu\n", nom.c_str(), INT_MAX, p);
+      c[p] = static_cast<int>(n[p]);
+    }
+    return c;
+  };
+
+  // 4-5.
+  const std::vector<int> nbEnvoi = comptes(nbOctets);
+  const std::vector<long long> debutsEnvoi = debuts(nbEnvoi);
+  std::vector<char> envoi(static_cast<std::size_t>(debutsEnvoi[P]) + 1);
+  std::vector<long long> ecrits(static_cast<std::size_t>(P), 0);
+  for (const Depart& depart : cellulesParties) {
+    EntreeCellule* e = depart.entree;
+    const int p = depart.processus;
+    char* c = envoi.data() + debutsEnvoi[p] + ecrits[p];
+    const int type = e->donnees ? e->donnees->donneType() : CodeCellule::liquide;
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(depart.cellule));
+    ecritOctets<std::int32_t>(c, origine[e->element].numero);
+    ecritOctets<std::int32_t>(c, type);
+    const int taille = e->donnees ? e->donnees->SizePack() : 0;
+    if (e->donnees) {
+      e->donnees->Pack(c);
+      e->donnees->libere();
+    }
+    ecrits[p] += 12 + taille;
+    *e = {CodeEntree::videe, nullptr};
+    e->element = -3;
+  }
+
+  // 6.
+  std::vector<int> nbRecus;
+  std::vector<char> recus;
+  echangeOctets(nbEnvoi, envoi, nbRecus, recus, "migration des cellules");
+  std::vector<char>().swap(envoi);
+
+  // 7-8.
+  grille.setMaillage(apres);
+  Champ_Par* allocation = nouveauMaillageInstalle();
+  if (!allocation)
+    ErreurFatale("Erreur : ModeleCellules %s : pas de champ des elements a cellules apres repartitionnement\n",
+                 nom.c_str());
+  grille.alloueProfil(allocation, true);
+
+  // 9.
+  const int nbApres = apres->nbElementsLocaux();
+  const std::uint32_t nbCellulesGrille = grille.donneDeplacements()[grille.donneDimension()];
+  const char* finRecus = recus.data() + recus.size();
+  LecteurOctets lecteur(recus.data(), finRecus, "migration des cellules");
+  while (lecteur.courant() < finRecus) {
+    const std::uint32_t k = static_cast<std::uint32_t>(lecteur.lit<std::int32_t>());
+    const int element = lecteur.lit<std::int32_t>();
+    const int type = lecteur.lit<std::int32_t>();
+    if (k >= nbCellulesGrille || element < 0 || element >= nbApres)
+      ErreurFatale("Erreur : ModeleCellules %s : cellule %u recue pour l'element %d (%u cellules, %d elements)\n",
+                   nom.c_str(), k, element, nbCellulesGrille, nbApres);
+    DonneesCellulaire* donnees = creeDonneesRecues(type, false);
+    if (!donnees) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", rang, type);
+    donnees = donnees->Unpack(lecteur.courant(), finRecus);
+    const int taille = donnees->SizePack();
+    lecteur.exige<char>(taille);
+    lecteur = LecteurOctets(lecteur.courant() + taille, finRecus, "migration des cellules");
+    if (type > 0) donnees = fusionneGrainsRecus(donnees);
+    EntreeCellule* ancienne = grille.trouveEntree(k);
+    if (ancienne != grille.fin() && ancienne->donnees && ancienne->element == CodeEntree::recue)
+      ancienne->donnees->libere();
+    grille.placeCelluleVerifiee(k, {element, donnees});
+  }
+
+  // 10-11. Sites.
+  std::vector<char>().swap(recus);
+  const std::vector<int> nbEnvoiSites = comptes(nbOctetsSites);
+  const std::vector<long long> debutsSites = debuts(nbEnvoiSites);
+  std::vector<char> envoiSites(static_cast<std::size_t>(debutsSites[P]) + 1);
+  std::fill(ecrits.begin(), ecrits.end(), 0);
+  for (auto& [site, p] : sitesPartis) {
+    char* c = envoiSites.data() + debutsSites[p] + ecrits[p];
+    char* const debut = c;
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(site->first));
+    ecritOctets<std::int32_t>(c, origine[site->second.element].numero);
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(site->second.germes.size()));
+    for (auto& germe : site->second.germes) {
+      ecritOctets<double>(c, germe.first);
+      ecritOctets<std::int32_t>(c, germe.second->donneType());
+      germe.second->Pack(c);
+      c += germe.second->SizePack();
+      germe.second->detruit();
+    }
+    ecrits[p] += c - debut;
+    sitesGermination.erase(site);
+  }
+
+  // 12.
+  std::vector<int> nbRecusSites;
+  std::vector<char> recusSites;
+  echangeOctets(nbEnvoiSites, envoiSites, nbRecusSites, recusSites, "migration des sites");
+  std::vector<char>().swap(envoiSites);
+  const char* finSites = recusSites.data() + recusSites.size();
+  LecteurOctets l(recusSites.data(), finSites, "migration des sites");
+  while (l.courant() < finSites) {
+    const std::uint32_t k = static_cast<std::uint32_t>(l.lit<std::int32_t>());
+    const int element = l.lit<std::int32_t>();
+    const int nbGermes = l.lit<std::int32_t>();
+    if (k >= nbCellulesGrille || element < 0 || element >= nbApres || nbGermes < 0 ||
+        static_cast<long long>(nbGermes) * 12 > finSites - l.courant())
+      ErreurFatale("Erreur : ModeleCellules %s : site %u recu pour l'element %d avec %d germes\n", nom.c_str(), k,
+                   element, nbGermes);
+    GermesCellule& site = sitesGermination[k];
+    site.element = element;
+    for (int g = 0; g < nbGermes; ++g) {
+      const double seuil = l.lit<double>();
+      const int type = l.lit<std::int32_t>();
+      DonneesCellulaire* germe = creeDonneesRecues(type, true);
+      if (!germe) ErreurFatale("%d> Erreur: switch CAFE_2 indefini. t=%d\n", rang, type);
+      germe = germe->Unpack(l.courant(), finSites);
+      const int taille = germe->SizePack();
+      l.exige<char>(taille);
+      l = LecteurOctets(l.courant() + taille, finSites, "migration des sites");
+      site.germes.emplace_back(seuil, germe);
+    }
+  }
+
+  long long total = 0;
+  for (int p = 0; p < P; ++p) total += nbOctets[p] + nbOctetsSites[p];
+  return total;
+}

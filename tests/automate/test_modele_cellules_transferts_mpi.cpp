@@ -1,0 +1,532 @@
+// The automaton's cells through a change of its mesh, compared by cell
+// number over all processes at every process count: a remeshing onto the
+// same mesh keeps every cell, grain and site (both variants), partial
+// elements are completed with data of their own; a repartitioning moves
+// cells, grains and sites with their elements and sends nothing when no
+// element moves; a restart reads ASCII cell pieces written by three
+// processes back on any count.
+#include <petscsys.h>
+
+#include "AutomateTransfertsEssai.h"
+#include "commun/ContexteEssai.h"
+#include "commun/DossierTemporaire.h"
+#include "automate/DCMultiple.h"
+#include "automate/Domaine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+using namespace transferts;
+
+namespace {
+
+// Every element stays on its process, or every element goes to the next one.
+std::vector<int> decale(const std::vector<int>& procs, int decalage)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  std::vector<int> r(procs);
+  for (int& p : r) p = (p + decalage) % P;
+  return r;
+}
+
+TEST(TransfertsCellules, RemaillageIdentiqueGardeCellulesEtSites)
+{
+  for (bool dgm : {false, true}) {
+    Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 1, 1.0);
+    a.remplit();
+    a.ajouteSites(pointsSites);
+    const auto cellulesAvant = a.cellules();
+    const auto sitesAvant = a.sites();
+    ASSERT_EQ(sitesAvant.size(), pointsSites.size());
+
+    testing::internal::CaptureStdout();
+    a.modele.transfereCellulesRemaillage(a.maillage(), a.etat, dgm);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(a.cellules(), cellulesAvant) << "dGm " << dgm;
+    EXPECT_EQ(a.sites(), sitesAvant) << "dGm " << dgm;
+    for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
+      EXPECT_EQ(a.etat->getValeur(e, 0), 1.0) << "element " << e << " dGm " << dgm;
+      EXPECT_EQ(a.modele.zoneComplete->getValeur(e, 0), 1.0) << "element " << e;
+    }
+    // Grains and liquid (structure -1) count for the first structure.
+    const Champ_Par* zone = a.modele.structures[0]->donneChampZone();
+    for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e)
+      EXPECT_EQ(zone->getValeur(e, 0), 1.0) << "element " << e << " dGm " << dgm;
+    if (dgm) {
+      for (const char* ligne : {"reinit\n", "rech new no e\n", "realloc\n", "autres sites\n", "noeuds sens\n",
+                                "maj zones\n", "free mem\n"})
+        EXPECT_NE(sortie.find(ligne), std::string::npos) << ligne;
+      if (a.maillage()->nbElementsLocaux() > 0) EXPECT_NE(sortie.find("i=0\n pot=1\n"), std::string::npos) << sortie;
+      EXPECT_EQ(sortie.find("Elements partiels"), std::string::npos);
+    } else {
+      EXPECT_NE(sortie.find("Elements partiels : ("), std::string::npos) << sortie;
+      EXPECT_EQ(sortie.find("Creation cellule manquante"), std::string::npos) << sortie;
+    }
+  }
+}
+
+// Onto a finer mesh of the same rectangle, partitioned otherwise: every cell
+// keeps its data and takes the new element that holds its centre, and every
+// site is placed with it.
+TEST(TransfertsCellules, RemaillageSurUnMaillagePlusFin)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  Automate a(tranchesRectangle(P), 0);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  auto sansElement = [](const std::vector<std::array<int, 4>>& v) {
+    std::vector<std::array<int, 3>> r;
+    for (const auto& l : v) r.push_back({l[0], l[1], l[2]});
+    return r;
+  };
+  const auto cellulesAvant = sansElement(a.cellules());
+  const auto sitesAvant = a.sites();
+
+  MaillageGenere fin = generateur::rectangleTriangles(8, 4, false);
+  for (std::size_t i = 0; i < fin.coordonnees.size(); i += 2) {
+    fin.coordonnees[i] *= 0.125;
+    fin.coordonnees[i + 1] *= 0.1;
+  }
+  // A remeshing keeps each process's region: every fine triangle lies in
+  // one coarse triangle and goes to its process.
+  const std::vector<int> grossiers = tranchesRectangle(P);
+  std::vector<int> procs(64);
+  for (int e = 0; e < 64; ++e) {
+    double cx = 0, cy = 0;
+    for (int v = 0; v < 3; ++v) {
+      cx += fin.coordonnees[2 * (fin.lignes[3 * e + v] - 1)] / 3;
+      cy += fin.coordonnees[2 * (fin.lignes[3 * e + v] - 1) + 1] / 3;
+    }
+    const int I = static_cast<int>(cx / 0.25), J = static_cast<int>(cy / 0.2);
+    const double u = cx / 0.25 - I, v = cy / 0.2 - J;
+    procs[e] = grossiers[2 * (I + 4 * J) + (v > u ? 1 : 0)];
+  }
+  a.apres = partie(fin, procs);
+  Partitionnement* p = a.apres->partitionnement.get();
+  Champ_Par* etat = creeChamp_ParVide(p, "P0_Scalaire_Par", "EtatFin", 1, 0);
+  a.modele.ajouteChampVariable(etat);
+  etat->initialise(1.0);
+  a.modele.zoneComplete = creeChamp_ParVide(p, "P0_Scalaire_Par", "ZoneCompleteFin", 1, 0);
+  a.modele.ajouteChampVariable(a.modele.zoneComplete);
+  testing::internal::CaptureStdout();
+  a.modele.transfereCellulesRemaillage(a.apres->maillage(), etat, false);
+  testing::internal::GetCapturedStdout();
+  a.globaux = &a.apres->elementsGlobaux;
+
+  EXPECT_EQ(sansElement(a.cellules()), cellulesAvant);
+  std::unique_ptr<Simplex> s(a.apres->maillage()->creeSimplex());
+  double x[2], lambda[3];
+  auto tient = [&](int e, std::uint32_t k) {
+    a.apres->maillage()->remplitSimplex(e, s.get());
+    a.grille().centreCellule(k, x);
+    lot::coordonneesBarycentriques(*s, x, lambda);
+    return lambda[0] >= 0 && lambda[1] >= 0 && lambda[2] >= 0;
+  };
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante())
+    if (e->element >= 0) EXPECT_TRUE(tient(e->element, a.grille().numeroCourante())) << a.grille().numeroCourante();
+  const auto sitesApres = a.sites();
+  ASSERT_EQ(sitesApres.size(), sitesAvant.size());
+  for (const auto& [k, site] : a.modele.sitesGermination) EXPECT_TRUE(tient(site.element, k)) << "site " << k;
+  // A fine element without a cell centre leaves the automaton; one with a
+  // centre inside stays (a centre on an edge may go to either side).
+  for (int e = 0; e < a.apres->maillage()->nbElementsLocaux(); ++e) {
+    a.apres->maillage()->remplitSimplex(e, s.get());
+    bool dedans = false;
+    for (std::uint32_t k : a.cellulesDe(*s)) {
+      a.grille().centreCellule(k, x);
+      lot::coordonneesBarycentriques(*s, x, lambda);
+      dedans = dedans || (lambda[0] > 1e-9 && lambda[1] > 1e-9 && lambda[2] > 1e-9);
+    }
+    if (a.cellulesDe(*s).empty()) EXPECT_EQ(etat->getValeur(e, 0), 0.0) << "element " << e;
+    if (dedans) EXPECT_EQ(etat->getValeur(e, 0), 1.0) << "element " << e;
+  }
+}
+
+// The right half holds no cell while both structures' fractions are 0.5 at
+// its nodes: its elements are completed, every created cell with a multiple
+// cell of both reference grains of its own.
+TEST(TransfertsCellules, ElementsPartielsDeDeuxStructures)
+{
+  Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 2, 0.5);
+  a.remplit([](int G) { return (G / 2) % 4 < 2; });
+  const int avant = static_cast<int>(a.cellules().size());
+
+  testing::internal::CaptureStdout();
+  a.modele.transfereCellulesRemaillage(a.maillage(), a.etat, false);
+  const std::string sortie = testing::internal::GetCapturedStdout();
+
+  std::set<const DonneesCellulaire*> vues;
+  int creees = 0;
+  std::unique_ptr<Simplex> s(a.maillage()->creeSimplex());
+  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
+    EXPECT_EQ(a.etat->getValeur(e, 0), 1.0) << "element " << e;
+    if ((a.morceau->elementsGlobaux[e] / 2) % 4 < 2) continue;
+    a.maillage()->remplitSimplex(e, s.get());
+    for (std::uint32_t k : a.cellulesDe(*s)) {
+      EntreeCellule* c = a.grille().trouveCellule(k);
+      ASSERT_NE(c, a.grille().fin()) << "cellule " << k;
+      ASSERT_NE(c->donnees, nullptr);
+      EXPECT_EQ(c->element, e);
+      EXPECT_EQ(c->donnees->donneType(), CodeCellule::multiple);
+      ASSERT_EQ(c->donnees->donneNombreStructures(), 2);
+      const DCMultiple* m = static_cast<const DCMultiple*>(c->donnees);
+      EXPECT_EQ(m->membre(0), a.modele.grainsReference[0]);
+      EXPECT_EQ(m->membre(1), a.modele.grainsReference[1]);
+      EXPECT_EQ(c->donnees->indiceStructure(0), 0);
+      EXPECT_EQ(c->donnees->indiceStructure(1), 1);
+      EXPECT_TRUE(vues.insert(c->donnees).second) << "cellule " << k << " partage ses donnees";
+      EXPECT_NE(sortie.find(" Creation cellule manquante " + std::to_string(k) + " sur elem " + std::to_string(e) +
+                            ", liquide=0\n"),
+                std::string::npos);
+      ++creees;
+    }
+  }
+  EXPECT_EQ(static_cast<int>(a.cellules().size()), avant + essai::somme(creees));
+  EXPECT_GT(essai::somme(creees), 0);
+}
+
+TEST(TransfertsCellules, RepartitionSuitLesElements)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  for (int decalage : {0, 1}) {
+    const std::vector<int> procs = tranchesRectangle(P);
+    const std::vector<int> nouveaux = decale(procs, decalage);
+    Automate a(procs, 1);
+    a.remplit();
+    a.ajouteSites(pointsSites);
+    const auto cellulesAvant = a.cellules();
+    const auto sitesAvant = a.sites();
+    ASSERT_EQ(sitesAvant.size(), pointsSites.size());
+
+    // Destinations of the old elements: the new parts number their
+    // elements in global order.
+    a.apres = partie(a.global, nouveaux);
+    KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
+    for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
+      const int G = a.morceau->elementsGlobaux[e];
+      int numero = 0;
+      for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
+      origine[e].fixe(numero, nouveaux[G]);
+    }
+    std::unique_ptr<Champ_Par> etat(
+        creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
+    etat->initialise(1.0);
+    const long long octets = a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
+    a.globaux = &a.apres->elementsGlobaux;
+
+    EXPECT_EQ(a.cellules(), cellulesAvant) << "decalage " << decalage;
+    EXPECT_EQ(a.sites(), sitesAvant) << "decalage " << decalage;
+    if (decalage == 0 || P == 1) EXPECT_EQ(octets, 0);
+    if (decalage == 1 && P > 1) EXPECT_GT(essai::somme(static_cast<int>(octets)), 0);
+    EXPECT_TRUE(a.modele.listesHaloAReconstruire);
+
+    // One grain object per grain number on a process, the table's.
+    for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+      if (e->element < 0 || !e->donnees || e->donnees->donneType() == CodeCellule::liquide) continue;
+      const int g = *e->donnees->donneNumeroGrain(0);
+      ASSERT_TRUE(a.modele.grainsConnus.count(g)) << "grain " << g;
+      EXPECT_EQ(e->donnees->donneGrain(0), a.modele.grainsConnus[g]) << "cellule " << a.grille().numeroCourante();
+    }
+  }
+}
+
+// The hooks the mesh model calls find the model's fields again by name and
+// run the transfers: an identity remeshing and repartitioning change nothing.
+TEST(TransfertsCellules, CrochetsDuModeleDeMaillage)
+{
+  Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 1, 1.0);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  const auto cellulesAvant = a.cellules();
+  const auto sitesAvant = a.sites();
+  const int n = a.maillage()->nbElementsLocaux();
+
+  testing::internal::CaptureStdout();
+  a.modele.ApresRemaillage(a.maillage(), a.maillage());
+  const std::string sortie = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sortie.find("Transport cellules (remaillage)...\nOld = " + std::to_string(n) + "\nNew = " + std::to_string(n) + "\n"),
+            std::string::npos)
+      << sortie;
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+
+  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
+  for (int e = 0; e < n; ++e) origine[e].fixe(e, contexteParallele->donneRang());
+  a.modele.ApresRepartitionnement(a.maillage(), a.maillage());
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+  EXPECT_TRUE(a.modele.listesHaloAReconstruire);
+
+  // A model whose grid was never built leaves everything as it is.
+  ModeleCellules vide;
+  testing::internal::CaptureStdout();
+  vide.ApresRemaillage(a.maillage(), a.maillage());
+  vide.ApresRepartitionnement(a.maillage(), a.maillage());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("New = "), std::string::npos);
+  EXPECT_FALSE(vide.listesHaloAReconstruire);
+}
+
+// --- Restart ---------------------------------------------------------------
+
+struct CelluleEcrite {
+  int N, type, grain, element;
+  double x[2];
+};
+
+// The non-liquid cells of the filled fixture as a three-process run writes
+// them: piece p holds the cells of the elements of process p.
+std::vector<std::vector<CelluleEcrite>> cellulesDesPieces(Automate& a)
+{
+  std::vector<std::vector<CelluleEcrite>> pieces(3);
+  const std::vector<int> procs = tranchesRectangle(3);
+  const std::uint32_t total = a.grille().donneDeplacements()[2];
+  for (std::uint32_t k = 0; k < total; ++k) {
+    double x[2];
+    a.grille().centreCellule(k, x);
+    for (int G = 0; G < a.global.nbLignes(); ++G) {
+      const int* s = &a.global.lignes[3 * G];
+      auto X = [&](int v, int i) { return a.global.coordonnees[2 * (s[v] - 1) + i]; };
+      const double det = (X(1, 0) - X(0, 0)) * (X(2, 1) - X(0, 1)) - (X(2, 0) - X(0, 0)) * (X(1, 1) - X(0, 1));
+      const double l1 = ((x[0] - X(0, 0)) * (X(2, 1) - X(0, 1)) - (X(2, 0) - X(0, 0)) * (x[1] - X(0, 1))) / det;
+      const double l2 = ((X(1, 0) - X(0, 0)) * (x[1] - X(0, 1)) - (x[0] - X(0, 0)) * (X(1, 1) - X(0, 1))) / det;
+      if (l1 < 0 || l2 < 0 || l1 + l2 > 1) continue;
+      const int type = x[0] < 0.25 ? 2 : (x[0] < 0.5 && x[1] < 0.2 ? 1 : 0);
+      if (type == 0) break;
+      int local = 0;
+      for (int g = 0; g < G; ++g) local += procs[g] == procs[G];
+      pieces[procs[G]].push_back({static_cast<int>(k), type, type == 2 ? 0 : 1, local, {x[0], x[1]}});
+      break;
+    }
+  }
+  return pieces;
+}
+
+struct Noms {
+  const char* fraction = "FractionEnveloppe";
+  const char* structure = "Structure";
+};
+
+void ecrisPiece(const std::string& nom, const std::vector<CelluleEcrite>& cellules, Noms noms)
+{
+  std::ofstream f(nom);
+  f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+    << "    <Piece NumberOfPoints=\"" << 4 * cellules.size() << "\" NumberOfCells=\"" << cellules.size() << "\">\n";
+  if (cellules.empty()) {
+    f << "    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+    return;
+  }
+  f << "      <Points>\n        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">\n"
+    << "        </DataArray>\n      </Points>\n      <CellData Scalars=\"Grain\">\n";
+  auto tableau = [&](const std::string& type, const std::string& nomTableau, auto valeur) {
+    f << "        <DataArray type = \"" << type << "\" Name=\"" << nomTableau << "\" format=\"ascii\">\n";
+    for (const CelluleEcrite& c : cellules) f << valeur(c) << "\n";
+    f << "        </DataArray>\n";
+  };
+  tableau("Int32", "Etat", [](const CelluleEcrite&) { return "1"; });
+  tableau("Int32", "Typeaa", [](const CelluleEcrite& c) { return std::to_string(c.type); });
+  tableau("Int32", "Element", [](const CelluleEcrite& c) { return std::to_string(c.element); });
+  tableau("Int32", "Numero", [](const CelluleEcrite& c) { return std::to_string(c.N); });
+  tableau("Int32", "Grain", [](const CelluleEcrite& c) { return std::to_string(c.grain); });
+  tableau("Float32", "Orientation", [](const CelluleEcrite& c) { return std::to_string(10 * (c.grain + 1)) + " "; });
+  tableau("Float32", noms.fraction, [](const CelluleEcrite&) { return "1"; });
+  tableau("Int32", noms.structure, [](const CelluleEcrite&) { return "0"; });
+  tableau("Float32", "Centre", [](const CelluleEcrite& c) {
+    std::ostringstream o;
+    o << c.x[0] << " " << c.x[1] << " ";
+    return o.str();
+  });
+  tableau("Float32", "Rayons", [](const CelluleEcrite& c) { return std::string(c.type == 1 ? "0.01 0.02 0.03 0.04 " : "0 0 0 0 "); });
+  tableau("Float32", "Aires", [](const CelluleEcrite& c) { return std::string(c.type == 1 ? "0.001 0.002" : "0 0"); });
+  f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+}
+
+// The folder of the master, shared by every process.
+std::string dossierCommun(const DossierTemporaire& dossier)
+{
+  std::string chemin = dossier.chemin.string();
+  int n = static_cast<int>(chemin.size());
+  MPI_Bcast(&n, 1, MPI_INT, 0, essai::communicateur());
+  chemin.resize(static_cast<std::size_t>(n));
+  MPI_Bcast(chemin.data(), n, MPI_CHAR, 0, essai::communicateur());
+  return chemin;
+}
+
+TEST(TransfertsCellules, RepriseDePiecesDeTroisProcessus)
+{
+  struct Cas {
+    const char* nom;
+    Noms noms;
+    bool pieceVide; // piece 1 holds no cell and no array
+  };
+  const Cas cas[] = {{"noms courants", {}, false},
+                     {"FractionSolide et Phase", {"FractionSolide", "Phase"}, false},
+                     {"piece vide", {}, true}};
+  const int P = contexteParallele->donneNbProcesseurs();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  for (const Cas& c : cas) {
+    std::vector<std::array<int, 3>> attendu;
+    {
+      Automate ecrit(tranchesRectangle(P), 1);
+      auto pieces = cellulesDesPieces(ecrit);
+      if (c.pieceVide) pieces[1].clear();
+      if (contexteParallele->donneRang() == 0)
+        for (int p = 0; p < 3; ++p)
+          ecrisPiece(commun + "/cellules-" + std::to_string(p) + "_0_12.vtu", pieces[p], c.noms);
+      // An intermediate piece is never read.
+      if (contexteParallele->donneRang() == 0) ecrisPiece(commun + "/cellules-3_0_12_buffer.vtu", pieces[0], c.noms);
+      for (const auto& piece : pieces)
+        for (const CelluleEcrite& e : piece) attendu.push_back({e.N, e.type, e.grain});
+      std::sort(attendu.begin(), attendu.end());
+      ASSERT_GT(attendu.size(), 10u);
+    }
+    MPI_Barrier(essai::communicateur());
+
+    Automate a(tranchesRectangle(P), 1);
+    a.zone->initialise(1.0);
+    a.modele.zoneLiquide->initialise(1.0);
+    a.modele.repriseFichiers = {commun + "/cellules"};
+    a.modele.repriseSorties = {"0"};
+    a.modele.repriseCompteurs = {"12"};
+    testing::internal::CaptureStdout();
+    a.modele.lisEntreeReprise(0, a.etat);
+    a.modele.termineReprise();
+    testing::internal::GetCapturedStdout();
+
+    std::vector<std::array<int, 3>> lues;
+    for (const auto& l : a.cellules())
+      if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+    EXPECT_EQ(lues, attendu) << c.nom;
+    EXPECT_EQ(a.modele.numeroSortie, 13) << c.nom;
+    EXPECT_EQ(a.modele.numeroIncrement, 13);
+    EXPECT_EQ(a.modele.nbResolutions, 13);
+    EXPECT_EQ(ModeleCellules::prochainNumeroGrain, 2) << c.nom;
+
+    // Each grain is one object per process, counting its cells here.
+    std::map<int, int> nbCellules;
+    for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+      if (e->element < 0 || !e->donnees || e->donnees->donneType() == CodeCellule::liquide) continue;
+      const int g = *e->donnees->donneNumeroGrain(0);
+      ASSERT_TRUE(a.modele.grainsConnus.count(g));
+      EXPECT_EQ(e->donnees->donneGrain(0), a.modele.grainsConnus[g]);
+      ++nbCellules[g];
+      EXPECT_EQ(a.etat->getValeur(e->element, 0), 2.0);
+    }
+    for (const auto& [g, n] : nbCellules) EXPECT_EQ(a.modele.grainsConnus[g]->donneNombreCellules(0), n) << "grain " << g;
+    MPI_Barrier(essai::communicateur());
+  }
+}
+
+// Cells centred on the edge x = 0.25 between global elements 0 and 3, held
+// by processes 0 and 1, in a piece that process 2 reads: both claim them,
+// each is kept once.
+TEST(TransfertsCellules, RepriseUneFoisParCellule)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  std::vector<int> procs(16, 2 % P);
+  procs[0] = 0;
+  procs[3] = 1 % P;
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  Automate a(procs, 1, 0.0, 0.1);
+  std::vector<CelluleEcrite> arete;
+  for (const double y : {0.05, 0.15}) {
+    const double x[2] = {0.25, y};
+    arete.push_back({static_cast<int>(a.grille().numeroCellule(x)), 2, 0, -1, {x[0], x[1]}});
+  }
+  if (contexteParallele->donneRang() == 0)
+    for (int p = 0; p < 3; ++p)
+      ecrisPiece(commun + "/arete-" + std::to_string(p) + "_0_1.vtu", p == 2 ? arete : std::vector<CelluleEcrite>(), {});
+  MPI_Barrier(essai::communicateur());
+  a.zone->initialise(1.0);
+  a.modele.zoneLiquide->initialise(1.0);
+  a.modele.repriseFichiers = {commun + "/arete"};
+  a.modele.repriseSorties = {"0"};
+  a.modele.repriseCompteurs = {"1"};
+  testing::internal::CaptureStdout();
+  a.modele.lisEntreeReprise(0, a.etat);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::array<int, 3>> lues;
+  for (const auto& l : a.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  const std::vector<std::array<int, 3>> attendu = {{arete[0].N, 2, 0}, {arete[1].N, 2, 0}};
+  EXPECT_EQ(lues, attendu);
+  MPI_Barrier(essai::communicateur());
+}
+
+// The model's own cell files, written at P processes, read back on another
+// partition of the same count: the same grain and envelope cells.
+TEST(TransfertsCellules, RepriseDesFichiersDuModele)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  std::vector<std::array<int, 3>> ecrites;
+  {
+    Automate a(tranchesRectangle(P), 1);
+    a.remplit();
+    a.modele.cheminSortie = commun + "/cellules";
+    a.modele.nomSortie = "cellules";
+    for (QuantiteCellule q : {QuantiteCellule::Typeaa, QuantiteCellule::Element, QuantiteCellule::Numero,
+                              QuantiteCellule::Grain, QuantiteCellule::Orientation, QuantiteCellule::FractionEnveloppe,
+                              QuantiteCellule::Structure, QuantiteCellule::Data})
+      a.modele.champsAEcrire[static_cast<int>(q)] = true;
+    a.modele.domainesSortie.push_back(
+        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
+    testing::internal::CaptureStdout();
+    a.modele.ecritCellulesParDomaine(5, 2, true);
+    testing::internal::GetCapturedStdout();
+    for (const auto& l : a.cellules())
+      if (l[1] != CodeCellule::liquide) ecrites.push_back({l[0], l[1], l[2]});
+    ASSERT_GT(ecrites.size(), 10u);
+  }
+  MPI_Barrier(essai::communicateur());
+
+  Automate b(decale(tranchesRectangle(P), 1), 1);
+  b.zone->initialise(1.0);
+  b.modele.zoneLiquide->initialise(1.0);
+  b.modele.repriseFichiers = {commun + "/cellules"};
+  b.modele.repriseSorties = {"0"};
+  b.modele.repriseCompteurs = {"5"};
+  testing::internal::CaptureStdout();
+  b.modele.lisEntreeReprise(0, b.etat);
+  testing::internal::GetCapturedStdout();
+  std::vector<std::array<int, 3>> lues;
+  for (const auto& l : b.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  EXPECT_EQ(lues, ecrites);
+
+  // The whole restart of action 3 on a linked model: work fields, zones of
+  // a structure below its liquidus, a new grid, then the same cells.
+  Automate c(decale(tranchesRectangle(P), 1), 1);
+  c.zone->initialise(1.0);
+  c.modele.nbChampsParametres = 5;
+  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  c.modele.actualiseChamps();
+  c.modele.valeursGermes.assign(1, {});
+  c.modele.repriseFichiers = {commun + "/cellules"};
+  c.modele.repriseSorties = {"0"};
+  c.modele.repriseCompteurs = {"5"};
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    c.modele.repriseDepuisFichiers();
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    const std::string r = std::to_string(contexteParallele->donneRang());
+    EXPECT_NE(sortie.find(r + "> Allocation...\n"), std::string::npos) << sortie;
+    EXPECT_NE(sortie.find(r + "> Lecture cellules...\n"), std::string::npos);
+  }
+  lues.clear();
+  for (const auto& l : c.cellules())
+    if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+  EXPECT_EQ(lues, ecrites);
+  EXPECT_EQ(c.modele.numeroSortie, 6);
+  MPI_Barrier(essai::communicateur());
+}
+
+} // namespace
