@@ -231,6 +231,26 @@ double EmpilementSpheres::distanceCentres(const double* coordonnees, int a, int 
 void EmpilementSpheres::trierParHauteur(int* indices, int n) const
 {
   const auto hauteur = [&](int i) { return centres[static_cast<std::size_t>(i) * dimension + dimension - 1]; };
+  if (n < 2) return;
+  // Distinct heights have a single ascending order, whatever sort finds it:
+  // only ties (or heights that are not numbers) need the quicksort's own
+  // arrangement.
+  {
+    std::vector<std::pair<double, int>> paires(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) paires[static_cast<std::size_t>(i)] = {hauteur(indices[i]), indices[i]};
+    bool nombres = true;
+    for (const auto& x : paires) nombres = nombres && !std::isnan(x.first);
+    if (nombres) {
+      std::sort(paires.begin(), paires.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      bool distinctes = true;
+      for (int i = 1; i < n && distinctes; ++i)
+        distinctes = paires[static_cast<std::size_t>(i - 1)].first < paires[static_cast<std::size_t>(i)].first;
+      if (distinctes) {
+        for (int i = 0; i < n; ++i) indices[i] = paires[static_cast<std::size_t>(i)].second;
+        return;
+      }
+    }
+  }
   // The recursion's sub-lists on an explicit stack, the larger side pushed
   // first so that the stack stays logarithmic; the sub-lists are disjoint, so
   // the order in which they are sorted does not change the result.
@@ -240,6 +260,13 @@ void EmpilementSpheres::trierParHauteur(int* indices, int n) const
     auto [a, b] = pile.back();
     pile.pop_back();
     while (a < b) {
+      // A sub-list already in non-decreasing order is left as it is: each
+      // pivot is its smallest, nothing moves and the rest stays in order. This
+      // skips the quadratic chain of one-sided partitions on runs of equal or
+      // presorted heights.
+      int i = a + 1;
+      while (i <= b && hauteur(indices[i - 1]) <= hauteur(indices[i])) ++i;
+      if (i > b) break;
       const double hp = hauteur(indices[a]);
       int m = a;
       for (int i = a + 1; i <= b; ++i)

@@ -52,7 +52,9 @@ void GrilleEmpilement::ajoute(int i, const double* c, double r)
 {
   if (static_cast<std::size_t>(i) >= celluleDe.size()) celluleDe.resize(static_cast<std::size_t>(i) + 1, -1);
   const long k = cellule(c);
-  cellules[static_cast<std::size_t>(k)].push_back(i);
+  Entree s{{0.0, 0.0, 0.0}, r, i};
+  std::copy(c, c + dim, s.c);
+  cellules[static_cast<std::size_t>(k)].push_back(s);
   celluleDe[static_cast<std::size_t>(i)] = k;
   rayonMax = std::max(rayonMax, r);
 }
@@ -61,32 +63,41 @@ void GrilleEmpilement::deplace(int i, const double* c)
 {
   const long avant = celluleDe[static_cast<std::size_t>(i)];
   const long apres = cellule(c);
-  if (avant == apres) return;
   auto& ancienne = cellules[static_cast<std::size_t>(avant)];
-  ancienne.erase(std::find(ancienne.begin(), ancienne.end(), i));
-  cellules[static_cast<std::size_t>(apres)].push_back(i);
+  const auto place = std::find_if(ancienne.begin(), ancienne.end(), [i](const Entree& s) { return s.i == i; });
+  Entree s = *place;
+  std::copy(c, c + dim, s.c);
+  if (avant == apres) {
+    *place = s;
+    return;
+  }
+  ancienne.erase(place);
+  cellules[static_cast<std::size_t>(apres)].push_back(s);
   celluleDe[static_cast<std::size_t>(i)] = apres;
+}
+
+void GrilleEmpilement::bornesCellules(const double* bas, const double* haut, int* lo, int* hi) const
+{
+  for (int a = 0; a < dim; ++a) {
+    lo[a] = indice(a, bas[a]);
+    hi[a] = std::isnan(haut[a]) ? n[a] - 1 : indice(a, haut[a]);
+  }
 }
 
 void GrilleEmpilement::collecte(const double* bas, const double* haut, std::vector<int>& liste) const
 {
   int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-  for (int a = 0; a < dim; ++a) {
-    lo[a] = indice(a, bas[a]);
-    hi[a] = std::isnan(haut[a]) ? n[a] - 1 : indice(a, haut[a]);
-  }
+  bornesCellules(bas, haut, lo, hi);
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y)
       for (int x = lo[0]; x <= hi[0]; ++x) {
-        const auto& c = cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x];
-        liste.insert(liste.end(), c.begin(), c.end());
+        for (const Entree& s : cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x]) liste.push_back(s.i);
       }
 }
 
 void GrilleEmpilement::collecteLigne(int iy, int ix0, int ix1, std::vector<int>& liste) const
 {
   for (int x = ix0; x <= ix1; ++x) {
-    const auto& c = cellules[static_cast<std::size_t>(iy) * n[0] + x];
-    liste.insert(liste.end(), c.begin(), c.end());
+    for (const Entree& s : cellules[static_cast<std::size_t>(iy) * n[0] + x]) liste.push_back(s.i);
   }
 }

@@ -21,6 +21,11 @@ public:
   void deplace(int i, const double* c);
   // Appends the spheres of every cell that meets the box [bas, haut].
   void collecte(const double* bas, const double* haut, std::vector<int>& liste) const;
+  // Calls f(i, c, r) for the same spheres in the same order, without the
+  // list; c and r are the centre and radius the grid holds for sphere i
+  // (as last given to ajoute or deplace), read from the cell itself.
+  template <class F>
+  void parcourt(const double* bas, const double* haut, F&& f) const;
   // Largest radius in the grid so far.
   double rayonMaximal() const { return rayonMax; }
   double cote() const { return h; }
@@ -34,7 +39,28 @@ private:
   int n[3] = {1, 1, 1};
   double h = 1.0;
   double rayonMax = 0.0;
-  std::vector<std::vector<int>> cellules;
+  // A sphere in its cell, with its centre and radius beside it so that a
+  // search reads each cell in one sweep.
+  struct Entree {
+    double c[3];
+    double r;
+    int i;
+  };
+  std::vector<std::vector<Entree>> cellules;
   std::vector<long> celluleDe; // by sphere index, -1 when absent
   long cellule(const double* c) const;
+  // The cell ranges, by axis, of a query box.
+  void bornesCellules(const double* bas, const double* haut, int* lo, int* hi) const;
 };
+
+template <class F>
+void GrilleEmpilement::parcourt(const double* bas, const double* haut, F&& f) const
+{
+  int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bornesCellules(bas, haut, lo, hi);
+  for (int z = lo[2]; z <= hi[2]; ++z)
+    for (int y = lo[1]; y <= hi[1]; ++y)
+      for (int x = lo[0]; x <= hi[0]; ++x)
+        for (const Entree& s : cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x]) f(s.i, s.c, s.r);
+}
+
