@@ -123,13 +123,12 @@ bool EmpilementSpheres::libre3D(const double* p, double r, double marge) const
   for (int k = 0; k < 3; ++k)
     if (!std::isfinite(p[k]) || p[k] < -marge || p[k] > dimensions[static_cast<std::size_t>(k)] + marge) return false;
   if (!std::isfinite(r)) return false;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * 3];
+  bool libre = true;
+  pourVoisins(p, r, [&](int, const double* c, double rayon) {
     const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayons[static_cast<std::size_t>(i)] - r <= -tolerance) return false;
-  }
-  return true;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance) libre = false;
+  });
+  return libre;
 }
 
 void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)

@@ -174,14 +174,13 @@ bool EmpilementSpheres::estLibre(const double* p, double r) const
   for (int k = 0; k < dimension; ++k)
     if (!std::isfinite(p[k])) return false;
   if (!std::isfinite(r)) return false;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * dimension];
+  bool libre = true;
+  pourVoisins(p, r, [&](int, const double* c, double rayon) {
     double d2 = 0.0;
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
-    if (std::sqrt(d2) < rayons[static_cast<std::size_t>(i)] + r - tolerance) return false;
-  }
-  return true;
+    if (std::sqrt(d2) < rayon + r - tolerance) libre = false;
+  });
+  return libre;
 }
 
 void EmpilementSpheres::chevauchementsDe(const double* p, double r, std::vector<int>& liste) const
@@ -189,13 +188,11 @@ void EmpilementSpheres::chevauchementsDe(const double* p, double r, std::vector<
   liste.clear();
   for (int k = 0; k < dimension; ++k)
     if (!std::isfinite(p[k])) return;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * dimension];
+  pourVoisins(p, r, [&](int i, const double* c, double rayon) {
     double d2 = 0.0;
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
-    if (std::sqrt(d2) < rayons[static_cast<std::size_t>(i)] + r - tolerance) liste.push_back(i);
-  }
+    if (std::sqrt(d2) < rayon + r - tolerance) liste.push_back(i);
+  });
   // The closing step breaks ties by the lowest index.
   std::sort(liste.begin(), liste.end());
 }
