@@ -179,6 +179,7 @@ bool EmpilementSpheres::estLibre(const double* p, double r) const
     double d2 = 0.0;
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
     if (std::sqrt(d2) < rayon + r - tolerance) libre = false;
+    return libre;
   });
   return libre;
 }

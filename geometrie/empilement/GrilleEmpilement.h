@@ -7,6 +7,7 @@
 // cells and then decides in its own scan order, which keeps its answers equal
 // to a scan of every sphere.
 
+#include <type_traits>
 #include <vector>
 
 class GrilleEmpilement {
@@ -23,9 +24,11 @@ public:
   void collecte(const double* bas, const double* haut, std::vector<int>& liste) const;
   // Calls f(i, c, r) for the same spheres in the same order, without the
   // list; c and r are the centre and radius the grid holds for sphere i
-  // (as last given to ajoute or deplace), read from the cell itself.
+  // (as last given to ajoute or deplace), read from the cell itself. An f
+  // that returns a bool stops the walk by returning false; parcourt then
+  // returns false.
   template <class F>
-  void parcourt(const double* bas, const double* haut, F&& f) const;
+  bool parcourt(const double* bas, const double* haut, F&& f) const;
   // Largest radius in the grid so far.
   double rayonMaximal() const { return rayonMax; }
   double cote() const { return h; }
@@ -54,13 +57,20 @@ private:
 };
 
 template <class F>
-void GrilleEmpilement::parcourt(const double* bas, const double* haut, F&& f) const
+bool GrilleEmpilement::parcourt(const double* bas, const double* haut, F&& f) const
 {
   int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   bornesCellules(bas, haut, lo, hi);
   for (int z = lo[2]; z <= hi[2]; ++z)
     for (int y = lo[1]; y <= hi[1]; ++y)
       for (int x = lo[0]; x <= hi[0]; ++x)
-        for (const Entree& s : cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x]) f(s.i, s.c, s.r);
+        for (const Entree& s : cellules[(static_cast<std::size_t>(z) * n[1] + y) * n[0] + x]) {
+          if constexpr (std::is_same_v<std::invoke_result_t<F&, int, const double*, double>, bool>) {
+            if (!f(s.i, s.c, s.r)) return false;
+          } else {
+            f(s.i, s.c, s.r);
+          }
+        }
+  return true;
 }
 
