@@ -181,6 +181,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::chute()
   double meilleure = DBL_MAX, hauteur = 0.0;
   int choisi = -1, rangChoisi = -1;
   const auto essaie = [&](int j, const double* C, double R) {
+    // The moving sphere itself (settling): the grid holds it where it started.
+    if (j == mobile) return;
     if (!(C1[2] > C[2])) return;
     const double somme = R1 + R;
     const double d2 = carre(C1[0] - C[0]) + carre(C1[1] - C[1]);
