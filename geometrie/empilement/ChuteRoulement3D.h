@@ -18,6 +18,7 @@
 #include "maillage/Gauss.h"
 
 #include <cstdint>
+#include <vector>
 
 class EmpilementSpheres;
 
@@ -93,7 +94,7 @@ private:
 
   int rangDe(int j) const { return rang ? rang[j] : j; }
   // Calls f(j, centre, radius) for every candidate whose centre lies within
-  // `portee` plus the largest radius of `p` along each axis (all of them
+  // `portee` plus the largest radius of `p` (and some beyond; all of them
   // without a grid); the grid's copies of the centres are those of
   // `centres`, the moving sphere's excepted.
   template <class F>
@@ -103,4 +104,6 @@ private:
   // Inverse of the 3 x 3 row-major m (the rolling frames), without allocating.
   void inverse3(const double* m, double* inverse);
   Gauss inverseur;
+  std::vector<std::uint64_t> couches; // the dropping's occupied layers
+
 };

@@ -109,13 +109,7 @@ void ChuteRoulement3D::balaye(const double* p, double portee, F&& f) const
     }
     return;
   }
-  const double demiCote = portee + e.grille.rayonMaximal();
-  double bas[3], haut[3];
-  for (int k = 0; k < 3; ++k) {
-    bas[k] = p[k] - demiCote;
-    haut[k] = p[k] + demiCote;
-  }
-  e.grille.parcourt(bas, haut, [&](int j, const double* c, double r) {
+  e.grille.parcourtBoule(p, portee + e.grille.rayonMaximal(), [&](int j, const double* c, double r) {
     if (j < nbCandidats) f(j, c, r);
   });
 }
@@ -207,12 +201,16 @@ ChuteRoulement3D::Phase ChuteRoulement3D::chute()
     const double cote = g.cote();
     double bas[3] = {C1[0] - portee, C1[1] - portee, 0.0};
     double haut[3] = {C1[0] + portee, C1[1] + portee, 0.0};
+    // The layers with a sphere under the sphere's footprint: the others are
+    // passed over without visiting their cells.
+    g.couchesOccupees(bas, haut, couches);
     for (int iz = g.indice(2, C1[2]); iz >= 0; --iz) {
       // A height in the middle of layer iz selects that layer alone.
       bas[2] = haut[2] = (iz + 0.5) * cote;
-      g.parcourt(bas, haut, [&](int j, const double* C, double R) {
-        if (j < nbCandidats) essaie(j, C, R);
-      });
+      if ((couches[static_cast<std::size_t>(iz / 64)] >> (iz % 64)) & 1u)
+        g.parcourt(bas, haut, [&](int j, const double* C, double R) {
+          if (j < nbCandidats) essaie(j, C, R);
+        });
       if (choisi >= 0 && iz > 0) {
         const double minimum = C1[2] - iz * cote - portee;
         if (minimum > meilleure + 1e-9 * (std::fabs(C1[2]) + cote + portee)) break;

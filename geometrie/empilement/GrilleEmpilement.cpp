@@ -22,6 +22,9 @@ void GrilleEmpilement::prepare(int dimension, const double* longueurs, double co
   }
   cellules.assign(static_cast<std::size_t>(total), {});
   celluleDe.clear();
+  const int couches = n[dim - 1];
+  motsParColonne = (couches + 63) / 64;
+  occupation.assign(static_cast<std::size_t>(total / couches) * static_cast<std::size_t>(motsParColonne), 0);
   rayonMax = 0.0;
 }
 
@@ -29,7 +32,33 @@ void GrilleEmpilement::vide()
 {
   for (auto& c : cellules) c.clear();
   celluleDe.clear();
+  std::fill(occupation.begin(), occupation.end(), 0);
   rayonMax = 0.0;
+}
+
+void GrilleEmpilement::marqueOccupation(long k, bool occupee)
+{
+  const long parCouche = static_cast<long>(cellules.size()) / n[dim - 1];
+  const long couche = k / parCouche;
+  std::uint64_t& mot = occupation[static_cast<std::size_t>(k % parCouche) * static_cast<std::size_t>(motsParColonne) +
+                                  static_cast<std::size_t>(couche / 64)];
+  const std::uint64_t bit = std::uint64_t{1} << (couche % 64);
+  mot = occupee ? mot | bit : mot & ~bit;
+}
+
+void GrilleEmpilement::couchesOccupees(const double* bas, const double* haut, std::vector<std::uint64_t>& masque) const
+{
+  int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bornesCellules(bas, haut, lo, hi);
+  masque.assign(static_cast<std::size_t>(motsParColonne), 0);
+  const int dernier = dim - 1;
+  // Columns are numbered over the axes before the last, the first fastest.
+  for (int y = dernier > 1 ? lo[1] : 0; y <= (dernier > 1 ? hi[1] : 0); ++y)
+    for (int x = lo[0]; x <= hi[0]; ++x) {
+      const std::size_t colonne = static_cast<std::size_t>(dernier > 1 ? y * n[0] + x : x);
+      for (int m = 0; m < motsParColonne; ++m)
+        masque[static_cast<std::size_t>(m)] |= occupation[colonne * static_cast<std::size_t>(motsParColonne) + m];
+    }
 }
 
 int GrilleEmpilement::indice(int axe, double x) const
@@ -56,6 +85,7 @@ void GrilleEmpilement::ajoute(int i, const double* c, double r)
   std::copy(c, c + dim, s.c);
   cellules[static_cast<std::size_t>(k)].push_back(s);
   celluleDe[static_cast<std::size_t>(i)] = k;
+  marqueOccupation(k, true);
   rayonMax = std::max(rayonMax, r);
 }
 
@@ -72,8 +102,10 @@ void GrilleEmpilement::deplace(int i, const double* c)
     return;
   }
   ancienne.erase(place);
+  if (ancienne.empty()) marqueOccupation(avant, false);
   cellules[static_cast<std::size_t>(apres)].push_back(s);
   celluleDe[static_cast<std::size_t>(i)] = apres;
+  marqueOccupation(apres, true);
 }
 
 void GrilleEmpilement::bornesCellules(const double* bas, const double* haut, int* lo, int* hi) const

@@ -1,13 +1,16 @@
 // The packing's search structures: the block sequence of the fronts against a
 // plain vector under random insertions, removals and changes (its searches
 // must find what a scan finds), the level summary past its slot count, and
-// the grid's walk over the copies of centres and radii it keeps in its cells.
+// the grid's walk over the copies of centres and radii it keeps in its cells,
+// its ball walk and its occupied layers against a scan of every sphere.
 #include "geometrie/empilement/GrilleEmpilement.h"
 #include "geometrie/empilement/SuiteBlocs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -172,4 +175,56 @@ TEST(GrilleEmpilement, ParcourtLesCopiesTenuesAJour)
   EXPECT_FALSE(g.parcourt(tout[0], tout[1], [&](int, const double*, double) { return ++visites < 1; }));
   EXPECT_EQ(visites, 1);
   EXPECT_TRUE(g.parcourt(tout[0], tout[1], [&](int, const double*, double) { return true; }));
+}
+
+TEST(GrilleEmpilement, BouleEtCouchesContreLeBalayage)
+{
+  // Spheres inside a 3-D box and beyond its walls (their cells are the
+  // border ones), some moved; every ball query visits at least the spheres
+  // whose centre lies in the ball, and the occupied layers under a footprint
+  // are those of the non-empty cells there.
+  GrilleEmpilement g;
+  const double longueurs[3] = {7.0, 5.0, 9.0};
+  const double cote = 1.0;
+  g.prepare(3, longueurs, cote, 100000);
+  std::mt19937 alea(7);
+  std::uniform_real_distribution<double> u(-1.5, 10.5);
+  const int n = 400;
+  std::vector<std::array<double, 3>> c(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = u(alea);
+    g.ajoute(i, c[static_cast<std::size_t>(i)].data(), 0.25);
+  }
+  for (int i = 0; i < n; i += 3) {
+    for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = u(alea);
+    g.deplace(i, c[static_cast<std::size_t>(i)].data());
+  }
+  for (int requete = 0; requete < 300; ++requete) {
+    const double p[3] = {u(alea), u(alea), u(alea)};
+    const double rayon = 0.1 + 3.0 * (alea() % 1000) / 1000.0;
+    std::vector<char> vu(static_cast<std::size_t>(n), 0);
+    g.parcourtBoule(p, rayon, [&](int i, const double*, double) { vu[static_cast<std::size_t>(i)] = 1; });
+    for (int i = 0; i < n; ++i) {
+      const auto& q = c[static_cast<std::size_t>(i)];
+      const double d = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) + (q[2] - p[2]) * (q[2] - p[2]));
+      if (d <= rayon) {
+        EXPECT_TRUE(vu[static_cast<std::size_t>(i)]) << "requete " << requete << ", sphere " << i;
+      }
+    }
+    // The layers of the cells under the footprint [p - rayon, p + rayon] in
+    // x and y, from the cells' own contents.
+    const double bas[3] = {p[0] - rayon, p[1] - rayon, 0.0}, haut[3] = {p[0] + rayon, p[1] + rayon, 0.0};
+    std::vector<std::uint64_t> masque;
+    g.couchesOccupees(bas, haut, masque);
+    std::vector<char> attendu(static_cast<std::size_t>(g.nombre(2)), 0);
+    const int x0 = g.indice(0, bas[0]), x1 = g.indice(0, haut[0]), y0 = g.indice(1, bas[1]), y1 = g.indice(1, haut[1]);
+    for (int i = 0; i < n; ++i) {
+      const auto& q = c[static_cast<std::size_t>(i)];
+      const int x = g.indice(0, q[0]), y = g.indice(1, q[1]);
+      if (x >= x0 && x <= x1 && y >= y0 && y <= y1) attendu[static_cast<std::size_t>(g.indice(2, q[2]))] = 1;
+    }
+    for (int z = 0; z < g.nombre(2); ++z)
+      EXPECT_EQ((masque[static_cast<std::size_t>(z / 64)] >> (z % 64)) & 1u, attendu[static_cast<std::size_t>(z)] ? 1u : 0u)
+          << "requete " << requete << ", couche " << z;
+  }
 }
