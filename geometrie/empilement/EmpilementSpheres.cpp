@@ -290,7 +290,7 @@ void EmpilementSpheres::prepareGrille()
   double rayon = rayonMax();
   for (int i = 0; i < nbSpheres; ++i) rayon = std::max(rayon, rayons[static_cast<std::size_t>(i)]);
   grille.prepare(dimension, dimensions.data(), 2.0 * rayon, 4L * nbSpheresMax + 16);
-  for (int i = 0; i < nbSpheres; ++i) ajouteGrille(i);
+  grille.ajouteTous(nbSpheres, centres.data(), rayons.data());
   grillePrete = true;
 }
 

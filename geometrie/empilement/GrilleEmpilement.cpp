@@ -89,6 +89,16 @@ void GrilleEmpilement::ajoute(int i, const double* c, double r)
   rayonMax = std::max(rayonMax, r);
 }
 
+void GrilleEmpilement::ajouteTous(int n, const double* centres, const double* rayons)
+{
+  std::vector<int> comptes(cellules.size(), 0);
+  for (int i = 0; i < n; ++i) ++comptes[static_cast<std::size_t>(cellule(centres + static_cast<std::size_t>(i) * dim))];
+  // Room for a few more, as spheres move between cells.
+  for (std::size_t k = 0; k < cellules.size(); ++k)
+    if (comptes[k] > 0) cellules[k].reserve(static_cast<std::size_t>(comptes[k]) + 2);
+  for (int i = 0; i < n; ++i) ajoute(i, centres + static_cast<std::size_t>(i) * dim, rayons[i]);
+}
+
 void GrilleEmpilement::deplace(int i, const double* c)
 {
   const long avant = celluleDe[static_cast<std::size_t>(i)];

@@ -20,6 +20,10 @@ public:
   void vide();
   // Sphere i at centre c (dimension values), radius r.
   void ajoute(int i, const double* c, double r);
+  // Spheres 0 to n - 1 (centres one after the other, dimension values
+  // each), as ajoute would in index order, the cells' storage laid out in
+  // cell order so that neighbouring cells sit close in memory.
+  void ajouteTous(int n, const double* centres, const double* rayons);
   // Moves sphere i (already in the grid) to centre c.
   void deplace(int i, const double* c);
   // Appends the spheres of every cell that meets the box [bas, haut].
