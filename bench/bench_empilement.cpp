@@ -21,9 +21,15 @@
 // every sphere at 10^3 and 10^4, equal bit for bit. Goals: at least 10^4
 // spheres per second; the time per sphere at 10^5 within twice that at 10^3.
 //
-// One line per figure: name, value, unit (wall time, one process).
+// Every packing made through the grid also prints its control sum (a hash of
+// its count, centres and radii, bit for bit) and whether it equals the sum
+// recorded for it: a faster search must leave every packing as it was.
 //
-//   bench_empilement
+// One line per figure: name, value, unit (wall time, one process). An
+// argument runs that section alone (front, dropRoll, front3D, dropRoll3D or
+// tassement3D; front3D includes the moving and enlarging).
+//
+//   bench_empilement [section]
 
 #include "Mesures.h"
 
@@ -35,10 +41,63 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
+
+// FNV-1a over the count, then the bytes of every centre and radius.
+std::uint64_t sommeControle(const EmpilementSpheres& e)
+{
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto ajoute = [&h](const void* donnees, std::size_t octets) {
+    const auto* o = static_cast<const unsigned char*>(donnees);
+    for (std::size_t i = 0; i < octets; ++i) h = (h ^ o[i]) * 1099511628211ULL;
+  };
+  ajoute(&e.nbSpheres, sizeof e.nbSpheres);
+  const std::size_t n = static_cast<std::size_t>(e.nbSpheres);
+  ajoute(e.centres.data(), n * static_cast<std::size_t>(e.dimension) * sizeof(double));
+  ajoute(e.rayons.data(), n * sizeof(double));
+  return h;
+}
+
+// The control sums of the packings as first recorded (equal to the scan of
+// every sphere where the bench runs it).
+const std::map<std::string, std::uint64_t> sommesAttendues = {
+    {"dropRoll_1000", 0x937b51a83fb81514ULL},
+    {"dropRoll_10000", 0x6920a613f52e64aeULL},
+    {"dropRoll_100000", 0xd7a197ae88a8f6c7ULL},
+    {"dropRoll3D_1000", 0x414a851f400d84a8ULL},
+    {"dropRoll3D_10000", 0x005847e64904b215ULL},
+    {"dropRoll3D_100000", 0xc7a286de9b5053ceULL},
+    {"front_1000", 0x70db7a28b1574727ULL},
+    {"front_10000", 0xbb5a0216d3bc9164ULL},
+    {"front_100000", 0x0389a96aef898c46ULL},
+    {"front3D_1000", 0xe4ed6f52d1ba0da5ULL},
+    {"front3D_10000", 0xd8456dbdea501322ULL},
+    {"front3D_100000", 0x0a26a8fe3b04df01ULL},
+    {"tassement3D_1000", 0x472da6f53d4eaa11ULL},
+    {"tassement3D_10000", 0xf5a9e5014091db5bULL},
+    {"tassement3D_100000", 0x56b6f1545e603f2cULL},
+};
+
+void afficheSomme(const std::string& nom, const EmpilementSpheres& e)
+{
+  const std::uint64_t h = sommeControle(e);
+  const auto attendue = sommesAttendues.find(nom);
+  std::printf("%s somme_controle %016llx\n", nom.c_str(), static_cast<unsigned long long>(h));
+  if (attendue != sommesAttendues.end())
+    std::printf("%s somme_controle_egale %d\n", nom.c_str(), attendue->second == h ? 1 : 0);
+}
+
+bool retenue(const char* filtre, const char* section)
+{
+  return filtre == nullptr || std::strcmp(section, filtre) == 0;
+}
 
 struct Resultat {
   int disques;
@@ -153,9 +212,11 @@ Resultat tasse3D(int n, bool exhaustive)
 
 int main(int argc, char** argv)
 {
+  const char* filtre = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) return 1;
   const char* noms[2] = {"front", "dropRoll"};
   for (int algorithme = 1; algorithme <= 2; ++algorithme) {
+    if (!retenue(filtre, noms[algorithme - 1])) continue;
     double parDisque1000 = 0.0;
     for (int n : {1000, 10000, 100000}) {
       // About 0.8 of the area covered by disks of mean area pi.
@@ -166,6 +227,7 @@ int main(int argc, char** argv)
       std::printf("%s_%d disques %d\n", noms[algorithme - 1], n, grille.disques);
       std::printf("%s_%d grille %.0f disques/s\n", noms[algorithme - 1], n, grille.disques / grille.secondes);
       std::printf("%s_%d temps_par_disque_sur_1000 %.2f\n", noms[algorithme - 1], n, parDisque / parDisque1000);
+      afficheSomme(std::string(noms[algorithme - 1]) + "_" + std::to_string(n), *grille.empilement);
       if (n <= 10000) {
         Resultat tous = remplit(algorithme, cote, true);
         const auto& a = *grille.empilement;
@@ -179,6 +241,7 @@ int main(int argc, char** argv)
   }
   double parSphere1000 = 0.0, movEnl2D1000 = 0.0, movEnl3D1000 = 0.0;
   for (int n : {1000, 10000, 100000}) {
+    if (!retenue(filtre, "front3D")) break;
     // About half the cube filled by spheres of mean volume 4/3 pi 1.04.
     const double cote = std::cbrt(n * 4.18879 * 1.04 / 0.5);
     Resultat grille = remplit3D(cote, false);
@@ -187,6 +250,7 @@ int main(int argc, char** argv)
     std::printf("front3D_%d spheres %d\n", n, grille.disques);
     std::printf("front3D_%d grille %.0f spheres/s\n", n, grille.disques / grille.secondes);
     std::printf("front3D_%d temps_par_sphere_sur_1000 %.2f\n", n, parSphere / parSphere1000);
+    afficheSomme("front3D_" + std::to_string(n), *grille.empilement);
     if (n <= 10000) {
       Resultat tous = remplit3D(cote, true);
       const auto& a = *grille.empilement;
@@ -203,6 +267,7 @@ int main(int argc, char** argv)
   }
   for (int operation = 0; operation < 2; ++operation) {
     const char* nom = operation == 0 ? "dropRoll3D" : "tassement3D";
+    if (!retenue(filtre, nom)) continue;
     double parSphere1000 = 0.0;
     for (int n : {1000, 10000, 100000}) {
       // About 0.55 of the volume filled by spheres of mean volume 4.3.
@@ -214,6 +279,7 @@ int main(int argc, char** argv)
       std::printf("%s_%d spheres %d\n", nom, n, grille.disques);
       std::printf("%s_%d grille %.0f spheres/s\n", nom, n, grille.disques / grille.secondes);
       std::printf("%s_%d temps_par_sphere_sur_1000 %.2f\n", nom, n, parSphere / parSphere1000);
+      afficheSomme(std::string(nom) + "_" + std::to_string(n), *grille.empilement);
       if (n <= 10000) {
         Resultat tous = lance(true);
         const auto& a = *grille.empilement;

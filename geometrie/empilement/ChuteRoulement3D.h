@@ -15,7 +15,10 @@
 // of the pass, or increasing index); the grid of the packing only narrows the
 // set, ties still go to the candidate first in that order.
 
+#include "maillage/Gauss.h"
+
 #include <cstdint>
+#include <vector>
 
 class EmpilementSpheres;
 
@@ -90,10 +93,17 @@ private:
   double tol;
 
   int rangDe(int j) const { return rang ? rang[j] : j; }
-  // Calls f(j) for every candidate whose centre lies within `portee` plus
-  // the largest radius of `p` along each axis (all of them without a grid).
+  // Calls f(j, centre, radius) for every candidate whose centre lies within
+  // `portee` plus the largest radius of `p` (and some beyond; all of them
+  // without a grid); the grid's copies of the centres are those of
+  // `centres`, the moving sphere's excepted.
   template <class F>
   void balaye(const double* p, double portee, F&& f) const;
   void ecritC1();
   Phase termine(Issue fin);
+  // Inverse of the 3 x 3 row-major m (the rolling frames), without allocating.
+  void inverse3(const double* m, double* inverse);
+  Gauss inverseur;
+  std::vector<std::uint64_t> couches; // the dropping's occupied layers
+
 };

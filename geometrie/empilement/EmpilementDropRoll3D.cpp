@@ -4,8 +4,7 @@
 #include "geometrie/empilement/ChuteRoulement3D.h"
 
 #include "geometrie/empilement/EmpilementSpheres.h"
-#include "maillage/Matrice.h"
-#include "maillage/Vecteur.h"
+#include "maillage/Gauss.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -49,7 +48,35 @@ Racines resout(double u, double w, double t)
   return R;
 }
 
+// y <- a x for the 3 x 3 row-major a, each component summed from 0 in
+// column order (the library's matrix-vector product, without its storage).
+inline void produit3(const double* a, const double* x, double* y)
+{
+  for (int i = 0; i < 3; ++i) {
+    double s = 0.0;
+    for (int j = 0; j < 3; ++j) s += a[3 * i + j] * x[j];
+    y[i] = s;
+  }
+}
+
 } // namespace
+
+// The inverse as the library's matrix inverse computes it: one LU
+// factorisation with partial pivoting, then a unit right-hand side per column.
+void ChuteRoulement3D::inverse3(const double* m, double* inverse)
+{
+  double facteurs[9], secondMembre[3], solution[3];
+  std::copy(m, m + 9, facteurs);
+  inverseur.associe(facteurs, secondMembre, solution, 3);
+  for (int j = 0; j < 3; ++j) {
+    std::fill(secondMembre, secondMembre + 3, 0.0);
+    secondMembre[j] = 1.0;
+    std::fill(solution, solution + 3, 0.0);
+    if (j == 0) inverseur.factorise();
+    inverseur.substitue();
+    for (int i = 0; i < 3; ++i) inverse[3 * i + j] = solution[i];
+  }
+}
 
 ChuteRoulement3D::ChuteRoulement3D(EmpilementSpheres& empilement, bool tassement_, const int* ordre_, const int* rang_,
                                    int nbCandidats_)
@@ -76,20 +103,15 @@ template <class F>
 void ChuteRoulement3D::balaye(const double* p, double portee, F&& f) const
 {
   if (e.rechercheExhaustive || !e.grillePrete) {
-    for (int k = 0; k < nbCandidats; ++k) f(ordre ? ordre[k] : k);
+    for (int k = 0; k < nbCandidats; ++k) {
+      const int j = ordre ? ordre[k] : k;
+      f(j, &e.centres[3 * static_cast<std::size_t>(j)], e.rayons[static_cast<std::size_t>(j)]);
+    }
     return;
   }
-  const double demiCote = portee + e.grille.rayonMaximal();
-  double bas[3], haut[3];
-  for (int k = 0; k < 3; ++k) {
-    bas[k] = p[k] - demiCote;
-    haut[k] = p[k] + demiCote;
-  }
-  std::vector<int>& liste = e.tamponVoisins;
-  liste.clear();
-  e.grille.collecte(bas, haut, liste);
-  for (int j : liste)
-    if (j < nbCandidats) f(j);
+  e.grille.parcourtBoule(p, portee + e.grille.rayonMaximal(), [&](int j, const double* c, double r) {
+    if (j < nbCandidats) f(j, c, r);
+  });
 }
 
 void ChuteRoulement3D::ecritC1()
@@ -152,10 +174,11 @@ ChuteRoulement3D::Phase ChuteRoulement3D::chute()
   }
   double meilleure = DBL_MAX, hauteur = 0.0;
   int choisi = -1, rangChoisi = -1;
-  const auto essaie = [&](int j) {
-    const double* C = &e.centres[3 * static_cast<std::size_t>(j)];
+  const auto essaie = [&](int j, const double* C, double R) {
+    // The moving sphere itself (settling): the grid holds it where it started.
+    if (j == mobile) return;
     if (!(C1[2] > C[2])) return;
-    const double somme = R1 + e.rayons[static_cast<std::size_t>(j)];
+    const double somme = R1 + R;
     const double d2 = carre(C1[0] - C[0]) + carre(C1[1] - C[1]);
     if (!(somme * somme > d2)) return;
     const double h = std::sqrt(somme * somme - d2);
@@ -165,7 +188,10 @@ ChuteRoulement3D::Phase ChuteRoulement3D::chute()
       meilleure = f, choisi = j, rangChoisi = rj, hauteur = h;
   };
   if (e.rechercheExhaustive || !e.grillePrete) {
-    for (int k = 0; k < nbCandidats; ++k) essaie(ordre ? ordre[k] : k);
+    for (int k = 0; k < nbCandidats; ++k) {
+      const int j = ordre ? ordre[k] : k;
+      essaie(j, &e.centres[3 * static_cast<std::size_t>(j)], e.rayons[static_cast<std::size_t>(j)]);
+    }
   } else {
     // The column under the sphere, layer by layer downwards; once a sphere
     // is met, a layer whose every sphere would be met further down than it
@@ -175,14 +201,16 @@ ChuteRoulement3D::Phase ChuteRoulement3D::chute()
     const double cote = g.cote();
     double bas[3] = {C1[0] - portee, C1[1] - portee, 0.0};
     double haut[3] = {C1[0] + portee, C1[1] + portee, 0.0};
-    std::vector<int>& liste = e.tamponVoisins;
+    // The layers with a sphere under the sphere's footprint: the others are
+    // passed over without visiting their cells.
+    g.couchesOccupees(bas, haut, couches);
     for (int iz = g.indice(2, C1[2]); iz >= 0; --iz) {
       // A height in the middle of layer iz selects that layer alone.
       bas[2] = haut[2] = (iz + 0.5) * cote;
-      liste.clear();
-      g.collecte(bas, haut, liste);
-      for (int j : liste)
-        if (j < nbCandidats) essaie(j);
+      if ((couches[static_cast<std::size_t>(iz / 64)] >> (iz % 64)) & 1u)
+        g.parcourt(bas, haut, [&](int j, const double* C, double R) {
+          if (j < nbCandidats) essaie(j, C, R);
+        });
       if (choisi >= 0 && iz > 0) {
         const double minimum = C1[2] - iz * cote - portee;
         if (minimum > meilleure + 1e-9 * (std::fabs(C1[2]) + cote + portee)) break;
@@ -243,25 +271,18 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
 
   // The rotation about the vertical that turns x onto the rolling direction;
   // its inverse gives an offset's components along it, across it and up.
-  const auto ordreMatrice = static_cast<std::uint32_t>(e.dimension);
-  Matrice<double> M(ordreMatrice);
-  *M.element(0) = cp, *M.element(1) = -sp;
-  *M.element(3) = sp, *M.element(4) = cp;
-  *M.element(8) = 1.0;
-  Matrice<double> Minv(M);
-  MatriceInverse(Minv);
-  Vecteur<double> ecart(ordreMatrice), local(ordreMatrice);
+  const double M[9] = {cp, -sp, 0.0, sp, cp, 0.0, 0.0, 0.0, 1.0};
+  double Minv[9], ecart[3], local[3];
+  inverse3(M, Minv);
 
   double b = DBL_MAX;
   int choisi = -1, rangChoisi = -1;
-  const auto essaie = [&](int j) {
+  const auto essaie = [&](int j, const double* C, double R) {
     if ((tassement && j == mobile) || j == C2.indice || j == exclue) return;
-    const double* C = &e.centres[3 * static_cast<std::size_t>(j)];
-    const double R = e.rayons[static_cast<std::size_t>(j)];
     const double dx = C[0] - C2.c[0], dy = C[1] - C2.c[1], dz = C[2] - C2.c[2];
     if (!(norme(dx, dy, dz) < C2.r + 2 * R1 + R)) return;
-    *ecart.element(0) = dx, *ecart.element(1) = dy, *ecart.element(2) = dz;
-    local = Minv * ecart;
+    ecart[0] = dx, ecart[1] = dy, ecart[2] = dz;
+    produit3(Minv, ecart, local);
     const double g = std::sqrt(carre(local[0]) + carre(local[2])) - rho;
     const double q = std::sqrt(g * g + carre(local[1]));
     if (!(R1 - q + R > 0)) return;
@@ -376,19 +397,16 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
   }
   const double V[3] = {-U[2] * U[0] / n, -U[2] * U[1] / n, (1 - U[2] * U[2]) / n};
   const double W[3] = {U[1] * V[2] - U[2] * V[1], U[2] * V[0] - U[0] * V[2], U[0] * V[1] - U[1] * V[0]};
-  const auto ordreMatrice = static_cast<std::uint32_t>(e.dimension);
-  Matrice<double> M(ordreMatrice);
+  double M[9], Minv[9], ecart[3], local[3];
   for (int i = 0; i < 3; ++i) {
-    *M.element(static_cast<std::size_t>(3 * i)) = U[i];
-    *M.element(static_cast<std::size_t>(3 * i + 1)) = V[i];
-    *M.element(static_cast<std::size_t>(3 * i + 2)) = W[i];
+    M[3 * i] = U[i];
+    M[3 * i + 1] = V[i];
+    M[3 * i + 2] = W[i];
   }
-  Matrice<double> Minv(M);
-  MatriceInverse(Minv);
-  Vecteur<double> ecart(ordreMatrice), local(ordreMatrice);
+  inverse3(M, Minv);
   const auto versLocal = [&](const double* X) {
-    for (std::uint32_t k = 0; k < 3; ++k) *ecart.element(k) = X[k] - P[k];
-    local = Minv * ecart;
+    for (int k = 0; k < 3; ++k) ecart[k] = X[k] - P[k];
+    produit3(Minv, ecart, local);
   };
 
   const double v = norme(C1[0] - P[0], C1[1] - P[1], C1[2] - P[2]);
@@ -399,10 +417,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
 
   double best = -DBL_MAX;
   int choisi = -1, rangChoisi = -1;
-  const auto essaie = [&](int j) {
+  const auto essaie = [&](int j, const double* C, double R) {
     if ((tassement && j == mobile) || j == C2.indice || j == C3.indice) return;
-    const double* C = &e.centres[3 * static_cast<std::size_t>(j)];
-    const double R = e.rayons[static_cast<std::size_t>(j)];
     if (!(norme(C[0] - P[0], C[1] - P[1], C[2] - P[2]) < R1 + v + R)) return;
     versLocal(C);
     const double a = local[0], bl = local[1], cl = local[2];
@@ -439,11 +455,11 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     C4.r = e.rayons[static_cast<std::size_t>(choisi)];
     psiArret = std::acos(borne(best));
     const double theta = eps * psiArret;
-    *local.element(0) = 0.0;
-    *local.element(1) = v * std::cos(theta);
-    *local.element(2) = v * std::sin(theta);
-    ecart = M * local;
-    for (std::uint32_t k = 0; k < 3; ++k) C1[k] = P[k] + ecart[k];
+    local[0] = 0.0;
+    local[1] = v * std::cos(theta);
+    local[2] = v * std::sin(theta);
+    produit3(M, local, ecart);
+    for (int k = 0; k < 3; ++k) C1[k] = P[k] + ecart[k];
   } else {
     for (int k = 0; k < 3; ++k) C1[k] = P[k] - v * V[k];
     psiArret = piRoulement;

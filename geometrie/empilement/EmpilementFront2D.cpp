@@ -3,12 +3,14 @@
 // front also covers each face of a box with spheres touching it.
 #include "geometrie/empilement/EmpilementSpheres.h"
 
+#include "geometrie/empilement/SuiteBlocs.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,18 +29,37 @@ const PlanFace plansFaces[7] = {
     {2, 1, 0, true},   {0, 2, 1, false}, {0, 2, 1, true},
 };
 
-// What the filling keeps of a front edge, at the edge's position: its level
-// (layers never change once given, so it changes only when the edge is
-// rewritten), the smallest radius that failed on it, and whether that radius
-// was seen failing on this very edge. An edge's candidate depends only on its
-// two disks and the radius, and disks are never removed, so an edge that
-// refused a radius refuses it for the rest of the filling: the test need not
-// be made again.
+// A front edge as the filling keeps it, at the edge's position: its disks,
+// its level (layers never change once given, so it changes only when the
+// edge is rewritten), the smallest radius that failed on it, and whether that
+// radius was seen failing on this very edge. An edge's candidate depends only
+// on its two disks and the radius, and disks are never removed, so an edge
+// that refused a radius refuses it for the rest of the filling: the test need
+// not be made again.
 struct EtatArete {
+  EmpilementSpheres::Arete e;
   double rayonEchec;
   int niveau;
   bool constate;
+  // The largest radius the edge may still be tried with.
+  double borne() const { return constate ? std::nextafter(rayonEchec, -HUGE_VAL) : rayonEchec; }
 };
+
+// A block's levels and bounds, and a mask of its edges' disks (bit i mod 64)
+// for the searches of an edge by its two disks.
+struct ResumeAretes : ResumeNiveaux<EtatArete> {
+  std::uint64_t disques = 0;
+  static std::uint64_t bit(int i) { return std::uint64_t{1} << (static_cast<unsigned>(i) & 63u); }
+  void calcule(const EtatArete* entrees, std::size_t n)
+  {
+    ResumeNiveaux<EtatArete>::calcule(entrees, n);
+    disques = 0;
+    for (std::size_t k = 0; k < n; ++k) disques |= bit(entrees[k].e.first) | bit(entrees[k].e.second);
+  }
+  bool peutJoindre(int a, int b) const { return (disques & bit(a)) && (disques & bit(b)); }
+};
+
+using FrontAretes = SuiteBlocs<EtatArete, ResumeAretes>;
 
 long long cleArete(int a, int b)
 {
@@ -162,12 +183,12 @@ void EmpilementSpheres::remplirFront2D(int face)
   const auto niveauDe = [&](const Arete& e) {
     return niveauxSpheres2D[static_cast<std::size_t>(e.first)] + niveauxSpheres2D[static_cast<std::size_t>(e.second)];
   };
-  std::vector<EtatArete> etats;
-  etats.reserve(aretesFront.size());
+  // The front in order, by blocks that know their levels and bounds.
+  FrontAretes etats(32);
   // How many front edges join each pair of disks, in either order.
   std::unordered_map<long long, int> paires;
   for (const Arete& e : aretesFront) {
-    etats.push_back({rMax, niveauDe(e), false});
+    etats.push_back({e, rMax, niveauDe(e), false});
     ++paires[cleArete(e.first, e.second)];
   }
   std::unordered_set<long long> fermees;
@@ -180,10 +201,16 @@ void EmpilementSpheres::remplirFront2D(int face)
   int debut = 0;
   bool tirage = true;
   double r = 0.0, s = 0.0;
-  // The stored levels, by position, as the filling leaves them.
+  // The front edges and their stored levels, by position, as the filling
+  // leaves them.
   const auto rendNiveaux = [&]() {
     if (niveauxAretes.size() < etats.size()) niveauxAretes.resize(etats.size(), 0);
-    for (std::size_t q = 0; q < etats.size(); ++q) niveauxAretes[q] = etats[q].niveau;
+    aretesFront.clear();
+    std::size_t q = 0;
+    etats.pourChaque([&](const EtatArete& x) {
+      aretesFront.push_back(x.e);
+      niveauxAretes[q++] = x.niveau;
+    });
   };
   if (nbAretesFront < 2) {
     rendNiveaux();
@@ -191,13 +218,14 @@ void EmpilementSpheres::remplirFront2D(int face)
   }
 
   const auto niveau = [&](int q) { return etats[static_cast<std::size_t>(q)].niveau; };
+  const auto arete = [&](int q) { return etats[static_cast<std::size_t>(q)].e; };
   const auto point = [&](int i, double* uv) {
     uv[0] = centres[static_cast<std::size_t>(i) * dimension + plan.u];
     uv[1] = centres[static_cast<std::size_t>(i) * dimension + plan.v];
   };
   // Candidate centre for the edge at position q and the current radius.
   const auto candidat = [&](int q, double* c) {
-    const Arete& e = aretesFront[static_cast<std::size_t>(q)];
+    const Arete e = arete(q);
     double p1[2], p2[2];
     point(e.first, p1);
     point(e.second, p2);
@@ -228,24 +256,22 @@ void EmpilementSpheres::remplirFront2D(int face)
   };
   const auto supprime = [&](int q) {
     if (q < debut) --debut;
-    oublie(aretesFront[static_cast<std::size_t>(q)]);
-    aretesFront.erase(aretesFront.begin() + q);
-    etats.erase(etats.begin() + q);
+    oublie(arete(q));
+    etats.erase(static_cast<std::size_t>(q));
     --nbAretesFront;
   };
   // A new edge at position q, the later ones moving one position on.
   const auto ajoute = [&](int q, const Arete& e) {
     if (q < debut) debut = q;
-    aretesFront.insert(aretesFront.begin() + q, e);
-    etats.insert(etats.begin() + q, EtatArete{rMax, niveauDe(e), false});
+    etats.insert(static_cast<std::size_t>(q), EtatArete{e, rMax, niveauDe(e), false});
     ++paires[cleArete(e.first, e.second)];
     ++nbAretesFront;
   };
   // The edge at position q rewritten; its failure radius kept or reset.
   const auto reecrit = [&](int q, const Arete& e, bool remetEchec) {
-    oublie(aretesFront[static_cast<std::size_t>(q)]);
-    aretesFront[static_cast<std::size_t>(q)] = e;
-    EtatArete& x = etats[static_cast<std::size_t>(q)];
+    oublie(arete(q));
+    EtatArete& x = etats.modifie(static_cast<std::size_t>(q));
+    x.e = e;
     x.niveau = niveauDe(e);
     if (q < debut && x.niveau <= niveauCourant) debut = q;
     x.constate = false;
@@ -262,16 +288,17 @@ void EmpilementSpheres::remplirFront2D(int face)
   // Position of the first front edge joining a and b, or -1.
   const auto surFront = [&](int a, int b) {
     if (paires.find(cleArete(a, b)) == paires.end()) return -1;
-    for (int q = 0; q < nbAretesFront; ++q) {
-      const Arete& e = aretesFront[static_cast<std::size_t>(q)];
-      if ((e.first == a && e.second == b) || (e.first == b && e.second == a)) return q;
-    }
-    return -1;
+    const std::size_t q = etats.cherche(
+        0, [&](const ResumeAretes& bloc) { return bloc.peutJoindre(a, b); },
+        [&](const EtatArete& x) {
+          return (x.e.first == a && x.e.second == b) || (x.e.first == b && x.e.second == a);
+        });
+    return q < etats.size() ? static_cast<int>(q) : -1;
   };
   // Places the disk of the current radius on the edge at position p.
   const auto insere = [&](int p, const double* c) {
     if (!placeLibre("le remplissage du front")) return false;
-    const Arete e = aretesFront[static_cast<std::size_t>(p)];
+    const Arete e = arete(p);
     const int n = nbSpheres;
     std::copy(c, c + dimension, &centres[static_cast<std::size_t>(n) * dimension]);
     rayons[static_cast<std::size_t>(n)] = r;
@@ -298,12 +325,20 @@ void EmpilementSpheres::remplirFront2D(int face)
     const EtatArete& x = etats[static_cast<std::size_t>(q)];
     return x.constate && x.rayonEchec == r;
   };
+  // A refusal only lowers the edge's bound.
   const auto refuse = [&](int q) {
-    EtatArete& x = etats[static_cast<std::size_t>(q)];
+    EtatArete& x = etats.resserre(static_cast<std::size_t>(q));
     x.rayonEchec = r;
     x.constate = true;
   };
 
+  // Position of the first edge from q on whose level is at most the current
+  // one, or nbAretesFront.
+  const auto premierDuNiveau = [&](int q) {
+    return static_cast<int>(etats.cherche(
+        static_cast<std::size_t>(q), [&](const ResumeAretes& b) { return b.niveauMin() <= niveauCourant; },
+        [&](const EtatArete& x) { return x.niveau <= niveauCourant; }));
+  };
   double c[3] = {0.0, 0.0, 0.0};
   const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
   for (long long cycle = 0;; ++cycle) {
@@ -313,19 +348,16 @@ void EmpilementSpheres::remplirFront2D(int face)
       break;
     }
     if (tirage) r = tirerRayon(&s);
-    int e = -1;
-    for (int q = debut; q < nbAretesFront && e < 0; ++q)
-      if (niveau(q) <= niveauCourant) e = q;
+    int e = premierDuNiveau(debut);
     // A lower threshold keeps the prefix above it; a higher one may not.
-    if (e >= 0) {
+    if (e < nbAretesFront) {
       niveauCourant = niveau(e);
       debut = e;
     } else {
       ++niveauCourant, e = 0;
       debut = 0;
     }
-    int p = e;
-    while (p < nbAretesFront && niveau(p) > niveauCourant) ++p;
+    int p = premierDuNiveau(e);
     if (p >= nbAretesFront) {
       if (nbAretesFront < 2) break;
       continue;
@@ -341,34 +373,30 @@ void EmpilementSpheres::remplirFront2D(int face)
     if (r <= etats[static_cast<std::size_t>(p)].rayonEchec) refuse(p);
     bool place = false, plein = false;
     const auto aEssayer = [&](const EtatArete& x) {
-      return (x.niveau <= niveauCourant) & (r <= x.rayonEchec) & !(x.constate & (x.rayonEchec == r));
+      return x.niveau <= niveauCourant && r <= x.rayonEchec && !(x.constate && x.rayonEchec == r);
     };
-    for (int q = debut; q < nbAretesFront; ++q) {
-      // Most edges are passed over: eight at a time without a branch.
-      while (q + 8 <= nbAretesFront) {
-        bool un = false;
-        for (int i = q; i < q + 8; ++i) un |= aEssayer(etats[static_cast<std::size_t>(i)]);
-        if (un) break;
-        q += 8;
-      }
-      if (q >= nbAretesFront) break;
-      if (!aEssayer(etats[static_cast<std::size_t>(q)])) continue;
-      candidat(q, c);
+    // Most edges are passed over a block at a time: a block none of whose
+    // edges of a level at most the current one may take r has nothing to try.
+    const auto blocAEssayer = [&](const ResumeAretes& b) {
+      return b.peutPrendre(niveauCourant, [&](double borne) { return r <= borne; });
+    };
+    for (std::size_t q = etats.cherche(static_cast<std::size_t>(debut), blocAEssayer, aEssayer); q < etats.size();
+         q = etats.cherche(q + 1, blocAEssayer, aEssayer)) {
+      candidat(static_cast<int>(q), c);
       if (accepte(c)) {
-        plein = !insere(q, c);
+        plein = !insere(static_cast<int>(q), c);
         place = true;
         break;
       }
-      refuse(q);
+      refuse(static_cast<int>(q));
     }
     if (plein) break;
     if (place) continue;
 
     // Closing step on the first edge of the current level.
-    int f = debut;
-    while (f < nbAretesFront && niveau(f) > niveauCourant) ++f;
+    const int f = premierDuNiveau(debut);
     if (f >= nbAretesFront) continue;
-    const Arete E = aretesFront[static_cast<std::size_t>(f)];
+    const Arete E = arete(f);
     const int a = E.first, b = E.second;
     candidat(f, c);
     chevauchementsDe(c, r, chevauchements);
@@ -409,7 +437,10 @@ void EmpilementSpheres::remplirFront2D(int face)
       } else {
         reecrit(f, qa >= 0 ? Arete{b, cb} : Arete{a, cb}, false);
         supprime(q);
-        if (q < nbAretesFront) etats[static_cast<std::size_t>(q)].rayonEchec = rMax, etats[static_cast<std::size_t>(q)].constate = false;
+        if (q < nbAretesFront) {
+          EtatArete& x = etats.modifie(static_cast<std::size_t>(q));
+          x.rayonEchec = rMax, x.constate = false;
+        }
       }
     } else if (fermeA || fermeB) {
       reecrit(f, fermeA ? Arete{b, cb} : Arete{a, cb}, true);

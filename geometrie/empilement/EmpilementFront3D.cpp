@@ -5,12 +5,14 @@
 // which no sphere fits is closed against the sphere that blocks it.
 #include "geometrie/empilement/EmpilementSpheres.h"
 
+#include "geometrie/empilement/SuiteBlocs.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,13 +42,35 @@ struct HacheFace {
   }
 };
 
-// What the filling keeps of a front triangle, at the triangle's position:
-// the smallest radius that failed on it and its level (layers never change
-// once given, so a triangle's level is fixed).
+// A front triangle as the filling keeps it, at the triangle's position: its
+// spheres, the smallest radius that failed on it and its level (layers never
+// change once given, so a triangle's level is fixed).
 struct EtatFace {
+  Face t;
   double rayonEchec;
   int niveau;
+  double borne() const { return rayonEchec; }
 };
+
+// A block's levels and failure radii, and a mask of its triangles' spheres
+// (one of 256 bits by sphere index) for the searches of a triangle by its
+// vertex set.
+struct ResumeFaces : ResumeNiveaux<EtatFace> {
+  std::uint64_t spheres[4] = {0, 0, 0, 0};
+  static unsigned bit(int i) { return static_cast<unsigned>(i) & 255u; }
+  void marque(int i) { spheres[bit(i) >> 6] |= std::uint64_t{1} << (bit(i) & 63u); }
+  bool marquee(int i) const { return (spheres[bit(i) >> 6] >> (bit(i) & 63u)) & 1u; }
+  void calcule(const EtatFace* entrees, std::size_t n)
+  {
+    ResumeNiveaux<EtatFace>::calcule(entrees, n);
+    std::fill(spheres, spheres + 4, 0);
+    for (std::size_t k = 0; k < n; ++k)
+      for (int v : entrees[k].t) marque(v);
+  }
+  bool peutAvoir(const Face& f) const { return marquee(f[0]) && marquee(f[1]) && marquee(f[2]); }
+};
+
+using FrontFaces = SuiteBlocs<EtatFace, ResumeFaces>;
 
 double norme(const double* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -123,13 +147,13 @@ bool EmpilementSpheres::libre3D(const double* p, double r, double marge) const
   for (int k = 0; k < 3; ++k)
     if (!std::isfinite(p[k]) || p[k] < -marge || p[k] > dimensions[static_cast<std::size_t>(k)] + marge) return false;
   if (!std::isfinite(r)) return false;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * 3];
+  bool libre = true;
+  pourVoisins(p, r, [&](int, const double* c, double rayon) {
     const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayons[static_cast<std::size_t>(i)] - r <= -tolerance) return false;
-  }
-  return true;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance) libre = false;
+    return libre;
+  });
+  return libre;
 }
 
 void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
@@ -140,14 +164,15 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     return niveauxSpheres3D[static_cast<std::size_t>(t[0])] + niveauxSpheres3D[static_cast<std::size_t>(t[1])] +
            niveauxSpheres3D[static_cast<std::size_t>(t[2])];
   };
-  std::vector<EtatFace> etats;
-  etats.reserve(facesFront.size());
+  // The front in order, by blocks that know their levels, radii and spheres.
+  FrontFaces etats(64);
   // How many front triangles have each vertex set.
   std::unordered_map<CleFace, int, HacheFace> surFront;
   for (const Face& t : facesFront) {
-    etats.push_back({rMax, niveauDe(t)});
+    etats.push_back({t, rMax, niveauDe(t)});
     ++surFront[CleFace(t)];
   }
+  facesFront.clear();
   std::unordered_set<CleFace, HacheFace> fermees;
   std::vector<int> chevauchements;
   prepareGrille();
@@ -158,10 +183,19 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
   std::size_t debut = 0;
 
   const auto niveau = [&](std::size_t q) { return etats[q].niveau; };
+  const auto face = [&](std::size_t q) { return etats[q].t; };
+  // The first triangle from q on whose level is at most `plafond` (equal to
+  // it with `egal`), or the front's size; blocks whose lowest level is above
+  // it are passed over.
+  const auto premierNiveau = [&](std::size_t q, int plafond, bool egal) {
+    return etats.cherche(
+        q, [&](const ResumeFaces& b) { return b.niveauMin() <= plafond; },
+        [&](const EtatFace& x) { return egal ? x.niveau == plafond : x.niveau <= plafond; });
+  };
   const auto centre = [&](int i) { return &centres[static_cast<std::size_t>(i) * 3]; };
   const auto rayon = [&](int i) { return rayons[static_cast<std::size_t>(i)]; };
   const auto candidat = [&](std::size_t q) {
-    const Face& t = facesFront[q];
+    const Face t = face(q);
     return centreTangent3D(dimensions.data(), centre(t[0]), centre(t[1]), centre(t[2]), rayon(t[0]), rayon(t[1]),
                            rayon(t[2]), r);
   };
@@ -170,28 +204,25 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     if (it != surFront.end() && --it->second == 0) surFront.erase(it);
   };
   const auto supprime = [&](std::size_t q) {
-    oublie(facesFront[q]);
-    facesFront.erase(facesFront.begin() + static_cast<long>(q));
-    etats.erase(etats.begin() + static_cast<long>(q));
+    oublie(face(q));
+    etats.erase(q);
     if (q < debut) --debut;
   };
   // The triangle at position q replaced by `nouvelles` (at least one), the
   // later ones moving on; every new triangle starts at rayonMax.
   const auto remplace = [&](std::size_t q, const Face* nouvelles, std::size_t nombre) {
-    oublie(facesFront[q]);
-    facesFront[q] = nouvelles[0];
-    etats[q] = {rMax, niveauDe(nouvelles[0])};
-    std::vector<EtatFace> suite;
-    for (std::size_t i = 1; i < nombre; ++i) suite.push_back({rMax, niveauDe(nouvelles[i])});
-    facesFront.insert(facesFront.begin() + static_cast<long>(q) + 1, nouvelles + 1, nouvelles + nombre);
-    etats.insert(etats.begin() + static_cast<long>(q) + 1, suite.begin(), suite.end());
+    oublie(face(q));
+    etats.modifie(q) = {nouvelles[0], rMax, niveauDe(nouvelles[0])};
+    EtatFace suite[3];
+    for (std::size_t i = 1; i < nombre; ++i) suite[i - 1] = {nouvelles[i], rMax, niveauDe(nouvelles[i])};
+    etats.insert(q + 1, suite, suite + (nombre - 1));
     for (std::size_t i = 0; i < nombre; ++i) ++surFront[CleFace(nouvelles[i])];
     if (q < debut) debut = q;
   };
   // Places the sphere on the triangle at position q; false at capacity.
   const auto place = [&](std::size_t q, const std::array<double, 3>& p) {
     if (!placeLibre("le remplissage du front")) return false;
-    const Face t = facesFront[q];
+    const Face t = face(q);
     const int n = nbSpheres;
     const int la = niveauxSpheres3D[static_cast<std::size_t>(t[0])], lb = niveauxSpheres3D[static_cast<std::size_t>(t[1])],
               lc = niveauxSpheres3D[static_cast<std::size_t>(t[2])];
@@ -207,15 +238,16 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
   const auto position = [&](const Face& f) {
     const CleFace cle(f);
     const int k = f[0];
-    for (std::size_t q = 0; q < facesFront.size(); ++q) {
-      const Face& t = facesFront[q];
-      if ((t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle) return q;
-    }
-    return facesFront.size();
+    return etats.cherche(
+        0, [&](const ResumeFaces& b) { return b.peutAvoir(f); },
+        [&](const EtatFace& x) {
+          const Face& t = x.t;
+          return (t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle;
+        });
   };
 
   const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
-  for (long long cycle = 0; !facesFront.empty(); ++cycle) {
+  for (long long cycle = 0; !etats.empty(); ++cycle) {
     if (cyclesAuPlus >= 0 && cycle >= cyclesAuPlus) break;
     if (cycle >= cyclesMax) {
       if (estProcesseurMaitre())
@@ -223,10 +255,8 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       break;
     }
     if (tirage) r = tirerRayon(&s);
-    const std::size_t nbFaces = facesFront.size();
-    std::size_t ref = nbFaces;
-    for (std::size_t q = debut; q < nbFaces && ref == nbFaces; ++q)
-      if (niveau(q) <= niveauCourant3D) ref = q;
+    const std::size_t nbFaces = etats.size();
+    std::size_t ref = premierNiveau(debut, niveauCourant3D, false);
     if (ref < nbFaces) {
       // A lower threshold keeps the prefix above it.
       niveauCourant3D = niveau(ref);
@@ -234,8 +264,7 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     } else {
       ++niveauCourant3D;
       debut = 0;
-      for (std::size_t q = 0; q < nbFaces && ref == nbFaces; ++q)
-        if (niveau(q) == niveauCourant3D) ref = q;
+      ref = premierNiveau(0, niveauCourant3D, true);
       if (ref == nbFaces) continue;
     }
     const auto p = candidat(ref);
@@ -244,32 +273,34 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       continue;
     }
     tirage = false;
-    etats[ref].rayonEchec = std::min(etats[ref].rayonEchec, r);
+    {
+      // Only ever lowered: the block summaries stay bounds.
+      EtatFace& x = etats.resserre(ref);
+      x.rayonEchec = std::min(x.rayonEchec, r);
+    }
     bool place_ = false, arret = false;
-    for (std::size_t q = ref + 1; q < facesFront.size(); ++q) {
-      // Most triangles are passed over: eight at a time without a branch.
-      while (q + 8 <= etats.size()) {
-        bool un = false;
-        for (std::size_t i = q; i < q + 8; ++i) un |= (etats[i].niveau <= niveauCourant3D) & (etats[i].rayonEchec > r);
-        if (un) break;
-        q += 8;
-      }
-      if (q >= etats.size()) break;
-      const EtatFace& x = etats[q];
-      if (x.niveau > niveauCourant3D || !(x.rayonEchec > r)) continue;
+    // Most triangles are passed over a block at a time: a block none of whose
+    // triangles of a level at most the current one failed above r has
+    // nothing to try.
+    const auto blocAEssayer = [&](const ResumeFaces& b) {
+      return b.peutPrendre(niveauCourant3D, [&](double borne) { return borne > r; });
+    };
+    const auto aEssayer = [&](const EtatFace& x) { return x.niveau <= niveauCourant3D && x.rayonEchec > r; };
+    for (std::size_t q = etats.cherche(ref + 1, blocAEssayer, aEssayer); q < etats.size();
+         q = etats.cherche(q + 1, blocAEssayer, aEssayer)) {
       const auto pq = candidat(q);
       if (libre3D(pq.data(), r, tolerance)) {
         arret = !place(q, pq);
         place_ = true;
         break;
       }
-      etats[q].rayonEchec = r;
+      etats.resserre(q).rayonEchec = r;
     }
     if (arret) break;
     if (place_) continue;
 
     // Closing step on the reference triangle T = (S, R, Q).
-    const Face T = facesFront[ref];
+    const Face T = face(ref);
     bool dansBoite = true;
     for (int k = 0; k < 3; ++k)
       if (!(p[k] >= -tolerance && p[k] <= dimensions[static_cast<std::size_t>(k)] + tolerance)) dansBoite = false;
@@ -359,7 +390,7 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     int nbPositions = 0;
     for (int f = 0; f < 3; ++f)
       if (trouvee[f]) positions[nbPositions++] = position(cotes[f]);
-    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : facesFront.size();
+    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : etats.size();
     for (int i = 0; i < nbPositions; ++i) // highest position first
       for (int j = i + 1; j < nbPositions; ++j)
         if (positions[j] > positions[i]) std::swap(positions[i], positions[j]);
@@ -377,7 +408,11 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     else
       remplace(q, pourT, nbPourT);
   }
-  nbFacesFront = static_cast<int>(facesFront.size());
+  nbFacesFront = static_cast<int>(etats.size());
   niveauxFaces.resize(std::max(niveauxFaces.size(), etats.size()));
-  for (std::size_t q = 0; q < etats.size(); ++q) niveauxFaces[q] = etats[q].niveau;
+  std::size_t q = 0;
+  etats.pourChaque([&](const EtatFace& x) {
+    facesFront.push_back(x.t);
+    niveauxFaces[q++] = x.niveau;
+  });
 }

@@ -174,14 +174,14 @@ bool EmpilementSpheres::estLibre(const double* p, double r) const
   for (int k = 0; k < dimension; ++k)
     if (!std::isfinite(p[k])) return false;
   if (!std::isfinite(r)) return false;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * dimension];
+  bool libre = true;
+  pourVoisins(p, r, [&](int, const double* c, double rayon) {
     double d2 = 0.0;
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
-    if (std::sqrt(d2) < rayons[static_cast<std::size_t>(i)] + r - tolerance) return false;
-  }
-  return true;
+    if (std::sqrt(d2) < rayon + r - tolerance) libre = false;
+    return libre;
+  });
+  return libre;
 }
 
 void EmpilementSpheres::chevauchementsDe(const double* p, double r, std::vector<int>& liste) const
@@ -189,13 +189,11 @@ void EmpilementSpheres::chevauchementsDe(const double* p, double r, std::vector<
   liste.clear();
   for (int k = 0; k < dimension; ++k)
     if (!std::isfinite(p[k])) return;
-  voisins(p, r, tamponVoisins);
-  for (int i : tamponVoisins) {
-    const double* c = &centres[static_cast<std::size_t>(i) * dimension];
+  pourVoisins(p, r, [&](int i, const double* c, double rayon) {
     double d2 = 0.0;
     for (int k = 0; k < dimension; ++k) d2 += (c[k] - p[k]) * (c[k] - p[k]);
-    if (std::sqrt(d2) < rayons[static_cast<std::size_t>(i)] + r - tolerance) liste.push_back(i);
-  }
+    if (std::sqrt(d2) < rayon + r - tolerance) liste.push_back(i);
+  });
   // The closing step breaks ties by the lowest index.
   std::sort(liste.begin(), liste.end());
 }
@@ -231,6 +229,26 @@ double EmpilementSpheres::distanceCentres(const double* coordonnees, int a, int 
 void EmpilementSpheres::trierParHauteur(int* indices, int n) const
 {
   const auto hauteur = [&](int i) { return centres[static_cast<std::size_t>(i) * dimension + dimension - 1]; };
+  if (n < 2) return;
+  // Distinct heights have a single ascending order, whatever sort finds it:
+  // only ties (or heights that are not numbers) need the quicksort's own
+  // arrangement.
+  {
+    std::vector<std::pair<double, int>> paires(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) paires[static_cast<std::size_t>(i)] = {hauteur(indices[i]), indices[i]};
+    bool nombres = true;
+    for (const auto& x : paires) nombres = nombres && !std::isnan(x.first);
+    if (nombres) {
+      std::sort(paires.begin(), paires.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      bool distinctes = true;
+      for (int i = 1; i < n && distinctes; ++i)
+        distinctes = paires[static_cast<std::size_t>(i - 1)].first < paires[static_cast<std::size_t>(i)].first;
+      if (distinctes) {
+        for (int i = 0; i < n; ++i) indices[i] = paires[static_cast<std::size_t>(i)].second;
+        return;
+      }
+    }
+  }
   // The recursion's sub-lists on an explicit stack, the larger side pushed
   // first so that the stack stays logarithmic; the sub-lists are disjoint, so
   // the order in which they are sorted does not change the result.
@@ -240,6 +258,13 @@ void EmpilementSpheres::trierParHauteur(int* indices, int n) const
     auto [a, b] = pile.back();
     pile.pop_back();
     while (a < b) {
+      // A sub-list already in non-decreasing order is left as it is: each
+      // pivot is its smallest, nothing moves and the rest stays in order. This
+      // skips the quadratic chain of one-sided partitions on runs of equal or
+      // presorted heights.
+      int i = a + 1;
+      while (i <= b && hauteur(indices[i - 1]) <= hauteur(indices[i])) ++i;
+      if (i > b) break;
       const double hp = hauteur(indices[a]);
       int m = a;
       for (int i = a + 1; i <= b; ++i)
@@ -265,7 +290,7 @@ void EmpilementSpheres::prepareGrille()
   double rayon = rayonMax();
   for (int i = 0; i < nbSpheres; ++i) rayon = std::max(rayon, rayons[static_cast<std::size_t>(i)]);
   grille.prepare(dimension, dimensions.data(), 2.0 * rayon, 4L * nbSpheresMax + 16);
-  for (int i = 0; i < nbSpheres; ++i) ajouteGrille(i);
+  grille.ajouteTous(nbSpheres, centres.data(), rayons.data());
   grillePrete = true;
 }
 

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,11 @@ private:
   // Spheres close enough to matter for a search around p within `portee`
   // (beyond both radii), in no particular order.
   void voisins(const double* p, double portee, std::vector<int>& liste) const;
+  // Calls f(i, centre, radius) for the same spheres, read from the grid's
+  // cells (every sphere from the arrays when the grid is not in use); an f
+  // returning a bool stops the walk with false.
+  template <class F>
+  void pourVoisins(const double* p, double portee, F&& f) const;
   // Room for one more sphere; otherwise one "Attention :" line and false.
   bool placeLibre(const char* operation);
   // Closing step's offenders: every sphere the candidate overlaps, by index.
@@ -178,3 +184,27 @@ private:
   friend class ChuteRoulement3D;
   bool roulementsSignales3D = false;
 };
+
+template <class F>
+void EmpilementSpheres::pourVoisins(const double* p, double portee, F&& f) const
+{
+  if (rechercheExhaustive || !grillePrete) {
+    for (int i = 0; i < nbSpheres; ++i) {
+      const double* c = &centres[static_cast<std::size_t>(i) * dimension];
+      const double r = rayons[static_cast<std::size_t>(i)];
+      if constexpr (std::is_same_v<std::invoke_result_t<F&, int, const double*, double>, bool>) {
+        if (!f(i, c, r)) return;
+      } else {
+        f(i, c, r);
+      }
+    }
+    return;
+  }
+  const double demiCote = portee + grille.rayonMaximal();
+  double bas[3], haut[3];
+  for (int k = 0; k < dimension; ++k) {
+    bas[k] = p[k] - demiCote;
+    haut[k] = p[k] + demiCote;
+  }
+  grille.parcourt(bas, haut, f);
+}

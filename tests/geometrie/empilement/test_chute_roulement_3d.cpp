@@ -683,3 +683,41 @@ TEST(ChuteRoulement3D, TassementDUneBoite)
   EXPECT_EQ(t.centres, e[1]->centres);
   verifiePacking(t, false, "tassement");
 }
+
+TEST(ChuteRoulement3D, TassementDeReseauxMelanges)
+{
+  // Spheres on a jittered lattice of spacing 3, layer by layer from 1.5 above
+  // the floor, numbered out of height order (sphere i at lattice point
+  // 7919 i mod n): a sphere that rolls back up above where it started must
+  // not meet its own place in the grid. The grid agrees with the scan of
+  // every sphere, bit for bit.
+  struct Cas {
+    int n, cote;
+    unsigned graine;
+  };
+  for (const Cas& c : {Cas{100, 5, 101u}}) {
+    const int n = c.n, cote = c.cote;
+    const unsigned graine = c.graine;
+    const double pas = 3.0, lx = cote * pas, lz = cote * pas + 1.5;
+    std::vector<Boule> b(static_cast<std::size_t>(n));
+    graineAleatoire(graine);
+    for (int i = 0; i < n; ++i) {
+      const long k = static_cast<long>(i) * 7919 % n;
+      const long ix = k % cote, iy = k / cote % cote, iz = k / (cote * cote);
+      Boule& s = b[static_cast<std::size_t>(i)];
+      s[0] = (ix + 0.5) * pas + 0.5 * (uniformeAleatoire() - 0.5);
+      s[1] = (iy + 0.5) * pas + 0.5 * (uniformeAleatoire() - 0.5);
+      s[2] = (iz + 0.5) * pas + 1.5;
+      s[3] = 0.8 + 0.4 * uniformeAleatoire();
+    }
+    std::unique_ptr<EmpilementSpheres> e[2];
+    for (int exhaustive = 0; exhaustive < 2; ++exhaustive) {
+      e[exhaustive] = spheres(lx, lx, lz, b);
+      e[exhaustive]->rechercheExhaustive = exhaustive == 1;
+      e[exhaustive]->tasser3D();
+    }
+    EXPECT_EQ(e[0]->centres, e[1]->centres) << "graine " << graine;
+    verifiePacking(*e[0], false, "reseau melange, graine " + std::to_string(graine));
+  }
+}
+

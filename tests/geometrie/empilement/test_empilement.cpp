@@ -211,21 +211,39 @@ TEST(EmpilementSpheres, TrierParHauteur)
     e->trierParHauteur(l.data(), static_cast<int>(l.size()));
     EXPECT_EQ(l, c.attendu) << "cas de " << c.hauteurs.size() << " hauteurs";
   }
-  // Long lists: presorted, all equal, and heights with many ties against the
-  // recursive reference.
+  // Long lists against the recursive reference: presorted, all equal, many
+  // ties, distinct in random and in descending order, presorted runs of ties
+  // with a few out of place, ties with a height that is not a number, and
+  // zeros of both signs; the list itself starts in index order or shuffled.
   const int n = 3000;
   auto e = empilement(1, 1, 1, 0.01, 0.01); // room for 3183 disks
-  for (int forme = 0; forme < 3; ++forme) {
-    std::vector<double> h(n);
-    graineAleatoire(7);
-    for (int i = 0; i < n; ++i) h[static_cast<std::size_t>(i)] = forme == 0 ? i : forme == 1 ? 1.0 : tirageAleatoire() % 17;
-    for (int i = 0; i < n; ++i) e->centres[2 * static_cast<std::size_t>(i) + 1] = h[static_cast<std::size_t>(i)];
-    std::vector<int> l(n), r(n);
-    std::iota(l.begin(), l.end(), 0);
-    std::iota(r.begin(), r.end(), 0);
-    e->trierParHauteur(l.data(), n);
-    triReference(h, r, 0, n - 1);
-    EXPECT_EQ(l, r) << "forme " << forme;
+  for (int forme = 0; forme < 8; ++forme) {
+    for (int melange = 0; melange < 2; ++melange) {
+      std::vector<double> h(n);
+      graineAleatoire(7);
+      for (int i = 0; i < n; ++i) {
+        double& x = h[static_cast<std::size_t>(i)];
+        switch (forme) {
+        case 0: x = i; break;
+        case 1: x = 1.0; break;
+        case 2: x = tirageAleatoire() % 17; break;
+        case 3: x = uniformeAleatoire() + i * 1e-9; break;
+        case 4: x = n - i; break;
+        case 5: x = i / 40 + (i % 97 == 0 ? 7.0 : 0.0); break;
+        case 6: x = i == n / 2 ? std::nan("") : tirageAleatoire() % 5; break;
+        default: x = i % 2 == 0 ? 0.0 : -0.0; break;
+        }
+      }
+      for (int i = 0; i < n; ++i) e->centres[2 * static_cast<std::size_t>(i) + 1] = h[static_cast<std::size_t>(i)];
+      std::vector<int> l(n);
+      std::iota(l.begin(), l.end(), 0);
+      if (melange == 1)
+        for (int i = n - 1; i > 0; --i) std::swap(l[static_cast<std::size_t>(i)], l[static_cast<std::size_t>(tirageAleatoire() % (i + 1))]);
+      std::vector<int> r = l;
+      e->trierParHauteur(l.data(), n);
+      triReference(h, r, 0, n - 1);
+      EXPECT_EQ(l, r) << "forme " << forme << (melange ? ", liste melangee" : "");
+    }
   }
 }
 
