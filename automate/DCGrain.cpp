@@ -99,14 +99,15 @@ const double* DCGrain::matriceOrientation(int d) const
   const float* a = angles.get();
   const int n = a ? 2 * d - 3 : 0;
   const int cle = a ? d : -d;
+  if (!rotation) rotation.reset(new double[9]);
   bool meme = dimensionRotation == cle;
   for (int k = 0; meme && k < n; ++k) meme = std::memcmp(&anglesRotation[k], &a[k], sizeof(float)) == 0;
   if (!meme) {
-    matriceOrientationAngles(d, a, rotation);
+    matriceOrientationAngles(d, a, rotation.get());
     for (int k = 0; k < n; ++k) anglesRotation[k] = a[k];
     dimensionRotation = cle;
   }
-  return rotation;
+  return rotation.get();
 }
 
 void DCGrain::creeEnthalpie()

@@ -94,11 +94,12 @@ protected:
   bool prive = false;
 
 private:
-  // The last rotation computed and the angles and dimension it stands for
-  // (dimensionRotation -1: none yet).
-  mutable double rotation[9] = {};
+  // The last rotation computed (allocated at the first use, so that grains
+  // that never turn an envelope stay small) and the angles and dimension it
+  // stands for (dimensionRotation 0: none yet).
+  mutable std::unique_ptr<double[]> rotation;
   mutable float anglesRotation[3] = {};
-  mutable int dimensionRotation = -1;
+  mutable int dimensionRotation = 0;
 };
 
 // The grain that stands for a structure as such: grain number -2. The model
