@@ -9,7 +9,6 @@
 
 std::int32_t DCOctaedre::compteurCaptures = 0;
 
-
 DCOctaedre::DCOctaedre(DCGrain* g, double v) : grain(g), d(g ? g->donneDimension() : 0)
 {
   if (d == 0) return;
@@ -202,7 +201,10 @@ void DCOctaedre::Capture(const double* point, int methode, double h, double lamb
 {
   ++compteurCaptures;
   nouvelles = nullptr;
-  const double* M = rotation();
+  // A local copy of the grain's kept rotation: the loops below read it
+  // often.
+  double M[9];
+  matriceOrientation(M);
   const double* a = valeurs.get();
   const double* C = a + 2 * d;
   // The point in the crystal frame, its octant and the half-diagonals there.

@@ -253,24 +253,29 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
   const int pasC = d == 2 ? 3 : 9;
 
   // Each column's entries, the index of the neighbour below k in it and the
-  // stored length (0 outside the storage): read before any neighbour is
-  // written.
+  // stored length (0 outside the storage): all read before any neighbour is
+  // written, from local copies of the tables.
+  EntreeCellule* const* colonnes = LCP.data();
+  const std::uint32_t* index = indexProfil.data();
   EntreeCellule* base[9];
   long long j[9];
   unsigned long long longueur[9];
   const long long rx0 = x - 1 - static_cast<long long>(debutI);
   const long long ry0 = d == 2 ? 0 : y - 1 - static_cast<long long>(debutJ);
-  for (int q = 0; q < nbColonnes; ++q) {
-    const long long rx = rx0 + q % 3, ry = d == 2 ? 0 : ry0 + q / 3;
-    const long long colonne = rx >= 0 && rx < nx && ry >= 0 ? ry * nx + rx : nbStockees;
-    base[q] = nullptr;
-    j[q] = 0;
-    longueur[q] = 0;
-    if (colonne >= nbStockees || !LCP[colonne]) continue;
-    const long long debut = indexProfil[2 * colonne], fin = indexProfil[2 * colonne + 1];
-    base[q] = LCP[colonne];
-    j[q] = z - 1 - debut;
-    longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
+  const bool dedansX[3] = {rx0 >= 0 && rx0 < nx, rx0 + 1 >= 0 && rx0 + 1 < nx, rx0 + 2 >= 0 && rx0 + 2 < nx};
+  for (int b = 0, q = 0; b < nbColonnes / 3; ++b) {
+    const long long ry = ry0 + b;
+    for (int a = 0; a < 3; ++a, ++q) {
+      const long long colonne = ry * nx + rx0 + a;
+      EntreeCellule* t = dedansX[a] && ry >= 0 && colonne < nbStockees ? colonnes[colonne] : nullptr;
+      base[q] = t;
+      j[q] = 0;
+      longueur[q] = 0;
+      if (!t) continue;
+      const long long debut = index[2 * colonne], fin = index[2 * colonne + 1];
+      j[q] = z - 1 - debut;
+      longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
+    }
   }
   for (int q = 0; q < nbColonnes; ++q)
     for (int c = 0; c < 3; ++c) {
