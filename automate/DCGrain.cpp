@@ -3,7 +3,9 @@
 #include "automate/OctetsCellule.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 void matriceOrientationAngles(int d, const float* angles, double* M)
@@ -48,7 +50,7 @@ DCGrain::DCGrain(int numero, int structure, int dimension, const float* source, 
   for (int a = 0; a < nbAngles(); ++a) angles[a] = source[a];
 }
 
-DCGrain::DCGrain(DonneesCellulaire* source)
+DCGrain::DCGrain(DonneesCellulaire* source) : prive(true)
 {
   const int* n = source->numeroGrain(0);
   numero = n ? *n : -1;
@@ -63,6 +65,49 @@ DCGrain::DCGrain(DonneesCellulaire* source)
     if (const float* a = source->donneOrientation(0))
       for (int k = 0; k < nbAngles(); ++k) angles[k] = a[k];
   }
+}
+
+void DCGrain::libere()
+{
+  if (prive) delete this;
+}
+
+DonneesCellulaire* DCGrain::Copy() { return prive ? duplique() : this; }
+
+DCGrain* DCGrain::duplique() const
+{
+  auto* g = new DCGrain(numero, structure, enthalpie != nullptr, false);
+  g->dimension = dimension;
+  g->nbCellules = nbCellules;
+  g->prive = prive;
+  if (nbAngles() > 0) {
+    g->angles.reset(new float[nbAngles()]);
+    std::copy(angles.get(), angles.get() + nbAngles(), g->angles.get());
+  }
+  if (enthalpie) std::copy(enthalpie.get(), enthalpie.get() + 3, g->enthalpie.get());
+  if (etendueGrain) {
+    g->etendueGrain.reset(new double[tailleEtendue()]);
+    std::copy(etendueGrain.get(), etendueGrain.get() + tailleEtendue(), g->etendueGrain.get());
+  }
+  return g;
+}
+
+const double* DCGrain::matriceOrientation(int d) const
+{
+  // The key: the dimension, then the angles bit for bit (a grain without
+  // angles turns nothing: the identity).
+  const float* a = angles.get();
+  const int n = a ? 2 * d - 3 : 0;
+  const int cle = a ? d : -d;
+  if (!rotation) rotation.reset(new double[9]);
+  bool meme = dimensionRotation == cle;
+  for (int k = 0; meme && k < n; ++k) meme = std::memcmp(&anglesRotation[k], &a[k], sizeof(float)) == 0;
+  if (!meme) {
+    matriceOrientationAngles(d, a, rotation.get());
+    for (int k = 0; k < n; ++k) anglesRotation[k] = a[k];
+    dimensionRotation = cle;
+  }
+  return rotation.get();
 }
 
 void DCGrain::creeEnthalpie()
@@ -141,8 +186,10 @@ DCSpherolite::DCSpherolite(int numero, double rayon, int dimension, const double
 
 DonneesCellulaire* DCSpherolite::Copy()
 {
-  return new DCSpherolite(numero, sphere[0], nbCoordonnees, sphere.get() + 1, sphere[nbCoordonnees + 1],
-                          enthalpie != nullptr, etendueGrain != nullptr);
+  auto* copie = new DCSpherolite(numero, sphere[0], nbCoordonnees, sphere.get() + 1, sphere[nbCoordonnees + 1],
+                                 enthalpie != nullptr, etendueGrain != nullptr);
+  copie->structure = structure;
+  return copie;
 }
 
 void DCSpherolite::Capture(const double* point, int methode, double tailleCellule, double lambda1,
@@ -155,9 +202,12 @@ void DCSpherolite::Capture(const double* point, int methode, double tailleCellul
   }
   distance = std::sqrt(somme) - sphere[0];
   nouvelles = nullptr;
-  if (distance < 0.0)
-    nouvelles = new DCSpherolite(*donneNumeroGrain(0), sphere[0], nbCoordonnees, sphere.get() + 1, 0.0,
-                                 donneDonneesEnthalpie(0) != nullptr, etendueGrain != nullptr);
+  if (distance < 0.0) {
+    auto* prise = new DCSpherolite(*donneNumeroGrain(0), sphere[0], nbCoordonnees, sphere.get() + 1, 0.0,
+                                   donneDonneesEnthalpie(0) != nullptr, etendueGrain != nullptr);
+    prise->structure = structure;
+    nouvelles = prise;
+  }
 }
 
 void DCSpherolite::croit(double dt, int i)

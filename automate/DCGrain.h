@@ -29,9 +29,15 @@ public:
   // A private grain for a cell captured by an envelope: number, structure,
   // cell count and angles from `source` (structure 0), a fresh record and a
   // fresh empty extent where the source has them.
+  // The copy belongs to that one cell (estPrive).
   explicit DCGrain(DonneesCellulaire* source);
 
-  DonneesCellulaire* Copy() override { return this; }
+  // A shared grain stays with its other cells; a private one goes with its
+  // cell.
+  void libere() override;
+  // A shared grain is its own copy; a private one is copied whole (record
+  // and extent values included), the copy private too.
+  DonneesCellulaire* Copy() override;
   DonneesCellulaire* donneGrain(int i) override { return this; }
   const float* donneOrientation(int i) const override { return angles.get(); }
   float* orientation(int i) override { return angles.get(); }
@@ -60,6 +66,19 @@ public:
   int nbAngles() const { return dimension == 0 ? 0 : 2 * dimension - 3; }
   int nbValeursEtendue() const { return etendueGrain ? tailleEtendue() : 0; }
 
+  // A private grain belongs to one cell (the grain of a captured cell under
+  // the enthalpy coupling, a grain received with a cell): releasing the cell
+  // frees it. Every other grain is shared and left alone.
+  bool estPrive() const { return prive; }
+  void rendPrive() { prive = true; }
+  // A new grain equal to this one in everything (record and extent values,
+  // cell count, privacy).
+  DCGrain* duplique() const;
+  // The rotation of the grain's angles in dimension d (2 or 3), as
+  // matriceOrientationAngles gives it; computed again only when the angles
+  // have changed.
+  const double* matriceOrientation(int d) const;
+
 protected:
   int tailleEtendue() const { return dimension == 0 ? 6 : 2 * dimension; }
   void creeEnthalpie();
@@ -72,6 +91,15 @@ protected:
   std::unique_ptr<float[]> angles;
   std::unique_ptr<double[]> enthalpie; // 3 doubles, (-1, 0, 0) at creation
   std::unique_ptr<double[]> etendueGrain; // (min, max) per axis, (largest, -largest) at creation
+  bool prive = false;
+
+private:
+  // The last rotation computed (allocated at the first use, so that grains
+  // that never turn an envelope stay small) and the angles and dimension it
+  // stands for (dimensionRotation 0: none yet).
+  mutable std::unique_ptr<double[]> rotation;
+  mutable float anglesRotation[3] = {};
+  mutable int dimensionRotation = 0;
 };
 
 // The grain that stands for a structure as such: grain number -2. The model
@@ -125,7 +153,8 @@ private:
 };
 
 // A grain growing as a sphere: radius (-1 until nucleated), centre and
-// velocity. It belongs to one cell; structure number 0.
+// velocity. It belongs to one cell; its structure number is 0 unless given
+// (fixeStructure), and the spherulites it captures and its copies keep it.
 class DCSpherolite : public DCGrain {
 public:
   // Not nucleated: radius -1, centre all -1.
@@ -144,7 +173,8 @@ public:
   double* vitesse(int i) override { return sphere.get() + nbCoordonnees + 1; }
   int donneType() const override { return CodeCellule::spherolite; }
   bool estEvolutif() const override { return true; }
-  int donneStructureId(int i) const override { return 0; }
+  int donneStructureId(int i) const override { return structure; }
+  void fixeStructure(int s) { structure = s; }
   // The cell centred at `point` is captured when it lies inside the sphere;
   // it gets its own copy of the sphere, velocity 0.
   void Capture(const double* point, int methode, double tailleCellule, double lambda1, double& distance,

@@ -150,9 +150,14 @@ DonneesCellulaire* DCMultiple::Unpack(const char* tampon, const char* fin)
       vide = o;
       break;
     }
-    case CodeCellule::grain:
-      vide = new DCGrain();
+    case CodeCellule::grain: {
+      // A received grain is the cell's own until the model puts a local
+      // grain in its place.
+      auto* g = new DCGrain();
+      g->rendPrive();
+      vide = g;
       break;
+    }
     case CodeCellule::spherolite:
       if (dimensionSpherolites != 2 && dimensionSpherolites != 3)
         ErreurFatale("Erreur : DCMultiple::Unpack, spherolite recue sans dimension d'espace\n");

@@ -9,18 +9,6 @@
 
 std::int32_t DCOctaedre::compteurCaptures = 0;
 
-namespace {
-// A grain of its own for the copy of an envelope that owns its grain: the
-// same number, structure, angles, record and extent.
-DCGrain* copieGrain(DCOctaedre& enveloppe, DCGrain& grain)
-{
-  auto* g = new DCGrain(&enveloppe);
-  if (const double* e = grain.donneDonneesEnthalpie(0)) std::copy(e, e + 3, g->donneesEnthalpie(0));
-  if (const double* e = grain.donneEtendue(0)) std::copy(e, e + grain.nbValeursEtendue(), g->etendue(0));
-  return g;
-}
-} // namespace
-
 DCOctaedre::DCOctaedre(DCGrain* g, double v) : grain(g), d(g ? g->donneDimension() : 0)
 {
   if (d == 0) return;
@@ -80,7 +68,7 @@ DonneesCellulaire* DCOctaedre::substitueStructure(DonneesCellulaire* donnees, in
 DonneesCellulaire* DCOctaedre::Copy()
 {
   // A copy must outlive its original: an owned grain is copied with it.
-  DCGrain* g = possedeGrain && grain ? copieGrain(*this, *grain) : grain;
+  DCGrain* g = possedeGrain && grain ? grain->duplique() : grain;
   DCOctaedre* copie = creeOctaedreVide(g, 0.0);
   if (g != grain) copie->prendGrain();
   if (valeurs) {
@@ -95,7 +83,10 @@ DonneesCellulaire* DCOctaedre::Copy()
 
 void DCOctaedre::setGrain(DonneesCellulaire* g, int i)
 {
-  grain = dynamic_cast<DCGrain*>(g);
+  // An owned grain that another one replaces has no other holder.
+  DCGrain* nouveau = dynamic_cast<DCGrain*>(g);
+  if (possedeGrain && grain != nouveau) delete grain;
+  grain = nouveau;
   possedeGrain = false;
 }
 
@@ -117,7 +108,16 @@ int DCOctaedre::donneStructureId(int i) const { return grain ? grain->donneStruc
 
 void DCOctaedre::matriceOrientation(double* M) const
 {
-  matriceOrientationAngles(d, grain ? grain->donneOrientation(0) : nullptr, M);
+  const double* R = rotation();
+  std::copy(R, R + d * d, M);
+}
+
+const double* DCOctaedre::rotation() const
+{
+  if (grain) return grain->matriceOrientation(d);
+  static const double identite2[4] = {1, 0, 0, 1};
+  static const double identite3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  return d == 2 ? identite2 : identite3;
 }
 
 double DCOctaedre::mesure(const double* a) const
@@ -201,6 +201,8 @@ void DCOctaedre::Capture(const double* point, int methode, double h, double lamb
 {
   ++compteurCaptures;
   nouvelles = nullptr;
+  // A local copy of the grain's kept rotation: the loops below read it
+  // often.
   double M[9];
   matriceOrientation(M);
   const double* a = valeurs.get();
@@ -329,10 +331,13 @@ void DCOctaedre::Pack(char* tampon) const
 
 DonneesCellulaire* DCOctaedre::Unpack(const char* tampon, const char* fin)
 {
-  if (!grain) {
+  // The received grain is this cell's own: a grain shared with other cells
+  // (a table grain) is left as it is and a new one takes the bytes.
+  if (!grain || !possedeGrain) {
     grain = new DCGrain();
     possedeGrain = true;
   }
+  grain->rendPrive();
   grain->Unpack(tampon, fin);
   const int dRecue = grain->donneDimension();
   if (dRecue != 2 && dRecue != 3)

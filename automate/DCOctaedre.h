@@ -19,7 +19,9 @@
 // only when it made it (a private grain of a captured cell, the grain of an
 // envelope built for unpacking, or the copy of an owned grain), and then
 // libere and detruit free it with the envelope, unless the envelope has
-// handed it on to its cell (substitueStructure with its own grain).
+// handed it on to its cell (substitueStructure with its own grain): a
+// private grain handed on goes with that cell (DCGrain::libere). Unpack
+// never writes into a grain it does not own.
 
 #include "automate/DonneesCellulaire.h"
 
@@ -107,6 +109,9 @@ public:
   int donneDimension() const { return d; }
   // Crystal axes in the sample frame, as the rows of M (d x d, row major).
   void matriceOrientation(double* M) const;
+  // The same matrix, kept by the grain between calls (the identity without
+  // a grain).
+  const double* rotation() const;
   // Area (2-D) or volume (3-D) of an envelope of half-diagonals a.
   double mesure(const double* a) const;
 

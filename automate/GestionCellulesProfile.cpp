@@ -231,40 +231,63 @@ void GestionCellulesProfile::videCourante()
 
 void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins)
 {
+  // The 3^(d-1) neighbour columns around k's column are read once each;
+  // along a column the three neighbours are consecutive entries, so one
+  // running index per column, checked against the column's stored range,
+  // gives them. Neighbour (a, b, c) goes to (a + 1) + 3 (b + 1) + 9 (c + 1),
+  // in 2-D (a, c) to (a + 1) + 3 (c + 1).
   EntreeCellule* absente = donneEntreeAbsente();
   const int d = dimension;
   const std::uint32_t n0 = nbCellules[0];
-  const long long x = k % n0;
-  const long long y = d == 2 ? k / n0 : (k / n0) % nbCellules[1];
-  const long long z = d == 2 ? y : k / deplacements[2];
+  long long x, y, z;
+  if (d == 2) {
+    const std::uint32_t zk = k / n0;
+    z = zk;
+    x = k - zk * n0;
+    y = 0;
+  } else {
+    const std::uint32_t pas = deplacements[2];
+    const std::uint32_t zk = k / pas, reste = k - zk * pas;
+    const std::uint32_t yk = reste / n0;
+    z = zk;
+    y = yk;
+    x = reste - yk * n0;
+  }
   const long long nx = d == 2 ? static_cast<long long>(N) : nbCellulesActives[0];
-  const int nbCouches = d == 2 ? 1 : 3;
-  for (int cy = 0; cy < nbCouches; ++cy) {
-    for (int a = -1; a <= 1; ++a) {
-      // The neighbour column at (x + a[, y + cy - 1]).
-      const long long rx = x + a - debutI;
-      long long colonne = -1;
-      if (rx >= 0 && rx < nx) {
-        if (d == 2) {
-          colonne = rx;
-        } else {
-          const long long ry = y + cy - 1 - static_cast<long long>(debutJ);
-          if (ry >= 0 && ry * nx + rx < static_cast<long long>(N)) colonne = ry * nx + rx;
-        }
-      }
-      const EntreeCellule* tableau = colonne >= 0 ? LCP[colonne] : nullptr;
-      const long long debut = tableau ? indexProfil[2 * colonne] : 0;
-      const long long finC = tableau ? indexProfil[2 * colonne + 1] : 0;
-      for (int c = -1; c <= 1; ++c) {
-        const long long zz = z + c;
-        EntreeCellule* e = tableau && zz >= debut && zz < finC ? LCP[colonne] + (zz - debut) : absente;
-        // 2-D: the last axis is y, position (a + 1) + 3 (c + 1); 3-D:
-        // (a + 1) + 3 (cy) + 9 (c + 1).
-        const int position = d == 2 ? (a + 1) + 3 * (c + 1) : (a + 1) + 3 * cy + 9 * (c + 1);
-        voisins[position] = e;
-      }
+  const long long nbStockees = static_cast<long long>(N);
+  const int nbColonnes = d == 2 ? 3 : 9;
+  const int pasC = d == 2 ? 3 : 9;
+
+  // Each column's entries, the index of the neighbour below k in it and the
+  // stored length (0 outside the storage): all read before any neighbour is
+  // written, from local copies of the tables.
+  EntreeCellule* const* colonnes = LCP.data();
+  const std::uint32_t* index = indexProfil.data();
+  EntreeCellule* base[9];
+  long long j[9];
+  unsigned long long longueur[9];
+  const long long rx0 = x - 1 - static_cast<long long>(debutI);
+  const long long ry0 = d == 2 ? 0 : y - 1 - static_cast<long long>(debutJ);
+  const bool dedansX[3] = {rx0 >= 0 && rx0 < nx, rx0 + 1 >= 0 && rx0 + 1 < nx, rx0 + 2 >= 0 && rx0 + 2 < nx};
+  for (int b = 0, q = 0; b < nbColonnes / 3; ++b) {
+    const long long ry = ry0 + b;
+    for (int a = 0; a < 3; ++a, ++q) {
+      const long long colonne = ry * nx + rx0 + a;
+      EntreeCellule* t = dedansX[a] && ry >= 0 && colonne < nbStockees ? colonnes[colonne] : nullptr;
+      base[q] = t;
+      j[q] = 0;
+      longueur[q] = 0;
+      if (!t) continue;
+      const long long debut = index[2 * colonne], fin = index[2 * colonne + 1];
+      j[q] = z - 1 - debut;
+      longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
     }
   }
+  for (int q = 0; q < nbColonnes; ++q)
+    for (int c = 0; c < 3; ++c) {
+      const long long jc = j[q] + c;
+      voisins[q + c * pasC] = static_cast<unsigned long long>(jc) < longueur[q] ? base[q] + jc : absente;
+    }
 }
 
 void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulaire& voisinage, bool)

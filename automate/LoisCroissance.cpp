@@ -304,6 +304,18 @@ double StructureIvantsov::vitessePointe(double R, double Dcoef) const
   return Dcoef * gamma / (sigmaEtoile * m * cEtoile * (k - 1.0) * R * R);
 }
 
+double StructureIvantsov::vitesseParRacine(double tolRelative, double Dcoef,
+                                           const std::function<void(double a, double b)>& nonConvergent)
+{
+  const double a = rayonPourPeclet(10.0), b = rayonPourPeclet(1e-4);
+  const double tol = tolRelative * std::min(a, b);
+  double R = 0.0;
+  const int code = chercheRacine(a, b, 2, tol, R, false, nullptr);
+  if (code == 1) return 0.0;
+  if (code == 2) nonConvergent(a, b);
+  return vitessePointe(R, Dcoef);
+}
+
 double StructureIvantsov::CalculVitesse(double T_, int element, DonneesCellulaire*, int, const double* poids)
 {
   evalueParametres(poids, element);
@@ -314,13 +326,7 @@ double StructureIvantsov::vitesseAuxValeurs(double T_)
 {
   if (!prepareEtat(T_, true)) return 0.0;
   const double Dcoef = coefficientDiffusion(T_);
-  const double a = rayonPourPeclet(10.0), b = rayonPourPeclet(1e-4);
-  const double tol = 1e-4 * std::min(a, b);
-  double R = 0.0;
-  const int code = chercheRacine(a, b, 2, tol, R, false, nullptr);
-  if (code == 1) return 0.0;
-  if (code == 2) ErreurFatale("CalculV(3):\nT=%e w=%e\n", T, w);
-  return vitessePointe(R, Dcoef);
+  return vitesseParRacine(1e-4, Dcoef, [&](double, double) { ErreurFatale("CalculV(3):\nT=%e w=%e\n", T, w); });
 }
 
 // --- Flow-corrected Ivantsov ----------------------------------------------------
@@ -378,13 +384,9 @@ void StructureBLC_r::vitesseSurAxes(const DonneesCellulaire* cellule)
 
 double StructureBLC_r::resous(const char* etiquette)
 {
-  const double a = rayonPourPeclet(10.0), b = rayonPourPeclet(1e-4);
-  const double tol = 1e-7 * std::min(a, b);
-  double R = 0.0;
-  const int code = chercheRacine(a, b, 2, tol, R, false, nullptr);
-  if (code == 1) return 0.0;
-  if (code == 2) ErreurFatale("%s\nT=%e vl=%e phi=%e w=%e\n", etiquette, T, vl, phi, w);
-  return vitessePointe(R, diffusion);
+  return vitesseParRacine(1e-7, diffusion, [&](double, double) {
+    ErreurFatale("%s\nT=%e vl=%e phi=%e w=%e\n", etiquette, T, vl, phi, w);
+  });
 }
 
 double StructureBLC_r::CalculVitesse(double T_, int element, DonneesCellulaire* cellule, int, const double* poids)
@@ -434,12 +436,8 @@ double StructureBLC_r::vmaxAuxValeurs(double T_, const DonneesCellulaire* cellul
     for (int j = 0; j < dimensionEspace; ++j) u = std::max(u, std::fabs(vitesseCristal[j]));
     phi = std::acos(std::max(-1.0, std::min(1.0, -u / vl)));
   }
-  const double a = rayonPourPeclet(10.0), b = rayonPourPeclet(1e-4);
-  const double tol = 1e-7 * std::min(a, b);
-  double R = 0.0;
-  const int code = chercheRacine(a, b, 2, tol, R, false, nullptr);
-  if (code == 1) return 0.0;
-  if (code == 2) {
+  return vitesseParRacine(1e-7, diffusion, [&](double a, double b) {
+    // The residuals at both ends, traced, before the run ends.
     const int oui = 1;
     std::printf("CalculVMax:\nT=%e vl=%e phi=%e w=%e\n\n", T, vl, phi, w);
     const double fa = residu(a, &oui);
@@ -447,8 +445,7 @@ double StructureBLC_r::vmaxAuxValeurs(double T_, const DonneesCellulaire* cellul
     const double fb = residu(b, &oui);
     std::printf("b=%e fb:%e\n", b, fb);
     ErreurFatale("%s", "");
-  }
-  return vitessePointe(R, diffusion);
+  });
 }
 
 void StructureBLC_r::faitCroitre(double T_, int element, DonneesCellulaire* cellule, int indice, const double* poids,

@@ -15,6 +15,7 @@
 
 #include "automate/Structure.h"
 
+#include <functional>
 #include <vector>
 
 namespace CA {
@@ -81,6 +82,12 @@ protected:
   bool prepareEtat(double T_, bool verifieComposition);
   // The tip velocity at radius R.
   double vitessePointe(double R, double Dcoef) const;
+  // The tip velocity of the current state: the root of residu between the
+  // radii of Peclet numbers 10 and 1e-4, within tolRelative times the
+  // smaller; 0 when it is not bracketed. When the search does not converge
+  // `nonConvergent` is called with the two radii and ends the run.
+  double vitesseParRacine(double tolRelative, double Dcoef,
+                          const std::function<void(double a, double b)>& nonConvergent);
 
   double gamma = 0.0;
   double sigmaEtoile = 0.025330295910584444;

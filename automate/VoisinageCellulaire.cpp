@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <utility>
 
 VoisinageCellulaire::VoisinageCellulaire(int dimension, double tailleCellule, int nbStructures, bool enthalpie,
@@ -17,8 +16,10 @@ VoisinageCellulaire::VoisinageCellulaire(int dimension, double tailleCellule, in
     cases(static_cast<std::size_t>(n), nullptr), decalages(static_cast<std::size_t>(n) * dimension),
     deplacementsLineaires(static_cast<std::size_t>(n), 0), structures(structures),
     nbStructures(std::max(0, std::min(nbStructures, static_cast<int>(structures.size())))),
-    presente(static_cast<std::size_t>(this->nbStructures), 0), comptes(static_cast<std::size_t>(this->nbStructures), 0)
+    presente(static_cast<std::size_t>(this->nbStructures), 0), comptes(static_cast<std::size_t>(this->nbStructures), 0),
+    meilleurs(static_cast<std::size_t>(this->nbStructures))
 {
+  proposees.reserve(static_cast<std::size_t>(this->nbStructures));
   for (int i = 0; i < n; ++i) {
     int reste = i;
     for (int j = 0; j < dimension; ++j) {
@@ -43,7 +44,9 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
 {
   nbCaptures = 0;
   DonneesCellulaire* resultat = nullptr;
-  std::map<int, std::pair<double, DonneesCellulaire*>> meilleurs;
+  // The best candidate per structure lives in meilleurs[s]; the structures
+  // that have one are listed in proposees.
+  proposees.clear();
   double ps = 0.0;
   const bool centreLiquide = centre()->donneType() == CodeCellule::liquide;
   std::fill(presente.begin(), presente.end(), 0);
@@ -87,20 +90,30 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
       if (trace) std::printf("\tPeut capturer...\n\tps=%e dc=%p\n", ps, static_cast<void*>(candidat));
       if (!candidat) continue;
       if (trace) std::printf("\t%d m'a capture, ps=%e, type=%d\n", i, ps, s);
-      auto& meilleur = meilleurs.emplace(s, std::make_pair(0.0, nullptr)).first->second;
-      if (meilleur.first > ps) {
-        if (meilleur.second) meilleur.second->libere();
-        meilleur = {ps, candidat};
+      Candidat& meilleur = meilleurs[s];
+      if (!meilleur.propose) {
+        meilleur = {0.0, nullptr, true};
+        proposees.push_back(s);
+      }
+      if (meilleur.distance > ps) {
+        if (meilleur.donnees) meilleur.donnees->libere();
+        meilleur.distance = ps;
+        meilleur.donnees = candidat;
       } else {
         candidat->libere();
       }
     }
   }
-  if (!meilleurs.empty()) {
-    for (auto& [s, meilleur] : meilleurs)
-      if (meilleur.second) centre() = centre()->ajouteStructure(meilleur.second);
+  if (!proposees.empty()) {
+    // In increasing structure number.
+    std::sort(proposees.begin(), proposees.end());
+    for (int s : proposees) {
+      Candidat& meilleur = meilleurs[s];
+      if (meilleur.donnees) centre() = centre()->ajouteStructure(meilleur.donnees);
+      meilleur = {};
+    }
+    proposees.clear();
     resultat = centre();
-    meilleurs.clear();
   }
   // An envelope that all its real neighbours share is complete once full.
   for (int z = 0; z < centre()->donneNombreStructures(); ++z) {
@@ -128,7 +141,10 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
       for (int i = 0; i < n; ++i) {
         DonneesCellulaire* v = voisin(i);
         if (i == centreIndice || !v || v->donneType() != CodeCellule::liquide) continue;
-        auto* o = new DCOctaedre(dynamic_cast<DCGrain*>(centre()), h / 5.0, coordonnees, 0.0);
+        auto* grain = dynamic_cast<DCGrain*>(centre());
+        auto* o = new DCOctaedre(grain, h / 5.0, coordonnees, 0.0);
+        // A private grain was the cell's alone: the envelope now holds it.
+        if (grain && grain->estPrive()) o->prendGrain();
         o->calculAmax_init(0, h, 0.0, 0);
         centre() = o;
         break;

@@ -62,4 +62,14 @@ private:
   int nbStructures;
   std::vector<char> presente;
   std::vector<unsigned> comptes;
+  // Work of calculeCapture: per structure, the deepest candidate so far
+  // (distance, data; propose once a candidate came), and the structures
+  // that have one.
+  struct Candidat {
+    double distance = 0.0;
+    DonneesCellulaire* donnees = nullptr;
+    bool propose = false;
+  };
+  std::vector<Candidat> meilleurs;
+  std::vector<int> proposees;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -520,4 +521,143 @@ TEST(Enveloppes, GrainSansDimensionRefuse)
     DCOctaedre enveloppe(&grain, 0.1, centre, 0.0);
   };
   EXPECT_EXIT(cree(), testing::ExitedWithCode(1), "Erreur : une enveloppe ne peut croitre sur un grain sans dimension");
+}
+
+// What each cell holds after a capture, a transfer or a copy, and what
+// releasing it frees: private grains go with their cell, shared ones (a
+// table grain) are never written nor freed. Leaks show under the sanitizer.
+TEST(Enveloppes, GrainsPrivesEtPartages)
+{
+  const float angle[] = {30.0f};
+  const double centre[] = {0.0, 0.0};
+  const double point[] = {0.2, 0.1};
+  DCGrain table(6, 0, 2, angle, true, true);
+  table.donneesEnthalpie(0)[1] = 2.5;
+
+  // Under the enthalpy coupling the captured cell's grain is private; once
+  // the envelope is full the cell keeps that grain, and releasing the cell
+  // frees it. A copy of it is a second private grain with the same values.
+  DCOctaedre e(&table, 1.0, centre, 0.0);
+  double distance = 0.0;
+  DonneesCellulaire* prise = nullptr;
+  e.Capture(point, 1, 1.0, 0.1, distance, prise, nullptr);
+  ASSERT_NE(prise, nullptr);
+  DonneesCellulaire* cellule = prise->substitueStructure(prise->donneGrain(0), 0);
+  ASSERT_NE(cellule, &table);
+  ASSERT_TRUE(static_cast<DCGrain*>(cellule)->estPrive());
+  cellule->donneesEnthalpie(0)[1] = 4.5;
+  DonneesCellulaire* copie = cellule->Copy();
+  EXPECT_NE(copie, cellule);
+  EXPECT_EQ(*copie->donneNumeroGrain(0), 6);
+  EXPECT_EQ(copie->donneOrientation(0)[0], 30.0f);
+  EXPECT_EQ(copie->donneDonneesEnthalpie(0)[1], 4.5);
+  cellule->libere();
+  EXPECT_EQ(copie->donneDonneesEnthalpie(0)[1], 4.5);
+  copie->libere();
+  // A shared grain is its own copy and outlives its release.
+  EXPECT_EQ(table.Copy(), &table);
+  table.libere();
+  EXPECT_EQ(*table.donneNumeroGrain(0), 6);
+
+  // An envelope received into a receiver built on the table grain: the
+  // bytes go to a grain of its own, the table grain keeps its values.
+  const float autreAngle[] = {45.0f};
+  DCGrain envoye(9, 0, 2, autreAngle, false, false);
+  DCOctaedre envoi(&envoye, 0.5, point, 0.25);
+  std::vector<char> o = emballe(envoi);
+  auto* recue = new DCOctaedre(&table, 0.0);
+  recue->Unpack(o.data(), o.data() + o.size());
+  EXPECT_EQ(*recue->donneNumeroGrain(0), 9);
+  EXPECT_EQ(recue->donneOrientation(0)[0], 45.0f);
+  EXPECT_EQ(*table.donneNumeroGrain(0), 6);
+  EXPECT_EQ(table.donneOrientation(0)[0], 30.0f);
+  EXPECT_NE(recue->donneGrain(0), &table);
+  // Handed the local grain in place of the received one, it frees the latter.
+  recue->setGrain(&table, 0);
+  EXPECT_EQ(recue->donneGrain(0), &table);
+  recue->libere();
+  EXPECT_EQ(*table.donneNumeroGrain(0), 6);
+
+  // A received multiple cell owns its received grain members: released as a
+  // whole, or once full an envelope member hands on a grain that goes with
+  // the cell.
+  DCMultiple envoiMultiple(DCLiquide::instance(), &envoye);
+  envoiMultiple.ajouteStructure(new DCOctaedre(&table, 0.5, point, 0.0));
+  o = emballe(envoiMultiple);
+  for (bool plein : {false, true}) {
+    SCOPED_TRACE(plein);
+    auto* m = new DCMultiple();
+    DonneesCellulaire* c = m->Unpack(o.data(), o.data() + o.size());
+    ASSERT_EQ(c->donneNombreStructures(), 3);
+    EXPECT_EQ(*c->donneNumeroGrain(1), 9);
+    EXPECT_EQ(*c->donneNumeroGrain(2), 6);
+    if (plein) c = c->substitueStructure(c->donneGrain(2), 2);
+    c->libere();
+  }
+  envoiMultiple.libereStructure(2);
+}
+
+// The capture reuses the grain's rotation until its angles change: every
+// result equals, bit for bit, that of an envelope on a grain just built with
+// the same angles.
+TEST(Enveloppes, RotationDuGrainSuitSesAngles)
+{
+  auto captureSur = [](DCGrain& g, int d, std::vector<double>& sortie) {
+    const double a[] = {1.0, 0.8, 0.9, 0.7, 0.6, 1.1};
+    const double c[] = {0.1, -0.2, 0.05};
+    const double p[] = {0.35, 0.2, -0.1};
+    DCOctaedre o(&g, a, c, 0.0, 0.0, 1.0);
+    double distance = 0.0;
+    DonneesCellulaire* n = nullptr;
+    o.Capture(p, 0, 0.3, 0.0, distance, n, nullptr);
+    sortie = {distance};
+    if (n) {
+      for (int j = 0; j < 3 * d + 4; ++j) sortie.push_back(n->donneDimensions(0)[j]);
+      n->libere();
+    }
+    double sommets[18];
+    o.calculeSommets(sommets);
+    sortie.insert(sortie.end(), sommets, sommets + 2 * d * d);
+  };
+  const std::vector<std::vector<float>> suites[] = {{{30.0f}, {-12.5f}, {30.0f}}, // 2-D
+                                                    {{10.0f, 20.0f, 30.0f}, {10.0f, 25.0f, 30.0f}}};
+  for (const auto& suite : suites) {
+    const int d = suite[0].size() == 1 ? 2 : 3;
+    DCGrain g(1, 0, d, suite[0].data(), false, false);
+    for (const std::vector<float>& angles : suite) {
+      std::copy(angles.begin(), angles.end(), g.orientation(0));
+      DCGrain neuf(1, 0, d, angles.data(), false, false);
+      std::vector<double> garde, attendu;
+      captureSur(g, d, garde);
+      captureSur(neuf, d, attendu);
+      ASSERT_EQ(garde.size(), attendu.size());
+      ASSERT_GT(garde.size(), 1u + 2u * d * d) << "the point must be captured";
+      EXPECT_EQ(std::memcmp(garde.data(), attendu.data(), garde.size() * sizeof(double)), 0) << angles[0];
+    }
+  }
+}
+
+// A spherulite of a structure other than 0 answers that structure, and so do
+// the cells it captures and its copies: a multiple finds it by its number.
+TEST(Enveloppes, SpheroliteDUneAutreStructure)
+{
+  const double centre[] = {0.0, 0.0};
+  auto* s = new DCSpherolite(4, 1.0, 2, centre, 0.5, false, false);
+  s->fixeStructure(2);
+  EXPECT_EQ(s->donneStructureId(0), 2);
+  const double point[] = {0.5, 0.5};
+  double distance = 0.0;
+  DonneesCellulaire* prise = nullptr;
+  s->Capture(point, 0, 1.0, 0.0, distance, prise, nullptr);
+  ASSERT_NE(prise, nullptr);
+  EXPECT_EQ(prise->donneStructureId(0), 2);
+  DonneesCellulaire* copie = s->Copy();
+  EXPECT_EQ(copie->donneStructureId(0), 2);
+  DCGrain g(1, 0, 2, false, false);
+  DCMultiple m(&g, s);
+  EXPECT_EQ(m.indiceStructure(2), 1);
+  EXPECT_EQ(m.indiceStructure(0), 0);
+  s->libere();
+  prise->libere();
+  copie->libere();
 }

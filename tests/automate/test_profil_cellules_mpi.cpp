@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -370,6 +371,66 @@ TEST(ProfilCellules, StockageDesElementsActifsEtReconstructions)
         EXPECT_EQ(voisins[p]->element, -1);
         EXPECT_EQ(voisins[p]->donnees, nullptr);
       }
+    }
+  }
+}
+
+// Every neighbourhood of the grid, stored or not, against the cells looked up
+// one by one: a neighbour inside the grid is its stored entry, anything else
+// (outside the storage, the grid or a column's range) the absent entry.
+TEST(ProfilCellules, VoisinagesCommeLesCellulesCherchees)
+{
+  for (const CasProfil& c : casExemples) {
+    SCOPED_TRACE(c.fichier);
+    const MaillageGenere g = litMaillageExemple(c.fichier);
+    const int d = g.dimension;
+    auto partie = partieProfil(g, tranches(g.nbLignes(), nbProcsEssai()));
+    // Two active sets whose columns start and end at different heights.
+    const std::function<bool(int)> ensembles[] = {
+        [&](int e) {
+          double b[6];
+          boiteGlobale(g, e, b);
+          return b[d] <= 0.45 + 1e-12;
+        },
+        [&](int e) {
+          double b[6];
+          boiteGlobale(g, e, b);
+          return b[0] + b[d - 1] <= 0.9 + 1e-12;
+        }};
+    for (const auto& ensemble : ensembles) {
+      partie->active(ensemble);
+      GestionCellulesProfile grille(true, false);
+      grille.setMaillage(&partie->maillage());
+      testing::internal::CaptureStdout();
+      grille.initialise(c.h, 1.0);
+      testing::internal::GetCapturedStdout();
+      grille.alloueProfil(partie->actifs.get(), true);
+      const std::uint32_t* n = grille.donneNbCellules();
+      const std::uint32_t* pas = grille.donneDeplacements();
+      EntreeCellule* absente = GestionCellulesProfile::donneEntreeAbsente();
+      auto cherchee = [&](long long x, long long y, long long z) {
+        const long long p[3] = {x, y, z};
+        for (int i = 0; i < d; ++i)
+          if (p[i] < 0 || p[i] >= n[i]) return absente;
+        std::uint32_t k = 0;
+        for (int i = 0; i < d; ++i) k += static_cast<std::uint32_t>(p[i]) * pas[i];
+        EntreeCellule* e = grille.trouveEntree(k);
+        return e == grille.fin() ? absente : e;
+      };
+      int stockees = 0, differences = 0;
+      EntreeCellule* voisins[27];
+      for (std::uint32_t k = 0; k < pas[d]; ++k) {
+        stockees += grille.trouveEntree(k) != grille.fin();
+        grille.setVoisins(k, voisins);
+        const long long x = k % n[0], y = (k / n[0]) % n[1], z = d == 2 ? 0 : k / pas[2];
+        for (int q = 0; q < (d == 2 ? 9 : 27); ++q) {
+          const int a = q % 3 - 1, b = (q / 3) % 3 - 1, cz = q / 9 - 1;
+          EntreeCellule* attendue = d == 2 ? cherchee(x + a, y + b, 0) : cherchee(x + a, y + b, z + cz);
+          if (voisins[q] != attendue && ++differences <= 5) ADD_FAILURE() << "cellule " << k << " voisin " << q;
+        }
+      }
+      EXPECT_EQ(differences, 0);
+      EXPECT_GT(somme(stockees), 0);
     }
   }
 }
@@ -834,7 +895,7 @@ TEST(ProfilCellules, RefusionDesCellules)
 {
   ElementAvecChamps e("Puissance");
   std::vector<CA::Structure*> structures{e.structure.get()};
-  enum Centre { grain, enveloppe, air, horsListe };
+  enum Centre { grain, enveloppe, air, horsListe, grainPrive };
   struct Cas {
     const char* quoi;
     Centre centre;
@@ -853,6 +914,12 @@ TEST(ProfilCellules, RefusionDesCellules)
       {"air, no liquid around", air, 918.0, 0.0, false, CodeCellule::air},
       {"air above the liquidus", air, 930.0, 0.0, false, CodeCellule::liquide},
       {"grain of a structure outside the list", horsListe, 930.0, 0.0, true, CodeCellule::grain},
+      // A private grain (a full envelope's under the enthalpy coupling) goes
+      // with its cell: freed when it melts, held by the envelope that regrows
+      // from it (the sanitizer sees a leak).
+      {"private grain above the liquidus", grainPrive, 930.0, 0.0, false, CodeCellule::liquide},
+      {"private grain below the liquidus next to liquid", grainPrive, 918.0, 0.0, true, CodeCellule::octaedre},
+      {"private grain, no liquid around", grainPrive, 918.0, 0.0, false, CodeCellule::grain},
   };
   for (const Cas& c : table) {
     SCOPED_TRACE(c.quoi);
@@ -867,9 +934,11 @@ TEST(ProfilCellules, RefusionDesCellules)
     auto* propre = new DCOctaedre(new DCGrain(6, 0, 2, false, false), 0.1, milieu, 0.0);
     propre->prendGrain();
     propre->calculAmax_init(0, 1.0, 0.0, 0); // far from full
-    cases[4] = c.centre == enveloppe ? static_cast<DonneesCellulaire*>(propre)
-               : c.centre == air     ? static_cast<DonneesCellulaire*>(DCAir::instance())
-                                     : &g;
+    DCGrain* prive = c.centre == grainPrive ? new DCGrain(&g) : nullptr;
+    cases[4] = c.centre == enveloppe  ? static_cast<DonneesCellulaire*>(propre)
+               : c.centre == air      ? static_cast<DonneesCellulaire*>(DCAir::instance())
+               : c.centre == grainPrive ? static_cast<DonneesCellulaire*>(prive)
+                                      : &g;
     if (c.centre != enveloppe) propre->libere();
     for (int i = 0; i < 9; ++i) v.setVoisin(i, &cases[i]);
     v.donneCoordonnees()[0] = 0.25;
@@ -879,6 +948,7 @@ TEST(ProfilCellules, RefusionDesCellules)
     const DonneesCellulaire* r = v.calculeCapture(1.0, travail, true, c.T, c.levelSet, e.poids, 0, false, nb);
     EXPECT_EQ(r, nullptr);
     ASSERT_EQ(cases[4]->donneType(), c.type);
+    if (c.type == CodeCellule::octaedre && c.centre == grainPrive) EXPECT_EQ(cases[4]->donneGrain(0), prive);
     if (c.type == CodeCellule::octaedre && c.centre == grain) {
       // A new envelope on the same grain, a fifth of a cell wide.
       EXPECT_EQ(cases[4]->donneGrain(0), &g);
@@ -886,7 +956,8 @@ TEST(ProfilCellules, RefusionDesCellules)
       EXPECT_EQ(cases[4]->donneCentre(0)[0], 0.25);
       EXPECT_EQ(cases[4]->donneCentre(0)[1], 0.25);
     }
-    if (c.type == CodeCellule::octaedre || (c.centre == grain && c.type == CodeCellule::grain)) {
+    const bool grainCentre = c.centre == grain || c.centre == grainPrive;
+    if (c.type == CodeCellule::octaedre || (grainCentre && c.type == CodeCellule::grain)) {
       if (cases[4] != &g) cases[4]->libere();
     }
   }
