@@ -71,6 +71,8 @@ public:
   // frees it. Every other grain is shared and left alone.
   bool estPrive() const { return prive; }
   void rendPrive() { prive = true; }
+  // A grain the model's table of known grains takes: shared from then on.
+  void rendPartage() { prive = false; }
   // A new grain equal to this one in everything (record and extent values,
   // cell count, privacy).
   DCGrain* duplique() const;

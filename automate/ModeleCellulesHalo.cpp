@@ -437,6 +437,7 @@ void ModeleCellules::reconcilieGrains(DonneesCellulaire*& donnees)
     auto connu = grainsConnus.find(g);
     if (connu == grainsConnus.end()) {
       grainsConnus.emplace(g, recu);
+      if (auto* grain = dynamic_cast<DCGrain*>(recu)) grain->rendPartage();
       // The table owns the grain from now on, not the envelope.
       c->setGrain(recu, n);
     } else if (c->donneTypeStructure(n) == CodeCellule::grain) {
@@ -445,6 +446,9 @@ void ModeleCellules::reconcilieGrains(DonneesCellulaire*& donnees)
         donnees = c;
       }
     } else if (recu != connu->second) {
+      // The received grain is the envelope's own: it gives it up first, so
+      // that the table's grain takes its place and the copy goes once.
+      c->setGrain(recu, n);
       c->setGrain(connu->second, n);
       delete recu;
     }

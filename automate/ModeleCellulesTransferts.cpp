@@ -167,6 +167,7 @@ DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnee
     if (connu == grainsConnus.end()) {
       if (!recu) continue;
       grainsConnus.emplace(g, recu);
+      if (auto* grain = dynamic_cast<DCGrain*>(recu)) grain->rendPartage();
       // The table owns its grains: the envelope that came with it no longer
       // frees it.
       if (recu != donnees) donnees->setGrain(recu, n);
@@ -175,6 +176,9 @@ DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnee
     } else if (donnees->donneTypeStructure(n) == CodeCellule::grain) {
       donnees = donnees->remplaceStructure(connu->second, n);
     } else {
+      // The received grain is the envelope's own: it gives it up first, so
+      // that the table's grain takes its place and the copy goes once.
+      donnees->setGrain(recu, n);
       donnees->setGrain(connu->second, n);
       delete recu;
     }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,18 +154,23 @@ double integraleRectangle(const std::string& nom, int nx, int ny)
 // The enthalpy element of the Newton solver registers after M1 radiation,
 // then the elasto-visco-plastic and welding elements, the face laws between it and the
 // enthalpy-increment element; surface tension and the Coulomb-Tresca laws
-// after that.
+// after that. Other families' lines interleave in the listing: the order is
+// read among the local and face solvers' lines alone.
 TEST(ThermiqueEnthalpieDonnees, PlaceDansLeCatalogue)
 {
-  EXPECT_NE(listingEnregistrement.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : ThermiqueP1Enthalpique\n"
-                                       "SolveurLocal : SolveurEVPMini\n"
-                                       "SolveurLocal : SolveurFermolisEVPMini\n"
-                                       "SolveurFrontiereLocal : SFLFourier\n"
-                                       "SolveurFrontiereLocal : SFLFluxThermique\n"
-                                       "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
-                                       "SolveurFrontiereLocal : SFLTensionSurface\n"
-                                       "SolveurFrontiereLocal : SFLFrottementMultiCorpsCoulombLimiteTresca\n"
-                                       "SolveurFrontiereLocal : SFLFrottementCoulombLimiteTresca\n"),
+  std::istringstream flux(listingEnregistrement);
+  std::string solveurs;
+  for (std::string ligne; std::getline(flux, ligne);)
+    if (ligne.rfind("SolveurLocal : ", 0) == 0 || ligne.rfind("SolveurFrontiereLocal : ", 0) == 0) solveurs += ligne + "\n";
+  EXPECT_NE(solveurs.find("SolveurLocal : SolveurRayonnementM1\nSolveurLocal : ThermiqueP1Enthalpique\n"
+                          "SolveurLocal : SolveurEVPMini\n"
+                          "SolveurLocal : SolveurFermolisEVPMini\n"
+                          "SolveurFrontiereLocal : SFLFourier\n"
+                          "SolveurFrontiereLocal : SFLFluxThermique\n"
+                          "SolveurLocal : ThermiqueP1Enthalpique_Inc\n"
+                          "SolveurFrontiereLocal : SFLTensionSurface\n"
+                          "SolveurFrontiereLocal : SFLFrottementMultiCorpsCoulombLimiteTresca\n"
+                          "SolveurFrontiereLocal : SFLFrottementCoulombLimiteTresca\n"),
             std::string::npos);
 }
 
