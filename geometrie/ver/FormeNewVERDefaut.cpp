@@ -3,10 +3,12 @@
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ver/DistributionNewVERDefaut.h"
 #include "geometrie/ver/OutilsTessellation.h"
+#include "utilitaires/Aleatoire.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -122,6 +124,39 @@ bool FormeNewVERDefaut::lisListeReels(const char* cle, std::vector<double>& vale
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : Forme %s : la cle \"%s\" attend %lld reels, %lld lus\n",
                          nomType(), cle, n, static_cast<long long>(valeurs.size()));
   return true;
+}
+
+void FormeNewVERDefaut::ecritImagePreQuorvel(bool grains, int d, const double* rayons)
+{
+  const char* cle = "Data.SortiePreQuorvel";
+  std::vector<double> image;
+  if (!lisListeReels(cle, image, 2)) return;
+  int choix = 0;
+  if (!grains) {
+    if (!(std::isfinite(image[1]) && image[1] >= INT_MIN && image[1] <= INT_MAX))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : Forme %s : la cle \"%s\" attend un choix d'images entier, %g lu\n", nomType(),
+                           cle, image[1]);
+    choix = static_cast<int>(image[1]);
+  }
+  const int n = nombreCellules;
+  if (!estProcesseurMaitre()) {
+    for (int k = OutilsTessellation::tiragesImage(grains, n, choix); k > 0; --k) tirageAleatoire();
+    return;
+  }
+  OutilsTessellation outils;
+  if (grains)
+    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons, image[0]);
+  else
+    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
+                               rayons, image[0], choix);
+}
+
+void FormeNewVERDefaut::afficheBilanSites(int n) const
+{
+  if (!estProcesseurMaitre()) return;
+  std::printf("Le nombre de sites generes est egal a %d\n", n);
+  std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
 }
 
 double FormeNewVERDefaut::distanceVoronoi(int i, const double* x, int d) const

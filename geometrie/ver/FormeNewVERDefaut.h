@@ -87,6 +87,15 @@ protected:
   // Reads the first n reals of a list key into `valeurs`; false when the key
   // is missing. A list with fewer than n reals ends the run ("Erreur :").
   bool lisListeReels(const char* cle, std::vector<double>& valeurs, long long n) const;
+  // The voxel image of "Data.SortiePreQuorvel" (voxel edge, then the choice
+  // of files, an integer), when the key is present: the spheres of radii
+  // `rayons` with `grains`, else the cells of power weights `rayons` and of
+  // the neighbours in `voisins`. Called on every process: the key is read
+  // and checked on all of them, the master writes and the others draw the
+  // colours it draws, so the random sequence stays the same everywhere.
+  void ecritImagePreQuorvel(bool grains, int d, const double* rayons);
+  // The master's closing lines: the site count and the colour count.
+  void afficheBilanSites(int n) const;
   // Distance to the Voronoi cell of site i (d coordinates): the smallest,
   // over its neighbours, of the distance to their bisector less its offset;
   // the largest finite real for a site without neighbours.

@@ -155,13 +155,8 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
                                        rayonsSites.data(), volumes.data(), epsilons.data(), mesures,
                                        nombreVoisins.data(), coloration.data());
   }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", N);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre)
-    outils.ecritImageGrains(d, dimensions.data(), N, coordonneesSites.data(), rayonsSites.data(), image[0]);
+  afficheBilanSites(N);
+  ecritImagePreQuorvel(true, d, rayonsSites.data());
   blocDonnees = nullptr;
 }
 

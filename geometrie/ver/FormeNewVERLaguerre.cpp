@@ -85,10 +85,7 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
     FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
     FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayonsSites.data());
   }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", n);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
+  afficheBilanSites(n);
   lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
   if (sortieCaracCellules && maitre) {
     OutilsTessellation outils;
@@ -101,13 +98,7 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
                                        coordonneesSites.data(), rayonsSites.data(), volumes.data(), epsilons.data(),
                                        mesures, nombreVoisins.data(), coloration.data(), dedans);
   }
-  // Read on every process, so that a short list stops them all alike.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
-                               rayonsSites.data(), image[0], static_cast<int>(image[1]));
-  }
+  ecritImagePreQuorvel(false, d, rayonsSites.data());
   lisEntier("Data.SortieVolumes", sortieVolumes);
   if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
   lisEntier("Data.SortieRayons", sortieRayons);

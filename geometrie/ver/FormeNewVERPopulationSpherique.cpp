@@ -232,13 +232,8 @@ FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(ManagerDeFichi
   densite = V / volumeBoite;
   adopteSpheres(d, spheres, rayons);
   const int n = nombreCellules;
-  // Read on every process, so that a short list stops them all alike; the
-  // image choice has no effect on spheres.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons.data(), image[0]);
-  }
+  // The image choice has no effect on spheres.
+  ecritImagePreQuorvel(true, d, rayons.data());
   if (maitre) {
     std::printf("Le nombre de sites generes est egal a %d\n", n);
     std::printf("La densite finale obtenue dans la PopulationSpherique est egal a %g\n", densite);

@@ -76,17 +76,9 @@ FormeNewVERPoudre<d>::FormeNewVERPoudre(ManagerDeFichier* bloc) : FormeNewVERDef
     FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
     FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayons.data());
   }
-  // Read on every process, so that a short list stops them all alike; the
-  // image choice has no effect on a powder.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons.data(), image[0]);
-  }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", n);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
+  // The image choice has no effect on a powder.
+  ecritImagePreQuorvel(true, d, rayons.data());
+  afficheBilanSites(n);
   blocDonnees = nullptr;
 }
 
