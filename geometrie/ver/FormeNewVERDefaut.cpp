@@ -159,10 +159,13 @@ void FormeNewVERDefaut::afficheBilanSites(int n) const
   std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
 }
 
-double FormeNewVERDefaut::distanceVoronoi(int i, const double* x, int d) const
+double FormeNewVERDefaut::distancePuissance(int i, const double* x, int d, const double* poids) const
 {
+  // The power bisector of i and j lies at (b + (r_i^2 - r_j^2) / b) / 2 from
+  // s_i along a = s_j - s_i, b = |a|; with no weights that is b / 2 exactly.
   double resultat = std::numeric_limits<double>::max();
   const double* si = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
+  const double ri2 = poids ? poids[i] * poids[i] : 0.0;
   for (int j : voisins[i]) {
     const double* sj = coordonneesSites.data() + static_cast<std::size_t>(j) * d;
     double a2 = 0.0, ax = 0.0;
@@ -171,8 +174,9 @@ double FormeNewVERDefaut::distanceVoronoi(int i, const double* x, int d) const
       a2 += a * a;
       ax += a * (x[k] - si[k]);
     }
-    const double na = std::sqrt(a2);
-    const double v = na / 2.0 - ax / na - epsilons[i];
+    const double b = std::sqrt(a2);
+    const double rj2 = poids ? poids[j] * poids[j] : 0.0;
+    const double v = (b + (ri2 - rj2) / b) / 2.0 - ax / b - epsilons[i];
     // A term that is not a number never replaces the minimum.
     if (v < resultat) resultat = v;
   }

@@ -96,10 +96,11 @@ protected:
   void ecritImagePreQuorvel(bool grains, int d, const double* rayons);
   // The master's closing lines: the site count and the colour count.
   void afficheBilanSites(int n) const;
-  // Distance to the Voronoi cell of site i (d coordinates): the smallest,
-  // over its neighbours, of the distance to their bisector less its offset;
-  // the largest finite real for a site without neighbours.
-  double distanceVoronoi(int i, const double* x, int d) const;
+  // Distance to the power cell of site i (d coordinates) for the weights
+  // `poids` read as radii, the Voronoi cell when null: the smallest, over
+  // its neighbours, of the distance to their power bisector, less the
+  // cell's offset; the largest finite real for a site without neighbours.
+  double distancePuissance(int i, const double* x, int d, const double* poids) const;
   // The law of the sub-block of key `cle` (the sub-block is released at once).
   DistributionNewVERDefaut* creeLoi(const char* cle) const;
   // The largest distanceCellule over the listed cells (all cells when null).

@@ -163,7 +163,7 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
 template <int d>
 double FormeNewVEREmpilementRegulier<d>::distanceCellule(int i, const double* x)
 {
-  if (typeCellule == 1) return distanceVoronoi(i, x, d);
+  if (typeCellule == 1) return distancePuissance(i, x, d, nullptr);
   const double* c = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
   double s = 0.0;
   for (int k = 0; k < d; ++k) s += (x[k] - c[k]) * (x[k] - c[k]);

@@ -109,25 +109,7 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
 template <int d>
 double FormeNewVERLaguerre<d>::distanceCellule(int i, const double* x)
 {
-  // The power bisector of i and j lies at (b + (r_i^2 - r_j^2) / b) / 2 from
-  // s_i along a = s_j - s_i, b = |a|.
-  double resultat = std::numeric_limits<double>::max();
-  const double* si = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
-  const double ri2 = rayonsSites[i] * rayonsSites[i];
-  for (int j : voisins[i]) {
-    const double* sj = coordonneesSites.data() + static_cast<std::size_t>(j) * d;
-    double a2 = 0.0, ax = 0.0;
-    for (int k = 0; k < d; ++k) {
-      const double a = sj[k] - si[k];
-      a2 += a * a;
-      ax += a * (x[k] - si[k]);
-    }
-    const double b = std::sqrt(a2);
-    const double v = (b + (ri2 - rayonsSites[j] * rayonsSites[j]) / b) / 2.0 - ax / b - epsilons[i];
-    // A term that is not a number never replaces the minimum.
-    if (v < resultat) resultat = v;
-  }
-  return resultat;
+  return distancePuissance(i, x, d, rayonsSites.data());
 }
 
 template <int d>
