@@ -2,6 +2,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ver/DistributionNewVERDefaut.h"
+#include "geometrie/ver/FichiersVER.h"
 #include "geometrie/ver/OutilsTessellation.h"
 #include "utilitaires/Aleatoire.h"
 #include "utilitaires/Drapeaux.h"
@@ -150,6 +151,14 @@ void FormeNewVERDefaut::ecritImagePreQuorvel(bool grains, int d, const double* r
   else
     outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
                                rayons, image[0], choix);
+}
+
+void FormeNewVERDefaut::ecritVolumesRayons(int n, const double* volumes, const double* rayons)
+{
+  lisEntier("Data.SortieVolumes", sortieVolumes);
+  if (sortieVolumes && estProcesseurMaitre()) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes);
+  lisEntier("Data.SortieRayons", sortieRayons);
+  if (sortieRayons && estProcesseurMaitre()) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons);
 }
 
 void FormeNewVERDefaut::afficheBilanSites(int n) const

@@ -72,6 +72,8 @@ public:
   int sortieTriangulation = 0;
   int sortieEpsilons = 0;
   int sortieCaracCellules = 0;
+  int sortieVolumes = 0;
+  int sortieRayons = 0;
 
 protected:
   // Valid only while the block constructor runs.
@@ -94,6 +96,9 @@ protected:
   // and checked on all of them, the master writes and the others draw the
   // colours it draws, so the random sequence stays the same everywhere.
   void ecritImagePreQuorvel(bool grains, int d, const double* rayons);
+  // "VolumesPoudre.txt" and "RayonsPoudre.txt" from the master, as
+  // "Data.SortieVolumes" and "Data.SortieRayons" ask.
+  void ecritVolumesRayons(int n, const double* volumes, const double* rayons);
   // The master's closing lines: the site count and the colour count.
   void afficheBilanSites(int n) const;
   // Distance to the power cell of site i (d coordinates) for the weights

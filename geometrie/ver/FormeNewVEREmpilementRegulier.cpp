@@ -143,10 +143,7 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, N, coordonneesSites.data());
   lisEntier("Data.SortieEpsilons", sortieEpsilons);
   if (sortieEpsilons && maitre) FichiersVER::ecritValeurs("EpsilonsSitesVoronoi.txt", N, epsilons.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", N, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", N, rayonsSites.data());
+  ecritVolumesRayons(N, volumes.data(), rayonsSites.data());
   lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
   if (sortieCaracCellules && maitre) {
     const auto mesures = outils.caracteristiquesCellules(d, N, coordonneesSites.data(), triangulation.get(),

@@ -99,10 +99,7 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
                                        mesures, nombreVoisins.data(), coloration.data(), dedans);
   }
   ecritImagePreQuorvel(false, d, rayonsSites.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayonsSites.data());
+  ecritVolumesRayons(n, volumes.data(), rayonsSites.data());
   blocDonnees = nullptr;
 }
 

@@ -184,10 +184,7 @@ void FormeNewVERSpheres::adopteSpheres(int d, SpheresVER& spheres, std::vector<d
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
   lisEntier("Data.SortieDistSec", sortieDistSec);
   if (sortieDistSec && maitre) FichiersVER::ecritValeurs("DistSecPopulationSpherique.txt", n, distancesSecurite.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons.data());
+  ecritVolumesRayons(n, volumes.data(), rayons.data());
   lisEntier("Data.SortieTriangulation", sortieTriangulation);
 
   // The plain Delaunay triangulation of the centres: every weight 0.

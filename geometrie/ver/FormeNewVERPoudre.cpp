@@ -65,10 +65,7 @@ FormeNewVERPoudre<d>::FormeNewVERPoudre(ManagerDeFichier* bloc) : FormeNewVERDef
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
   lisEntier("Data.SortieEpsilons", sortieEpsilons);
   if (sortieEpsilons && maitre) FichiersVER::ecritValeurs("EpsilonsSitesVoronoi.txt", n, epsilons.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons.data());
+  ecritVolumesRayons(n, volumes.data(), rayons.data());
   lisEntier("Data.SortieTriangulation", sortieTriangulation);
 
   std::unique_ptr<int[]> triangulation(construitCellules(d, rayons.data()));
