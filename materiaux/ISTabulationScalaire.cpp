@@ -262,6 +262,23 @@ void ISTabulationScalaire::lireDonnees(ManagerDeFichier& f)
     for (int r = 0; r < lignes; ++r)
       if (debutBloc(r)) debutsBlocs.push_back(r);
     debutsBlocs.push_back(lignes);
+    // The lookup finds a block by its grid index, the last input fastest:
+    // each block must sit at the axis values of its index.
+    for (int b = 0; b < nbCombinaisons; ++b) {
+      const double* l = table->ligne(debutsBlocs[static_cast<std::size_t>(b)]);
+      for (int j = nbEntrees - 1, reste = b; j >= 0; --j) {
+        const ZoneTableMulti& axe = *axes[static_cast<std::size_t>(j)];
+        const int k = reste % axe.nbLignes();
+        reste /= axe.nbLignes();
+        if (l[j] != axe.ligne(k)[0]) {
+          char valeurs[96];
+          std::snprintf(valeurs, sizeof valeurs, "%g pour Entree%d, il faut %g", l[j], j + 1, axe.ligne(k)[0]);
+          refuse(nomFichier, "le bloc " + std::to_string(b + 1) + " de DonneesTabulees (ligne " +
+                               std::to_string(debutsBlocs[static_cast<std::size_t>(b)] + 1) + ") a " + valeurs +
+                               " (les blocs suivent les valeurs des axes, la derniere entree la plus rapide)");
+        }
+      }
+    }
   }
 
   nbCoins = 1 << nbEntrees;

@@ -2,11 +2,14 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "geometrie/ver/DistributionNewVERDefaut.h"
+#include "geometrie/ver/FichiersVER.h"
 #include "geometrie/ver/OutilsTessellation.h"
+#include "utilitaires/Aleatoire.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -124,10 +127,54 @@ bool FormeNewVERDefaut::lisListeReels(const char* cle, std::vector<double>& vale
   return true;
 }
 
-double FormeNewVERDefaut::distanceVoronoi(int i, const double* x, int d) const
+void FormeNewVERDefaut::ecritImagePreQuorvel(bool grains, int d, const double* rayons)
 {
+  const char* cle = "Data.SortiePreQuorvel";
+  std::vector<double> image;
+  if (!lisListeReels(cle, image, 2)) return;
+  int choix = 0;
+  if (!grains) {
+    if (!(std::isfinite(image[1]) && image[1] >= INT_MIN && image[1] <= INT_MAX))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : Forme %s : la cle \"%s\" attend un choix d'images entier, %g lu\n", nomType(),
+                           cle, image[1]);
+    choix = static_cast<int>(image[1]);
+  }
+  const int n = nombreCellules;
+  if (!estProcesseurMaitre()) {
+    for (int k = OutilsTessellation::tiragesImage(grains, n, choix); k > 0; --k) tirageAleatoire();
+    return;
+  }
+  OutilsTessellation outils;
+  if (grains)
+    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons, image[0]);
+  else
+    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
+                               rayons, image[0], choix);
+}
+
+void FormeNewVERDefaut::ecritVolumesRayons(int n, const double* volumes, const double* rayons)
+{
+  lisEntier("Data.SortieVolumes", sortieVolumes);
+  if (sortieVolumes && estProcesseurMaitre()) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes);
+  lisEntier("Data.SortieRayons", sortieRayons);
+  if (sortieRayons && estProcesseurMaitre()) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons);
+}
+
+void FormeNewVERDefaut::afficheBilanSites(int n) const
+{
+  if (!estProcesseurMaitre()) return;
+  std::printf("Le nombre de sites generes est egal a %d\n", n);
+  std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
+}
+
+double FormeNewVERDefaut::distancePuissance(int i, const double* x, int d, const double* poids) const
+{
+  // The power bisector of i and j lies at (b + (r_i^2 - r_j^2) / b) / 2 from
+  // s_i along a = s_j - s_i, b = |a|; with no weights that is b / 2 exactly.
   double resultat = std::numeric_limits<double>::max();
   const double* si = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
+  const double ri2 = poids ? poids[i] * poids[i] : 0.0;
   for (int j : voisins[i]) {
     const double* sj = coordonneesSites.data() + static_cast<std::size_t>(j) * d;
     double a2 = 0.0, ax = 0.0;
@@ -136,8 +183,9 @@ double FormeNewVERDefaut::distanceVoronoi(int i, const double* x, int d) const
       a2 += a * a;
       ax += a * (x[k] - si[k]);
     }
-    const double na = std::sqrt(a2);
-    const double v = na / 2.0 - ax / na - epsilons[i];
+    const double b = std::sqrt(a2);
+    const double rj2 = poids ? poids[j] * poids[j] : 0.0;
+    const double v = (b + (ri2 - rj2) / b) / 2.0 - ax / b - epsilons[i];
     // A term that is not a number never replaces the minimum.
     if (v < resultat) resultat = v;
   }

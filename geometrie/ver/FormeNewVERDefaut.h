@@ -72,6 +72,8 @@ public:
   int sortieTriangulation = 0;
   int sortieEpsilons = 0;
   int sortieCaracCellules = 0;
+  int sortieVolumes = 0;
+  int sortieRayons = 0;
 
 protected:
   // Valid only while the block constructor runs.
@@ -87,10 +89,23 @@ protected:
   // Reads the first n reals of a list key into `valeurs`; false when the key
   // is missing. A list with fewer than n reals ends the run ("Erreur :").
   bool lisListeReels(const char* cle, std::vector<double>& valeurs, long long n) const;
-  // Distance to the Voronoi cell of site i (d coordinates): the smallest,
-  // over its neighbours, of the distance to their bisector less its offset;
-  // the largest finite real for a site without neighbours.
-  double distanceVoronoi(int i, const double* x, int d) const;
+  // The voxel image of "Data.SortiePreQuorvel" (voxel edge, then the choice
+  // of files, an integer), when the key is present: the spheres of radii
+  // `rayons` with `grains`, else the cells of power weights `rayons` and of
+  // the neighbours in `voisins`. Called on every process: the key is read
+  // and checked on all of them, the master writes and the others draw the
+  // colours it draws, so the random sequence stays the same everywhere.
+  void ecritImagePreQuorvel(bool grains, int d, const double* rayons);
+  // "VolumesPoudre.txt" and "RayonsPoudre.txt" from the master, as
+  // "Data.SortieVolumes" and "Data.SortieRayons" ask.
+  void ecritVolumesRayons(int n, const double* volumes, const double* rayons);
+  // The master's closing lines: the site count and the colour count.
+  void afficheBilanSites(int n) const;
+  // Distance to the power cell of site i (d coordinates) for the weights
+  // `poids` read as radii, the Voronoi cell when null: the smallest, over
+  // its neighbours, of the distance to their power bisector, less the
+  // cell's offset; the largest finite real for a site without neighbours.
+  double distancePuissance(int i, const double* x, int d, const double* poids) const;
   // The law of the sub-block of key `cle` (the sub-block is released at once).
   DistributionNewVERDefaut* creeLoi(const char* cle) const;
   // The largest distanceCellule over the listed cells (all cells when null).

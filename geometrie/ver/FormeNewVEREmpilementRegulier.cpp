@@ -143,10 +143,7 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, N, coordonneesSites.data());
   lisEntier("Data.SortieEpsilons", sortieEpsilons);
   if (sortieEpsilons && maitre) FichiersVER::ecritValeurs("EpsilonsSitesVoronoi.txt", N, epsilons.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", N, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", N, rayonsSites.data());
+  ecritVolumesRayons(N, volumes.data(), rayonsSites.data());
   lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
   if (sortieCaracCellules && maitre) {
     const auto mesures = outils.caracteristiquesCellules(d, N, coordonneesSites.data(), triangulation.get(),
@@ -155,20 +152,15 @@ FormeNewVEREmpilementRegulier<d>::FormeNewVEREmpilementRegulier(ManagerDeFichier
                                        rayonsSites.data(), volumes.data(), epsilons.data(), mesures,
                                        nombreVoisins.data(), coloration.data());
   }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", N);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre)
-    outils.ecritImageGrains(d, dimensions.data(), N, coordonneesSites.data(), rayonsSites.data(), image[0]);
+  afficheBilanSites(N);
+  ecritImagePreQuorvel(true, d, rayonsSites.data());
   blocDonnees = nullptr;
 }
 
 template <int d>
 double FormeNewVEREmpilementRegulier<d>::distanceCellule(int i, const double* x)
 {
-  if (typeCellule == 1) return distanceVoronoi(i, x, d);
+  if (typeCellule == 1) return distancePuissance(i, x, d, nullptr);
   const double* c = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
   double s = 0.0;
   for (int k = 0; k < d; ++k) s += (x[k] - c[k]) * (x[k] - c[k]);

@@ -38,8 +38,6 @@ public:
   FormeNewVERDefaut* nouveauDefaut() override { return new FormeNewVEREmpilementRegulier(); }
 
   std::vector<double> volumes;  // of each sphere (area in 2-D)
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
   int empilement = 0;   // 0 Cubique, 1 CubiqueCentre, 2 CubiqueFaceCentree, 3 Hexagonal
   int typeCellule = 0;  // 0 Sphere, 1 Voronoi
   // Covered fraction of the box by the spheres shrunk by their epsilons.

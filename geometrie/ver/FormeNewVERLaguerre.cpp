@@ -85,10 +85,7 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
     FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
     FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayonsSites.data());
   }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", n);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
+  afficheBilanSites(n);
   lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
   if (sortieCaracCellules && maitre) {
     OutilsTessellation outils;
@@ -101,42 +98,15 @@ FormeNewVERLaguerre<d>::FormeNewVERLaguerre(ManagerDeFichier* bloc) : FormeNewVE
                                        coordonneesSites.data(), rayonsSites.data(), volumes.data(), epsilons.data(),
                                        mesures, nombreVoisins.data(), coloration.data(), dedans);
   }
-  // Read on every process, so that a short list stops them all alike.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
-                               rayonsSites.data(), image[0], static_cast<int>(image[1]));
-  }
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayonsSites.data());
+  ecritImagePreQuorvel(false, d, rayonsSites.data());
+  ecritVolumesRayons(n, volumes.data(), rayonsSites.data());
   blocDonnees = nullptr;
 }
 
 template <int d>
 double FormeNewVERLaguerre<d>::distanceCellule(int i, const double* x)
 {
-  // The power bisector of i and j lies at (b + (r_i^2 - r_j^2) / b) / 2 from
-  // s_i along a = s_j - s_i, b = |a|.
-  double resultat = std::numeric_limits<double>::max();
-  const double* si = coordonneesSites.data() + static_cast<std::size_t>(i) * d;
-  const double ri2 = rayonsSites[i] * rayonsSites[i];
-  for (int j : voisins[i]) {
-    const double* sj = coordonneesSites.data() + static_cast<std::size_t>(j) * d;
-    double a2 = 0.0, ax = 0.0;
-    for (int k = 0; k < d; ++k) {
-      const double a = sj[k] - si[k];
-      a2 += a * a;
-      ax += a * (x[k] - si[k]);
-    }
-    const double b = std::sqrt(a2);
-    const double v = (b + (ri2 - rayonsSites[j] * rayonsSites[j]) / b) / 2.0 - ax / b - epsilons[i];
-    // A term that is not a number never replaces the minimum.
-    if (v < resultat) resultat = v;
-  }
-  return resultat;
+  return distancePuissance(i, x, d, rayonsSites.data());
 }
 
 template <int d>

@@ -47,8 +47,6 @@ public:
   std::vector<int> sitesDansBoite() const;
 
   std::vector<double> volumes;  // of each site's sphere (area in 2-D)
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
 };
 
 extern template class FormeNewVERLaguerre<2>;

@@ -184,10 +184,7 @@ void FormeNewVERSpheres::adopteSpheres(int d, SpheresVER& spheres, std::vector<d
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
   lisEntier("Data.SortieDistSec", sortieDistSec);
   if (sortieDistSec && maitre) FichiersVER::ecritValeurs("DistSecPopulationSpherique.txt", n, distancesSecurite.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons.data());
+  ecritVolumesRayons(n, volumes.data(), rayons.data());
   lisEntier("Data.SortieTriangulation", sortieTriangulation);
 
   // The plain Delaunay triangulation of the centres: every weight 0.
@@ -232,13 +229,8 @@ FormeNewVERPopulationSpherique<d>::FormeNewVERPopulationSpherique(ManagerDeFichi
   densite = V / volumeBoite;
   adopteSpheres(d, spheres, rayons);
   const int n = nombreCellules;
-  // Read on every process, so that a short list stops them all alike; the
-  // image choice has no effect on spheres.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons.data(), image[0]);
-  }
+  // The image choice has no effect on spheres.
+  ecritImagePreQuorvel(true, d, rayons.data());
   if (maitre) {
     std::printf("Le nombre de sites generes est egal a %d\n", n);
     std::printf("La densite finale obtenue dans la PopulationSpherique est egal a %g\n", densite);

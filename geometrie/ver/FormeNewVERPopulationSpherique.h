@@ -78,8 +78,6 @@ public:
   std::vector<double> distancesSecurite;
   std::vector<double> distancesMinimales;  // 0 unless the gaps are asked for
   std::vector<double> distancesMoyennes;
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
   int sortieDistSec = 0;
   int sortieDistInterparticulaire = 0;
   // Volume fraction of the spheres kept: the printed one.

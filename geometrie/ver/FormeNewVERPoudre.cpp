@@ -65,10 +65,7 @@ FormeNewVERPoudre<d>::FormeNewVERPoudre(ManagerDeFichier* bloc) : FormeNewVERDef
   if (sortieCoorSites && maitre) FichiersVER::ecritCoordonnees("CoorSitesVoronoi.txt", d, n, coordonneesSites.data());
   lisEntier("Data.SortieEpsilons", sortieEpsilons);
   if (sortieEpsilons && maitre) FichiersVER::ecritValeurs("EpsilonsSitesVoronoi.txt", n, epsilons.data());
-  lisEntier("Data.SortieVolumes", sortieVolumes);
-  if (sortieVolumes && maitre) FichiersVER::ecritValeurs("VolumesPoudre.txt", n, volumes.data());
-  lisEntier("Data.SortieRayons", sortieRayons);
-  if (sortieRayons && maitre) FichiersVER::ecritValeurs("RayonsPoudre.txt", n, rayons.data());
+  ecritVolumesRayons(n, volumes.data(), rayons.data());
   lisEntier("Data.SortieTriangulation", sortieTriangulation);
 
   std::unique_ptr<int[]> triangulation(construitCellules(d, rayons.data()));
@@ -76,17 +73,9 @@ FormeNewVERPoudre<d>::FormeNewVERPoudre(ManagerDeFichier* bloc) : FormeNewVERDef
     FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
     FichiersVER::ecritSphereVtu(d, n, coordonneesSites.data(), rayons.data());
   }
-  // Read on every process, so that a short list stops them all alike; the
-  // image choice has no effect on a powder.
-  std::vector<double> image;
-  if (lisListeReels("Data.SortiePreQuorvel", image, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageGrains(d, dimensions.data(), n, coordonneesSites.data(), rayons.data(), image[0]);
-  }
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", n);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
+  // The image choice has no effect on a powder.
+  ecritImagePreQuorvel(true, d, rayons.data());
+  afficheBilanSites(n);
   blocDonnees = nullptr;
 }
 

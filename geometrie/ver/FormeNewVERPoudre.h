@@ -42,8 +42,6 @@ public:
 
   std::vector<double> volumes;  // of each particle's full ball, radius r_i (area in 2-D)
   std::vector<double> rayons;   // r_i
-  int sortieVolumes = 0;
-  int sortieRayons = 0;
   // Fraction of the box the balls of radius r_i - e_i fill: the printed one.
   double densite = 0.0;
 

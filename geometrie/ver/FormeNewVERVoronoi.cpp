@@ -40,14 +40,18 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
   const long long nd = static_cast<long long>(n) * d;
   epsilons.assign(n, 0.0);
 
+  // The key the sites come from, named when one of them makes no cell.
+  const char* cleSites = "Data.CoorSites";
   if (lisListeReels("Data.Dimensions", dimensions, d)) {
-    if (!lisListeReels("Data.CoorSites", coordonneesSites, nd)) {
+    if (!lisListeReels(cleSites, coordonneesSites, nd)) {
+      cleSites = "Data.NbSites";
       coordonneesSites.assign(nd, 0.0);
       for (int i = 0; i < n; ++i) tirageAleatoire();
       for (long long q = 0; q < nd; ++q) coordonneesSites[q] = tirageAleatoire() / 32767.0 * dimensions[q % d];
     }
   } else if (bloc->existeCle(std::string("Data.DistributionCoor"))) {
-    std::unique_ptr<DistributionNewVERDefaut> loi(creeLoi("Data.DistributionCoor"));
+    cleSites = "Data.DistributionCoor";
+    std::unique_ptr<DistributionNewVERDefaut> loi(creeLoi(cleSites));
     if (static_cast<int>(loi->bornes.size()) < 2 * d)
       ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : la loi de \"Data.DistributionCoor\" doit avoir %d composantes\n", d);
     for (int k = 0; k < d; ++k) dimensions[k] = loi->bornes[d + k];
@@ -71,13 +75,16 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
 
   rayonsSites.assign(n, 0.0);
   std::unique_ptr<int[]> triangulation(construitCellules(d, rayonsSites.data()));
+  // A site in no simplex (the repeat of an earlier site, or one far outside
+  // the box) would have no bisector: its distance would claim every point.
+  for (int i = 0; i < n && nombreSimplexes > 0; ++i)
+    if (nombreVoisins[i] == 0)
+      ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : le site %d de \"%s\" ne forme aucune cellule (site "
+                                   "repete ou hors de la boite)\n", i + 1, cleSites);
   if (sortieTriangulation && maitre)
     FichiersVER::ecritTriangulation(d, n, coordonneesSites.data(), nombreSimplexes, simplexes.data());
 
-  if (maitre) {
-    std::printf("Le nombre de sites generes est egal a %d\n", n);
-    std::printf("Avec coloration, le nombre de fonctions distances necessaire est egal a %d\n", nombreCouleurs);
-  }
+  afficheBilanSites(n);
   lisEntier("Data.SortieCaracCellules", sortieCaracCellules);
   if (sortieCaracCellules && maitre) {
     OutilsTessellation outils;
@@ -87,13 +94,7 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
                                        nullptr, nullptr, epsilons.data(), mesures, nombreVoisins.data(),
                                        coloration.data());
   }
-  // Read on every process, so that a short list stops them all alike.
-  std::vector<double> valeurs;
-  if (lisListeReels("Data.SortiePreQuorvel", valeurs, 2) && maitre) {
-    OutilsTessellation outils;
-    outils.ecritImageStructure(d, dimensions.data(), n, coordonneesSites.data(), nombreVoisins.data(), voisins,
-                               rayonsSites.data(), valeurs[0], static_cast<int>(valeurs[1]));
-  }
+  ecritImagePreQuorvel(false, d, rayonsSites.data());
   blocDonnees = nullptr;
 }
 

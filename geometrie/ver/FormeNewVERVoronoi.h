@@ -28,7 +28,7 @@ public:
   explicit FormeNewVERVoronoi(ManagerDeFichier* bloc);
 
   const char* nomType() const override { return nomFormeVER<FormeNewVERVoronoi, d>().c_str(); }
-  double distanceCellule(int cellule, const double* point) override { return distanceVoronoi(cellule, point, d); }
+  double distanceCellule(int cellule, const double* point) override { return distancePuissance(cellule, point, d, nullptr); }
   double distanceSignee(const double* point) override { return plusGrandeDistance(point, nullptr); }
   double distanceCouleur(int couleur, const double* point) override
   {

@@ -71,5 +71,9 @@ public:
   // boundaries, 255 elsewhere) unless choix is 0; w are the power weights.
   int ecritImageStructure(int d, const double* L, int N, const double* x, const int* m,
                           const std::vector<std::vector<int>>& V, const double* w, double h, int choix);
+  // How many numbers of the sequence the writer above draws (one colour per
+  // cell, none for the boundaries alone), or ecritImageGrains with
+  // grains: a process that writes no image draws as many to stay in step.
+  static int tiragesImage(bool grains, int N, int choix);
 };
 

@@ -1,6 +1,8 @@
 // Neighbour graph, colouring and cell measures of OutilsTessellation.
 #include "geometrie/ver/OutilsTessellation.h"
 
+#include "geometrie/ver/DeterminantPivot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -8,30 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Determinant of a small matrix (row after row, overwritten) with partial
-// pivoting; exactly 0 when a pivot before the last is 1e-15 or less.
-double determinantCellules(double* a, int n)
-{
-  if (n == 1) return a[0];
-  double det = 1.0;
-  for (int k = 0; k < n - 1; ++k) {
-    int p = k;
-    for (int i = k + 1; i < n; ++i)
-      if (std::fabs(a[i * n + k]) > std::fabs(a[p * n + k])) p = i;
-    if (std::fabs(a[p * n + k]) <= 1e-15) return 0.0;
-    if (p != k) {
-      for (int j = 0; j < n; ++j) std::swap(a[k * n + j], a[p * n + j]);
-      det = -det;
-    }
-    det *= a[k * n + k];
-    for (int i = k + 1; i < n; ++i) {
-      const double f = a[i * n + k] / a[k * n + k];
-      for (int j = k; j < n; ++j) a[i * n + j] -= f * a[k * n + j];
-    }
-  }
-  return det * a[n * n - 1];
-}
 
 // Solves m x = b (n <= 3) by elimination with partial pivoting; m and b are
 // overwritten.
@@ -202,7 +180,7 @@ std::vector<std::vector<double>> OutilsTessellation::caracteristiquesCellules(in
       }
     }
     std::copy(M, M + d * d, Mcopie);
-    if (determinantCellules(Mcopie, d) == 0.0) continue;
+    if (determinantPivotSeuil(Mcopie, d) == 0.0) continue;
     resoutPetit(M, b, centre, d);
 
     if (d == 2) {

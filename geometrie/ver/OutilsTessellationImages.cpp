@@ -322,3 +322,8 @@ int OutilsTessellation::ecritImageStructure(int d, const double* L, int N, const
   g.afficheNote("Pour lecture des fichiers raw:");
   return 0;
 }
+
+int OutilsTessellation::tiragesImage(bool grains, int N, int choix)
+{
+  return grains || choix != 1 ? N : 0;
+}

@@ -89,6 +89,31 @@ std::string couple(const std::string& avant = "")
   return t.str();
 }
 
+// Coupled with two inputs w0, w1 on {0, 1} x {0, 1}, the last input varying
+// fastest; liquid L and solid S, blocks of temperatures 0 and 100: hL = T +
+// 100 w0 + 10 w1, hS = T. `premiereRapide` lays the blocks out with the
+// first input fastest instead; `dernierW1` is the last block's w1.
+std::string coupleDeux(bool premiereRapide = false, double dernierW1 = 1)
+{
+  std::ostringstream t;
+  t << "{ CouplageCAFE= 2 }\n"
+       "{ PhasesPrimaires= { NbPhasesPrimaires= 2 } { NomPhasesPrimaires= L S } { Type= Liquide Solide } }\n"
+       "{ NbEntreesTab= 3 }\n"
+       "{ Entree1= { Primaire= CourbeTabuleeMulti 2 1 0  0 1 } }\n"
+       "{ Entree2= { Primaire= CourbeTabuleeMulti 2 1 0  0 1 } }\n"
+       "{ DonneesTabulees= { Primaire= CourbeTabuleeMulti 8 3 4\n";
+  for (int lent = 0; lent < 2; ++lent)
+    for (int rapide = 0; rapide < 2; ++rapide) {
+      const double w0 = premiereRapide ? rapide : lent;
+      const double w1 = lent == 1 && rapide == 1 ? dernierW1 : premiereRapide ? lent : rapide;
+      for (double T : {0.0, 100.0})
+        t << "  " << w0 << " " << w1 << " " << T << "  " << T + 100 * w0 + 10 * w1 << " " << T << "  "
+          << 1 - T / 100 << " " << T / 100 << "\n";
+    }
+  t << "} }\n";
+  return t.str();
+}
+
 std::vector<Vue> scalaires(const std::vector<double>& v)
 {
   std::vector<Vue> r;
@@ -258,6 +283,11 @@ TEST(TabulationScalaire, TemperatureVersEnthalpie)
       {bloc, scalaires({1000, 0, 1, 0, 0}), sorties(1), {400}},
       {bloc, scalaires({-50, 1, 0.5, 0.5, 0}), sorties(1), {0.5 * 150 - 25}},
   });
+  // Two inputs: the blocks found by their grid index, the last input fastest.
+  const Base deux(coupleDeux());
+  nuv::ISTemperatureEnthalpieTabule e2(deux.nom);
+  const double w2[2] = {0.5, 0.25}, liquide[2] = {1, 0};
+  EXPECT_NEAR(e2.enthalpie(50, w2, liquide), 50 + 50 + 2.5, 1e-9);
   // The inverse of the coupled solve.
   nuv::ISTabulationScalaire t(b.nom);
   nuv::ISTemperatureEnthalpieTabule e(b.nom);
@@ -340,6 +370,11 @@ TEST(TabulationScalaire, BasesRefusees)
        "{ CouplageCAFE= 2 }\n" + phases + "{ NbEntreesTab= 2 }\n" + entree +
            "{ DonneesTabulees= { Primaire= CourbeTabuleeMulti 4 2 4  0 9 1 0 0 1  0 0 9 8 1 0  1 0 1 0 0 1  1 9 9 8 1 0 } }\n",
        "la temperature de DonneesTabulees decroit dans un bloc"},
+      // Two inputs: every block at the axis values of its grid index.
+      {"blocks with the first input fastest", coupleDeux(true),
+       "le bloc 2 de DonneesTabulees \\(ligne 3\\) a 0 pour Entree2, il faut 1"},
+      {"a block off the axis values", coupleDeux(false, 0.5),
+       "le bloc 4 de DonneesTabulees \\(ligne 7\\) a 0.5 pour Entree2, il faut 1"},
       {"fewer results than phase columns",
        "{ CouplageCAFE= 2 }\n" + phases + "{ NbEntreesTab= 2 }\n" + entree +
            "{ DonneesTabulees= { Primaire= CourbeTabuleeMulti 2 2 3  0 0 1 0 0  1 0 1 0 0 } }\n",
