@@ -255,6 +255,28 @@ TEST(TransfertsCellules, CrochetsDuModeleDeMaillage)
   EXPECT_EQ(a.cellules(), cellulesAvant);
   EXPECT_EQ(a.sites(), sitesAvant);
 
+  // With dGm the hook hands over to its variant, which weighs the nodes of
+  // the new mesh before the cells give their fractions to them.
+  a.modele.dGm = true;
+  Champ_Par& poids = *a.modele.coeffsInterpolation;
+  poids.initialise(-1.0);
+  testing::internal::CaptureStdout();
+  a.modele.ApresRemaillage(a.maillage(), a.maillage());
+  const std::string sortieDGm = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sortieDGm.find("Transport cellules"), std::string::npos) << sortieDGm;
+  EXPECT_NE(sortieDGm.find("noeuds sens\n"), std::string::npos) << sortieDGm;
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+  const int nbNoeuds = a.maillage()->donneNbNoeuds();
+  std::vector<double> poidsApres(static_cast<std::size_t>(nbNoeuds));
+  for (int i = 1; i <= nbNoeuds; ++i) {
+    poidsApres[i - 1] = poids.getValeur(i, 0);
+    EXPECT_GT(poidsApres[i - 1], 0.0) << "noeud " << i;
+  }
+  a.modele.calculePoidsNoeuds(a.maillage());
+  for (int i = 1; i <= nbNoeuds; ++i) EXPECT_DOUBLE_EQ(poids.getValeur(i, 0), poidsApres[i - 1]) << "noeud " << i;
+  a.modele.dGm = false;
+
   KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
   for (int e = 0; e < n; ++e) origine[e].fixe(e, contexteParallele->donneRang());
   a.modele.ApresRepartitionnement(a.maillage(), a.maillage());
