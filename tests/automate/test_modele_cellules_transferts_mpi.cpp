@@ -548,6 +548,39 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
     if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
   EXPECT_EQ(lues, ecrites);
   EXPECT_EQ(c.modele.numeroSortie, 6);
+
+  // Without automatic creation nor allocation the restart first gives every
+  // element the structure holds its cells, as a first step does: every cell
+  // centred in the mesh has a record, and the cells read back (on the
+  // writer's partition, each piece by its own process) find theirs.
+  Automate d(tranchesRectangle(P), 1);
+  d.zone->initialise(1.0);
+  d.modele.creationAuto = d.modele.allocationAuto = false;
+  d.modele.gestionCellules = std::make_unique<GestionCellulesProfile>(false, false);
+  d.modele.nbChampsParametres = 5;
+  d.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  d.modele.actualiseChamps();
+  d.modele.valeursGermes.assign(1, {});
+  d.modele.repriseFichiers = {commun + "/cellules"};
+  d.modele.repriseSorties = {"0"};
+  d.modele.repriseCompteurs = {"5"};
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    d.modele.repriseDepuisFichiers();
+    testing::internal::GetCapturedStdout();
+  }
+  Automate plein(tranchesRectangle(P), 1);
+  plein.remplit();
+  std::set<int> attendues, presentes;
+  for (const auto& l : plein.cellules()) attendues.insert(l[0]);
+  lues.clear();
+  for (const auto& l : d.cellules()) {
+    presentes.insert(l[0]);
+    if (l[1] != CodeCellule::liquide && l[1] != CodeCellule::grainRecreee) lues.push_back({l[0], l[1], l[2]});
+  }
+  EXPECT_EQ(presentes, attendues);
+  EXPECT_EQ(lues, ecrites);
   MPI_Barrier(essai::communicateur());
 }
 
