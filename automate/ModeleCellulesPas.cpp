@@ -160,10 +160,9 @@ void ModeleCellules::Resoudre()
     incremente(actionPrecedente != 2, true);
     break;
   case 3:
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : ModeleCellules %s, la reprise depuis les fichiers de cellules (action 3) n'est "
-                         "pas disponible\n",
-                         nom.c_str());
+    // Collective; it sets the counters from the stored output itself.
+    repriseDepuisFichiers();
+    break;
   default:
     ErreurFatalePartagee(estProcesseurMaitre(), "Option CAFE -%d- invalide\n", a);
   }

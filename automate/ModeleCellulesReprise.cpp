@@ -4,6 +4,7 @@
 
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
+#include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/Structure.h"
@@ -246,6 +247,14 @@ void ModeleCellules::repriseDepuisFichiers()
   grille.initialise(pasCellule, coeffTailleVecteur, boiteDonnee ? indicesBoiteGlobale.data() : nullptr);
   grille.alloueProfil(zoneComplete, true);
   grille.lireSitesGermination(valeursGermes, grainsConnus, journal, enthalpie, facteurElongation);
+  // The cells of the elements the structures hold, as at a first step; the
+  // zone flags are the release field here.
+  std::vector<Domaine*> pieces;
+  for (const std::unique_ptr<Domaine>& p : domainesSortie) {
+    p->initialise(gestionCellules.get(), pasCellule);
+    pieces.push_back(p.get());
+  }
+  grille.transfereCellules(structures, grainsConnus, sitesGermination, pieces, zoneComplete, zoneLiquide, parametre(2));
 
   // 4.
   std::cout << rang << "> Lecture cellules..." << std::endl;

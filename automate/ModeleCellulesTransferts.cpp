@@ -43,25 +43,6 @@ bool estARattacher(std::int32_t e) { return e <= aRattacher; }
 // The grid was built (the automaton ran at least once).
 bool grilleConstruite(const GestionCellulesProfile* g) { return g && g->donneDimension() > 0 && g->donneBoite(); }
 
-// Every ghost copy released and both halo lists emptied, as the halo code
-// does before its lists are rebuilt: the transfers change which process
-// holds which cell, so no copy may outlive them.
-void relacheCopiesFantomes(ModeleCellules& m)
-{
-  GestionCellulesProfile& g = *m.gestionCellules;
-  for (std::size_t p = 0; p < m.cellulesRecues.size(); ++p) {
-    for (std::uint32_t k : m.cellulesRecues[p]) {
-      EntreeCellule* e = g.trouveEntree(k);
-      if (e == g.fin() || e->element != CodeEntree::recue) continue;
-      e->element = -3;
-      if (e->donnees) e->donnees->libere();
-      e->donnees = nullptr;
-    }
-    m.cellulesRecues[p].clear();
-    if (p < m.cellulesEnvoyees.size()) m.cellulesEnvoyees[p].clear();
-  }
-}
-
 // The work fields found again after a mesh change, and the border elements
 // of the new partition; a work field lost on the way stops the run.
 void retrouveChampsDeTravail(ModeleCellules& m)
@@ -199,7 +180,7 @@ void ModeleCellules::ApresRemaillage(MaillageT* avant, MaillageT* apres)
   std::cout << "New = " << (apres ? apres->nbElementsLocaux() : 0) << std::endl;
   if (!grilleConstruite(gestionCellules.get()) || !apres) return;
   listesHaloAReconstruire = true;
-  relacheCopiesFantomes(*this);
+  libereCellulesFantomes();
   actualiseChamps();
   retrouveChampsDeTravail(*this);
   Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
@@ -211,10 +192,12 @@ void ModeleCellules::ApresRemaillageDGm(MaillageT* avant, MaillageT* apres)
   (void)avant;
   if (!grilleConstruite(gestionCellules.get()) || !apres) return;
   listesHaloAReconstruire = true;
-  relacheCopiesFantomes(*this);
+  libereCellulesFantomes();
   actualiseChamps();
   retrouveChampsDeTravail(*this);
   Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
+  // The node weights of the new mesh, before the cells add their fractions.
+  calculePoidsNoeuds(apres);
   transfereCellulesRemaillage(apres, etat, true);
 }
 
@@ -628,7 +611,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
 {
   // 1.
   if (!grilleConstruite(gestionCellules.get()) || !avant || !apres) return 0;
-  relacheCopiesFantomes(*this);
+  libereCellulesFantomes();
   listesHaloAReconstruire = true;
 
   GestionCellulesProfile& grille = *gestionCellules;

@@ -255,6 +255,28 @@ TEST(TransfertsCellules, CrochetsDuModeleDeMaillage)
   EXPECT_EQ(a.cellules(), cellulesAvant);
   EXPECT_EQ(a.sites(), sitesAvant);
 
+  // With dGm the hook hands over to its variant, which weighs the nodes of
+  // the new mesh before the cells give their fractions to them.
+  a.modele.dGm = true;
+  Champ_Par& poids = *a.modele.coeffsInterpolation;
+  poids.initialise(-1.0);
+  testing::internal::CaptureStdout();
+  a.modele.ApresRemaillage(a.maillage(), a.maillage());
+  const std::string sortieDGm = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(sortieDGm.find("Transport cellules"), std::string::npos) << sortieDGm;
+  EXPECT_NE(sortieDGm.find("noeuds sens\n"), std::string::npos) << sortieDGm;
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+  const int nbNoeuds = a.maillage()->donneNbNoeuds();
+  std::vector<double> poidsApres(static_cast<std::size_t>(nbNoeuds));
+  for (int i = 1; i <= nbNoeuds; ++i) {
+    poidsApres[i - 1] = poids.getValeur(i, 0);
+    EXPECT_GT(poidsApres[i - 1], 0.0) << "noeud " << i;
+  }
+  a.modele.calculePoidsNoeuds(a.maillage());
+  for (int i = 1; i <= nbNoeuds; ++i) EXPECT_DOUBLE_EQ(poids.getValeur(i, 0), poidsApres[i - 1]) << "noeud " << i;
+  a.modele.dGm = false;
+
   KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
   for (int e = 0; e < n; ++e) origine[e].fixe(e, contexteParallele->donneRang());
   a.modele.ApresRepartitionnement(a.maillage(), a.maillage());
@@ -526,6 +548,39 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
     if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
   EXPECT_EQ(lues, ecrites);
   EXPECT_EQ(c.modele.numeroSortie, 6);
+
+  // Without automatic creation nor allocation the restart first gives every
+  // element the structure holds its cells, as a first step does: every cell
+  // centred in the mesh has a record, and the cells read back (on the
+  // writer's partition, each piece by its own process) find theirs.
+  Automate d(tranchesRectangle(P), 1);
+  d.zone->initialise(1.0);
+  d.modele.creationAuto = d.modele.allocationAuto = false;
+  d.modele.gestionCellules = std::make_unique<GestionCellulesProfile>(false, false);
+  d.modele.nbChampsParametres = 5;
+  d.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  d.modele.actualiseChamps();
+  d.modele.valeursGermes.assign(1, {});
+  d.modele.repriseFichiers = {commun + "/cellules"};
+  d.modele.repriseSorties = {"0"};
+  d.modele.repriseCompteurs = {"5"};
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    d.modele.repriseDepuisFichiers();
+    testing::internal::GetCapturedStdout();
+  }
+  Automate plein(tranchesRectangle(P), 1);
+  plein.remplit();
+  std::set<int> attendues, presentes;
+  for (const auto& l : plein.cellules()) attendues.insert(l[0]);
+  lues.clear();
+  for (const auto& l : d.cellules()) {
+    presentes.insert(l[0]);
+    if (l[1] != CodeCellule::liquide && l[1] != CodeCellule::grainRecreee) lues.push_back({l[0], l[1], l[2]});
+  }
+  EXPECT_EQ(presentes, attendues);
+  EXPECT_EQ(lues, ecrites);
   MPI_Barrier(essai::communicateur());
 }
 
