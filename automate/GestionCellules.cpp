@@ -447,6 +447,34 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
   journal.flush();
 }
 
+GestionCellules::BoiteCellules GestionCellules::boiteCellules(const double* lo, const double* hi) const
+{
+  BoiteCellules b;
+  b.total = 1;
+  const double h = pasCellule;
+  for (int k = 0; k < dimension; ++k) {
+    const long long n0 = static_cast<long long>(std::floor((lo[k] - boite[k] + 0.5 * h) / h));
+    const long long n1 = static_cast<long long>(std::floor((hi[k] - boite[k] + 0.5 * h) / h));
+    // Indices outside the grid name no cell.
+    b.debut[k] = std::max(n0, 0LL);
+    b.nb[k] = std::max(0LL, std::min(n1, static_cast<long long>(nbCellules[k]) - 1) - b.debut[k] + 1);
+    b.total *= b.nb[k];
+  }
+  return b;
+}
+
+std::uint32_t GestionCellules::celluleDeBoite(const BoiteCellules& b, long long m, double* centre) const
+{
+  std::uint32_t numero = 0;
+  for (int k = 0; k < dimension; ++k) {
+    const long long i = b.debut[k] + m % b.nb[k];
+    m /= b.nb[k];
+    numero += static_cast<std::uint32_t>(i) * deplacements[k];
+    centre[k] = (i + 0.5) * pasCellule + boite[k];
+  }
+  return numero;
+}
+
 void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees,
                                              const Champ_Par* liquides, const Champ_Par* actifs)
 {
@@ -458,7 +486,6 @@ void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, C
     ajouteElements(nouveaux);
   }
   const int d = dimension;
-  const double h = pasCellule;
   std::unique_ptr<Simplex> simplexe(maillage->creeSimplex());
   double lambda[4];
   for (int e : elements) {
@@ -466,29 +493,12 @@ void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, C
     maillage->remplitSimplex(e, simplexe.get());
     double lo[3], hi[3];
     simplexe->boiteEnglobante(lo, hi);
-    long long debut[3], nb[3];
-    long long total = 1;
-    for (int i = 0; i < d; ++i) {
-      debut[i] = static_cast<long long>(std::floor((lo[i] - boite[i] + 0.5 * h) / h));
-      const long long b = static_cast<long long>(std::floor((hi[i] - boite[i] + 0.5 * h) / h));
-      // Candidates outside the grid have no cell number.
-      debut[i] = std::max(debut[i], 0LL);
-      nb[i] = std::min(b, static_cast<long long>(nbCellules[i]) - 1) - debut[i] + 1;
-      if (nb[i] < 0) nb[i] = 0;
-      total *= nb[i];
-    }
+    const BoiteCellules cases = boiteCellules(lo, hi);
     DonneesCellulaire* donnees = liquides->getValeur(e, 0) != 0.0 ? static_cast<DonneesCellulaire*>(DCLiquide::instance())
                                                                   : DCGrainRecreee::instance();
-    for (long long m = 0; m < total; ++m) {
-      long long reste = m;
-      std::uint32_t k = 0;
+    for (long long m = 0; m < cases.total; ++m) {
       double x[3];
-      for (int i = 0; i < d; ++i) {
-        const long long c = debut[i] + reste % nb[i];
-        reste /= nb[i];
-        k += static_cast<std::uint32_t>(c) * deplacements[i];
-        x[i] = (c + 0.5) * h + boite[i];
-      }
+      const std::uint32_t k = celluleDeBoite(cases, m, x);
       if (trouveCellule(k) != fin()) continue;
       lot::coordonneesBarycentriques(*simplexe, x, lambda);
       bool dedans = true;

@@ -146,6 +146,16 @@ public:
   const int* donneNbCellulesLocales() const { return nbCellulesLocales.data(); }
   int donneDimension() const { return dimension; }
   double donnePasCellule() const { return pasCellule; }
+  // The grid cells whose centres may lie in a box of the mesh (d minima,
+  // then d maxima), the indices clipped to the grid: `total` cells, cell m
+  // (0 <= m < total) given by celluleDeBoite with its centre.
+  struct BoiteCellules {
+    long long debut[3] = {0, 0, 0};
+    long long nb[3] = {0, 0, 0};
+    long long total = 0;
+  };
+  BoiteCellules boiteCellules(const double* lo, const double* hi) const;
+  std::uint32_t celluleDeBoite(const BoiteCellules& b, long long m, double* centre) const;
   double donneCoeffTaille() const { return coeffTaille; }
   // `enregistrement` holds a flag then a box B: true when the flag, read as
   // an integer, is not 0, or when a corner of `q` lies in B. Only the two

@@ -313,16 +313,8 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     }
     if (!quitte && !restaure && !cree) continue;
 
-    // The element's box in cell indices; cells outside the grid have no
-    // number.
-    long long debut[3], nb[3], total = 1;
-    for (int k = 0; k < d; ++k) {
-      const long long n0 = static_cast<long long>(std::floor((b[k] - boite[k] + 0.5 * h) / h));
-      const long long n1 = static_cast<long long>(std::floor((b[d + k] - boite[k] + 0.5 * h) / h));
-      debut[k] = std::max(n0, 0LL);
-      nb[k] = std::max(0LL, std::min(n1, static_cast<long long>(nbCellules[k]) - 1) - debut[k] + 1);
-      total *= nb[k];
-    }
+    // The element's box in cell indices.
+    const BoiteCellules cases = boiteCellules(b, b + d);
     if (avecLS && restaure) levelSet->extraitSimplexChamp(i, valeursLS.get());
     // Barycentric coordinates from the element's inverse Jacobian, computed
     // once (the same bits as lot::coordonneesBarycentriques).
@@ -333,16 +325,9 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     bool garde = false, lu = false;
     bool fichierEssaye = false;
 
-    for (long long m = 0; m < total; ++m) {
-      long long reste = m;
-      std::uint32_t c = 0;
+    for (long long m = 0; m < cases.total; ++m) {
       double x[3];
-      for (int k = 0; k < d; ++k) {
-        const long long g = debut[k] + reste % nb[k];
-        reste /= nb[k];
-        c += static_cast<std::uint32_t>(g) * deplacements[k];
-        x[k] = (g + 0.5) * h + boite[k];
-      }
+      const std::uint32_t c = celluleDeBoite(cases, m, x);
       lot::coordonneesAffines(d, simplexe->donneNoeud(0), simplexe->getLigneGradient(0), x, lambda);
       bool dedans = true;
       for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
