@@ -27,7 +27,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 int ModeleCellules::prochainNumeroGrain = 0;

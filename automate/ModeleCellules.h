@@ -424,7 +424,8 @@ public:
   // `envoi` (nbEnvoi[p] bytes) goes to process p; the received blocks
   // follow each other in rank order. Collective.
   // The block sizes must sum to the size of `envoi`; a negative count or a
-  // total past INT_MAX ends the run.
+  // total past INT_MAX ends the run. (With the halo's exchanges, in
+  // ModeleCellulesHalo.cpp.)
   static void echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
                             std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi);
   // A byte buffer of n bytes whose address is valid even for n = 0.
