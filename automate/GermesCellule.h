@@ -22,6 +22,15 @@ class DonneesCellulaire;
 
 using TableGrains = std::map<int, DonneesCellulaire*>;
 
+// A spherulite is its own grain: its cell owns it and the table only names
+// it. Whoever frees a cell's data (or one of its structures) first takes its
+// spherulites out of the table, so that no entry outlives its object.
+// Structure `l` of `donnees` (nothing for another type or another object of
+// the same number):
+void oublieSpherolite(TableGrains& table, DonneesCellulaire* donnees, int l);
+// Every structure of `donnees` (the members of a multiple too):
+void oublieSpherolites(TableGrains& table, DonneesCellulaire* donnees);
+
 // The nuclei waiting in one cell: the element they were drawn for, and the
 // (threshold undercooling, nucleus) pairs; pairs of one structure are kept
 // in increasing order of threshold.

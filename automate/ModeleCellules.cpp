@@ -27,7 +27,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 int ModeleCellules::prochainNumeroGrain = 0;
@@ -590,17 +589,14 @@ ModeleCellules::~ModeleCellules()
   nomsChampsSolutions.clear();
   nomsChampsParametres.clear();
 
-  // A spherulite is its own grain: when its cell releases it, the table of
-  // known grains must not release it again.
-  std::unordered_set<const DonneesCellulaire*> spherolitesLiberees;
   if (gestionCellules) {
     // Every cell gives its data back (envelopes delete themselves, shared
     // objects and grains stay); the record forgets it, so that nothing is
-    // released twice.
+    // released twice. A spherulite goes with its cell, out of the table.
     for (EntreeCellule* e = gestionCellules->premiere(); e != gestionCellules->fin();
          e = gestionCellules->suivante()) {
       if (!e->donnees) continue;
-      if (e->donnees->donneType() == CodeCellule::spherolite) spherolitesLiberees.insert(e->donnees);
+      oublieSpherolites(grainsConnus, e->donnees);
       e->donnees->libere();
       e->donnees = nullptr;
     }
@@ -609,7 +605,7 @@ ModeleCellules::~ModeleCellules()
   // are shared: they go with the table below).
   if (gestionCellulesSauvegarde) gestionCellulesSauvegarde->CopyClean();
   for (auto& g : grainsConnus)
-    if (g.second && !spherolitesLiberees.count(g.second)) g.second->detruit();
+    if (g.second) g.second->detruit();
   grainsConnus.clear();
   candidatsEnvoi.clear();
   gestionCellules.reset();

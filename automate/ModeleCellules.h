@@ -178,9 +178,6 @@ public:
   // Requests, answers and the new list entries; with `completer` a cell
   // already sent to a process is not granted again. Collective.
   void etablitListesHalo(bool completer);
-  // The grains of a freshly unpacked ghost shared with grainsConnus; `donnees`
-  // is the record's data slot, which may change.
-  void reconcilieGrains(DonneesCellulaire*& donnees);
 
   // ==== From cells to the mesh fields, enthalpy conversion
   //      (ModeleCellulesProjection.cpp) =======================================
@@ -238,6 +235,10 @@ public:
   // then the cell output, the projection onto the solution fields, the logs
   // and the statistics. Collective.
   void incremente(bool initialisation, bool couplageIteratif);
+  // Whether "BoiteGlobal" gives both corners of the grid of a d-dimensional
+  // mesh (2 d indices); 4 or 6 indices of the other dimension end the run.
+  // Collective.
+  bool boiteGlobaleDonnee(int d) const;
   // Snapshot of the grid, the waiting germs, the grain cell counts, the
   // grain-number count and the element states at the start of an
   // incrementation; the restoration gives them back (the snapshot is kept
@@ -268,6 +269,10 @@ public:
   // The element states (solution 2) at the snapshot: a repeated increment
   // creates again the cells that the restoration took back.
   std::vector<double> etatsElementsSauvegarde;
+  // The halo lists at the snapshot (the restored grid holds their ghosts)
+  // and whether they were still to be rebuilt.
+  std::vector<std::vector<std::uint32_t>> cellulesRecuesSauvegarde, cellulesEnvoyeesSauvegarde;
+  bool listesHaloARefaireSauvegarde = false;
   // "sorties/Fichier_Global.txt", open for appending on the master during
   // the micro steps of a step (the Potts statistics lines), null elsewhere.
   std::shared_ptr<std::ofstream> fichierGlobal;
@@ -411,13 +416,20 @@ public:
   // The fresh data of a cell or germ that arrives with type t (to be filled
   // by Unpack), null for a type it cannot take.
   DonneesCellulaire* creeDonneesRecues(int t, bool germe) const;
-  // A received cell's grains merged with grainsConnus; the data to keep.
-  DonneesCellulaire* fusionneGrainsRecus(DonneesCellulaire* donnees);
+  // A received cell's grains merged with grainsConnus (the table's grain
+  // object replaces a copy of it); the data to keep. The spherulites of an
+  // owned cell (not a `fantome` copy) enter the table.
+  DonneesCellulaire* fusionneGrainsRecus(DonneesCellulaire* donnees, bool fantome);
   // Byte counts, then the bytes, to every process of the run: block p of
   // `envoi` (nbEnvoi[p] bytes) goes to process p; the received blocks
   // follow each other in rank order. Collective.
+  // The block sizes must sum to the size of `envoi`; a negative count or a
+  // total past INT_MAX ends the run. (With the halo's exchanges, in
+  // ModeleCellulesHalo.cpp.)
   static void echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
                             std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi);
+  // A byte buffer of n bytes whose address is valid even for n = 0.
+  static std::vector<char> tamponOctets(long long n);
 
   // ==== Data =================================================================
 

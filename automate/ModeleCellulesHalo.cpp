@@ -75,6 +75,29 @@ std::vector<T> echangeTout(const std::vector<T>& envoi, const std::vector<int>& 
   return recus;
 }
 
+} // namespace
+
+std::vector<char> ModeleCellules::tamponOctets(long long n)
+{
+  // One byte more in store: the buffer's address is valid even when empty.
+  std::vector<char> t;
+  t.reserve(static_cast<std::size_t>(n) + 1);
+  t.resize(static_cast<std::size_t>(n));
+  return t;
+}
+
+void ModeleCellules::echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
+                                   std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi)
+{
+  nbRecus.assign(nbEnvoi.size(), 0);
+  MPI_Alltoall(nbEnvoi.data(), 1, MPI_INT, nbRecus.data(), 1, MPI_INT, communicateurRun());
+  std::vector<char> lus = echangeTout(envoi, nbEnvoi, nbRecus, MPI_BYTE, quoi);
+  recus = tamponOctets(static_cast<long long>(lus.size()));
+  std::copy(lus.begin(), lus.end(), recus.begin());
+}
+
+namespace {
+
 std::vector<int> taillesDe(const std::vector<std::vector<std::uint32_t>>& listes)
 {
   std::vector<int> t(listes.size());
@@ -234,7 +257,6 @@ void ModeleCellules::echangeCellulesFantomes()
   const int P = contexteParallele->donneNbProcesseurs();
   const int rang = contexteParallele->donneRang();
   GestionCellulesProfile& g = *gestionCellules;
-  const int d = g.donneDimension();
 
   // 1. Keep flags: a ghost whose record is gone leaves both lists.
   std::vector<int> nbAnciensRecus = taillesDe(cellulesRecues);
@@ -306,46 +328,14 @@ void ModeleCellules::echangeCellulesFantomes()
       if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
       if (e->donnees) e->donnees->libere();
       e->donnees = nullptr;
-      char grainALire = 0;
-      switch (type) {
-      case CodeCellule::liquide:
-        e->donnees = DCLiquide::instance();
-        break;
-      case CodeCellule::octaedre: {
-        auto* o = new DCOctaedre(new DCGrain(-1, -1, d, enthalpie, facteurElongation), 0.0);
-        o->prendGrain();
-        e->donnees = o;
-        break;
-      }
-      case CodeCellule::grain:
-        grainALire = 1;
-        break;
-      case CodeCellule::spherolite:
-        e->donnees = new DCSpherolite(d, 0.0, enthalpie, facteurElongation);
-        break;
-      case CodeCellule::eutectique: {
-        auto* o = new DCEutectique(new DCGrain(-1, -1, d, enthalpie, facteurElongation), 0.0);
-        o->prendGrain();
-        e->donnees = o;
-        break;
-      }
-      case CodeCellule::multiple:
-        e->donnees = new DCMultiple();
-        break;
-      case CodeCellule::grainRecreee:
-        e->donnees = DCGrainRecreee::instance();
-        break;
-      case CodeCellule::grainReference:
-        e->donnees = DCGrainReference::referenceStatique();
-        break;
-      case CodeCellule::air:
-        e->donnees = DCAir::instance();
-        break;
-      case typeCelluleDisparue:
+      if (type == typeCelluleDisparue) {
         e->element = -3;
         continue;
-      default:
-        ErreurFatale("%d> Erreur: switch CAFE_3 indefini. t=%d\n", rang, type);
+      }
+      const char grainALire = type == CodeCellule::grain ? 1 : 0;
+      if (!grainALire) {
+        e->donnees = creeDonneesRecues(type, false);
+        if (!e->donnees) ErreurFatale("%d> Erreur: switch CAFE_3 indefini. t=%d\n", rang, type);
       }
       restent.push_back(n);
       enregistrements.push_back(e);
@@ -413,45 +403,11 @@ void ModeleCellules::echangeCellulesFantomes()
         ErreurFatale("Erreur : ModeleCellules, cellule fantome %u du processus %d lue au-dela de son message\n", n, p);
       // Unpack gives the data to keep (the structure's own reference grain
       // for a reference cell, the object itself otherwise).
-      e->donnees = c;
-      reconcilieGrains(e->donnees);
+      e->donnees = fusionneGrainsRecus(c, true);
     }
     if (lecture != finBloc)
       ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes du processus %d non lus\n",
                    static_cast<long long>(finBloc - lecture), p);
-  }
-}
-
-void ModeleCellules::reconcilieGrains(DonneesCellulaire*& donnees)
-{
-  DonneesCellulaire* c = donnees;
-  for (int n = 0; c && n < c->donneNombreStructures(); ++n) {
-    const int* numero = c->donneNumeroGrain(n);
-    if (!numero || *numero < 0) continue;
-    const int g = *numero;
-    DonneesCellulaire* recu = c->donneGrain(n);
-    if (!recu) continue;
-    // Only grain objects are shared. A spherulite is its own grain: it stays
-    // the cell's and never enters the table, which owns its grains.
-    if (recu->donneType() != CodeCellule::grain) continue;
-    auto connu = grainsConnus.find(g);
-    if (connu == grainsConnus.end()) {
-      grainsConnus.emplace(g, recu);
-      if (auto* grain = dynamic_cast<DCGrain*>(recu)) grain->rendPartage();
-      // The table owns the grain from now on, not the envelope.
-      c->setGrain(recu, n);
-    } else if (c->donneTypeStructure(n) == CodeCellule::grain) {
-      if (recu != connu->second) {
-        c = c->remplaceStructure(connu->second, n);
-        donnees = c;
-      }
-    } else if (recu != connu->second) {
-      // The received grain is the envelope's own: it gives it up first, so
-      // that the table's grain takes its place and the copy goes once.
-      c->setGrain(recu, n);
-      c->setGrain(connu->second, n);
-      delete recu;
-    }
   }
 }
 

@@ -233,13 +233,7 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   if (initialisation) {
     gestionCellules->setMaillage(travail.maillage);
     if (premierPas) {
-      // A global box is used only when it gives both corners of the grid.
-      const bool boiteDonnee = nbIndicesBoiteGlobale == 2 * d;
-      if (!boiteDonnee && (nbIndicesBoiteGlobale == 4 || nbIndicesBoiteGlobale == 6))
-        ErreurFatalePartagee(estProcesseurMaitre(),
-                             "Erreur : ModeleCellules %s, BoiteGlobal donne %d indices pour un maillage de dimension "
-                             "%d\n",
-                             nom.c_str(), nbIndicesBoiteGlobale, d);
+      const bool boiteDonnee = boiteGlobaleDonnee(d);
       gestionCellules->initialise(h, coeffTailleVecteur, boiteDonnee ? indicesBoiteGlobale.data() : nullptr);
       if (dGm) calculePoidsNoeuds(nullptr);
     }
@@ -404,6 +398,17 @@ void copieGermesSites(const GermesEnAttente& source, GermesEnAttente& cible)
 
 } // namespace
 
+bool ModeleCellules::boiteGlobaleDonnee(int d) const
+{
+  // A global box is used only when it gives both corners of the grid.
+  const bool donnee = nbIndicesBoiteGlobale == 2 * d;
+  if (!donnee && (nbIndicesBoiteGlobale == 4 || nbIndicesBoiteGlobale == 6))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleCellules %s, BoiteGlobal donne %d indices pour un maillage de dimension %d\n",
+                         nom.c_str(), nbIndicesBoiteGlobale, d);
+  return donnee;
+}
+
 void ModeleCellules::sauveEtatIncrement()
 {
   if (!gestionCellulesSauvegarde)
@@ -418,6 +423,9 @@ void ModeleCellules::sauveEtatIncrement()
   for (const auto& [numero, grain] : grainsConnus)
     comptesGrainsSauvegarde[numero] = grain ? grain->donneNombreCellules(0) : 0;
   prochainNumeroGrainSauvegarde = prochainNumeroGrain;
+  cellulesRecuesSauvegarde = cellulesRecues;
+  cellulesEnvoyeesSauvegarde = cellulesEnvoyees;
+  listesHaloARefaireSauvegarde = listesHaloAReconstruire;
   const Champ_Par* etat = champsSolutions[2];
   const long long n = static_cast<long long>(etat->getNbTotal()) * etat->getNbComposantes();
   etatsElementsSauvegarde.assign(etat->getValeurs(), etat->getValeurs() + n);
@@ -433,6 +441,10 @@ void ModeleCellules::restaureEtatIncrement()
   for (const auto& [numero, grain] : grainsConnus)
     if (grain && grain->donneType() == CodeCellule::spherolite) spherolites.insert(numero);
   gestionCellules->restaure(*gestionCellulesSauvegarde);
+  // The restored grid holds the ghosts of the snapshot's halo lists.
+  cellulesRecues = cellulesRecuesSauvegarde;
+  cellulesEnvoyees = cellulesEnvoyeesSauvegarde;
+  listesHaloAReconstruire = listesHaloAReconstruire || listesHaloARefaireSauvegarde;
   copieGermesSites(sitesGerminationSauvegarde, sitesGermination);
   // The grains that came since the snapshot (numbered here or received
   // with ghost cells; the table owns them) leave it: no restored cell holds
@@ -488,6 +500,8 @@ void ModeleCellules::termineIncrementation(int n)
   }
   comptesGrainsSauvegarde.clear();
   etatsElementsSauvegarde.clear();
+  cellulesRecuesSauvegarde.clear();
+  cellulesEnvoyeesSauvegarde.clear();
   GestionCellulesProfile& g = *gestionCellules;
   if (g.tailleListeSortie() > 0) traiteNouvellesCellulesStockees();
   const bool due = frequenceSortie != 0 && n % frequenceSortie == 0;

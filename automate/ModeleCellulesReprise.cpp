@@ -243,7 +243,7 @@ void ModeleCellules::repriseDepuisFichiers()
   grille.setMaillage(m);
   grille.enthalpie = enthalpie;
   grille.facteurElongation = facteurElongation;
-  const bool boiteDonnee = nbIndicesBoiteGlobale == 4 || nbIndicesBoiteGlobale == 6;
+  const bool boiteDonnee = boiteGlobaleDonnee(m->donneDimension());
   grille.initialise(pasCellule, coeffTailleVecteur, boiteDonnee ? indicesBoiteGlobale.data() : nullptr);
   grille.alloueProfil(zoneComplete, true);
   grille.lireSitesGermination(valeursGermes, grainsConnus, journal, enthalpie, facteurElongation);
@@ -571,7 +571,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       nbDonnees[q] = static_cast<int>(octetsQ);
       total += octetsQ;
     }
-    std::vector<char> octets(static_cast<std::size_t>(total) + 1);
+    std::vector<char> octets = tamponOctets(total);
     char* ecrit = octets.data();
     for (int q = 0; q < P; ++q)
       for (DonneesCellulaire* dc : donneesEnvoyees[q]) {
@@ -588,12 +588,15 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       DonneesCellulaire* donnees = record->donnees->Unpack(position, fin);
       position += donnees->SizePack();
       if (position > fin) ErreurFatale("Erreur : reprise des cellules : donnees recues tronquees\n");
-      record->donnees = fusionneGrainsRecus(donnees);
+      record->donnees = fusionneGrainsRecus(donnees, false);
       // The bytes carry no cell count: the grain counts this cell here, as
       // it counts the cells read on this process.
       int* nombre = record->donnees->nombreCellules(0);
       if (nombre) ++*nombre;
     }
+    if (position != fin)
+      ErreurFatale("Erreur : reprise des cellules : %lld octets recus non lus\n",
+                   static_cast<long long>(fin - position));
 
     // 13.
     for (DonneesCellulaire* dc : aDetruire) dc->detruit();

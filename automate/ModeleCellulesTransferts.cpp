@@ -76,33 +76,6 @@ std::vector<long long> debuts(const std::vector<int>& nb)
 
 // --- Shared by the migration and the restart ---------------------------------
 
-// The receive sizes come from the count message; a negative count or a total
-// past INT_MAX ends the run.
-void ModeleCellules::echangeOctets(const std::vector<int>& nbEnvoi, const std::vector<char>& envoi,
-                                   std::vector<int>& nbRecus, std::vector<char>& recus, const char* quoi)
-{
-  MPI_Comm comm = contexteParallele->donneCommunicateur();
-  const int P = static_cast<int>(nbEnvoi.size());
-  nbRecus.assign(static_cast<std::size_t>(P), 0);
-  MPI_Alltoall(nbEnvoi.data(), 1, MPI_INT, nbRecus.data(), 1, MPI_INT, comm);
-  std::vector<int> debutsEnvoi(static_cast<std::size_t>(P), 0), debutsRecus(static_cast<std::size_t>(P), 0);
-  long long totalRecu = 0, totalEnvoi = 0;
-  for (int p = 0; p < P; ++p) {
-    if (nbRecus[p] < 0)
-      ErreurFatale("Erreur : %s : %d octets annonces par le processus %d\n", quoi, nbRecus[p], p);
-    debutsEnvoi[p] = static_cast<int>(totalEnvoi);
-    debutsRecus[p] = static_cast<int>(totalRecu);
-    totalEnvoi += nbEnvoi[p];
-    totalRecu += nbRecus[p];
-    if (totalRecu > INT_MAX || totalEnvoi > INT_MAX)
-      ErreurFatale("Erreur : %s : plus de %d octets a echanger\n", quoi, INT_MAX);
-  }
-  recus.assign(static_cast<std::size_t>(totalRecu) + 1, 0);
-  MPI_Alltoallv(envoi.data(), nbEnvoi.data(), debutsEnvoi.data(), MPI_BYTE, recus.data(), nbRecus.data(),
-                debutsRecus.data(), MPI_BYTE, comm);
-  recus.resize(static_cast<std::size_t>(totalRecu));
-}
-
 DonneesCellulaire* ModeleCellules::creeDonneesRecues(int t, bool germe) const
 {
   const int d = gestionCellules ? gestionCellules->donneDimension() : 0;
@@ -135,18 +108,25 @@ DonneesCellulaire* ModeleCellules::creeDonneesRecues(int t, bool germe) const
   }
 }
 
-DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnees)
+DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnees, bool fantome)
 {
-  for (int n = 0; n < donnees->donneNombreStructures(); ++n) {
+  for (int n = 0; donnees && n < donnees->donneNombreStructures(); ++n) {
     const int* numero = donnees->donneNumeroGrain(n);
     if (!numero || *numero < 0) continue;
-    // A spherulite is its cell's own data, not a grain shared by cells.
-    if (donnees->donneTypeStructure(n) == CodeCellule::spherolite) continue;
     const int g = *numero;
     DonneesCellulaire* recu = donnees->donneGrain(n);
+    if (!recu) continue;
+    // A spherulite is its own grain and stays its cell's: the table names
+    // the one an owned cell holds (its volume line, the Potts count), never
+    // a ghost copy, which the next halo update frees.
+    if (donnees->donneTypeStructure(n) == CodeCellule::spherolite) {
+      if (!fantome) grainsConnus[g] = recu;
+      continue;
+    }
+    // Only grain objects are shared.
+    if (recu->donneType() != CodeCellule::grain) continue;
     auto connu = grainsConnus.find(g);
     if (connu == grainsConnus.end()) {
-      if (!recu) continue;
       grainsConnus.emplace(g, recu);
       if (auto* grain = dynamic_cast<DCGrain*>(recu)) grain->rendPartage();
       // The table owns its grains: the envelope that came with it no longer
@@ -480,6 +460,7 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
   // Cells no new element holds lie outside the automaton now: released.
   for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
     if (!estARattacher(e->element)) continue;
+    oublieSpherolites(grainsConnus, e->donnees);
     if (e->donnees) e->donnees->libere();
     *e = {CodeEntree::videe, nullptr};
   }
@@ -689,7 +670,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   // 4-5.
   const std::vector<int> nbEnvoi = comptes(nbOctets);
   const std::vector<long long> debutsEnvoi = debuts(nbEnvoi);
-  std::vector<char> envoi(static_cast<std::size_t>(debutsEnvoi[P]) + 1);
+  std::vector<char> envoi = tamponOctets(debutsEnvoi[P]);
   std::vector<long long> ecrits(static_cast<std::size_t>(P), 0);
   for (const Depart& depart : cellulesParties) {
     EntreeCellule* e = depart.entree;
@@ -702,6 +683,8 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     const int taille = e->donnees ? e->donnees->SizePack() : 0;
     if (e->donnees) {
       e->donnees->Pack(c);
+      // Its spherulites are entered in the receiver's table.
+      oublieSpherolites(grainsConnus, e->donnees);
       e->donnees->libere();
     }
     ecrits[p] += 12 + taille;
@@ -741,7 +724,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     const int taille = donnees->SizePack();
     lecteur.exige<char>(taille);
     lecteur = LecteurOctets(lecteur.courant() + taille, finRecus, "migration des cellules");
-    if (type > 0) donnees = fusionneGrainsRecus(donnees);
+    if (type > 0) donnees = fusionneGrainsRecus(donnees, false);
     EntreeCellule* ancienne = grille.trouveEntree(k);
     if (ancienne != grille.fin() && ancienne->donnees && ancienne->element == CodeEntree::recue)
       ancienne->donnees->libere();
@@ -752,7 +735,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   std::vector<char>().swap(recus);
   const std::vector<int> nbEnvoiSites = comptes(nbOctetsSites);
   const std::vector<long long> debutsSites = debuts(nbEnvoiSites);
-  std::vector<char> envoiSites(static_cast<std::size_t>(debutsSites[P]) + 1);
+  std::vector<char> envoiSites = tamponOctets(debutsSites[P]);
   std::fill(ecrits.begin(), ecrits.end(), 0);
   for (auto& [site, p] : sitesPartis) {
     char* c = envoiSites.data() + debutsSites[p] + ecrits[p];

@@ -358,8 +358,11 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             const int sid = entree->donnees->donneStructureId(l);
             return sid >= 0 && sid < nbStructures && etats[sid] == -1.0;
           };
+          // A spherulite is its own grain: it leaves as it is (giving way to
+          // itself would release it).
           auto cedeAuGrain = [&](int l) {
             DonneesCellulaire* donnees = entree->donnees;
+            if (donnees->donneTypeStructure(l) == CodeCellule::spherolite) return;
             if (donnees->estActifStructure(l) && donnees->estEvolutifStructure(l))
               entree->donnees = donnees->substitueStructure(donnees->donneGrain(l), l);
           };
@@ -378,8 +381,13 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             for (int l = 0; entree->donnees && l < entree->donnees->donneNombreStructures(); ++l) {
               if (!quitteStructure(l)) continue;
               cedeAuGrain(l);
-              entree->donnees->libereStructure(l);
-              entree->donnees = entree->donnees->retireStructureIndice(l);
+              DonneesCellulaire* donnees = entree->donnees;
+              oublieSpherolite(tableGrains, donnees, l);
+              // Data of one structure may free itself (a spherulite, an
+              // envelope): nothing of it is asked once released.
+              const bool seule = donnees->donneNombreStructures() == 1;
+              donnees->libereStructure(l);
+              entree->donnees = seule ? nullptr : donnees->retireStructureIndice(l);
               --l;
             }
             if (!entree->donnees) {

@@ -12,6 +12,8 @@
 //   sansreprise  a restart without any Data.Reprise entry
 //   cafe1        a migrating cell of a type no receiver knows
 //   cafe2        a migrating germ of a type no receiver takes as a germ
+//   boite        a restart whose BoiteGlobal gives 6 indices on a 2-D mesh
+//   octets       a byte exchange whose block sizes exceed its buffer
 #include <petscsys.h>
 
 #include "AutomateTransfertsEssai.h"
@@ -112,6 +114,24 @@ int main(int argc, char** argv)
         a.modele.lisEntreeReprise(0, a.etat);
       } else if (scenario == "sansreprise") {
         a.modele.repriseDepuisFichiers();
+      } else if (scenario == "boite") {
+        a.zone->initialise(1.0);
+        a.modele.nbChampsParametres = 5;
+        a.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+        a.modele.actualiseChamps();
+        a.modele.valeursGermes.assign(1, {});
+        a.modele.repriseFichiers = {"reprise"};
+        a.modele.repriseSorties = {"0"};
+        a.modele.repriseCompteurs = {"4"};
+        a.modele.nbIndicesBoiteGlobale = 6;
+        a.modele.indicesBoiteGlobale = {0, 0, 0, 1, 1, 1};
+        a.modele.repriseDepuisFichiers();
+      } else if (scenario == "octets") {
+        std::vector<int> nbEnvoi(static_cast<std::size_t>(P), 0), nbRecus;
+        nbEnvoi[0] = 4;
+        const std::vector<char> envoi(2, 'x');
+        std::vector<char> recus;
+        ModeleCellules::echangeOctets(nbEnvoi, envoi, nbRecus, recus, "essai");
       } else if (scenario == "cafe1" || scenario == "cafe2") {
         // Every element goes to the next process.
         std::vector<int> nouveaux = tranchesRectangle(P);

@@ -261,6 +261,51 @@ TEST(ModeleCellulesHalo, CelluleAbandonneeParSonProprietaire)
   }
 }
 
+// The iterative coupling's restoration brings back the grid of its snapshot,
+// ghosts included: the halo lists come back with it, even when owners gave up
+// cells after the snapshot (the lists shrank on both sides), so every
+// restored ghost is listed and equals its owner's cell.
+TEST(ModeleCellulesHalo, RestaurationRendLesListesDeLInstantane)
+{
+  EtatHalo etat;
+  etat.modele.champsSolutions = {nullptr, nullptr, etat.actifs.get()};
+  auto voisinage = etat.modele.creeVoisinageCellulaire(2);
+  etat.modele.construitListesHalo(*voisinage);
+  etat.modele.echangeCellulesFantomes();
+  etat.modele.sauveEtatIncrement();
+  const auto recuesInstantane = etat.modele.cellulesRecues;
+  const auto envoyeesInstantane = etat.modele.cellulesEnvoyees;
+
+  GestionCellulesProfile& g = etat.grille();
+  for (int p = 0; p < nbProcsEssai(); ++p) {
+    if (etat.modele.cellulesEnvoyees[p].empty()) continue;
+    EntreeCellule* e = g.trouveCellule(etat.modele.cellulesEnvoyees[p].front());
+    if (e == g.fin()) continue;
+    e->donnees->libere();
+    e->donnees = nullptr;
+    e->element = CodeEntree::videe;
+  }
+  etat.modele.echangeCellulesFantomes();
+  // The halo did change (somewhere) after the snapshot.
+  const int change = essai::somme(etat.modele.cellulesRecues != recuesInstantane ? 1 : 0);
+  if (nbProcsEssai() > 1) {
+    EXPECT_GT(change, 0);
+  }
+
+  etat.modele.restaureEtatIncrement();
+  EXPECT_EQ(etat.modele.cellulesRecues, recuesInstantane);
+  EXPECT_EQ(etat.modele.cellulesEnvoyees, envoyeesInstantane);
+  etat.verifieListesAppariees("apres restauration");
+  std::set<std::uint32_t> listees, enregistrees;
+  for (const auto& l : etat.modele.cellulesRecues) listees.insert(l.begin(), l.end());
+  for (g.premiere(); g.courante() != g.fin(); g.suivante())
+    if (g.courante()->element == CodeEntree::recue) enregistrees.insert(g.numeroCourante());
+  EXPECT_EQ(enregistrees, listees);
+  etat.verifieFantomes("apres restauration");
+  etat.modele.echangeCellulesFantomes();
+  etat.verifieFantomes("echange apres restauration");
+}
+
 TEST(ModeleCellulesHalo, CompletionSansDoublonEtLiberation)
 {
   EtatHalo etat;

@@ -584,4 +584,74 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   MPI_Barrier(essai::communicateur());
 }
 
+// Spherulite nuclei (their cell's own data, named by the table of known
+// grains), one alone in a liquid cell and one added to an envelope cell,
+// on elements that all move to the next process. The table follows its
+// spherulites: the sender forgets them when its cells release them, the
+// receiver names the objects its new cells hold. The model's destructor then
+// frees every spherulite once, the member of a multiple too.
+TEST(TransfertsCellules, SpherolitesSuiventLeursCellulesDansLaTable)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  const std::vector<int> procs = tranchesRectangle(P);
+  const std::vector<int> nouveaux = decale(procs, 1);
+  Automate a(procs, 2);
+  a.remplit();
+  int crees[2] = {-1, -1};
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+    if (e->element < 0 || !e->donnees) continue;
+    const int type = e->donnees->donneType();
+    const int k = type == CodeCellule::liquide ? 0 : type == CodeCellule::octaedre ? 1 : -1;
+    if (k < 0 || crees[k] >= 0) continue;
+    double x[2];
+    a.grille().centreCellule(a.grille().numeroCourante(), x);
+    const int numero = 1000 * (k + 1) + rang;
+    auto* s = new DCSpherolite(numero, 0.01, 2, x, 1.0, false, false);
+    e->donnees = k == 0 ? s : e->donnees->ajouteStructure(s);
+    if (k == 1) {
+      ASSERT_EQ(e->donnees->donneType(), CodeCellule::multiple);
+    }
+    a.modele.grainsConnus.emplace(numero, s);
+    crees[k] = numero;
+  }
+  std::vector<int> tous(static_cast<std::size_t>(2 * P));
+  MPI_Allgather(crees, 2, MPI_INT, tous.data(), 2, MPI_INT, essai::communicateur());
+
+  a.apres = partie(a.global, nouveaux);
+  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
+  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
+    const int G = a.morceau->elementsGlobaux[e];
+    int numero = 0;
+    for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
+    origine[e].fixe(numero, nouveaux[G]);
+  }
+  std::unique_ptr<Champ_Par> etat(
+      creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
+  etat->initialise(1.0);
+  a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
+
+  // The spherulites the cells of this process hold now, by number.
+  std::map<int, DonneesCellulaire*> tenues;
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+    if (e->element < 0 || !e->donnees) continue;
+    for (int l = 0; l < e->donnees->donneNombreStructures(); ++l)
+      if (e->donnees->donneTypeStructure(l) == CodeCellule::spherolite)
+        tenues[*e->donnees->donneNumeroGrain(l)] = e->donnees->donneGrain(l);
+  }
+  std::map<int, DonneesCellulaire*> nommees;
+  for (const auto& [n, g] : a.modele.grainsConnus)
+    if (n >= 1000) nommees[n] = g;
+  EXPECT_EQ(nommees, tenues);
+  // Those of the previous process came here (its own went to the next one).
+  const int precedent = (rang + P - 1) % P;
+  std::set<int> attendues, recues;
+  for (int k = 0; k < 2; ++k)
+    if (tous[2 * precedent + k] >= 0) attendues.insert(tous[2 * precedent + k]);
+  for (const auto& [n, g] : tenues) recues.insert(n);
+  EXPECT_EQ(recues, attendues);
+  const int total = essai::somme(static_cast<int>(attendues.size()));
+  EXPECT_GT(total, 0);
+}
+
 } // namespace

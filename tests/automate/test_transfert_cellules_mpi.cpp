@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -345,6 +346,67 @@ TEST(TransfertCellules, QuitteeParUneStructure)
   EXPECT_EQ(t.transfere(), std::string("The file ") + fichierA + " has already existed!\n");
   EXPECT_EQ(octets(fichierA).size(), 12 * cellulesA.size());
   EXPECT_EQ(t.liberation->getValeur(0, 0), 0.0);
+}
+
+// Spherulite cells of an element that the structure leaves: a spherulite is
+// its own grain, so a cell an output region holds keeps it and the output list
+// gets a copy, and a cell released with it takes it out of the table of
+// grains, which would otherwise name a freed object.
+TEST(TransfertCellules, SpherolitesQuittantLaZone)
+{
+  DansDossier dossier;
+  Transfert t(paireElements(), procsPaire(nbProcsEssai()), false, 0.05, carreUnite, {0, 1});
+  GestionCellulesProfile& g = t.grille;
+  BoiteNew region(true, true, false, false, false, true, -1.0, 0.2, -1.0, 1.0, -1.0, 1.0, false, -1);
+  region.initialise(&g, 0.05);
+  t.domaines.push_back(&region);
+  g.tailleBuffer = 100;
+
+  const std::vector<std::uint32_t> cellulesA = t.centreesDans(0);
+  std::map<std::uint32_t, DonneesCellulaire*> spherolites;
+  std::set<std::uint32_t> tenues;
+  if (t.local(0) == 0) {
+    for (std::uint32_t c : cellulesA) {
+      const double x[] = {centreX(g, c), centreY(g, c)};
+      auto* s = new DCSpherolite(static_cast<int>(500 + c), 0.01, 2, x, 1.0, false, false);
+      g.trouveCellule(c)->donnees = s;
+      t.grains[static_cast<int>(500 + c)] = s;
+      spherolites[c] = s;
+      if (x[0] < 0.2) tenues.insert(c);
+    }
+    ASSERT_FALSE(tenues.empty());
+    ASSERT_LT(tenues.size(), cellulesA.size());
+  }
+  t.etat(0, 0, -1.0);
+  t.etat(0, 1, 1.0);
+  EXPECT_EQ(t.transfere(), "");
+  if (t.local(0) != 0) return;
+
+  std::set<std::uint32_t> listees;
+  for (const CelluleTampon& r : g.listeSortie()) {
+    listees.insert(r.numeroCellule);
+    ASSERT_NE(r.donnees, nullptr);
+    EXPECT_EQ(r.donnees->donneType(), CodeCellule::spherolite) << r.numeroCellule;
+    EXPECT_NE(r.donnees, spherolites[r.numeroCellule]) << r.numeroCellule << ": the list holds its own copy";
+    EXPECT_EQ(*r.donnees->donneNumeroGrain(0), static_cast<int>(500 + r.numeroCellule));
+  }
+  EXPECT_EQ(listees, tenues);
+  for (std::uint32_t c : cellulesA) {
+    EntreeCellule* e = g.trouveCellule(c);
+    const auto connu = t.grains.find(static_cast<int>(500 + c));
+    if (tenues.count(c)) {
+      ASSERT_NE(e, g.fin()) << c;
+      EXPECT_EQ(e->donnees, spherolites[c]) << c;
+      ASSERT_NE(connu, t.grains.end()) << c;
+      EXPECT_EQ(connu->second, spherolites[c]) << c;
+      // The cell owns it: the table lets it go without freeing it.
+      t.grains.erase(connu);
+    } else {
+      // The element, left by its only structure, gives its other cells up.
+      EXPECT_EQ(e, g.fin()) << c;
+      EXPECT_EQ(connu, t.grains.end()) << c << ": the table names a released spherulite";
+    }
+  }
 }
 
 // A file not in scan order, holding one cell twice: the first record of the
