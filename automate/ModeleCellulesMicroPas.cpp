@@ -335,8 +335,21 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       W.Ta = W.Tb + (W.Ta - W.Tb) * dtMicro / (dt - tau + dtMicro);
       if (levelSet) W.interpoleLevelSet(c->element);
       int nbCapt = 0;
+      // Remelting frees the cell's data: the spherulites it held leave the
+      // table of known grains with it.
+      W.spherolites.clear();
+      if (refusion)
+        for (int l = 0; l < c->donnees->donneNombreStructures(); ++l)
+          if (c->donnees->donneTypeStructure(l) == CodeCellule::spherolite)
+            if (const int* numero = c->donnees->donneNumeroGrain(l))
+              W.spherolites.emplace_back(*numero, c->donnees->donneGrain(l));
       DonneesCellulaire* capture = W.voisinage->calculeCapture(h, W.travailCapture.data(), refusion, W.Ta, W.phi,
                                                                W.lambda.data(), c->element, false, nbCapt);
+      if (!W.spherolites.empty() && c->donnees && c->donnees->donneType() == CodeCellule::liquide)
+        for (const auto& [numero, grain] : W.spherolites) {
+          auto connu = grainsConnus.find(numero);
+          if (connu != grainsConnus.end() && connu->second == grain) grainsConnus.erase(connu);
+        }
       *nbCaptures->getAdresseValeur(c->element, 0) += nbCapt;
       if (!capture) continue;
       const int e = c->element;

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Simplex;
@@ -54,6 +55,9 @@ struct ModeleCellules::TravailPas {
   std::vector<double> x, lambda;
   std::vector<int> noeuds;
   std::vector<double> travailCapture; // scratch of the envelopes' capture tests
+  // The spherulites of the cell being captured (grain number, object), for
+  // the table of known grains when remelting frees them.
+  std::vector<std::pair<int, DonneesCellulaire*>> spherolites;
   double Ta = 0.0, Tb = 0.0, phi = 0.0;
 };
 

@@ -43,6 +43,7 @@ struct Reglages {
   double h = 0.1;
   double vitesse = 0.05;      // constant growth velocity below the liquidus
   std::string sites;          // the "Germes" values
+  bool refusion = false;      // "Remelt"
 };
 
 // The data file: the mesh, the fields the automaton reads, and the model
@@ -86,7 +87,7 @@ std::string donnees(const DossierPartage& dossier, const Reglages& r)
        "    { NbChampParametre= 6 } { ChampParametre= PasDeTemps Temps Zone Zone T Ts }\n"
        "    { NbChampSolution= 3 } { ChampSolution= Poids Fraction Etat }\n"
        "    { Resolution= { PasCellule= "
-    << r.h << " } { Alpha= " << r.alpha
+    << r.h << " } { Alpha= " << r.alpha << " } { Remelt= " << (r.refusion ? 1 : 0)
     << " } }\n"
        "    { Materiau= { NbStructures= 1 }\n"
        "      { Structure= { Type= Dendrite } { Nom= Alpha }\n"
@@ -295,6 +296,49 @@ TEST(ModeleCellulesPas, FrontDeCroissance)
     EXPECT_EQ(manquants, 0) << attendusDedans << " cellules attendues";
     EXPECT_GT(attendusDedans, 100);
     EXPECT_NEAR(etendue, a, r.h) << solides << " cellules solides";
+  });
+}
+
+// A spherulite that fired and grew, then remelts when the temperature
+// rises above the liquidus: the cells it held turn liquid and free it, and
+// the table of known grains must not keep naming it (every entry is read
+// after the remelting; the sanitizers see a freed one).
+TEST(ModeleCellulesPas, SpheroliteRefondueQuitteLaTable)
+{
+  Silence silence;
+  DossierPartage dossier;
+  EnDossier ici(dossier);
+  Reglages r;
+  r.temperature = 918;
+  r.pasDeTemps = 4.0;
+  r.refusion = true;
+  r.sites = "3 2.45 1.95 1";
+  lanceCas(dossier, donnees(dossier, r), [&] {
+    ModeleCellules& m = cellules();
+    m.Resoudre();
+    m.Resoudre();
+    int spherolites = 0;
+    GestionCellulesProfile& g = *m.gestionCellules;
+    for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante())
+      if (c->element >= 0 && c->donnees && c->donnees->donneType() == CodeCellule::spherolite) ++spherolites;
+    MPI_Allreduce(MPI_IN_PLACE, &spherolites, 1, MPI_INT, MPI_SUM, communicateur());
+    ASSERT_GT(spherolites, 0);
+    for (const char* nom : {"T", "Ts"}) {
+      Champ_Par* t = champ(nom);
+      double* v = t->getValeurs();
+      for (long long i = 0, n = t->getNbValeursTotal(); i < n; ++i) v[i] = 950.0;
+    }
+    m.Resoudre();
+    int restantes = 0;
+    for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante())
+      if (c->element >= 0 && c->donnees && c->donnees->donneType() == CodeCellule::spherolite) ++restantes;
+    // Every entry is read: a freed spherulite would be read here.
+    int nommes = 0;
+    for (const auto& [numero, grain] : m.grainsConnus)
+      if (grain && grain->donneType() == CodeCellule::spherolite) ++nommes;
+    MPI_Allreduce(MPI_IN_PLACE, &restantes, 1, MPI_INT, MPI_SUM, communicateur());
+    EXPECT_LT(restantes, spherolites);
+    EXPECT_GE(nommes, 0);
   });
 }
 
