@@ -292,6 +292,8 @@ public:
   // file per output piece with the cell quantities, 3 separate corners; any
   // other value writes nothing.
   void ecritCellules(int n, bool complete);
+  void ecritPieceCellules(const std::string& nom, int n, bool seulesVivantes,
+                          const std::function<void(std::ostream&)>& corps);
   void ecritCentresCellules(int n, int d, double* x);
   void ecritCellulesNoeudsPartages(int n, int d, bool complete);
   // Hands the call to ecritCellulesParDomaineBinaire when binaire is set.

@@ -30,6 +30,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -424,113 +425,116 @@ GrilleSortie grilleSortieDe(const GestionCellules& g, double h)
 
 } // namespace
 
+// One piece of the live cells (all of them when `seulesVivantes` is false)
+// through the atomic writer: `corps` writes it, the index follows on the
+// root when there are several processes.
+void ModeleCellules::ecritPieceCellules(const std::string& nom, int n, bool seulesVivantes,
+                                       const std::function<void(std::ostream&)>& corps)
+{
+  FichierAtomique f(nom);
+  if (!ouvreSortie(f)) return;
+  cellulesVivantes(*gestionCellules, seulesVivantes, cellulesEcrites);
+  corps(f.flux());
+  oublieCellulesEcrites(cellulesEcrites);
+  if (!termineSortie(f)) return;
+  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+}
+
 void ModeleCellules::ecritCentresCellules(int n, int d, double* x)
 {
   const std::string nom = nomPieceCellules(rangSortie(), n);
   std::printf("%s\n", nom.c_str());
-  FichierAtomique f(nom);
-  if (!ouvreSortie(f)) return;
-  cellulesVivantes(*gestionCellules, false, cellulesEcrites);
-  const std::size_t N = cellulesEcrites.size();
-  {
-    TexteVtu t(f.flux());
-    t << debutFichierVtu;
-    t.ligne() << "  <UnstructuredGrid>";
-    // The point count keeps a blank before its closing quote.
-    t.ligne() << "    <Piece NumberOfPoints=\"" << N << " \" NumberOfCells=\"" << N << "\">";
-    t.ligne() << "      <Points>";
-    t.ligne() << "        <DataArray type = \"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-    t.ligne();
-    for (const CelluleEcrite& c : cellulesEcrites) {
-      gestionCellules->centreCellule(c.numero, x);
-      for (int a = 0; a < d; ++a) t.reel(x[a]) << ' ';
-      for (int a = d; a < 3; ++a) t << "0.0 ";
+  ecritPieceCellules(nom, n, false, [&](std::ostream& flux) {
+    const std::size_t N = cellulesEcrites.size();
+    {
+      TexteVtu t(flux);
+      t << debutFichierVtu;
+      t.ligne() << "  <UnstructuredGrid>";
+      // The point count keeps a blank before its closing quote.
+      t.ligne() << "    <Piece NumberOfPoints=\"" << N << " \" NumberOfCells=\"" << N << "\">";
+      t.ligne() << "      <Points>";
+      t.ligne() << "        <DataArray type = \"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
       t.ligne();
+      for (const CelluleEcrite& c : cellulesEcrites) {
+        gestionCellules->centreCellule(c.numero, x);
+        for (int a = 0; a < d; ++a) t.reel(x[a]) << ' ';
+        for (int a = d; a < 3; ++a) t << "0.0 ";
+        t.ligne();
+      }
+      finTableauVtu(t);
+      t << "      </Points>";
+      t.ligne() << "      <Cells>";
+      t.ligne() << ligneConnectiviteVtu;
+      t.ligne();
+      for (std::size_t i = 0; i < N; ++i) t << i, t.ligne();
+      finTableauVtu(t);
+      t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">";
+      t.ligne();
+      for (std::size_t i = 0; i < N; ++i) t << i + 1, t.ligne();
+      finTableauVtu(t);
+      t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">";
+      t.ligne();
+      for (std::size_t i = 0; i < N; ++i) t << "1", t.ligne();
+      finTableauVtu(t);
+      t << "      </Cells>";
+      t.ligne();
+      fermePieceVtu(t);
     }
-    finTableauVtu(t);
-    t << "      </Points>";
-    t.ligne() << "      <Cells>";
-    t.ligne() << ligneConnectiviteVtu;
-    t.ligne();
-    for (std::size_t i = 0; i < N; ++i) t << i, t.ligne();
-    finTableauVtu(t);
-    t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">";
-    t.ligne();
-    for (std::size_t i = 0; i < N; ++i) t << i + 1, t.ligne();
-    finTableauVtu(t);
-    t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"ascii\">";
-    t.ligne();
-    for (std::size_t i = 0; i < N; ++i) t << "1", t.ligne();
-    finTableauVtu(t);
-    t << "      </Cells>";
-    t.ligne();
-    fermePieceVtu(t);
-  }
-  oublieCellulesEcrites(cellulesEcrites);
-  if (!termineSortie(f)) return;
-  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+  });
 }
 
 void ModeleCellules::ecritCellulesNoeudsPartages(int n, int d, bool)
 {
-  FichierAtomique f(nomPieceCellules(rangSortie(), n));
-  if (!ouvreSortie(f)) return;
-  cellulesVivantes(*gestionCellules, !ecrireTout, cellulesEcrites);
-  const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
-  const CoinsNumerotes coins(cellulesEcrites, g);
-  const std::size_t C = cellulesEcrites.size();
-  {
-    TexteVtu t(f.flux());
-    ouvrePieceVtu(t, coins.nbPoints(), C);
-    geometrieCoinsPartages(t, coins, cellulesEcrites, g);
-    fermePieceVtu(t);
-  }
-  oublieCellulesEcrites(cellulesEcrites);
-  if (!termineSortie(f)) return;
-  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+  ecritPieceCellules(nomPieceCellules(rangSortie(), n), n, !ecrireTout, [&](std::ostream& flux) {
+    const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
+    const CoinsNumerotes coins(cellulesEcrites, g);
+    const std::size_t C = cellulesEcrites.size();
+    {
+      TexteVtu t(flux);
+      ouvrePieceVtu(t, coins.nbPoints(), C);
+      geometrieCoinsPartages(t, coins, cellulesEcrites, g);
+      fermePieceVtu(t);
+    }
+  });
 }
 
 void ModeleCellules::ecritCellulesSeparees(int n, int d, bool)
 {
-  FichierAtomique f(nomPieceCellules(rangSortie(), n));
-  if (!ouvreSortie(f)) return;
-  cellulesVivantes(*gestionCellules, !ecrireTout, cellulesEcrites);
-  const std::size_t C = cellulesEcrites.size();
-  std::printf("ncell = %zu\n", C);
-  const int nbCoins = 1 << d;
-  const double a = pasCellule / 2;
-  {
-    TexteVtu t(f.flux());
-    ouvrePieceVtu(t, C * static_cast<std::size_t>(nbCoins), C);
-    t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
-    t.ligne();
-    double x[3];
-    for (const CelluleEcrite& c : cellulesEcrites) {
-      gestionCellules->centreCellule(c.numero, x);
-      for (int p = 0; p < nbCoins; ++p) {
-        for (int k = 0; k < d; ++k) {
-          if (k > 0) t << ' ';
-          t.reel(p >> k & 1 ? x[k] + a : x[k] - a);
+  ecritPieceCellules(nomPieceCellules(rangSortie(), n), n, !ecrireTout, [&](std::ostream& flux) {
+    const std::size_t C = cellulesEcrites.size();
+    std::printf("ncell = %zu\n", C);
+    const int nbCoins = 1 << d;
+    const double a = pasCellule / 2;
+    {
+      TexteVtu t(flux);
+      ouvrePieceVtu(t, C * static_cast<std::size_t>(nbCoins), C);
+      t << "        <DataArray type=\"Float32\" NumberOfComponents=\"3\" format=\"ascii\">";
+      t.ligne();
+      double x[3];
+      for (const CelluleEcrite& c : cellulesEcrites) {
+        gestionCellules->centreCellule(c.numero, x);
+        for (int p = 0; p < nbCoins; ++p) {
+          for (int k = 0; k < d; ++k) {
+            if (k > 0) t << ' ';
+            t.reel(p >> k & 1 ? x[k] + a : x[k] - a);
+          }
+          if (d == 2) t << " 0";
+          t.ligne();
         }
-        if (d == 2) t << " 0";
+      }
+      finTableauVtu(t);
+      t << "      </Points>";
+      t.ligne() << "      <Cells>";
+      t.ligne() << ligneConnectiviteVtu;
+      t.ligne();
+      for (std::size_t i = 0; i < C; ++i) {
+        for (int p = 0; p < nbCoins; ++p) t << i * static_cast<std::size_t>(nbCoins) + static_cast<std::size_t>(p) << ' ';
         t.ligne();
       }
+      decalagesEtTypesVtu(t, C, nbCoins, d);
+      fermePieceVtu(t);
     }
-    finTableauVtu(t);
-    t << "      </Points>";
-    t.ligne() << "      <Cells>";
-    t.ligne() << ligneConnectiviteVtu;
-    t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      for (int p = 0; p < nbCoins; ++p) t << i * static_cast<std::size_t>(nbCoins) + static_cast<std::size_t>(p) << ' ';
-      t.ligne();
-    }
-    decalagesEtTypesVtu(t, C, nbCoins, d);
-    fermePieceVtu(t);
-  }
-  oublieCellulesEcrites(cellulesEcrites);
-  if (!termineSortie(f)) return;
-  if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
+  });
 }
 
 namespace {
