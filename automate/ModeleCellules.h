@@ -402,6 +402,10 @@ public:
   // The element scan of a remeshing on the new mesh `nouveau`, once the
   // ghost copies are released and the fields found again; `etat` is the
   // element state field (solution 2). Collective (node marks).
+  // Both remeshing hooks: ghosts released, work fields found again, then
+  // the cells moved onto the new mesh (the dGm variant weighs the nodes
+  // first). Nothing when the grid was never built.
+  void transfereApresRemaillage(KvPartitionnement::MaillageT* apres, bool varianteDGm);
   void transfereCellulesRemaillage(KvPartitionnement::MaillageT* nouveau, Champ_Par* etat, bool varianteDGm);
   // The migration of cells and sites; `nouveauMaillageInstalle` runs once
   // the cells have left, after the grid got the new mesh, and gives the P0

@@ -158,18 +158,17 @@ void ModeleCellules::ApresRemaillage(MaillageT* avant, MaillageT* apres)
   std::cout << "Transport cellules (remaillage)..." << std::endl;
   std::cout << "Old = " << (avant ? avant->nbElementsLocaux() : 0) << std::endl;
   std::cout << "New = " << (apres ? apres->nbElementsLocaux() : 0) << std::endl;
-  if (!grilleConstruite(gestionCellules.get()) || !apres) return;
-  listesHaloAReconstruire = true;
-  libereCellulesFantomes();
-  actualiseChamps();
-  retrouveChampsDeTravail(*this);
-  Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
-  transfereCellulesRemaillage(apres, etat, false);
+  transfereApresRemaillage(apres, false);
 }
 
 void ModeleCellules::ApresRemaillageDGm(MaillageT* avant, MaillageT* apres)
 {
   (void)avant;
+  transfereApresRemaillage(apres, true);
+}
+
+void ModeleCellules::transfereApresRemaillage(MaillageT* apres, bool varianteDGm)
+{
   if (!grilleConstruite(gestionCellules.get()) || !apres) return;
   listesHaloAReconstruire = true;
   libereCellulesFantomes();
@@ -177,8 +176,8 @@ void ModeleCellules::ApresRemaillageDGm(MaillageT* avant, MaillageT* apres)
   retrouveChampsDeTravail(*this);
   Champ_Par* etat = champsSolutions.size() > 2 ? champsSolutions[2] : nullptr;
   // The node weights of the new mesh, before the cells add their fractions.
-  calculePoidsNoeuds(apres);
-  transfereCellulesRemaillage(apres, etat, true);
+  if (varianteDGm) calculePoidsNoeuds(apres);
+  transfereCellulesRemaillage(apres, etat, varianteDGm);
 }
 
 void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, bool variante)
