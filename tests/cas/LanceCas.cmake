@@ -15,6 +15,8 @@
 # (the text starts after the first blank; "@NP@" stands for the process count):
 #   # ...             comment
 #   arguments a b     command-line arguments (default: donnees.kwd)
+#   dossier d         the runs work in the subfolder d of the copy (a data
+#                     file whose names are relative to its own folder)
 #   statut n          expected exit status (default 0)
 #   = texte           rank 0 prints exactly this line, after the previous match
 #   ~ texte           rank 0 prints a line containing this, after the previous match
@@ -56,9 +58,12 @@ endif()
 file(STRINGS "${CAS}/attendu.txt" directives)
 set(arguments donnees.kwd)
 set(statutAttendu 0)
+set(sousDossier "")
 foreach(directive IN LISTS directives)
   if(directive MATCHES "^arguments( (.*))?$")
     separate_arguments(arguments UNIX_COMMAND "${CMAKE_MATCH_2}")
+  elseif(directive MATCHES "^dossier (.+)$")
+    set(sousDossier "/${CMAKE_MATCH_1}")
   elseif(directive MATCHES "^statut ([0-9]+)$")
     set(statutAttendu ${CMAKE_MATCH_1})
   endif()
@@ -95,7 +100,10 @@ function(prepare_dossier base resultat)
   endif()
   file(MAKE_DIRECTORY "${travail}")
   file(COPY "${CAS}/" DESTINATION "${travail}")
-  set(${resultat} "${travail}" PARENT_SCOPE)
+  if(NOT IS_DIRECTORY "${travail}${sousDossier}")
+    message(FATAL_ERROR "Case ${CAS}: no folder ${sousDossier} in the case")
+  endif()
+  set(${resultat} "${travail}${sousDossier}" PARENT_SCOPE)
 endfunction()
 prepare_dossier("${SORTIE}" travail)
 
