@@ -590,6 +590,19 @@ ModeleCellules::~ModeleCellules()
   nomsChampsParametres.clear();
 
   if (gestionCellules) {
+    // The list of cells to write owns its entries' data; an entry the pass
+    // over new entries has not reached may still be the grid's own object,
+    // which the grid then forgets.
+    std::list<CelluleTampon>& aEcrire = gestionCellules->listeSortie();
+    for (CelluleTampon& r : aEcrire) {
+      if (!r.donnees) continue;
+      gestionCellules->positionne(r.numeroCellule);
+      EntreeCellule* e = gestionCellules->courante();
+      if (e != gestionCellules->fin() && e->donnees == r.donnees) e->donnees = nullptr;
+      oublieSpherolites(grainsConnus, r.donnees);
+      r.libere();
+    }
+    aEcrire.clear();
     // Every cell gives its data back (envelopes delete themselves, shared
     // objects and grains stay); the record forgets it, so that nothing is
     // released twice. A spherulite goes with its cell, out of the table.

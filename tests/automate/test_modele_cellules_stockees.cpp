@@ -216,6 +216,38 @@ TEST_F(CellulesStockees, GrainsNumerotesLiberesUneFois)
   libere(modele);
 }
 
+// A run that ends before its output leaves data in the list of cells to
+// write: the model releases it, once, whether the pass took it out of the
+// grid already or the grid still holds the object (the sanitizers watch
+// for leaks and double releases).
+TEST_F(CellulesStockees, ListeAEcrireLibereeAvecLeModele)
+{
+  DCGrain* g1 = grain(1, 0);
+  for (auto [i, j] : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 2}}) en(i, j).donnees = g1;
+  // Taken out of the grid by the pass: an envelope of a shared grain, a
+  // private grain and a spherulite that the table of known grains holds.
+  en(1, 1).donnees = new DCOctaedre(g1, 0.0);
+  stocke(1, 1, en(1, 1).donnees);
+  auto* prive = new DCGrain(1, 0, 2, false, false);
+  prive->rendPrive();
+  en(2, 1).donnees = prive;
+  stocke(2, 1, prive);
+  auto* spherolite = new DCSpherolite(2, 0.0, false, false);
+  *spherolite->numeroGrain(0) = 7;
+  modele->grainsConnus.emplace(7, spherolite);
+  en(1, 2).donnees = spherolite;
+  stocke(1, 2, spherolite);
+  modele->domainesSortie.push_back(
+    std::make_unique<BoiteNew>(true, true, false, false, false, false, 0, 0, 0, 0, 0, 0, true, -1));
+  modele->traiteNouvellesCellulesStockees();
+  ASSERT_EQ(grille().listeSortie().size(), 3u);
+  EXPECT_EQ(en(1, 1).donnees, nullptr);
+  // Not reached by the pass: the grid and the list hold the same envelope.
+  en(2, 2).donnees = new DCOctaedre(g1, 0.0);
+  stocke(2, 2, en(2, 2).donnees);
+  libere(modele);
+}
+
 TEST_F(CellulesStockees, VoisinageDUneCellule)
 {
   std::vector<CA::Structure*> aucune;
