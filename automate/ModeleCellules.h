@@ -212,6 +212,11 @@ public:
   // statistics line goes to `statistiques` (the master's open
   // "sorties/Fichier_Global.txt"; null elsewhere). Local to the process.
   void grossissementPotts(VoisinageCellulaire& voisinage, double tau, double dtMicro, std::ostream* statistiques);
+  // The draws of one micro step, ceil(dtMacro x total weight), 0 without
+  // weight; -1 when more than plafondTiragesPotts, which no run could make
+  // (a weight or a step far too large).
+  static constexpr double plafondTiragesPotts = 1e12;
+  static long long nombreTiragesPotts(double dtMacro, double somme);
   // The next draw (0 to 32767) of this process's Potts stream, seeded at the
   // first draw from the grid's run seed and the rank.
   int tiragePotts();

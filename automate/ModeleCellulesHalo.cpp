@@ -395,7 +395,11 @@ void ModeleCellules::echangeCellulesFantomes()
           e->donnees = connu->second;
           continue;
         }
-        e->donnees = new DCGrain();
+        // Otherwise a copy of its own, which the ghost's release frees
+        // unless the table takes it (a numbered grain new here).
+        auto* copie = new DCGrain();
+        copie->rendPrive();
+        e->donnees = copie;
       }
       DonneesCellulaire* c = e->donnees->Unpack(lecture, finBloc);
       lecture += c->SizePack();

@@ -124,10 +124,14 @@ void ModeleCellules::grossissementPotts(VoisinageCellulaire& voisinage, double t
   // until one exceeds it) stops at the first cell whose cumulated weight
   // exceeds u: a search in the cumulated weights. A u past them all, left by
   // rounding, takes the last eligible cell.
-  const double nbTirages = somme > 0.0 ? std::ceil(dtMacro * somme) : 0.0;
-  nbPasMonteCarlo += nbTirages;
+  const long long nbTirages = nombreTiragesPotts(dtMacro, somme);
+  if (nbTirages < 0)
+    ErreurFatale("%d> Erreur : ModeleCellules, %g tirages de Potts pour un pas (plus de %g : Dzero=%g, qPotts=%g, "
+                 "pas de temps %g)\n",
+                 contexteParallele->donneRang(), std::ceil(dtMacro * somme), plafondTiragesPotts, dZero, qPotts, dtMacro);
+  nbPasMonteCarlo += static_cast<double>(nbTirages);
   const auto tirage = [this] { return tiragePotts(); };
-  for (double t = 0; t < nbTirages; t += 1.0) {
+  for (long long t = 0; t < nbTirages; ++t) {
     const double u = tiragePotts() / 32768.0;
     std::size_t i = static_cast<std::size_t>(std::upper_bound(cumuls.begin(), cumuls.end(), u) - cumuls.begin());
     if (i >= eligibles.size()) i = eligibles.size() - 1;
@@ -155,6 +159,13 @@ void ModeleCellules::grossissementPotts(VoisinageCellulaire& voisinage, double t
   if (statistiques)
     *statistiques << "Temps est : " << temps + 1 << "  Nombre MCS est : " << nbPasMonteCarlo
                   << " Taile moyenne : " << tailleMoyenne << " Nombre de grains : " << nbGrainsPotts << "\n";
+}
+
+long long ModeleCellules::nombreTiragesPotts(double dtMacro, double somme)
+{
+  const double n = somme > 0.0 ? std::ceil(dtMacro * somme) : 0.0;
+  if (!(n <= plafondTiragesPotts)) return -1;
+  return n > 0.0 ? static_cast<long long>(n) : 0;
 }
 
 void ModeleCellules::ajouteCelluleGrain(const DonneesCellulaire* donnees, int increment)

@@ -322,4 +322,22 @@ TEST(ModeleCellulesPotts, DeuxPoidsEgauxEtGrainsSansCellule)
   EXPECT_NE(aucune.str().find(" Taile moyenne : 0 Nombre de grains : 0\n"), std::string::npos) << aucune.str();
 }
 
+// The number of draws of a step: ceil(step x weight), none without weight,
+// and a refusal (-1) past the ceiling, NaN included: no run could make that
+// many draws, and past 2^53 they could not even be counted.
+TEST(ModeleCellulesPotts, NombreDeTirages)
+{
+  const double plafond = ModeleCellules::plafondTiragesPotts;
+  struct Cas {
+    double dt, somme;
+    long long attendu;
+  } table[] = {
+    {1.0, 0.0, 0},       {1.0, -2.0, 0},      {-1.0, 5.0, 0},         {1.0, 0.25, 1},
+    {2.0, 3.5, 7},       {1.0, 16.0, 16},     {1.0, plafond, static_cast<long long>(plafond)},
+    {1.0, 2 * plafond, -1}, {1.0, 1e300, -1}, {std::nan(""), 1.0, -1}, {1.0, 9007199254740993.0, -1},
+  };
+  for (const Cas& c : table)
+    EXPECT_EQ(ModeleCellules::nombreTiragesPotts(c.dt, c.somme), c.attendu) << c.dt << " x " << c.somme;
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -304,6 +305,47 @@ TEST(ModeleCellulesHalo, RestaurationRendLesListesDeLInstantane)
   etat.verifieFantomes("apres restauration");
   etat.modele.echangeCellulesFantomes();
   etat.verifieFantomes("echange apres restauration");
+}
+
+// A grain that nucleated in this step has no number yet: its ghosts are
+// copies of their own, equal to the owner's cell, freed with the ghost at the
+// next refresh and at the end (the sanitizers watch for leaks).
+TEST(ModeleCellulesHalo, GrainSansNumeroRecuCommeCopie)
+{
+  EtatHalo etat;
+  std::vector<std::unique_ptr<DCGrain>> nouveaux;
+  GestionCellulesProfile& g = etat.grille();
+  for (g.premiere(); g.courante() != g.fin(); g.suivante()) {
+    EntreeCellule* e = g.courante();
+    if (e->element < 0 || e->donnees->donneType() != CodeCellule::grain) continue;
+    const float angle = 5.0f;
+    nouveaux.push_back(std::make_unique<DCGrain>(-1, 0, 2, &angle, false, false));
+    e->donnees = nouveaux.back().get();
+  }
+  auto voisinage = etat.modele.creeVoisinageCellulaire(2);
+  etat.modele.construitListesHalo(*voisinage);
+  etat.modele.echangeCellulesFantomes();
+  etat.verifieFantomes("premier echange");
+  std::size_t copies = 0;
+  for (const auto& l : etat.modele.cellulesRecues)
+    for (std::uint32_t n : l) {
+      DonneesCellulaire* d = g.trouveEntree(n)->donnees;
+      if (d->donneType() != CodeCellule::grain) continue;
+      EXPECT_EQ(*d->donneNumeroGrain(0), -1) << n;
+      EXPECT_TRUE(static_cast<DCGrain*>(d)->estPrive()) << n;
+      ++copies;
+    }
+  if (nbProcsEssai() > 1) {
+    EXPECT_GT(copies, 0u);
+  }
+  etat.modele.echangeCellulesFantomes();
+  etat.verifieFantomes("deuxieme echange");
+  // The owners' cells go before the grains this test holds.
+  for (g.premiere(); g.courante() != g.fin(); g.suivante())
+    if (g.courante()->element >= 0 && g.courante()->donnees &&
+        g.courante()->donnees->donneType() == CodeCellule::grain &&
+        *g.courante()->donnees->donneNumeroGrain(0) == -1)
+      g.courante()->donnees = nullptr;
 }
 
 TEST(ModeleCellulesHalo, CompletionSansDoublonEtLiberation)
