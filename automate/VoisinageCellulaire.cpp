@@ -206,7 +206,12 @@ int VoisinageCellulaire::etapePotts(double h, double temperature, double J, cons
   const double r = tirage() / 32768.0;
   for (std::size_t q = 0; q < candidats.size(); ++q)
     if (cumul[q] > r) {
-      centre() = voisin(candidats[q]);
+      // The cell takes the neighbour's grain: a shared grain itself, a
+      // private one (its neighbour's alone) as a copy; its own goes.
+      DonneesCellulaire*& c = centre();
+      DonneesCellulaire* grain = voisin(candidats[q])->Copy();
+      c->libere();
+      c = grain;
       break;
     }
   return 0;

@@ -281,6 +281,37 @@ TEST(VoisinageCellulaire, TirageDePotts)
   EXPECT_EQ(v.cases[4], &sansAngle);
 }
 
+// A flip to a neighbour's private grain (a received or captured cell's own)
+// gives the cell a copy of it, and frees the cell's own private grain: no
+// grain object ends up held by two cells (the sanitizers watch the release).
+TEST(VoisinageCellulaire, TirageDePottsVersUnGrainPrive)
+{
+  DeuxStructures s;
+  const float a0[] = {0.0f}, a1[] = {10.0f};
+  DCGrain partage(3, 0, 2, a1, false, false);
+  for (bool voisinPrive : {false, true}) {
+    SCOPED_TRACE(voisinPrive);
+    auto* propre = new DCGrain(0, 0, 2, a0, false, false);
+    propre->rendPrive();
+    std::unique_ptr<DCGrain> prive(new DCGrain(1, 0, 2, a1, false, false));
+    prive->rendPrive();
+    DonneesCellulaire* autour = voisinPrive ? static_cast<DonneesCellulaire*>(prive.get()) : &partage;
+    Voisinage2D v(s.liste);
+    v.cases.fill(autour);
+    v.cases[4] = propre;
+    v.v.etapePotts(1.0, 900.0, 1e-21, [] { return 0; });
+    if (voisinPrive) {
+      ASSERT_NE(v.cases[4], prive.get());
+      EXPECT_EQ(*v.cases[4]->donneNumeroGrain(0), 1);
+      EXPECT_EQ(v.cases[4]->donneOrientation(0)[0], 10.0f);
+      EXPECT_TRUE(static_cast<DCGrain*>(v.cases[4])->estPrive());
+      v.cases[4]->libere();
+    } else {
+      EXPECT_EQ(v.cases[4], &partage);
+    }
+  }
+}
+
 TEST(VoisinageCellulaire, DeplacementsLineaires)
 {
   DeuxStructures s;
