@@ -260,10 +260,12 @@ TEST(TransfertsCellules, GermeMigreDonneUnGrainPartage)
   a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
   a.globaux = &a.apres->elementsGlobaux;
 
-  // The first germ of every site here fires, as the micro step does it.
+  // The first germ of every site here fires, as the micro step does it
+  // (numbering the grains is collective: no rank leaves before it).
   std::vector<DonneesCellulaire*> germes;
   for (auto& [k, site] : a.modele.sitesGermination) {
-    ASSERT_FALSE(site.germes.empty()) << "site " << k;
+    EXPECT_FALSE(site.germes.empty()) << "site " << k;
+    if (site.germes.empty()) continue;
     germes.push_back(site.germes.front().second);
     site.germes.pop_front();
   }
