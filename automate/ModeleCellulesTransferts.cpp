@@ -776,6 +776,9 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
       DonneesCellulaire* germe = creeDonneesRecues(type, true);
       if (!germe) ErreurFatale("%d> Erreur: switch CAFE_2 indefini. t=%d\n", rang, type);
       germe = germe->Unpack(l.courant(), finSites);
+      // The germ owns its grain, which the table shares once the germ fires,
+      // as for a germ drawn here; unpacked, it reads as a cell's own copy.
+      if (auto* grain = dynamic_cast<DCGrain*>(germe->donneGrain(0)); grain && grain != germe) grain->rendPartage();
       const int taille = germe->SizePack();
       l.exige<char>(taille);
       l = LecteurOctets(l.courant() + taille, finSites, "migration des sites");

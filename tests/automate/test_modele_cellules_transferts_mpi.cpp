@@ -235,6 +235,62 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
   }
 }
 
+// A germ that came with its site fires on its new process as a germ drawn
+// there would: the table takes its grain as a shared one, so that a solid
+// cell of that grain releasing its data leaves the grain to the others.
+TEST(TransfertsCellules, GermeMigreDonneUnGrainPartage)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const std::vector<int> procs = tranchesRectangle(P);
+  const std::vector<int> nouveaux = decale(procs, 1);
+  Automate a(procs, 1);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  a.apres = partie(a.global, nouveaux);
+  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
+  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
+    const int G = a.morceau->elementsGlobaux[e];
+    int numero = 0;
+    for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
+    origine[e].fixe(numero, nouveaux[G]);
+  }
+  std::unique_ptr<Champ_Par> etat(
+      creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
+  etat->initialise(1.0);
+  a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
+  a.globaux = &a.apres->elementsGlobaux;
+
+  // The first germ of every site here fires, as the micro step does it
+  // (numbering the grains is collective: no rank leaves before it).
+  std::vector<DonneesCellulaire*> germes;
+  for (auto& [k, site] : a.modele.sitesGermination) {
+    EXPECT_FALSE(site.germes.empty()) << "site " << k;
+    if (site.germes.empty()) continue;
+    germes.push_back(site.germes.front().second);
+    site.germes.pop_front();
+  }
+  EXPECT_EQ(essai::somme(static_cast<int>(germes.size())), static_cast<int>(pointsSites.size()));
+  // Numbers past the fixture's grains 0 and 1.
+  const int prochain = ModeleCellules::prochainNumeroGrain;
+  ModeleCellules::prochainNumeroGrain = 10;
+  a.modele.numeroteNouveauxGrains(static_cast<int>(germes.size()), germes);
+  ModeleCellules::prochainNumeroGrain = prochain;
+  for (DonneesCellulaire* germe : germes) {
+    DonneesCellulaire* grain = germe->donneGrain(0);
+    germe->setGrain(grain, 0);
+    const int numero = *grain->donneNumeroGrain(0);
+    ASSERT_EQ(a.modele.grainsConnus.at(numero), grain);
+    auto* partage = dynamic_cast<DCGrain*>(grain);
+    ASSERT_NE(partage, nullptr);
+    EXPECT_FALSE(partage->estPrive()) << "grain " << numero;
+    // A solid cell of the grain releases its data: the grain stays, for
+    // the envelope and the table.
+    grain->libere();
+    EXPECT_EQ(*germe->donneNumeroGrain(0), numero);
+    germe->detruit();
+  }
+}
+
 // The hooks the mesh model calls find the model's fields again by name and
 // run the transfers: an identity remeshing and repartitioning change nothing.
 TEST(TransfertsCellules, CrochetsDuModeleDeMaillage)

@@ -3,8 +3,8 @@
 
     CompareCellules.py <folder> <pieces A> <pieces B>
 
-Each pieces argument is a glob, in the folder, of the ASCII cell pieces of
-one output (one .vtu per process). The cells of each output are read as
+Each pieces argument is a glob of the ASCII cell pieces of one output (one
+.vtu per process), in the folder unless it is an absolute path. The cells of each output are read as
 (cell number, type, grain) from the arrays "Numero", "Typeaa" and "Grain";
 both outputs must hold the same cells, each once, with the same type and
 grain, whatever the processes that wrote them. Prints "Cellules egales :
