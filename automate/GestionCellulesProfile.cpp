@@ -30,6 +30,24 @@ EntreeCellule* nouvelleColonne(std::uint32_t longueur)
   return c;
 }
 
+// The empty start of a union of boxes of dimension d.
+void boiteVide(double* b, int d)
+{
+  for (int i = 0; i < d; ++i) {
+    b[i] = std::numeric_limits<double>::max();
+    b[d + i] = -std::numeric_limits<double>::max();
+  }
+}
+
+// b becomes the union of b and a.
+void fusionneBoite(double* b, const double* a, int d)
+{
+  for (int i = 0; i < d; ++i) {
+    b[i] = std::min(b[i], a[i]);
+    b[d + i] = std::max(b[d + i], a[d + i]);
+  }
+}
+
 // Truncation toward zero of a value that may lie far outside any index.
 long long tronque(double x)
 {
@@ -307,10 +325,7 @@ void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulai
 void GestionCellulesProfile::boiteElement(int e, double* b) const
 {
   const int d = dimension;
-  for (int i = 0; i < d; ++i) {
-    b[i] = std::numeric_limits<double>::max();
-    b[d + i] = -std::numeric_limits<double>::max();
-  }
+  boiteVide(b, d);
   const KvPartitionnement::PairOO<int, int>* sommets = maillage->donneSommetsElement(e);
   for (int v = 0; v < nbSommets; ++v) {
     const double* x = coordonneesSommet(*maillage, sommets[v]);
@@ -335,12 +350,8 @@ bool GestionCellulesProfile::boiteDesElementsActifs(double* b, const Champ_Par* 
     if (actifs->getValeur(e, 0) == 0.0) continue;
     trouve = true;
     boiteElement(e, be);
-    for (int i = 0; i < d; ++i) {
-      b[i] = std::min(b[i], be[i]);
-      b[d + i] = std::max(b[d + i], be[d + i]);
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], be[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], be[d + i]);
-    }
+    fusionneBoite(b, be, d);
+    fusionneBoite(boiteElementsActifs.data(), be, d);
   }
   for (int i = 0; i < d; ++i) {
     boiteElementsActifs[i] = trouve ? boiteElementsActifs[i] - 1e-7 : 0.0;
@@ -465,9 +476,13 @@ int GestionCellulesProfile::alloueProfil(const Champ_Par* actifs, bool aLaFronti
   std::vector<double> b = boiteActive;
   if (!boiteDesElementsActifs(b.data(), actifs)) return 0;
   libereColonnes();
-  agranditBoite(b.data());
-  Disposition p = dispositionDepuis(b.data());
-  indexFrais(p);
+  // With no columns yet, every touched column of the new layout is new.
+  redispose(b.data(), [&](Disposition& p) { calculeEtendues(p, actifs); }, false, false);
+  return static_cast<int>(N);
+}
+
+void GestionCellulesProfile::calculeEtendues(Disposition& p, const Champ_Par* actifs) const
+{
   const int nbElements = maillage->nbElementsLocaux();
   double be[6];
   for (int e = 0; e < nbElements; ++e) {
@@ -475,16 +490,22 @@ int GestionCellulesProfile::alloueProfil(const Champ_Par* actifs, bool aLaFronti
     boiteElement(e, be);
     etendColonnes(p, be);
   }
-  for (std::uint32_t c = 0; c < p.N; ++c) {
-    if (p.index[2 * c] == dernier()) {
-      p.index[2 * c] = p.index[2 * c + 1] = 0;
-      continue;
-    }
-    marges(p.index[2 * c], p.index[2 * c + 1], p.index[2 * c], p.index[2 * c + 1]);
-    p.colonnes[c] = nouvelleColonne(p.index[2 * c + 1] - p.index[2 * c]);
+}
+
+void GestionCellulesProfile::redispose(double* nouvelle, const std::function<void(Disposition&)>& etendues,
+                                       bool libereRecues, bool croissanceSeule)
+{
+  Disposition p;
+  if (nouvelle) {
+    agranditBoite(nouvelle);
+    p = dispositionDepuis(nouvelle);
+  } else {
+    p = dispositionActuelle();
   }
+  indexFrais(p);
+  etendues(p);
+  transfereColonnes(p, libereRecues, croissanceSeule);
   installe(p);
-  return static_cast<int>(N);
 }
 
 void GestionCellulesProfile::reprofile(const Champ_Par* actifs, bool aLaFrontiere)
@@ -510,23 +531,7 @@ void GestionCellulesProfile::reprofile(const Champ_Par* actifs, bool aLaFrontier
       reconstruit = true;
     }
   }
-  Disposition p;
-  if (reconstruit) {
-    agranditBoite(e.data());
-    p = dispositionDepuis(e.data());
-  } else {
-    p = dispositionActuelle();
-  }
-  indexFrais(p);
-  const int nbElements = maillage->nbElementsLocaux();
-  double be[6];
-  for (int el = 0; el < nbElements; ++el) {
-    if (actifs->getValeur(el, 0) == 0.0) continue;
-    boiteElement(el, be);
-    etendColonnes(p, be);
-  }
-  transfereColonnes(p, true, false);
-  installe(p);
+  redispose(reconstruit ? e.data() : nullptr, [&](Disposition& p) { calculeEtendues(p, actifs); }, true, false);
 }
 
 void GestionCellulesProfile::ajouteElement(int element, const double* boiteDonnee)
@@ -550,21 +555,8 @@ void GestionCellulesProfile::ajouteElement(int element, const double* boiteDonne
       reconstruit = true;
     }
   }
-  Disposition p;
-  if (reconstruit) {
-    for (int i = 0; i < d; ++i) {
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], c[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], c[d + i]);
-    }
-    agranditBoite(c.data());
-    p = dispositionDepuis(c.data());
-  } else {
-    p = dispositionActuelle();
-  }
-  indexFrais(p);
-  etendColonnes(p, e);
-  transfereColonnes(p, false, true);
-  installe(p);
+  if (reconstruit) fusionneBoite(boiteElementsActifs.data(), c.data(), d);
+  redispose(reconstruit ? c.data() : nullptr, [&](Disposition& p) { etendColonnes(p, e); }, false, true);
 }
 
 void GestionCellulesProfile::ajouteElements(const std::vector<int>& elements)
@@ -572,43 +564,29 @@ void GestionCellulesProfile::ajouteElements(const std::vector<int>& elements)
   if (elements.empty()) return;
   const int d = dimension;
   const double h = pasCellule;
-  std::vector<double> u(2 * d);
-  for (int i = 0; i < d; ++i) {
-    u[i] = std::numeric_limits<double>::max();
-    u[d + i] = -std::numeric_limits<double>::max();
-  }
-  double be[6];
+  double u[6], be[6];
+  boiteVide(u, d);
   for (int el : elements) {
     boiteElement(el, be);
-    for (int i = 0; i < d; ++i) {
-      u[i] = std::min(u[i], be[i]);
-      u[d + i] = std::max(u[d + i], be[d + i]);
-    }
+    fusionneBoite(u, be, d);
   }
   bool reconstruit = false;
   for (int i = 0; i < d; ++i)
     if (u[i] < boiteActive[i] + h / 2 + 1e-7 || u[d + i] > boiteActive[d + i] - h / 2 - 1e-7) reconstruit = true;
-  Disposition p;
+  // A rebuild covers the present active box and the new elements.
+  std::vector<double> c = boiteActive;
   if (reconstruit) {
-    std::vector<double> c(2 * d);
-    for (int i = 0; i < d; ++i) {
-      c[i] = std::min(boiteActive[i], u[i]);
-      c[d + i] = std::max(boiteActive[d + i], u[d + i]);
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], c[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], c[d + i]);
-    }
-    agranditBoite(c.data());
-    p = dispositionDepuis(c.data());
-  } else {
-    p = dispositionActuelle();
+    fusionneBoite(c.data(), u, d);
+    fusionneBoite(boiteElementsActifs.data(), c.data(), d);
   }
-  indexFrais(p);
-  for (int el : elements) {
-    boiteElement(el, be);
-    etendColonnes(p, be);
-  }
-  transfereColonnes(p, false, true);
-  installe(p);
+  redispose(reconstruit ? c.data() : nullptr,
+            [&](Disposition& p) {
+              for (int el : elements) {
+                boiteElement(el, be);
+                etendColonnes(p, be);
+              }
+            },
+            false, true);
 }
 
 void GestionCellulesProfile::transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule)

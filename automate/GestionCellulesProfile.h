@@ -19,6 +19,7 @@
 #include "automate/GestionCellules.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class VoisinageCellulaire;
@@ -108,8 +109,14 @@ private:
   Disposition dispositionActuelle() const;
   void indexFrais(Disposition& p) const;
   void etendColonnes(Disposition& p, const double* boiteE) const;
+  void calculeEtendues(Disposition& p, const Champ_Par* actifs) const;
   void marges(double debut, double haut, std::uint32_t& b, std::uint32_t& e) const;
   void reprofile(const Champ_Par* actifs, bool aLaFrontiere);
+  // Lays the storage out again: over the box `nouvelle` grown (a rebuild),
+  // or without it over the present active box; `etendues` gathers the
+  // extents of the elements to hold, then the columns move into the layout.
+  void redispose(double* nouvelle, const std::function<void(Disposition&)>& etendues, bool libereRecues,
+                 bool croissanceSeule);
   void transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule);
   void installe(Disposition& p);
   void libereColonnes();
