@@ -93,6 +93,7 @@ void GestionCellulesProfile::libereColonnes()
   courant = &marqueurFin;
   colonneCourante = 0;
   indiceCourant = 0;
+  voisinageRetenu.valide = false;
 }
 
 void GestionCellulesProfile::videStockage()
@@ -254,7 +255,41 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
   // running index per column, checked against the column's stored range,
   // gives them. Neighbour (a, b, c) goes to (a + 1) + 3 (b + 1) + 9 (c + 1),
   // in 2-D (a, c) to (a + 1) + 3 (c + 1).
+  const int d = dimension;
+  const int nbColonnes = d == 2 ? 3 : 9;
+  const int pasC = d == 2 ? 3 : 9;
+  VoisinageRetenu& r = voisinageRetenu;
+  // The next cell up the same column (the order of the walk) has the same
+  // neighbour columns, each one entry further.
+  const std::uint64_t pasDernier = deplacements[d - 1];
+  if (r.valide && static_cast<std::uint64_t>(k) == r.k + pasDernier) {
+    for (int q = 0; q < nbColonnes; ++q) ++r.j[q];
+  } else {
+    chercheColonnesVoisines(k);
+  }
+  r.k = k;
+  r.valide = true;
+
   EntreeCellule* absente = donneEntreeAbsente();
+  for (int q = 0; q < nbColonnes; ++q) {
+    const long long j = r.j[q];
+    EntreeCellule* const base = r.base[q];
+    // Most columns hold all three: one test for them.
+    if (j >= 0 && static_cast<unsigned long long>(j) + 2 < r.longueur[q]) {
+      voisins[q] = base + j;
+      voisins[q + pasC] = base + j + 1;
+      voisins[q + 2 * pasC] = base + j + 2;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const long long jc = j + c;
+      voisins[q + c * pasC] = static_cast<unsigned long long>(jc) < r.longueur[q] ? base + jc : absente;
+    }
+  }
+}
+
+void GestionCellulesProfile::chercheColonnesVoisines(std::uint32_t k)
+{
   const int d = dimension;
   const std::uint32_t n0 = nbCellules[0];
   long long x, y, z;
@@ -274,16 +309,12 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
   const long long nx = d == 2 ? static_cast<long long>(N) : nbCellulesActives[0];
   const long long nbStockees = static_cast<long long>(N);
   const int nbColonnes = d == 2 ? 3 : 9;
-  const int pasC = d == 2 ? 3 : 9;
 
-  // Each column's entries, the index of the neighbour below k in it and the
-  // stored length (0 outside the storage): all read before any neighbour is
-  // written, from local copies of the tables.
+  // Per column: its entries, the position of the neighbour below k in it and
+  // the stored length (0 outside the storage).
+  VoisinageRetenu& r = voisinageRetenu;
   EntreeCellule* const* colonnes = LCP.data();
   const std::uint32_t* index = indexProfil.data();
-  EntreeCellule* base[9];
-  long long j[9];
-  unsigned long long longueur[9];
   const long long rx0 = x - 1 - static_cast<long long>(debutI);
   const long long ry0 = d == 2 ? 0 : y - 1 - static_cast<long long>(debutJ);
   const bool dedansX[3] = {rx0 >= 0 && rx0 < nx, rx0 + 1 >= 0 && rx0 + 1 < nx, rx0 + 2 >= 0 && rx0 + 2 < nx};
@@ -292,20 +323,15 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
     for (int a = 0; a < 3; ++a, ++q) {
       const long long colonne = ry * nx + rx0 + a;
       EntreeCellule* t = dedansX[a] && ry >= 0 && colonne < nbStockees ? colonnes[colonne] : nullptr;
-      base[q] = t;
-      j[q] = 0;
-      longueur[q] = 0;
+      r.base[q] = t;
+      r.j[q] = 0;
+      r.longueur[q] = 0;
       if (!t) continue;
       const long long debut = index[2 * colonne], fin = index[2 * colonne + 1];
-      j[q] = z - 1 - debut;
-      longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
+      r.j[q] = z - 1 - debut;
+      r.longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
     }
   }
-  for (int q = 0; q < nbColonnes; ++q)
-    for (int c = 0; c < 3; ++c) {
-      const long long jc = j[q] + c;
-      voisins[q + c * pasC] = static_cast<unsigned long long>(jc) < longueur[q] ? base[q] + jc : absente;
-    }
 }
 
 void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulaire& voisinage, bool)
@@ -690,6 +716,7 @@ void GestionCellulesProfile::installe(Disposition& p)
   courant = &marqueurFin;
   colonneCourante = N;
   indiceCourant = 0;
+  voisinageRetenu.valide = false;
 }
 
 // --- Snapshots --------------------------------------------------------------
