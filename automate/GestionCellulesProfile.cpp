@@ -30,6 +30,24 @@ EntreeCellule* nouvelleColonne(std::uint32_t longueur)
   return c;
 }
 
+// The empty start of a union of boxes of dimension d.
+void boiteVide(double* b, int d)
+{
+  for (int i = 0; i < d; ++i) {
+    b[i] = std::numeric_limits<double>::max();
+    b[d + i] = -std::numeric_limits<double>::max();
+  }
+}
+
+// b becomes the union of b and a.
+void fusionneBoite(double* b, const double* a, int d)
+{
+  for (int i = 0; i < d; ++i) {
+    b[i] = std::min(b[i], a[i]);
+    b[d + i] = std::max(b[d + i], a[d + i]);
+  }
+}
+
 // Truncation toward zero of a value that may lie far outside any index.
 long long tronque(double x)
 {
@@ -75,6 +93,7 @@ void GestionCellulesProfile::libereColonnes()
   courant = &marqueurFin;
   colonneCourante = 0;
   indiceCourant = 0;
+  voisinageRetenu.valide = false;
 }
 
 void GestionCellulesProfile::videStockage()
@@ -236,7 +255,41 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
   // running index per column, checked against the column's stored range,
   // gives them. Neighbour (a, b, c) goes to (a + 1) + 3 (b + 1) + 9 (c + 1),
   // in 2-D (a, c) to (a + 1) + 3 (c + 1).
+  const int d = dimension;
+  const int nbColonnes = d == 2 ? 3 : 9;
+  const int pasC = d == 2 ? 3 : 9;
+  VoisinageRetenu& r = voisinageRetenu;
+  // The next cell up the same column (the order of the walk) has the same
+  // neighbour columns, each one entry further.
+  const std::uint64_t pasDernier = deplacements[d - 1];
+  if (r.valide && static_cast<std::uint64_t>(k) == r.k + pasDernier) {
+    for (int q = 0; q < nbColonnes; ++q) ++r.j[q];
+  } else {
+    chercheColonnesVoisines(k);
+  }
+  r.k = k;
+  r.valide = true;
+
   EntreeCellule* absente = donneEntreeAbsente();
+  for (int q = 0; q < nbColonnes; ++q) {
+    const long long j = r.j[q];
+    EntreeCellule* const base = r.base[q];
+    // Most columns hold all three: one test for them.
+    if (j >= 0 && static_cast<unsigned long long>(j) + 2 < r.longueur[q]) {
+      voisins[q] = base + j;
+      voisins[q + pasC] = base + j + 1;
+      voisins[q + 2 * pasC] = base + j + 2;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const long long jc = j + c;
+      voisins[q + c * pasC] = static_cast<unsigned long long>(jc) < r.longueur[q] ? base + jc : absente;
+    }
+  }
+}
+
+void GestionCellulesProfile::chercheColonnesVoisines(std::uint32_t k)
+{
   const int d = dimension;
   const std::uint32_t n0 = nbCellules[0];
   long long x, y, z;
@@ -256,16 +309,12 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
   const long long nx = d == 2 ? static_cast<long long>(N) : nbCellulesActives[0];
   const long long nbStockees = static_cast<long long>(N);
   const int nbColonnes = d == 2 ? 3 : 9;
-  const int pasC = d == 2 ? 3 : 9;
 
-  // Each column's entries, the index of the neighbour below k in it and the
-  // stored length (0 outside the storage): all read before any neighbour is
-  // written, from local copies of the tables.
+  // Per column: its entries, the position of the neighbour below k in it and
+  // the stored length (0 outside the storage).
+  VoisinageRetenu& r = voisinageRetenu;
   EntreeCellule* const* colonnes = LCP.data();
   const std::uint32_t* index = indexProfil.data();
-  EntreeCellule* base[9];
-  long long j[9];
-  unsigned long long longueur[9];
   const long long rx0 = x - 1 - static_cast<long long>(debutI);
   const long long ry0 = d == 2 ? 0 : y - 1 - static_cast<long long>(debutJ);
   const bool dedansX[3] = {rx0 >= 0 && rx0 < nx, rx0 + 1 >= 0 && rx0 + 1 < nx, rx0 + 2 >= 0 && rx0 + 2 < nx};
@@ -274,20 +323,15 @@ void GestionCellulesProfile::setVoisins(std::uint32_t k, EntreeCellule** voisins
     for (int a = 0; a < 3; ++a, ++q) {
       const long long colonne = ry * nx + rx0 + a;
       EntreeCellule* t = dedansX[a] && ry >= 0 && colonne < nbStockees ? colonnes[colonne] : nullptr;
-      base[q] = t;
-      j[q] = 0;
-      longueur[q] = 0;
+      r.base[q] = t;
+      r.j[q] = 0;
+      r.longueur[q] = 0;
       if (!t) continue;
       const long long debut = index[2 * colonne], fin = index[2 * colonne + 1];
-      j[q] = z - 1 - debut;
-      longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
+      r.j[q] = z - 1 - debut;
+      r.longueur[q] = fin > debut ? static_cast<unsigned long long>(fin - debut) : 0;
     }
   }
-  for (int q = 0; q < nbColonnes; ++q)
-    for (int c = 0; c < 3; ++c) {
-      const long long jc = j[q] + c;
-      voisins[q + c * pasC] = static_cast<unsigned long long>(jc) < longueur[q] ? base[q] + jc : absente;
-    }
 }
 
 void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulaire& voisinage, bool)
@@ -307,10 +351,7 @@ void GestionCellulesProfile::remplitVoisinage(std::uint32_t k, VoisinageCellulai
 void GestionCellulesProfile::boiteElement(int e, double* b) const
 {
   const int d = dimension;
-  for (int i = 0; i < d; ++i) {
-    b[i] = std::numeric_limits<double>::max();
-    b[d + i] = -std::numeric_limits<double>::max();
-  }
+  boiteVide(b, d);
   const KvPartitionnement::PairOO<int, int>* sommets = maillage->donneSommetsElement(e);
   for (int v = 0; v < nbSommets; ++v) {
     const double* x = coordonneesSommet(*maillage, sommets[v]);
@@ -335,12 +376,8 @@ bool GestionCellulesProfile::boiteDesElementsActifs(double* b, const Champ_Par* 
     if (actifs->getValeur(e, 0) == 0.0) continue;
     trouve = true;
     boiteElement(e, be);
-    for (int i = 0; i < d; ++i) {
-      b[i] = std::min(b[i], be[i]);
-      b[d + i] = std::max(b[d + i], be[d + i]);
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], be[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], be[d + i]);
-    }
+    fusionneBoite(b, be, d);
+    fusionneBoite(boiteElementsActifs.data(), be, d);
   }
   for (int i = 0; i < d; ++i) {
     boiteElementsActifs[i] = trouve ? boiteElementsActifs[i] - 1e-7 : 0.0;
@@ -468,13 +505,9 @@ int GestionCellulesProfile::alloueProfil(const Champ_Par* actifs, bool aLaFronti
   agranditBoite(b.data());
   Disposition p = dispositionDepuis(b.data());
   indexFrais(p);
-  const int nbElements = maillage->nbElementsLocaux();
-  double be[6];
-  for (int e = 0; e < nbElements; ++e) {
-    if (actifs->getValeur(e, 0) == 0.0) continue;
-    boiteElement(e, be);
-    etendColonnes(p, be);
-  }
+  calculeEtendues(p, actifs);
+  // Every touched column is new. redispose gives the same columns, but the
+  // first build measured a quarter slower through it.
   for (std::uint32_t c = 0; c < p.N; ++c) {
     if (p.index[2 * c] == dernier()) {
       p.index[2 * c] = p.index[2 * c + 1] = 0;
@@ -485,6 +518,33 @@ int GestionCellulesProfile::alloueProfil(const Champ_Par* actifs, bool aLaFronti
   }
   installe(p);
   return static_cast<int>(N);
+}
+
+void GestionCellulesProfile::calculeEtendues(Disposition& p, const Champ_Par* actifs) const
+{
+  const int nbElements = maillage->nbElementsLocaux();
+  double be[6];
+  for (int e = 0; e < nbElements; ++e) {
+    if (actifs->getValeur(e, 0) == 0.0) continue;
+    boiteElement(e, be);
+    etendColonnes(p, be);
+  }
+}
+
+void GestionCellulesProfile::redispose(double* nouvelle, const std::function<void(Disposition&)>& etendues,
+                                       bool libereRecues, bool croissanceSeule)
+{
+  Disposition p;
+  if (nouvelle) {
+    agranditBoite(nouvelle);
+    p = dispositionDepuis(nouvelle);
+  } else {
+    p = dispositionActuelle();
+  }
+  indexFrais(p);
+  etendues(p);
+  transfereColonnes(p, libereRecues, croissanceSeule);
+  installe(p);
 }
 
 void GestionCellulesProfile::reprofile(const Champ_Par* actifs, bool aLaFrontiere)
@@ -510,23 +570,7 @@ void GestionCellulesProfile::reprofile(const Champ_Par* actifs, bool aLaFrontier
       reconstruit = true;
     }
   }
-  Disposition p;
-  if (reconstruit) {
-    agranditBoite(e.data());
-    p = dispositionDepuis(e.data());
-  } else {
-    p = dispositionActuelle();
-  }
-  indexFrais(p);
-  const int nbElements = maillage->nbElementsLocaux();
-  double be[6];
-  for (int el = 0; el < nbElements; ++el) {
-    if (actifs->getValeur(el, 0) == 0.0) continue;
-    boiteElement(el, be);
-    etendColonnes(p, be);
-  }
-  transfereColonnes(p, true, false);
-  installe(p);
+  redispose(reconstruit ? e.data() : nullptr, [&](Disposition& p) { calculeEtendues(p, actifs); }, true, false);
 }
 
 void GestionCellulesProfile::ajouteElement(int element, const double* boiteDonnee)
@@ -550,21 +594,8 @@ void GestionCellulesProfile::ajouteElement(int element, const double* boiteDonne
       reconstruit = true;
     }
   }
-  Disposition p;
-  if (reconstruit) {
-    for (int i = 0; i < d; ++i) {
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], c[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], c[d + i]);
-    }
-    agranditBoite(c.data());
-    p = dispositionDepuis(c.data());
-  } else {
-    p = dispositionActuelle();
-  }
-  indexFrais(p);
-  etendColonnes(p, e);
-  transfereColonnes(p, false, true);
-  installe(p);
+  if (reconstruit) fusionneBoite(boiteElementsActifs.data(), c.data(), d);
+  redispose(reconstruit ? c.data() : nullptr, [&](Disposition& p) { etendColonnes(p, e); }, false, true);
 }
 
 void GestionCellulesProfile::ajouteElements(const std::vector<int>& elements)
@@ -572,43 +603,29 @@ void GestionCellulesProfile::ajouteElements(const std::vector<int>& elements)
   if (elements.empty()) return;
   const int d = dimension;
   const double h = pasCellule;
-  std::vector<double> u(2 * d);
-  for (int i = 0; i < d; ++i) {
-    u[i] = std::numeric_limits<double>::max();
-    u[d + i] = -std::numeric_limits<double>::max();
-  }
-  double be[6];
+  double u[6], be[6];
+  boiteVide(u, d);
   for (int el : elements) {
     boiteElement(el, be);
-    for (int i = 0; i < d; ++i) {
-      u[i] = std::min(u[i], be[i]);
-      u[d + i] = std::max(u[d + i], be[d + i]);
-    }
+    fusionneBoite(u, be, d);
   }
   bool reconstruit = false;
   for (int i = 0; i < d; ++i)
     if (u[i] < boiteActive[i] + h / 2 + 1e-7 || u[d + i] > boiteActive[d + i] - h / 2 - 1e-7) reconstruit = true;
-  Disposition p;
+  // A rebuild covers the present active box and the new elements.
+  std::vector<double> c = boiteActive;
   if (reconstruit) {
-    std::vector<double> c(2 * d);
-    for (int i = 0; i < d; ++i) {
-      c[i] = std::min(boiteActive[i], u[i]);
-      c[d + i] = std::max(boiteActive[d + i], u[d + i]);
-      boiteElementsActifs[i] = std::min(boiteElementsActifs[i], c[i]);
-      boiteElementsActifs[d + i] = std::max(boiteElementsActifs[d + i], c[d + i]);
-    }
-    agranditBoite(c.data());
-    p = dispositionDepuis(c.data());
-  } else {
-    p = dispositionActuelle();
+    fusionneBoite(c.data(), u, d);
+    fusionneBoite(boiteElementsActifs.data(), c.data(), d);
   }
-  indexFrais(p);
-  for (int el : elements) {
-    boiteElement(el, be);
-    etendColonnes(p, be);
-  }
-  transfereColonnes(p, false, true);
-  installe(p);
+  redispose(reconstruit ? c.data() : nullptr,
+            [&](Disposition& p) {
+              for (int el : elements) {
+                boiteElement(el, be);
+                etendColonnes(p, be);
+              }
+            },
+            false, true);
 }
 
 void GestionCellulesProfile::transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule)
@@ -712,6 +729,7 @@ void GestionCellulesProfile::installe(Disposition& p)
   courant = &marqueurFin;
   colonneCourante = N;
   indiceCourant = 0;
+  voisinageRetenu.valide = false;
 }
 
 // --- Snapshots --------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "automate/GestionCellules.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class VoisinageCellulaire;
@@ -97,6 +98,20 @@ private:
     std::vector<EntreeCellule*> colonnes;
   };
 
+  // The neighbour columns of the cell setVoisins answered last, kept so
+  // that the next cell up the same column steps them instead of searching:
+  // per column (x - 1 .. x + 1, then y - 1 .. y + 1 in 3-D) its entries, the
+  // position in it of the neighbour below k, and its stored length (0 for a
+  // column the storage does not hold). Forgotten whenever the columns change.
+  struct VoisinageRetenu {
+    bool valide = false;
+    std::uint64_t k = 0;
+    EntreeCellule* base[9] = {};
+    long long j[9] = {};
+    unsigned long long longueur[9] = {};
+  };
+  void chercheColonnesVoisines(std::uint32_t k);
+
   // Lookup of k: its column and last-axis index; false when k is not stored.
   bool localise(std::uint32_t k, std::uint32_t& colonne, std::uint32_t& z) const;
   EntreeCellule* adresse(std::uint32_t k) const;
@@ -108,8 +123,14 @@ private:
   Disposition dispositionActuelle() const;
   void indexFrais(Disposition& p) const;
   void etendColonnes(Disposition& p, const double* boiteE) const;
+  void calculeEtendues(Disposition& p, const Champ_Par* actifs) const;
   void marges(double debut, double haut, std::uint32_t& b, std::uint32_t& e) const;
   void reprofile(const Champ_Par* actifs, bool aLaFrontiere);
+  // Lays the storage out again: over the box `nouvelle` grown (a rebuild),
+  // or without it over the present active box; `etendues` gathers the
+  // extents of the elements to hold, then the columns move into the layout.
+  void redispose(double* nouvelle, const std::function<void(Disposition&)>& etendues, bool libereRecues,
+                 bool croissanceSeule);
   void transfereColonnes(Disposition& p, bool libereRecues, bool croissanceSeule);
   void installe(Disposition& p);
   void libereColonnes();
@@ -127,4 +148,5 @@ private:
   std::uint32_t debutI = 0;
   std::uint32_t debutJ = 0;
   std::uint32_t N = 0;
+  VoisinageRetenu voisinageRetenu;
 };

@@ -38,8 +38,11 @@
 //    cells and a restart read of cell pieces, about NT 2-D cells per
 //    process, in cells per second per process (see transferts2D).
 //
-//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
+//   bench_automate [section] [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
 //   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
+// A section name (stockage3D, croissance2D, changementsDeZone,
+// cellulesAEcrire, fichiersCellules, haloEtProjections, transferts2D) runs
+// that section alone.
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
@@ -59,9 +62,11 @@
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,6 +179,17 @@ void stockage3D(double n3, int essais)
   });
   ligne("setVoisins", stockees / tVoisins, "voisinages/s");
   ligne("controle_3D", reduit(static_cast<double>(somme), MPI_SUM), "");
+  // Every neighbour of every stored cell, untimed: each entry holds a code
+  // of its cell number, and the sum weighs the codes by stencil position,
+  // so a neighbour found at another place changes it.
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+    e->element = static_cast<std::int32_t>(grille.numeroCourante() % 1000003);
+  long long voisinage = 0;
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    grille.setVoisins(grille.numeroCourante(), voisins);
+    for (int q = 0; q < 27; ++q) voisinage += (q + 1) * static_cast<long long>(voisins[q]->element);
+  }
+  ligne("controle_voisins_3D", reduit(static_cast<double>(voisinage), MPI_SUM), "");
 }
 
 void croissance2D(int n2, int essais)
@@ -905,6 +921,12 @@ void transferts2D(double n, int essais)
 
 int main(int argc, char** argv)
 {
+  const char* filtre = argc > 1 && std::isalpha(static_cast<unsigned char>(argv[1][0])) ? argv[1] : nullptr;
+  if (filtre) {
+    --argc;
+    ++argv;
+  }
+  const auto retenue = [&](const char* section) { return !filtre || std::strcmp(section, filtre) == 0; };
   const double n3 = argc > 1 ? std::atof(argv[1]) : 1e7;
   const int n2 = argc > 2 ? std::atoi(argv[2]) : 1000000;
   const int essais = argc > 3 ? std::atoi(argv[3]) : 3;
@@ -917,20 +939,22 @@ int main(int argc, char** argv)
   const double nt = argc > 7 ? std::atof(argv[7]) : 1e6;
   if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000 ||
       !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9) || !(nt >= 100 && nt <= 1e8)) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3 [NT]]]]]]], N3 >= 1000, N2 >= 100, "
+    std::fprintf(stderr, "Erreur : bench_automate [section] [N3 [N2 [essais [NR [NH2 [NH3 [NT]]]]]]], N3 >= 1000, N2 >= 100, "
                          "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000, 100 <= NT <= 1e8\n");
     return 1;
   }
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
-    stockage3D(n3, essais);
-    croissance2D(n2, essais);
-    changementsDeZone(essais);
-    cellulesAEcrire(nr, essais);
-    fichiersCellules(n2, essais);
-    haloEtProjections(2, nHalo2, essais);
-    haloEtProjections(3, nHalo3, essais);
-    transferts2D(nt, essais);
+    if (retenue("stockage3D")) stockage3D(n3, essais);
+    if (retenue("croissance2D")) croissance2D(n2, essais);
+    if (retenue("changementsDeZone")) changementsDeZone(essais);
+    if (retenue("cellulesAEcrire")) cellulesAEcrire(nr, essais);
+    if (retenue("fichiersCellules")) fichiersCellules(n2, essais);
+    if (retenue("haloEtProjections")) {
+      haloEtProjections(2, nHalo2, essais);
+      haloEtProjections(3, nHalo3, essais);
+    }
+    if (retenue("transferts2D")) transferts2D(nt, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });

@@ -375,9 +375,48 @@ TEST(ProfilCellules, StockageDesElementsActifsEtReconstructions)
   }
 }
 
+namespace {
+
+// The neighbours of k against the cells looked up one by one: a neighbour
+// inside the grid is its stored entry, anything else (outside the storage,
+// the grid or a column's range) the absent entry. Returns the positions that
+// differ; the first few are reported.
+int ecartsDuVoisinage(GestionCellulesProfile& grille, std::uint32_t k, int& signales)
+{
+  const int d = grille.donneDimension();
+  const std::uint32_t* n = grille.donneNbCellules();
+  const std::uint32_t* pas = grille.donneDeplacements();
+  EntreeCellule* absente = GestionCellulesProfile::donneEntreeAbsente();
+  auto cherchee = [&](long long x, long long y, long long z) {
+    const long long p[3] = {x, y, z};
+    for (int i = 0; i < d; ++i)
+      if (p[i] < 0 || p[i] >= n[i]) return absente;
+    std::uint32_t c = 0;
+    for (int i = 0; i < d; ++i) c += static_cast<std::uint32_t>(p[i]) * pas[i];
+    EntreeCellule* e = grille.trouveEntree(c);
+    return e == grille.fin() ? absente : e;
+  };
+  EntreeCellule* voisins[27];
+  grille.setVoisins(k, voisins);
+  const long long x = k % n[0], y = (k / n[0]) % n[1], z = d == 2 ? 0 : k / pas[2];
+  int ecarts = 0;
+  for (int q = 0; q < (d == 2 ? 9 : 27); ++q) {
+    const int a = q % 3 - 1, b = (q / 3) % 3 - 1, cz = q / 9 - 1;
+    EntreeCellule* attendue = d == 2 ? cherchee(x + a, y + b, 0) : cherchee(x + a, y + b, z + cz);
+    if (voisins[q] == attendue) continue;
+    ++ecarts;
+    if (++signales <= 5) ADD_FAILURE() << "cellule " << k << " voisin " << q;
+  }
+  return ecarts;
+}
+
+} // namespace
+
 // Every neighbourhood of the grid, stored or not, against the cells looked up
-// one by one: a neighbour inside the grid is its stored entry, anything else
-// (outside the storage, the grid or a column's range) the absent entry.
+// one by one, visited in the grid's order and up each column in turn (the
+// order of the walk, where each neighbourhood follows from the one below):
+// through the ends of the stored ranges, empty columns and the grid's
+// borders. Then a rebuild between two cells of one column.
 TEST(ProfilCellules, VoisinagesCommeLesCellulesCherchees)
 {
   for (const CasProfil& c : casExemples) {
@@ -397,41 +436,59 @@ TEST(ProfilCellules, VoisinagesCommeLesCellulesCherchees)
           boiteGlobale(g, e, b);
           return b[0] + b[d - 1] <= 0.9 + 1e-12;
         }};
-    for (const auto& ensemble : ensembles) {
+    auto nouvelleGrille = [&](const std::function<bool(int)>& ensemble) {
       partie->active(ensemble);
-      GestionCellulesProfile grille(true, false);
-      grille.setMaillage(&partie->maillage());
+      auto grille = std::make_unique<GestionCellulesProfile>(true, false);
+      grille->setMaillage(&partie->maillage());
       testing::internal::CaptureStdout();
-      grille.initialise(c.h, 1.0);
+      grille->initialise(c.h, 1.0);
       testing::internal::GetCapturedStdout();
-      grille.alloueProfil(partie->actifs.get(), true);
-      const std::uint32_t* n = grille.donneNbCellules();
-      const std::uint32_t* pas = grille.donneDeplacements();
-      EntreeCellule* absente = GestionCellulesProfile::donneEntreeAbsente();
-      auto cherchee = [&](long long x, long long y, long long z) {
-        const long long p[3] = {x, y, z};
-        for (int i = 0; i < d; ++i)
-          if (p[i] < 0 || p[i] >= n[i]) return absente;
-        std::uint32_t k = 0;
-        for (int i = 0; i < d; ++i) k += static_cast<std::uint32_t>(p[i]) * pas[i];
-        EntreeCellule* e = grille.trouveEntree(k);
-        return e == grille.fin() ? absente : e;
-      };
-      int stockees = 0, differences = 0;
-      EntreeCellule* voisins[27];
-      for (std::uint32_t k = 0; k < pas[d]; ++k) {
-        stockees += grille.trouveEntree(k) != grille.fin();
-        grille.setVoisins(k, voisins);
-        const long long x = k % n[0], y = (k / n[0]) % n[1], z = d == 2 ? 0 : k / pas[2];
-        for (int q = 0; q < (d == 2 ? 9 : 27); ++q) {
-          const int a = q % 3 - 1, b = (q / 3) % 3 - 1, cz = q / 9 - 1;
-          EntreeCellule* attendue = d == 2 ? cherchee(x + a, y + b, 0) : cherchee(x + a, y + b, z + cz);
-          if (voisins[q] != attendue && ++differences <= 5) ADD_FAILURE() << "cellule " << k << " voisin " << q;
-        }
-      }
-      EXPECT_EQ(differences, 0);
+      grille->alloueProfil(partie->actifs.get(), true);
+      return grille;
+    };
+    for (const auto& ensemble : ensembles) {
+      auto grille = nouvelleGrille(ensemble);
+      const std::uint32_t* n = grille->donneNbCellules();
+      const std::uint32_t* pas = grille->donneDeplacements();
+      const std::uint32_t nbColonnesGrille = pas[d - 1];
+      std::vector<std::uint32_t> ordreGrille(pas[d]), ordreColonnes;
+      for (std::uint32_t k = 0; k < pas[d]; ++k) ordreGrille[k] = k;
+      for (std::uint32_t col = 0; col < nbColonnesGrille; ++col)
+        for (std::uint32_t z = 0; z < n[d - 1]; ++z) ordreColonnes.push_back(col + z * pas[d - 1]);
+      int stockees = 0;
+      for (std::uint32_t k = 0; k < pas[d]; ++k) stockees += grille->trouveEntree(k) != grille->fin();
       EXPECT_GT(somme(stockees), 0);
+      for (const auto* ordre : {&ordreGrille, &ordreColonnes}) {
+        SCOPED_TRACE(ordre == &ordreGrille ? "ordre de la grille" : "le long des colonnes");
+        int ecarts = 0, signales = 0;
+        for (std::uint32_t k : *ordre) ecarts += ecartsDuVoisinage(*grille, k, signales);
+        EXPECT_EQ(ecarts, 0);
+      }
     }
+
+    // The storage is laid out again, from one active set to the other and
+    // back, between a cell and the one above it: the second neighbourhood
+    // comes from the new columns. Cells spread over the stored ones, so that
+    // some lie in columns the rebuild moves or resizes.
+    auto grille = nouvelleGrille(ensembles[0]);
+    const std::uint32_t pasColonne = grille->donneDeplacements()[d - 1];
+    int ecarts = 0, signales = 0, essais = 0;
+    for (int passe = 0; passe < 40; ++passe) {
+      // Cells below the grid's top row: the one above is a cell of the grid.
+      std::vector<std::uint32_t> numeros;
+      for (EntreeCellule* e = grille->premiere(); e != grille->fin(); e = grille->suivante())
+        if (grille->numeroCourante() / pasColonne + 1 < grille->donneNbCellules()[d - 1])
+          numeros.push_back(grille->numeroCourante());
+      const std::uint32_t k = numeros.empty() ? 0 : numeros[(passe / 2) * 97 % numeros.size()];
+      EntreeCellule* voisins[27];
+      grille->setVoisins(k, voisins);
+      partie->active(ensembles[(passe + 1) % 2]);
+      grille->alloueProfil(partie->actifs.get(), true);
+      ecarts += ecartsDuVoisinage(*grille, k + pasColonne, signales);
+      essais += !numeros.empty();
+    }
+    EXPECT_EQ(ecarts, 0);
+    EXPECT_GT(somme(essais), 0);
   }
 }
 
