@@ -2,15 +2,15 @@
 // (strong scaling: run it at 1 to 8 processes and compare the rates per
 // process): the unit square under about N2 cells, then the unit cube under
 // N3^3 cells, cut into P slabs along x, one per process (two triangles or
-// six tetrahedra each). 4^d fixed sites on a lattice of step 1/4 nucleate at
-// once in a uniform undercooling and their grains grow at a constant
-// velocity, in five macro steps of one cell edge per micro step, until half
-// the domain is solid (2-D: the squares touch at a half-diagonal of 1/8; 3-D:
-// the octahedra reach 3/16, each filling half of its lattice cube). Prints,
-// for the steps after the first (nucleation), the live cells visited per
-// second (cells attached to an element times micro steps) per process (the
-// visits of all processes over P times the wall time of the steps), the
-// micro steps per second and the solid share reached.
+// six tetrahedra each). 4^d fixed sites on a lattice of step 1/4 nucleate
+// at once in a uniform undercooling and their grains grow at a constant
+// velocity for five macro steps (a micro step crosses about one cell), until
+// half the domain is solid (2-D: the squares touch at a half-diagonal of
+// 1/8; 3-D: the octahedra reach 3/16, each filling half of its lattice
+// cube). Prints, for the steps after the first (nucleation), the live cells
+// visited per second (cells attached to an element times micro steps) per
+// process (the visits of all processes over P times the wall time of the
+// steps), the micro steps per second and the solid share reached.
 //
 //   bench_automate_pas [N2 [N3 [runs]]]   defaults 4000000, 160, 1
 #include "OutilsBench.h"
