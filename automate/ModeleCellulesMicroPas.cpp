@@ -62,6 +62,20 @@ struct CandidatGermination {
   double sn;
 };
 
+// Whether the capture at a liquid centre has nothing to do: every entry of
+// its neighbourhood holds the liquid, the air or no data, so that no
+// structure can reach it, and a liquid cell does not remelt.
+bool seulementLiquideAutour(EntreeCellule* const* voisins, int n)
+{
+  const DonneesCellulaire* liquide = DCLiquide::instance();
+  const DonneesCellulaire* air = DCAir::instance();
+  for (int i = 0; i < n; ++i) {
+    const DonneesCellulaire* v = voisins[i]->donnees;
+    if (v && v != liquide && v != air) return false;
+  }
+  return true;
+}
+
 double minimumMicroPas(double x, MPI_Comm comm)
 {
   ++statistiquesEchanges().collectives;
@@ -325,15 +339,31 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
     // 30. Capture of the cells by their neighbours' envelopes.
     if (creationAuto) W.activable->initialise(0.0);
     capturesEtat1.clear();
+    EntreeCellule* voisins[27];
+    const int nbVoisins = W.voisinage->nbVoisins();
     for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante()) {
       if (c->element < 0 || !c->donnees) continue;
       if (!(c->donnees->estEvolutif() || eutectique || refusion)) continue;
       const std::uint32_t N = g.numeroCourante();
+      // Most of the liquid lies away from every envelope.
+      if (c->donnees == DCLiquide::instance()) {
+        g.setVoisins(N, voisins);
+        if (seulementLiquideAutour(voisins, nbVoisins)) continue;
+      }
       g.remplitVoisinage(N, *W.voisinage, false);
       const int r0Initial = c->donnees->donneNombreStructures();
-      W.interpole(N, c->element);
-      W.Ta = W.Tb + (W.Ta - W.Tb) * dtMicro / (dt - tau + dtMicro);
-      if (levelSet) W.interpoleLevelSet(c->element);
+      // The point's weights and temperatures at the cell centre: the
+      // remelting test of the capture reads them, a cell taken needs them
+      // next; a liquid cell that no envelope reaches, most of the grid,
+      // needs neither.
+      double TaCentre = 0.0;
+      auto interpoleCentre = [&] {
+        W.interpole(N, c->element);
+        TaCentre = W.Ta;
+        W.Ta = W.Tb + (W.Ta - W.Tb) * dtMicro / (dt - tau + dtMicro);
+        if (levelSet) W.interpoleLevelSet(c->element);
+      };
+      if (refusion) interpoleCentre();
       int nbCapt = 0;
       // Remelting frees the cell's data: the spherulites it held leave the
       // table of known grains with it.
@@ -352,6 +382,7 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
         }
       *nbCaptures->getAdresseValeur(c->element, 0) += nbCapt;
       if (!capture) continue;
+      if (!refusion) interpoleCentre();
       const int e = c->element;
       DonneesCellulaire* D = c->donnees;
       if (creationAuto || dGm) W.noeudsElement(e);
@@ -385,7 +416,9 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
           if (structureConnue(s)) ajouteAuxNoeuds(structures[s]->donneChampDGm(), D->donneFraction(r));
         }
       }
-      if (precisionCoins == 0 || spherolite) W.interpole(N, e);
+      // The velocities read the end temperature at the centre as it was
+      // interpolated, before its scaling to the micro step.
+      if (precisionCoins == 0 || spherolite) W.Ta = TaCentre;
       for (int r = r0; r < mEnv; ++r) {
         if (!D->estEvolutifStructure(r)) continue;
         if (precisionCoins != 0 && D->donneTypeStructure(r) != CodeCellule::spherolite) continue;

@@ -1,15 +1,18 @@
-// The automaton model's micro steps at equal work per process (run it at 1
-// to 4 processes and compare the rates): every process holds one unit
-// square of the strip [0, P] x [0, 1] (two triangles) under about N2 cells;
-// 16 fixed sites per square on a 4 x 4 lattice nucleate at once in a uniform
-// undercooling and their grains grow at a constant velocity until they
-// touch, half the square solid, in five macro steps of 0.025 / h micro steps
-// (one cell edge each). Prints, for the steps after the first (nucleation), the
-// live cells visited per second (cells attached to an element times micro
-// steps, over the wall time of the steps) of the slowest process, the micro
-// steps per second and the solid share reached.
+// The automaton model's micro steps on fixed grids shared by the processes
+// (strong scaling: run it at 1 to 8 processes and compare the rates per
+// process): the unit square under about N2 cells, then the unit cube under
+// N3^3 cells, cut into P slabs along x, one per process (two triangles or
+// six tetrahedra each). 4^d fixed sites on a lattice of step 1/4 nucleate
+// at once in a uniform undercooling and their grains grow at a constant
+// velocity for five macro steps (a micro step crosses about one cell), until
+// half the domain is solid (2-D: the squares touch at a half-diagonal of
+// 1/8; 3-D: the octahedra reach 3/16, each filling half of its lattice
+// cube). Prints, for the steps after the first (nucleation), the live cells
+// visited per second (cells attached to an element times micro steps) per
+// process (the visits of all processes over P times the wall time of the
+// steps), the micro steps per second and the solid share reached.
 //
-//   bench_automate_pas [N2 [runs]]   defaults 1000000, 1
+//   bench_automate_pas [N2 [N3 [runs]]]   defaults 4000000, 160, 1
 #include "OutilsBench.h"
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
@@ -42,39 +45,50 @@ std::string partage(std::string texte)
   return texte;
 }
 
-void microPas(double n2, int essais)
+// One run in dimension d with `parCote` cells along each axis of the unit
+// square or cube.
+void microPas(int d, int parCote, int essais)
 {
   const int P = nbProcessus();
-  // A cell edge that divides the unit square: the sites sit on cell centres.
-  const int parCote = static_cast<int>(std::lround(std::sqrt(n2)));
+  // A cell edge that divides the unit side: the sites sit on cell centres.
   const double h = 1.0 / parCote;
   const double v = 1.0;
-  // Five macro steps bring the grains from their sites to a half-diagonal
-  // of 0.125, where they touch: half the square solid.
-  const double pas = 0.025 / v;
+  // Five macro steps bring the grains from their sites to the half-diagonal
+  // where half the domain is solid; a micro step crosses about one cell.
+  const double demiDiagonale = d == 2 ? 0.125 : 0.1875;
   const int nbPas = 5;
-  double meilleur = 0.0, meilleurMicro = 0.0, solide = 0.0, moins = 0.0, plus = 0.0;
+  const double pas = demiDiagonale / nbPas / v;
+  const std::string nom = d == 2 ? "micro_pas_2d" : "micro_pas_3d";
+  double meilleur = 0.0, meilleurMicro = 0.0, solide = 0.0, moins = 0.0, plus = 0.0, toutes = 0.0;
   for (int essai = 0; essai < essais; ++essai) {
     const std::string dossier = partage(rang() == 0 ? dossierTemporaire("bench_automate_pas") : std::string());
-    const std::string maillage = dossier + "/bande", sites = dossier + "/sites.txt",
+    const std::string maillage = dossier + "/tranches", sites = dossier + "/sites.txt",
                       donnees = dossier + "/pas.kwd";
-    // One square (two triangles) per process, in its own domain file.
+    // The unit square or cube in P slabs along x, each in its own domain file.
     {
-      const MaillageGenere bande = generateur::rectangleTriangles(P, 1, false);
-      std::vector<int> proprietaires(static_cast<std::size_t>(2 * P));
-      for (int e = 0; e < 2 * P; ++e) proprietaires[e] = e / 2;
-      PartieEssai partie = partieDe(bande, proprietaires, rang());
+      MaillageGenere tranches = d == 2 ? generateur::rectangleTriangles(P, 1, false)
+                                       : generateur::boiteTetraedres(P, 1, 1, false);
+      for (std::size_t i = 0; i < tranches.coordonnees.size(); i += static_cast<std::size_t>(d))
+        tranches.coordonnees[i] /= P;
+      const int parTranche = d == 2 ? 2 : 6;
+      std::vector<int> proprietaires(static_cast<std::size_t>(parTranche * P));
+      for (int e = 0; e < parTranche * P; ++e) proprietaires[e] = e / parTranche;
+      PartieEssai partie = partieDe(tranches, proprietaires, rang());
       if (partie.maillage->ecrireDomaine(maillage + "_" + std::to_string(rang())) != 1) arrete("domaine");
     }
     MPI_Barrier(essai::communicateur());
     if (rang() == 0) {
       std::ofstream f(sites);
       f.precision(17);
-      for (int p = 0; p < P; ++p)
-        for (int i = 0; i < 4; ++i)
-          for (int j = 0; j < 4; ++j)
-            f << "1 " << p + (std::floor((i + 0.5) / 4 / h) + 0.5) * h << ' ' << (std::floor((j + 0.5) / 4 / h) + 0.5) * h
-              << " 1 0\n";
+      auto centre = [&](int i) { return (std::floor((i + 0.5) / 4 / h) + 0.5) * h; };
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          if (d == 2) {
+            f << "1 " << centre(i) << ' ' << centre(j) << " 1 0\n";
+            continue;
+          }
+          for (int k = 0; k < 4; ++k) f << "1 " << centre(i) << ' ' << centre(j) << ' ' << centre(k) << " 1 0 0 0\n";
+        }
       std::ofstream(donnees)
         << "{ Maillage= { Type= ModeleMaillage } { Mpar= " << maillage << " } }\n"
         << "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
@@ -123,53 +137,57 @@ void microPas(double n2, int essais)
         visites += static_cast<double>(m->nbCellulesDebutMicroPas) * m->nbMicroPasDernierPas;
         micro += m->nbMicroPasDernierPas;
       }
-      double solides = 0.0, toutes = 0.0;
+      double solides = 0.0, vivantes = 0.0;
       GestionCellulesProfile& g = *m->gestionCellules;
       for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante()) {
         if (c->element < 0 || !c->donnees) continue;
-        toutes += 1;
+        vivantes += 1;
         if (c->donnees->donneType() != CodeCellule::liquide) solides += 1;
       }
       detruitModeles();
       std::fflush(stdout);
       dup2(sortie, 1);
       close(sortie);
-      const double taux = reduit(visites / temps, MPI_MIN);
+      const double mur = reduit(temps, MPI_MAX);
+      const double taux = reduit(visites, MPI_SUM) / P / mur;
       if (taux > meilleur) {
         meilleur = taux;
-        meilleurMicro = reduit(micro / temps, MPI_MIN);
-        solide = reduit(solides, MPI_SUM) / std::max(1.0, reduit(toutes, MPI_SUM));
+        meilleurMicro = micro / mur;
+        solide = reduit(solides, MPI_SUM) / std::max(1.0, reduit(vivantes, MPI_SUM));
       }
-      moins = reduit(toutes, MPI_MIN);
-      plus = reduit(toutes, MPI_MAX);
+      moins = reduit(vivantes, MPI_MIN);
+      plus = reduit(vivantes, MPI_MAX);
+      toutes = reduit(vivantes, MPI_SUM);
     }
     std::filesystem::current_path(avant);
     MPI_Barrier(essai::communicateur());
     if (rang() == 0) std::filesystem::remove_all(dossier);
   }
-  ligne("cellules_par_processus", static_cast<double>(parCote) * parCote, "");
-  // The partition of the strip decides them: a process without its square
-  // has no cell, and the slowest rate is then 0.
-  ligne("cellules_vivantes_min", moins, "");
-  ligne("cellules_vivantes_max", plus, "");
-  ligne("micro_pas_2d_cellules_vivantes", meilleur, "cellules/s par processus (cible >= 2e6)");
-  ligne("micro_pas_2d", meilleurMicro, "micro-pas/s");
-  ligne("micro_pas_2d_part_solide", solide, "");
+  ligne((nom + "_cellules").c_str(), toutes, "");
+  // The slabs hold the same number of cells when P divides the side.
+  ligne((nom + "_cellules_vivantes_min").c_str(), moins, "");
+  ligne((nom + "_cellules_vivantes_max").c_str(), plus, "");
+  ligne((nom + "_cellules_vivantes").c_str(), meilleur,
+        d == 2 ? "cellules/s par processus (cible >= 2e6)" : "cellules/s par processus (cible >= 5e5)");
+  ligne(nom.c_str(), meilleurMicro, "micro-pas/s");
+  ligne((nom + "_part_solide").c_str(), solide, "");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-  const double n2 = argc > 1 ? std::atof(argv[1]) : 1e6;
-  const int essais = argc > 2 ? std::atoi(argv[2]) : 1;
-  if (!(n2 >= 1e4 && n2 <= 1e9) || essais < 1) {
-    std::fprintf(stderr, "Erreur : bench_automate_pas [N2 [essais]], N2 >= 10000, essais >= 1\n");
+  const double n2 = argc > 1 ? std::atof(argv[1]) : 4e6;
+  const int n3 = argc > 2 ? std::atoi(argv[2]) : 160;
+  const int essais = argc > 3 ? std::atoi(argv[3]) : 1;
+  if (!(n2 >= 1e4 && n2 <= 1e9) || n3 < 16 || n3 > 1000 || essais < 1) {
+    std::fprintf(stderr, "Erreur : bench_automate_pas [N2 [N3 [essais]]], 1e4 <= N2 <= 1e9, 16 <= N3 <= 1000, essais >= 1\n");
     return 1;
   }
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
-    microPas(n2, essais);
+    microPas(2, static_cast<int>(std::lround(std::sqrt(n2))), essais);
+    microPas(3, n3, essais);
     lignesPicMemoire("bench_automate_pas");
     return 0;
   });
