@@ -223,6 +223,17 @@ private:
     int id, k;
   };
   std::vector<Arete> aretes;
+  // Those faces by key, to pair them: open addressing over a power of two
+  // of slots, the slots of earlier sites told apart by their stamp.
+  struct CaseArete
+  {
+    std::uint64_t cle;
+    int q;  // in `aretes`, -1 once paired
+    unsigned tampon;
+  };
+  std::vector<CaseArete> tableAretes;
+  int bitsTable = 0;
+  unsigned tamponAretes = 0;
 
   const double* point(int i) const { return points.data() + static_cast<std::size_t>(i) * D1; }
 
@@ -347,8 +358,11 @@ private:
       c[D1] = 1.0;
       int f = 0;
       for (int k = 0; k < D1; ++k) {
+        // Swapped without a branch (a row swapped with itself stays).
         const int p = F.lignes[k];
-        if (p != k) std::swap(c[k], c[p]);
+        const double t = c[p];
+        c[p] = c[k];
+        c[k] = t;
         for (int r = k + 1; r < D2; ++r) {
           const double facteur = F.facteurs[f++];
           if (facteur != 0.0) c[r] -= facteur * c[k];
@@ -446,6 +460,8 @@ private:
           if (conflit(a, i)) {
             S[a].marque = -recherche;
             pile.push_back(a);
+            // Its vertices are read next when the cavity is made star-shaped.
+            __builtin_prefetch(&G[a]);
           }
         }
       }
@@ -489,6 +505,39 @@ private:
       conflits.erase(std::remove_if(conflits.begin(), conflits.end(),
                                     [this](int id) { return S[id].marque != -recherche; }),
                      conflits.end());
+  }
+
+  void appariePaires(int i)
+  {
+    while ((std::size_t{1} << bitsTable) < 2 * aretes.size() + 16) ++bitsTable;
+    if (tableAretes.size() < (std::size_t{1} << bitsTable) || ++tamponAretes == 0) {
+      tableAretes.assign(std::size_t{1} << bitsTable, CaseArete{0, -1, 0});
+      tamponAretes = 1;
+    }
+    const std::size_t masque = tableAretes.size() - 1;
+    int seules = 0;
+    for (int q = 0; q < static_cast<int>(aretes.size()); ++q) {
+      const std::uint64_t cle = aretes[q].cle;
+      std::size_t c = (cle * 0x9E3779B97F4A7C15ull) >> (64 - bitsTable) & masque;
+      for (;; c = (c + 1) & masque) {
+        CaseArete& e = tableAretes[c];
+        if (e.tampon != tamponAretes) {
+          e = CaseArete{cle, q, tamponAretes};
+          ++seules;
+          break;
+        }
+        if (e.cle != cle) continue;
+        if (e.q < 0) ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
+        const Arete& a = aretes[e.q];
+        const Arete& b = aretes[q];
+        S[a.id].adjacents[a.k] = b.id;
+        S[b.id].adjacents[b.k] = a.id;
+        e.q = -1;
+        --seules;
+        break;
+      }
+    }
+    if (seules != 0) ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
   }
 
   void insere(int i)
@@ -585,14 +634,7 @@ private:
     // Only the pairs matter, not their order. The boundary of a star-shaped
     // cavity is a closed surface: each such face is shared by exactly two
     // new simplices.
-    std::sort(aretes.begin(), aretes.end(), [](const Arete& a, const Arete& b) { return a.cle < b.cle; });
-    for (std::size_t q = 0; q < aretes.size(); q += 2) {
-      if (q + 1 == aretes.size() || aretes[q].cle != aretes[q + 1].cle ||
-          (q + 2 < aretes.size() && aretes[q + 2].cle == aretes[q].cle))
-        ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
-      S[aretes[q].id].adjacents[aretes[q].k] = aretes[q + 1].id;
-      S[aretes[q + 1].id].adjacents[aretes[q + 1].k] = aretes[q].id;
-    }
+    appariePaires(i);
     for (int id : conflits) libres.push_back(id);
     dernier = dernierNouveau;
     grille[caseGrille(i)] = i;
