@@ -210,6 +210,7 @@ private:
   // and outside it.
   int recherche = 0;
   unsigned tour = 0;
+  int tourModulo = 0;  // tour % D1, kept without dividing
 
   std::vector<int> conflits;
   std::vector<int> pile;
@@ -409,9 +410,11 @@ private:
       const int o = G[courant].orientation;
       bool avance = false;
       // The first face tried turns, so that the walk cannot cycle for ever.
-      const int debut = static_cast<int>(tour++ % D1);
+      const int debut = tourModulo;
+      ++tour;
+      tourModulo = tour == 0 || tourModulo + 1 == D1 ? 0 : tourModulo + 1;
       for (int e = 0; e < D1 && !avance; ++e) {
-        const int k = (debut + e) % D1;
+        const int k = debut + e < D1 ? debut + e : debut + e - D1;
         const double* garde = v[k];
         v[k] = p;
         const double ok = orientationSimplexe(d, v);
@@ -564,8 +567,9 @@ private:
       const int id = positionsConflits[bas].second;
       for (int k = 0; k < D1; ++k) {
         FaceCavite f{};
-        for (int j = 0; j < d; ++j) f.sommets[j] = G[id].sommets[(k + j) % D1];
-        const int oppose = (k + d) % D1;
+        // Vertices k, k+1, .. modulo D1, and the one before k.
+        for (int j = 0; j < d; ++j) f.sommets[j] = G[id].sommets[k + j < D1 ? k + j : k + j - D1];
+        const int oppose = k == 0 ? d : k - 1;
         f.dehors = S[id].adjacents[oppose];
         f.retire = id;
         // A face met twice lies inside the cavity: its far side is in the
