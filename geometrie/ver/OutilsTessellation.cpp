@@ -430,6 +430,18 @@ private:
     return -2;
   }
 
+  // Both lines of every neighbour of simplex id at once: their tests then
+  // wait for memory once, not once per neighbour.
+  void prechargeVoisins(int id) const
+  {
+    for (int k = 0; k < D1; ++k)
+      if (S[id].adjacents[k] >= 0) {
+        const char* octets = reinterpret_cast<const char*>(&S[S[id].adjacents[k]]);
+        __builtin_prefetch(octets);
+        __builtin_prefetch(octets + 64);
+      }
+  }
+
   // The cavity of site i, marked -recherche: the simplices in conflict with
   // it connected to the one holding it, then made star-shaped. Empty when
   // the site is in conflict with none (dominated by its neighbours, or
@@ -444,18 +456,11 @@ private:
       if (!conflit(depart, i)) return;
       pile.assign(1, depart);
       S[depart].marque = -recherche;
+      prechargeVoisins(depart);
       while (!pile.empty()) {
         const int id = pile.back();
         pile.pop_back();
         conflits.push_back(id);
-        // Both lines of every neighbour at once: the tests below then wait
-        // for memory once, not once per neighbour.
-        for (int k = 0; k < D1; ++k)
-          if (S[id].adjacents[k] >= 0) {
-            const char* octets = reinterpret_cast<const char*>(&S[S[id].adjacents[k]]);
-            __builtin_prefetch(octets);
-            __builtin_prefetch(octets + 64);
-          }
         for (int k = 0; k < D1; ++k) {
           const int a = S[id].adjacents[k];
           if (a < 0 || S[a].marque == recherche || S[a].marque == -recherche) continue;
@@ -465,6 +470,7 @@ private:
             pile.push_back(a);
             // Its vertices are read next when the cavity is made star-shaped.
             __builtin_prefetch(&G[a]);
+            prechargeVoisins(a);
           }
         }
       }
