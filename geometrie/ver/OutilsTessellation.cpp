@@ -184,6 +184,7 @@ private:
     int adjacents[4];  // across the face opposite vertex k, -1 none
     FacteursSimplexe facteurs;
   };
+  static_assert(sizeof(Simplexe) == 128, "a simplex's search record is two cache lines");
   struct SommetsSimplexe
   {
     int sommets[4];
