@@ -70,7 +70,6 @@ struct FaceCavite
 struct FacteursSimplexe
 {
   double a;              // determinant of the vertices with a row of ones
-  double orientation;    // the sign of the volume, certain (never 0); only its sign is read
   double produitPivots;  // the pivots' product, signed by the row exchanges
   double facteurs[10];   // the multipliers, step after step, row after row
   unsigned char lignes[4];
@@ -98,24 +97,29 @@ public:
   Triangulateur(int d, int n, const double* L, const double* coordonnees, const double* poids)
       : d(d), n(n), D1(d + 1)
   {
-    points.assign(static_cast<std::size_t>(n + D1) * d, 0.0);
-    ponderations.assign(n + D1, 0.0);
-    std::copy(coordonnees, coordonnees + static_cast<std::size_t>(n) * d, points.begin());
-    if (poids) std::copy(poids, poids + n, ponderations.begin());
+    points.assign(static_cast<std::size_t>(n + D1) * D1, 0.0);
     double c[3] = {0.0, 0.0, 0.0};
     double A = 0.0;
     for (int k = 0; k < d; ++k) {
       c[k] = L[k] / 2.0;
       A = std::max(A, L[k]);
     }
-    double* s = points.data() + static_cast<std::size_t>(n) * d;
+    std::vector<double> tous(coordonnees, coordonnees + static_cast<std::size_t>(n) * d);
     if (d == 2) {
-      const double super[6] = {c[0] - 20 * A, c[1] - A, c[0] + 20 * A, c[1] - A, c[0], c[1] + 20 * A};
-      std::copy(super, super + 6, s);
+      tous.insert(tous.end(), {c[0] - 20 * A, c[1] - A, c[0] + 20 * A, c[1] - A, c[0], c[1] + 20 * A});
     } else {
-      const double super[12] = {c[0],         c[1] + 4 * A, c[2] - A, c[0] - 4 * A, c[1] - 4 * A, c[2] - A,
-                                c[0] + 4 * A, c[1] - 4 * A, c[2] - A, c[0],         c[1],         c[2] + 4 * A};
-      std::copy(super, super + 12, s);
+      tous.insert(tous.end(), {c[0], c[1] + 4 * A, c[2] - A, c[0] - 4 * A, c[1] - 4 * A, c[2] - A, c[0] + 4 * A,
+                               c[1] - 4 * A, c[2] - A, c[0], c[1], c[2] + 4 * A});
+    }
+    for (int i = 0; i < n + D1; ++i) {
+      double* q = points.data() + static_cast<std::size_t>(i) * D1;
+      double carre = 0.0;
+      for (int r = 0; r < d; ++r) {
+        q[r] = tous[static_cast<std::size_t>(i) * d + r];
+        carre += q[r] * q[r];
+      }
+      const double w = i < n && poids ? poids[i] : 0.0;
+      q[d] = carre - w * w;
     }
     // About one grid cell per site over the box.
     const double parAxe = std::max(1.0, std::floor(std::pow(static_cast<double>(n), 1.0 / d)));
@@ -127,16 +131,18 @@ public:
     simplexeDuSite.assign(n + D1, -1);
     // About 2n triangles or 6.7n tetrahedra live at the end.
     S.reserve(static_cast<std::size_t>(n) * (d == 2 ? 2 : 7) + 64);
+    G.reserve(S.capacity());
     const int premier = nouveauSimplexe();
-    for (int k = 0; k < D1; ++k) S[premier].sommets[k] = n + k;
+    for (int k = 0; k < D1; ++k) G[premier].sommets[k] = n + k;
     factorise(premier);
     {
       const double* v[4];
       for (int k = 0; k < D1; ++k) v[k] = point(n + k);
-      S[premier].facteurs.orientation = orientationSimplexe(d, v);
+      const double o = orientationSimplexe(d, v);
+      G[premier].orientation = static_cast<signed char>(o > 0.0 ? 1 : o < 0.0 ? -1 : 0);
     }
     liste.push_back(premier);
-    S[premier].position = 0;
+    G[premier].position = 0;
   }
 
   int* resultat()
@@ -147,7 +153,7 @@ public:
     for (std::size_t p = 0; p < liste.size();) {
       const int id = liste[p];
       bool super = false;
-      for (int k = 0; k < D1; ++k) super = super || S[id].sommets[k] >= n;
+      for (int k = 0; k < D1; ++k) super = super || G[id].sommets[k] >= n;
       if (super) {
         liste[p] = liste.back();
         liste.pop_back();
@@ -158,24 +164,38 @@ public:
     int* r = new int[1 + liste.size() * D1];
     r[0] = static_cast<int>(liste.size());
     for (std::size_t p = 0; p < liste.size(); ++p)
-      for (int k = 0; k < D1; ++k) r[1 + p * D1 + k] = S[liste[p]].sommets[k];
+      for (int k = 0; k < D1; ++k) r[1 + p * D1 + k] = G[liste[p]].sommets[k];
     return r;
   }
 
 private:
   const int d, n, D1;
-  std::vector<double> points;        // the n sites, then the super-simplex
-  std::vector<double> ponderations;  // their radii (0 for the super-simplex)
-  // One simplex, by id: what a search reads of it lies together.
-  struct Simplexe
+  // The n sites, then the super-simplex (radius 0): each one's coordinates
+  // and its height on the lifting paraboloid, its squared norm less its
+  // squared radius, as the in-sphere matrix has it.
+  std::vector<double> points;
+  // One simplex, by id, in two tables. The sites come in no spatial order,
+  // so nearly every simplex a search meets is far from the last one in
+  // memory: what the conflict search reads of a simplex fills two cache
+  // lines of S exactly, and the rest lies in G.
+  struct alignas(64) Simplexe
   {
-    int adjacents[4];  // across the face opposite vertex k, -1 none
-    int position;      // in `liste`, -1 once removed
     int marque;        // the last search that met it
-    int sommets[4];
+    int adjacents[4];  // across the face opposite vertex k, -1 none
     FacteursSimplexe facteurs;
   };
+  static_assert(sizeof(Simplexe) == 128, "a simplex's search record is two cache lines");
+  struct SommetsSimplexe
+  {
+    int sommets[4];
+    int position;             // in `liste`, -1 once removed
+    signed char orientation;  // the sign of the volume, certain (never 0)
+    // The sign of what voitFace answered for the face opposite vertex k
+    // when it lay on the boundary of the last cavity the simplex was in.
+    signed char vues[4];
+  };
   std::vector<Simplexe> S;
+  std::vector<SommetsSimplexe> G;
   std::vector<int> liste;            // the simplex list, in the plain algorithm's order
   std::vector<int> libres;           // ids of removed simplices, for reuse
   int dernier = 0;                   // start of the next walk
@@ -191,15 +211,13 @@ private:
   // and outside it.
   int recherche = 0;
   unsigned tour = 0;
+  int tourModulo = 0;  // tour % D1, kept without dividing
 
   std::vector<int> conflits;
-  // For each cavity simplex and vertex k, the sign of what voitFace answered
-  // for the face opposite k when it lay on the cavity's boundary (only the
-  // signs of the orientations are ever read).
-  std::vector<signed char> vues;
   std::vector<int> pile;
   std::vector<FaceCavite> faces;
-  std::vector<int> positionsConflits;
+  // The cavity simplices by position in the list: (position, id).
+  std::vector<std::pair<int, int>> positionsConflits;
   // A face of a new simplex through the site, keyed by its other vertices.
   struct Arete
   {
@@ -207,8 +225,19 @@ private:
     int id, k;
   };
   std::vector<Arete> aretes;
+  // Those faces by key, to pair them: open addressing over a power of two
+  // of slots, the slots of earlier sites told apart by their stamp.
+  struct CaseArete
+  {
+    std::uint64_t cle;
+    int q;  // in `aretes`, -1 once paired
+    unsigned tampon;
+  };
+  std::vector<CaseArete> tableAretes;
+  int bitsTable = 0;
+  unsigned tamponAretes = 0;
 
-  const double* point(int i) const { return points.data() + static_cast<std::size_t>(i) * d; }
+  const double* point(int i) const { return points.data() + static_cast<std::size_t>(i) * D1; }
 
   void indicesGrille(int i, int* j) const
   {
@@ -235,7 +264,7 @@ private:
     int j[3];
     indicesGrille(i, j);
     int p = grille[caseGrille(j)];
-    if (p >= 0 && S[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
+    if (p >= 0 && G[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
     const int decalages = d == 2 ? 9 : 27;
     for (int o = 0; o < decalages; ++o) {
       int v[3];
@@ -246,7 +275,7 @@ private:
       }
       if (!dedans) continue;
       p = grille[caseGrille(v)];
-      if (p >= 0 && S[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
+      if (p >= 0 && G[simplexeDuSite[p]].position >= 0) return simplexeDuSite[p];
     }
     return -1;
   }
@@ -260,7 +289,8 @@ private:
     } else {
       id = static_cast<int>(S.size());
       S.emplace_back();
-      S[id].position = -1;
+      G.emplace_back();
+      G[id].position = -1;
       S[id].marque = 0;
     }
     std::fill(S[id].adjacents, S[id].adjacents + 4, -1);
@@ -277,49 +307,40 @@ private:
     FacteursSimplexe& F = S[id].facteurs;
     double m1[16], m2[25];
     for (int k = 0; k < D1; ++k) {
-      const int s = S[id].sommets[k];
+      const int s = G[id].sommets[k];
       const double* q = point(s);
-      double carre = 0.0;
       for (int r = 0; r < dim; ++r) {
         m1[r * D1 + k] = q[r];
         m2[r * D2 + k] = q[r];
-        carre += q[r] * q[r];
       }
       m1[dim * D1 + k] = 1.0;
-      m2[dim * D2 + k] = carre - ponderations[s] * ponderations[s];
+      m2[dim * D2 + k] = q[dim];
       m2[D1 * D2 + k] = 1.0;
     }
-    F.a = determinantPivotSeuil<D1>(m1);
+    // The two eliminations step by step side by side: they are independent,
+    // and each step waits on its divisions.
+    using Taille1 = std::integral_constant<int, D1>;
+    using Taille2 = std::integral_constant<int, D2>;
+    double det1 = 1.0, det2 = 1.0;
+    bool plat = false;
     F.nul = false;
-    double det = 1.0;
     int f = 0;
     for (int k = 0; k < D1; ++k) {
-      int p = k;
-      double plusGrand = std::fabs(m2[k * D2 + k]);
-      for (int i = k + 1; i < D2; ++i)
-        if (std::fabs(m2[i * D2 + k]) > plusGrand) {
-          plusGrand = std::fabs(m2[i * D2 + k]);
-          p = i;
+      if (!F.nul) {
+        const int p = etapePivot(m2, Taille2(), Taille1(), Taille2(), k, det2, F.facteurs + f);
+        if (p < 0) {
+          F.nul = true;
+        } else {
+          F.lignes[k] = static_cast<unsigned char>(p);
+          f += D2 - 1 - k;
         }
-      if (plusGrand <= 1e-15) {
-        F.nul = true;
-        break;
       }
-      F.lignes[k] = static_cast<unsigned char>(p);
-      if (p != k) {
-        for (int j = 0; j < D1; ++j) std::swap(m2[k * D2 + j], m2[p * D2 + j]);
-        det = -det;
-      }
-      const double pivot = m2[k * D2 + k];
-      det *= pivot;
-      for (int i = k + 1; i < D2; ++i) {
-        const double facteur = m2[i * D2 + k] / pivot;
-        F.facteurs[f++] = facteur;
-        if (facteur == 0.0) continue;
-        for (int j = k; j < D1; ++j) m2[i * D2 + j] -= facteur * m2[k * D2 + j];
-      }
+      if (k < D1 - 1 && !plat) plat = etapePivot(m1, Taille1(), Taille1(), Taille1(), k, det1, nullptr) < 0;
     }
-    F.produitPivots = det;
+    // determinantPivotSeuil<D1>(m1), and the product of the pivots of the
+    // second elimination as far as it went.
+    F.a = plat ? 0.0 : det1 * m1[D1 * D1 - 1];
+    F.produitPivots = det2;
   }
 
   // estDansSpherePonderee(site i, simplex id), bit for bit, from the
@@ -335,17 +356,15 @@ private:
     if (!F.nul) {
       const double* q = point(i);
       double c[5];
-      double carre = 0.0;
-      for (int r = 0; r < dim; ++r) {
-        c[r] = q[r];
-        carre += q[r] * q[r];
-      }
-      c[dim] = carre - ponderations[i] * ponderations[i];
+      for (int r = 0; r <= dim; ++r) c[r] = q[r];
       c[D1] = 1.0;
       int f = 0;
       for (int k = 0; k < D1; ++k) {
+        // Swapped without a branch (a row swapped with itself stays).
         const int p = F.lignes[k];
-        if (p != k) std::swap(c[k], c[p]);
+        const double t = c[p];
+        c[p] = c[k];
+        c[k] = t;
         for (int r = k + 1; r < D2; ++r) {
           const double facteur = F.facteurs[f++];
           if (facteur != 0.0) c[r] -= facteur * c[k];
@@ -361,11 +380,11 @@ private:
   double voitFace(int id, int k, int i) const
   {
     const double* v[4];
-    for (int j = 0; j < D1; ++j) v[j] = point(S[id].sommets[j]);
+    for (int j = 0; j < D1; ++j) v[j] = point(G[id].sommets[j]);
     v[k] = point(i);
     const double o = orientationSure(d, v);
-    const double propre = S[id].facteurs.orientation;
-    return (o > 0.0 && propre > 0.0) || (o < 0.0 && propre < 0.0) ? o : 0.0;
+    const int propre = G[id].orientation;
+    return (o > 0.0 && propre > 0) || (o < 0.0 && propre < 0) ? o : 0.0;
   }
 
   // The simplex holding site i, by a walk across the faces that separate it
@@ -373,24 +392,35 @@ private:
   // the super-simplex), -2 when it gives up.
   int localise(int i)
   {
-    int courant = S[dernier].position >= 0 ? dernier : liste[0];
+    int courant = G[dernier].position >= 0 ? dernier : liste[0];
     const int proche = simplexeProche(i);
     if (proche >= 0) courant = proche;
     const double* p = point(i);
     for (std::size_t pas = 0; pas < 4 * liste.size() + 16; ++pas) {
       const double* v[4];
-      for (int k = 0; k < D1; ++k) v[k] = point(S[courant].sommets[k]);
-      const double o = S[courant].facteurs.orientation;
+      // The walk goes on to one of the neighbours: their vertices and links
+      // are on their way while this step's orientations are computed.
+      for (int k = 0; k < D1; ++k) {
+        const int a = S[courant].adjacents[k];
+        if (a >= 0) {
+          __builtin_prefetch(&S[a]);
+          __builtin_prefetch(&G[a]);
+        }
+      }
+      for (int k = 0; k < D1; ++k) v[k] = point(G[courant].sommets[k]);
+      const int o = G[courant].orientation;
       bool avance = false;
       // The first face tried turns, so that the walk cannot cycle for ever.
-      const int debut = static_cast<int>(tour++ % D1);
+      const int debut = tourModulo;
+      ++tour;
+      tourModulo = tour == 0 || tourModulo + 1 == D1 ? 0 : tourModulo + 1;
       for (int e = 0; e < D1 && !avance; ++e) {
-        const int k = (debut + e) % D1;
+        const int k = debut + e < D1 ? debut + e : debut + e - D1;
         const double* garde = v[k];
         v[k] = p;
         const double ok = orientationSimplexe(d, v);
         v[k] = garde;
-        if ((ok < 0.0 && o > 0.0) || (ok > 0.0 && o < 0.0)) {
+        if ((ok < 0.0 && o > 0) || (ok > 0.0 && o < 0)) {
           courant = S[courant].adjacents[k];
           if (courant < 0) return -1;
           avance = true;
@@ -399,6 +429,18 @@ private:
       if (!avance) return courant;
     }
     return -2;
+  }
+
+  // Both lines of every neighbour of simplex id at once: their tests then
+  // wait for memory once, not once per neighbour.
+  void prechargeVoisins(int id) const
+  {
+    for (int k = 0; k < D1; ++k)
+      if (S[id].adjacents[k] >= 0) {
+        const char* octets = reinterpret_cast<const char*>(&S[S[id].adjacents[k]]);
+        __builtin_prefetch(octets);
+        __builtin_prefetch(octets + 64);
+      }
   }
 
   // The cavity of site i, marked -recherche: the simplices in conflict with
@@ -415,12 +457,11 @@ private:
       if (!conflit(depart, i)) return;
       pile.assign(1, depart);
       S[depart].marque = -recherche;
+      prechargeVoisins(depart);
       while (!pile.empty()) {
         const int id = pile.back();
         pile.pop_back();
         conflits.push_back(id);
-        for (int k = 0; k < D1; ++k)
-          if (S[id].adjacents[k] >= 0) __builtin_prefetch(&S[S[id].adjacents[k]]);
         for (int k = 0; k < D1; ++k) {
           const int a = S[id].adjacents[k];
           if (a < 0 || S[a].marque == recherche || S[a].marque == -recherche) continue;
@@ -428,6 +469,9 @@ private:
           if (conflit(a, i)) {
             S[a].marque = -recherche;
             pile.push_back(a);
+            // Its vertices are read next when the cavity is made star-shaped.
+            __builtin_prefetch(&G[a]);
+            prechargeVoisins(a);
           }
         }
       }
@@ -446,7 +490,6 @@ private:
   // not see strictly, until none is left.
   void rendEtoile(int i)
   {
-    if (vues.size() < S.size() * 4) vues.resize(S.size() * 4);
     pile = conflits;
     bool retire = false;
     while (!pile.empty()) {
@@ -457,7 +500,7 @@ private:
         const int a = S[id].adjacents[k];
         if (a >= 0 && S[a].marque == -recherche) continue;
         const double o = voitFace(id, k, i);
-        vues[static_cast<std::size_t>(id) * 4 + k] = static_cast<signed char>(o > 0.0 ? 1 : o < 0.0 ? -1 : 0);
+        G[id].vues[k] = static_cast<signed char>(o > 0.0 ? 1 : o < 0.0 ? -1 : 0);
         if (o != 0.0) continue;
         S[id].marque = recherche;
         retire = true;
@@ -474,6 +517,39 @@ private:
                      conflits.end());
   }
 
+  void appariePaires(int i)
+  {
+    while ((std::size_t{1} << bitsTable) < 2 * aretes.size() + 16) ++bitsTable;
+    if (tableAretes.size() < (std::size_t{1} << bitsTable) || ++tamponAretes == 0) {
+      tableAretes.assign(std::size_t{1} << bitsTable, CaseArete{0, -1, 0});
+      tamponAretes = 1;
+    }
+    const std::size_t masque = tableAretes.size() - 1;
+    int seules = 0;
+    for (int q = 0; q < static_cast<int>(aretes.size()); ++q) {
+      const std::uint64_t cle = aretes[q].cle;
+      std::size_t c = (cle * 0x9E3779B97F4A7C15ull) >> (64 - bitsTable) & masque;
+      for (;; c = (c + 1) & masque) {
+        CaseArete& e = tableAretes[c];
+        if (e.tampon != tamponAretes) {
+          e = CaseArete{cle, q, tamponAretes};
+          ++seules;
+          break;
+        }
+        if (e.cle != cle) continue;
+        if (e.q < 0) ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
+        const Arete& a = aretes[e.q];
+        const Arete& b = aretes[q];
+        S[a.id].adjacents[a.k] = b.id;
+        S[b.id].adjacents[b.k] = a.id;
+        e.q = -1;
+        --seules;
+        break;
+      }
+    }
+    if (seules != 0) ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
+  }
+
   void insere(int i)
   {
     trouveConflits(i);
@@ -484,18 +560,23 @@ private:
     // The scan meets the conflicting positions in increasing order; the
     // list's last simplex, moved into an emptied position, is met there
     // again at once.
+    // The ids come with the positions: the list itself is read at its end
+    // only.
     positionsConflits.clear();
-    for (int id : conflits) positionsConflits.push_back(S[id].position);
+    for (int id : conflits) positionsConflits.emplace_back(G[id].position, id);
     std::sort(positionsConflits.begin(), positionsConflits.end());
     faces.clear();
     std::size_t bas = 0, haut = positionsConflits.size();
     while (bas < haut) {
-      const int p = positionsConflits[bas];
-      const int id = liste[p];
+      const int p = positionsConflits[bas].first;
+      // The last simplex moved here is the cavity's one at the greatest
+      // position left.
+      const int id = positionsConflits[bas].second;
       for (int k = 0; k < D1; ++k) {
         FaceCavite f{};
-        for (int j = 0; j < d; ++j) f.sommets[j] = S[id].sommets[(k + j) % D1];
-        const int oppose = (k + d) % D1;
+        // Vertices k, k+1, .. modulo D1, and the one before k.
+        for (int j = 0; j < d; ++j) f.sommets[j] = G[id].sommets[k + j < D1 ? k + j : k + j - D1];
+        const int oppose = k == 0 ? d : k - 1;
         f.dehors = S[id].adjacents[oppose];
         f.retire = id;
         // A face met twice lies inside the cavity: its far side is in the
@@ -505,7 +586,7 @@ private:
         // removed one with the site in place of the opposite vertex, turned
         // k times: an odd permutation for odd k in 3-D, even in 2-D.
         if (!f.interieure) {
-          const double o = vues[static_cast<std::size_t>(id) * 4 + oppose];  // +1 or -1
+          const double o = G[id].vues[oppose];  // +1 or -1
           f.orientation = d == 3 && k % 2 == 1 ? -o : o;
         }
         faces.push_back(f);
@@ -513,14 +594,17 @@ private:
       const int fin = static_cast<int>(liste.size()) - 1;
       const int idFin = liste[fin];
       liste[p] = idFin;
-      S[idFin].position = p;
+      G[idFin].position = p;
       liste.pop_back();
-      S[id].position = -1;
-      // The last position, when it conflicts, is the greatest one left.
-      if (fin != p && positionsConflits[haut - 1] == fin)
+      G[id].position = -1;
+      // The last position, when it conflicts, is the greatest one left: its
+      // simplex, now at p, is met again at once.
+      if (fin != p && positionsConflits[haut - 1].first == fin) {
         --haut;
-      else
+        positionsConflits[bas].second = idFin;
+      } else {
         ++bas;
+      }
     }
 
     // New simplices: each boundary face, in list order, with the site. The
@@ -536,13 +620,13 @@ private:
             S[f.dehors].adjacents[k] = id;
             break;
           }
-      for (int j = 0; j < d; ++j) S[id].sommets[j] = f.sommets[j];
-      S[id].sommets[d] = i;
+      for (int j = 0; j < d; ++j) G[id].sommets[j] = f.sommets[j];
+      G[id].sommets[d] = i;
       factorise(id);
-      S[id].facteurs.orientation = f.orientation;
-      for (int k = 0; k <= d; ++k) simplexeDuSite[S[id].sommets[k]] = id;
+      G[id].orientation = static_cast<signed char>(f.orientation > 0.0 ? 1 : f.orientation < 0.0 ? -1 : 0);
+      for (int k = 0; k <= d; ++k) simplexeDuSite[G[id].sommets[k]] = id;
       S[id].adjacents[d] = f.dehors;
-      S[id].position = static_cast<int>(liste.size());
+      G[id].position = static_cast<int>(liste.size());
       liste.push_back(id);
       dernierNouveau = id;
       // Face opposite vertex k (< d): the site and the face's other vertices.
@@ -561,14 +645,7 @@ private:
     // Only the pairs matter, not their order. The boundary of a star-shaped
     // cavity is a closed surface: each such face is shared by exactly two
     // new simplices.
-    std::sort(aretes.begin(), aretes.end(), [](const Arete& a, const Arete& b) { return a.cle < b.cle; });
-    for (std::size_t q = 0; q < aretes.size(); q += 2) {
-      if (q + 1 == aretes.size() || aretes[q].cle != aretes[q + 1].cle ||
-          (q + 2 < aretes.size() && aretes[q + 2].cle == aretes[q].cle))
-        ErreurFatale("Erreur : triangulation : la cavite du site %d ne se referme pas\n", i);
-      S[aretes[q].id].adjacents[aretes[q].k] = aretes[q + 1].id;
-      S[aretes[q + 1].id].adjacents[aretes[q + 1].k] = aretes[q].id;
-    }
+    appariePaires(i);
     for (int id : conflits) libres.push_back(id);
     dernier = dernierNouveau;
     grille[caseGrille(i)] = i;
