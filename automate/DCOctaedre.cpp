@@ -43,7 +43,11 @@ DCOctaedre::DCOctaedre(DCGrain* g, const double* a, const double* c, double v, d
 
 DCOctaedre::~DCOctaedre() = default;
 
-void DCOctaedre::alloue() { valeurs.reset(new double[3 * d + 4]()); }
+void DCOctaedre::alloue()
+{
+  if (d < 1 || d > 3) ErreurFatale("Erreur : une enveloppe de dimension %d n'est pas prevue\n", d);
+  std::fill(valeurs, valeurs + 3 * d + 4, 0.0);
+}
 
 void DCOctaedre::libere()
 {
@@ -71,12 +75,9 @@ DonneesCellulaire* DCOctaedre::Copy()
   DCGrain* g = possedeGrain && grain ? grain->duplique() : grain;
   DCOctaedre* copie = creeOctaedreVide(g, 0.0);
   if (g != grain) copie->prendGrain();
-  if (valeurs) {
-    if (!copie->valeurs) {
-      copie->d = d;
-      copie->alloue();
-    }
-    std::copy(valeurs.get(), valeurs.get() + 3 * d + 4, copie->valeurs.get());
+  if (d) {
+    copie->d = d;
+    std::copy(valeurs, valeurs + 3 * d + 4, copie->valeurs);
   }
   return copie;
 }
@@ -131,7 +132,7 @@ void DCOctaedre::calculeSommets(double* sortie) const
 {
   double M[9];
   matriceOrientation(M);
-  const double* c = valeurs.get() + 2 * d;
+  const double* c = valeurs + 2 * d;
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j) {
       sortie[(2 * i) * d + j] = c[j] + valeurs[2 * i] * M[i * d + j];
@@ -150,7 +151,7 @@ double mesureBras(int d, double lambda1)
 
 void DCOctaedre::calculAmax_init(int methode, double h, double lambda1, int i)
 {
-  double* m = valeurs.get() + 3 * d + 1;
+  double* m = valeurs + 3 * d + 1;
   if (methode == 0) {
     double M[9];
     matriceOrientation(M);
@@ -174,7 +175,7 @@ double DCOctaedre::donneFraction(int i) const
 {
   const double m0 = valeurs[3 * d + 1], m1 = valeurs[3 * d + 2];
   if (!(m1 > m0) && !(m1 < m0)) return 1.0; // degenerate: full
-  const double f = (mesure(valeurs.get()) - m0) / (m1 - m0);
+  const double f = (mesure(valeurs) - m0) / (m1 - m0);
   return f >= 1.0 ? 1.0 : f;
 }
 
@@ -199,13 +200,19 @@ void DCOctaedre::croit(double dt, int i)
 void DCOctaedre::Capture(const double* point, int methode, double h, double lambda1, double& distance,
                          DonneesCellulaire*& nouvelles, double* travail)
 {
+  CaptureStructureSous(point, methode, h, lambda1, 0.0, distance, nouvelles, travail, 0);
+}
+
+void DCOctaedre::CaptureStructureSous(const double* point, int methode, double h, double lambda1, double seuil,
+                                      double& distance, DonneesCellulaire*& nouvelles, double* travail, int i)
+{
   ++compteurCaptures;
   nouvelles = nullptr;
   // A local copy of the grain's kept rotation: the loops below read it
   // often.
   double M[9];
   matriceOrientation(M);
-  const double* a = valeurs.get();
+  const double* a = valeurs;
   const double* C = a + 2 * d;
   // The point in the crystal frame, its octant and the half-diagonals there.
   double r[3], A[3], s[3];
@@ -236,7 +243,8 @@ void DCOctaedre::Capture(const double* point, int methode, double h, double lamb
     for (int i = 0; i < d; ++i) dist += std::fabs(r[i]);
   }
   distance = dist;
-  if (!(dist < 0.0)) return;
+  // Outside (or a NaN distance), or no deeper than the caller's best.
+  if (!(dist < 0.0) || !(dist < seuil)) return;
 
   // The vertex on the axis nearest to the point (the first of equals).
   double rho[3];
@@ -322,8 +330,8 @@ void DCOctaedre::Pack(char* tampon) const
     DCGrain().Pack(tampon);
     tampon += 16;
   }
-  if (valeurs) {
-    ecritOctets<double>(tampon, valeurs.get(), 3 * d + 4);
+  if (d) {
+    ecritOctets<double>(tampon, valeurs, 3 * d + 4);
   } else {
     for (int j = 0; j < 3 * d + 4; ++j) ecritOctets<double>(tampon, 0.0);
   }
@@ -342,12 +350,12 @@ DonneesCellulaire* DCOctaedre::Unpack(const char* tampon, const char* fin)
   const int dRecue = grain->donneDimension();
   if (dRecue != 2 && dRecue != 3)
     ErreurFatale("Erreur : DCOctaedre::Unpack, enveloppe recue sans dimension (%d)\n", dRecue);
-  if (!valeurs || dRecue != d) {
+  if (dRecue != d) {
     d = dRecue;
     alloue();
   }
   LecteurOctets l(tampon + grain->SizePack(), fin, "DCOctaedre::Unpack");
-  l.lit<double>(valeurs.get(), 3 * d + 4);
+  l.lit<double>(valeurs, 3 * d + 4);
   return this;
 }
 

@@ -41,6 +41,7 @@
 //   bench_automate [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
 //   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
 
+#include "CompteAllocations.h"
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
@@ -60,6 +61,7 @@
 #include "parallele/MaillageT.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,7 +218,15 @@ void croissance2D(int n2, int essais)
   VoisinageCellulaire v(2, h, 1, false, structures);
   double travail[64] = {};
   long long captures = 0, prises = 0;
-  const double tCapture = meilleur(essais, [&] {
+  // One pass of captures; with a control, the bytes of every captured cell
+  // and its place go into an FNV-1a hash, so that two builds can be compared
+  // bit for bit.
+  std::uint64_t controle = 1469598103934665603ull;
+  std::vector<char> octetsPrise;
+  auto melange = [&](const void* p, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) controle = (controle ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+  };
+  auto passe = [&](bool avecControle) {
     captures = prises = 0;
     for (int j = 1; j <= cote; ++j)
       for (int i = 1; i <= cote; ++i) {
@@ -230,16 +240,36 @@ void croissance2D(int n2, int essais)
         captures += nb;
         if (c != avant) {
           ++prises;
+          if (avecControle) {
+            const int place[2] = {i, j}, type = c->donneType();
+            octetsPrise.resize(static_cast<std::size_t>(c->SizePack()));
+            c->Pack(octetsPrise.data());
+            melange(place, sizeof place);
+            melange(&type, sizeof type);
+            melange(octetsPrise.data(), octetsPrise.size());
+          }
           c->libere();
           c = avant;
         }
       }
-  });
+  };
+  const double tCapture = meilleur(essais, [&] { passe(false); });
+  const unsigned long long allocationsAvant = allocations.load();
+  passe(true);
+  const double allocationsPasse = static_cast<double>(allocations.load() - allocationsAvant);
   const double cellules = static_cast<double>(cote) * cote;
   ligne("cellules_2D_par_processus", cellules, "cellules");
-  ligne("calculeCapture", reduit(cellules / tCapture, MPI_MIN), "appels/s");
+  ligne("calculeCapture", reduit(cellules / tCapture, MPI_MIN), "appels/s (objectif >= 5e6)");
   ligne("tentatives_de_capture", reduit(static_cast<double>(captures), MPI_SUM), "");
   ligne("cellules_capturees", reduit(static_cast<double>(prises), MPI_SUM), "");
+  // The hash pass's own buffer grows a few times at most.
+  ligne("allocations_par_cellule_capturee", reduit(allocationsPasse / std::max(1.0, static_cast<double>(prises)), MPI_MAX),
+        "");
+  {
+    unsigned long long local = controle, total = 0;
+    MPI_Reduce(&local, &total, 1, MPI_UNSIGNED_LONG_LONG, MPI_BXOR, 0, communicateur());
+    if (rang() == 0) std::printf("controle_captures %016llx\n", total);
+  }
 
   std::vector<char> tampon;
   long long octets = 0;
@@ -254,8 +284,15 @@ void croissance2D(int n2, int essais)
     }
     octets = static_cast<long long>(taille);
   });
-  ligne("Pack", reduit(static_cast<double>(enveloppes.size()) / tPack, MPI_MIN), "cellules/s");
+  ligne("Pack", reduit(static_cast<double>(enveloppes.size()) / tPack, MPI_MIN), "cellules/s (objectif >= 1e7)");
   ligne("octets_emballes", reduit(static_cast<double>(octets), MPI_SUM), "octets");
+  {
+    controle = 1469598103934665603ull;
+    melange(tampon.data(), tampon.size());
+    unsigned long long local = controle, total = 0;
+    MPI_Reduce(&local, &total, 1, MPI_UNSIGNED_LONG_LONG, MPI_BXOR, 0, communicateur());
+    if (rang() == 0) std::printf("controle_Pack %016llx\n", total);
+  }
   for (DCOctaedre* o : enveloppes) o->libere();
 }
 
