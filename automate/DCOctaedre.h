@@ -123,8 +123,8 @@ public:
   static void razCompteurCaptures() { compteurCaptures = 0; }
 
 protected:
-  // The 3d + 4 values of dimension d set to 0; a dimension above 3 stops
-  // the run.
+  // The 3d + 4 values of dimension d set to 0; a dimension other than 2 or
+  // 3 stops the run.
   void alloue();
 
   // Held in the envelope itself: a capture makes no second allocation.
@@ -132,6 +132,12 @@ protected:
   DCGrain* grain = nullptr;
   int d = 0;
   bool possedeGrain = false;
+
+private:
+  // CaptureStructureSous in dimension D (2 or 3).
+  template <int D>
+  void captureEnDimension(const double* point, int methode, double tailleCellule, double lambda1, double seuil,
+                          double& distance, DonneesCellulaire*& nouvelles);
 };
 
 class DCEutectique : public DCOctaedre {
