@@ -70,7 +70,8 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
     signed char& r = centrePrend[voisinLiquide ? 1 : 0];
     if (r < 0) {
       bool peut = false;
-      for (int z = 0; !peut && z < nbStructuresCentre; ++z) peut = donneesCentre->peutCapturerStructure(voisinLiquide, z);
+      for (int z = 0; !peut && z < nbStructuresCentre; ++z)
+        peut = donneesCentre->peutCapturerStructure(voisinLiquide, z);
       r = peut ? 1 : 0;
     }
     return r == 1;

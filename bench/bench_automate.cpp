@@ -10,8 +10,11 @@
 //  - 2-D growth: a square of N2 cells, one in two an octahedral envelope of
 //    one of 16 grains (random angles), the others liquid; calculeCapture at
 //    every cell (the captured centres put back to liquid), in calls per
-//    second, and the packing (SizePack, Pack) of every envelope into one
-//    buffer, in cells per second;
+//    second, with the heap allocations per captured cell and a hash of
+//    every captured cell's bytes (one more pass, untimed), and the packing
+//    (SizePack, Pack) of every envelope into one buffer, in cells per
+//    second, with a hash of the buffer: the hashes must not change when
+//    the capture is made faster;
 //  - zone changes: every process holds a slab of 10^5 triangles under
 //    about 100 cells each (h = 0.07 on unit squares); all of them leave the structure's zone (cells
 //    saved to their element files in a private CalcFolder), then enter it
@@ -224,7 +227,8 @@ void croissance2D(int n2, int essais)
   std::uint64_t controle = 1469598103934665603ull;
   std::vector<char> octetsPrise;
   auto melange = [&](const void* p, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) controle = (controle ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+    const auto* octets = static_cast<const unsigned char*>(p);
+    for (std::size_t k = 0; k < n; ++k) controle = (controle ^ octets[k]) * 1099511628211ull;
   };
   auto passe = [&](bool avecControle) {
     captures = prises = 0;
@@ -263,8 +267,8 @@ void croissance2D(int n2, int essais)
   ligne("tentatives_de_capture", reduit(static_cast<double>(captures), MPI_SUM), "");
   ligne("cellules_capturees", reduit(static_cast<double>(prises), MPI_SUM), "");
   // The hash pass's own buffer grows a few times at most.
-  ligne("allocations_par_cellule_capturee", reduit(allocationsPasse / std::max(1.0, static_cast<double>(prises)), MPI_MAX),
-        "");
+  const double parPrise = allocationsPasse / std::max(1.0, static_cast<double>(prises));
+  ligne("allocations_par_cellule_capturee", reduit(parPrise, MPI_MAX), "");
   {
     unsigned long long local = controle, total = 0;
     MPI_Reduce(&local, &total, 1, MPI_UNSIGNED_LONG_LONG, MPI_BXOR, 0, communicateur());
