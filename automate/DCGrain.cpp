@@ -168,8 +168,17 @@ DCGrainRecreee* DCGrainRecreee::instance()
   return &recreee;
 }
 
+namespace {
+int coordonneesSphere(int dimension)
+{
+  if (dimension < 0 || dimension > 3)
+    ErreurFatale("Erreur : une spherolite de dimension %d n'est pas prevue\n", dimension);
+  return dimension;
+}
+} // namespace
+
 DCSpherolite::DCSpherolite(int dimension, double v, bool avecEnthalpie, bool avecEtendue)
-  : DCGrain(-1, 0, avecEnthalpie, avecEtendue), nbCoordonnees(dimension), sphere(new double[dimension + 2])
+  : DCGrain(-1, 0, avecEnthalpie, avecEtendue), nbCoordonnees(coordonneesSphere(dimension))
 {
   for (int k = 0; k <= dimension; ++k) sphere[k] = -1.0;
   sphere[dimension + 1] = v;
@@ -177,7 +186,7 @@ DCSpherolite::DCSpherolite(int dimension, double v, bool avecEnthalpie, bool ave
 
 DCSpherolite::DCSpherolite(int numero, double rayon, int dimension, const double* c, double v, bool avecEnthalpie,
                            bool avecEtendue)
-  : DCGrain(numero, 0, avecEnthalpie, avecEtendue), nbCoordonnees(dimension), sphere(new double[dimension + 2])
+  : DCGrain(numero, 0, avecEnthalpie, avecEtendue), nbCoordonnees(coordonneesSphere(dimension))
 {
   sphere[0] = rayon;
   for (int k = 0; k < dimension; ++k) sphere[k + 1] = c[k];
@@ -186,7 +195,7 @@ DCSpherolite::DCSpherolite(int numero, double rayon, int dimension, const double
 
 DonneesCellulaire* DCSpherolite::Copy()
 {
-  auto* copie = new DCSpherolite(numero, sphere[0], nbCoordonnees, sphere.get() + 1, sphere[nbCoordonnees + 1],
+  auto* copie = new DCSpherolite(numero, sphere[0], nbCoordonnees, sphere + 1, sphere[nbCoordonnees + 1],
                                  enthalpie != nullptr, etendueGrain != nullptr);
   copie->structure = structure;
   return copie;
@@ -195,6 +204,13 @@ DonneesCellulaire* DCSpherolite::Copy()
 void DCSpherolite::Capture(const double* point, int methode, double tailleCellule, double lambda1,
                            double& distance, DonneesCellulaire*& nouvelles, double* travail)
 {
+  CaptureStructureSous(point, methode, tailleCellule, lambda1, 0.0, distance, nouvelles, travail, 0);
+}
+
+void DCSpherolite::CaptureStructureSous(const double* point, int methode, double tailleCellule, double lambda1,
+                                        double seuil, double& distance, DonneesCellulaire*& nouvelles,
+                                        double* travail, int i)
+{
   double somme = 0.0;
   for (int k = 0; k < nbCoordonnees; ++k) {
     const double ecart = point[k] - sphere[k + 1];
@@ -202,8 +218,8 @@ void DCSpherolite::Capture(const double* point, int methode, double tailleCellul
   }
   distance = std::sqrt(somme) - sphere[0];
   nouvelles = nullptr;
-  if (distance < 0.0) {
-    auto* prise = new DCSpherolite(*donneNumeroGrain(0), sphere[0], nbCoordonnees, sphere.get() + 1, 0.0,
+  if (distance < 0.0 && distance < seuil) {
+    auto* prise = new DCSpherolite(*donneNumeroGrain(0), sphere[0], nbCoordonnees, sphere + 1, 0.0,
                                    donneDonneesEnthalpie(0) != nullptr, etendueGrain != nullptr);
     prise->structure = structure;
     nouvelles = prise;
@@ -267,7 +283,7 @@ DonneesCellulaire* DCGrainReference::Unpack(const char* tampon, const char* fin)
 void DCSpherolite::Pack(char* tampon) const
 {
   ecritOctets<int>(tampon, numero);
-  ecritOctets<double>(tampon, sphere.get(), nbCoordonnees + 2);
+  ecritOctets<double>(tampon, sphere, nbCoordonnees + 2);
 }
 
 DonneesCellulaire* DCSpherolite::Unpack(const char* tampon, const char* fin)
@@ -275,6 +291,6 @@ DonneesCellulaire* DCSpherolite::Unpack(const char* tampon, const char* fin)
   LecteurOctets l(tampon, fin, "DCSpherolite::Unpack");
   l.exige<char>(SizePack());
   numero = l.lit<int>();
-  l.lit<double>(sphere.get(), nbCoordonnees + 2);
+  l.lit<double>(sphere, nbCoordonnees + 2);
   return this;
 }

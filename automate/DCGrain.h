@@ -167,12 +167,12 @@ public:
   void libere() override { delete this; }
   void detruit() override { delete this; }
   DonneesCellulaire* Copy() override;
-  const double* donneDimensions(int i) const override { return sphere.get(); }
-  double* dimensions(int i) override { return sphere.get(); }
-  const double* donneCentre(int i) const override { return sphere.get() + 1; }
-  double* centre(int i) override { return sphere.get() + 1; }
-  const double* donneVitesse(int i) const override { return sphere.get() + nbCoordonnees + 1; }
-  double* vitesse(int i) override { return sphere.get() + nbCoordonnees + 1; }
+  const double* donneDimensions(int i) const override { return sphere; }
+  double* dimensions(int i) override { return sphere; }
+  const double* donneCentre(int i) const override { return sphere + 1; }
+  double* centre(int i) override { return sphere + 1; }
+  const double* donneVitesse(int i) const override { return sphere + nbCoordonnees + 1; }
+  double* vitesse(int i) override { return sphere + nbCoordonnees + 1; }
   int donneType() const override { return CodeCellule::spherolite; }
   bool estEvolutif() const override { return true; }
   int donneStructureId(int i) const override { return structure; }
@@ -181,6 +181,9 @@ public:
   // it gets its own copy of the sphere, velocity 0.
   void Capture(const double* point, int methode, double tailleCellule, double lambda1, double& distance,
                DonneesCellulaire*& nouvelles, double* travail) override;
+  // The same, the copy made only when the distance is below `seuil`.
+  void CaptureStructureSous(const double* point, int methode, double tailleCellule, double lambda1, double seuil,
+                            double& distance, DonneesCellulaire*& nouvelles, double* travail, int i) override;
   // A nucleated sphere grows by its velocity times dt.
   void croit(double dt, int i) override;
   // The grain number, then the sphere data; the receiver must have the
@@ -193,5 +196,7 @@ public:
 
 private:
   int nbCoordonnees;
-  std::unique_ptr<double[]> sphere; // radius, nbCoordonnees centre values, velocity
+  // Radius, nbCoordonnees centre values (at most 3: a larger count stops the
+  // run), velocity; held in the object, so that a capture allocates once.
+  double sphere[3 + 2] = {};
 };

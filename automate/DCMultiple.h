@@ -66,6 +66,11 @@ public:
   {
     membres[i]->Capture(point, methode, tailleCellule, lambda1, distance, nouvelles, travail);
   }
+  void CaptureStructureSous(const double* point, int methode, double tailleCellule, double lambda1, double seuil,
+                            double& distance, DonneesCellulaire*& nouvelles, double* travail, int i) override
+  {
+    membres[i]->CaptureStructureSous(point, methode, tailleCellule, lambda1, seuil, distance, nouvelles, travail, 0);
+  }
   bool peutCapturer(const DonneesCellulaire* cellule) const override;
   bool peutCapturerStructure(bool estLiquide, int i) const override
   {

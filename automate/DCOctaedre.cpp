@@ -43,7 +43,11 @@ DCOctaedre::DCOctaedre(DCGrain* g, const double* a, const double* c, double v, d
 
 DCOctaedre::~DCOctaedre() = default;
 
-void DCOctaedre::alloue() { valeurs.reset(new double[3 * d + 4]()); }
+void DCOctaedre::alloue()
+{
+  if (d != 2 && d != 3) ErreurFatale("Erreur : une enveloppe de dimension %d n'est pas prevue\n", d);
+  std::fill(valeurs, valeurs + 3 * d + 4, 0.0);
+}
 
 void DCOctaedre::libere()
 {
@@ -71,12 +75,9 @@ DonneesCellulaire* DCOctaedre::Copy()
   DCGrain* g = possedeGrain && grain ? grain->duplique() : grain;
   DCOctaedre* copie = creeOctaedreVide(g, 0.0);
   if (g != grain) copie->prendGrain();
-  if (valeurs) {
-    if (!copie->valeurs) {
-      copie->d = d;
-      copie->alloue();
-    }
-    std::copy(valeurs.get(), valeurs.get() + 3 * d + 4, copie->valeurs.get());
+  if (d) {
+    copie->d = d;
+    std::copy(valeurs, valeurs + 3 * d + 4, copie->valeurs);
   }
   return copie;
 }
@@ -131,7 +132,7 @@ void DCOctaedre::calculeSommets(double* sortie) const
 {
   double M[9];
   matriceOrientation(M);
-  const double* c = valeurs.get() + 2 * d;
+  const double* c = valeurs + 2 * d;
   for (int i = 0; i < d; ++i)
     for (int j = 0; j < d; ++j) {
       sortie[(2 * i) * d + j] = c[j] + valeurs[2 * i] * M[i * d + j];
@@ -140,6 +141,15 @@ void DCOctaedre::calculeSommets(double* sortie) const
 }
 
 namespace {
+// x^d by the library's pow even where the compiler knows d: rewritten as a
+// product it could differ in the last bit, and the measures of captured
+// envelopes must not depend on how the capture was compiled.
+double puissance(double x, int d)
+{
+  volatile double exposant = d;
+  return std::pow(x, exposant);
+}
+
 // The measures of a new envelope by the secondary arm spacing.
 double mesureBras(int d, double lambda1)
 {
@@ -150,7 +160,7 @@ double mesureBras(int d, double lambda1)
 
 void DCOctaedre::calculAmax_init(int methode, double h, double lambda1, int i)
 {
-  double* m = valeurs.get() + 3 * d + 1;
+  double* m = valeurs + 3 * d + 1;
   if (methode == 0) {
     double M[9];
     matriceOrientation(M);
@@ -174,7 +184,7 @@ double DCOctaedre::donneFraction(int i) const
 {
   const double m0 = valeurs[3 * d + 1], m1 = valeurs[3 * d + 2];
   if (!(m1 > m0) && !(m1 < m0)) return 1.0; // degenerate: full
-  const double f = (mesure(valeurs.get()) - m0) / (m1 - m0);
+  const double f = (mesure(valeurs) - m0) / (m1 - m0);
   return f >= 1.0 ? 1.0 : f;
 }
 
@@ -199,59 +209,80 @@ void DCOctaedre::croit(double dt, int i)
 void DCOctaedre::Capture(const double* point, int methode, double h, double lambda1, double& distance,
                          DonneesCellulaire*& nouvelles, double* travail)
 {
+  CaptureStructureSous(point, methode, h, lambda1, 0.0, distance, nouvelles, travail, 0);
+}
+
+void DCOctaedre::CaptureStructureSous(const double* point, int methode, double h, double lambda1, double seuil,
+                                      double& distance, DonneesCellulaire*& nouvelles, double* travail, int i)
+{
   ++compteurCaptures;
   nouvelles = nullptr;
-  // A local copy of the grain's kept rotation: the loops below read it
-  // often.
-  double M[9];
-  matriceOrientation(M);
-  const double* a = valeurs.get();
-  const double* C = a + 2 * d;
+  // The dimension as a constant lets the compiler unroll the small loops;
+  // the operations and their order are those of every dimension.
+  if (d == 2) {
+    captureEnDimension<2>(point, methode, h, lambda1, seuil, distance, nouvelles);
+  } else if (d == 3) {
+    captureEnDimension<3>(point, methode, h, lambda1, seuil, distance, nouvelles);
+  } else {
+    // An envelope without values: only its centre lies on it.
+    distance = 0.0;
+  }
+}
+
+template <int D>
+void DCOctaedre::captureEnDimension(const double* point, int methode, double h, double lambda1, double seuil,
+                                    double& distance, DonneesCellulaire*& nouvelles)
+{
+  // The grain's kept rotation, read in place.
+  const double* const M = rotation();
+  const double* a = valeurs;
+  const double* C = a + 2 * D;
   // The point in the crystal frame, its octant and the half-diagonals there.
-  double r[3], A[3], s[3];
-  for (int i = 0; i < d; ++i) {
+  double r[D], A[D], s[D];
+  for (int i = 0; i < D; ++i) {
     r[i] = 0.0;
-    for (int j = 0; j < d; ++j) r[i] += M[i * d + j] * (point[j] - C[j]);
+    for (int j = 0; j < D; ++j) r[i] += M[i * D + j] * (point[j] - C[j]);
     s[i] = r[i] >= 0.0 ? 1.0 : -1.0;
     A[i] = a[2 * i + (s[i] > 0 ? 0 : 1)];
   }
-  double n[3];
-  if (d == 2) {
+  double n[D];
+  if constexpr (D == 2) {
     n[0] = A[1], n[1] = A[0];
   } else {
     n[0] = A[1] * A[2], n[1] = A[0] * A[2], n[2] = A[0] * A[1];
   }
   double norme = 0.0;
-  for (int i = 0; i < d; ++i) norme += n[i] * n[i];
+  for (int i = 0; i < D; ++i) norme += n[i] * n[i];
   norme = std::sqrt(norme);
   double dist = 0.0;
   double delta = 0.0;
   if (norme > 0.0) {
-    for (int i = 0; i < d; ++i) n[i] /= norme;
+    for (int i = 0; i < D; ++i) n[i] /= norme;
     delta = A[0] * n[0];
-    for (int i = 0; i < d; ++i) dist += n[i] * std::fabs(r[i]);
+    for (int i = 0; i < D; ++i) dist += n[i] * std::fabs(r[i]);
     dist -= delta;
   } else {
     // An envelope without extent: only its centre lies on it.
-    for (int i = 0; i < d; ++i) dist += std::fabs(r[i]);
+    for (int i = 0; i < D; ++i) dist += std::fabs(r[i]);
   }
   distance = dist;
-  if (!(dist < 0.0)) return;
+  // Outside (or a NaN distance), or no deeper than the caller's best.
+  if (!(dist < 0.0) || !(dist < seuil)) return;
 
   // The vertex on the axis nearest to the point (the first of equals).
-  double rho[3];
+  double rho[D];
   int k = 0;
-  for (int i = 0; i < d; ++i) {
+  for (int i = 0; i < D; ++i) {
     rho[i] = std::fabs(r[i]);
     if (rho[i] > rho[k]) k = i;
   }
-  double q[3];
-  for (int i = 0; i < d; ++i) q[i] = rho[i] - dist * n[i];
+  double q[D];
+  for (int i = 0; i < D; ++i) q[i] = rho[i] - dist * n[i];
   q[k] -= A[k];
-  const double limite = std::sqrt(static_cast<double>(d)) * h;
+  const double limite = std::sqrt(static_cast<double>(D)) * h;
   double L = 0.0;
   bool premier = true;
-  for (int i = 0; i < d; ++i) {
+  for (int i = 0; i < D; ++i) {
     if (i == k) continue;
     const double Li = std::sqrt(A[k] * A[k] + A[i] * A[i]);
     const double t = (-A[k] * q[k] + A[i] * q[i]) / Li;
@@ -261,11 +292,11 @@ void DCOctaedre::Capture(const double* point, int methode, double h, double lamb
   }
   // A negative length would turn the new envelope inside out.
   L = std::max(L, 0.0);
-  const double lambda = L * std::sqrt(2.0 / d);
+  const double lambda = L * std::sqrt(2.0 / D);
   const double sigma = lambda / A[k];
-  double aN[6];
-  for (int j = 0; j < 2 * d; ++j) aN[j] = a[j] * sigma;
-  double o[3] = {0.0, 0.0, 0.0};
+  double aN[2 * D];
+  for (int j = 0; j < 2 * D; ++j) aN[j] = a[j] * sigma;
+  double o[D] = {};
   o[k] = s[k] * (A[k] - lambda);
 
   double m0 = 0.0, m1 = 0.0;
@@ -273,31 +304,31 @@ void DCOctaedre::Capture(const double* point, int methode, double h, double lamb
     const double V = mesure(aN);
     if (V > 0.0) {
       double fmax = 1.0;
-      const int nbVoisins = d == 2 ? 9 : 27;
+      const int nbVoisins = D == 2 ? 9 : 27;
       for (int p = 0; p < nbVoisins; ++p) {
         const double dq[3] = {h * (p % 3 - 1), h * ((p % 9) / 3 - 1), h * (p / 9 - 1)};
         double f = 0.0;
-        for (int j = 0; j < d; ++j) {
+        for (int j = 0; j < D; ++j) {
           double u = -o[j];
-          for (int l = 0; l < d; ++l) u += M[j * d + l] * (point[l] + dq[l] - C[l]);
+          for (int l = 0; l < D; ++l) u += M[j * D + l] * (point[l] + dq[l] - C[l]);
           f += std::fabs(u) / aN[2 * j + (u >= 0.0 ? 0 : 1)];
         }
         fmax = std::max(fmax, f);
       }
-      m0 = V * std::pow((delta + dist) / delta, d);
-      m1 = V * std::pow(fmax, d);
+      m0 = V * puissance((delta + dist) / delta, D);
+      m1 = V * puissance(fmax, D);
     }
   } else if (methode == 1) {
     m0 = 0.0;
-    m1 = mesureBras(d, lambda1);
+    m1 = mesureBras(D, lambda1);
   } else {
     ErreurFatale("Erreur [DCOctaedre::Capture] la methode de calcul de zone pateuse %d est inconnue\n", methode);
   }
 
-  double centreN[3];
-  for (int j = 0; j < d; ++j) {
+  double centreN[D];
+  for (int j = 0; j < D; ++j) {
     centreN[j] = C[j];
-    for (int i = 0; i < d; ++i) centreN[j] += M[i * d + j] * o[i];
+    for (int i = 0; i < D; ++i) centreN[j] += M[i * D + j] * o[i];
   }
   // With the enthalpy coupling each captured cell has a grain of its own.
   const bool prive = grain && grain->donneDonneesEnthalpie(0);
@@ -322,8 +353,8 @@ void DCOctaedre::Pack(char* tampon) const
     DCGrain().Pack(tampon);
     tampon += 16;
   }
-  if (valeurs) {
-    ecritOctets<double>(tampon, valeurs.get(), 3 * d + 4);
+  if (d) {
+    ecritOctets<double>(tampon, valeurs, 3 * d + 4);
   } else {
     for (int j = 0; j < 3 * d + 4; ++j) ecritOctets<double>(tampon, 0.0);
   }
@@ -342,12 +373,12 @@ DonneesCellulaire* DCOctaedre::Unpack(const char* tampon, const char* fin)
   const int dRecue = grain->donneDimension();
   if (dRecue != 2 && dRecue != 3)
     ErreurFatale("Erreur : DCOctaedre::Unpack, enveloppe recue sans dimension (%d)\n", dRecue);
-  if (!valeurs || dRecue != d) {
+  if (dRecue != d) {
     d = dRecue;
     alloue();
   }
   LecteurOctets l(tampon + grain->SizePack(), fin, "DCOctaedre::Unpack");
-  l.lit<double>(valeurs.get(), 3 * d + 4);
+  l.lit<double>(valeurs, 3 * d + 4);
   return this;
 }
 

@@ -8,7 +8,7 @@
 // centre (decentred octahedra). DCEutectique is the same envelope for an
 // eutectic structure, with its own capture rule.
 //
-// valeurs, 3d + 4 doubles (d the grain's dimension):
+// valeurs, 3d + 4 doubles (d the grain's dimension; none while d is 0):
 //   0 .. 2d-1   half-diagonals: +axis 1, -axis 1, +axis 2, -axis 2, +axis 3, -axis 3
 //   2d .. 3d-1  centre (sample coordinates)
 //   3d          growth velocity
@@ -26,7 +26,6 @@
 #include "automate/DonneesCellulaire.h"
 
 #include <cstdint>
-#include <memory>
 
 class DCGrain;
 
@@ -61,12 +60,12 @@ public:
   const double* donneDonneesEnthalpie(int i) const override;
   double* donneesEnthalpie(int i) override;
   int donneStructureId(int i) const override;
-  const double* donneDimensions(int i) const override { return valeurs.get(); }
-  double* dimensions(int i) override { return valeurs.get(); }
-  const double* donneMesures(int i) const override { return valeurs ? valeurs.get() + 3 * d + 1 : nullptr; }
-  double* mesures(int i) override { return valeurs ? valeurs.get() + 3 * d + 1 : nullptr; }
-  const double* donneCentre(int i) const override { return valeurs ? valeurs.get() + 2 * d : nullptr; }
-  double* centre(int i) override { return valeurs ? valeurs.get() + 2 * d : nullptr; }
+  const double* donneDimensions(int i) const override { return d ? valeurs : nullptr; }
+  double* dimensions(int i) override { return d ? valeurs : nullptr; }
+  const double* donneMesures(int i) const override { return d ? valeurs + 3 * d + 1 : nullptr; }
+  double* mesures(int i) override { return d ? valeurs + 3 * d + 1 : nullptr; }
+  const double* donneCentre(int i) const override { return d ? valeurs + 2 * d : nullptr; }
+  double* centre(int i) override { return d ? valeurs + 2 * d : nullptr; }
   int donneType() const override { return CodeCellule::octaedre; }
   // The 2d vertices, d coordinates each, in the order of the half-diagonals.
   void calculeSommets(double* sortie) const override;
@@ -79,13 +78,17 @@ public:
   // coincide counts as full.
   double donneFraction(int i) const override;
   double donneIncrementFraction(int i) const override { return donneFraction(i) - valeurs[3 * d + 3]; }
-  const double* donneFractionPrecedente(int i) const override { return valeurs ? valeurs.get() + 3 * d + 3 : nullptr; }
-  double* fractionPrecedente(int i) override { return valeurs ? valeurs.get() + 3 * d + 3 : nullptr; }
-  double donneVolume(int i) const override { return mesure(valeurs.get()); }
+  const double* donneFractionPrecedente(int i) const override { return d ? valeurs + 3 * d + 3 : nullptr; }
+  double* fractionPrecedente(int i) override { return d ? valeurs + 3 * d + 3 : nullptr; }
+  double donneVolume(int i) const override { return mesure(d ? valeurs : nullptr); }
   void Capture(const double* point, int methode, double tailleCellule, double lambda1, double& distance,
                DonneesCellulaire*& nouvelles, double* travail) override;
-  const double* donneVitesse(int i) const override { return valeurs ? valeurs.get() + 3 * d : nullptr; }
-  double* vitesse(int i) override { return valeurs ? valeurs.get() + 3 * d : nullptr; }
+  // The capture above, the new envelope made only when the distance is
+  // below `seuil`.
+  void CaptureStructureSous(const double* point, int methode, double tailleCellule, double lambda1, double seuil,
+                            double& distance, DonneesCellulaire*& nouvelles, double* travail, int i) override;
+  const double* donneVitesse(int i) const override { return d ? valeurs + 3 * d : nullptr; }
+  double* vitesse(int i) override { return d ? valeurs + 3 * d : nullptr; }
   void croitDe(const double* increments, int i) override;
   void croitSelon(double dt, const double* increments, int i) override;
   void croit(double dt, int i) override;
@@ -120,12 +123,21 @@ public:
   static void razCompteurCaptures() { compteurCaptures = 0; }
 
 protected:
+  // The 3d + 4 values of dimension d set to 0; a dimension other than 2 or
+  // 3 stops the run.
   void alloue();
 
-  std::unique_ptr<double[]> valeurs;
+  // Held in the envelope itself: a capture makes no second allocation.
+  double valeurs[3 * 3 + 4] = {};
   DCGrain* grain = nullptr;
   int d = 0;
   bool possedeGrain = false;
+
+private:
+  // CaptureStructureSous in dimension D (2 or 3).
+  template <int D>
+  void captureEnDimension(const double* point, int methode, double tailleCellule, double lambda1, double seuil,
+                          double& distance, DonneesCellulaire*& nouvelles);
 };
 
 class DCEutectique : public DCOctaedre {

@@ -108,6 +108,15 @@ public:
   {
     Capture(point, methode, tailleCellule, lambda1, distance, nouvelles, travail);
   }
+  // CaptureStructure for a caller that keeps only the deepest candidate: a
+  // candidate whose distance is not below `seuil` (at most 0) may be left
+  // unmade, `nouvelles` then null; the distance is written as always.
+  virtual void CaptureStructureSous(const double* point, int methode, double tailleCellule, double lambda1,
+                                    double seuil, double& distance, DonneesCellulaire*& nouvelles, double* travail,
+                                    int i)
+  {
+    CaptureStructure(point, methode, tailleCellule, lambda1, distance, nouvelles, travail, i);
+  }
   // May this cell's structures take the given cell: the base answers true for
   // a liquid cell.
   virtual bool peutCapturer(const DonneesCellulaire* cellule) const;

@@ -574,7 +574,9 @@ DonneesCellulaire* creeGerme(int t, int s, const double* X, const double* x, con
     if (p.etendue && grain->etendue(0)) etendueCellule(grain->etendue(0), x, p);
     germe = o;
   } else if (t == 3) {
-    germe = new DCSpherolite(-1, p.h / 1000.0, p.d, X, 0.0, p.enthalpie, p.etendue);
+    auto* spherolite = new DCSpherolite(-1, p.h / 1000.0, p.d, X, 0.0, p.enthalpie, p.etendue);
+    spherolite->fixeStructure(s);
+    germe = spherolite;
   } else {
     return nullptr;
   }
@@ -723,8 +725,11 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
           germe = new DCOctaedre(grain, h / 1000.0, x, 0.0);
         else if (t == 4)
           germe = new DCEutectique(grain, h / 1000.0, x, 0.0);
-        else if (t == 3)
-          germe = new DCSpherolite(G, h / 1000.0, d, x, 0.0, enthalpie, facteurElongation);
+        else if (t == 3) {
+          auto* spherolite = new DCSpherolite(G, h / 1000.0, d, x, 0.0, enthalpie, facteurElongation);
+          spherolite->fixeStructure(s);
+          germe = spherolite;
+        }
         if (germe == nullptr) break;
         germe->calculAmax_init(p.methode, h, p.lambda1, 0);
         positionne(c);

@@ -48,49 +48,78 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
   // that have one are listed in proposees.
   proposees.clear();
   double ps = 0.0;
-  const bool centreLiquide = centre()->donneType() == CodeCellule::liquide;
+  // The centre's data stays the same until the candidates join it: what the
+  // loop asks of it is asked once.
+  DonneesCellulaire* const donneesCentre = centre();
+  DonneesCellulaire* const liquide = DCLiquide::instance();
+  const int typeCentre = donneesCentre->donneType();
+  const bool centreLiquide = typeCentre == CodeCellule::liquide;
+  const int nbStructuresCentre = donneesCentre->donneNombreStructures();
   std::fill(presente.begin(), presente.end(), 0);
   std::fill(comptes.begin(), comptes.end(), 0u);
-  const int typeCentre = centre()->donneType();
   if (typeCentre >= 1 || typeCentre == CodeCellule::air)
-    for (int z = 0; z < centre()->donneNombreStructures(); ++z) {
-      const int s = centre()->donneStructureId(z);
+    for (int z = 0; z < nbStructuresCentre; ++z) {
+      const int s = donneesCentre->donneStructureId(z);
       if (structureConnue(s)) presente[s] = 1;
     }
-  const bool centreCroissant = centre()->estEvolutif() && centre()->estActif();
+  const bool centreCroissant = donneesCentre->estEvolutif() && donneesCentre->estActif();
+  // Whether a growing centre may take a liquid (index 1) or another (0)
+  // neighbour's structure, asked at the first neighbour that needs it.
+  signed char centrePrend[2] = {-1, -1};
+  auto prend = [&](bool voisinLiquide) {
+    signed char& r = centrePrend[voisinLiquide ? 1 : 0];
+    if (r < 0) {
+      bool peut = false;
+      for (int z = 0; !peut && z < nbStructuresCentre; ++z)
+        peut = donneesCentre->peutCapturerStructure(voisinLiquide, z);
+      r = peut ? 1 : 0;
+    }
+    return r == 1;
+  };
   unsigned reels = 0;
   for (int i = 0; i < n; ++i) {
     DonneesCellulaire* v = voisin(i);
     if (trace) std::printf("voisin %d = %p\n", i, static_cast<void*>(v));
-    if (!v || i == centreIndice || v->donneType() == CodeCellule::air) continue;
+    if (!v || i == centreIndice) continue;
+    // The shared liquid is real unless a growing centre cannot take liquid,
+    // and holds no structure of the list.
+    if (v == liquide && !trace) {
+      if (!centreCroissant || prend(true)) ++reels;
+      continue;
+    }
+    const int typeVoisin = v->donneType();
+    if (typeVoisin == CodeCellule::air) continue;
     bool reel = true;
     if (centreCroissant) {
-      const bool voisinLiquide = v->donneType() == CodeCellule::liquide;
       reel = !v->estEvolutif() || v->estActif();
-      for (int z = 0; !reel && z < centre()->donneNombreStructures(); ++z)
-        reel = centre()->peutCapturerStructure(voisinLiquide, z);
+      if (!reel) reel = prend(typeVoisin == CodeCellule::liquide);
     }
     if (!reel) continue;
     ++reels;
+    const int nbStructuresVoisin = v->donneNombreStructures();
     if (trace)
-      std::printf("\tvoisin reel! nbstructures=%d type=%d %d structure=%d\n", v->donneNombreStructures(),
-                  v->donneType(), v->donneTypeStructure(0), v->donneStructureId(0));
-    for (int z = 0; z < v->donneNombreStructures(); ++z) {
+      std::printf("\tvoisin reel! nbstructures=%d type=%d %d structure=%d\n", nbStructuresVoisin, typeVoisin,
+                  v->donneTypeStructure(0), v->donneStructureId(0));
+    for (int z = 0; z < nbStructuresVoisin; ++z) {
       const int s = v->donneStructureId(z);
+      // A structure number outside the model's list takes no part.
+      if (!trace && !structureConnue(s)) continue;
       const bool peut = v->peutCapturerStructure(centreLiquide, z);
       if (trace) std::printf("  structure z=%d du voisin, type=%d, peut_capturer=%d\n", z, s, peut ? 1 : 0);
-      // A structure number outside the model's list takes no part.
       if (!structureConnue(s)) continue;
       ++comptes[s];
       if (!peut || presente[s]) continue;
       ++nbCaptures;
       DonneesCellulaire* candidat = nullptr;
-      v->CaptureStructure(coordonnees, structures[s]->donneMethodeZonePateuse(), h, structures[s]->donneLambda1(), ps,
-                          candidat, travail, z);
+      // A candidate no deeper than the structure's best would be dropped at
+      // once: it need not be made.
+      Candidat& meilleur = meilleurs[s];
+      const double seuil = meilleur.propose ? meilleur.distance : 0.0;
+      v->CaptureStructureSous(coordonnees, structures[s]->donneMethodeZonePateuse(), h, structures[s]->donneLambda1(),
+                              seuil, ps, candidat, travail, z);
       if (trace) std::printf("\tPeut capturer...\n\tps=%e dc=%p\n", ps, static_cast<void*>(candidat));
       if (!candidat) continue;
       if (trace) std::printf("\t%d m'a capture, ps=%e, type=%d\n", i, ps, s);
-      Candidat& meilleur = meilleurs[s];
       if (!meilleur.propose) {
         meilleur = {0.0, nullptr, true};
         proposees.push_back(s);
@@ -115,6 +144,8 @@ DonneesCellulaire* VoisinageCellulaire::calculeCapture(double h, double* travail
     proposees.clear();
     resultat = centre();
   }
+  // A centre still liquid neither completes nor remelts.
+  if (centre() == liquide && !trace) return resultat;
   // An envelope that all its real neighbours share is complete once full.
   for (int z = 0; z < centre()->donneNombreStructures(); ++z) {
     if (trace) std::printf(" ########### %u / %u\n", comptes.empty() ? 0u : comptes[0], reels);

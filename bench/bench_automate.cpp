@@ -10,8 +10,11 @@
 //  - 2-D growth: a square of N2 cells, one in two an octahedral envelope of
 //    one of 16 grains (random angles), the others liquid; calculeCapture at
 //    every cell (the captured centres put back to liquid), in calls per
-//    second, and the packing (SizePack, Pack) of every envelope into one
-//    buffer, in cells per second;
+//    second, with the heap allocations per captured cell and a hash of
+//    every captured cell's bytes (one more pass, untimed), and the packing
+//    (SizePack, Pack) of every envelope into one buffer, in cells per
+//    second, with a hash of the buffer: the hashes must not change when
+//    the capture is made faster;
 //  - zone changes: every process holds a slab of 10^5 triangles under
 //    about 100 cells each (h = 0.07 on unit squares); all of them leave the structure's zone (cells
 //    saved to their element files in a private CalcFolder), then enter it
@@ -44,6 +47,7 @@
 // cellulesAEcrire, fichiersCellules, haloEtProjections, transferts2D) runs
 // that section alone.
 
+#include "CompteAllocations.h"
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
 #include "automate/DCOctaedre.h"
@@ -64,6 +68,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -232,7 +237,16 @@ void croissance2D(int n2, int essais)
   VoisinageCellulaire v(2, h, 1, false, structures);
   double travail[64] = {};
   long long captures = 0, prises = 0;
-  const double tCapture = meilleur(essais, [&] {
+  // One pass of captures; with a control, the bytes of every captured cell
+  // and its place go into an FNV-1a hash, so that two builds can be compared
+  // bit for bit.
+  std::uint64_t controle = 1469598103934665603ull;
+  std::vector<char> octetsPrise;
+  auto melange = [&](const void* p, std::size_t n) {
+    const auto* octets = static_cast<const unsigned char*>(p);
+    for (std::size_t k = 0; k < n; ++k) controle = (controle ^ octets[k]) * 1099511628211ull;
+  };
+  auto passe = [&](bool avecControle) {
     captures = prises = 0;
     for (int j = 1; j <= cote; ++j)
       for (int i = 1; i <= cote; ++i) {
@@ -246,16 +260,36 @@ void croissance2D(int n2, int essais)
         captures += nb;
         if (c != avant) {
           ++prises;
+          if (avecControle) {
+            const int place[2] = {i, j}, type = c->donneType();
+            octetsPrise.resize(static_cast<std::size_t>(c->SizePack()));
+            c->Pack(octetsPrise.data());
+            melange(place, sizeof place);
+            melange(&type, sizeof type);
+            melange(octetsPrise.data(), octetsPrise.size());
+          }
           c->libere();
           c = avant;
         }
       }
-  });
+  };
+  const double tCapture = meilleur(essais, [&] { passe(false); });
+  const unsigned long long allocationsAvant = allocations.load();
+  passe(true);
+  const double allocationsPasse = static_cast<double>(allocations.load() - allocationsAvant);
   const double cellules = static_cast<double>(cote) * cote;
   ligne("cellules_2D_par_processus", cellules, "cellules");
-  ligne("calculeCapture", reduit(cellules / tCapture, MPI_MIN), "appels/s");
+  ligne("calculeCapture", reduit(cellules / tCapture, MPI_MIN), "appels/s (objectif >= 5e6)");
   ligne("tentatives_de_capture", reduit(static_cast<double>(captures), MPI_SUM), "");
   ligne("cellules_capturees", reduit(static_cast<double>(prises), MPI_SUM), "");
+  // The hash pass's own buffer grows a few times at most.
+  const double parPrise = allocationsPasse / std::max(1.0, static_cast<double>(prises));
+  ligne("allocations_par_cellule_capturee", reduit(parPrise, MPI_MAX), "");
+  {
+    unsigned long long local = controle, total = 0;
+    MPI_Reduce(&local, &total, 1, MPI_UNSIGNED_LONG_LONG, MPI_BXOR, 0, communicateur());
+    if (rang() == 0) std::printf("controle_captures %016llx\n", total);
+  }
 
   std::vector<char> tampon;
   long long octets = 0;
@@ -270,8 +304,15 @@ void croissance2D(int n2, int essais)
     }
     octets = static_cast<long long>(taille);
   });
-  ligne("Pack", reduit(static_cast<double>(enveloppes.size()) / tPack, MPI_MIN), "cellules/s");
+  ligne("Pack", reduit(static_cast<double>(enveloppes.size()) / tPack, MPI_MIN), "cellules/s (objectif >= 1e7)");
   ligne("octets_emballes", reduit(static_cast<double>(octets), MPI_SUM), "octets");
+  {
+    controle = 1469598103934665603ull;
+    melange(tampon.data(), tampon.size());
+    unsigned long long local = controle, total = 0;
+    MPI_Reduce(&local, &total, 1, MPI_UNSIGNED_LONG_LONG, MPI_BXOR, 0, communicateur());
+    if (rang() == 0) std::printf("controle_Pack %016llx\n", total);
+  }
   for (DCOctaedre* o : enveloppes) o->libere();
 }
 

@@ -523,6 +523,41 @@ TEST(Enveloppes, GrainSansDimensionRefuse)
   EXPECT_EXIT(cree(), testing::ExitedWithCode(1), "Erreur : une enveloppe ne peut croitre sur un grain sans dimension");
 }
 
+// An envelope or a spherulite keeps its values in the object, room for three
+// dimensions: a larger one would write past it.
+TEST(Enveloppes, DimensionSansPlaceRefusee)
+{
+  struct Cas {
+    const char* quoi;
+    void (*cree)();
+    const char* message;
+  };
+  const Cas table[] = {
+      {"envelope",
+       [] {
+         DCGrain grain(0, 0, 4, false, false);
+         const double centre[4] = {};
+         DCOctaedre enveloppe(&grain, 0.1, centre, 0.0);
+       },
+       "Erreur : une enveloppe de dimension 4 n'est pas prevue"},
+      {"empty envelope",
+       [] {
+         DCGrain grain(0, 0, 4, false, false);
+         DCEutectique enveloppe(&grain, 0.0);
+       },
+       "Erreur : une enveloppe de dimension 4 n'est pas prevue"},
+      {"spherulite", [] { DCSpherolite sphere(4, 0.0, false, false); },
+       "Erreur : une spherolite de dimension 4 n'est pas prevue"},
+  };
+  for (const Cas& c : table) {
+    const auto cree = [&] {
+      dup2(STDERR_FILENO, STDOUT_FILENO);
+      c.cree();
+    };
+    EXPECT_EXIT(cree(), testing::ExitedWithCode(1), c.message) << c.quoi;
+  }
+}
+
 // What each cell holds after a capture, a transfer or a copy, and what
 // releasing it frees: private grains go with their cell, shared ones (a
 // table grain) are never written nor freed. Leaks show under the sanitizer.

@@ -1134,10 +1134,12 @@ GermesEssai germesCarre(const MaillageGenere& g, const std::vector<int>& procs, 
   // density -1 spherulite zone over the whole square, which gets only the
   // cells the first leaves, and a fixed octahedron. Structure 1: a
   // predetermined zone in the lower left corner and a plane zone along
-  // x = 0.5 (normal given unnormalised), density per unit length.
+  // x = 0.5 (normal given unnormalised), density per unit length, then a
+  // predetermined spherulite zone in the upper right corner and a fixed
+  // spherulite: spherulites of structure 1.
   std::vector<std::vector<double>> sites = {
       {0, 0, 0, 1, 0.5, 1, 600, 2, 0.5, -1, 0, 0, 0, 1, 1, 3, -1, 5, 0.1, 0, 1, 0.3, 0.7, 0.5, 30},
-      {6, 0, 0, 0.2, 0.2, 1, 10, 5, 0.5, 0.5, 3, 0, 1, 25, 3, 0.2, 25}};
+      {6, 0, 0, 0.2, 0.2, 1, 10, 5, 0.5, 0.5, 3, 0, 1, 25, 3, 0.2, 25, 6, 0.8, 0.8, 1, 1, 3, 0, 3, 0.7, 0.3, 4}};
   TableGrains tableGrains;
   std::ostringstream journal;
   grille.lireSitesGermination(sites, tableGrains, journal, false, false);
@@ -1222,9 +1224,17 @@ TEST(ProfilCellules, GermesDesNouvellesCellules)
 
   const double h = 0.047;
   std::map<std::uint32_t, int> spherolitesParCellule;
-  int volume = 0, plan = 0, predetermines = 0, fixes = 0;
+  int volume = 0, plan = 0, predetermines = 0, fixes = 0, spherolitesPredeterminees = 0, spherolitesFixes = 0;
   for (const auto& [c, s, type, seuil, angle, x, y] : reparti.germes) {
-    if (s == 1 && seuil == -1.0) {
+    if (s == 1 && type == CodeCellule::spherolite && seuil == -1.0) {
+      ++spherolitesPredeterminees;
+      EXPECT_TRUE(x >= 0.8 && y >= 0.8) << c;
+    } else if (s == 1 && type == CodeCellule::spherolite) {
+      ++spherolitesFixes;
+      EXPECT_EQ(seuil, 4.0);
+      EXPECT_LE(std::fabs(x - 0.7), 0.5 * h + 1e-9);
+      EXPECT_LE(std::fabs(y - 0.3), 0.5 * h + 1e-9);
+    } else if (s == 1 && seuil == -1.0) {
       // Joined its liquid cell at once, on the zone's grain.
       ++predetermines;
       EXPECT_TRUE(x <= 0.2 && y <= 0.2) << c;
@@ -1255,7 +1265,9 @@ TEST(ProfilCellules, GermesDesNouvellesCellules)
   }
   EXPECT_EQ(fixes, 1);
   EXPECT_GT(predetermines, 0);
-  EXPECT_EQ(reparti.cellulesGrain, predetermines);
+  EXPECT_EQ(spherolitesFixes, 1);
+  EXPECT_GT(spherolitesPredeterminees, 0);
+  EXPECT_EQ(reparti.cellulesGrain, predetermines + spherolitesPredeterminees);
   EXPECT_GT(plan, 0);
   // Density -1: one spherulite in every upper cell.
   for (const auto& [c, n] : spherolitesParCellule) EXPECT_EQ(n, 1) << c;

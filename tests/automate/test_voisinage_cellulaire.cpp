@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,110 @@ TEST(VoisinageCellulaire, CapturesParStructure)
     }
     for (DonneesCellulaire* d : voisins) d->libere();
   }
+}
+
+namespace {
+
+std::vector<char> octetsDe(const DonneesCellulaire* d)
+{
+  std::vector<char> o(static_cast<std::size_t>(d->SizePack()));
+  d->Pack(o.data());
+  return o;
+}
+
+} // namespace
+
+// The neighbourhood makes only the candidates that can win: what it keeps
+// must be what asking every neighbour for its capture and keeping the
+// deepest per structure (the first of equals) gives, on real envelopes,
+// spherulites and multiples of two structures.
+TEST(VoisinageCellulaire, CandidatsCommeToutesLesCaptures)
+{
+  DeuxStructures s;
+  std::mt19937 alea(2024u);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::unique_ptr<DCGrain>> grains;
+  for (int k = 0; k < 6; ++k) {
+    const float a[] = {static_cast<float>(90.0 * u(alea))};
+    grains.emplace_back(new DCGrain(k, k % 2, 2, a, false, false));
+  }
+  int captures = 0, multiples = 0;
+  for (int tirage = 0; tirage < 300; ++tirage) {
+    SCOPED_TRACE(tirage);
+    Voisinage2D v(s.liste);
+    v.v.donneCoordonnees()[0] = 0.0;
+    v.v.donneCoordonnees()[1] = 0.0;
+    std::vector<DonneesCellulaire*> voisins;
+    for (int i = 0; i < 9; ++i) {
+      if (i == 4 || u(alea) < 0.3) continue;
+      const double c[] = {i % 3 - 1 + 0.4 * (u(alea) - 0.5), i / 3 - 1 + 0.4 * (u(alea) - 0.5)};
+      auto octaedre = [&] {
+        auto* o = new DCOctaedre(grains[static_cast<std::size_t>(6 * u(alea))].get(), 0.6 + u(alea), c, 0.0);
+        o->calculAmax_init(0, 1.0, 0.0, 0);
+        return o;
+      };
+      const double genre = u(alea);
+      DonneesCellulaire* d = nullptr;
+      if (genre < 0.6) {
+        d = octaedre();
+      } else if (genre < 0.8) {
+        auto* sphere = new DCSpherolite(i, 0.6 + u(alea), 2, c, 0.0, false, false);
+        sphere->fixeStructure(u(alea) < 0.5 ? 0 : 1);
+        d = sphere;
+      } else {
+        // Members of both structures, in either order.
+        DonneesCellulaire* a = octaedre();
+        DonneesCellulaire* b = octaedre();
+        d = a->donneStructureId(0) == b->donneStructureId(0) ? (b->libere(), a) : new DCMultiple(a, b);
+      }
+      v.cases[i] = d;
+      voisins.push_back(d);
+    }
+
+    // The oracle: every capture made, the deepest kept per structure.
+    double distances[2] = {0.0, 0.0};
+    DonneesCellulaire* meilleurs[2] = {nullptr, nullptr};
+    for (int i = 0; i < 9; ++i) {
+      DonneesCellulaire* d = v.cases[i];
+      if (i == 4 || d == DCLiquide::instance()) continue;
+      for (int z = 0; z < d->donneNombreStructures(); ++z) {
+        const int st = d->donneStructureId(z);
+        double distance = 0.0;
+        DonneesCellulaire* candidat = nullptr;
+        d->CaptureStructure(v.v.donneCoordonnees(), 0, 1.0, 0.0, distance, candidat, v.travail, z);
+        if (!candidat) continue;
+        if (distance < distances[st]) {
+          if (meilleurs[st]) meilleurs[st]->libere();
+          meilleurs[st] = candidat;
+          distances[st] = distance;
+        } else {
+          candidat->libere();
+        }
+      }
+    }
+    DonneesCellulaire* attendu = DCLiquide::instance();
+    for (DonneesCellulaire* m : meilleurs)
+      if (m) attendu = attendu->ajouteStructure(m);
+
+    int nb = 0;
+    DonneesCellulaire* r = v.capture(nb);
+    if (attendu == DCLiquide::instance()) {
+      EXPECT_EQ(r, nullptr);
+      EXPECT_EQ(v.cases[4], DCLiquide::instance());
+    } else {
+      ASSERT_EQ(r, v.cases[4]);
+      EXPECT_EQ(r->donneType(), attendu->donneType());
+      EXPECT_EQ(octetsDe(r), octetsDe(attendu));
+      ++captures;
+      multiples += r->donneType() == CodeCellule::multiple;
+      r->libere();
+      attendu->libere();
+    }
+    for (DonneesCellulaire* d : voisins) d->libere();
+  }
+  // The draws reach both kinds of result.
+  EXPECT_GT(captures, 30);
+  EXPECT_GT(multiples, 5);
 }
 
 TEST(VoisinageCellulaire, OctaedreReelEtStructurePresente)
