@@ -301,9 +301,7 @@ public:
                           const std::function<void(std::ostream&)>& corps);
   void ecritCentresCellules(int n, int d, double* x);
   void ecritCellulesNoeudsPartages(int n, int d, bool complete);
-  // Hands the call to ecritCellulesParDomaineBinaire when binaire is set.
   void ecritCellulesParDomaine(int n, int d, bool complete);
-  void ecritCellulesParDomaineBinaire(int n, int d, bool complete);
   void ecritCellulesSeparees(int n, int d, bool complete);
   // The "CellData" element of the layout-2 piece being written (its
   // nbCellules cells are those of cellulesEcrites) and the closing lines.

@@ -571,12 +571,66 @@ void cellulesDuDomaine(GestionCellulesProfile& g, Domaine& domaine, bool complet
 
 } // namespace
 
+namespace {
+
+// The points and cells of a layout-2 piece in binary blocks; false when an
+// array is past what a binary count can say.
+bool geometrieBinaire(std::ostream& flux, const CoinsNumerotes& coins,
+                      const std::vector<ModeleCellules::CelluleEcrite>& cellules, const GrilleSortie& g, int d)
+{
+  const std::vector<std::uint64_t>& cles = coins.donneCles();
+  const std::size_t C = cellules.size();
+  bool ok = true;
+  TexteVtu t(flux);
+  ouvrePieceVtu(t, cles.size(), C);
+  t << "        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"binary\">";
+  t.ligne();
+  {
+    std::vector<double> points(3 * cles.size(), 0.0);
+    for (std::size_t i = 0; i < cles.size(); ++i) g.point(cles[i], &points[3 * i]);
+    ok = blocBinaireVtu(t, flux, points.data(), points.size() * sizeof(double)) && ok;
+  }
+  finTableauVtu(t);
+  t << "      </Points>";
+  t.ligne() << "      <Cells>";
+  t.ligne() << "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"binary\">";
+  t.ligne();
+  {
+    std::vector<std::int32_t> connectivite;
+    connectivite.reserve(C * static_cast<std::size_t>(g.nbCoins()));
+    std::int32_t numeros[8];
+    for (const ModeleCellules::CelluleEcrite& c : cellules) {
+      coins.numeros(c.numero, numeros);
+      connectivite.insert(connectivite.end(), numeros, numeros + g.nbCoins());
+    }
+    ok = blocBinaireVtu(t, flux, connectivite.data(), connectivite.size() * sizeof(std::int32_t)) && ok;
+  }
+  finTableauVtu(t);
+  t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"binary\">";
+  t.ligne();
+  {
+    std::vector<std::int32_t> decalages(C);
+    for (std::size_t i = 0; i < C; ++i)
+      decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
+    ok = blocBinaireVtu(t, flux, decalages.data(), decalages.size() * sizeof(std::int32_t)) && ok;
+  }
+  finTableauVtu(t);
+  t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"binary\">";
+  t.ligne();
+  {
+    const std::vector<std::uint8_t> types(C, d == 3 ? 11 : 8);
+    ok = blocBinaireVtu(t, flux, types.data(), types.size()) && ok;
+  }
+  finTableauVtu(t);
+  t << "      </Cells>";
+  t.ligne();
+  return ok;
+}
+
+} // namespace
+
 void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
 {
-  if (binaire) {
-    ecritCellulesParDomaineBinaire(n, d, complete);
-    return;
-  }
   const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
   for (std::size_t k = 0; k < domainesSortie.size(); ++k) {
     Domaine& domaine = *domainesSortie[k];
@@ -586,78 +640,15 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
     const CoinsNumerotes coins(cellulesEcrites, g);
     const std::size_t C = cellulesEcrites.size();
-    {
+    bool ok = true;
+    if (binaire) {
+      ok = geometrieBinaire(f.flux(), coins, cellulesEcrites, g, d);
+    } else {
       TexteVtu t(f.flux());
       ouvrePieceVtu(t, coins.nbPoints(), C);
       geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }
-    ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, false);
-    oublieCellulesEcrites(cellulesEcrites);
-    if (!termineSortie(f)) continue;
-    if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
-  }
-}
-
-void ModeleCellules::ecritCellulesParDomaineBinaire(int n, int d, bool complete)
-{
-  const GrilleSortie g = grilleSortieDe(*gestionCellules, pasCellule);
-  for (std::size_t k = 0; k < domainesSortie.size(); ++k) {
-    Domaine& domaine = *domainesSortie[k];
-    FichierAtomique f(nomPieceDomaine(rangSortie(), static_cast<int>(k), n, !complete));
-    domaine.initialise(gestionCellules.get(), pasCellule);
-    if (!ouvreSortie(f)) continue;
-    cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
-    const CoinsNumerotes coins(cellulesEcrites, g);
-    const std::vector<std::uint64_t>& cles = coins.donneCles();
-    const std::size_t C = cellulesEcrites.size();
-    bool ok = true;
-    {
-      std::ostream& flux = f.flux();
-      TexteVtu t(flux);
-      ouvrePieceVtu(t, cles.size(), C);
-      t << "        <DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"binary\">";
-      t.ligne();
-      {
-        std::vector<double> points(3 * cles.size(), 0.0);
-        for (std::size_t i = 0; i < cles.size(); ++i) g.point(cles[i], &points[3 * i]);
-        ok = blocBinaireVtu(t, flux, points.data(), points.size() * sizeof(double)) && ok;
-      }
-      finTableauVtu(t);
-      t << "      </Points>";
-      t.ligne() << "      <Cells>";
-      t.ligne() << "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"binary\">";
-      t.ligne();
-      {
-        std::vector<std::int32_t> connectivite;
-        connectivite.reserve(C * static_cast<std::size_t>(g.nbCoins()));
-        std::int32_t numeros[8];
-        for (const CelluleEcrite& c : cellulesEcrites) {
-          coins.numeros(c.numero, numeros);
-          connectivite.insert(connectivite.end(), numeros, numeros + g.nbCoins());
-        }
-        ok = blocBinaireVtu(t, flux, connectivite.data(), connectivite.size() * sizeof(std::int32_t)) && ok;
-      }
-      finTableauVtu(t);
-      t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"binary\">";
-      t.ligne();
-      {
-        std::vector<std::int32_t> decalages(C);
-        for (std::size_t i = 0; i < C; ++i)
-          decalages[i] = static_cast<std::int32_t>((i + 1) * static_cast<std::size_t>(g.nbCoins()));
-        ok = blocBinaireVtu(t, flux, decalages.data(), decalages.size() * sizeof(std::int32_t)) && ok;
-      }
-      finTableauVtu(t);
-      t << "        <DataArray type=\"UInt8\" Name=\"types\" format=\"binary\">";
-      t.ligne();
-      {
-        const std::vector<std::uint8_t> types(C, d == 3 ? 11 : 8);
-        ok = blocBinaireVtu(t, flux, types.data(), types.size()) && ok;
-      }
-      finTableauVtu(t);
-      t << "      </Cells>";
-      t.ligne();
-    }
-    ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, true);
+    ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, binaire);
     oublieCellulesEcrites(cellulesEcrites);
     if (!ok) {
       // An array past the 4 GiB a binary count can say: the piece is not
