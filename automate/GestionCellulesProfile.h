@@ -23,7 +23,7 @@
 
 class VoisinageCellulaire;
 
-class GestionCellulesProfile : public GestionCellules {
+class GestionCellulesProfile final : public GestionCellules {
 public:
   GestionCellulesProfile(bool creationAuto, bool allocationAuto);
   ~GestionCellulesProfile() override;

@@ -38,8 +38,11 @@
 //    cells and a restart read of cell pieces, about NT 2-D cells per
 //    process, in cells per second per process (see transferts2D).
 //
-//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
-//   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
+//   bench_automate [N3 [N2 [runs [NR [NH2 [NH3 [NT [section]]]]]]]]
+//   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000; a
+//   section name (stockage3D, croissance2D, changementsDeZone,
+//   cellulesAEcrire, fichiersCellules, halo2D, halo3D, transferts2D) runs
+//   that section alone.
 
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
@@ -59,9 +62,11 @@
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -457,10 +462,16 @@ void cellulesAEcrire(int nr, int essais)
     tPasse = std::min(tPasse, chronometre([&] { modele->traiteNouvellesCellulesStockees(); }));
     gardes = static_cast<long long>(liste.size());
   }
+  // The kept records in order, their cells and flags: the same before and
+  // after any change of the pass.
+  long long empreinte = 0, rangListe = 0;
+  for (const CelluleTampon& r : liste)
+    empreinte = (empreinte + ++rangListe * (4LL * r.numeroCellule + 2 * r.drapeau1 + r.drapeau2)) % 1000000007LL;
   const double enregistrements = static_cast<double>(cote) * cote;
   ligne("enregistrements_par_processus", enregistrements, "enregistrements");
   ligne("traiteNouvellesCellulesStockees", reduit(enregistrements / tPasse, MPI_MIN), "enregistrements/s");
   ligne("enregistrements_gardes", reduit(static_cast<double>(gardes), MPI_SUM), "");
+  ligne("empreinte_enregistrements_gardes", reduit(static_cast<double>(empreinte), MPI_SUM), "");
   liste.clear();
   for (EntreeCellule* c = grille.premiere(); c != grille.fin(); c = grille.suivante()) c->donnees = nullptr;
 
@@ -917,20 +928,29 @@ int main(int argc, char** argv)
   const double nt = argc > 7 ? std::atof(argv[7]) : 1e6;
   if (!(n3 >= 1000 && n3 <= 1e9) || n2 < 100 || essais < 1 || nr < 100 || nr > 100000000 ||
       !(nHalo2 >= 100 && nHalo2 <= 1e9) || !(nHalo3 >= 1000 && nHalo3 <= 1e9) || !(nt >= 100 && nt <= 1e8)) {
-    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3 [NT]]]]]]], N3 >= 1000, N2 >= 100, "
+    std::fprintf(stderr, "Erreur : bench_automate [N3 [N2 [essais [NR [NH2 [NH3 [NT [section]]]]]]]], N3 >= 1000, N2 >= 100, "
                          "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000, 100 <= NT <= 1e8\n");
     return 1;
   }
+  const char* seule = argc > 8 ? argv[8] : nullptr;
+  const char* const sections[] = {"stockage3D",       "croissance2D", "changementsDeZone", "cellulesAEcrire",
+                                  "fichiersCellules", "halo2D",       "halo3D",            "transferts2D"};
+  if (seule && std::find_if(std::begin(sections), std::end(sections),
+                            [&](const char* s) { return std::strcmp(s, seule) == 0; }) == std::end(sections)) {
+    std::fprintf(stderr, "Erreur : bench_automate, section inconnue %s\n", seule);
+    return 1;
+  }
+  auto retenue = [&](const char* section) { return seule == nullptr || std::strcmp(section, seule) == 0; };
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
-    stockage3D(n3, essais);
-    croissance2D(n2, essais);
-    changementsDeZone(essais);
-    cellulesAEcrire(nr, essais);
-    fichiersCellules(n2, essais);
-    haloEtProjections(2, nHalo2, essais);
-    haloEtProjections(3, nHalo3, essais);
-    transferts2D(nt, essais);
+    if (retenue("stockage3D")) stockage3D(n3, essais);
+    if (retenue("croissance2D")) croissance2D(n2, essais);
+    if (retenue("changementsDeZone")) changementsDeZone(essais);
+    if (retenue("cellulesAEcrire")) cellulesAEcrire(nr, essais);
+    if (retenue("fichiersCellules")) fichiersCellules(n2, essais);
+    if (retenue("halo2D")) haloEtProjections(2, nHalo2, essais);
+    if (retenue("halo3D")) haloEtProjections(3, nHalo3, essais);
+    if (retenue("transferts2D")) transferts2D(nt, essais);
     lignesPicMemoire("bench_automate");
     return 0;
   });
