@@ -24,7 +24,7 @@
 
 class VoisinageCellulaire;
 
-class GestionCellulesProfile : public GestionCellules {
+class GestionCellulesProfile final : public GestionCellules {
 public:
   GestionCellulesProfile(bool creationAuto, bool allocationAuto);
   ~GestionCellulesProfile() override;

@@ -14,6 +14,7 @@
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <list>
@@ -91,14 +92,22 @@ void ModeleCellules::traiteNouvellesCellulesStockees()
         if (voisins[faces[f]]->element == CodeEntree::jamaisRemplie) it->drapeau2 = true;
       // The grain flag compares the grain of each structure of the cell, as
       // the grid holds it, with the same structure in the face neighbours.
+      // A neighbour holding the very data of a one-structure cell (a grain
+      // shared by its cells) has its grain; data met on an earlier face gives
+      // the same answer again.
       DonneesCellulaire* cellule = voisins[d == 2 ? 4 : 13]->donnees;
       if (!cellule) continue;
-      for (int j = 0; j < cellule->donneNombreStructures() && !it->drapeau1; ++j) {
+      const int nbStructures = cellule->donneNombreStructures();
+      for (int j = 0; j < nbStructures && !it->drapeau1; ++j) {
         const int* grain = cellule->donneNumeroGrain(j);
         const int structure = cellule->donneStructureId(j);
+        DonneesCellulaire* vues[6];
+        int nbVues = 0;
         for (int f = 0; f < nbFaces && grain; ++f) {
           DonneesCellulaire* voisin = voisins[faces[f]]->donnees;
-          if (!voisin) continue;
+          if (!voisin || (voisin == cellule && nbStructures == 1)) continue;
+          if (std::find(vues, vues + nbVues, voisin) != vues + nbVues) continue;
+          vues[nbVues++] = voisin;
           const int k = voisin->indiceStructure(structure);
           if (k < 0) continue;
           const int* autre = voisin->donneNumeroGrain(k);
@@ -178,7 +187,11 @@ void ModeleCellules::numeroteNouveauxGrains(int n, const std::vector<DonneesCell
     if (int* g = germe->numeroGrain(0)) *g = numero;
     if (int* c = germe->nombreCellules(0)) *c = 1;
     // From now on the table of known grains owns the grain.
-    if (auto* enveloppe = dynamic_cast<DCOctaedre*>(germe)) enveloppe->cedeGrain();
+    // (Only the envelope kinds answer these codes: the cast is not tried on
+    // the others.)
+    const int type = germe->donneType();
+    if (type == CodeCellule::octaedre || type == CodeCellule::eutectique)
+      if (auto* enveloppe = dynamic_cast<DCOctaedre*>(germe)) enveloppe->cedeGrain();
     grainsConnus.emplace_hint(grainsConnus.end(), numero, germe->donneGrain(0));
   }
 }

@@ -22,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,12 +67,55 @@ struct FichierLu {
   }
 };
 
-void litFichier(const std::string& chemin, std::size_t taille, FichierLu& f)
+// The folder of the element cell files, opened once per transfer: the files
+// are then reached by their name in it. Without it (not there yet, or not a
+// folder), by their whole path.
+class DossierCellules {
+public:
+  DossierCellules() = default;
+  DossierCellules(const DossierCellules&) = delete;
+  DossierCellules& operator=(const DossierCellules&) = delete;
+  ~DossierCellules()
+  {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // Opens the folder, first creating it when `cree`; false when it is not
+  // open.
+  bool ouvre(bool cree)
+  {
+    if (fd >= 0) return true;
+    if (cree && !cree_) {
+      std::error_code ec;
+      std::filesystem::create_directories(dossierCellules, ec);
+      cree_ = true;
+    }
+    fd = ::open(dossierCellules, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0;
+  }
+  // The base and the name of a file of the folder for the *at calls.
+  int base() const { return fd >= 0 ? fd : AT_FDCWD; }
+  const char* nom(const std::string& chemin) const
+  {
+    return fd >= 0 ? chemin.c_str() + std::strlen(dossierCellules) + 1 : chemin.c_str();
+  }
+  int descripteur() const { return fd; }
+
+  // Cleared when the folder takes no anonymous temporary: named temporaries
+  // for the rest of the transfer.
+  bool temporaireAnonyme = true;
+
+private:
+  int fd = -1;
+  bool cree_ = false;
+};
+
+void litFichier(const DossierCellules& dossier, const std::string& chemin, std::size_t taille, FichierLu& f)
 {
   f.ouvert = false;
   f.octets.clear();
   f.index.clear();
-  const int fd = ::open(chemin.c_str(), O_RDONLY);
+  const int fd = ::openat(dossier.base(), dossier.nom(chemin), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
   f.ouvert = true;
   bool erreur = false;
@@ -120,48 +164,106 @@ bool ecritTout(int fd, const char* octets, std::size_t n)
   return true;
 }
 
-// Puts the temporary in the place of the element cell file; a file found
-// there is reported and replaced.
-bool remplaceFichier(const std::string& temporaire, const std::string& chemin)
+void signaleFichierExistant(const std::string& chemin)
 {
+  std::cout << "The file " << chemin << " has already existed!" << std::endl;
+}
+
+// Puts the named temporary in the place of the element cell file; a file
+// found there is reported and replaced.
+bool remplaceFichier(const DossierCellules& dossier, const char* temporaire, const std::string& chemin)
+{
+  const int base = dossier.base();
+  const char* nom = dossier.nom(chemin);
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, temporaire.c_str(), AT_FDCWD, chemin.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(base, temporaire, base, nom, RENAME_NOREPLACE) == 0) return true;
   if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
   if (errno == EEXIST) {
-    std::cout << "The file " << chemin << " has already existed!" << std::endl;
-    std::remove(chemin.c_str());
+    signaleFichierExistant(chemin);
+    ::unlinkat(base, nom, 0);
   }
 #else
   struct stat etat;
-  if (::stat(chemin.c_str(), &etat) == 0) {
-    std::cout << "The file " << chemin << " has already existed!" << std::endl;
-    std::remove(chemin.c_str());
+  if (::fstatat(base, nom, &etat, 0) == 0) {
+    signaleFichierExistant(chemin);
+    ::unlinkat(base, nom, 0);
   }
 #endif
-  return std::rename(temporaire.c_str(), chemin.c_str()) == 0;
+  return ::renameat(base, temporaire, base, nom) == 0;
 }
 
-// The saved records written to a temporary beside the file, then renamed
-// over it. False when the file could not be written.
-bool ecritFichier(const std::string& chemin, const std::vector<CelluleSauvee>& sauvees, int nbAngles,
-                  std::vector<char>& octets)
+// The records written to an anonymous temporary of the folder, then linked
+// under the file's name: the file appears whole or not at all, as after a
+// rename. 1 when written, 0 when it could not be, -1 when the folder takes
+// no anonymous temporary (nothing was changed).
+int ecritParTemporaireAnonyme(DossierCellules& dossier, const std::string& chemin, const std::vector<char>& octets)
+{
+#ifdef O_TMPFILE
+  const int fd = ::openat(dossier.descripteur(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (!ecritTout(fd, octets.data(), octets.size())) {
+    ::close(fd);
+    return 0;
+  }
+  char lien[64];
+  std::snprintf(lien, sizeof lien, "/proc/self/fd/%d", fd);
+  const int base = dossier.base();
+  const char* nom = dossier.nom(chemin);
+  int lie = ::linkat(AT_FDCWD, lien, base, nom, AT_SYMLINK_FOLLOW);
+  if (lie != 0 && errno == EEXIST) {
+    signaleFichierExistant(chemin);
+    ::unlinkat(base, nom, 0);
+    lie = ::linkat(AT_FDCWD, lien, base, nom, AT_SYMLINK_FOLLOW);
+  } else if (lie != 0) {
+    // No link through the process's descriptors (no /proc): the named
+    // temporary instead.
+    ::close(fd);
+    return -1;
+  }
+  const bool ferme = ::close(fd) == 0;
+  if (lie == 0 && !ferme) ::unlinkat(base, nom, 0);
+  return lie == 0 && ferme ? 1 : 0;
+#else
+  (void)dossier;
+  (void)chemin;
+  (void)octets;
+  return -1;
+#endif
+}
+
+// The saved records written to a temporary in the folder, then put in the
+// place of the file. False when the file could not be written.
+bool ecritFichier(DossierCellules& dossier, const std::string& chemin, const std::vector<CelluleSauvee>& sauvees,
+                  int nbAngles, std::vector<char>& octets)
 {
   const std::size_t taille = 8 + 4 * static_cast<std::size_t>(nbAngles);
   octets.resize(sauvees.size() * taille);
   for (std::size_t m = 0; m < sauvees.size(); ++m)
     ecritEnregistrement(octets.data() + m * taille, sauvees[m], nbAngles);
-  const std::string temporaire = chemin + ".tmp~";
-  const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int base = dossier.base();
+  const char* nom = dossier.nom(chemin);
+  if (dossier.descripteur() >= 0 && dossier.temporaireAnonyme) {
+    const int r = ecritParTemporaireAnonyme(dossier, chemin, octets);
+    if (r == 1) return true;
+    if (r == 0) {
+      // No older file may stand for these cells either.
+      ::unlinkat(base, nom, 0);
+      return false;
+    }
+    dossier.temporaireAnonyme = false;
+  }
+  const std::string temporaire = std::string(nom) + ".tmp~";
+  const int fd = ::openat(base, temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::remove(chemin.c_str());
+    ::unlinkat(base, nom, 0);
     return false;
   }
   const bool ecrit = ecritTout(fd, octets.data(), octets.size());
   const bool ferme = ::close(fd) == 0;
-  if (!ecrit || !ferme || !remplaceFichier(temporaire, chemin)) {
+  if (!ecrit || !ferme || !remplaceFichier(dossier, temporaire.c_str(), chemin)) {
     // No older file may stand for these cells either.
-    std::remove(temporaire.c_str());
-    std::remove(chemin.c_str());
+    ::unlinkat(base, temporaire.c_str(), 0);
+    ::unlinkat(base, nom, 0);
     return false;
   }
   return true;
@@ -279,11 +381,18 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     return false;
   };
 
+  // With automatic creation no new cell is stored here, so a cell centred on
+  // a face shared by two entering elements would be new in both and seeded
+  // twice: it goes to the first of them, as a stored cell would. Only a
+  // centre on a face, or within rounding of one, can be inside two elements.
+  constexpr double toleranceFace = 1e-9;
+  std::unordered_set<std::uint32_t> nouvellesSurFace;
+
   std::vector<CelluleSauvee> sauvees;
   FichierLu fichier;
   std::vector<char> tamponEcriture;
   std::vector<std::uint32_t> nouvelles;
-  bool dossierPret = false;
+  DossierCellules dossier;
   double lambda[4];
   const int nbElements = maillage->nbElementsLocaux();
 
@@ -322,15 +431,28 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
     sauvees.clear();
     nouvelles.clear();
-    bool garde = false, lu = false;
+    bool garde = false, lu = false, prise = false;
     bool fichierEssaye = false;
 
+    // The box's cells in the order of celluleDeBoite (first axis fastest),
+    // stepped without a division.
+    long long pas[3] = {0, 0, 0};
     for (long long m = 0; m < cases.total; ++m) {
       double x[3];
-      const std::uint32_t c = celluleDeBoite(cases, m, x);
+      std::uint32_t c = 0;
+      for (int k = 0; k < d; ++k) {
+        const long long n = cases.debut[k] + pas[k];
+        c += static_cast<std::uint32_t>(n) * deplacements[k];
+        x[k] = (n + 0.5) * h + boite[k];
+      }
+      for (int k = 0; k < d && ++pas[k] == cases.nb[k]; ++k) pas[k] = 0;
       lot::coordonneesAffines(d, simplexe->donneNoeud(0), simplexe->getLigneGradient(0), x, lambda);
       bool dedans = true;
-      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
+      double lambdaMin = lambda[0];
+      for (int j = 0; j <= d; ++j) {
+        dedans = dedans && lambda[j] >= 0.0;
+        lambdaMin = std::min(lambdaMin, lambda[j]);
+      }
 
       if (quitte && estCelluleValide(c)) {
         positionne(numeroLocal(c));
@@ -424,7 +546,8 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
       if (restaure && dedans && estVide()) {
         if (!fichierEssaye) {
-          litFichier(chemin, tailleEnregistrement, fichier);
+          dossier.ouvre(false);
+          litFichier(dossier, chemin, tailleEnregistrement, fichier);
           fichierEssaye = true;
         }
         if (!fichier.ouvert) {
@@ -465,6 +588,11 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
       if (cree) {
         if (dedans && estVide()) {
+          if (creationAuto && lambdaMin <= toleranceFace && !nouvellesSurFace.insert(c).second) {
+            // New in an earlier element of this transfer.
+            prise = true;
+            continue;
+          }
           nouvelles.push_back(c);
           if (!creationAuto) {
             DonneesCellulaire* donnees = liquides && liquides->getValeur(i, 0) != 0.0
@@ -480,20 +608,17 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     }
 
     // The element cell file.
-    if (lu && std::remove(chemin.c_str()) != 0) std::cout << "cannot remove " << chemin << " !" << std::endl;
+    if (lu && ::unlinkat(dossier.base(), dossier.nom(chemin), 0) != 0)
+      std::cout << "cannot remove " << chemin << " !" << std::endl;
     if (!sauvees.empty()) {
-      if (!dossierPret) {
-        std::error_code ec;
-        std::filesystem::create_directories(dossierCellules, ec);
-        dossierPret = true;
-      }
-      if (!ecritFichier(chemin, sauvees, nbAngles, tamponEcriture))
+      dossier.ouvre(true);
+      if (!ecritFichier(dossier, chemin, sauvees, nbAngles, tamponEcriture))
         std::cout << "Attention : impossible d'ecrire le fichier de cellules " << chemin << std::endl;
     }
 
     if (!nouvelles.empty()) {
       germeCellulesNouvelles(i, *simplexe, nouvelles, structures, tableGrains, germesEnAttente);
-    } else if (cree && !quitte && !garde) {
+    } else if (cree && !quitte && !garde && !prise) {
       for (CA::Structure* s : structures)
         if (Champ_Par* z = s->donneChampZoneCellules()) *z->getAdresseValeur(i, 0) = -1.0;
       std::cout << "[" << rang << "] WARNING : Element " << i << " sans cellule!!! (pas de cellule trop grand...)"

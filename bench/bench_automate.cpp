@@ -44,7 +44,7 @@
 //   bench_automate [section] [N3 [N2 [runs [NR [NH2 [NH3 [NT]]]]]]]
 //   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
 // A section name (stockage3D, croissance2D, changementsDeZone,
-// cellulesAEcrire, fichiersCellules, haloEtProjections, transferts2D) runs
+// cellulesAEcrire, fichiersCellules, halo2D, halo3D, transferts2D) runs
 // that section alone.
 
 #include "CompteAllocations.h"
@@ -53,19 +53,18 @@
 #include "automate/DCOctaedre.h"
 #include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
-#include "automate/Domaine.h"
 #include "automate/GestionCellulesProfile.h"
 #include "automate/ModeleCellules.h"
 #include "automate/Structure.h"
 #include "maillage/Simplex.h"
 #include "automate/LoisCroissance.h"
-#include "automate/ModeleCellules.h"
 #include "automate/VoisinageCellulaire.h"
 #include "champs/parallele/Champ_Par.h"
 #include "maillage/GenerateurBoite.h"
 #include "donnees/ManagerDeFichier.h"
 #include "parallele/MaillageT.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -514,10 +513,16 @@ void cellulesAEcrire(int nr, int essais)
     tPasse = std::min(tPasse, chronometre([&] { modele->traiteNouvellesCellulesStockees(); }));
     gardes = static_cast<long long>(liste.size());
   }
+  // The kept records in order, their cells and flags: the same before and
+  // after any change of the pass.
+  long long empreinte = 0, rangListe = 0;
+  for (const CelluleTampon& r : liste)
+    empreinte = (empreinte + ++rangListe * (4LL * r.numeroCellule + 2 * r.drapeau1 + r.drapeau2)) % 1000000007LL;
   const double enregistrements = static_cast<double>(cote) * cote;
   ligne("enregistrements_par_processus", enregistrements, "enregistrements");
   ligne("traiteNouvellesCellulesStockees", reduit(enregistrements / tPasse, MPI_MIN), "enregistrements/s");
   ligne("enregistrements_gardes", reduit(static_cast<double>(gardes), MPI_SUM), "");
+  ligne("empreinte_enregistrements_gardes", reduit(static_cast<double>(empreinte), MPI_SUM), "");
   liste.clear();
   for (EntreeCellule* c = grille.premiere(); c != grille.fin(); c = grille.suivante()) c->donnees = nullptr;
 
@@ -984,6 +989,13 @@ int main(int argc, char** argv)
                          "essais >= 1, 100 <= NR <= 1e8, NH2 >= 100, NH3 >= 1000, 100 <= NT <= 1e8\n");
     return 1;
   }
+  const char* const sections[] = {"stockage3D",       "croissance2D", "changementsDeZone", "cellulesAEcrire",
+                                  "fichiersCellules", "halo2D",       "halo3D",            "transferts2D"};
+  if (filtre && std::find_if(std::begin(sections), std::end(sections),
+                             [&](const char* s) { return std::strcmp(s, filtre) == 0; }) == std::end(sections)) {
+    std::fprintf(stderr, "Erreur : bench_automate, section inconnue %s\n", filtre);
+    return 1;
+  }
   return executeBench([&] {
     ligne("processus", nbProcessus(), "");
     if (retenue("stockage3D")) stockage3D(n3, essais);
@@ -991,10 +1003,8 @@ int main(int argc, char** argv)
     if (retenue("changementsDeZone")) changementsDeZone(essais);
     if (retenue("cellulesAEcrire")) cellulesAEcrire(nr, essais);
     if (retenue("fichiersCellules")) fichiersCellules(n2, essais);
-    if (retenue("haloEtProjections")) {
-      haloEtProjections(2, nHalo2, essais);
-      haloEtProjections(3, nHalo3, essais);
-    }
+    if (retenue("halo2D")) haloEtProjections(2, nHalo2, essais);
+    if (retenue("halo3D")) haloEtProjections(3, nHalo3, essais);
     if (retenue("transferts2D")) transferts2D(nt, essais);
     lignesPicMemoire("bench_automate");
     return 0;

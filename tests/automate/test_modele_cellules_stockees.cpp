@@ -194,6 +194,43 @@ TEST_F(CellulesStockees, DrapeauxParCellule)
   EXPECT_EQ(en(2, 2).element, CodeEntree::videe);
 }
 
+// Records of cells whose grid data is shared with their neighbours (one
+// grain object for many cells): a neighbour holding the same object is of
+// the same grain, one holding another grain still sets the flag, whatever
+// the faces met before it.
+TEST_F(CellulesStockees, DrapeauxDesDonneesPartagees)
+{
+  DCGrain* g1 = grain(1, 0);
+  DCGrain* g2 = grain(2, 0);
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) en(i, j).donnees = g1;
+  en(3, 2).donnees = g2;
+  struct Cas {
+    int i, j;
+    bool grain, domaine;
+  };
+  // (2, 2): g1 below and left, g2 right. (4, 2): g2 left, the ring right.
+  // (2, 3): g1 all round. (1, 3): g1 and the ring.
+  const Cas cas[] = {{2, 2, true, false}, {4, 2, true, true}, {2, 3, false, false}, {1, 3, false, true}};
+  for (const Cas& c : cas) stocke(c.i, c.j, en(c.i, c.j).donnees);
+  // A piece that writes every grain cell keeps them all.
+  modele->frontieresDemandees = true;
+  modele->domainesSortie.push_back(
+    std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
+  modele->traiteNouvellesCellulesStockees();
+  std::list<CelluleTampon>& liste = grille().listeSortie();
+  ASSERT_EQ(liste.size(), std::size(cas));
+  auto it = liste.begin();
+  for (const Cas& c : cas) {
+    EXPECT_EQ(it->drapeau1, c.grain) << c.i << " " << c.j;
+    EXPECT_EQ(it->drapeau2, c.domaine) << c.i << " " << c.j;
+    // The grid held the stored object itself: it now belongs to the list.
+    EXPECT_EQ(en(c.i, c.j).element, CodeEntree::videe) << c.i << " " << c.j;
+    ++it;
+  }
+  liste.clear();
+}
+
 // Numbered nuclei hand their grains to the table of known grains, which the
 // release frees once: an envelope's grain, and a spherulite that is its own
 // grain and its cell's data (the sanitizers watch the release).
