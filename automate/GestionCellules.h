@@ -232,8 +232,7 @@ public:
   //   (liquides(e) != 0) or recreated grain;
   // - entering, creationAuto on, a site of the structure concerning the
   //   element: its empty cells centred in it and its own cells are its new
-  //   cells, seeded by germeCellulesNouvelles; an empty cell centred on a
-  //   face is new only in the first element of the call that holds it.
+  //   cells, seeded by germeCellulesNouvelles.
   // An element that should get cells but has none is flagged -1 in every
   // structure's cell field, with a warning. Each process handles its own
   // elements and files; the release and cell fields' ghosts are updated at

@@ -22,7 +22,6 @@
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -381,13 +380,6 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
     return false;
   };
 
-  // With automatic creation no new cell is stored here, so a cell centred on
-  // a face shared by two entering elements would be new in both and seeded
-  // twice: it goes to the first of them, as a stored cell would. Only a
-  // centre on a face, or within rounding of one, can be inside two elements.
-  constexpr double toleranceFace = 1e-9;
-  std::unordered_set<std::uint32_t> nouvellesSurFace;
-
   std::vector<CelluleSauvee> sauvees;
   FichierLu fichier;
   std::vector<char> tamponEcriture;
@@ -431,7 +423,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
     sauvees.clear();
     nouvelles.clear();
-    bool garde = false, lu = false, prise = false;
+    bool garde = false, lu = false;
     bool fichierEssaye = false;
 
     // The box's cells in the order of celluleDeBoite (first axis fastest),
@@ -448,11 +440,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
       for (int k = 0; k < d && ++pas[k] == cases.nb[k]; ++k) pas[k] = 0;
       lot::coordonneesAffines(d, simplexe->donneNoeud(0), simplexe->getLigneGradient(0), x, lambda);
       bool dedans = true;
-      double lambdaMin = lambda[0];
-      for (int j = 0; j <= d; ++j) {
-        dedans = dedans && lambda[j] >= 0.0;
-        lambdaMin = std::min(lambdaMin, lambda[j]);
-      }
+      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
 
       if (quitte && estCelluleValide(c)) {
         positionne(numeroLocal(c));
@@ -588,11 +576,6 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
       if (cree) {
         if (dedans && estVide()) {
-          if (creationAuto && lambdaMin <= toleranceFace && !nouvellesSurFace.insert(c).second) {
-            // New in an earlier element of this transfer.
-            prise = true;
-            continue;
-          }
           nouvelles.push_back(c);
           if (!creationAuto) {
             DonneesCellulaire* donnees = liquides && liquides->getValeur(i, 0) != 0.0
@@ -618,7 +601,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
 
     if (!nouvelles.empty()) {
       germeCellulesNouvelles(i, *simplexe, nouvelles, structures, tableGrains, germesEnAttente);
-    } else if (cree && !quitte && !garde && !prise) {
+    } else if (cree && !quitte && !garde) {
       for (CA::Structure* s : structures)
         if (Champ_Par* z = s->donneChampZoneCellules()) *z->getAdresseValeur(i, 0) = -1.0;
       std::cout << "[" << rang << "] WARNING : Element " << i << " sans cellule!!! (pas de cellule trop grand...)"

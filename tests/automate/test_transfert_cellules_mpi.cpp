@@ -478,69 +478,6 @@ TEST(TransfertCellules, CreationAutomatiqueEtElementSansCellule)
   for (std::uint32_t c : cellulesA) EXPECT_EQ(t.grille.trouveCellule(c), t.grille.fin()) << c;
 }
 
-// Two elements entering together split the unit square along its diagonal,
-// on which four cell centres lie: with automatic creation each of these
-// cells is new once, in the first element, so that a fixed site on the
-// diagonal and a zone drawing once in every claimed cell seed one nucleus
-// there, as everywhere else.
-TEST(TransfertCellules, CelluleSurUneFaceGermeeUneFois)
-{
-  DansDossier dossier;
-  MaillageGenere carre;
-  carre.dimension = 2;
-  carre.nbSommets = 3;
-  carre.coordonnees = {0, 0, 1, 0, 1, 1, 0, 1};
-  carre.lignes = {1, 2, 3, 1, 3, 4};
-  // One small filler triangle right of the grid for each other process.
-  for (int r = 1; r <= 3; ++r) {
-    const int n = static_cast<int>(carre.coordonnees.size()) / 2 + 1;
-    carre.coordonnees.insert(carre.coordonnees.end(), {2.0 + 0.2 * r, 0.0, 2.1 + 0.2 * r, 0.0, 2.0 + 0.2 * r, 0.1});
-    carre.lignes.insert(carre.lignes.end(), {n, n + 1, n + 2});
-  }
-  carre.nbNoeuds = static_cast<int>(carre.coordonnees.size()) / 2;
-  const int P = nbProcsEssai();
-  Transfert t(carre, {0, 0, 1 % P, 2 % P, 3 % P}, true, 0.25, carreUnite, {0, 1}, 2);
-  // Structure 0: an octahedron fixed on the diagonal; structure 1: a volume
-  // zone over the square, one octahedron per claimed cell.
-  std::vector<std::vector<double>> sites = {{1, 0.375, 0.375, 2.0, 10.0}, {0, 0, 0, 1, 1, 1, -1, 5, 0.1, 0}};
-  std::ostringstream journal;
-  testing::internal::CaptureStdout();
-  t.grille.lireSitesGermination(sites, t.grains, journal, false, false);
-  testing::internal::GetCapturedStdout();
-  for (int s = 0; s < 2; ++s)
-    for (int e = 0; e < 2; ++e) t.etat(s, e, 2.0);
-  EXPECT_EQ(t.transfere(), "");
-  if (t.local(0) != 0) {
-    EXPECT_TRUE(t.attente.empty());
-    return;
-  }
-
-  // Each cell's element: the first that holds its centre.
-  std::map<std::uint32_t, int> element;
-  for (std::uint32_t c : t.centreesDans(1)) element[c] = t.local(1);
-  int surLaDiagonale = 0;
-  for (std::uint32_t c : t.centreesDans(0)) {
-    surLaDiagonale += element.count(c) ? 1 : 0;
-    element[c] = t.local(0);
-  }
-  ASSERT_EQ(surLaDiagonale, 4);
-  const double x[] = {0.375, 0.375};
-  const std::uint32_t site = t.grille.numeroCellule(x);
-  ASSERT_EQ(element.count(site), 1u);
-
-  std::map<std::uint32_t, int> germees;
-  for (const auto& [c, G] : t.attente) {
-    ASSERT_TRUE(element.count(c)) << c;
-    EXPECT_EQ(G.element, element[c]) << c;
-    int parStructure[2] = {0, 0};
-    for (const auto& [seuil, D] : G.germes) ++parStructure[D->donneStructureId(0)];
-    EXPECT_EQ(parStructure[0], c == site ? 1 : 0) << c;
-    EXPECT_EQ(parStructure[1], 1) << c;
-    germees[c] = G.element;
-  }
-  EXPECT_EQ(germees, element);
-}
-
 // Every process saves the cells of its own elements in the shared folder,
 // one file per element, written once; all of them come back.
 TEST(TransfertCellules, DossierPartage)
