@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -104,6 +105,77 @@ std::vector<int> taillesDe(const std::vector<std::vector<std::uint32_t>>& listes
   for (std::size_t p = 0; p < listes.size(); ++p) t[p] = static_cast<int>(listes[p].size());
   return t;
 }
+
+// A buffer of values that are all written before they are read (packed
+// cells, or what MPI receives), so never zeroed; it grows by doubling.
+template <class T>
+class TamponBrut {
+public:
+  explicit TamponBrut(std::size_t n = 0) : valeurs(new T[n + 1]), taille(n), capacite(n + 1) {}
+  T* data() { return valeurs.get(); }
+  const T* data() const { return valeurs.get(); }
+  std::size_t size() const { return taille; }
+  void reserve(std::size_t n)
+  {
+    if (n <= capacite) return;
+    std::unique_ptr<T[]> plus(new T[n]);
+    std::copy(valeurs.get(), valeurs.get() + taille, plus.get());
+    valeurs.swap(plus);
+    capacite = n;
+  }
+  // n more values at the end, to be written by the caller.
+  T* ajoute(std::size_t n)
+  {
+    if (taille + n > capacite) reserve(std::max(2 * capacite, taille + n));
+    T* fin = valeurs.get() + taille;
+    taille += n;
+    return fin;
+  }
+
+private:
+  std::unique_ptr<T[]> valeurs;
+  std::size_t taille, capacite;
+};
+
+// echangeTout between buffers that are not zeroed first.
+template <class T>
+TamponBrut<T> echangeToutBrut(const TamponBrut<T>& envoi, const std::vector<int>& comptesEnvoi,
+                              const std::vector<int>& comptesRecus, MPI_Datatype type, const char* quoi)
+{
+  const std::vector<int> debutsEnvoi = deplacementsDe(comptesEnvoi, quoi);
+  const std::vector<int> debutsRecus = deplacementsDe(comptesRecus, quoi);
+  if (sommeDe(comptesEnvoi) != static_cast<long long>(envoi.size()))
+    ErreurFatale("Erreur : ModeleCellules, %s : tampon d'envoi incoherent\n", quoi);
+  TamponBrut<T> recus(static_cast<std::size_t>(sommeDe(comptesRecus)));
+  MPI_Alltoallv(envoi.data(), comptesEnvoi.data(), debutsEnvoi.data(), type, recus.data(), comptesRecus.data(),
+                debutsRecus.data(), type, communicateurRun());
+  return recus;
+}
+
+// Recent finds in the table of known grains, by grain number (a number the
+// table does not hold is looked up every time).
+class GrainsRecents {
+public:
+  explicit GrainsRecents(const TableGrains& table) : table(table) {}
+  DonneesCellulaire* trouve(int numero)
+  {
+    Trouve& t = trouves[static_cast<unsigned>(numero) % nbTrouves];
+    if (t.numero == numero) return t.grain;
+    const auto connu = table.find(numero);
+    if (connu == table.end()) return nullptr;
+    t = {numero, connu->second};
+    return connu->second;
+  }
+
+private:
+  static constexpr unsigned nbTrouves = 64;
+  struct Trouve {
+    int numero = -1;
+    DonneesCellulaire* grain = nullptr;
+  };
+  const TableGrains& table;
+  Trouve trouves[nbTrouves];
+};
 
 } // namespace
 
@@ -257,6 +329,11 @@ void ModeleCellules::echangeCellulesFantomes()
   const int P = contexteParallele->donneNbProcesseurs();
   const int rang = contexteParallele->donneRang();
   GestionCellulesProfile& g = *gestionCellules;
+  long long nbRecues = 0, nbEnvoyees = 0;
+  for (int p = 0; p < P; ++p) {
+    nbRecues += static_cast<long long>(cellulesRecues[p].size());
+    nbEnvoyees += static_cast<long long>(cellulesEnvoyees[p].size());
+  }
 
   // 1. Keep flags: a ghost whose record is gone leaves both lists.
   std::vector<int> nbAnciensRecus = taillesDe(cellulesRecues);
@@ -265,6 +342,8 @@ void ModeleCellules::echangeCellulesFantomes()
   // the refresh, so each is looked up once.
   std::vector<EntreeCellule*> gardes;
   std::vector<unsigned char> garde;
+  gardes.reserve(static_cast<std::size_t>(nbRecues));
+  garde.reserve(static_cast<std::size_t>(nbRecues));
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
     restent.reserve(cellulesRecues[p].size());
@@ -290,26 +369,36 @@ void ModeleCellules::echangeCellulesFantomes()
   }
 
   // 2. Types of the cells sent; a cell no longer held here answers -99 and
-  // leaves the list.
+  // leaves the list. Each cell's data is packed as its type is read (the
+  // bytes of step 4, in list order): nothing the exchange does in between
+  // touches an own cell, and the data is visited once.
   const std::vector<int> nbEnvoyes = taillesDe(cellulesEnvoyees);
   const std::vector<int> nbRecus = taillesDe(cellulesRecues);
   std::vector<int> types;
-  std::vector<const DonneesCellulaire*> envoyees; // the data sent, in list order
+  types.reserve(static_cast<std::size_t>(nbEnvoyees));
+  std::vector<int> octetsEnvoi(static_cast<std::size_t>(P), 0), octetsRecus(static_cast<std::size_t>(P), 0);
+  // Grain cells, the most common, take 16 bytes and 4 per angle.
+  TamponBrut<char> paquets;
+  paquets.reserve(static_cast<std::size_t>(nbEnvoyees) * 32);
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
     restent.reserve(cellulesEnvoyees[p].size());
+    const std::size_t debutBloc = paquets.size();
     for (std::uint32_t n : cellulesEnvoyees[p]) {
-      g.positionne(n);
-      const EntreeCellule* e = g.courante();
+      const EntreeCellule* e = g.trouveCellule(n);
       if (e == g.fin() || !e->donnees) {
         types.push_back(typeCelluleDisparue);
         continue;
       }
-      types.push_back(e->donnees->donneType());
+      const DonneesCellulaire& c = *e->donnees;
+      types.push_back(c.donneType());
       restent.push_back(n);
-      envoyees.push_back(e->donnees);
+      c.Pack(paquets.ajoute(static_cast<std::size_t>(c.SizePack())));
     }
     cellulesEnvoyees[p].swap(restent);
+    const long long t = static_cast<long long>(paquets.size() - debutBloc);
+    if (t > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes pour le processus %d\n", t, p);
+    octetsEnvoi[p] = static_cast<int>(t);
   }
   const std::vector<int> typesRecus = echangeTout(types, nbEnvoyes, nbRecus, MPI_INT, "types des cellules fantomes");
 
@@ -318,6 +407,8 @@ void ModeleCellules::echangeCellulesFantomes()
   // record then shares without a copy being made and deleted.
   std::vector<EntreeCellule*> enregistrements;
   std::vector<char> grainsALire;
+  enregistrements.reserve(gardes.size());
+  grainsALire.reserve(gardes.size());
   position = 0;
   for (int p = 0; p < P; ++p) {
     std::vector<std::uint32_t> restent;
@@ -345,34 +436,20 @@ void ModeleCellules::echangeCellulesFantomes()
   }
 
   // 4. Byte counts, then the packed cells in list order.
-  std::vector<int> octetsEnvoi(static_cast<std::size_t>(P), 0), octetsRecus(static_cast<std::size_t>(P), 0);
-  long long totalEnvoi = 0;
-  std::size_t suivante = 0;
-  for (int p = 0; p < P; ++p) {
-    long long t = 0;
-    for (std::size_t j = 0; j < cellulesEnvoyees[p].size(); ++j) t += envoyees[suivante++]->SizePack();
-    if (t > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes pour le processus %d\n", t, p);
-    octetsEnvoi[p] = static_cast<int>(t);
-    totalEnvoi += t;
-  }
   MPI_Alltoall(octetsEnvoi.data(), 1, MPI_INT, octetsRecus.data(), 1, MPI_INT, communicateurRun());
-  std::vector<char> paquets(static_cast<std::size_t>(totalEnvoi));
-  {
-    char* ecriture = paquets.data();
-    for (const DonneesCellulaire* c : envoyees) {
-      c->Pack(ecriture);
-      ecriture += c->SizePack();
-    }
-  }
   for (int p = 0; p < P; ++p)
     if (octetsRecus[p] < 0 || (cellulesRecues[p].empty() && octetsRecus[p] != 0))
       ErreurFatale("Erreur : ModeleCellules, %d octets de cellules fantomes annonces par le processus %d pour %zu "
                    "cellules\n",
                    octetsRecus[p], p, cellulesRecues[p].size());
-  const std::vector<char> paquetsRecus =
-    echangeTout(paquets, octetsEnvoi, octetsRecus, MPI_BYTE, "donnees des cellules fantomes");
+  const TamponBrut<char> paquetsRecus =
+    echangeToutBrut(paquets, octetsEnvoi, octetsRecus, MPI_BYTE, "donnees des cellules fantomes");
 
-  // 5. Unpack, then share the grain objects known here.
+  // 5. Unpack, then share the grain objects known here. The table is only
+  // added to while the ghosts are read, so a grain found once stays what
+  // the table gives for its number: a few recent finds spare the lookups
+  // of neighbouring ghosts of one grain.
+  GrainsRecents recents(grainsConnus);
   const char* lecture = paquetsRecus.data();
   DCGrain lu;
   std::size_t indice = 0;
@@ -384,15 +461,14 @@ void ModeleCellules::echangeCellulesFantomes()
         // The grain read first; a grain known here is shared at once, as
         // the reconciliation below would leave it.
         lu.Unpack(lecture, finBloc);
-        auto connu = lu.donneNumeroGrain(0) && *lu.donneNumeroGrain(0) >= 0
-                       ? grainsConnus.find(*lu.donneNumeroGrain(0))
-                       : grainsConnus.end();
-        if (connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain) {
+        DonneesCellulaire* connu =
+          lu.donneNumeroGrain(0) && *lu.donneNumeroGrain(0) >= 0 ? recents.trouve(*lu.donneNumeroGrain(0)) : nullptr;
+        if (connu && connu->donneType() == CodeCellule::grain) {
           lecture += lu.SizePack();
           if (lecture > finBloc)
             ErreurFatale("Erreur : ModeleCellules, cellule fantome %u du processus %d lue au-dela de son message\n", n,
                          p);
-          e->donnees = connu->second;
+          e->donnees = connu;
           continue;
         }
         // Otherwise a copy of its own, which the ghost's release frees

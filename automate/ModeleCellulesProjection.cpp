@@ -114,6 +114,56 @@ public:
     }
     lambda[0] = 1.0 - somme;
   }
+  // Narrows [debut, fin], a row of centres origine0 + (i + 0.5) h along
+  // axis 0 whose other coordinates are those of x, to the indices where no
+  // barycentric coordinate is certainly negative; false when none is left.
+  // Each coordinate is affine along the row: its sign change is solved for,
+  // with a margin far above the rounding of calcule() and of this solve, and
+  // one index more on each side, so that every centre calcule() accepts
+  // stays in the range; calcule() still decides each centre.
+  bool bornesLigne(const double* x, double origine0, double h, long long& debut, long long& fin) const
+  {
+    double r[3] = {0, 0, 0};
+    for (int j = 1; j < d; ++j) r[j] = x[j] - origine[j];
+    const double rMax = std::max(std::fabs(origine0 + (static_cast<double>(debut) + 0.5) * h - origine[0]),
+                                 std::fabs(origine0 + (static_cast<double>(fin) + 0.5) * h - origine[0]));
+    // Coordinate v along the row: c[v] + b[v] r0, r0 = x0 - origine[0];
+    // ampleur[v] bounds the terms its computation sums.
+    double c[4] = {1.0, 0, 0, 0}, b[4] = {0, 0, 0, 0}, ampleur[4] = {1.0, 0, 0, 0};
+    for (int i = 0; i < d; ++i) {
+      double ci = 0.0, ai = std::fabs(inverse[i][0]) * rMax;
+      for (int j = 1; j < d; ++j) {
+        ci += inverse[i][j] * r[j];
+        ai += std::fabs(inverse[i][j] * r[j]);
+      }
+      c[i + 1] = ci;
+      b[i + 1] = inverse[i][0];
+      ampleur[i + 1] = ai;
+      c[0] -= ci;
+      b[0] -= inverse[i][0];
+      ampleur[0] += ai;
+    }
+    double bas = static_cast<double>(debut), haut = static_cast<double>(fin);
+    for (int v = 0; v <= d; ++v) {
+      const double marge = 1e-8 * (1.0 + ampleur[v]);
+      if (b[v] == 0.0) {
+        if (c[v] < -marge) return false;
+        continue;
+      }
+      const double i0 = ((-marge - c[v]) / b[v] + origine[0] - origine0) / h - 0.5;
+      // An unbounded solve leaves the range as it is.
+      if (!std::isfinite(i0)) continue;
+      if (b[v] > 0.0)
+        bas = std::max(bas, i0);
+      else
+        haut = std::min(haut, i0);
+    }
+    bas = std::min(bas, static_cast<double>(fin) + 1.0);
+    haut = std::max(haut, static_cast<double>(debut) - 1.0);
+    debut = std::max(debut, static_cast<long long>(std::floor(bas)) - 1);
+    fin = std::min(fin, static_cast<long long>(std::ceil(haut)) + 1);
+    return debut <= fin;
+  }
 
 private:
   int d;
@@ -121,18 +171,19 @@ private:
   double inverse[3][3] = {};
 };
 
-// The cell centre and its barycentric coordinates in the cell's element,
-// with the element's vertices in local numbering; the element is prepared
-// only when it changes.
+// The centre of the walk's current cell and its barycentric coordinates in
+// the cell's element, with the element's vertices in local numbering; the
+// element is prepared only when it changes.
 class PositionCellule {
 public:
-  PositionCellule(const MaillageT& m, const GestionCellules& g)
+  PositionCellule(const MaillageT& m, const GestionCellulesProfile& g)
     : maillage(m), grille(g), simplex(m.creeSimplex()), dimension(g.donneDimension()),
       lambda(static_cast<std::size_t>(m.donneNbSommets()), 0.0)
   {
     if (!simplex) ErreurFatale("Erreur : ModeleCellules, pas de geometrie d'element pour ce maillage\n");
   }
-  const double* place(std::uint32_t k, int e)
+  // The walk's current cell, of element e.
+  const double* placeCourante(int e)
   {
     if (e != element) {
       // Prepared once per element: the grid walk meets an element again in
@@ -150,7 +201,7 @@ public:
       sommets = maillage.donneSommetsElement(e);
       element = e;
     }
-    grille.centreCellule(k, centre);
+    placeCentre();
     courant->barycentres.calcule(centre, lambda.data());
     return lambda.data();
   }
@@ -164,8 +215,32 @@ private:
     Barycentres barycentres{3};
     std::vector<int> locaux;
   };
+  // The centre as GestionCellules::centreCellule gives it, from the grid
+  // indices of the cell: the first axes are those of the walk's column,
+  // found once per column, the last one is the column's first index plus
+  // the position in it.
+  void placeCentre()
+  {
+    std::uint32_t c = 0, position = 0;
+    grille.indicesStockageCourants(c, position);
+    const int d = dimension;
+    if (c != colonne) {
+      colonne = c;
+      std::uint32_t k = grille.numeroCourante();
+      const std::uint32_t* pas = grille.donneDeplacements();
+      for (int i = d - 1; i >= 0; --i) {
+        indices[i] = k / pas[i];
+        k %= pas[i];
+      }
+    }
+    indices[d - 1] = grille.debutColonne(c) + position;
+    const double h = grille.donnePasCellule();
+    const double* boite = grille.donneBoite();
+    for (int i = 0; i < d; ++i) centre[i] = (indices[i] + 0.5) * h + boite[i];
+  }
+
   const MaillageT& maillage;
-  const GestionCellules& grille;
+  const GestionCellulesProfile& grille;
   std::unique_ptr<Simplex> simplex;
   int dimension;
   std::vector<Prepare> prepares;
@@ -174,6 +249,8 @@ private:
   const PairOO<int, int>* sommets = nullptr;
   double centre[3] = {0, 0, 0};
   int element = -1;
+  std::uint32_t colonne = UINT32_MAX;
+  std::uint32_t indices[3] = {0, 0, 0};
 };
 
 // Field values at a point of an element (one value set kept per field).
@@ -357,12 +434,17 @@ void ModeleCellules::calculePoidsNoeuds(MaillageT* maillage)
   poids.initialise(0.0);
   std::unique_ptr<Simplex> simplex(m.creeSimplex());
   if (!simplex) ErreurFatale("Erreur : ModeleCellules, pas de geometrie d'element pour ce maillage\n");
-  std::vector<int> locaux(static_cast<std::size_t>(nbSommets));
+  // The weight of each vertex of the element, null for a vertex this
+  // process has no entry of.
+  std::vector<double*> poidsSommets(static_cast<std::size_t>(nbSommets));
   std::vector<double> lambda(static_cast<std::size_t>(nbSommets));
   Barycentres barycentres(d);
   for (int e = 0; e < m.nbElementsLocaux(); ++e) {
     const PairOO<int, int>* s = m.donneSommetsElement(e);
-    for (int v = 0; v < nbSommets; ++v) locaux[v] = m.numeroLocalNoeud(s[v].numero, s[v].proc);
+    for (int v = 0; v < nbSommets; ++v) {
+      const int local = m.numeroLocalNoeud(s[v].numero, s[v].proc);
+      poidsSommets[v] = local >= 0 ? poids.getAdresseValeur(local, 0) : nullptr;
+    }
     m.remplitSimplex(e, simplex.get());
     barycentres.prepare(*simplex);
     long long debut[3] = {0, 0, 0}, fin[3] = {-1, -1, -1};
@@ -378,16 +460,21 @@ void ModeleCellules::calculePoidsNoeuds(MaillageT* maillage)
     if (d < 3) debut[2] = fin[2] = 0;
     double x[3] = {0, 0, 0};
     long long i[3];
-    // Axis 0 varies fastest.
+    // Axis 0 varies fastest; each row is first narrowed to the centres
+    // that may lie inside.
     for (i[2] = debut[2]; i[2] <= fin[2]; ++i[2])
-      for (i[1] = debut[1]; i[1] <= fin[1]; ++i[1])
-        for (i[0] = debut[0]; i[0] <= fin[0]; ++i[0]) {
-          for (int j = 0; j < d; ++j) x[j] = origine[j] + (static_cast<double>(i[j]) + 0.5) * h;
+      for (i[1] = debut[1]; i[1] <= fin[1]; ++i[1]) {
+        for (int j = 1; j < d; ++j) x[j] = origine[j] + (static_cast<double>(i[j]) + 0.5) * h;
+        long long premier = debut[0], dernier = fin[0];
+        if (!barycentres.bornesLigne(x, origine[0], h, premier, dernier)) continue;
+        for (i[0] = premier; i[0] <= dernier; ++i[0]) {
+          x[0] = origine[0] + (static_cast<double>(i[0]) + 0.5) * h;
           barycentres.calcule(x, lambda.data());
           if (std::any_of(lambda.begin(), lambda.end(), [](double l) { return l < 0.0; })) continue;
           for (int v = 0; v < nbSommets; ++v)
-            if (locaux[v] >= 0) *poids.getAdresseValeur(locaux[v], 0) += lambda[v];
+            if (poidsSommets[v]) *poidsSommets[v] += lambda[v];
         }
+      }
   }
   poids.combineRecouvrement(nuv::Ajoute<double>());
   poids.miseAJourRecouvrement();
@@ -460,7 +547,7 @@ void ModeleCellules::interpoleStructuresAuxNoeuds()
     if (r->element < 0 || !r->donnees) continue;
     const int e = r->element;
     const DonneesCellulaire& c = *r->donnees;
-    const double* l = position.place(g.numeroCourante(), e);
+    const double* l = position.placeCourante(e);
     if (e != elementCourant) {
       elementCourant = e;
       chargeElement = charge.getAdresseValeur(e, 0);
@@ -646,7 +733,7 @@ void ModeleCellules::convertitAuxCellules(Champ_Par* champFin, Champ_Par* champD
     if (r->element < 0 || !r->donnees) continue;
     const int e = r->element;
     DonneesCellulaire& c = *r->donnees;
-    const double* l = position.place(g.numeroCourante(), e);
+    const double* l = position.placeCourante(e);
     double H = 0, Hprecedente = 0;
     enthalpies(Hfin.en(e, l), Hdebut.en(e, l), H, Hprecedente);
     const double T = Tcellule.en(e, l), L = Lcellule.en(e, l);

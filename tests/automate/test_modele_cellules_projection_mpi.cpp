@@ -10,10 +10,13 @@
 #include "automate/LoisCroissance.h"
 #include "automate/Structure.h"
 #include "commun/BlocsEssai.h"
+#include "maillage/GenerateurBoite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -297,6 +300,74 @@ TEST(ModeleCellulesProjection, PoidsDesNoeudsEtIncrementsDGm)
       const double attendue = w == 0.0 ? 0.5 : 0.5 + 0.1 * (s + 1) / w;
       EXPECT_NEAR(etat.noeuds[s][0]->getValeur(i, 0), attendue, 1e-12) << "noeud " << i << ", structure " << s;
     }
+}
+
+// Node weights of a 3-D mesh: tetrahedra of a box with every node moved a
+// little (no cell centre on a face), against the plain walk of every centre
+// of each global element's box.
+TEST(ModeleCellulesProjection, PoidsDesNoeudsDeTetraedres)
+{
+  MaillageGenere g = generateur::boiteTetraedres(3, 2, 2, false);
+  for (std::size_t k = 0; k < g.coordonnees.size(); ++k) g.coordonnees[k] += 0.04 * std::sin(1.3 * k + 0.7);
+  ModeleEssai etat(g, 0.1);
+  etat.champs.emplace_back(creeChamp_ParVide(etat.partitionnement.get(), "P1_Scalaire_Par", "_InterpCoeffs_caM", 1, 0));
+  etat.modele.coeffsInterpolation = etat.champs.back().get();
+  etat.modele.calculePoidsNoeuds(nullptr);
+
+  const double h = 0.1;
+  const double* o = etat.grille().donneBoite();
+  std::vector<double> attendus(static_cast<std::size_t>(g.nbNoeuds) + 1, 0.0);
+  auto X = [&](int noeud, int j) { return g.coordonnees[static_cast<std::size_t>(noeud - 1) * 3 + j]; };
+  long long centres = 0;
+  for (int E = 0; E < g.nbLignes(); ++E) {
+    const int* s = &g.lignes[static_cast<std::size_t>(E) * 4];
+    double a[3][3], debut[3], fin[3];
+    for (int j = 0; j < 3; ++j) {
+      for (int v = 0; v < 3; ++v) a[j][v] = X(s[v + 1], j) - X(s[0], j);
+      double mini = X(s[0], j), maxi = mini;
+      for (int v = 1; v < 4; ++v) {
+        mini = std::min(mini, X(s[v], j));
+        maxi = std::max(maxi, X(s[v], j));
+      }
+      debut[j] = std::floor((mini - o[j] + 0.5 * h) / h);
+      fin[j] = std::floor((maxi - o[j] + 0.5 * h) / h);
+    }
+    auto det = [](const double m[3][3]) {
+      return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double D = det(a);
+    for (double k = debut[2]; k <= fin[2]; ++k)
+      for (double j = debut[1]; j <= fin[1]; ++j)
+        for (double i = debut[0]; i <= fin[0]; ++i) {
+          const double x[3] = {o[0] + (i + 0.5) * h, o[1] + (j + 0.5) * h, o[2] + (k + 0.5) * h};
+          double l[4] = {1, 0, 0, 0};
+          // Cramer: column v of a replaced by x - vertex 0.
+          for (int v = 0; v < 3; ++v) {
+            double b[3][3];
+            for (int r = 0; r < 3; ++r)
+              for (int c = 0; c < 3; ++c) b[r][c] = c == v ? x[r] - X(s[0], r) : a[r][c];
+            l[v + 1] = det(b) / D;
+            l[0] -= l[v + 1];
+          }
+          if (l[0] < 0 || l[1] < 0 || l[2] < 0 || l[3] < 0) continue;
+          ++centres;
+          for (int v = 0; v < 4; ++v) attendus[static_cast<std::size_t>(s[v])] += l[v];
+        }
+  }
+
+  const Champ_Par& poids = *etat.modele.coeffsInterpolation;
+  const int n = etat.maillage().donneNbNoeuds();
+  double somme = 0.0;
+  for (int i = 1; i <= n + static_cast<int>(etat.recouvrementGlobaux.size()); ++i) {
+    const int global = i <= n ? etat.noeudsGlobaux[i] : etat.recouvrementGlobaux[static_cast<std::size_t>(i - n - 1)];
+    EXPECT_NEAR(poids.getValeur(i, 0), attendus[static_cast<std::size_t>(global)], 1e-11) << "noeud global " << global;
+    if (i <= n) somme += poids.getValeur(i, 0);
+  }
+  double total = 0.0;
+  MPI_Allreduce(&somme, &total, 1, MPI_DOUBLE, MPI_SUM, communicateur());
+  EXPECT_GT(centres, 1000);
+  EXPECT_NEAR(total, static_cast<double>(centres), 1e-8);
 }
 
 } // namespace
