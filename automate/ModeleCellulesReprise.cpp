@@ -273,9 +273,14 @@ private:
   const char* fin;
 };
 
-// The boxes of the processes' own elements, each widened by a hundredth of
-// its sides, ten times the locator's relative tolerance: a process can place
-// no point outside its box. A grid of about P bins over them lists in each
+// The restart's point locator: a tree of the own elements' boxes, each
+// widened by this fraction of its sides.
+constexpr double toleranceLocalisation = 0.001;
+
+// The boxes of the processes' own elements, each widened by ten times the
+// locator's tolerance of its sides: a process can place no point outside
+// its box, since its locator only tries the elements whose widened box holds
+// the point. A grid of about P bins over them lists in each
 // bin the boxes that meet it, so that the processes that may place a point
 // are found among the few of its bin.
 class BoitesProcessus {
@@ -299,7 +304,8 @@ public:
     }
     for (int k = 0; k < d; ++k) {
       if (locale[k] > locale[d + k]) continue;
-      const double marge = 0.01 * (locale[d + k] - locale[k]) + 1e-12 * (std::fabs(locale[k]) + std::fabs(locale[d + k]));
+      const double marge = 10.0 * toleranceLocalisation * (locale[d + k] - locale[k]) +
+                           1e-12 * (std::fabs(locale[k]) + std::fabs(locale[d + k]));
       locale[k] -= marge;
       locale[d + k] += marge;
     }
@@ -534,7 +540,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
 
     // 8. Placement.
     if (allocationAuto) {
-      m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, 0.001);
+      m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, toleranceLocalisation);
       lot::Localisation* localisation = m->donneLocalisation();
       std::unique_ptr<Champ_Par> activable(
           creeChamp_ParVide(etat->getPartitionnement(), "P1_Scalaire_Par", "Activable", 1, 0));
