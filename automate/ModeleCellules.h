@@ -41,6 +41,7 @@
 #include <vector>
 
 class Champ_Par;
+class DCGrain;
 class DCGrainReference;
 class DonneesCellulaire;
 class Domaine;
@@ -429,6 +430,13 @@ public:
   // object replaces a copy of it); the data to keep. The spherulites of an
   // owned cell (not a `fantome` copy) enter the table.
   DonneesCellulaire* fusionneGrainsRecus(DonneesCellulaire* donnees, bool fantome);
+  // The received cell of type t whose bytes start at `octets` (never read
+  // past `fin`): creeDonneesRecues, Unpack, then, for t > 0,
+  // fusionneGrainsRecus; `taille` gets its byte count. Null for a type no
+  // cell takes. A grain or envelope cell whose grain the table holds is
+  // built on the table's grain at once: its grain bytes are read into `lu`,
+  // the caller's scratch grain, instead of a fresh grain per cell.
+  DonneesCellulaire* donneesRecues(int t, const char* octets, const char* fin, DCGrain& lu, int& taille);
   // Byte counts, then the bytes, to every process of the run: block p of
   // `envoi` (nbEnvoi[p] bytes) goes to process p; the received blocks
   // follow each other in rank order. Collective.

@@ -67,7 +67,11 @@ std::vector<T> echangeTout(const std::vector<T>& envoi, const std::vector<int>& 
   const std::vector<int> debutsRecus = deplacementsDe(comptesRecus, quoi);
   if (sommeDe(comptesEnvoi) != static_cast<long long>(envoi.size()))
     ErreurFatale("Erreur : ModeleCellules, %s : tampon d'envoi incoherent\n", quoi);
-  std::vector<T> recus(static_cast<std::size_t>(sommeDe(comptesRecus)));
+  // One value more in store: the buffer's address is valid even when empty,
+  // as tamponOctets gives it.
+  std::vector<T> recus;
+  recus.reserve(static_cast<std::size_t>(sommeDe(comptesRecus)) + 1);
+  recus.resize(static_cast<std::size_t>(sommeDe(comptesRecus)));
   // MPI wants a valid address even for empty buffers.
   T videEnvoi{}, videRecu{};
   MPI_Alltoallv(envoi.empty() ? &videEnvoi : envoi.data(), comptesEnvoi.data(), debutsEnvoi.data(), type,
@@ -92,9 +96,7 @@ void ModeleCellules::echangeOctets(const std::vector<int>& nbEnvoi, const std::v
 {
   nbRecus.assign(nbEnvoi.size(), 0);
   MPI_Alltoall(nbEnvoi.data(), 1, MPI_INT, nbRecus.data(), 1, MPI_INT, communicateurRun());
-  std::vector<char> lus = echangeTout(envoi, nbEnvoi, nbRecus, MPI_BYTE, quoi);
-  recus = tamponOctets(static_cast<long long>(lus.size()));
-  std::copy(lus.begin(), lus.end(), recus.begin());
+  recus = echangeTout(envoi, nbEnvoi, nbRecus, MPI_BYTE, quoi);
 }
 
 namespace {

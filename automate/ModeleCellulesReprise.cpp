@@ -22,15 +22,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using KvPartitionnement::MaillageT;
@@ -67,35 +71,58 @@ bool valeurEntreGuillemets(const std::string& ligne, const char* mot, std::strin
   return true;
 }
 
-// One piece of a restart entry: where each array starts (64-bit offsets, 0
-// when absent) and the number of cells.
+// One piece of a restart entry: its whole text, where each array's values
+// start in it (0 when absent, -1 after a last line with no end) and the
+// number of cells.
 struct PieceReprise {
   std::string nom;
   bool ouverte = false;
   long long nbCellules = 0;
-  std::array<std::streamoff, nbTableaux> positions{};
+  std::unique_ptr<char[]> texte;
+  long long taille = 0;
+  std::array<long long, nbTableaux> positions{};
 };
 
-// Reads the piece's layout; a message when it cannot be used.
+// Reads the piece whole, then its layout from the lines opening a tag; a
+// message when it cannot be used.
 std::string scannePiece(PieceReprise& piece, bool avecElement)
 {
-  std::ifstream f(piece.nom);
+  std::ifstream f(piece.nom, std::ios::binary);
   if (!f) return "";
   piece.ouverte = true;
   f.seekg(0, std::ios::end);
   const std::streamoff taille = f.tellg();
   f.seekg(0, std::ios::beg);
+  if (taille > 0) {
+    piece.texte.reset(new char[static_cast<std::size_t>(taille)]);
+    f.read(piece.texte.get(), static_cast<std::streamsize>(taille));
+    piece.taille = static_cast<long long>(f.gcount());
+  }
+  const char* const debut = piece.texte.get();
+  const char* const fin = debut + piece.taille;
   std::string ligne, valeur;
   bool donneesCellules = false;
-  while (std::getline(f, ligne)) {
-    // Value lines hold no tag: only lines opening a tag are looked at.
-    const std::size_t premier = ligne.find_first_not_of(" \t\r");
-    if (premier == std::string::npos || ligne[premier] != '<') continue;
+  // Value lines hold no tag: only the lines whose first character but
+  // blanks is a '<' are looked at, found from their '<'.
+  for (const char* l = debut; l < fin;) {
+    const char* chevron = static_cast<const char*>(std::memchr(l, '<', static_cast<std::size_t>(fin - l)));
+    if (!chevron) break;
+    const char* debutLigne = chevron;
+    while (debutLigne > l && debutLigne[-1] != '\n') --debutLigne;
+    bool ouvreBalise = true;
+    for (const char* c = debutLigne; c < chevron && ouvreBalise; ++c) ouvreBalise = *c == ' ' || *c == '\t' || *c == '\r';
+    const char* finLigne = static_cast<const char*>(std::memchr(chevron, '\n', static_cast<std::size_t>(fin - chevron)));
+    const bool terminee = finLigne != nullptr;
+    if (!terminee) finLigne = fin;
+    const char* const suivante = terminee ? finLigne + 1 : fin;
+    l = suivante;
+    if (!ouvreBalise) continue;
+    ligne.assign(debutLigne, finLigne);
     if (ligne.find("NumberOfCells") != std::string::npos && valeurEntreGuillemets(ligne, "NumberOfCells", valeur)) {
-      char* fin = nullptr;
-      const long long n = std::strtoll(valeur.c_str(), &fin, 10);
+      char* finNombre = nullptr;
+      const long long n = std::strtoll(valeur.c_str(), &finNombre, 10);
       // Each cell holds at least one value of every array, two bytes each.
-      if (valeur.empty() || *fin != '\0' || n < 0 || n > taille / 2)
+      if (valeur.empty() || *finNombre != '\0' || n < 0 || n > taille / 2)
         return "Erreur : fichier " + piece.nom + " : nombre de cellules \"" + valeur + "\" invalide\n";
       piece.nbCellules = n;
       if (n == 0) return "";
@@ -111,7 +138,9 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
     if (ligne.find("\"binary\"") != std::string::npos)
       return "Erreur : fichier " + piece.nom + " : tableau " + valeur +
              " en binaire, la reprise ne lit que les fichiers ASCII\n";
-    piece.positions[a] = f.tellg();
+    // The values start on the next line; a tag on a last line without end
+    // has none.
+    piece.positions[a] = terminee ? suivante - debut : -1;
   }
   if (piece.nbCellules == 0) return "";
   for (int a = 0; a < Element; ++a)
@@ -122,16 +151,16 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
   return "";
 }
 
-// The values of one array, read in turn from its own stream: every array is
-// read in one pass while the cells are taken one after the other. A value is
-// a whole blank-delimited word; a word that is not a number of the array's
-// kind (the closing tag of a short array, say) stops the reading.
+// The values of one array, read in turn from the piece's text: every array
+// is read in one pass while the cells are taken one after the other. A value
+// is a whole blank-delimited word; a word that is not a number of the
+// array's kind (the closing tag of a short array, say) stops the reading.
 class LecteurTableau {
 public:
   LecteurTableau(const PieceReprise& piece, int tableau, const char* nom)
-    : fichier(piece.nom), nom(nom), flux(piece.nom, std::ios::binary), tampon(1 << 16)
+    : fichier(piece.nom), nom(nom), position(piece.texte.get() + piece.positions[tableau]),
+      fin(piece.texte.get() + piece.taille)
   {
-    flux.seekg(piece.positions[tableau]);
   }
   template <class T>
   bool lit(T* valeurs, int n, std::string& erreur)
@@ -146,52 +175,220 @@ public:
 
 private:
   static bool blanc(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-  // Keeps the unread bytes and appends what the file has next; false at the
-  // end of the file.
-  bool recharge()
-  {
-    if (finFichier) return false;
-    const std::size_t reste = static_cast<std::size_t>(fin - debut);
-    if (reste == tampon.size()) tampon.resize(2 * tampon.size());
-    std::copy(debut, fin, tampon.data());
-    flux.read(tampon.data() + reste, static_cast<std::streamsize>(tampon.size() - reste));
-    const std::size_t lus = static_cast<std::size_t>(flux.gcount());
-    finFichier = lus == 0 || !flux;
-    debut = tampon.data();
-    fin = tampon.data() + reste + lus;
-    return lus > 0;
-  }
   template <class T>
   bool suivant(T& valeur)
   {
-    for (;;) {
-      while (debut < fin && blanc(*debut)) ++debut;
-      if (debut < fin) break;
-      if (!recharge()) return false;
+    while (position < fin && blanc(*position)) ++position;
+    const char* premier = position != fin && *position == '+' ? position + 1 : position;
+    // The common forms are read in the one pass that finds the word's end.
+    const char* apres = premier;
+    if (valeurDirecte(apres, valeur) && (apres == fin || blanc(*apres))) {
+      position = apres;
+      return true;
     }
-    const char* mot = debut;
+    const char* mot = premier;
     while (mot < fin && !blanc(*mot)) ++mot;
-    // A word cut by the end of the buffer is completed first.
-    while (mot == fin && !finFichier) {
-      const std::size_t longueur = static_cast<std::size_t>(mot - debut);
-      if (!recharge()) break;
-      mot = debut + longueur;
-      while (mot < fin && !blanc(*mot)) ++mot;
-    }
-    const char* premier = debut != mot && *debut == '+' ? debut + 1 : debut;
     const auto [p, ec] = std::from_chars(premier, mot, valeur);
     if (ec != std::errc() || p != mot) return false;
-    debut = mot;
+    position = mot;
     return true;
   }
 
-  std::string fichier;
+  bool chiffre(const char* c) const { return c < fin && *c >= '0' && *c <= '9'; }
+
+  // An integer of at most 18 digits (no overflow), an optional '-' first.
+  template <class T>
+  std::enable_if_t<std::is_integral_v<T>, bool> valeurDirecte(const char*& c, T& valeur) const
+  {
+    const bool negatif = c < fin && *c == '-';
+    if (negatif) ++c;
+    if (!chiffre(c)) return false;
+    std::int64_t v = 0;
+    int chiffres = 0;
+    for (; chiffre(c); ++c) {
+      if (++chiffres > 18) return false;
+      v = 10 * v + (*c - '0');
+    }
+    if (negatif) v = -v;
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+    valeur = static_cast<T>(v);
+    return true;
+  }
+
+  // A decimal [-]digits[.digits][(e|E)[+|-]digits] whose value is one
+  // multiplication or division of two exact reals away: a significand of at
+  // most 2^53 (2^24 for a float) and a power of ten of at most 10^22 (10^10).
+  // That one operation rounds as std::from_chars does, to the same bits.
+  template <class T>
+  std::enable_if_t<std::is_floating_point_v<T>, bool> valeurDirecte(const char*& c, T& valeur) const
+  {
+    static constexpr T puissances[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr bool simple = std::is_same_v<T, float>;
+    constexpr std::uint64_t significandMax = std::uint64_t(1) << (simple ? 24 : 53);
+    constexpr int exposantMax = simple ? 10 : 22;
+    const bool negatif = c < fin && *c == '-';
+    if (negatif) ++c;
+    std::uint64_t m = 0;
+    int chiffres = 0, exposant = 0;
+    bool unChiffre = false;
+    for (; chiffre(c); ++c) {
+      unChiffre = true;
+      if (m == 0 && *c == '0') continue;
+      if (++chiffres > 19) return false;
+      m = 10 * m + static_cast<std::uint64_t>(*c - '0');
+    }
+    if (c < fin && *c == '.')
+      for (++c; chiffre(c); ++c) {
+        unChiffre = true;
+        --exposant;
+        if (m == 0 && *c == '0') continue;
+        if (++chiffres > 19) return false;
+        m = 10 * m + static_cast<std::uint64_t>(*c - '0');
+      }
+    if (!unChiffre) return false;
+    if (c < fin && (*c == 'e' || *c == 'E')) {
+      ++c;
+      const bool exposantNegatif = c < fin && *c == '-';
+      if (c < fin && (*c == '-' || *c == '+')) ++c;
+      if (!chiffre(c)) return false;
+      int e = 0;
+      for (; chiffre(c); ++c)
+        if (e < 10000) e = 10 * e + (*c - '0');
+      exposant += exposantNegatif ? -e : e;
+    }
+    if (m == 0) {
+      valeur = negatif ? -T(0) : T(0);
+      return true;
+    }
+    if (m > significandMax || exposant < -exposantMax || exposant > exposantMax) return false;
+    const T v = exposant < 0 ? static_cast<T>(m) / puissances[-exposant] : static_cast<T>(m) * puissances[exposant];
+    valeur = negatif ? -v : v;
+    return true;
+  }
+
+  const std::string& fichier;
   const char* nom;
-  std::ifstream flux;
-  std::vector<char> tampon;
-  const char* debut = nullptr;
-  const char* fin = nullptr;
-  bool finFichier = false;
+  const char* position;
+  const char* fin;
+};
+
+// The restart's point locator: a tree of the own elements' boxes, each
+// widened by this fraction of its sides.
+constexpr double toleranceLocalisation = 0.001;
+
+// The boxes of the processes' own elements, each widened by ten times the
+// locator's tolerance of its sides: a process can place no point outside
+// its box, since its locator only tries the elements whose widened box holds
+// the point. A grid of about P bins over them lists in each
+// bin the boxes that meet it, so that the processes that may place a point
+// are found among the few of its bin.
+class BoitesProcessus {
+public:
+  // Collective.
+  BoitesProcessus(MaillageT& m, Simplex& simplexe, MPI_Comm comm, int P) : d(m.donneDimension())
+  {
+    double locale[6];
+    for (int k = 0; k < d; ++k) {
+      locale[k] = DBL_MAX;
+      locale[d + k] = -DBL_MAX;
+    }
+    double bas[3], haut[3];
+    for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+      m.remplitSimplex(e, &simplexe);
+      simplexe.boiteEnglobante(bas, haut);
+      for (int k = 0; k < d; ++k) {
+        locale[k] = std::min(locale[k], bas[k]);
+        locale[d + k] = std::max(locale[d + k], haut[k]);
+      }
+    }
+    for (int k = 0; k < d; ++k) {
+      if (locale[k] > locale[d + k]) continue;
+      const double marge = 10.0 * toleranceLocalisation * (locale[d + k] - locale[k]) +
+                           1e-12 * (std::fabs(locale[k]) + std::fabs(locale[d + k]));
+      locale[k] -= marge;
+      locale[d + k] += marge;
+    }
+    boites.resize(static_cast<std::size_t>(2 * d) * P);
+    MPI_Allgather(locale, 2 * d, MPI_DOUBLE, boites.data(), 2 * d, MPI_DOUBLE, comm);
+
+    // The bins cover the union of the boxes that hold something.
+    for (int k = 0; k < d; ++k) {
+      origine[k] = DBL_MAX;
+      double fin = -DBL_MAX;
+      for (int q = 0; q < P; ++q)
+        if (!vide(q)) {
+          origine[k] = std::min(origine[k], boite(q)[k]);
+          fin = std::max(fin, boite(q)[d + k]);
+        }
+      nb[k] = std::max(1, static_cast<int>(std::ceil(std::pow(static_cast<double>(P), 1.0 / d))));
+      pas[k] = fin > origine[k] ? (fin - origine[k]) / nb[k] : 1.0;
+    }
+    int total = 1;
+    for (int k = 0; k < d; ++k) total *= nb[k];
+    debuts.assign(static_cast<std::size_t>(total) + 1, 0);
+    for (int passe = 0; passe < 2; ++passe) {
+      std::vector<int> places(debuts.begin(), debuts.end() - 1);
+      for (int q = 0; q < P; ++q) {
+        if (vide(q)) continue;
+        int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        for (int k = 0; k < d; ++k) {
+          lo[k] = bac(boite(q)[k], k);
+          hi[k] = bac(boite(q)[d + k], k);
+        }
+        for (int z = lo[2]; z <= hi[2]; ++z)
+          for (int y = lo[1]; y <= hi[1]; ++y)
+            for (int x = lo[0]; x <= hi[0]; ++x) {
+              const int b = x + nb[0] * (y + nb[1] * z);
+              if (passe == 0)
+                ++debuts[b + 1];
+              else
+                processus[places[b]++] = q;
+            }
+      }
+      if (passe == 0) {
+        for (int b = 0; b < total; ++b) debuts[b + 1] += debuts[b];
+        processus.resize(static_cast<std::size_t>(debuts[total]));
+      }
+    }
+  }
+
+  bool contient(int q, const double* x) const
+  {
+    const double* c = boite(q);
+    for (int k = 0; k < d; ++k)
+      if (!(x[k] >= c[k] && x[k] <= c[d + k])) return false;
+    return true;
+  }
+  // f(q) for each process q, in rank order, whose box holds x.
+  template <class F>
+  void pourChaque(const double* x, F f) const
+  {
+    int b = 0, facteur = 1;
+    for (int k = 0; k < d; ++k) {
+      // Below every box (or not a number): nobody; past them, the last bin.
+      if (!(x[k] >= origine[k])) return;
+      b += facteur * bac(x[k], k);
+      facteur *= nb[k];
+    }
+    for (int i = debuts[b]; i < debuts[b + 1]; ++i)
+      if (contient(processus[i], x)) f(processus[i]);
+  }
+
+private:
+  const double* boite(int q) const { return &boites[static_cast<std::size_t>(2 * d) * q]; }
+  bool vide(int q) const { return boite(q)[0] > boite(q)[d]; }
+  int bac(double v, int k) const
+  {
+    const double i = std::floor((v - origine[k]) / pas[k]);
+    return i < 0.0 ? 0 : i >= nb[k] ? nb[k] - 1 : static_cast<int>(i);
+  }
+
+  int d;
+  std::vector<double> boites; // per process: the d lower bounds, then the d upper ones
+  double origine[3] = {0.0, 0.0, 0.0}, pas[3] = {1.0, 1.0, 1.0};
+  int nb[3] = {1, 1, 1};
+  std::vector<int> debuts, processus; // bin b lists processus[debuts[b] .. debuts[b + 1])
 };
 
 constexpr std::int32_t nonEnvoyee = -99;
@@ -313,6 +510,14 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
   std::unique_ptr<ListeIndices> sommets(m->creeNumerosLocaux(KvPartitionnement::NOEUDS));
   std::vector<double> coordonnees(static_cast<std::size_t>(nbS) + 1);
   double lambda[4], x[3];
+  // A cell this process cannot place is offered to the processes that may.
+  std::unique_ptr<BoitesProcessus> boitesProcessus;
+  if (allocationAuto) boitesProcessus = std::make_unique<BoitesProcessus>(*m, *simplexe, comm, P);
+  auto octetsPour = [&](std::size_t nb, int q) {
+    if (nb > static_cast<std::size_t>(INT_MAX))
+      ErreurFatale("Erreur : reprise des cellules : plus de %d octets pour le processus %d\n", INT_MAX, q);
+    return static_cast<int>(nb);
+  };
   for (int l = 0; l < k; ++l) {
     PieceReprise piece;
     const int p = P * l + r;
@@ -335,14 +540,18 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
 
     // 8. Placement.
     if (allocationAuto) {
-      m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, 0.001);
+      m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, toleranceLocalisation);
       lot::Localisation* localisation = m->donneLocalisation();
       std::unique_ptr<Champ_Par> activable(
           creeChamp_ParVide(etat->getPartitionnement(), "P1_Scalaire_Par", "Activable", 1, 0));
       activable->initialise(0.0);
       std::vector<int> elementsPlaces;
+      std::vector<char> place(static_cast<std::size_t>(nbElements), 0);
       std::vector<std::uint32_t> nonPlacees;
-      auto place = [&](int q) {
+      // An element's nodes are marked once, however many cells it takes.
+      auto placeDans = [&](int q) {
+        if (place[q]) return;
+        place[q] = 1;
         m->numerosLocaux(KvPartitionnement::NOEUDS, q, sommets.get());
         for (int v = 0; v < nbS; ++v) *activable->getAdresseValeur((*sommets)[v], 0) = 1.0;
         elementsPlaces.push_back(q);
@@ -355,6 +564,9 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       if (n > 0) {
         LecteurTableau elements(piece, Element, "Element"), structuresLues(piece, Structure, "Structure"),
             numeros(piece, Numero, "Numero");
+        // The cells of an element follow each other: its simplex is filled
+        // once for them.
+        int rempli = -1;
         for (long long c = 0; c < n && erreur.empty(); ++c) {
           int e = 0, s = 0;
           long long N = 0;
@@ -368,15 +580,19 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           grille.centreCellule(numero, x);
           int q = -1;
           if (e >= 0 && e < nbElements) {
-            m->remplitSimplex(e, simplexe.get());
+            if (rempli != e) {
+              m->remplitSimplex(e, simplexe.get());
+              rempli = e;
+            }
             lot::coordonneesBarycentriques(*simplexe, x, lambda);
             bool dedans = true;
             for (int v = 0; v <= d; ++v) dedans = dedans && lambda[v] >= 0.0;
             if (dedans) q = e;
           }
-          if (q < 0) q = localise(x);
+          // Outside its box no element of this process holds the cell.
+          if (q < 0 && boitesProcessus->contient(r, x)) q = localise(x);
           if (q >= 0) {
-            place(q);
+            placeDans(q);
           } else {
             nonPlacee[c] = static_cast<int>(nonPlacees.size());
             nonPlacees.push_back(numero);
@@ -385,16 +601,27 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       }
       ErreurFataleCollective(erreur);
 
-      // 8.3 Offers.
-      std::vector<int> nbOffres(static_cast<std::size_t>(P), static_cast<int>(nonPlacees.size())), nbRecues;
-      nbOffres[r] = 0;
-      std::vector<char> offres;
+      // 8.3 Offers, to the processes whose part may hold the cell.
+      std::vector<std::vector<int>> offertes(static_cast<std::size_t>(P));
+      for (std::size_t c = 0; c < nonPlacees.size(); ++c) {
+        grille.centreCellule(nonPlacees[c], x);
+        boitesProcessus->pourChaque(x, [&](int q) {
+          if (q != r) offertes[q].push_back(static_cast<int>(c));
+        });
+      }
+      std::vector<int> nbOctets(static_cast<std::size_t>(P));
+      std::size_t totalOffres = 0;
+      for (int q = 0; q < P; ++q) {
+        nbOctets[q] = octetsPour(4 * offertes[q].size(), q);
+        totalOffres += offertes[q].size();
+      }
+      std::vector<char> offres = tamponOctets(static_cast<long long>(4 * totalOffres));
+      char* ecrit = offres.data();
       for (int q = 0; q < P; ++q)
-        if (q != r)
-          offres.insert(offres.end(), reinterpret_cast<const char*>(nonPlacees.data()),
-                        reinterpret_cast<const char*>(nonPlacees.data() + nonPlacees.size()));
-      std::vector<int> nbOctets(nbOffres);
-      for (int& o : nbOctets) o *= 4;
+        for (int c : offertes[q]) {
+          std::memcpy(ecrit, &nonPlacees[c], 4);
+          ecrit += 4;
+        }
       std::vector<char> recues;
       std::vector<int> nbOctetsRecus;
       echangeOctets(nbOctets, offres, nbOctetsRecus, recues, "reprise des cellules");
@@ -414,7 +641,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           reponses.push_back(e >= 0 ? 1 : 0);
           if (e < 0) continue;
           aRecevoir[q].emplace_back(N, e);
-          place(e);
+          placeDans(e);
         }
       }
       std::vector<int> nbReponsesRecues;
@@ -426,11 +653,11 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       positionGardienne.assign(nonPlacees.size(), -1);
       lu = 0;
       for (int q = 0; q < P; ++q) {
-        if (nbReponsesRecues[q] != 0 && nbReponsesRecues[q] != static_cast<int>(nonPlacees.size()))
+        if (nbReponsesRecues[q] != static_cast<int>(offertes[q].size()))
           ErreurFatale("Erreur : reprise des cellules : %d reponses du processus %d pour %zu cellules offertes\n",
-                       nbReponsesRecues[q], q, nonPlacees.size());
-        for (int c = 0; c < nbReponsesRecues[q]; ++c, ++lu) {
-          if (!reponsesRecues[lu]) continue;
+                       nbReponsesRecues[q], q, offertes[q].size());
+        for (int c : offertes[q]) {
+          if (!reponsesRecues[lu++]) continue;
           const bool garde = gardienne[c] < 0;
           if (garde) {
             gardienne[c] = q;
@@ -460,11 +687,17 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     }
 
     // 10. The cells. A cell offered to other processes is theirs, even when
-    // a record of it exists here.
+    // a record of it exists here. The data of a cell another process keeps
+    // is packed for it at once.
     std::vector<std::vector<std::int32_t>> types(static_cast<std::size_t>(P));
     for (int q = 0; q < P; ++q) types[q].assign(aEnvoyer[q].size(), nonEnvoyee);
-    std::vector<std::vector<DonneesCellulaire*>> donneesEnvoyees(static_cast<std::size_t>(P));
-    std::vector<DonneesCellulaire*> aDetruire;
+    // Room for the cells each process keeps, at the size of an envelope.
+    std::vector<std::vector<char>> donneesPour(static_cast<std::size_t>(P));
+    for (int q = 0; q < P; ++q) {
+      std::size_t gardees = 0;
+      for (const auto& envoi : aEnvoyer[q]) gardees += envoi.second;
+      donneesPour[q].reserve(gardees * static_cast<std::size_t>(16 + 4 * (2 * d - 3) + 8 * (3 * d + 4)));
+    }
     if (n > 0) {
       LecteurTableau typeaa(piece, Typeaa, "Typeaa"), numeros(piece, Numero, "Numero"), grains(piece, Grain, "Grain"),
           orientations(piece, Orientation, "Orientation"), structuresLues(piece, Structure, "Structure"),
@@ -521,24 +754,29 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           continue;
         }
         types[q][positionGardienne[u]] = donnees->donneType();
-        donneesEnvoyees[q].push_back(donnees);
-        aDetruire.push_back(donnees);
+        std::vector<char>& octets = donneesPour[q];
+        const std::size_t debut = octets.size();
+        octets.resize(debut + static_cast<std::size_t>(donnees->SizePack()));
+        donnees->Pack(octets.data() + debut);
+        donnees->detruit();
       }
     }
     ErreurFataleCollective(erreur);
 
-    // 11. The type codes, then a fresh data object per cell kept here.
+    // 11. The type codes, then the cells kept here take the received cells'
+    // records. Envelopes and grain cells get their data from its bytes
+    // (12); the other kinds get a fresh data object here.
     std::vector<int> nbTypes(static_cast<std::size_t>(P));
     std::vector<char> octetsTypes;
     for (int q = 0; q < P; ++q) {
-      nbTypes[q] = static_cast<int>(4 * types[q].size());
+      nbTypes[q] = octetsPour(4 * types[q].size(), q);
       octetsTypes.insert(octetsTypes.end(), reinterpret_cast<const char*>(types[q].data()),
                          reinterpret_cast<const char*>(types[q].data() + types[q].size()));
     }
     std::vector<int> nbTypesRecus;
     std::vector<char> typesRecus;
     echangeOctets(nbTypes, octetsTypes, nbTypesRecus, typesRecus, "reprise des cellules");
-    std::vector<std::uint32_t> recuesIci;
+    std::vector<std::pair<std::uint32_t, std::int32_t>> recuesIci;
     std::size_t lu = 0;
     for (int q = 0; q < P; ++q) {
       if (nbTypesRecus[q] != static_cast<int>(4 * aRecevoir[q].size()))
@@ -552,11 +790,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
         EntreeCellule* record = grille.trouveEntree(N);
         if (record == grille.fin())
           ErreurFatale("%d> Echec reprise 2, cell %u ext provenant du proc %d e=%d\n", r, N, q, e);
-        DonneesCellulaire* nouvelle = creeDonneesRecues(t, false);
-        if (!nouvelle) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", r, t);
+        const bool surGrainConnu = t == CodeCellule::octaedre || t == CodeCellule::eutectique || t == CodeCellule::grain;
+        DonneesCellulaire* nouvelle = surGrainConnu ? nullptr : creeDonneesRecues(t, false);
+        if (!surGrainConnu && !nouvelle) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", r, t);
         if (record->donnees) record->donnees->libere();
         *record = {e, nouvelle};
-        recuesIci.push_back(N);
+        recuesIci.emplace_back(N, t);
       }
     }
 
@@ -564,31 +803,36 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     std::vector<int> nbDonnees(static_cast<std::size_t>(P), 0);
     long long total = 0;
     for (int q = 0; q < P; ++q) {
-      long long octetsQ = 0;
-      for (DonneesCellulaire* dc : donneesEnvoyees[q]) octetsQ += dc->SizePack();
-      if (octetsQ > INT_MAX)
-        ErreurFatale("Erreur : reprise des cellules : plus de %d octets pour le processus %d\n", INT_MAX, q);
-      nbDonnees[q] = static_cast<int>(octetsQ);
-      total += octetsQ;
+      nbDonnees[q] = octetsPour(donneesPour[q].size(), q);
+      total += nbDonnees[q];
     }
     std::vector<char> octets = tamponOctets(total);
     char* ecrit = octets.data();
-    for (int q = 0; q < P; ++q)
-      for (DonneesCellulaire* dc : donneesEnvoyees[q]) {
-        dc->Pack(ecrit);
-        ecrit += dc->SizePack();
-      }
+    for (int q = 0; q < P; ++q) {
+      if (!donneesPour[q].empty()) std::memcpy(ecrit, donneesPour[q].data(), donneesPour[q].size());
+      ecrit += donneesPour[q].size();
+      std::vector<char>().swap(donneesPour[q]);
+    }
     std::vector<int> nbDonneesRecues;
-    std::vector<char> donneesRecues;
-    echangeOctets(nbDonnees, octets, nbDonneesRecues, donneesRecues, "reprise des cellules");
-    const char* position = donneesRecues.data();
-    const char* fin = donneesRecues.data() + donneesRecues.size();
-    for (std::uint32_t N : recuesIci) {
+    std::vector<char> octetsRecus;
+    echangeOctets(nbDonnees, octets, nbDonneesRecues, octetsRecus, "reprise des cellules");
+    const char* position = octetsRecus.data();
+    const char* fin = octetsRecus.data() + octetsRecus.size();
+    DCGrain grainLu;
+    for (const auto& [N, t] : recuesIci) {
       EntreeCellule* record = grille.trouveEntree(N);
-      DonneesCellulaire* donnees = record->donnees->Unpack(position, fin);
-      position += donnees->SizePack();
-      if (position > fin) ErreurFatale("Erreur : reprise des cellules : donnees recues tronquees\n");
-      record->donnees = fusionneGrainsRecus(donnees, false);
+      DonneesCellulaire* donnees = nullptr;
+      int taille = 0;
+      if (record->donnees) {
+        donnees = record->donnees->Unpack(position, fin);
+        taille = donnees->SizePack();
+        donnees = fusionneGrainsRecus(donnees, false);
+      } else {
+        donnees = donneesRecues(t, position, fin, grainLu, taille);
+      }
+      if (taille > fin - position) ErreurFatale("Erreur : reprise des cellules : donnees recues tronquees\n");
+      position += taille;
+      record->donnees = donnees;
       // The bytes carry no cell count: the grain counts this cell here, as
       // it counts the cells read on this process.
       int* nombre = record->donnees->nombreCellules(0);
@@ -597,8 +841,5 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     if (position != fin)
       ErreurFatale("Erreur : reprise des cellules : %lld octets recus non lus\n",
                    static_cast<long long>(fin - position));
-
-    // 13.
-    for (DonneesCellulaire* dc : aDetruire) dc->detruit();
   }
 }

@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -145,6 +146,41 @@ DonneesCellulaire* ModeleCellules::fusionneGrainsRecus(DonneesCellulaire* donnee
     }
   }
   return donnees;
+}
+
+DonneesCellulaire* ModeleCellules::donneesRecues(int t, const char* octets, const char* fin, DCGrain& lu, int& taille)
+{
+  const bool enveloppe = t == CodeCellule::octaedre || t == CodeCellule::eutectique;
+  if (enveloppe || t == CodeCellule::grain) {
+    // The grain bytes lead; what the table already holds is not built again.
+    lu.Unpack(octets, fin);
+    const int n = *lu.donneNumeroGrain(0);
+    const auto connu = n >= 0 ? grainsConnus.find(n) : grainsConnus.end();
+    DCGrain* grain = connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain
+                         ? dynamic_cast<DCGrain*>(connu->second)
+                         : nullptr;
+    if (grain && t == CodeCellule::grain) {
+      taille = lu.SizePack();
+      return grain;
+    }
+    const int d = lu.donneDimension();
+    const long long nbValeurs = 3LL * d + 4;
+    // The envelope's values follow its grain's bytes; an envelope of another
+    // dimension than the table's grain, or short bytes, take the general
+    // path and its checks.
+    if (grain && (d == 2 || d == 3) && grain->donneDimension() == d &&
+        fin - octets >= lu.SizePack() + 8 * nbValeurs) {
+      DCOctaedre* o = t == CodeCellule::eutectique ? new DCEutectique(grain, 0.0) : new DCOctaedre(grain, 0.0);
+      std::memcpy(o->dimensions(0), octets + lu.SizePack(), static_cast<std::size_t>(8 * nbValeurs));
+      taille = o->SizePack();
+      return o;
+    }
+  }
+  DonneesCellulaire* donnees = creeDonneesRecues(t, false);
+  if (!donnees) return nullptr;
+  donnees = donnees->Unpack(octets, fin);
+  taille = donnees->SizePack();
+  return t > 0 ? fusionneGrainsRecus(donnees, false) : donnees;
 }
 
 // --- Remeshing ---------------------------------------------------------------
@@ -618,6 +654,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     EntreeCellule* entree;
     std::uint32_t cellule;
     int processus;
+    int taille; // of the packed data
   };
   std::vector<Depart> cellulesParties;
   std::vector<long long> nbOctets(static_cast<std::size_t>(P), 0);
@@ -629,8 +666,9 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
       e->element = paire.numero;
       continue;
     }
-    cellulesParties.push_back({e, k, paire.donneProc()});
-    nbOctets[paire.donneProc()] += 12 + (e->donnees ? e->donnees->SizePack() : 0);
+    const int taille = e->donnees ? e->donnees->SizePack() : 0;
+    cellulesParties.push_back({e, k, paire.donneProc(), taille});
+    nbOctets[paire.donneProc()] += 12 + taille;
   }
 
   // 3. Sites (those still holding germs).
@@ -679,7 +717,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(depart.cellule));
     ecritOctets<std::int32_t>(c, origine[e->element].numero);
     ecritOctets<std::int32_t>(c, type);
-    const int taille = e->donnees ? e->donnees->SizePack() : 0;
+    const int taille = depart.taille;
     if (e->donnees) {
       e->donnees->Pack(c);
       // Its spherulites are entered in the receiver's table.
@@ -710,6 +748,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   const std::uint32_t nbCellulesGrille = grille.donneDeplacements()[grille.donneDimension()];
   const char* finRecus = recus.data() + recus.size();
   LecteurOctets lecteur(recus.data(), finRecus, "migration des cellules");
+  DCGrain lu;
   while (lecteur.courant() < finRecus) {
     const std::uint32_t k = static_cast<std::uint32_t>(lecteur.lit<std::int32_t>());
     const int element = lecteur.lit<std::int32_t>();
@@ -717,17 +756,18 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     if (k >= nbCellulesGrille || element < 0 || element >= nbApres)
       ErreurFatale("Erreur : ModeleCellules %s : cellule %u recue pour l'element %d (%u cellules, %d elements)\n",
                    nom.c_str(), k, element, nbCellulesGrille, nbApres);
-    DonneesCellulaire* donnees = creeDonneesRecues(type, false);
+    int taille = 0;
+    DonneesCellulaire* donnees = donneesRecues(type, lecteur.courant(), finRecus, lu, taille);
     if (!donnees) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", rang, type);
-    donnees = donnees->Unpack(lecteur.courant(), finRecus);
-    const int taille = donnees->SizePack();
     lecteur.exige<char>(taille);
     lecteur = LecteurOctets(lecteur.courant() + taille, finRecus, "migration des cellules");
-    if (type > 0) donnees = fusionneGrainsRecus(donnees, false);
     EntreeCellule* ancienne = grille.trouveEntree(k);
-    if (ancienne != grille.fin() && ancienne->donnees && ancienne->element == CodeEntree::recue)
-      ancienne->donnees->libere();
-    grille.placeCelluleVerifiee(k, {element, donnees});
+    if (ancienne == grille.fin()) {
+      grille.placeCelluleVerifiee(k, {element, donnees});
+      continue;
+    }
+    if (ancienne->donnees && ancienne->element == CodeEntree::recue) ancienne->donnees->libere();
+    *ancienne = {element, donnees};
   }
 
   // 10-11. Sites.

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -225,13 +228,25 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
     if (decalage == 1 && P > 1) EXPECT_GT(essai::somme(static_cast<int>(octets)), 0);
     EXPECT_TRUE(a.modele.listesHaloAReconstruire);
 
-    // One grain object per grain number on a process, the table's.
+    // One grain object per grain number on a process, the table's; every
+    // envelope keeps the values it was made with.
+    int enveloppes = 0;
     for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
       if (e->element < 0 || !e->donnees || e->donnees->donneType() == CodeCellule::liquide) continue;
+      const std::uint32_t k = a.grille().numeroCourante();
       const int g = *e->donnees->donneNumeroGrain(0);
       ASSERT_TRUE(a.modele.grainsConnus.count(g)) << "grain " << g;
-      EXPECT_EQ(e->donnees->donneGrain(0), a.modele.grainsConnus[g]) << "cellule " << a.grille().numeroCourante();
+      EXPECT_EQ(e->donnees->donneGrain(0), a.modele.grainsConnus[g]) << "cellule " << k;
+      if (e->donnees->donneType() != CodeCellule::octaedre) continue;
+      ++enveloppes;
+      double x[2];
+      a.grille().centreCellule(k, x);
+      const double attendues[10] = {0.01, 0.02, 0.03, 0.04, x[0], x[1], 0.5, 0.001, 0.002, 0.0};
+      const double* v = e->donnees->donneDimensions(0);
+      for (int j = 0; j < 10; ++j) EXPECT_EQ(v[j], attendues[j]) << "cellule " << k << ", valeur " << j;
+      EXPECT_EQ(*e->donnees->donneOrientation(0), 20.0f) << "cellule " << k;
     }
+    EXPECT_GT(essai::somme(enveloppes), 0);
   }
 }
 
@@ -389,7 +404,18 @@ struct Noms {
   const char* structure = "Structure";
 };
 
-void ecrisPiece(const std::string& nom, const std::vector<CelluleEcrite>& cellules, Noms noms)
+// The text of an envelope's four half-diagonals and of its two measures.
+struct TexteEnveloppe {
+  std::function<std::string(const CelluleEcrite&)> rayons = [](const CelluleEcrite&) {
+    return std::string("0.01 0.02 0.03 0.04 ");
+  };
+  std::function<std::string(const CelluleEcrite&)> aires = [](const CelluleEcrite&) {
+    return std::string("0.001 0.002");
+  };
+};
+
+void ecrisPiece(const std::string& nom, const std::vector<CelluleEcrite>& cellules, Noms noms,
+                const TexteEnveloppe& enveloppe = {})
 {
   std::ofstream f(nom);
   f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
@@ -418,8 +444,8 @@ void ecrisPiece(const std::string& nom, const std::vector<CelluleEcrite>& cellul
     o << c.x[0] << " " << c.x[1] << " ";
     return o.str();
   });
-  tableau("Float32", "Rayons", [](const CelluleEcrite& c) { return std::string(c.type == 1 ? "0.01 0.02 0.03 0.04 " : "0 0 0 0 "); });
-  tableau("Float32", "Aires", [](const CelluleEcrite& c) { return std::string(c.type == 1 ? "0.001 0.002" : "0 0"); });
+  tableau("Float32", "Rayons", [&](const CelluleEcrite& c) { return c.type == 1 ? enveloppe.rayons(c) : "0 0 0 0 "; });
+  tableau("Float32", "Aires", [&](const CelluleEcrite& c) { return c.type == 1 ? enveloppe.aires(c) : "0 0"; });
   f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
 }
 
@@ -498,6 +524,71 @@ TEST(TransfertsCellules, RepriseDePiecesDeTroisProcessus)
     for (const auto& [g, n] : nbCellules) EXPECT_EQ(a.modele.grainsConnus[g]->donneNombreCellules(0), n) << "grain " << g;
     MPI_Barrier(essai::communicateur());
   }
+}
+
+// Envelope values spelled in every form the reader meets: short decimals
+// and exponents, a leading '+', a negative zero, and forms past 19 digits or
+// past 10^22, each read to the double strtod gives, bit for bit, on the
+// process that reads the piece and on the one it sends the cell to.
+TEST(TransfertsCellules, RepriseRelitLesValeursDesEnveloppes)
+{
+  const std::vector<std::string> ecritures = {"0.01",     "1e-2",    "+0.0125", "10E-3",
+                                              "-0.0",     "0.0200000", "3.0000000000000004e-2",
+                                              "0.012345678901234567890123", "1234567890123456789012e-23",
+                                              "7.5e-23",  "5e+0",     "0.1e1"};
+  const std::size_t nb = ecritures.size();
+  auto texte = [&](const CelluleEcrite& c, int premier, int n) {
+    std::string t;
+    for (int j = premier; j < premier + n; ++j) t += ecritures[(static_cast<std::size_t>(c.N) + j) % nb] + " ";
+    return t;
+  };
+  auto bits = [](double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  const int P = contexteParallele->donneNbProcesseurs();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  int attendues = 0;
+  {
+    Automate ecrit(tranchesRectangle(P), 1);
+    const auto pieces = cellulesDesPieces(ecrit);
+    TexteEnveloppe enveloppe;
+    enveloppe.rayons = [&](const CelluleEcrite& c) { return texte(c, 0, 4); };
+    enveloppe.aires = [&](const CelluleEcrite& c) { return texte(c, 4, 2); };
+    if (contexteParallele->donneRang() == 0)
+      for (int p = 0; p < 3; ++p) ecrisPiece(commun + "/valeurs-" + std::to_string(p) + "_0_3.vtu", pieces[p], {}, enveloppe);
+    for (const auto& piece : pieces)
+      for (const CelluleEcrite& c : piece) attendues += c.type == 1;
+    ASSERT_GT(attendues, 3);
+  }
+  MPI_Barrier(essai::communicateur());
+
+  Automate a(tranchesRectangle(P), 1);
+  a.zone->initialise(1.0);
+  a.modele.zoneLiquide->initialise(1.0);
+  a.modele.repriseFichiers = {commun + "/valeurs"};
+  a.modele.repriseSorties = {"0"};
+  a.modele.repriseCompteurs = {"3"};
+  testing::internal::CaptureStdout();
+  a.modele.lisEntreeReprise(0, a.etat);
+  testing::internal::GetCapturedStdout();
+  int enveloppes = 0;
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+    if (e->element < 0 || !e->donnees || e->donnees->donneType() != CodeCellule::octaedre) continue;
+    ++enveloppes;
+    const std::uint32_t k = a.grille().numeroCourante();
+    const double* v = e->donnees->donneDimensions(0);
+    // The half-diagonals, then the measures after the centre and velocity.
+    const int places[6] = {0, 1, 2, 3, 7, 8};
+    for (int j = 0; j < 6; ++j) {
+      const std::string& t = ecritures[(k + j) % nb];
+      EXPECT_EQ(bits(v[places[j]]), bits(std::strtod(t.c_str(), nullptr))) << "cellule " << k << ", \"" << t << "\"";
+    }
+  }
+  EXPECT_EQ(essai::somme(enveloppes), attendues);
+  MPI_Barrier(essai::communicateur());
 }
 
 // Cells centred on the edge x = 0.25 between global elements 0 and 3, held
