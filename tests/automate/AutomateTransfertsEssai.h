@@ -162,6 +162,26 @@ struct Automate {
   }
 
   KvPartitionnement::MaillageT* maillage() const { return morceau->maillage(); }
+
+  // Repartitions: every element goes to the process `nouveaux` names for
+  // it (the new parts number their elements in global order), the cells and
+  // sites with them; the grid then lies on `apres`. The bytes the model sent.
+  long long migreVers(const std::vector<int>& nouveaux)
+  {
+    apres = partie(global, nouveaux);
+    KvPartitionnement::PairOO<int, int>* origine = maillage()->donneOrigineElements();
+    for (int e = 0; e < maillage()->nbElementsLocaux(); ++e) {
+      const int G = morceau->elementsGlobaux[e];
+      int numero = 0;
+      for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
+      origine[e].fixe(numero, nouveaux[G]);
+    }
+    etatApres.reset(creeChamp_ParVide(apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
+    etatApres->initialise(1.0);
+    const long long octets = modele.migreCellules(maillage(), apres->maillage(), [this] { return etatApres.get(); });
+    globaux = &apres->elementsGlobaux;
+    return octets;
+  }
   GestionCellulesProfile& grille() { return *modele.gestionCellules; }
 
   // The cells centred in the local elements that pass the test, each with
@@ -291,6 +311,7 @@ struct Automate {
   // The part after a repartitioning, and the global elements of the part the
   // grid lies on now.
   std::unique_ptr<Partie> apres;
+  std::unique_ptr<Champ_Par> etatApres; // the element states on `apres`, all 1
   const std::vector<int>* globaux = nullptr;
   std::vector<std::unique_ptr<Champ_Par>> parametres;
   std::deque<Champ_Par*> emplacements;

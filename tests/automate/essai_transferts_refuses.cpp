@@ -136,14 +136,6 @@ int main(int argc, char** argv)
         // Every element goes to the next process.
         std::vector<int> nouveaux = tranchesRectangle(P);
         for (int& p : nouveaux) p = (p + 1) % P;
-        a.apres = partie(a.global, nouveaux);
-        KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
-        for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
-          const int G = a.morceau->elementsGlobaux[e];
-          int numero = 0;
-          for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
-          origine[e].fixe(numero, nouveaux[G]);
-        }
         if (a.maillage()->nbElementsLocaux() > 0) {
           EntreeCellule* e = a.grille().premiere();
           while (e != a.grille().fin() && e->element < 0) e = a.grille().suivante();
@@ -156,10 +148,7 @@ int main(int argc, char** argv)
             site.germes.emplace_back(1.0, new DCGrain());
           }
         }
-        std::unique_ptr<Champ_Par> etat(
-            creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
-        etat->initialise(1.0);
-        a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
+        a.migreVers(nouveaux);
       }
       MPI_Barrier(PETSC_COMM_WORLD);
       std::printf("termine sans erreur\n");

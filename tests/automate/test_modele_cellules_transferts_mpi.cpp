@@ -206,21 +206,7 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
     const auto sitesAvant = a.sites();
     ASSERT_EQ(sitesAvant.size(), pointsSites.size());
 
-    // Destinations of the old elements: the new parts number their
-    // elements in global order.
-    a.apres = partie(a.global, nouveaux);
-    KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
-    for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
-      const int G = a.morceau->elementsGlobaux[e];
-      int numero = 0;
-      for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
-      origine[e].fixe(numero, nouveaux[G]);
-    }
-    std::unique_ptr<Champ_Par> etat(
-        creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
-    etat->initialise(1.0);
-    const long long octets = a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
-    a.globaux = &a.apres->elementsGlobaux;
+    const long long octets = a.migreVers(nouveaux);
 
     EXPECT_EQ(a.cellules(), cellulesAvant) << "decalage " << decalage;
     EXPECT_EQ(a.sites(), sitesAvant) << "decalage " << decalage;
@@ -261,19 +247,7 @@ TEST(TransfertsCellules, GermeMigreDonneUnGrainPartage)
   Automate a(procs, 1);
   a.remplit();
   a.ajouteSites(pointsSites);
-  a.apres = partie(a.global, nouveaux);
-  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
-  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
-    const int G = a.morceau->elementsGlobaux[e];
-    int numero = 0;
-    for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
-    origine[e].fixe(numero, nouveaux[G]);
-  }
-  std::unique_ptr<Champ_Par> etat(
-      creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
-  etat->initialise(1.0);
-  a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
-  a.globaux = &a.apres->elementsGlobaux;
+  a.migreVers(nouveaux);
 
   // The first germ of every site here fires, as the micro step does it
   // (numbering the grains is collective: no rank leaves before it).
@@ -765,18 +739,7 @@ TEST(TransfertsCellules, SpherolitesSuiventLeursCellulesDansLaTable)
   std::vector<int> tous(static_cast<std::size_t>(2 * P));
   MPI_Allgather(crees, 2, MPI_INT, tous.data(), 2, MPI_INT, essai::communicateur());
 
-  a.apres = partie(a.global, nouveaux);
-  KvPartitionnement::PairOO<int, int>* origine = a.maillage()->donneOrigineElements();
-  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) {
-    const int G = a.morceau->elementsGlobaux[e];
-    int numero = 0;
-    for (int g = 0; g < G; ++g) numero += nouveaux[g] == nouveaux[G];
-    origine[e].fixe(numero, nouveaux[G]);
-  }
-  std::unique_ptr<Champ_Par> etat(
-      creeChamp_ParVide(a.apres->partitionnement.get(), "P0_Scalaire_Par", "EtatApres", 1, 0));
-  etat->initialise(1.0);
-  a.modele.migreCellules(a.maillage(), a.apres->maillage(), [&] { return etat.get(); });
+  a.migreVers(nouveaux);
 
   // The spherulites the cells of this process hold now, by number.
   std::map<int, DonneesCellulaire*> tenues;
