@@ -283,6 +283,8 @@ DonneesCellulaire* DCGrainReference::Unpack(const char* tampon, const char* fin)
 void DCSpherolite::Pack(char* tampon) const
 {
   ecritOctets<int>(tampon, numero);
+  // A spherulite of another structure than 0 stays one on the receiver.
+  ecritOctets<int>(tampon, structure);
   ecritOctets<double>(tampon, sphere, nbCoordonnees + 2);
 }
 
@@ -291,6 +293,7 @@ DonneesCellulaire* DCSpherolite::Unpack(const char* tampon, const char* fin)
   LecteurOctets l(tampon, fin, "DCSpherolite::Unpack");
   l.exige<char>(SizePack());
   numero = l.lit<int>();
+  structure = l.lit<int>();
   l.lit<double>(sphere, nbCoordonnees + 2);
   return this;
 }

@@ -186,9 +186,9 @@ public:
                             double& distance, DonneesCellulaire*& nouvelles, double* travail, int i) override;
   // A nucleated sphere grows by its velocity times dt.
   void croit(double dt, int i) override;
-  // The grain number, then the sphere data; the receiver must have the
-  // sender's coordinate count.
-  int SizePack() const override { return 4 + 8 * (nbCoordonnees + 2); }
+  // The grain number, the structure number, then the sphere data; the
+  // receiver must have the sender's coordinate count.
+  int SizePack() const override { return 8 + 8 * (nbCoordonnees + 2); }
   void Pack(char* tampon) const override;
   DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
 

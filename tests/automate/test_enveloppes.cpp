@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -389,14 +390,17 @@ TEST(Enveloppes, EmballageDeChaqueClasse)
   ASSERT_EQ(o.size(), 4u);
   EXPECT_EQ(DCGrainReference::referenceStatique()->Unpack(o.data(), o.data() + 4), &r1);
 
-  // A spherulite: grain number and sphere data.
+  // A spherulite: grain number, structure number and sphere data.
   const double c[] = {1.0, 2.0, 3.0};
   DCSpherolite s(4, 0.5, 3, c, 0.125, false, false);
+  s.fixeStructure(1);
   o = emballe(s);
-  ASSERT_EQ(o.size(), 44u);
+  ASSERT_EQ(o.size(), 48u);
+  EXPECT_EQ(litA<std::int32_t>(o, 4), 1);
   DCSpherolite sRecue(3, 0.0, false, false);
   sRecue.Unpack(o.data(), o.data() + o.size());
   EXPECT_EQ(*sRecue.donneNumeroGrain(0), 4);
+  EXPECT_EQ(sRecue.donneStructureId(0), 1);
   EXPECT_EQ(sRecue.donneDimensions(0)[0], 0.5);
   EXPECT_EQ(sRecue.donneCentre(0)[2], 3.0);
   EXPECT_EQ(*sRecue.donneVitesse(0), 0.125);
