@@ -177,17 +177,13 @@ bool remplaceFichier(const DossierCellules& dossier, const char* temporaire, con
 #ifdef RENAME_NOREPLACE
   if (::renameat2(base, temporaire, base, nom, RENAME_NOREPLACE) == 0) return true;
   if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return false;
-  if (errno == EEXIST) {
-    signaleFichierExistant(chemin);
-    ::unlinkat(base, nom, 0);
-  }
+  if (errno == EEXIST) signaleFichierExistant(chemin);
 #else
   struct stat etat;
-  if (::fstatat(base, nom, &etat, 0) == 0) {
-    signaleFichierExistant(chemin);
-    ::unlinkat(base, nom, 0);
-  }
+  if (::fstatat(base, nom, &etat, 0) == 0) signaleFichierExistant(chemin);
 #endif
+  // The rename replaces an older file in one step: one of the two always
+  // stands.
   return ::renameat(base, temporaire, base, nom) == 0;
 }
 
@@ -210,9 +206,16 @@ int ecritParTemporaireAnonyme(DossierCellules& dossier, const std::string& chemi
   const char* nom = dossier.nom(chemin);
   int lie = ::linkat(AT_FDCWD, lien, base, nom, AT_SYMLINK_FOLLOW);
   if (lie != 0 && errno == EEXIST) {
+    // A link cannot replace the older file: linked under a temporary name,
+    // then renamed over it in one step.
     signaleFichierExistant(chemin);
-    ::unlinkat(base, nom, 0);
-    lie = ::linkat(AT_FDCWD, lien, base, nom, AT_SYMLINK_FOLLOW);
+    const std::string temporaire = std::string(nom) + ".tmp~";
+    ::unlinkat(base, temporaire.c_str(), 0);
+    lie = ::linkat(AT_FDCWD, lien, base, temporaire.c_str(), AT_SYMLINK_FOLLOW);
+    if (lie == 0 && ::renameat(base, temporaire.c_str(), base, nom) != 0) {
+      ::unlinkat(base, temporaire.c_str(), 0);
+      lie = -1;
+    }
   } else if (lie != 0) {
     // No link through the process's descriptors (no /proc): the named
     // temporary instead.
