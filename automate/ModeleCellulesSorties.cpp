@@ -294,7 +294,16 @@ void decalagesEtTypesVtu(TexteVtu& t, std::size_t C, int nbCoins, int d)
   t.ligne();
 }
 
-const char* const ligneConnectiviteVtu = "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"ascii\">";
+// Ends the points, then opens the cells and their connectivity array in
+// `format` ("ascii" or "binary").
+void ouvreConnectiviteVtu(TexteVtu& t, const char* format)
+{
+  finTableauVtu(t);
+  t << "      </Points>";
+  t.ligne() << "      <Cells>";
+  t.ligne() << "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"" << format << "\">";
+  t.ligne();
+}
 
 // The ASCII geometry of layouts 1 and 2 after the Piece line: the points of
 // the corner keys (2-D lines end in "0.0", 3-D ones in a blank), then each
@@ -313,11 +322,7 @@ void geometrieCoinsPartages(TexteVtu& t, const CoinsNumerotes& coins,
     else t << " 0.0";
     t.ligne();
   }
-  finTableauVtu(t);
-  t << "      </Points>";
-  t.ligne() << "      <Cells>";
-  t.ligne() << ligneConnectiviteVtu;
-  t.ligne();
+  ouvreConnectiviteVtu(t, "ascii");
   std::int32_t numeros[8];
   for (const ModeleCellules::CelluleEcrite& c : cellules) {
     coins.numeros(c.numero, numeros);
@@ -461,11 +466,7 @@ void ModeleCellules::ecritCentresCellules(int n, int d, double* x)
         for (int a = d; a < 3; ++a) t << "0.0 ";
         t.ligne();
       }
-      finTableauVtu(t);
-      t << "      </Points>";
-      t.ligne() << "      <Cells>";
-      t.ligne() << ligneConnectiviteVtu;
-      t.ligne();
+      ouvreConnectiviteVtu(t, "ascii");
       for (std::size_t i = 0; i < N; ++i) t << i, t.ligne();
       finTableauVtu(t);
       t << "        <DataArray type=\"Int32\" Name=\"offsets\" format=\"ascii\">";
@@ -522,11 +523,7 @@ void ModeleCellules::ecritCellulesSeparees(int n, int d, bool)
           t.ligne();
         }
       }
-      finTableauVtu(t);
-      t << "      </Points>";
-      t.ligne() << "      <Cells>";
-      t.ligne() << ligneConnectiviteVtu;
-      t.ligne();
+      ouvreConnectiviteVtu(t, "ascii");
       for (std::size_t i = 0; i < C; ++i) {
         for (int p = 0; p < nbCoins; ++p) t << i * static_cast<std::size_t>(nbCoins) + static_cast<std::size_t>(p) << ' ';
         t.ligne();
@@ -590,11 +587,7 @@ bool geometrieBinaire(std::ostream& flux, const CoinsNumerotes& coins,
     for (std::size_t i = 0; i < cles.size(); ++i) g.point(cles[i], &points[3 * i]);
     ok = blocBinaireVtu(t, flux, points.data(), points.size() * sizeof(double)) && ok;
   }
-  finTableauVtu(t);
-  t << "      </Points>";
-  t.ligne() << "      <Cells>";
-  t.ligne() << "        <DataArray type=\"Int32\" Name=\"connectivity\" format=\"binary\">";
-  t.ligne();
+  ouvreConnectiviteVtu(t, "binary");
   {
     std::vector<std::int32_t> connectivite;
     connectivite.reserve(C * static_cast<std::size_t>(g.nbCoins()));

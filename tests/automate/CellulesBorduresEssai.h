@@ -8,8 +8,10 @@
 #include <petscsys.h>
 
 #include "automate/GestionCellulesProfile.h"
+#include "automate/LoisCroissance.h"
 #include "automate/ModeleCellules.h"
 #include "champs/parallele/Champ_Par.h"
+#include "commun/BlocsEssai.h"
 #include "commun/ContexteEssai.h"
 #include "enregistrement/Enregistrement.h"
 #include "maillage/GenerateurBoite.h"
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace essai_bordures {
@@ -99,6 +102,22 @@ public:
 
   KvPartitionnement::MaillageT& maillage() const { return *partitionnement->donneMaillage(); }
   GestionCellulesProfile& grille() { return *modele.gestionCellules; }
+
+  // Structure "S<s>" of the power law (liquidus 933 - 5 C, one term 1e-4
+  // of exponent 2) with its zone fields, which the test keeps; its solution
+  // and parameter fields are the caller's to set.
+  CA::StructurePuissance* structurePuissance(BlocsEssai& blocs, int s)
+  {
+    auto b = blocs.bloc("{ Nom= S" + std::to_string(s) +
+                        " } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } { CoefficientPartage= 0.2 } "
+                        "{ NbTermes= 1 } { Coefficients= 1e-4 } { Exposants= 2 } } { NbChampSolution= 3 } "
+                        "{ ChampSolution= F0 F1 F2 } { NbChampParametre= 4 } { ChampParametre= T A A W }");
+    auto* structure = new CA::StructurePuissance(*b);
+    structure->creeChampsZone(partitionnement.get());
+    for (Champ_Par* c : {structure->donneChampZone(), structure->donneChampZoneLS(), structure->donneChampZoneCellules()})
+      champs.emplace_back(c);
+    return structure;
+  }
 
   // Gives every stored cell whose centre lies in an own element (all
   // barycentric coordinates >= 0) the data `donnees`(cell number, global

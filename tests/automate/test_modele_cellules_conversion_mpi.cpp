@@ -56,14 +56,7 @@ struct EtatCellules : ModeleEssai {
   {
     modele.champsSolutions.push_back(nouveau("P0_Scalaire_Par", "Charge", 0.0));
     for (int s = 0; s < nbStructures; ++s) {
-      auto b = blocs.bloc("{ Nom= S" + std::to_string(s) +
-                          " } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } { CoefficientPartage= 0.2 } "
-                          "{ NbTermes= 1 } { Coefficients= 1e-4 } { Exposants= 2 } } { NbChampSolution= 3 } "
-                          "{ ChampSolution= F0 F1 F2 } { NbChampParametre= 4 } { ChampParametre= T A A W }");
-      auto* structure = new CA::StructurePuissance(*b);
-      structure->creeChampsZone(partitionnement.get());
-      for (Champ_Par* c : {structure->donneChampZone(), structure->donneChampZoneLS(), structure->donneChampZoneCellules()})
-        champs.emplace_back(c);
+      auto* structure = structurePuissance(blocs, s);
       structure->donneChampZoneCellules()->initialise(0.5);
       structure->setChampSolution(0, nouveau("P1_Scalaire_Par", "F0", 0.0));
       structure->setChampSolution(1, nouveau("P1_Scalaire_Par", "F1", 0.0));

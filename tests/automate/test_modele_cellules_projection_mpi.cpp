@@ -64,14 +64,7 @@ struct EtatProjection : ModeleEssai {
     modele.poidsCellulesActives = 5;
     modele.champsSolutions.push_back(nouveau("P0_Scalaire_Par", "Charge"));
     for (int s = 0; s < S; ++s) {
-      auto b = blocs.bloc("{ Nom= S" + std::to_string(s) +
-                          " } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } { CoefficientPartage= 0.2 } "
-                          "{ NbTermes= 1 } { Coefficients= 1e-4 } { Exposants= 2 } } { NbChampSolution= 3 } "
-                          "{ ChampSolution= F0 F1 F2 } { NbChampParametre= 4 } { ChampParametre= T A A W }");
-      auto* structure = new CA::StructurePuissance(*b);
-      structure->creeChampsZone(partitionnement.get());
-      for (Champ_Par* c : {structure->donneChampZone(), structure->donneChampZoneLS(), structure->donneChampZoneCellules()})
-        champs.emplace_back(c);
+      auto* structure = structurePuissance(blocs, s);
       structure->donneChampZoneCellules()->initialise(zone[s]);
       const std::string n = "S" + std::to_string(s);
       noeuds[s][0] = nouveau("P1_Scalaire_Par", (n + "N0").c_str());
