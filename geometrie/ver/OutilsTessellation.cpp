@@ -150,7 +150,11 @@ public:
     for (int i = 0; i < n; ++i) insere(i);
     // Simplices that keep a vertex of the super-simplex go, by the same
     // replacement with the last one.
+    // The list is in no spatial order: the vertices a few places on are
+    // asked for ahead.
+    constexpr std::size_t avance = 16;
     for (std::size_t p = 0; p < liste.size();) {
+      if (p + avance < liste.size()) __builtin_prefetch(&G[liste[p + avance]]);
       const int id = liste[p];
       bool super = false;
       for (int k = 0; k < D1; ++k) super = super || G[id].sommets[k] >= n;
@@ -163,8 +167,10 @@ public:
     }
     int* r = new int[1 + liste.size() * D1];
     r[0] = static_cast<int>(liste.size());
-    for (std::size_t p = 0; p < liste.size(); ++p)
+    for (std::size_t p = 0; p < liste.size(); ++p) {
+      if (p + avance < liste.size()) __builtin_prefetch(&G[liste[p + avance]]);
       for (int k = 0; k < D1; ++k) r[1 + p * D1 + k] = G[liste[p]].sommets[k];
+    }
     return r;
   }
 
@@ -573,7 +579,10 @@ private:
       // position left.
       const int id = positionsConflits[bas].second;
       for (int k = 0; k < D1; ++k) {
-        FaceCavite f{};
+        // Filled in place: a face built aside and copied in whole would be
+        // read back before its separate writes have landed.
+        faces.emplace_back();
+        FaceCavite& f = faces.back();
         // Vertices k, k+1, .. modulo D1, and the one before k.
         for (int j = 0; j < d; ++j) f.sommets[j] = G[id].sommets[k + j < D1 ? k + j : k + j - D1];
         const int oppose = k == 0 ? d : k - 1;
@@ -589,7 +598,6 @@ private:
           const double o = G[id].vues[oppose];  // +1 or -1
           f.orientation = d == 3 && k % 2 == 1 ? -o : o;
         }
-        faces.push_back(f);
       }
       const int fin = static_cast<int>(liste.size()) - 1;
       const int idFin = liste[fin];
