@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -567,12 +568,12 @@ TEST(ImagesVER, sizesSeedsAndOwners)
 
 namespace {
 
-// The plain growth of the structure image: each site in turn from the voxel
-// of its centre, by fronts over the 3^d - 1 neighbours, every candidate not
-// yet claimed tested from every front voxel that meets it; a refusal makes
-// that front voxel a joint.
-void croissanceSimple(int d, const double* L, int N, const double* x, const int* m,
-                      const std::vector<std::vector<int>>& V, const double* w, double h, std::vector<int>& proprietaire,
+// The plain growth of the images: each site in turn from the voxel of its
+// centre, by fronts over the 3^d - 1 neighbours, every candidate not yet
+// claimed tested from every front voxel that meets it; a refusal makes that
+// front voxel a joint. `accepte`(j, centre) is the site's test of a voxel.
+void croissanceSimple(int d, const double* L, int N, const double* x, double h,
+                      const std::function<bool(int, const double*)>& accepte, std::vector<int>& proprietaire,
                       std::string& joints)
 {
   long long n[3] = {1, 1, 1}, pas[3] = {1, 1, 1}, total = 1;
@@ -586,23 +587,6 @@ void croissanceSimple(int d, const double* L, int N, const double* x, const int*
   std::vector<char> pris(total, 0);
   auto centre = [&](long long q) { return (static_cast<double>(q) + 0.5) * h; };
   auto dedans = [&](int k, long long q) { return k < d ? centre(q) >= 0.0 && centre(q) <= L[k] : q == 0; };
-  auto accepte = [&](int j, const double* c) {
-    const double* xj = x + j * d;
-    double carre = 0;
-    for (int a = 0; a < d; ++a) carre += (c[a] - xj[a]) * (c[a] - xj[a]);
-    if (std::sqrt(carre) <= w[j]) return true;
-    for (int q = 0; q < m[j]; ++q) {
-      const double* xk = x + V[j][q] * d;
-      double D2 = 0;
-      for (int a = 0; a < d; ++a) D2 += (xk[a] - xj[a]) * (xk[a] - xj[a]);
-      const double D = std::sqrt(D2);
-      double s = 0;
-      for (int a = 0; a < d; ++a) s += (xk[a] - xj[a]) / D * (c[a] - xj[a]);
-      const double t = 0.5 * (D + (w[j] * w[j] - w[V[j][q]] * w[V[j][q]]) / D);
-      if ((s - t) * (-t) < 0.0) return false;
-    }
-    return true;
-  };
   for (int j = 0; j < N; ++j) {
     long long i[3] = {0, 0, 0}, germe = 0;
     for (int k = 0; k < d; ++k) {
@@ -639,7 +623,88 @@ void croissanceSimple(int d, const double* L, int N, const double* x, const int*
   }
 }
 
+// The box of the image tests, and n random sites in it.
+std::vector<double> boiteImages(int d)
+{
+  std::vector<double> L = {1, 0.8, 0.6};
+  L.resize(d);
+  return L;
+}
+std::vector<double> sitesDansBoite(int d, int n, std::uint32_t graine, const std::vector<double>& L)
+{
+  std::vector<double> x = sitesAleatoires(d, n, graine);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < d; ++k) x[i * d + k] *= L[k];
+  return x;
+}
+
+// Whether the centre c lies within the distance r of site j.
+bool dansBoule(int d, const double* x, int j, double r, const double* c)
+{
+  const double* xj = x + j * d;
+  double carre = 0;
+  for (int a = 0; a < d; ++a) carre += (c[a] - xj[a]) * (c[a] - xj[a]);
+  return std::sqrt(carre) <= r;
+}
+
+// The structure image's test: in the site's ball, or on the site's side of
+// the bisector with every neighbour.
+std::function<bool(int, const double*)> testStructure(int d, const double* x, const int* m,
+                                                      const std::vector<std::vector<int>>& V, const double* w)
+{
+  return [=, &V](int j, const double* c) {
+    if (dansBoule(d, x, j, w[j], c)) return true;
+    const double* xj = x + j * d;
+    for (int q = 0; q < m[j]; ++q) {
+      const double* xk = x + V[j][q] * d;
+      double D2 = 0;
+      for (int a = 0; a < d; ++a) D2 += (xk[a] - xj[a]) * (xk[a] - xj[a]);
+      const double D = std::sqrt(D2);
+      double s = 0;
+      for (int a = 0; a < d; ++a) s += (xk[a] - xj[a]) / D * (c[a] - xj[a]);
+      const double t = 0.5 * (D + (w[j] * w[j] - w[V[j][q]] * w[V[j][q]]) / D);
+      if ((s - t) * (-t) < 0.0) return false;
+    }
+    return true;
+  };
+}
+
 } // namespace
+
+TEST(ImagesVER, grainsAsThePlainGrowth)
+{
+  // Overlapping spheres of all sizes (some of radius 0, one far larger than
+  // the rest, one centre outside the box) against the plain growth, byte for
+  // byte: the first sphere keeps what it claimed.
+  DossierDeTravailTemporaire dossier;
+  OutilsTessellation outils;
+  testing::internal::CaptureStdout();
+  for (int d : {2, 3}) {
+    const int N = d == 2 ? 40 : 30;
+    const std::vector<double> L = boiteImages(d);
+    std::vector<double> x = sitesDansBoite(d, N, 41 + d, L);
+    x[d] = 1.1;
+    std::vector<double> r(N);
+    for (int i = 0; i < N; ++i) r[i] = 0.06 * (i % 4) + (i == 7 ? 0.4 : 0.0);
+    const double h = d == 2 ? 0.01 : 0.025;
+    graineAleatoire(4);
+    outils.ecritImageGrains(d, L.data(), N, x.data(), r.data(), h);
+    std::vector<int> proprietaire;
+    std::string joints;
+    croissanceSimple(
+        d, L.data(), N, x.data(), h, [&](int j, const double* c) { return dansBoule(d, x.data(), j, r[j], c); },
+        proprietaire, joints);
+    graineAleatoire(4);
+    std::vector<int> couleur(N);
+    for (int j = 0; j < N; ++j) couleur[j] = 253 * tirageAleatoire() / 32767 + 1;
+    std::string grains(proprietaire.size(), '\0');
+    for (std::size_t v = 0; v < proprietaire.size(); ++v)
+      if (proprietaire[v] >= 0) grains[v] = static_cast<char>(couleur[proprietaire[v]]);
+    EXPECT_EQ(litFichier("GrainsInitiaux.raw"), grains) << d << "-D";
+    EXPECT_GT(std::count(grains.begin(), grains.end(), '\0'), 0) << d << "-D";
+  }
+  testing::internal::GetCapturedStdout();
+}
 
 TEST(ImagesVER, structureAsThePlainGrowth)
 {
@@ -650,11 +715,8 @@ TEST(ImagesVER, structureAsThePlainGrowth)
   testing::internal::CaptureStdout();
   for (int d : {2, 3}) {
     const int N = d == 2 ? 40 : 30;
-    std::vector<double> x = sitesAleatoires(d, N, 21 + d);
-    std::vector<double> L = {1, 0.8, 0.6};
-    L.resize(d);
-    for (int i = 0; i < N; ++i)
-      for (int k = 0; k < d; ++k) x[i * d + k] *= L[k];
+    const std::vector<double> L = boiteImages(d);
+    std::vector<double> x = sitesDansBoite(d, N, 21 + d, L);
     x[0] = -0.05;
     for (bool pondere : {false, true}) {
       std::vector<double> w(N, 0.0);
@@ -668,7 +730,8 @@ TEST(ImagesVER, structureAsThePlainGrowth)
       outils.ecritImageStructure(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, 2);
       std::vector<int> proprietaire;
       std::string joints;
-      croissanceSimple(d, L.data(), N, x.data(), m.data(), voisins.listes, w.data(), h, proprietaire, joints);
+      croissanceSimple(d, L.data(), N, x.data(), h, testStructure(d, x.data(), m.data(), voisins.listes, w.data()),
+                       proprietaire, joints);
       graineAleatoire(4);
       std::vector<int> couleur(N);
       for (int j = 0; j < N; ++j) couleur[j] = 254 * tirageAleatoire() / 32767;
