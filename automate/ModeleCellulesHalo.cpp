@@ -154,6 +154,25 @@ TamponBrut<T> echangeToutBrut(const TamponBrut<T>& envoi, const std::vector<int>
   return recus;
 }
 
+// The refresh visits cell data scattered in memory, one cell after the
+// other, in list order: it asks for the data of the cells a few entries
+// ahead before it needs it, so that the cache misses overlap instead of
+// following one another.
+constexpr std::size_t distanceAnticipation = 8;
+
+void anticipe(const void* adresse)
+{
+  if (adresse) __builtin_prefetch(adresse);
+}
+
+// For the walk at entry i of `enregistrements`: the data of the record
+// distanceAnticipation entries ahead, and the record twice as far.
+void anticipeDonneesDe(const std::vector<EntreeCellule*>& enregistrements, std::size_t i)
+{
+  if (i + 2 * distanceAnticipation < enregistrements.size()) anticipe(enregistrements[i + 2 * distanceAnticipation]);
+  if (i + distanceAnticipation < enregistrements.size()) anticipe(enregistrements[i + distanceAnticipation]->donnees);
+}
+
 // How a ghost's bytes are read: into data made for them, as a grain (shared
 // when known here), or into the envelope the ghost already holds.
 namespace LectureFantome {
@@ -402,18 +421,29 @@ void ModeleCellules::echangeCellulesFantomes()
   // Grain cells, the most common, take 16 bytes and 4 per angle.
   TamponBrut<char> paquets;
   paquets.reserve(static_cast<std::size_t>(nbEnvoyees) * 32);
+  // The data of the cells sent (none: no longer held), all looked up first,
+  // so that the walk below can ask for the data of the cells ahead.
+  std::vector<const DonneesCellulaire*> aEnvoyer;
+  aEnvoyer.reserve(static_cast<std::size_t>(nbEnvoyees));
+  for (int p = 0; p < P; ++p)
+    for (std::uint32_t n : cellulesEnvoyees[p]) {
+      const EntreeCellule* e = g.trouveCellule(n);
+      aEnvoyer.push_back(e == g.fin() ? nullptr : e->donnees);
+    }
+  std::size_t suivante = 0;
   for (int p = 0; p < P; ++p) {
     // The entries kept move to the front, in order.
     std::vector<std::uint32_t>& liste = cellulesEnvoyees[p];
     std::size_t restent = 0;
     const std::size_t debutBloc = paquets.size();
     for (std::uint32_t n : cellulesEnvoyees[p]) {
-      const EntreeCellule* e = g.trouveCellule(n);
-      if (e == g.fin() || !e->donnees) {
+      if (suivante + distanceAnticipation < aEnvoyer.size()) anticipe(aEnvoyer[suivante + distanceAnticipation]);
+      const DonneesCellulaire* donnees = aEnvoyer[suivante++];
+      if (!donnees) {
         types.push_back(typeCelluleDisparue);
         continue;
       }
-      const DonneesCellulaire& c = *e->donnees;
+      const DonneesCellulaire& c = *donnees;
       types.push_back(c.donneType());
       liste[restent++] = n;
       c.Pack(paquets.ajoute(static_cast<std::size_t>(c.SizePack())));
@@ -441,6 +471,7 @@ void ModeleCellules::echangeCellulesFantomes()
     std::vector<std::uint32_t>& liste = cellulesRecues[p];
     std::size_t restent = 0;
     for (std::uint32_t n : cellulesRecues[p]) {
+      anticipeDonneesDe(gardes, position);
       const int type = typesRecus[position];
       EntreeCellule* e = gardes[position++];
       if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
@@ -489,6 +520,7 @@ void ModeleCellules::echangeCellulesFantomes()
   for (int p = 0; p < P; ++p) {
     const char* finBloc = lecture + octetsRecus[p];
     for (std::uint32_t n : cellulesRecues[p]) {
+      anticipeDonneesDe(enregistrements, indice);
       EntreeCellule* e = enregistrements[indice];
       const char sorte = lectures[indice++];
       if (sorte == LectureFantome::enveloppeGardee) {
