@@ -382,6 +382,21 @@ DonneesCellulaire* DCOctaedre::Unpack(const char* tampon, const char* fin)
   return this;
 }
 
+void DCOctaedre::litSurGrainPartage(DCGrain* partage, int dimensionRecue, const char* valeursRecues, const char* fin)
+{
+  if (dimensionRecue != 2 && dimensionRecue != 3)
+    ErreurFatale("Erreur : DCOctaedre::Unpack, enveloppe recue sans dimension (%d)\n", dimensionRecue);
+  if (possedeGrain && grain != partage) delete grain;
+  grain = partage;
+  possedeGrain = false;
+  if (dimensionRecue != d) {
+    d = dimensionRecue;
+    alloue();
+  }
+  LecteurOctets l(valeursRecues, fin, "DCOctaedre::Unpack");
+  l.lit<double>(valeurs, 3 * d + 4);
+}
+
 DCOctaedre* DCOctaedre::creeOctaedre(DonneesCellulaire* g, const double* a, const double* c, double v, double m0,
                                      double m1) const
 {

@@ -96,6 +96,12 @@ public:
   int SizePack() const override;
   void Pack(char* tampon) const override;
   DonneesCellulaire* Unpack(const char* tampon, const char* fin) override;
+  // What Unpack and the sharing of a known grain leave, without the grain
+  // copy: the envelope now refers to `partage`, a grain held by others (the
+  // model's table), and reads its 3d + 4 values, d the dimension received
+  // (2 or 3), from `valeursRecues`. An owned grain that `partage` replaces
+  // is freed.
+  void litSurGrainPartage(DCGrain* partage, int dimensionRecue, const char* valeursRecues, const char* fin);
 
   // New envelopes of the same class; `grain` is taken as a DCGrain (none
   // when it is not one).

@@ -154,6 +154,43 @@ TamponBrut<T> echangeToutBrut(const TamponBrut<T>& envoi, const std::vector<int>
   return recus;
 }
 
+// The refresh visits cell data scattered in memory, one cell after the
+// other, in list order: it asks for the data of the cells a few entries
+// ahead before it needs it, so that the cache misses overlap instead of
+// following one another.
+constexpr std::size_t distanceAnticipation = 8;
+
+void anticipe(const void* adresse)
+{
+  if (adresse) __builtin_prefetch(adresse);
+}
+
+// For the walk at entry i of `enregistrements`: the data of the record
+// distanceAnticipation entries ahead, and the record twice as far.
+void anticipeDonneesDe(const std::vector<EntreeCellule*>& enregistrements, std::size_t i)
+{
+  if (i + 2 * distanceAnticipation < enregistrements.size()) anticipe(enregistrements[i + 2 * distanceAnticipation]);
+  if (i + distanceAnticipation < enregistrements.size()) anticipe(enregistrements[i + distanceAnticipation]->donnees);
+}
+
+// How a ghost's bytes are read: into data made for them, as a grain (shared
+// when known here), or into the envelope the ghost already holds.
+namespace LectureFantome {
+constexpr char donneesNeuves = 0;
+constexpr char grain = 1;
+constexpr char enveloppeGardee = 2;
+} // namespace LectureFantome
+
+// A ghost's data that can take the bytes of a cell of this type in place:
+// an envelope of the same class whose grain is shared (the grain is not the
+// envelope's to write into or free).
+bool enveloppeReutilisable(const DonneesCellulaire* donnees, int type)
+{
+  if (!donnees || (type != CodeCellule::octaedre && type != CodeCellule::eutectique) || donnees->donneType() != type)
+    return false;
+  return !static_cast<const DCOctaedre*>(donnees)->possedeSonGrain();
+}
+
 // Recent finds in the table of known grains, by grain number (a number the
 // table does not hold is looked up every time).
 class GrainsRecents {
@@ -347,27 +384,29 @@ void ModeleCellules::echangeCellulesFantomes()
   gardes.reserve(static_cast<std::size_t>(nbRecues));
   garde.reserve(static_cast<std::size_t>(nbRecues));
   for (int p = 0; p < P; ++p) {
-    std::vector<std::uint32_t> restent;
-    restent.reserve(cellulesRecues[p].size());
-    for (std::uint32_t n : cellulesRecues[p]) {
+    // The entries kept move to the front, in order.
+    std::vector<std::uint32_t>& liste = cellulesRecues[p];
+    std::size_t restent = 0;
+    for (std::uint32_t n : liste) {
       EntreeCellule* e = g.trouveEntree(n);
       const bool existe = e != g.fin();
       garde.push_back(existe ? 1 : 0);
       if (!existe) continue;
-      restent.push_back(n);
+      liste[restent++] = n;
       gardes.push_back(e);
     }
-    cellulesRecues[p].swap(restent);
+    liste.resize(restent);
   }
   const std::vector<unsigned char> gardeRecue =
     echangeTout(garde, nbAnciensRecus, nbAnciensEnvoyes, MPI_UNSIGNED_CHAR, "cellules fantomes gardees");
   std::size_t position = 0;
   for (int p = 0; p < P; ++p) {
-    std::vector<std::uint32_t> restent;
-    restent.reserve(cellulesEnvoyees[p].size());
+    // The entries kept move to the front, in order.
+    std::vector<std::uint32_t>& liste = cellulesEnvoyees[p];
+    std::size_t restent = 0;
     for (std::uint32_t n : cellulesEnvoyees[p])
-      if (gardeRecue[position++]) restent.push_back(n);
-    cellulesEnvoyees[p].swap(restent);
+      if (gardeRecue[position++]) liste[restent++] = n;
+    liste.resize(restent);
   }
 
   // 2. Types of the cells sent; a cell no longer held here answers -99 and
@@ -382,22 +421,34 @@ void ModeleCellules::echangeCellulesFantomes()
   // Grain cells, the most common, take 16 bytes and 4 per angle.
   TamponBrut<char> paquets;
   paquets.reserve(static_cast<std::size_t>(nbEnvoyees) * 32);
-  for (int p = 0; p < P; ++p) {
-    std::vector<std::uint32_t> restent;
-    restent.reserve(cellulesEnvoyees[p].size());
-    const std::size_t debutBloc = paquets.size();
+  // The data of the cells sent (none: no longer held), all looked up first,
+  // so that the walk below can ask for the data of the cells ahead.
+  std::vector<const DonneesCellulaire*> aEnvoyer;
+  aEnvoyer.reserve(static_cast<std::size_t>(nbEnvoyees));
+  for (int p = 0; p < P; ++p)
     for (std::uint32_t n : cellulesEnvoyees[p]) {
       const EntreeCellule* e = g.trouveCellule(n);
-      if (e == g.fin() || !e->donnees) {
+      aEnvoyer.push_back(e == g.fin() ? nullptr : e->donnees);
+    }
+  std::size_t suivante = 0;
+  for (int p = 0; p < P; ++p) {
+    // The entries kept move to the front, in order.
+    std::vector<std::uint32_t>& liste = cellulesEnvoyees[p];
+    std::size_t restent = 0;
+    const std::size_t debutBloc = paquets.size();
+    for (std::uint32_t n : cellulesEnvoyees[p]) {
+      if (suivante + distanceAnticipation < aEnvoyer.size()) anticipe(aEnvoyer[suivante + distanceAnticipation]);
+      const DonneesCellulaire* donnees = aEnvoyer[suivante++];
+      if (!donnees) {
         types.push_back(typeCelluleDisparue);
         continue;
       }
-      const DonneesCellulaire& c = *e->donnees;
+      const DonneesCellulaire& c = *donnees;
       types.push_back(c.donneType());
-      restent.push_back(n);
+      liste[restent++] = n;
       c.Pack(paquets.ajoute(static_cast<std::size_t>(c.SizePack())));
     }
-    cellulesEnvoyees[p].swap(restent);
+    liste.resize(restent);
     const long long t = static_cast<long long>(paquets.size() - debutBloc);
     if (t > INT_MAX) ErreurFatale("Erreur : ModeleCellules, %lld octets de cellules fantomes pour le processus %d\n", t, p);
     octetsEnvoi[p] = static_cast<int>(t);
@@ -406,35 +457,46 @@ void ModeleCellules::echangeCellulesFantomes()
 
   // 3. Fresh ghost data of the type received. A grain cell gets its object
   // when its bytes are read (step 5): most are grains known here, which the
-  // record then shares without a copy being made and deleted.
+  // record then shares without a copy being made and deleted. An envelope
+  // that finds an envelope of its class on a grain the ghost does not own
+  // keeps that object until its bytes are read: on a grain known here it
+  // then only takes the new values, as a fresh one would after sharing.
   std::vector<EntreeCellule*> enregistrements;
-  std::vector<char> grainsALire;
+  std::vector<char> lectures;
   enregistrements.reserve(gardes.size());
-  grainsALire.reserve(gardes.size());
+  lectures.reserve(gardes.size());
   position = 0;
   for (int p = 0; p < P; ++p) {
-    std::vector<std::uint32_t> restent;
-    restent.reserve(cellulesRecues[p].size());
+    // The entries kept move to the front, in order.
+    std::vector<std::uint32_t>& liste = cellulesRecues[p];
+    std::size_t restent = 0;
     for (std::uint32_t n : cellulesRecues[p]) {
+      anticipeDonneesDe(gardes, position);
       const int type = typesRecus[position];
       EntreeCellule* e = gardes[position++];
       if (e == g.fin()) ErreurFatale("%d> erreur en cherchant la cellule %u en bordure (de %d), type=%d\n", rang, n, p, type);
+      if (enveloppeReutilisable(e->donnees, type)) {
+        liste[restent++] = n;
+        enregistrements.push_back(e);
+        lectures.push_back(LectureFantome::enveloppeGardee);
+        continue;
+      }
       if (e->donnees) e->donnees->libere();
       e->donnees = nullptr;
       if (type == typeCelluleDisparue) {
         e->element = -3;
         continue;
       }
-      const char grainALire = type == CodeCellule::grain ? 1 : 0;
-      if (!grainALire) {
+      const char lecture = type == CodeCellule::grain ? LectureFantome::grain : LectureFantome::donneesNeuves;
+      if (lecture == LectureFantome::donneesNeuves) {
         e->donnees = creeDonneesRecues(type, false);
         if (!e->donnees) ErreurFatale("%d> Erreur: switch CAFE_3 indefini. t=%d\n", rang, type);
       }
-      restent.push_back(n);
+      liste[restent++] = n;
       enregistrements.push_back(e);
-      grainsALire.push_back(grainALire);
+      lectures.push_back(lecture);
     }
-    cellulesRecues[p].swap(restent);
+    liste.resize(restent);
   }
 
   // 4. Byte counts, then the packed cells in list order.
@@ -458,8 +520,27 @@ void ModeleCellules::echangeCellulesFantomes()
   for (int p = 0; p < P; ++p) {
     const char* finBloc = lecture + octetsRecus[p];
     for (std::uint32_t n : cellulesRecues[p]) {
+      anticipeDonneesDe(enregistrements, indice);
       EntreeCellule* e = enregistrements[indice];
-      if (grainsALire[indice++]) {
+      const char sorte = lectures[indice++];
+      if (sorte == LectureFantome::enveloppeGardee) {
+        // The grain's bytes lead the envelope's values.
+        lu.Unpack(lecture, finBloc);
+        const int numero = *lu.donneNumeroGrain(0);
+        DonneesCellulaire* connu = numero >= 0 ? recents.trouve(numero) : nullptr;
+        if (connu && connu->donneType() == CodeCellule::grain) {
+          auto* enveloppe = static_cast<DCOctaedre*>(e->donnees);
+          enveloppe->litSurGrainPartage(static_cast<DCGrain*>(connu), lu.donneDimension(), lecture + lu.SizePack(),
+                                        finBloc);
+          lecture += lu.SizePack() + 8 * (3 * enveloppe->donneDimension() + 4);
+          continue;
+        }
+        // A grain new here, or a number the table gives to another kind of
+        // data: a fresh envelope and the general path.
+        const int type = e->donnees->donneType();
+        e->donnees->libere();
+        e->donnees = creeDonneesRecues(type, false);
+      } else if (sorte == LectureFantome::grain) {
         // The grain read first; a grain known here is shared at once, as
         // the reconciliation below would leave it.
         lu.Unpack(lecture, finBloc);

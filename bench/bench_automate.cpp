@@ -626,7 +626,121 @@ void fichiersCellules(int n2, int essais)
 // (echangeCellulesFantomes, cells received), projected cells per second
 // (interpoleStructuresAuxNoeuds and calculePoidsNoeuds), and the slowest
 // process's refresh time, which must stay flat as processes and cells grow
-// together.
+// together. A refresh takes a few hundred microseconds: its time is the best
+// of at least 200 refreshes, each timed alone from a barrier.
+// Then, untimed, a digest of the ghosts (every ghost record: number,
+// element, type, packed bytes, whether its grain objects are the table's,
+// the envelope's own or private), of the lists sent and of the projected
+// fields, after the refresh above and after two rounds of changes on the
+// owners (cells turned liquid, into envelopes or grains of grains new to
+// the neighbour, or left without data): it must not change when the
+// refresh or the projections are made faster.
+std::uint64_t ajouteOctets(std::uint64_t h, const void* octets, std::size_t n)
+{
+  const unsigned char* o = static_cast<const unsigned char*>(octets);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ o[i]) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+std::uint64_t ajouteValeur(std::uint64_t h, const T& v)
+{
+  return ajouteOctets(h, &v, sizeof v);
+}
+
+// The digests of all processes, in rank order, made into one.
+std::uint64_t empreinteGlobale(std::uint64_t h)
+{
+  std::vector<std::uint64_t> toutes(static_cast<std::size_t>(nbProcessus()));
+  MPI_Allgather(&h, 1, MPI_UINT64_T, toutes.data(), 1, MPI_UINT64_T, communicateur());
+  return ajouteOctets(14695981039346656037ull, toutes.data(), toutes.size() * sizeof(std::uint64_t));
+}
+
+std::uint64_t empreinteFantomes(ModeleCellules& modele)
+{
+  GestionCellulesProfile& g = *modele.gestionCellules;
+  std::uint64_t h = 14695981039346656037ull;
+  std::vector<char> octets;
+  for (std::size_t p = 0; p < modele.cellulesRecues.size(); ++p) {
+    h = ajouteValeur(h, modele.cellulesRecues[p].size());
+    for (std::uint32_t n : modele.cellulesRecues[p]) {
+      const EntreeCellule* e = g.trouveEntree(n);
+      h = ajouteValeur(h, n);
+      if (e == g.fin()) {
+        h = ajouteValeur(h, -1000);
+        continue;
+      }
+      h = ajouteValeur(h, e->element);
+      DonneesCellulaire* c = e->donnees;
+      h = ajouteValeur(h, c ? c->donneType() : -1000);
+      if (!c) continue;
+      octets.assign(static_cast<std::size_t>(c->SizePack()), 0);
+      c->Pack(octets.data());
+      h = ajouteOctets(h, octets.data(), octets.size());
+      for (int s = 0; s < c->donneNombreStructures(); ++s) {
+        DonneesCellulaire* grain = c->donneGrain(s);
+        const int* numero = c->donneNumeroGrain(s);
+        const auto connu = numero ? modele.grainsConnus.find(*numero) : modele.grainsConnus.end();
+        // 1: the table's object; 2: the cell itself; 0: another one.
+        const int partage = !grain ? -1 : connu != modele.grainsConnus.end() && connu->second == grain ? 1
+                                         : grain == c                                                  ? 2
+                                                                                                       : 0;
+        h = ajouteValeur(h, partage);
+        if (auto* dg = dynamic_cast<DCGrain*>(grain)) h = ajouteValeur(h, dg->estPrive());
+        if (auto* o = dynamic_cast<DCOctaedre*>(c)) h = ajouteValeur(h, o->possedeSonGrain());
+      }
+    }
+  }
+  for (const auto& l : modele.cellulesEnvoyees) {
+    h = ajouteValeur(h, l.size());
+    h = ajouteOctets(h, l.data(), l.size() * sizeof(std::uint32_t));
+  }
+  return empreinteGlobale(h);
+}
+
+std::uint64_t empreinteChamps(const std::vector<std::unique_ptr<Champ_Par>>& champs)
+{
+  std::uint64_t h = 14695981039346656037ull;
+  for (const auto& c : champs)
+    h = ajouteOctets(h, c->getValeurs(), static_cast<std::size_t>(c->getNbValeursTotal()) * sizeof(double));
+  return empreinteGlobale(h);
+}
+
+// Changes on the owners between two refreshes, one cell sent in five of
+// each kind: turned liquid, into a grain of a number the neighbours do not
+// know, into an envelope of such a grain, into an envelope of a known
+// grain, or left without data (the neighbours then drop it).
+void changeCellulesEnvoyees(ModeleCellules& modele, int tour, int d)
+{
+  GestionCellulesProfile& g = *modele.gestionCellules;
+  int k = tour;
+  for (const auto& l : modele.cellulesEnvoyees)
+    for (std::uint32_t n : l) {
+      EntreeCellule* e = g.trouveEntree(n);
+      if (e == g.fin() || e->element < 0 || !e->donnees) continue;
+      const int quoi = k++ % 5;
+      const int nouveau = 1000 + 100 * rang() + 10 * tour + k % 3;
+      DonneesCellulaire*& grain = modele.grainsConnus[nouveau];
+      if (!grain) {
+        const float a[3] = {7.0f + static_cast<float>(nouveau % 11), 2.0f, 1.0f};
+        grain = new DCGrain(nouveau, 0, d, a, false, false);
+      }
+      DonneesCellulaire* ancienne = e->donnees;
+      const double c[3] = {0.1, 0.2, 0.3}, a[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
+      switch (quoi) {
+        case 0: e->donnees = DCLiquide::instance(); break;
+        case 1: e->donnees = grain; break;
+        case 2: e->donnees = new DCOctaedre(static_cast<DCGrain*>(grain), a, c, 1e-4, 0.0, 1.0); break;
+        case 3:
+          e->donnees = new DCOctaedre(static_cast<DCGrain*>(modele.grainsConnus[static_cast<int>(n % 16)]), a, c,
+                                      2e-4, 0.0, 1.0);
+          break;
+        default: e->donnees = nullptr; break;
+      }
+      ancienne->libere();
+    }
+}
+
 void haloEtProjections(int d, double n, int essais)
 {
   const int P = nbProcessus();
@@ -746,7 +860,7 @@ void haloEtProjections(int d, double n, int essais)
     long long fantomes = 0;
     for (const auto& l : modele.cellulesRecues) fantomes += static_cast<long long>(l.size());
     modele.echangeCellulesFantomes();
-    const double tRafraichi = meilleur(essais, [&] { modele.echangeCellulesFantomes(); });
+    const double tRafraichi = meilleur(std::max(essais, 200), [&] { modele.echangeCellulesFantomes(); });
     const char* D = d == 2 ? "2D" : "3D";
     auto nom = [&](const char* quoi) { return std::string(quoi) + "_" + D; };
     ligne(nom("cellules_par_processus").c_str(), reduit(static_cast<double>(actives), MPI_MIN), "cellules");
@@ -759,6 +873,17 @@ void haloEtProjections(int d, double n, int essais)
     ligne(nom("interpoleStructuresAuxNoeuds").c_str(), reduit(actives / tInterpole, MPI_MIN), "cellules/s");
     const double tPoids = meilleur(essais, [&] { modele.calculePoidsNoeuds(nullptr); });
     ligne(nom("calculePoidsNoeuds").c_str(), reduit(actives / tPoids, MPI_MIN), "cellules/s");
+
+    std::uint64_t empreintes[4] = {empreinteFantomes(modele), empreinteChamps(champs), 0, 0};
+    for (int tour = 0; tour < 2; ++tour) {
+      changeCellulesEnvoyees(modele, tour, d);
+      modele.echangeCellulesFantomes();
+      empreintes[2 + tour] = empreinteFantomes(modele);
+    }
+    if (rang() == 0)
+      std::printf("empreintes_halo_%s fantomes %016llx champs %016llx changes %016llx %016llx\n", D,
+                  static_cast<unsigned long long>(empreintes[0]), static_cast<unsigned long long>(empreintes[1]),
+                  static_cast<unsigned long long>(empreintes[2]), static_cast<unsigned long long>(empreintes[3]));
     modele.libereCellulesFantomes();
   }
 }

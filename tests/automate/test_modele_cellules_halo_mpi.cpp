@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -346,6 +347,74 @@ TEST(ModeleCellulesHalo, GrainSansNumeroRecuCommeCopie)
         g.courante()->donnees->donneType() == CodeCellule::grain &&
         *g.courante()->donnees->donneNumeroGrain(0) == -1)
       g.courante()->donnees = nullptr;
+}
+
+// An envelope ghost keeps its envelope from one refresh to the next only as
+// a fresh copy would be: each round below gives every own cell an envelope
+// (or, last, a grain) unlike the one before, and after each refresh every
+// ghost equals its owner's cell and every envelope ghost refers to the
+// table's object for its grain, which it does not own.
+TEST(ModeleCellulesHalo, EnveloppesSuccessivesSurUnFantome)
+{
+  EtatHalo etat;
+  GestionCellulesProfile& g = etat.grille();
+  const double a[4] = {0.11, 0.22, 0.13, 0.04}, c[2] = {0.3, 0.6};
+  auto enveloppeDe = [&](std::uint32_t k, int grain, double v) {
+    return new DCOctaedre(etat.grain(grain), a, c, v + 1e-6 * k, 0.01, 0.02);
+  };
+  auto eutectiqueDe = [&](std::uint32_t k, int grain, double v) {
+    return new DCEutectique(etat.grain(grain), a, c, v + 1e-6 * k, 0.01, 0.03);
+  };
+  const int propre = 100 + rangEssai();
+  const struct {
+    const char* quoi;
+    std::function<DonneesCellulaire*(std::uint32_t)> cellule;
+  } tours[] = {
+    {"enveloppe d'un grain connu partout", [&](std::uint32_t k) { return enveloppeDe(k, static_cast<int>(k % 3), 1e-3); }},
+    {"enveloppe d'un autre grain connu", [&](std::uint32_t k) { return enveloppeDe(k, static_cast<int>((k + 1) % 3), 2e-3); }},
+    {"enveloppe d'un grain inconnu du voisin", [&](std::uint32_t k) { return enveloppeDe(k, propre, 3e-3); }},
+    {"la meme, le grain connu desormais", [&](std::uint32_t k) { return enveloppeDe(k, propre, 4e-3); }},
+    {"enveloppe eutectique", [&](std::uint32_t k) { return eutectiqueDe(k, 0, 5e-3); }},
+    {"enveloppe eutectique d'un autre grain", [&](std::uint32_t k) { return eutectiqueDe(k, 1, 6e-3); }},
+    {"enveloppe de son propre grain",
+     [&](std::uint32_t k) {
+       DCGrain* prive = etat.grain(2)->duplique();
+       prive->rendPrive();
+       auto* o = new DCOctaedre(prive, a, c, 7e-3, 0.01, 0.02);
+       o->prendGrain();
+       return o;
+     }},
+    {"grain", [&](std::uint32_t k) { return etat.grain(static_cast<int>(k % 3)); }},
+  };
+  auto voisinage = etat.modele.creeVoisinageCellulaire(2);
+  etat.modele.construitListesHalo(*voisinage);
+  std::size_t enveloppes = 0;
+  for (const auto& tour : tours) {
+    for (g.premiere(); g.courante() != g.fin(); g.suivante()) {
+      EntreeCellule* e = g.courante();
+      if (e->element < 0) continue;
+      e->donnees->libere();
+      e->donnees = tour.cellule(g.numeroCourante());
+    }
+    etat.modele.echangeCellulesFantomes();
+    etat.verifieFantomes(tour.quoi);
+    etat.verifieListesAppariees(tour.quoi);
+    for (const auto& l : etat.modele.cellulesRecues)
+      for (std::uint32_t n : l) {
+        DonneesCellulaire* d = g.trouveEntree(n)->donnees;
+        auto* o = dynamic_cast<DCOctaedre*>(d);
+        if (!o) continue;
+        ++enveloppes;
+        EXPECT_FALSE(o->possedeSonGrain()) << tour.quoi << ": cellule " << n;
+        const auto connu = etat.modele.grainsConnus.find(*o->donneNumeroGrain(0));
+        ASSERT_NE(connu, etat.modele.grainsConnus.end()) << tour.quoi << ": cellule " << n;
+        EXPECT_EQ(o->donneGrain(0), connu->second) << tour.quoi << ": cellule " << n;
+        EXPECT_FALSE(static_cast<DCGrain*>(connu->second)->estPrive()) << tour.quoi << ": cellule " << n;
+      }
+  }
+  if (nbProcsEssai() > 1) {
+    EXPECT_GT(enveloppes, 0u);
+  }
 }
 
 TEST(ModeleCellulesHalo, CompletionSansDoublonEtLiberation)
