@@ -12,6 +12,18 @@
 // process (the visits of all processes over P times the wall time of the
 // steps), the micro steps per second and the solid share reached.
 //
+// Where the time goes, from the model's own time stamps of the timed steps,
+// in milliseconds per micro step: the compute before the stamps' barriers
+// (the slowest process, then the mean: their gap is the load imbalance),
+// the mean wait in those barriers, and the mean of the stretches that end
+// after a barrier (the stages' collectives with the barriers after them).
+// Then the fewest and most cells per process whose data is evolving and
+// active at the end (the front). With P = 8 every slab boundary runs
+// through a column of sites: the odd slabs hold the grains' centre columns
+// and right halves, the even ones their left halves, and the envelopes
+// leave more active cells on the right, so the front is not shared as
+// evenly as the live cells.
+//
 //   bench_automate_pas [N2 [N3 [runs]]]   defaults 4000000, 160, 1
 #include "OutilsBench.h"
 #include "automate/DonneesCellulaire.h"
@@ -60,6 +72,7 @@ void microPas(int d, int parCote, int essais)
   const double pas = demiDiagonale / nbPas / v;
   const std::string nom = d == 2 ? "micro_pas_2d" : "micro_pas_3d";
   double meilleur = 0.0, meilleurMicro = 0.0, solide = 0.0, moins = 0.0, plus = 0.0, toutes = 0.0;
+  double calculMax = 0.0, calculMoyen = 0.0, attente = 0.0, apres = 0.0, activesMin = 0.0, activesMax = 0.0;
   for (int essai = 0; essai < essais; ++essai) {
     const std::string dossier = partage(rang() == 0 ? dossierTemporaire("bench_automate_pas") : std::string());
     const std::string maillage = dossier + "/tranches", sites = dossier + "/sites.txt",
@@ -129,20 +142,35 @@ void microPas(int d, int parCote, int essais)
       auto* m = dynamic_cast<ModeleCellules*>(trouveModele("Cellules"));
       if (!m) arrete("pas de modele Cellules");
       double temps = 0.0, visites = 0.0, micro = 0.0;
+      // This process's compute before the barriers, wait in them and
+      // stretches ending after one, over the timed steps.
+      double calcul = 0.0, dansBarrieres = 0.0, apresBarrieres = 0.0;
       for (int k = 0; k < nbPas; ++k) {
         MPI_Barrier(essai::communicateur());
         const double t = chronometre([&] { m->Resoudre(); });
         if (k == 0) continue;
+        // The trace of the step, read as ModeleCellules::bilanChronometre
+        // reads it.
+        for (int i = 1; i < m->nbPointages; ++i) {
+          const double duree = m->tempsChrono[i] - m->tempsChrono[i - 1];
+          if (m->marquesChrono[i] < 0) {
+            apresBarrieres += duree;
+            continue;
+          }
+          calcul += duree;
+          if (++i < m->nbPointages) dansBarrieres += m->tempsChrono[i] - m->tempsChrono[i - 1];
+        }
         temps += t;
         visites += static_cast<double>(m->nbCellulesDebutMicroPas) * m->nbMicroPasDernierPas;
         micro += m->nbMicroPasDernierPas;
       }
-      double solides = 0.0, vivantes = 0.0;
+      double solides = 0.0, vivantes = 0.0, actives = 0.0;
       GestionCellulesProfile& g = *m->gestionCellules;
       for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante()) {
         if (c->element < 0 || !c->donnees) continue;
         vivantes += 1;
         if (c->donnees->donneType() != CodeCellule::liquide) solides += 1;
+        if (c->donnees->estEvolutif() && c->donnees->estActif()) actives += 1;
       }
       detruitModeles();
       std::fflush(stdout);
@@ -150,11 +178,23 @@ void microPas(int d, int parCote, int essais)
       close(sortie);
       const double mur = reduit(temps, MPI_MAX);
       const double taux = reduit(visites, MPI_SUM) / P / mur;
+      // In milliseconds per micro step.
+      const double parMicro = 1e3 / std::max(1.0, micro);
+      const double calculLent = reduit(calcul, MPI_MAX) * parMicro, calculMoy = reduit(calcul, MPI_SUM) / P * parMicro;
+      const double attenteMoy = reduit(dansBarrieres, MPI_SUM) / P * parMicro;
+      const double apresMoy = reduit(apresBarrieres, MPI_SUM) / P * parMicro;
+      const double solidesTous = reduit(solides, MPI_SUM), vivantesToutes = reduit(vivantes, MPI_SUM);
       if (taux > meilleur) {
         meilleur = taux;
         meilleurMicro = micro / mur;
-        solide = reduit(solides, MPI_SUM) / std::max(1.0, reduit(vivantes, MPI_SUM));
+        solide = solidesTous / std::max(1.0, vivantesToutes);
+        calculMax = calculLent;
+        calculMoyen = calculMoy;
+        attente = attenteMoy;
+        apres = apresMoy;
       }
+      activesMin = reduit(actives, MPI_MIN);
+      activesMax = reduit(actives, MPI_MAX);
       moins = reduit(vivantes, MPI_MIN);
       plus = reduit(vivantes, MPI_MAX);
       toutes = reduit(vivantes, MPI_SUM);
@@ -171,6 +211,12 @@ void microPas(int d, int parCote, int essais)
         d == 2 ? "cellules/s par processus (cible >= 2e6)" : "cellules/s par processus (cible >= 5e5)");
   ligne(nom.c_str(), meilleurMicro, "micro-pas/s");
   ligne((nom + "_part_solide").c_str(), solide, "");
+  ligne((nom + "_calcul_max").c_str(), calculMax, "ms/micro-pas (processus le plus lent)");
+  ligne((nom + "_calcul_moyen").c_str(), calculMoyen, "ms/micro-pas");
+  ligne((nom + "_attente_barrieres").c_str(), attente, "ms/micro-pas");
+  ligne((nom + "_apres_barrieres").c_str(), apres, "ms/micro-pas (collectives des etapes et barrieres)");
+  ligne((nom + "_cellules_actives_min").c_str(), activesMin, "");
+  ligne((nom + "_cellules_actives_max").c_str(), activesMax, "");
 }
 
 } // namespace
