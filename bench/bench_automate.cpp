@@ -615,7 +615,8 @@ void fichiersCellules(int n2, int essais)
   ligne("reference_lignes_printf", cellules / tReference, "lignes/s");
   MPI_Barrier(essai::communicateur());
   m.gestionCellules->setMaillage(nullptr);
-  if (rang() == 0) std::filesystem::remove_all(dossier);
+  // Every process wrote into a folder of its own.
+  std::filesystem::remove_all(dossier);
 }
 
 // Ghost refresh and projections of the automaton model at equal work per
