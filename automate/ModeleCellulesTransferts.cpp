@@ -65,14 +65,6 @@ bool dansSimplex(Simplex& s, const double* x, double* lambda, int d)
   return true;
 }
 
-// Only a spherulite or a multiple cell can hold a spherulite that the table
-// names.
-bool peutPorterSpherolite(const DonneesCellulaire* d)
-{
-  const int t = d->donneType();
-  return t == CodeCellule::spherolite || t == CodeCellule::multiple;
-}
-
 // The bytes for one peer, appended as they are packed; what is appended is
 // not zeroed first, the caller writes all of it.
 class BlocOctets {
@@ -761,11 +753,13 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     char* c = blocs[p].ajoute(12 + static_cast<std::size_t>(taille));
     ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(k));
     ecritOctets<std::int32_t>(c, paire.numero);
-    ecritOctets<std::int32_t>(c, donnees ? donnees->donneType() : CodeCellule::liquide);
+    const int type = donnees ? donnees->donneType() : CodeCellule::liquide;
+    ecritOctets<std::int32_t>(c, type);
     if (donnees) {
       donnees->Pack(c);
-      // Its spherulites are entered in the receiver's table.
-      if (peutPorterSpherolite(donnees)) oublieSpherolites(grainsConnus, donnees);
+      // Its spherulites are entered in the receiver's table (only a
+      // spherulite or a multiple cell holds one).
+      if (type == CodeCellule::spherolite || type == CodeCellule::multiple) oublieSpherolites(grainsConnus, donnees);
       donnees->libere();
     }
     nbOctets[p] += 12 + taille;
