@@ -141,7 +141,8 @@ BlocsRecus echangeBlocs(const std::vector<BlocOctets>& blocs, const std::vector<
   // One byte more: the address is valid even when nothing comes.
   r.octets.reset(new char[r.debuts[P] + 1]);
 
-  constexpr int etiquette = 7151;
+  // A tag no other exchange of the run communicator uses.
+  constexpr int etiquette = 1990;
   std::vector<MPI_Request> requetes;
   requetes.reserve(2 * static_cast<std::size_t>(P));
   for (int q = 0; q < P; ++q) {
