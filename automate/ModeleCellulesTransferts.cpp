@@ -243,8 +243,9 @@ DonneesCellulaire* ModeleCellules::donneesRecues(int t, const char* octets, cons
     lu.Unpack(octets, fin);
     const int n = *lu.donneNumeroGrain(0);
     const auto connu = n >= 0 ? grainsConnus.find(n) : grainsConnus.end();
+    // Only a DCGrain has the grain type.
     DCGrain* grain = connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain
-                         ? dynamic_cast<DCGrain*>(connu->second)
+                         ? static_cast<DCGrain*>(connu->second)
                          : nullptr;
     if (grain && t == CodeCellule::grain) {
       taille = lu.SizePack();
