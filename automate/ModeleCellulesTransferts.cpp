@@ -65,12 +65,99 @@ bool dansSimplex(Simplex& s, const double* x, double* lambda, int d)
   return true;
 }
 
-// Prefix sums of the counts: the start of each process's block.
-std::vector<long long> debuts(const std::vector<int>& nb)
+// The bytes for one peer, appended as they are packed; what is appended is
+// not zeroed first, the caller writes all of it.
+class BlocOctets {
+public:
+  // n more bytes at the end.
+  char* ajoute(std::size_t n)
+  {
+    if (taille + n > capacite) agrandit(taille + n);
+    char* fin = octets.get() + taille;
+    taille += n;
+    return fin;
+  }
+  const char* data() const { return octets.get(); }
+  std::size_t size() const { return taille; }
+
+private:
+  void agrandit(std::size_t n)
+  {
+    const std::size_t c = std::max({n, 2 * capacite, std::size_t{4096}});
+    std::unique_ptr<char[]> plus(new char[c]);
+    if (taille > 0) std::memcpy(plus.get(), octets.get(), taille);
+    octets.swap(plus);
+    capacite = c;
+  }
+
+  std::unique_ptr<char[]> octets;
+  std::size_t taille = 0, capacite = 0;
+};
+
+// What every process sent this one, block after block in rank order: from
+// process q, nbCellules[q] bytes of cells then nbSites[q] bytes of sites.
+struct BlocsRecus {
+  std::unique_ptr<char[]> octets;
+  std::vector<std::size_t> debuts;
+  std::vector<int> nbCellules, nbSites;
+
+  const char* cellules(int q) const { return octets.get() + debuts[q]; }
+  const char* sites(int q) const { return cellules(q) + nbCellules[q]; }
+};
+
+// Block p (cells then sites, nbCellules[p] + nbSites[p] bytes) goes to
+// process p: the counts by one all-to-all, then one message per peer with
+// bytes, received into one buffer sized from the checked counts.
+// Collective.
+BlocsRecus echangeBlocs(const std::vector<BlocOctets>& blocs, const std::vector<long long>& nbCellules,
+                        const std::vector<long long>& nbSites, const char* nom)
 {
-  std::vector<long long> d(nb.size() + 1, 0);
-  for (std::size_t p = 0; p < nb.size(); ++p) d[p + 1] = d[p] + nb[p];
-  return d;
+  const MPI_Comm comm = contexteParallele->donneCommunicateur();
+  const int P = static_cast<int>(blocs.size());
+  std::vector<int> comptes(2 * static_cast<std::size_t>(P));
+  for (int p = 0; p < P; ++p) {
+    if (nbCellules[p] + nbSites[p] > INT_MAX ||
+        nbCellules[p] + nbSites[p] != static_cast<long long>(blocs[p].size()))
+      ErreurFatale("Erreur : ModeleCellules %s : %lld octets pour le processus %d (au plus %d)\n", nom,
+                   nbCellules[p] + nbSites[p], p, INT_MAX);
+    comptes[2 * p] = static_cast<int>(nbCellules[p]);
+    comptes[2 * p + 1] = static_cast<int>(nbSites[p]);
+  }
+  std::vector<int> comptesRecus(2 * static_cast<std::size_t>(P));
+  MPI_Alltoall(comptes.data(), 2, MPI_INT, comptesRecus.data(), 2, MPI_INT, comm);
+
+  BlocsRecus r;
+  r.debuts.assign(static_cast<std::size_t>(P) + 1, 0);
+  r.nbCellules.resize(static_cast<std::size_t>(P));
+  r.nbSites.resize(static_cast<std::size_t>(P));
+  for (int q = 0; q < P; ++q) {
+    const int c = comptesRecus[2 * q], s = comptesRecus[2 * q + 1];
+    if (c < 0 || s < 0 || static_cast<long long>(c) + s > INT_MAX)
+      ErreurFatale("Erreur : ModeleCellules %s : comptes %d et %d recus du processus %d\n", nom, c, s, q);
+    r.nbCellules[q] = c;
+    r.nbSites[q] = s;
+    r.debuts[q + 1] = r.debuts[q] + static_cast<std::size_t>(c) + static_cast<std::size_t>(s);
+  }
+  // One byte more: the address is valid even when nothing comes.
+  r.octets.reset(new char[r.debuts[P] + 1]);
+
+  // A tag no other exchange of the run communicator uses.
+  constexpr int etiquette = 1990;
+  std::vector<MPI_Request> requetes;
+  requetes.reserve(2 * static_cast<std::size_t>(P));
+  for (int q = 0; q < P; ++q) {
+    const std::size_t n = r.debuts[q + 1] - r.debuts[q];
+    if (n == 0) continue;
+    requetes.emplace_back();
+    MPI_Irecv(r.octets.get() + r.debuts[q], static_cast<int>(n), MPI_BYTE, q, etiquette, comm, &requetes.back());
+  }
+  for (int p = 0; p < P; ++p) {
+    if (blocs[p].size() == 0) continue;
+    requetes.emplace_back();
+    MPI_Isend(blocs[p].data(), static_cast<int>(blocs[p].size()), MPI_BYTE, p, etiquette, comm, &requetes.back());
+  }
+  MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
+  return r;
 }
 
 } // namespace
@@ -156,8 +243,9 @@ DonneesCellulaire* ModeleCellules::donneesRecues(int t, const char* octets, cons
     lu.Unpack(octets, fin);
     const int n = *lu.donneNumeroGrain(0);
     const auto connu = n >= 0 ? grainsConnus.find(n) : grainsConnus.end();
+    // Only a DCGrain has the grain type.
     DCGrain* grain = connu != grainsConnus.end() && connu->second && connu->second->donneType() == CodeCellule::grain
-                         ? dynamic_cast<DCGrain*>(connu->second)
+                         ? static_cast<DCGrain*>(connu->second)
                          : nullptr;
     if (grain && t == CodeCellule::grain) {
       taille = lu.SizePack();
@@ -648,32 +736,38 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     return origine[e];
   };
 
-  // 2. Cells.
-  // The records stay where they are until the storage is rebuilt (step 8).
-  struct Depart {
-    EntreeCellule* entree;
-    std::uint32_t cellule;
-    int processus;
-    int taille; // of the packed data
-  };
-  std::vector<Depart> cellulesParties;
-  std::vector<long long> nbOctets(static_cast<std::size_t>(P), 0);
+  // 2-5. Cells, then sites (those still holding germs), packed as they are
+  // met into the block of their destination; the records of the leaving
+  // cells stay where they are, emptied, until the storage is rebuilt.
+  std::vector<BlocOctets> blocs(static_cast<std::size_t>(P));
+  std::vector<long long> nbOctets(static_cast<std::size_t>(P), 0), nbOctetsSites(static_cast<std::size_t>(P), 0);
   for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
     if (e->element < 0) continue;
     const std::uint32_t k = grille.numeroCourante();
     const auto paire = destination(e->element, "cellule", k);
-    if (paire.donneProc() == rang) {
+    const int p = paire.donneProc();
+    if (p == rang) {
       e->element = paire.numero;
       continue;
     }
-    const int taille = e->donnees ? e->donnees->SizePack() : 0;
-    cellulesParties.push_back({e, k, paire.donneProc(), taille});
-    nbOctets[paire.donneProc()] += 12 + taille;
+    DonneesCellulaire* donnees = e->donnees;
+    const int taille = donnees ? donnees->SizePack() : 0;
+    char* c = blocs[p].ajoute(12 + static_cast<std::size_t>(taille));
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(k));
+    ecritOctets<std::int32_t>(c, paire.numero);
+    const int type = donnees ? donnees->donneType() : CodeCellule::liquide;
+    ecritOctets<std::int32_t>(c, type);
+    if (donnees) {
+      donnees->Pack(c);
+      // Its spherulites are entered in the receiver's table (only a
+      // spherulite or a multiple cell holds one).
+      if (type == CodeCellule::spherolite || type == CodeCellule::multiple) oublieSpherolites(grainsConnus, donnees);
+      donnees->libere();
+    }
+    nbOctets[p] += 12 + taille;
+    *e = {CodeEntree::videe, nullptr};
+    e->element = -3;
   }
-
-  // 3. Sites (those still holding germs).
-  std::vector<std::pair<GermesEnAttente::iterator, int>> sitesPartis;
-  std::vector<long long> nbOctetsSites(static_cast<std::size_t>(P), 0);
   for (auto it = sitesGermination.begin(); it != sitesGermination.end();) {
     // A site whose germs have all fired holds nothing to carry; its element
     // number would name an element of the old mesh.
@@ -682,58 +776,32 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
       continue;
     }
     const auto paire = destination(it->second.element, "site", it->first);
-    if (paire.donneProc() == rang) {
+    const int p = paire.donneProc();
+    if (p == rang) {
       it->second.element = paire.numero;
       ++it;
       continue;
     }
-    long long taille = 12;
-    for (const auto& germe : it->second.germes) taille += 12 + germe.second->SizePack();
-    sitesPartis.emplace_back(it, paire.donneProc());
-    nbOctetsSites[paire.donneProc()] += taille;
-    ++it;
+    std::size_t taille = 12;
+    for (const auto& germe : it->second.germes) taille += 12 + static_cast<std::size_t>(germe.second->SizePack());
+    char* c = blocs[p].ajoute(taille);
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(it->first));
+    ecritOctets<std::int32_t>(c, paire.numero);
+    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(it->second.germes.size()));
+    for (auto& germe : it->second.germes) {
+      ecritOctets<double>(c, germe.first);
+      ecritOctets<std::int32_t>(c, germe.second->donneType());
+      germe.second->Pack(c);
+      c += germe.second->SizePack();
+      germe.second->detruit();
+    }
+    nbOctetsSites[p] += static_cast<long long>(taille);
+    it = sitesGermination.erase(it);
   }
 
-  auto comptes = [&](const std::vector<long long>& n) {
-    std::vector<int> c(n.size());
-    for (std::size_t p = 0; p < n.size(); ++p) {
-      if (n[p] > INT_MAX)
-        ErreurFatale("Erreur : ModeleCellules %s : plus de %d octets pour le processus %zu\n", nom.c_str(), INT_MAX, p);
-      c[p] = static_cast<int>(n[p]);
-    }
-    return c;
-  };
-
-  // 4-5.
-  const std::vector<int> nbEnvoi = comptes(nbOctets);
-  const std::vector<long long> debutsEnvoi = debuts(nbEnvoi);
-  std::vector<char> envoi = tamponOctets(debutsEnvoi[P]);
-  std::vector<long long> ecrits(static_cast<std::size_t>(P), 0);
-  for (const Depart& depart : cellulesParties) {
-    EntreeCellule* e = depart.entree;
-    const int p = depart.processus;
-    char* c = envoi.data() + debutsEnvoi[p] + ecrits[p];
-    const int type = e->donnees ? e->donnees->donneType() : CodeCellule::liquide;
-    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(depart.cellule));
-    ecritOctets<std::int32_t>(c, origine[e->element].numero);
-    ecritOctets<std::int32_t>(c, type);
-    const int taille = depart.taille;
-    if (e->donnees) {
-      e->donnees->Pack(c);
-      // Its spherulites are entered in the receiver's table.
-      oublieSpherolites(grainsConnus, e->donnees);
-      e->donnees->libere();
-    }
-    ecrits[p] += 12 + taille;
-    *e = {CodeEntree::videe, nullptr};
-    e->element = -3;
-  }
-
-  // 6.
-  std::vector<int> nbRecus;
-  std::vector<char> recus;
-  echangeOctets(nbEnvoi, envoi, nbRecus, recus, "migration des cellules");
-  std::vector<char>().swap(envoi);
+  // 6, 12. One exchange for both.
+  const BlocsRecus recus = echangeBlocs(blocs, nbOctets, nbOctetsSites, nom.c_str());
+  std::vector<BlocOctets>().swap(blocs);
 
   // 7-8.
   grille.setMaillage(apres);
@@ -743,86 +811,64 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
                  nom.c_str());
   grille.alloueProfil(allocation, true);
 
-  // 9.
+  // 9. The cells of each process, in rank order.
   const int nbApres = apres->nbElementsLocaux();
   const std::uint32_t nbCellulesGrille = grille.donneDeplacements()[grille.donneDimension()];
-  const char* finRecus = recus.data() + recus.size();
-  LecteurOctets lecteur(recus.data(), finRecus, "migration des cellules");
   DCGrain lu;
-  while (lecteur.courant() < finRecus) {
-    const std::uint32_t k = static_cast<std::uint32_t>(lecteur.lit<std::int32_t>());
-    const int element = lecteur.lit<std::int32_t>();
-    const int type = lecteur.lit<std::int32_t>();
-    if (k >= nbCellulesGrille || element < 0 || element >= nbApres)
-      ErreurFatale("Erreur : ModeleCellules %s : cellule %u recue pour l'element %d (%u cellules, %d elements)\n",
-                   nom.c_str(), k, element, nbCellulesGrille, nbApres);
-    int taille = 0;
-    DonneesCellulaire* donnees = donneesRecues(type, lecteur.courant(), finRecus, lu, taille);
-    if (!donnees) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", rang, type);
-    lecteur.exige<char>(taille);
-    lecteur = LecteurOctets(lecteur.courant() + taille, finRecus, "migration des cellules");
-    EntreeCellule* ancienne = grille.trouveEntree(k);
-    if (ancienne == grille.fin()) {
-      grille.placeCelluleVerifiee(k, {element, donnees});
-      continue;
+  for (int q = 0; q < P; ++q) {
+    const char* const finCellules = recus.cellules(q) + recus.nbCellules[q];
+    for (const char* o = recus.cellules(q); o < finCellules;) {
+      LecteurOctets lecteur(o, finCellules, "migration des cellules");
+      const std::uint32_t k = static_cast<std::uint32_t>(lecteur.lit<std::int32_t>());
+      const int element = lecteur.lit<std::int32_t>();
+      const int type = lecteur.lit<std::int32_t>();
+      if (k >= nbCellulesGrille || element < 0 || element >= nbApres)
+        ErreurFatale("Erreur : ModeleCellules %s : cellule %u recue pour l'element %d (%u cellules, %d elements)\n",
+                     nom.c_str(), k, element, nbCellulesGrille, nbApres);
+      int taille = 0;
+      DonneesCellulaire* donnees = donneesRecues(type, lecteur.courant(), finCellules, lu, taille);
+      if (!donnees) ErreurFatale("%d> Erreur: switch CAFE_1 indefini. t=%d\n", rang, type);
+      lecteur.exige<char>(taille);
+      o = lecteur.courant() + taille;
+      EntreeCellule* ancienne = grille.trouveEntree(k);
+      if (ancienne == grille.fin()) {
+        grille.placeCelluleVerifiee(k, {element, donnees});
+        continue;
+      }
+      if (ancienne->donnees && ancienne->element == CodeEntree::recue) ancienne->donnees->libere();
+      *ancienne = {element, donnees};
     }
-    if (ancienne->donnees && ancienne->element == CodeEntree::recue) ancienne->donnees->libere();
-    *ancienne = {element, donnees};
   }
 
-  // 10-11. Sites.
-  std::vector<char>().swap(recus);
-  const std::vector<int> nbEnvoiSites = comptes(nbOctetsSites);
-  const std::vector<long long> debutsSites = debuts(nbEnvoiSites);
-  std::vector<char> envoiSites = tamponOctets(debutsSites[P]);
-  std::fill(ecrits.begin(), ecrits.end(), 0);
-  for (auto& [site, p] : sitesPartis) {
-    char* c = envoiSites.data() + debutsSites[p] + ecrits[p];
-    char* const debut = c;
-    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(site->first));
-    ecritOctets<std::int32_t>(c, origine[site->second.element].numero);
-    ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(site->second.germes.size()));
-    for (auto& germe : site->second.germes) {
-      ecritOctets<double>(c, germe.first);
-      ecritOctets<std::int32_t>(c, germe.second->donneType());
-      germe.second->Pack(c);
-      c += germe.second->SizePack();
-      germe.second->detruit();
-    }
-    ecrits[p] += c - debut;
-    sitesGermination.erase(site);
-  }
-
-  // 12.
-  std::vector<int> nbRecusSites;
-  std::vector<char> recusSites;
-  echangeOctets(nbEnvoiSites, envoiSites, nbRecusSites, recusSites, "migration des sites");
-  std::vector<char>().swap(envoiSites);
-  const char* finSites = recusSites.data() + recusSites.size();
-  LecteurOctets l(recusSites.data(), finSites, "migration des sites");
-  while (l.courant() < finSites) {
-    const std::uint32_t k = static_cast<std::uint32_t>(l.lit<std::int32_t>());
-    const int element = l.lit<std::int32_t>();
-    const int nbGermes = l.lit<std::int32_t>();
-    if (k >= nbCellulesGrille || element < 0 || element >= nbApres || nbGermes < 0 ||
-        static_cast<long long>(nbGermes) * 12 > finSites - l.courant())
-      ErreurFatale("Erreur : ModeleCellules %s : site %u recu pour l'element %d avec %d germes\n", nom.c_str(), k,
-                   element, nbGermes);
-    GermesCellule& site = sitesGermination[k];
-    site.element = element;
-    for (int g = 0; g < nbGermes; ++g) {
-      const double seuil = l.lit<double>();
-      const int type = l.lit<std::int32_t>();
-      DonneesCellulaire* germe = creeDonneesRecues(type, true);
-      if (!germe) ErreurFatale("%d> Erreur: switch CAFE_2 indefini. t=%d\n", rang, type);
-      germe = germe->Unpack(l.courant(), finSites);
-      // The germ owns its grain, which the table shares once the germ fires,
-      // as for a germ drawn here; unpacked, it reads as a cell's own copy.
-      if (auto* grain = dynamic_cast<DCGrain*>(germe->donneGrain(0)); grain && grain != germe) grain->rendPartage();
-      const int taille = germe->SizePack();
-      l.exige<char>(taille);
-      l = LecteurOctets(l.courant() + taille, finSites, "migration des sites");
-      site.germes.emplace_back(seuil, germe);
+  // 10-11. The sites of each process, in rank order.
+  for (int q = 0; q < P; ++q) {
+    const char* const finSites = recus.sites(q) + recus.nbSites[q];
+    LecteurOctets l(recus.sites(q), finSites, "migration des sites");
+    while (l.courant() < finSites) {
+      const std::uint32_t k = static_cast<std::uint32_t>(l.lit<std::int32_t>());
+      const int element = l.lit<std::int32_t>();
+      const int nbGermes = l.lit<std::int32_t>();
+      if (k >= nbCellulesGrille || element < 0 || element >= nbApres || nbGermes < 0 ||
+          static_cast<long long>(nbGermes) * 12 > finSites - l.courant())
+        ErreurFatale("Erreur : ModeleCellules %s : site %u recu pour l'element %d avec %d germes\n", nom.c_str(), k,
+                     element, nbGermes);
+      GermesCellule& site = sitesGermination[k];
+      site.element = element;
+      for (int g = 0; g < nbGermes; ++g) {
+        const double seuil = l.lit<double>();
+        const int type = l.lit<std::int32_t>();
+        DonneesCellulaire* germe = creeDonneesRecues(type, true);
+        if (!germe) ErreurFatale("%d> Erreur: switch CAFE_2 indefini. t=%d\n", rang, type);
+        germe = germe->Unpack(l.courant(), finSites);
+        // The germ owns its grain, which the table shares once the germ
+        // fires, as for a germ drawn here; unpacked, it reads as a cell's own
+        // copy.
+        if (auto* grain = dynamic_cast<DCGrain*>(germe->donneGrain(0)); grain && grain != germe) grain->rendPartage();
+        const int taille = germe->SizePack();
+        l.exige<char>(taille);
+        l = LecteurOctets(l.courant() + taille, finSites, "migration des sites");
+        site.germes.emplace_back(seuil, germe);
+      }
     }
   }
 

@@ -45,11 +45,14 @@
 //   defaults 10000000, 1000000, 3, 1000000, 1000000, 524288, 1000000
 // A section name (stockage3D, croissance2D, changementsDeZone,
 // cellulesAEcrire, fichiersCellules, halo2D, halo3D, transferts2D) runs
-// that section alone.
+// that section alone; controleTransferts2D (untimed, by name only) prints
+// digests of the cells after a repartitioning and after a restart, to
+// compare two builds.
 
 #include "CompteAllocations.h"
 #include "OutilsBench.h"
 #include "automate/DCGrain.h"
+#include "automate/DCMultiple.h"
 #include "automate/DCOctaedre.h"
 #include "automate/Domaine.h"
 #include "automate/DonneesCellulaire.h"
@@ -1089,6 +1092,255 @@ void transferts2D(double n, int essais)
   if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
+
+// An order-free digest of the cells a grid stores (cell number, type,
+// element, and per structure the grain number, whether the grain is the
+// table's, its cell count, the angle and envelope value bits) and of the
+// waiting sites (cell, element, thresholds and germ types).
+std::uint64_t melange(std::uint64_t h, std::uint64_t v)
+{
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
+template <class T>
+std::uint64_t bits(T v)
+{
+  std::uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof(T));
+  return b;
+}
+
+std::uint64_t empreinteCellules(ModeleCellules& m, long long& nb)
+{
+  GestionCellulesProfile& grille = *m.gestionCellules;
+  std::uint64_t somme = 0;
+  nb = 0;
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    if (e->element < 0) continue;
+    ++nb;
+    const std::uint32_t k = grille.numeroCourante();
+    DonneesCellulaire* d = e->donnees;
+    std::uint64_t h = melange(melange(k, static_cast<std::uint64_t>(e->element)), d ? d->donneType() + 100 : 7);
+    for (int n = 0; d && n < d->donneNombreStructures(); ++n) {
+      h = melange(h, static_cast<std::uint64_t>(d->donneTypeStructure(n) + 100));
+      if (const int* g = d->donneNumeroGrain(n)) {
+        h = melange(h, static_cast<std::uint64_t>(*g));
+        const auto it = m.grainsConnus.find(*g);
+        h = melange(h, it != m.grainsConnus.end() && it->second == d->donneGrain(n));
+      }
+      h = melange(h, static_cast<std::uint64_t>(d->donneNombreCellules(n)));
+      if (const float* a = d->donneOrientation(n)) h = melange(h, bits(a[0]));
+      const int nbValeurs = d->donneTypeStructure(n) == CodeCellule::spherolite ? 3 : 10;
+      if (const double* v = d->donneDimensions(n))
+        for (int j = 0; j < nbValeurs; ++j) h = melange(h, bits(v[j]));
+    }
+    somme += h;
+  }
+  return somme;
+}
+
+std::uint64_t empreinteSites(ModeleCellules& m, long long& nb)
+{
+  std::uint64_t somme = 0;
+  nb = 0;
+  for (const auto& [k, site] : m.sitesGermination) {
+    ++nb;
+    std::uint64_t h = melange(k, static_cast<std::uint64_t>(site.element));
+    for (const auto& [seuil, germe] : site.germes) {
+      h = melange(melange(h, bits(seuil)), static_cast<std::uint64_t>(germe->donneType() + 100));
+      if (const double* v = germe->donneDimensions(0)) h = melange(h, bits(v[0]));
+    }
+    somme += h;
+  }
+  return somme;
+}
+
+// Each process's figures, printed by the master in rank order.
+void lignesParProcessus(const char* nom, const std::vector<long long>& valeurs)
+{
+  const int P = nbProcessus();
+  std::vector<long long> tous(valeurs.size() * static_cast<std::size_t>(P));
+  MPI_Gather(valeurs.data(), static_cast<int>(valeurs.size()), MPI_LONG_LONG, tous.data(),
+             static_cast<int>(valeurs.size()), MPI_LONG_LONG, 0, communicateur());
+  if (rang() != 0) return;
+  for (int p = 0; p < P; ++p) {
+    std::printf("%s[%d]", nom, p);
+    for (std::size_t j = 0; j < valeurs.size(); ++j) std::printf(" %lld", tous[p * valeurs.size() + j]);
+    std::printf("\n");
+  }
+}
+
+// Untimed: the repartitioning of transferts2D on a grid that holds every
+// kind of cell (table grains, envelopes on a table grain or on their own,
+// eutectics, spherulites, multiples, liquid, air, recreated grains) and
+// waiting sites, then a restart from the migrated cells; prints the digests,
+// bytes sent and counts of each process, to compare two builds.
+void controleTransferts2D(double n)
+{
+  const int P = nbProcessus();
+  MaillageGenere g = generateur::rectangleTriangles(2 * P, 2, false);
+  for (double& x : g.coordonnees) x *= 0.5;
+  const double h = 1.0 / std::sqrt(n);
+  const std::string dossier = rang() == 0 ? dossierTemporaire("bench_automate") : std::string();
+  std::string commun = dossier;
+  int longueur = static_cast<int>(commun.size());
+  MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur());
+  commun.resize(static_cast<std::size_t>(longueur));
+  MPI_Bcast(commun.data(), longueur, MPI_CHAR, 0, communicateur());
+  const std::string structure = commun + "/structure.kwd";
+  if (rang() == 0)
+    std::ofstream(structure) << "{ B= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                                "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                                "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
+  MPI_Barrier(communicateur());
+
+  auto avant = bandeTransferts(g, procsBande(g, P, false));
+  auto apres = bandeTransferts(g, procsBande(g, P, true));
+  AutomateMesure a(*avant, h, structure);
+  ModeleCellules& m = a.modele;
+  GestionCellulesProfile& grille = *m.gestionCellules;
+  const int nbElements = avant->maillage()->nbElementsLocaux();
+  std::vector<int> tous(static_cast<std::size_t>(nbElements));
+  for (int e = 0; e < nbElements; ++e) tous[e] = e;
+  std::unique_ptr<Champ_Par> crees(creeChamp_ParVide(avant->partitionnement.get(), "P0_Scalaire_Par", "crees", 1, 0));
+  grille.activeNouveauxElements(tous, crees.get(), m.zoneLiquide, a.zone);
+  std::vector<DCGrain*> grains;
+  for (int i = 0; i < 16; ++i) {
+    const float angle = 5.0f * i + 0.25f;
+    grains.push_back(new DCGrain(i, 0, 2, &angle, false, false));
+    *grains.back()->nombreCellules(0) = 10 + i;
+    m.grainsConnus[i] = grains.back();
+  }
+  // A grain of the same number on every process, outside the table: each
+  // envelope that carries it holds its own copy.
+  auto grainPrive = [&](int numero) {
+    const float angle = 1.5f * numero;
+    auto* grain = new DCGrain(numero, 0, 2, &angle, false, false);
+    grain->rendPrive();
+    *grain->nombreCellules(0) = 3;
+    return grain;
+  };
+  for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
+    if (e->element < 0) continue;
+    const std::uint32_t k = grille.numeroCourante();
+    DCGrain* grain = grains[(k / 3) % 16];
+    double x[2];
+    grille.centreCellule(k, x);
+    const double demi[4] = {0.4 * h + 1e-3 * (k % 7), 0.3 * h, 0.4 * h, 0.2 * h + 1e-4 * (k % 5)};
+    DonneesCellulaire* d = nullptr;
+    switch (k % 13) {
+      case 0: case 1: case 2: case 3: d = grain; break;
+      case 4: case 5: d = new DCOctaedre(grain, demi, x, 0.1 + 1e-3 * (k % 11), 0.0, 1.0); break;
+      case 6: {
+        auto* o = new DCOctaedre(grainPrive(40 + static_cast<int>(k % 5)), demi, x, 0.2, 0.0, 1.0);
+        o->prendGrain();
+        d = o;
+        break;
+      }
+      case 7: d = new DCEutectique(grain, demi, x, 0.3, 0.0, 2.0); break;
+      case 8: d = DCLiquide::instance(); break;
+      case 9: {
+        const int numero = 100000 + static_cast<int>(k);
+        auto* s = new DCSpherolite(numero, 0.3 * h, 2, x, 0.05, false, false);
+        m.grainsConnus[numero] = s;
+        d = s;
+        break;
+      }
+      case 10:
+        d = new DCMultiple(grain, new DCOctaedre(grains[(k / 7) % 16], demi, x, 0.4, 0.0, 1.0));
+        break;
+      case 11: d = k % 2 ? static_cast<DonneesCellulaire*>(DCAir::instance()) : DCGrainRecreee::instance(); break;
+      default: d = nullptr; break;
+    }
+    e->donnees = d;
+    // A few waiting sites, with germs of two kinds.
+    if (k % 97 == 0) {
+      GermesCellule& site = m.sitesGermination[k];
+      site.element = e->element;
+      for (int j = 0; j < 1 + static_cast<int>(k % 3); ++j) {
+        auto* germe = new DCOctaedre(new DCGrain(-1, 0, 2, false, false), 0.01 * (j + 1));
+        germe->prendGrain();
+        site.germes.emplace_back(1.0 + 0.5 * j + 1e-3 * (k % 17), germe);
+      }
+    }
+    if (k % 389 == 1) m.sitesGermination[k].element = e->element; // fired: nothing left to carry
+  }
+  const std::vector<int> nouveaux = procsBande(g, P, true);
+  KvPartitionnement::PairOO<int, int>* origine = avant->maillage()->donneOrigineElements();
+  for (int e = 0; e < nbElements; ++e) {
+    const int G = avant->globaux[e];
+    int numero = 0;
+    for (int q = 0; q < G; ++q) numero += nouveaux[q] == nouveaux[G];
+    origine[e].fixe(numero, nouveaux[G]);
+  }
+  std::unique_ptr<Champ_Par> etatApres(creeChamp_ParVide(apres->partitionnement.get(), "P0_Scalaire_Par", "e", 1, 0));
+  etatApres->initialise(1.0);
+  const long long envoyes = m.migreCellules(avant->maillage(), apres->maillage(), [&] { return etatApres.get(); });
+  long long nbCellules = 0, nbSites = 0;
+  const std::uint64_t hCellules = empreinteCellules(m, nbCellules);
+  const std::uint64_t hSites = empreinteSites(m, nbSites);
+  long long grainsTable = 0;
+  std::uint64_t hTable = 0;
+  for (const auto& [numero, d] : m.grainsConnus) {
+    ++grainsTable;
+    hTable += melange(static_cast<std::uint64_t>(numero), static_cast<std::uint64_t>(d->donneType() + 100));
+  }
+  lignesParProcessus("controle_migration", {envoyes, nbCellules, nbSites, grainsTable,
+                                            static_cast<long long>(hCellules), static_cast<long long>(hSites),
+                                            static_cast<long long>(hTable)});
+
+  // The grain and envelope cells written as pieces, then read back on the
+  // first partition.
+  {
+    std::ofstream f(commun + "/cellules-" + std::to_string(rang()) + "_0_0.vtu");
+    std::vector<std::pair<std::uint32_t, EntreeCellule*>> cellules;
+    for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
+      if (e->element >= 0 && e->donnees &&
+          (e->donnees->donneType() == CodeCellule::grain || e->donnees->donneType() == CodeCellule::octaedre))
+        cellules.emplace_back(grille.numeroCourante(), e);
+    f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+      << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"" << cellules.size() << "\">\n      <CellData>\n";
+    auto tableau = [&](const char* nom, auto valeur) {
+      f << "        <DataArray type = \"Float32\" Name=\"" << nom << "\" format=\"ascii\">\n";
+      for (const auto& [k, e] : cellules) valeur(k, e->donnees, e->element);
+      f << "        </DataArray>\n";
+    };
+    f.precision(9);
+    tableau("Typeaa", [&](std::uint32_t, DonneesCellulaire* d, int) { f << d->donneType() << "\n"; });
+    tableau("Element", [&](std::uint32_t, DonneesCellulaire*, int e) { f << e << "\n"; });
+    tableau("Numero", [&](std::uint32_t k, DonneesCellulaire*, int) { f << k << "\n"; });
+    tableau("Grain", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneNumeroGrain(0) << "\n"; });
+    tableau("Orientation", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneOrientation(0) << " \n"; });
+    tableau("FractionEnveloppe", [&](std::uint32_t, DonneesCellulaire*, int) { f << "1\n"; });
+    tableau("Structure", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0\n"; });
+    tableau("Centre", [&](std::uint32_t k, DonneesCellulaire*, int) {
+      double x[2];
+      grille.centreCellule(k, x);
+      f << x[0] << " " << x[1] << " \n";
+    });
+    tableau("Rayons", [&](std::uint32_t, DonneesCellulaire* d, int) {
+      const double* v = d->donneDimensions(0);
+      for (int j = 0; j < 4; ++j) f << (v ? v[j] : 0.4 * h) << " ";
+      f << "\n";
+    });
+    tableau("Aires", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0 1\n"; });
+    f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+  }
+  MPI_Barrier(communicateur());
+  auto lecture = bandeTransferts(g, procsBande(g, P, false));
+  AutomateMesure r(*lecture, h, structure);
+  r.etat->initialise(0.0);
+  r.modele.repriseFichiers = {commun + "/cellules"};
+  r.modele.repriseSorties = {"0"};
+  r.modele.repriseCompteurs = {"0"};
+  r.modele.lisEntreeReprise(0, r.etat);
+  long long nbRestaurees = 0;
+  const std::uint64_t hReprise = empreinteCellules(r.modele, nbRestaurees);
+  lignesParProcessus("controle_reprise", {nbRestaurees, static_cast<long long>(hReprise)});
+  MPI_Barrier(communicateur());
+  if (rang() == 0) std::filesystem::remove_all(dossier);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1116,7 +1368,8 @@ int main(int argc, char** argv)
     return 1;
   }
   const char* const sections[] = {"stockage3D",       "croissance2D", "changementsDeZone", "cellulesAEcrire",
-                                  "fichiersCellules", "halo2D",       "halo3D",            "transferts2D"};
+                                  "fichiersCellules", "halo2D",       "halo3D",            "transferts2D",
+                                  "controleTransferts2D"};
   if (filtre && std::find_if(std::begin(sections), std::end(sections),
                              [&](const char* s) { return std::strcmp(s, filtre) == 0; }) == std::end(sections)) {
     std::fprintf(stderr, "Erreur : bench_automate, section inconnue %s\n", filtre);
@@ -1132,6 +1385,8 @@ int main(int argc, char** argv)
     if (retenue("halo2D")) haloEtProjections(2, nHalo2, essais);
     if (retenue("halo3D")) haloEtProjections(3, nHalo3, essais);
     if (retenue("transferts2D")) transferts2D(nt, essais);
+    // Untimed, asked for by name only.
+    if (filtre && std::strcmp(filtre, "controleTransferts2D") == 0) controleTransferts2D(nt);
     lignesPicMemoire("bench_automate");
     return 0;
   });

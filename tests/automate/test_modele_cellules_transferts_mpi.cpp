@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -233,6 +234,45 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
       EXPECT_EQ(*e->donnees->donneOrientation(0), 20.0f) << "cellule " << k;
     }
     EXPECT_GT(essai::somme(enveloppes), 0);
+  }
+}
+
+// The elements dealt out to every process, cells only on the even ones:
+// each process receives from several others, some of them sites without
+// cells, and reads each one's cells and sites where they are.
+TEST(TransfertsCellules, RepartitionDistribueVersTousLesProcessus)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const std::vector<int> procs = tranchesRectangle(P);
+  std::vector<int> nouveaux(procs.size());
+  for (std::size_t G = 0; G < nouveaux.size(); ++G) nouveaux[G] = static_cast<int>((3 * G + 1) % P);
+  Automate a(procs, 1);
+  a.remplit();
+  a.ajouteSites(pointsSites);
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+    if (e->element < 0 || a.morceau->elementsGlobaux[e->element] % 2 == 0) continue;
+    if (e->donnees) e->donnees->libere();
+    *e = {CodeEntree::videe, nullptr};
+  }
+  const auto cellulesAvant = a.cellules();
+  const auto sitesAvant = a.sites();
+  ASSERT_EQ(sitesAvant.size(), pointsSites.size());
+  ASSERT_TRUE(std::any_of(sitesAvant.begin(), sitesAvant.end(), [](const auto& s) { return s[1] % 2 == 1; }))
+      << "a site on an element without cells";
+
+  const long long octets = a.migreVers(nouveaux);
+
+  EXPECT_EQ(a.cellules(), cellulesAvant);
+  EXPECT_EQ(a.sites(), sitesAvant);
+  if (P > 1) EXPECT_GT(essai::somme(static_cast<int>(octets)), 0);
+  for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
+    if (e->element < 0 || !e->donnees || e->donnees->donneType() != CodeCellule::octaedre) continue;
+    const std::uint32_t k = a.grille().numeroCourante();
+    double x[2];
+    a.grille().centreCellule(k, x);
+    const double attendues[10] = {0.01, 0.02, 0.03, 0.04, x[0], x[1], 0.5, 0.001, 0.002, 0.0};
+    const double* v = e->donnees->donneDimensions(0);
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(v[j], attendues[j]) << "cellule " << k << ", valeur " << j;
   }
 }
 
