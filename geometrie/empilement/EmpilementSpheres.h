@@ -170,8 +170,10 @@ private:
 
   // Three-dimensional front: no placed sphere within rayons + r - tolerance
   // or closer (stricter than estLibre), the centre in the box widened by
-  // `marge`. A non-finite centre fails.
-  bool libre3D(const double* p, double r, double marge) const;
+  // `marge`. A non-finite centre fails. `obstacle` names a sphere to try
+  // first (or -1); it comes back as a sphere the candidate overlaps, or -1
+  // when none was found (free, or failed on the box).
+  bool libre3D(const double* p, double r, double marge, int* obstacle) const;
   // Places sphere nbSpheres at p with radius r and share s, layers 0.
   void placeSphere3D(const double* p, double r, double s);
 
