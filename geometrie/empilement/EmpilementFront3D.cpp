@@ -138,7 +138,7 @@ bool EmpilementSpheres::libre3D(const double* p, double r, double marge, int* ob
     *obstacle = soupcon;
     return false;
   }
-  pourVoisins(p, r, [&](int i, const double* c, double rayon) {
+  pourChevauchables(p, r, [&](int i, const double* c, double rayon) {
     if (chevauche(c, rayon)) *obstacle = i;
     return *obstacle < 0;
   });
@@ -221,17 +221,18 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     tirage = true;
     return true;
   };
-  // Position of the first front triangle with the vertex set of f, whose
-  // first vertex is k.
-  const auto position = [&](const Face& f) {
+  // Position of the first front triangle with the vertex set of f. When the
+  // front holds one only, the search starts around position `pres`, where
+  // the closing step finds its triangles most of the time.
+  const auto position = [&](const Face& f, std::size_t pres) {
     const CleFace cle(f);
     const int k = f[0];
-    return etats.cherche(
-        0, [&](const ResumeFaces& b) { return b.peutAvoir(f); },
-        [&](const EtatFace& x) {
-          const Face& t = x.t;
-          return (t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle;
-        });
+    const auto peutAvoir = [&](const ResumeFaces& b) { return b.peutAvoir(f); };
+    const auto estF = [&](const EtatFace& x) {
+      const Face& t = x.t;
+      return (t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle;
+    };
+    return surFront.compte(cle) == 1 ? etats.chercheAutour(pres, peutAvoir, estF) : etats.cherche(0, peutAvoir, estF);
   };
 
   const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
@@ -306,15 +307,11 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     double meilleur = DBL_MAX;
     chevauchements.clear();
     if (dansBoite) {
-      voisins(p.data(), r, chevauchements);
-      std::sort(chevauchements.begin(), chevauchements.end());
-      std::size_t garde = 0;
-      for (int i : chevauchements) {
-        const double* c = centre(i);
+      pourChevauchables(p.data(), r, [&](int i, const double* c, double rayon) {
         const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon(i) - r <= -tolerance) chevauchements[garde++] = i;
-      }
-      chevauchements.resize(garde);
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance) chevauchements.push_back(i);
+      });
+      std::sort(chevauchements.begin(), chevauchements.end());
     } else if (nbSpheres > 0) {
       // Every placed sphere is listed. The triangle's own spheres give a
       // first bound; a sphere at distance D from S has a gap sum of at least
@@ -381,9 +378,12 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     }
     std::size_t positions[3];
     int nbPositions = 0;
+    std::size_t positionRemplacee = etats.size();
     for (int f = 0; f < 3; ++f)
-      if (trouvee[f]) positions[nbPositions++] = position(cotes[f]);
-    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : etats.size();
+      if (trouvee[f]) {
+        positions[nbPositions++] = position(cotes[f], ref);
+        if (f == indiceTrouvee) positionRemplacee = positions[nbPositions - 1];
+      }
     for (int i = 0; i < nbPositions; ++i) // highest position first
       for (int j = i + 1; j < nbPositions; ++j)
         if (positions[j] > positions[i]) std::swap(positions[i], positions[j]);

@@ -159,6 +159,10 @@ private:
   // returning a bool stops the walk with false.
   template <class F>
   void pourVoisins(const double* p, double portee, F&& f) const;
+  // The same for a search that only wants the spheres it overlaps within
+  // the tolerance: the grid's cells beyond their reach are left out.
+  template <class F>
+  void pourChevauchables(const double* p, double portee, F&& f) const;
   // Room for one more sphere; otherwise one "Attention :" line and false.
   bool placeLibre(const char* operation);
   // Closing step's offenders: every sphere the candidate overlaps, by index.
@@ -209,4 +213,16 @@ void EmpilementSpheres::pourVoisins(const double* p, double portee, F&& f) const
     haut[k] = p[k] + demiCote;
   }
   grille.parcourt(bas, haut, f);
+}
+
+template <class F>
+void EmpilementSpheres::pourChevauchables(const double* p, double portee, F&& f) const
+{
+  // With a tolerance of at least 0 an overlapping sphere has its centre
+  // within portee + its radius of p, inside the ball.
+  if (rechercheExhaustive || !grillePrete || !(tolerance >= 0.0)) {
+    pourVoisins(p, portee, f);
+    return;
+  }
+  grille.parcourtBoule(p, portee + grille.rayonMaximal(), f);
 }

@@ -126,6 +126,48 @@ public:
     return nombre_;
   }
 
+  // A position whose entry passes `convient`, or size(), for a search that
+  // at most one entry passes: the blocks are looked at from the one holding
+  // position `pres` outwards, one after it then one before it, so an entry
+  // near `pres` is found after a few blocks. `peutContenir` as for cherche.
+  template <class PeutContenir, class Convient>
+  std::size_t chercheAutour(std::size_t pres, PeutContenir&& peutContenir, Convient&& convient) const
+  {
+    if (nombre_ == 0) return nombre_;
+    place(std::min(pres, nombre_ - 1));
+    const auto essaie = [&](std::size_t bloc, std::size_t depart) {
+      const Bloc& b = blocs_[bloc];
+      if (b.sale) b.recalcule();
+      if (!peutContenir(b.resume)) return nombre_;
+      for (std::size_t k = 0; k < b.entrees.size(); ++k)
+        if (convient(b.entrees[k])) {
+          curseurBloc_ = bloc, curseurDebut_ = depart;
+          return depart + k;
+        }
+      if (b.perime) b.recalcule();
+      return nombre_;
+    };
+    // Blocks [avant, apres) looked at so far; they start at debutAvant and
+    // end at debutApres.
+    std::size_t avant = curseurBloc_, apres = curseurBloc_;
+    std::size_t debutAvant = curseurDebut_, debutApres = curseurDebut_;
+    while (avant > 0 || apres < blocs_.size()) {
+      if (apres < blocs_.size()) {
+        const std::size_t trouve = essaie(apres, debutApres);
+        if (trouve < nombre_) return trouve;
+        debutApres += blocs_[apres].entrees.size();
+        ++apres;
+      }
+      if (avant > 0) {
+        --avant;
+        debutAvant -= blocs_[avant].entrees.size();
+        const std::size_t trouve = essaie(avant, debutAvant);
+        if (trouve < nombre_) return trouve;
+      }
+    }
+    return nombre_;
+  }
+
   // Every entry in order.
   template <class F>
   void pourChaque(F&& f) const

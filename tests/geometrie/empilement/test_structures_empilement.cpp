@@ -1,6 +1,6 @@
 // The packing's search structures: the block sequence of the fronts against a
 // plain vector under random insertions, removals and changes (its searches
-// must find what a scan finds), the level summary past its slot count, and
+// must find what a scan finds, from a start or around a position), the level summary past its slot count, and
 // the grid's walk over the copies of centres and radii it keeps in its cells,
 // its ball walk and its occupied layers against a scan of every sphere; the
 // count of triangles by vertex set against an ordered map.
@@ -104,6 +104,15 @@ TEST(SuiteBlocs, CommeUnVecteurSousModificationsAleatoires)
             debut, [&](const ResumeNiveaux<Entree>& b) { return b.niveauMin() <= plafond; },
             [&](const Entree& x) { return x.niveau <= plafond; });
         ASSERT_EQ(bas, premierParBalayage(oracle, debut, plafond, -1.0)) << nom << ", etape " << etape;
+        // One entry by its identifier (unique) from anywhere, or one no
+        // longer held; blocks of levels above its own are passed over.
+        const bool absente = tirage(4) == 0;
+        const Entree cible = absente ? Entree{prochain, tirage(c.niveaux), 0.0} : oracle[q];
+        const std::size_t pres = static_cast<std::size_t>(tirage(static_cast<int>(oracle.size()) + 1));
+        const std::size_t autour = suite.chercheAutour(
+            pres, [&](const ResumeNiveaux<Entree>& b) { return b.niveauMin() <= cible.niveau; },
+            [&](const Entree& x) { return x.id == cible.id; });
+        ASSERT_EQ(autour, absente ? oracle.size() : q) << nom << ", etape " << etape << ", depuis " << pres;
       }
       ASSERT_EQ(suite.size(), oracle.size()) << nom << ", etape " << etape;
       if (!oracle.empty()) {
