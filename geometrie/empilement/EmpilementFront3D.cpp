@@ -45,6 +45,11 @@ struct ResumeFaces : ResumeNiveaux<EtatFace> {
     for (std::size_t k = 0; k < n; ++k)
       for (int v : entrees[k].t) marque(v);
   }
+  void fusionne(const ResumeFaces& autre)
+  {
+    ResumeNiveaux<EtatFace>::fusionne(autre);
+    for (int m = 0; m < 4; ++m) spheres[m] |= autre.spheres[m];
+  }
   bool peutAvoir(const Face& f) const { return marquee(f[0]) && marquee(f[1]) && marquee(f[2]); }
 };
 
