@@ -155,6 +155,25 @@ TEST(ResumeNiveaux, BorneChaqueNiveauAuDelaDesEmplacements)
   ResumeNiveaux<Entree> vide;
   vide.calcule(nullptr, 0);
   EXPECT_FALSE(vide.peutPrendre(100, [](double) { return true; }));
+
+  // Merged summaries (a group's, from its blocks') still answer "perhaps"
+  // for every entry of every part, their shared slots included.
+  const std::vector<Entree> parts[3] = {
+      {entrees.begin(), entrees.begin() + 3}, {entrees.begin() + 3, entrees.end()}, {{8, 9, 3.0}, {9, 0, 5.0}}};
+  ResumeNiveaux<Entree> groupe;
+  for (const auto& part : parts) {
+    ResumeNiveaux<Entree> bloc;
+    bloc.calcule(part.data(), part.size());
+    groupe.fusionne(bloc);
+  }
+  groupe.fusionne(vide);
+  for (const auto& part : parts)
+    for (const Entree& x : part)
+      for (int plafond = x.niveau; plafond <= 10; ++plafond)
+        EXPECT_TRUE(groupe.peutPrendre(plafond, [&](double v) { return v >= x.valeur; }))
+            << "entree " << x.id << ", niveau " << plafond;
+  EXPECT_EQ(groupe.niveauMin(), 0);
+  EXPECT_FALSE(groupe.peutPrendre(10, [](double v) { return v > 5.0; }));
 }
 
 TEST(CompteFaces, CommeUneTableOrdonneeSousAjoutsEtRetraits)
