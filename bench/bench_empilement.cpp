@@ -13,7 +13,8 @@
 // the moving-and-enlarging of the 2-D and 3-D front packings, its two
 // triangulations timed apart. Goals: at least 2 x 10^4 spheres per second
 // for the 3-D front, 5 x 10^4 for moving and enlarging beside its
-// triangulations; the time per sphere at 10^5 within twice that at 10^3.
+// triangulations; the time per sphere at 10^5 within twice that at 10^3
+// (the front's times are the best of 30 runs at 10^3, of 3 at 10^4).
 //
 // Three dimensions, drop-and-roll: the generation in a cube at 10^3, 10^4
 // and 10^5 spheres (radius law uniform on [0.8, 1.2]), and the settling of a
@@ -39,6 +40,7 @@
 #include "geometrie/ver/OutilsTessellation.h"
 #include "utilitaires/Aleatoire.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -244,7 +246,11 @@ int main(int argc, char** argv)
     if (!retenue(filtre, "front3D")) break;
     // About half the cube filled by spheres of mean volume 4/3 pi 1.04.
     const double cote = std::cbrt(n * 4.18879 * 1.04 / 0.5);
+    // A filling of 10^3 spheres takes a few milliseconds: its time is the
+    // best of several (as many as bring each size to about 3 x 10^4
+    // spheres), so that the ratios compare warm runs with warm runs.
     Resultat grille = remplit3D(cote, false);
+    for (int fois = 1; fois < 30000 / n; ++fois) grille.secondes = std::min(grille.secondes, remplit3D(cote, false).secondes);
     const double parSphere = grille.secondes / grille.disques;
     if (n == 1000) parSphere1000 = parSphere;
     std::printf("front3D_%d spheres %d\n", n, grille.disques);

@@ -56,6 +56,11 @@ struct ResumeAretes : ResumeNiveaux<EtatArete> {
     disques = 0;
     for (std::size_t k = 0; k < n; ++k) disques |= bit(entrees[k].e.first) | bit(entrees[k].e.second);
   }
+  void fusionne(const ResumeAretes& autre)
+  {
+    ResumeNiveaux<EtatArete>::fusionne(autre);
+    disques |= autre.disques;
+  }
   bool peutJoindre(int a, int b) const { return (disques & bit(a)) && (disques & bit(b)); }
 };
 

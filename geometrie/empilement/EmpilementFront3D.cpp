@@ -5,6 +5,7 @@
 // which no sphere fits is closed against the sphere that blocks it.
 #include "geometrie/empilement/EmpilementSpheres.h"
 
+#include "geometrie/empilement/CompteFaces.h"
 #include "geometrie/empilement/SuiteBlocs.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -13,34 +14,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
 using Face = EmpilementSpheres::Face;
-
-// A triangle's vertex set, whatever the order of its vertices.
-struct CleFace {
-  int a, b, c;
-  explicit CleFace(const Face& f) : a(f[0]), b(f[1]), c(f[2])
-  {
-    if (a > b) std::swap(a, b);
-    if (b > c) std::swap(b, c);
-    if (a > b) std::swap(a, b);
-  }
-  bool operator==(const CleFace& o) const { return a == o.a && b == o.b && c == o.c; }
-};
-
-struct HacheFace {
-  std::size_t operator()(const CleFace& k) const
-  {
-    std::size_t h = static_cast<std::size_t>(k.a) * 0x9E3779B97F4A7C15ULL;
-    h ^= static_cast<std::size_t>(k.b) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.c) + 0x85EBCA77C2B2AE63ULL + (h << 6) + (h >> 2);
-    return h;
-  }
-};
 
 // A front triangle as the filling keeps it, at the triangle's position: its
 // spheres, the smallest radius that failed on it and its level (layers never
@@ -49,6 +26,7 @@ struct EtatFace {
   Face t;
   double rayonEchec;
   int niveau;
+  int obstacle = -1; // a sphere that overlapped its last failed candidate
   double borne() const { return rayonEchec; }
 };
 
@@ -66,6 +44,11 @@ struct ResumeFaces : ResumeNiveaux<EtatFace> {
     std::fill(spheres, spheres + 4, 0);
     for (std::size_t k = 0; k < n; ++k)
       for (int v : entrees[k].t) marque(v);
+  }
+  void fusionne(const ResumeFaces& autre)
+  {
+    ResumeNiveaux<EtatFace>::fusionne(autre);
+    for (int m = 0; m < 4; ++m) spheres[m] |= autre.spheres[m];
   }
   bool peutAvoir(const Face& f) const { return marquee(f[0]) && marquee(f[1]) && marquee(f[2]); }
 };
@@ -142,18 +125,29 @@ std::array<double, 3> EmpilementSpheres::centreTangent3D(const double* L, const 
   return p;
 }
 
-bool EmpilementSpheres::libre3D(const double* p, double r, double marge) const
+bool EmpilementSpheres::libre3D(const double* p, double r, double marge, int* obstacle) const
 {
+  const int soupcon = *obstacle;
+  *obstacle = -1;
   for (int k = 0; k < 3; ++k)
     if (!std::isfinite(p[k]) || p[k] < -marge || p[k] > dimensions[static_cast<std::size_t>(k)] + marge) return false;
   if (!std::isfinite(r)) return false;
-  bool libre = true;
-  pourVoisins(p, r, [&](int, const double* c, double rayon) {
+  const auto chevauche = [&](const double* c, double rayon) {
     const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-    if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance) libre = false;
-    return libre;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance;
+  };
+  // The answer does not depend on the order the spheres are looked at: the
+  // one suspected first saves the search whenever it still overlaps.
+  if (soupcon >= 0 && soupcon < nbSpheres &&
+      chevauche(&centres[static_cast<std::size_t>(soupcon) * 3], rayons[static_cast<std::size_t>(soupcon)])) {
+    *obstacle = soupcon;
+    return false;
+  }
+  pourChevauchables(p, r, [&](int i, const double* c, double rayon) {
+    if (chevauche(c, rayon)) *obstacle = i;
+    return *obstacle < 0;
   });
-  return libre;
+  return *obstacle < 0;
 }
 
 void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
@@ -167,13 +161,13 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
   // The front in order, by blocks that know their levels, radii and spheres.
   FrontFaces etats(64);
   // How many front triangles have each vertex set.
-  std::unordered_map<CleFace, int, HacheFace> surFront;
+  CompteFaces surFront;
   for (const Face& t : facesFront) {
     etats.push_back({t, rMax, niveauDe(t)});
-    ++surFront[CleFace(t)];
+    surFront.ajoute(CleFace(t));
   }
   facesFront.clear();
-  std::unordered_set<CleFace, HacheFace> fermees;
+  CompteFaces fermees; // the closed triangles
   std::vector<int> chevauchements;
   prepareGrille();
   bool tirage = true;
@@ -200,8 +194,7 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
                            rayon(t[2]), r);
   };
   const auto oublie = [&](const Face& t) {
-    auto it = surFront.find(CleFace(t));
-    if (it != surFront.end() && --it->second == 0) surFront.erase(it);
+    surFront.retire(CleFace(t));
   };
   const auto supprime = [&](std::size_t q) {
     oublie(face(q));
@@ -216,7 +209,7 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     EtatFace suite[3];
     for (std::size_t i = 1; i < nombre; ++i) suite[i - 1] = {nouvelles[i], rMax, niveauDe(nouvelles[i])};
     etats.insert(q + 1, suite, suite + (nombre - 1));
-    for (std::size_t i = 0; i < nombre; ++i) ++surFront[CleFace(nouvelles[i])];
+    for (std::size_t i = 0; i < nombre; ++i) surFront.ajoute(CleFace(nouvelles[i]));
     if (q < debut) debut = q;
   };
   // Places the sphere on the triangle at position q; false at capacity.
@@ -233,17 +226,18 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     tirage = true;
     return true;
   };
-  // Position of the first front triangle with the vertex set of f, whose
-  // first vertex is k.
-  const auto position = [&](const Face& f) {
+  // Position of the first front triangle with the vertex set of f. When the
+  // front holds one only, the search starts around position `pres`, where
+  // the closing step finds its triangles most of the time.
+  const auto position = [&](const Face& f, std::size_t pres) {
     const CleFace cle(f);
     const int k = f[0];
-    return etats.cherche(
-        0, [&](const ResumeFaces& b) { return b.peutAvoir(f); },
-        [&](const EtatFace& x) {
-          const Face& t = x.t;
-          return (t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle;
-        });
+    const auto peutAvoir = [&](const ResumeFaces& b) { return b.peutAvoir(f); };
+    const auto estF = [&](const EtatFace& x) {
+      const Face& t = x.t;
+      return (t[0] == k || t[1] == k || t[2] == k) && CleFace(t) == cle;
+    };
+    return surFront.compte(cle) == 1 ? etats.chercheAutour(pres, peutAvoir, estF) : etats.cherche(0, peutAvoir, estF);
   };
 
   const long long cyclesMax = 100LL * std::max(nbSpheresMax, 1);
@@ -268,7 +262,8 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       if (ref == nbFaces) continue;
     }
     const auto p = candidat(ref);
-    if (libre3D(p.data(), r, 0.0)) {
+    int obstacle = etats[ref].obstacle;
+    if (libre3D(p.data(), r, 0.0, &obstacle)) {
       if (!place(ref, p)) break;
       continue;
     }
@@ -277,6 +272,7 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       // Only ever lowered: the block summaries stay bounds.
       EtatFace& x = etats.resserre(ref);
       x.rayonEchec = std::min(x.rayonEchec, r);
+      x.obstacle = obstacle;
     }
     bool place_ = false, arret = false;
     // Most triangles are passed over a block at a time: a block none of whose
@@ -289,12 +285,15 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     for (std::size_t q = etats.cherche(ref + 1, blocAEssayer, aEssayer); q < etats.size();
          q = etats.cherche(q + 1, blocAEssayer, aEssayer)) {
       const auto pq = candidat(q);
-      if (libre3D(pq.data(), r, tolerance)) {
+      int obstacleQ = etats[q].obstacle;
+      if (libre3D(pq.data(), r, tolerance, &obstacleQ)) {
         arret = !place(q, pq);
         place_ = true;
         break;
       }
-      etats.resserre(q).rayonEchec = r;
+      EtatFace& x = etats.resserre(q);
+      x.rayonEchec = r;
+      x.obstacle = obstacleQ;
     }
     if (arret) break;
     if (place_) continue;
@@ -313,15 +312,11 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     double meilleur = DBL_MAX;
     chevauchements.clear();
     if (dansBoite) {
-      voisins(p.data(), r, chevauchements);
-      std::sort(chevauchements.begin(), chevauchements.end());
-      std::size_t garde = 0;
-      for (int i : chevauchements) {
-        const double* c = centre(i);
+      pourChevauchables(p.data(), r, [&](int i, const double* c, double rayon) {
         const double dx = c[0] - p[0], dy = c[1] - p[1], dz = c[2] - p[2];
-        if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon(i) - r <= -tolerance) chevauchements[garde++] = i;
-      }
-      chevauchements.resize(garde);
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) - rayon - r <= -tolerance) chevauchements.push_back(i);
+      });
+      std::sort(chevauchements.begin(), chevauchements.end());
     } else if (nbSpheres > 0) {
       // Every placed sphere is listed. The triangle's own spheres give a
       // first bound; a sphere at distance D from S has a gap sum of at least
@@ -352,14 +347,14 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
       supprime(ref);
       continue;
     }
-    fermees.insert(CleFace(T));
+    fermees.ajoute(CleFace(T));
     const Face cotes[3] = {{k, T[0], T[1]}, {k, T[2], T[0]}, {k, T[1], T[2]}}; // A, B, C
     bool reglee[3], trouvee[3];
     int nbTrouvees = 0, nbAjoutees = 0;
     for (int f = 0; f < 3; ++f) {
       const CleFace cle(cotes[f]);
-      reglee[f] = fermees.count(cle) > 0 || niveauDe(cotes[f]) <= niveauCourant3D;
-      trouvee[f] = surFront.count(cle) > 0;
+      reglee[f] = niveauDe(cotes[f]) <= niveauCourant3D || fermees.compte(cle) > 0;
+      trouvee[f] = surFront.compte(cle) > 0;
       if (trouvee[f])
         ++nbTrouvees;
       else if (!reglee[f])
@@ -388,9 +383,12 @@ void EmpilementSpheres::remplirFront3D(long long cyclesAuPlus)
     }
     std::size_t positions[3];
     int nbPositions = 0;
+    std::size_t positionRemplacee = etats.size();
     for (int f = 0; f < 3; ++f)
-      if (trouvee[f]) positions[nbPositions++] = position(cotes[f]);
-    std::size_t positionRemplacee = indiceTrouvee >= 0 ? position(cotes[indiceTrouvee]) : etats.size();
+      if (trouvee[f]) {
+        positions[nbPositions++] = position(cotes[f], ref);
+        if (f == indiceTrouvee) positionRemplacee = positions[nbPositions - 1];
+      }
     for (int i = 0; i < nbPositions; ++i) // highest position first
       for (int j = i + 1; j < nbPositions; ++j)
         if (positions[j] > positions[i]) std::swap(positions[i], positions[j]);

@@ -159,6 +159,10 @@ private:
   // returning a bool stops the walk with false.
   template <class F>
   void pourVoisins(const double* p, double portee, F&& f) const;
+  // The same for a search that only wants the spheres it overlaps within
+  // the tolerance: the grid's cells beyond their reach are left out.
+  template <class F>
+  void pourChevauchables(const double* p, double portee, F&& f) const;
   // Room for one more sphere; otherwise one "Attention :" line and false.
   bool placeLibre(const char* operation);
   // Closing step's offenders: every sphere the candidate overlaps, by index.
@@ -170,8 +174,10 @@ private:
 
   // Three-dimensional front: no placed sphere within rayons + r - tolerance
   // or closer (stricter than estLibre), the centre in the box widened by
-  // `marge`. A non-finite centre fails.
-  bool libre3D(const double* p, double r, double marge) const;
+  // `marge`. A non-finite centre fails. `obstacle` names a sphere to try
+  // first (or -1); it comes back as a sphere the candidate overlaps, or -1
+  // when none was found (free, or failed on the box).
+  bool libre3D(const double* p, double r, double marge, int* obstacle) const;
   // Places sphere nbSpheres at p with radius r and share s, layers 0.
   void placeSphere3D(const double* p, double r, double s);
 
@@ -207,4 +213,16 @@ void EmpilementSpheres::pourVoisins(const double* p, double portee, F&& f) const
     haut[k] = p[k] + demiCote;
   }
   grille.parcourt(bas, haut, f);
+}
+
+template <class F>
+void EmpilementSpheres::pourChevauchables(const double* p, double portee, F&& f) const
+{
+  // With a tolerance of at least 0 an overlapping sphere has its centre
+  // within portee + its radius of p, inside the ball.
+  if (rechercheExhaustive || !grillePrete || !(tolerance >= 0.0)) {
+    pourVoisins(p, portee, f);
+    return;
+  }
+  grille.parcourtBoule(p, portee + grille.rayonMaximal(), f);
 }

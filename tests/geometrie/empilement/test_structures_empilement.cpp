@@ -1,8 +1,10 @@
 // The packing's search structures: the block sequence of the fronts against a
 // plain vector under random insertions, removals and changes (its searches
-// must find what a scan finds), the level summary past its slot count, and
+// must find what a scan finds, from a start or around a position), the level summary past its slot count, and
 // the grid's walk over the copies of centres and radii it keeps in its cells,
-// its ball walk and its occupied layers against a scan of every sphere.
+// its ball walk and its occupied layers against a scan of every sphere; the
+// count of triangles by vertex set against an ordered map.
+#include "geometrie/empilement/CompteFaces.h"
 #include "geometrie/empilement/GrilleEmpilement.h"
 #include "geometrie/empilement/SuiteBlocs.h"
 
@@ -12,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +104,15 @@ TEST(SuiteBlocs, CommeUnVecteurSousModificationsAleatoires)
             debut, [&](const ResumeNiveaux<Entree>& b) { return b.niveauMin() <= plafond; },
             [&](const Entree& x) { return x.niveau <= plafond; });
         ASSERT_EQ(bas, premierParBalayage(oracle, debut, plafond, -1.0)) << nom << ", etape " << etape;
+        // One entry by its identifier (unique) from anywhere, or one no
+        // longer held; blocks of levels above its own are passed over.
+        const bool absente = tirage(4) == 0;
+        const Entree cible = absente ? Entree{prochain, tirage(c.niveaux), 0.0} : oracle[q];
+        const std::size_t pres = static_cast<std::size_t>(tirage(static_cast<int>(oracle.size()) + 1));
+        const std::size_t autour = suite.chercheAutour(
+            pres, [&](const ResumeNiveaux<Entree>& b) { return b.niveauMin() <= cible.niveau; },
+            [&](const Entree& x) { return x.id == cible.id; });
+        ASSERT_EQ(autour, absente ? oracle.size() : q) << nom << ", etape " << etape << ", depuis " << pres;
       }
       ASSERT_EQ(suite.size(), oracle.size()) << nom << ", etape " << etape;
       if (!oracle.empty()) {
@@ -143,6 +155,71 @@ TEST(ResumeNiveaux, BorneChaqueNiveauAuDelaDesEmplacements)
   ResumeNiveaux<Entree> vide;
   vide.calcule(nullptr, 0);
   EXPECT_FALSE(vide.peutPrendre(100, [](double) { return true; }));
+
+  // Merged summaries (a group's, from its blocks') still answer "perhaps"
+  // for every entry of every part, their shared slots included.
+  const std::vector<Entree> parts[3] = {
+      {entrees.begin(), entrees.begin() + 3}, {entrees.begin() + 3, entrees.end()}, {{8, 9, 3.0}, {9, 0, 5.0}}};
+  ResumeNiveaux<Entree> groupe;
+  for (const auto& part : parts) {
+    ResumeNiveaux<Entree> bloc;
+    bloc.calcule(part.data(), part.size());
+    groupe.fusionne(bloc);
+  }
+  groupe.fusionne(vide);
+  for (const auto& part : parts)
+    for (const Entree& x : part)
+      for (int plafond = x.niveau; plafond <= 10; ++plafond)
+        EXPECT_TRUE(groupe.peutPrendre(plafond, [&](double v) { return v >= x.valeur; }))
+            << "entree " << x.id << ", niveau " << plafond;
+  EXPECT_EQ(groupe.niveauMin(), 0);
+  EXPECT_FALSE(groupe.peutPrendre(10, [](double v) { return v > 5.0; }));
+}
+
+TEST(CompteFaces, CommeUneTableOrdonneeSousAjoutsEtRetraits)
+{
+  // Few distinct vertex sets over a table that grows and then shrinks back
+  // to little: long runs of neighbouring slots, removals in the middle of
+  // runs and across the table's end, and removals of sets never held.
+  std::mt19937 alea(2024);
+  CompteFaces compte;
+  std::map<std::array<int, 3>, int> attendu;
+  const auto cle = [](std::array<int, 3> f) {
+    std::sort(f.begin(), f.end());
+    return f;
+  };
+  std::vector<std::array<int, 3>> tenues;
+  for (int pas = 0; pas < 40000; ++pas) {
+    std::array<int, 3> f = {int(alea() % 12), int(alea() % 12), int(alea() % 12)};
+    // Adding wins early on, removing later, so the table fills and empties.
+    const bool ajout = int(alea() % 100) < (pas < 20000 ? 70 : 30);
+    if (!ajout && !tenues.empty() && alea() % 4 != 0) f = tenues[alea() % tenues.size()];
+    // Any order of the same three spheres names the same set.
+    std::shuffle(f.begin(), f.end(), alea);
+    if (ajout) {
+      compte.ajoute(CleFace(f));
+      if (attendu[cle(f)]++ == 0) tenues.push_back(cle(f));
+    } else {
+      compte.retire(CleFace(f));
+      const auto it = attendu.find(cle(f));
+      if (it != attendu.end() && --it->second == 0) {
+        attendu.erase(it);
+        tenues.erase(std::find(tenues.begin(), tenues.end(), cle(f)));
+      }
+    }
+    if (pas % 997 == 0 || pas == 39999)
+      for (int a = 0; a < 12; ++a)
+        for (int b = a; b < 12; ++b)
+          for (int c = b; c < 12; ++c) {
+            const auto it = attendu.find({a, b, c});
+            ASSERT_EQ(compte.compte(CleFace({c, a, b})), it == attendu.end() ? 0 : it->second)
+                << "pas " << pas << ", {" << a << ", " << b << ", " << c << "}";
+          }
+  }
+  for (const auto& f : tenues)
+    while (compte.compte(CleFace(f)) > 0) compte.retire(CleFace(f));
+  for (const auto& f : tenues) EXPECT_EQ(compte.compte(CleFace(f)), 0);
+  EXPECT_EQ(CompteFaces().compte(CleFace({1, 2, 3})), 0);
 }
 
 TEST(GrilleEmpilement, ParcourtLesCopiesTenuesAJour)
