@@ -2,6 +2,10 @@
 
 #include "automate/DonneesCellulaire.h"
 
+#include <cstddef>
+#include <memory>
+#include <new>
+
 void CelluleTampon::libere()
 {
   donnees->libere();
@@ -12,7 +16,50 @@ void CelluleTampon::libere()
   drapeau2 = false;
 }
 
-void videCellulesTampon(std::list<CelluleTampon>& liste)
+void* ReserveNoeuds::prend(std::size_t taille, std::size_t alignement)
+{
+  if (tailleNoeud == 0) {
+    if (alignement > alignof(std::max_align_t) || taille < sizeof(Libre) || taille % alignof(Libre) != 0 ||
+        taille % alignement != 0)
+      return nullptr;
+    tailleNoeud = taille;
+    alignementNoeud = alignement;
+  }
+  if (!sert(taille, alignement)) return nullptr;
+  ++enService;
+  if (libres) {
+    Libre* l = libres;
+    libres = l->suivant;
+    return l;
+  }
+  if (suivantDansBloc == noeudsParBloc) {
+    ++blocCourant;
+    suivantDansBloc = 0;
+  }
+  if (blocCourant == blocs.size()) blocs.emplace_back(new unsigned char[noeudsParBloc * tailleNoeud]);
+  return blocs[blocCourant].get() + tailleNoeud * suivantDansBloc++;
+}
+
+void ReserveNoeuds::rend(void* noeud)
+{
+  --enService;
+  if (enService == 0) {
+    // Every node is back: the next ones are taken in order again.
+    libres = nullptr;
+    blocCourant = 0;
+    suivantDansBloc = 0;
+    return;
+  }
+  libres = ::new (noeud) Libre{libres};
+}
+
+std::shared_ptr<ReserveNoeuds> reserveCommune()
+{
+  static const std::shared_ptr<ReserveNoeuds> reserve = std::make_shared<ReserveNoeuds>();
+  return reserve;
+}
+
+void videCellulesTampon(ListeCellulesTampon& liste)
 {
   for (CelluleTampon& c : liste) c.libere();
   liste.clear();

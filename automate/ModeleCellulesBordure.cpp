@@ -66,7 +66,7 @@ void ModeleCellules::IdentifieElementsBordure(Champ_Par* champBordure)
 
 void ModeleCellules::traiteNouvellesCellulesStockees()
 {
-  std::list<CelluleTampon>& liste = gestionCellules->listeSortie();
+  ListeCellulesTampon& liste = gestionCellules->listeSortie();
   const std::size_t taille = liste.size();
   const std::size_t traites = nbEnregistrementsTraites < 0 ? 0 : static_cast<std::size_t>(nbEnregistrementsTraites);
   if (liste.empty() || taille == traites) return;
