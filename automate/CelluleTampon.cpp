@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 
 void CelluleTampon::libere()
 {
@@ -26,17 +27,24 @@ void* ReserveNoeuds::prend(std::size_t taille, std::size_t alignement)
     alignementNoeud = alignement;
   }
   if (!sert(taille, alignement)) return nullptr;
-  ++enService;
   if (libres) {
     Libre* l = libres;
     libres = l->suivant;
+    ++enService;
     return l;
   }
+  // A failed allocation leaves the reserve as it was.
+  const auto ajouteBloc = [this] {
+    std::unique_ptr<unsigned char[]> bloc(new unsigned char[noeudsParBloc * tailleNoeud]);
+    blocs.push_back(std::move(bloc));
+  };
   if (suivantDansBloc == noeudsParBloc) {
+    if (blocCourant + 1 == blocs.size()) ajouteBloc();
     ++blocCourant;
     suivantDansBloc = 0;
   }
-  if (blocCourant == blocs.size()) blocs.emplace_back(new unsigned char[noeudsParBloc * tailleNoeud]);
+  if (blocs.empty()) ajouteBloc();
+  ++enService;
   return blocs[blocCourant].get() + tailleNoeud * suivantDansBloc++;
 }
 
