@@ -165,8 +165,8 @@ public:
   static void signaleMotCleRemplace(const std::string& ancien, const std::string& nouveau);
 
   // --- The model's list of cell records to write out ----------------------------
-  std::list<CelluleTampon>& listeSortie() { return sortie; }
-  const std::list<CelluleTampon>& listeSortie() const { return sortie; }
+  ListeCellulesTampon& listeSortie() { return sortie; }
+  const ListeCellulesTampon& listeSortie() const { return sortie; }
   std::size_t tailleListeSortie() const { return sortie.size(); }
   // Never with an unlimited list or no capacity; else at 80 % of it.
   bool remplissageCritique() const;
@@ -290,7 +290,7 @@ protected:
   int nbSommets = 0;
   double pasCellule = 0.0;
   double coeffTaille = 1.0;
-  std::list<CelluleTampon> sortie;
+  ListeCellulesTampon sortie;
   std::vector<std::uint32_t> nbCellules;      // d
   std::vector<std::uint32_t> deplacements;    // d + 1
   std::vector<double> boite;                  // 2d

@@ -74,6 +74,18 @@ public:
   std::uint32_t nbColonnes() const { return N; }
   std::uint32_t donneDebutI() const { return debutI; }
   std::uint32_t donneDebutJ() const { return debutJ; }
+  // Asks the processor to load, ahead of use, the stored entries of cell k
+  // and of its neighbours on either side along the last axis: a hint, k
+  // need not be stored. A walk over cells in an order the storage does not
+  // follow calls it a few cells ahead.
+  void prepareLecture(std::uint32_t k) const
+  {
+    std::uint32_t c = 0, z = 0;
+    if (!localise(k, c, z)) return;
+    const std::uint32_t debut = indexProfil[2 * c], fin = indexProfil[2 * c + 1];
+    __builtin_prefetch(LCP[c] + (z > debut ? z - 1 - debut : 0), 1);
+    __builtin_prefetch(LCP[c] + (z + 1 < fin ? z + 1 - debut : z - debut), 1);
+  }
   // Column c's stored range [debut, fin) along the last axis.
   std::uint32_t debutColonne(std::uint32_t c) const { return indexProfil[2 * c]; }
   std::uint32_t finColonne(std::uint32_t c) const { return indexProfil[2 * c + 1]; }

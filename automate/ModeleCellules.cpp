@@ -593,7 +593,7 @@ ModeleCellules::~ModeleCellules()
     // The list of cells to write owns its entries' data; an entry the pass
     // over new entries has not reached may still be the grid's own object,
     // which the grid then forgets.
-    std::list<CelluleTampon>& aEcrire = gestionCellules->listeSortie();
+    ListeCellulesTampon& aEcrire = gestionCellules->listeSortie();
     for (CelluleTampon& r : aEcrire) {
       if (!r.donnees) continue;
       gestionCellules->positionne(r.numeroCellule);

@@ -27,6 +27,17 @@ namespace {
 constexpr int facesPlan[] = {1, 3, 5, 7};
 constexpr int facesEspace[] = {4, 10, 12, 14, 16, 22};
 
+// Asks the grid for the entries of the first cells of [debut, fin) (see
+// GestionCellulesProfile::prepareLecture); the entry after them, from which
+// a walk goes on asking one cell ahead.
+ListeCellulesTampon::iterator prepareAvance(const GestionCellulesProfile& grille, ListeCellulesTampon::iterator debut,
+                                            ListeCellulesTampon::iterator fin)
+{
+  constexpr int avance = 16;
+  for (int a = 0; a < avance && debut != fin; ++a, ++debut) grille.prepareLecture(debut->numeroCellule);
+  return debut;
+}
+
 } // namespace
 
 void ModeleCellules::IdentifieElementsBordure(Champ_Par* champBordure)
@@ -66,7 +77,7 @@ void ModeleCellules::IdentifieElementsBordure(Champ_Par* champBordure)
 
 void ModeleCellules::traiteNouvellesCellulesStockees()
 {
-  std::list<CelluleTampon>& liste = gestionCellules->listeSortie();
+  ListeCellulesTampon& liste = gestionCellules->listeSortie();
   const std::size_t taille = liste.size();
   const std::size_t traites = nbEnregistrementsTraites < 0 ? 0 : static_cast<std::size_t>(nbEnregistrementsTraites);
   if (liste.empty() || taille == traites) return;
@@ -86,7 +97,11 @@ void ModeleCellules::traiteNouvellesCellulesStockees()
     const int* faces = d == 2 ? facesPlan : facesEspace;
     const int nbFaces = d == 2 ? 4 : 6;
     std::vector<EntreeCellule*> voisins(d == 2 ? 9 : 27);
+    // The list's order is not the storage's: the grid entries of the cell a
+    // few entries ahead are asked for early, so that their loads overlap.
+    auto tete = prepareAvance(*gestionCellules, debut, liste.end());
     for (auto it = debut; it != liste.end(); ++it) {
+      if (tete != liste.end()) gestionCellules->prepareLecture((tete++)->numeroCellule);
       gestionCellules->setVoisins(it->numeroCellule, voisins.data());
       for (int f = 0; f < nbFaces; ++f)
         if (voisins[faces[f]]->element == CodeEntree::jamaisRemplie) it->drapeau2 = true;
@@ -123,7 +138,10 @@ void ModeleCellules::traiteNouvellesCellulesStockees()
   // Detach the stored data from the grid, then keep only what an output
   // piece writes (the choice reads the entry alone, not the grid).
   for (const std::unique_ptr<Domaine>& piece : domainesSortie) piece->initialise(gestionCellules.get(), pasCellule);
+  // (An entry ahead is never one the walk erases before reaching it.)
+  auto tete = prepareAvance(*gestionCellules, debut, liste.end());
   for (auto it = debut; it != liste.end();) {
+    if (tete != liste.end()) gestionCellules->prepareLecture((tete++)->numeroCellule);
     if (it->donnees) {
       gestionCellules->positionne(it->numeroCellule);
       EntreeCellule* e = gestionCellules->courante();

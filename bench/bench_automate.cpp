@@ -499,7 +499,7 @@ void cellulesAEcrire(int nr, int essais)
   modele->domainesSortie.push_back(
     std::make_unique<BoiteNew>(false, false, false, true, true, true, 0, 0, 0, 0, 0, 0, true, -1));
 
-  std::list<CelluleTampon>& liste = grille.listeSortie();
+  ListeCellulesTampon& liste = grille.listeSortie();
   long long gardes = 0;
   double tPasse = 1e300;
   for (int e = 0; e < essais; ++e) {

@@ -108,7 +108,7 @@ TEST_F(CellulesStockees, DrapeauxDetachementEtFiltre)
 
   modele->traiteNouvellesCellulesStockees();
 
-  std::list<CelluleTampon>& liste = grille().listeSortie();
+  ListeCellulesTampon& liste = grille().listeSortie();
   ASSERT_EQ(liste.size(), 2u);
   const CelluleTampon& ancienne = liste.front();
   EXPECT_EQ(ancienne.numeroCellule, cellule(4, 4));
@@ -172,7 +172,7 @@ TEST_F(CellulesStockees, DrapeauxParCellule)
   modele->domainesSortie.push_back(
     std::make_unique<BoiteNew>(false, false, false, true, true, true, 0, 0, 0, 0, 0, 0, true, -1));
   modele->traiteNouvellesCellulesStockees();
-  std::list<CelluleTampon>& liste = grille().listeSortie();
+  ListeCellulesTampon& liste = grille().listeSortie();
   ASSERT_EQ(liste.size(), std::size(cas));
   auto it = liste.begin();
   for (const Cas& c : cas) {
@@ -218,7 +218,7 @@ TEST_F(CellulesStockees, DrapeauxDesDonneesPartagees)
   modele->domainesSortie.push_back(
     std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
   modele->traiteNouvellesCellulesStockees();
-  std::list<CelluleTampon>& liste = grille().listeSortie();
+  ListeCellulesTampon& liste = grille().listeSortie();
   ASSERT_EQ(liste.size(), std::size(cas));
   auto it = liste.begin();
   for (const Cas& c : cas) {
