@@ -558,18 +558,32 @@ void cellulesDuDomaine(GestionCellulesProfile& g, Domaine& domaine, bool complet
                        std::vector<ModeleCellules::CelluleEcrite>& sortie)
 {
   sortie.clear();
-  if (complete)
+  if (complete) {
+    // The piece's test reads each cell's data, which lie scattered in
+    // memory: the candidates are taken by batches, and the data of the cell
+    // a few places ahead in the batch is asked for while a cell is tested.
+    constexpr std::size_t taille = 4096, avance = 8;
+    std::vector<ModeleCellules::CelluleEcrite> lot;
+    lot.reserve(taille);
+    auto trie = [&] {
+      for (std::size_t i = 0; i < lot.size(); ++i) {
+        if (i + avance < lot.size()) __builtin_prefetch(lot[i + avance].donnees);
+        if (domaine.estEcrite(lot[i].numero, lot[i].donnees)) sortie.push_back(lot[i]);
+      }
+      lot.clear();
+    };
     for (EntreeCellule* e = g.premiere(); e != g.fin(); e = g.suivante()) {
       if (e->element < 0 || !e->donnees) continue;
-      const std::uint32_t k = g.numeroCourante();
-      if (!domaine.estEcrite(k, e->donnees)) continue;
       ModeleCellules::CelluleEcrite c;
-      c.numero = k;
+      c.numero = g.numeroCourante();
       c.element = e->element;
       c.donnees = e->donnees;
       g.indicesStockageCourants(c.colonne, c.position);
-      sortie.push_back(c);
+      lot.push_back(c);
+      if (lot.size() == taille) trie();
     }
+    trie();
+  }
   for (const CelluleTampon& r : g.listeSortie()) {
     if (!r.donnees || !domaine.estEcriteDansListe(r)) continue;
     ModeleCellules::CelluleEcrite c;
@@ -810,7 +824,14 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
   }
   const bool litDonnees =
       avecEtat || avecType || avecGrain || avecVitesse || avecOrientation || avecFractions || avecStructure || avecData;
+  // The cells' data lie scattered in memory: ask for them a few cells ahead.
+  constexpr std::size_t avance = 8;
   for (std::size_t i = 0; litDonnees && i < C; ++i) {
+    if (i + avance < C) {
+      const char* suivante = reinterpret_cast<const char*>(cellulesEcrites[i + avance].donnees);
+      __builtin_prefetch(suivante);
+      __builtin_prefetch(suivante + 64);
+    }
     const CelluleEcrite& c = cellulesEcrites[i];
     const DonneesCellulaire* D = c.donnees;
     // The slot of the piece's structure in the cell's data (0 without one).
