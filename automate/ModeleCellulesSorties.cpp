@@ -23,6 +23,7 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/EcritureReels.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
@@ -30,6 +31,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -39,35 +41,28 @@
 
 namespace {
 
-// Text of a file, kept in memory and handed to the stream by large blocks.
+// Text of a file, kept in memory and handed to the stream by blocks of
+// about a megabyte.
 class TexteVtu {
 public:
-  explicit TexteVtu(std::ostream& f) : flux(f) { tampon.reserve(1 << 16); }
+  explicit TexteVtu(std::ostream& f) : flux(f), tampon(new char[capacite]), fin(tampon.get()) {}
   TexteVtu(const TexteVtu&) = delete;
   TexteVtu& operator=(const TexteVtu&) = delete;
   ~TexteVtu() { vide(); }
 
-  TexteVtu& operator<<(const char* s)
-  {
-    tampon.append(s);
-    return *this;
-  }
-  TexteVtu& operator<<(const std::string& s)
-  {
-    tampon.append(s);
-    return *this;
-  }
+  TexteVtu& operator<<(const char* s) { return ajoute(s, std::strlen(s)); }
+  TexteVtu& operator<<(const std::string& s) { return ajoute(s.data(), s.size()); }
   TexteVtu& operator<<(char c)
   {
-    tampon.push_back(c);
+    *place(1) = c;
+    ++fin;
     return *this;
   }
   template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
   TexteVtu& operator<<(T v)
   {
-    char s[24];
-    const auto r = std::to_chars(s, s + sizeof s, v);
-    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
+    char* debut = place(24);
+    fin = std::to_chars(debut, debut + 24, v).ptr;
     return *this;
   }
   // The stream's default form of a real: %g, 6 significant digits.
@@ -79,29 +74,49 @@ public:
   // Ends a line; past a megabyte the text goes to the stream.
   TexteVtu& ligne()
   {
-    tampon.push_back('\n');
-    if (tampon.size() >= (1u << 20)) vide();
+    *place(1) = '\n';
+    ++fin;
+    if (fin - tampon.get() >= static_cast<std::ptrdiff_t>(bloc)) vide();
     return *this;
   }
   void vide()
   {
-    flux.write(tampon.data(), static_cast<std::streamsize>(tampon.size()));
-    tampon.clear();
+    flux.write(tampon.get(), fin - tampon.get());
+    fin = tampon.get();
   }
 
 private:
-  // printf's %.<precision>g, without its cost.
-  template <class T>
-  TexteVtu& general(T v, int precision)
+  static constexpr std::size_t bloc = std::size_t{1} << 20;
+  static constexpr std::size_t capacite = bloc + 4096;
+
+  // Room for n more characters (n <= capacite).
+  char* place(std::size_t n)
   {
-    char s[48];
-    const auto r = std::to_chars(s, s + sizeof s, v, std::chars_format::general, precision);
-    tampon.append(s, static_cast<std::size_t>(r.ptr - s));
+    if (static_cast<std::size_t>(tampon.get() + capacite - fin) < n) vide();
+    return fin;
+  }
+  TexteVtu& ajoute(const char* s, std::size_t n)
+  {
+    if (n > capacite) {
+      vide();
+      flux.write(s, static_cast<std::streamsize>(n));
+      return *this;
+    }
+    std::memcpy(place(n), s, n);
+    fin += n;
+    return *this;
+  }
+  // printf's %.<precision>g. A float widens exactly to a double, whose
+  // digits are the float's.
+  TexteVtu& general(double v, int precision)
+  {
+    fin = ecritReelGeneral(place(32), v, precision);
     return *this;
   }
 
   std::ostream& flux;
-  std::string tampon;
+  std::unique_ptr<char[]> tampon;
+  char* fin;
 };
 
 // Writes one binary array (count, then data, Base64) on its own line.
@@ -543,18 +558,32 @@ void cellulesDuDomaine(GestionCellulesProfile& g, Domaine& domaine, bool complet
                        std::vector<ModeleCellules::CelluleEcrite>& sortie)
 {
   sortie.clear();
-  if (complete)
+  if (complete) {
+    // The piece's test reads each cell's data, which lie scattered in
+    // memory: the candidates are taken by batches, and the data of the cell
+    // a few places ahead in the batch is asked for while a cell is tested.
+    constexpr std::size_t taille = 4096, avance = 8;
+    std::vector<ModeleCellules::CelluleEcrite> lot;
+    lot.reserve(taille);
+    auto trie = [&] {
+      for (std::size_t i = 0; i < lot.size(); ++i) {
+        if (i + avance < lot.size()) __builtin_prefetch(lot[i + avance].donnees);
+        if (domaine.estEcrite(lot[i].numero, lot[i].donnees)) sortie.push_back(lot[i]);
+      }
+      lot.clear();
+    };
     for (EntreeCellule* e = g.premiere(); e != g.fin(); e = g.suivante()) {
       if (e->element < 0 || !e->donnees) continue;
-      const std::uint32_t k = g.numeroCourante();
-      if (!domaine.estEcrite(k, e->donnees)) continue;
       ModeleCellules::CelluleEcrite c;
-      c.numero = k;
+      c.numero = g.numeroCourante();
       c.element = e->element;
       c.donnees = e->donnees;
       g.indicesStockageCourants(c.colonne, c.position);
-      sortie.push_back(c);
+      lot.push_back(c);
+      if (lot.size() == taille) trie();
     }
+    trie();
+  }
   for (const CelluleTampon& r : g.listeSortie()) {
     if (!r.donnees || !domaine.estEcriteDansListe(r)) continue;
     ModeleCellules::CelluleEcrite c;
@@ -657,65 +686,74 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
 
 namespace {
 
-// The values of one cell array, in ASCII lines or gathered for one binary
-// block.
-class TableauCellules {
-public:
-  TableauCellules(TexteVtu& t, std::ostream& f, bool b) : texte(t), flux(f), binaire(b) {}
+// The values of a piece's cell arrays, read in one walk of its cells, so
+// that each cell's data is visited once rather than once per array. Every
+// array holds its values cell after cell, a cell's components together;
+// only the arrays of the set flags are filled.
+struct ValeursCellules {
+  std::vector<std::int32_t> etat, typeaa, grain, structure;
+  std::vector<double> vitesse;
+  // A cell without orientation reads 181 per component in ASCII when it is
+  // air, 0 otherwise and always in binary: the text of those floats is the
+  // absent form's.
+  std::vector<float> orientation;
+  std::vector<std::vector<double>> fractions; // one array per structure
+  std::vector<double> centre, rayons, aires;
+};
 
-  void entier(std::int32_t v)
+// The content of one DataArray, in ASCII lines or as one binary block, then
+// its closing line.
+class TableauxCellules {
+public:
+  TableauxCellules(TexteVtu& t, std::ostream& f, bool b) : texte(t), flux(f), binaire(b) {}
+
+  void entiers(const std::vector<std::int32_t>& v)
   {
-    if (binaire) entiers.push_back(v);
-    else texte << v, texte.ligne();
+    if (binaire) ok = blocBinaireVtu(texte, flux, v.data(), v.size() * sizeof(std::int32_t)) && ok;
+    else
+      for (const std::int32_t x : v) texte << x, texte.ligne();
+    finTableauVtu(texte);
   }
-  // ASCII: the value alone on its line, in the form `exact` says.
-  void reel(double v, bool exact)
+  // m components per cell. ASCII: `exact` digits or the default form; with
+  // `blancFinal` each component is followed by a blank, otherwise they are
+  // separated by one.
+  void reels(const std::vector<double>& v, int m, bool exact, bool blancFinal)
   {
-    if (binaire) reels.push_back(v);
-    else (exact ? texte.exact(v) : texte.reel(v)).ligne();
+    if (binaire) ok = blocBinaireVtu(texte, flux, v.data(), v.size() * sizeof(double)) && ok;
+    else lignes(v, m, [&](double x) { exact ? texte.exact(x) : texte.reel(x); }, blancFinal);
+    finTableauVtu(texte);
   }
-  // One component of a multi-component value, followed by a blank.
-  void composante(double v, bool exact)
+  void reels(const std::vector<float>& v, int m, bool blancFinal)
   {
-    if (binaire) reels.push_back(v);
-    else (exact ? texte.exact(v) : texte.reel(v)) << ' ';
-  }
-  void composante(float v)
-  {
-    if (binaire) reels.push_back(v);
-    else texte.exact(v) << ' ';
-  }
-  // The absent form of a component (ASCII text, or the real in binary).
-  void composanteAbsente(const char* ascii, double v)
-  {
-    if (binaire) reels.push_back(v);
-    else texte << ascii;
-  }
-  void finLigne()
-  {
-    if (!binaire) texte.ligne();
-  }
-  // The binary block of the array; false when it cannot be said.
-  bool termine()
-  {
-    bool ok = true;
     if (binaire) {
-      ok = entiers.empty() ? blocBinaireVtu(texte, flux, reels.data(), reels.size() * sizeof(double))
-                           : blocBinaireVtu(texte, flux, entiers.data(), entiers.size() * sizeof(std::int32_t));
-      entiers.clear();
-      reels.clear();
+      const std::vector<double> larges(v.begin(), v.end());
+      ok = blocBinaireVtu(texte, flux, larges.data(), larges.size() * sizeof(double)) && ok;
+    } else {
+      lignes(v, m, [&](float x) { texte.exact(x); }, blancFinal);
     }
     finTableauVtu(texte);
-    return ok;
   }
-  bool estBinaire() const { return binaire; }
+  // False once a binary block could not be said.
+  bool valide() const { return ok; }
 
 private:
+  template <class T, class Ecrit>
+  void lignes(const std::vector<T>& v, int m, Ecrit ecrit, bool blancFinal)
+  {
+    for (std::size_t i = 0; i + static_cast<std::size_t>(m) <= v.size(); i += static_cast<std::size_t>(m)) {
+      for (int j = 0; j < m; ++j) {
+        if (j > 0 && !blancFinal) texte << ' ';
+        ecrit(v[i + static_cast<std::size_t>(j)]);
+        if (blancFinal) texte << ' ';
+      }
+      texte.ligne();
+    }
+  }
+
   TexteVtu& texte;
   std::ostream& flux;
   bool binaire;
-  std::vector<std::int32_t> entiers;
-  std::vector<double> reels;
+  bool ok = true;
 };
 
 } // namespace
@@ -728,160 +766,167 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
   const std::string typeReel = avecBinaire ? "Float64" : "Float32";
   const int rang = rangSortie();
   const std::size_t C = std::min<std::size_t>(nbCellules, cellulesEcrites.size());
-  // The slot of the piece's structure in each cell's data (0 without one).
-  auto slot = [&](const CelluleEcrite& c) { return s == -1 ? 0 : c.donnees->indiceStructure(s); };
+  const int mOrientation = 2 * d - 3;
   auto entete = [&](const std::string& type, const std::string& milieu) {
     return "        <DataArray type = \"" + type + "\" " + milieu + " format=\"" + format + "\">";
   };
 
-  TexteVtu t(os);
-  TableauCellules a(t, os, avecBinaire);
-  bool ok = true;
-  t << "      <CellData" << (ecrit(QuantiteCellule::Grain) ? " Scalars=\"Grain\"" : "") << ">";
-  t.ligne();
+  // Interpolation of a structure's nodal fraction at a live cell's centre.
+  const bool interpole = ecrit(QuantiteCellule::FractionEnveloppe) && fractionsEnveloppesCompletes &&
+                         champsSolutions.size() > 1 && champsSolutions[1];
+  KvPartitionnement::MaillageT* maillage = gestionCellules->donneMaillage();
+  std::unique_ptr<Simplex> simplexe;
+  std::unique_ptr<SimplexChampDefaut> valeursElement;
+  std::vector<double> lambda, combinee;
+  if (interpole && maillage) {
+    simplexe.reset(Simplex::creeSimplex(d, maillage->donneNbSommets()));
+    valeursElement.reset(champsSolutions[1]->creeSimplexChampVide());
+    lambda.assign(static_cast<std::size_t>(maillage->donneNbSommets()), 0.0);
+  }
+  std::vector<Champ_Par*> champsFraction(structures.size(), nullptr);
+  if (interpole)
+    for (std::size_t j = 0; j < structures.size(); ++j) champsFraction[j] = structures[j]->donneChampSolution(0);
+  auto fractionInterpolee = [&](const CelluleEcrite& c, std::size_t j) {
+    Champ_Par* fraction = champsFraction[j];
+    if (c.stockee || !simplexe || !valeursElement || !fraction || c.element < 0) return 0.0;
+    double x[3];
+    gestionCellules->centreCellule(c.numero, x);
+    maillage->remplitSimplex(c.element, simplexe.get());
+    simplexe->coordonneesBarycentriques(x, lambda.data());
+    fraction->extraitSimplexChamp(c.element, valeursElement.get());
+    // Room for every component the set holds; the first is the fraction.
+    combinee.assign(static_cast<std::size_t>(std::max(1, valeursElement->donneTailleBloc())), 0.0);
+    valeursElement->combinaison(lambda.data(), combinee.data());
+    return combinee[0];
+  };
 
-  auto tableauEntier = [&](QuantiteCellule q, const char* nom, auto valeur) {
-    if (!ecrit(q)) return;
+  // One walk of the cells for every array.
+  ValeursCellules v;
+  const bool avecEtat = ecrit(QuantiteCellule::Etat), avecType = ecrit(QuantiteCellule::Typeaa);
+  const bool avecGrain = ecrit(QuantiteCellule::Grain), avecVitesse = ecrit(QuantiteCellule::Vitesse);
+  const bool avecOrientation = ecrit(QuantiteCellule::Orientation);
+  const bool avecFractions = ecrit(QuantiteCellule::FractionEnveloppe);
+  const bool avecStructure = ecrit(QuantiteCellule::Structure), avecData = ecrit(QuantiteCellule::Data);
+  if (avecEtat) v.etat.reserve(C);
+  if (avecType) v.typeaa.reserve(C);
+  if (avecGrain) v.grain.reserve(C);
+  if (avecStructure) v.structure.reserve(C);
+  if (avecVitesse) v.vitesse.reserve(C);
+  if (avecOrientation) v.orientation.reserve(C * static_cast<std::size_t>(mOrientation));
+  if (avecFractions) {
+    v.fractions.resize(structures.size());
+    for (std::vector<double>& f : v.fractions) f.reserve(C);
+  }
+  if (avecData) {
+    v.centre.reserve(C * static_cast<std::size_t>(d));
+    v.rayons.reserve(C * static_cast<std::size_t>(2 * d));
+    v.aires.reserve(2 * C);
+  }
+  const bool litDonnees =
+      avecEtat || avecType || avecGrain || avecVitesse || avecOrientation || avecFractions || avecStructure || avecData;
+  // The cells' data lie scattered in memory: ask for them a few cells ahead.
+  constexpr std::size_t avance = 8;
+  for (std::size_t i = 0; litDonnees && i < C; ++i) {
+    if (i + avance < C) {
+      const char* suivante = reinterpret_cast<const char*>(cellulesEcrites[i + avance].donnees);
+      __builtin_prefetch(suivante);
+      __builtin_prefetch(suivante + 64);
+    }
+    const CelluleEcrite& c = cellulesEcrites[i];
+    const DonneesCellulaire* D = c.donnees;
+    // The slot of the piece's structure in the cell's data (0 without one).
+    const int q = s == -1 ? 0 : D->indiceStructure(s);
+    const double* dimensions = D->donneDimensions(q);
+    if (avecEtat) v.etat.push_back(D->estActifStructure(q) ? 1 : 0);
+    const int type = D->donneTypeStructure(q);
+    if (avecType) v.typeaa.push_back(type);
+    if (avecGrain) {
+      // A cell whose data has no grain number reads -1.
+      const int* g = D->donneNumeroGrain(q);
+      v.grain.push_back(g ? *g : -1);
+    }
+    if (avecVitesse) {
+      const double* vitesse = dimensions ? D->donneVitesse(q) : nullptr;
+      v.vitesse.push_back(vitesse ? *vitesse : 0.0);
+    }
+    if (avecOrientation) {
+      const float* o = D->donneOrientation(q);
+      const float absente = !avecBinaire && type == CodeCellule::air ? 181.0f : 0.0f;
+      for (int j = 0; j < mOrientation; ++j) v.orientation.push_back(o ? o[j] : absente);
+    }
+    if (avecFractions)
+      for (std::size_t j = 0; j < structures.size(); ++j) {
+        const int e = D->indiceStructure(static_cast<int>(j));
+        v.fractions[j].push_back(e >= 0 ? D->donneFraction(e) : fractionInterpolee(c, j));
+      }
+    if (avecStructure) v.structure.push_back(D->donneStructureId(q));
+    if (avecData) {
+      const double* x = D->donneCentre(q);
+      for (int j = 0; j < d; ++j) v.centre.push_back(x ? x[j] : 0.0);
+      // A spherulite holds one radius, not 2d half-diagonals: its radius
+      // stands for each of them.
+      const bool sphere = type == CodeCellule::spherolite;
+      for (int j = 0; j < 2 * d; ++j) v.rayons.push_back(dimensions ? (sphere ? dimensions[0] : dimensions[j]) : 0.0);
+      const double* m = dimensions ? D->donneMesures(q) : nullptr;
+      v.aires.push_back(m ? m[0] : 0.0);
+      v.aires.push_back(m ? m[1] : 0.0);
+    }
+  }
+
+  TexteVtu t(os);
+  TableauxCellules a(t, os, avecBinaire);
+  t << "      <CellData" << (avecGrain ? " Scalars=\"Grain\"" : "") << ">";
+  t.ligne();
+  auto tableauEntier = [&](QuantiteCellule quantite, const char* nom, const std::vector<std::int32_t>& valeurs) {
+    if (!ecrit(quantite)) return;
     t << entete("Int32", std::string("Name=\"") + nom + "\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) a.entier(valeur(cellulesEcrites[i]));
-    ok = a.termine() && ok;
+    a.entiers(valeurs);
   };
-  tableauEntier(QuantiteCellule::Etat, "Etat",
-                [&](const CelluleEcrite& c) { return c.donnees->estActifStructure(slot(c)) ? 1 : 0; });
-  tableauEntier(QuantiteCellule::Typeaa, "Typeaa",
-                [&](const CelluleEcrite& c) { return c.donnees->donneTypeStructure(slot(c)); });
-  tableauEntier(QuantiteCellule::Element, "Element", [&](const CelluleEcrite& c) { return c.element; });
-  tableauEntier(QuantiteCellule::Numero, "Numero",
-                [&](const CelluleEcrite& c) { return static_cast<std::int32_t>(c.numero); });
-  tableauEntier(QuantiteCellule::Processeur, "Processeur", [&](const CelluleEcrite&) { return rang; });
-  // A cell whose data has no grain number reads -1.
-  tableauEntier(QuantiteCellule::Grain, "Grain", [&](const CelluleEcrite& c) {
-    const int* g = c.donnees->donneNumeroGrain(slot(c));
-    return g ? *g : -1;
-  });
+  tableauEntier(QuantiteCellule::Etat, "Etat", v.etat);
+  tableauEntier(QuantiteCellule::Typeaa, "Typeaa", v.typeaa);
+  // Element, number and rank come from the list of cells, not their data.
+  auto tableauListe = [&](QuantiteCellule quantite, const char* nom, auto valeur) {
+    if (!ecrit(quantite)) return;
+    std::vector<std::int32_t> valeurs(C);
+    for (std::size_t i = 0; i < C; ++i) valeurs[i] = valeur(cellulesEcrites[i]);
+    tableauEntier(quantite, nom, valeurs);
+  };
+  tableauListe(QuantiteCellule::Element, "Element", [](const CelluleEcrite& c) { return c.element; });
+  tableauListe(QuantiteCellule::Numero, "Numero",
+               [](const CelluleEcrite& c) { return static_cast<std::int32_t>(c.numero); });
+  tableauListe(QuantiteCellule::Processeur, "Processeur", [&](const CelluleEcrite&) { return rang; });
+  tableauEntier(QuantiteCellule::Grain, "Grain", v.grain);
 
-  if (ecrit(QuantiteCellule::Vitesse)) {
+  if (avecVitesse) {
     t << entete(typeReel, "Name=\"Vitesse\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      const CelluleEcrite& c = cellulesEcrites[i];
-      const int q = slot(c);
-      const double* v = c.donnees->donneDimensions(q) ? c.donnees->donneVitesse(q) : nullptr;
-      a.reel(v ? *v : 0.0, false);
-    }
-    ok = a.termine() && ok;
+    a.reels(v.vitesse, 1, false, false);
   }
-
-  if (ecrit(QuantiteCellule::Orientation)) {
-    const int m = 2 * d - 3;
-    t << entete(typeReel, "Name=\"Orientation\" NumberOfComponents=\"" + std::to_string(m) + "\"");
+  if (avecOrientation) {
+    t << entete(typeReel, "Name=\"Orientation\" NumberOfComponents=\"" + std::to_string(mOrientation) + "\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      const CelluleEcrite& c = cellulesEcrites[i];
-      const int q = slot(c);
-      const float* o = c.donnees->donneOrientation(q);
-      const bool air = c.donnees->donneTypeStructure(q) == CodeCellule::air;
-      for (int j = 0; j < m; ++j) {
-        if (o) a.composante(o[j]);
-        else a.composanteAbsente(air ? "181 " : "0 ", 0.0);
-      }
-      a.finLigne();
-    }
-    ok = a.termine() && ok;
+    a.reels(v.orientation, mOrientation, true);
   }
-
-  if (ecrit(QuantiteCellule::FractionEnveloppe)) {
-    // Interpolation of a structure's nodal fraction at a live cell's centre.
-    const bool interpole = fractionsEnveloppesCompletes && champsSolutions.size() > 1 && champsSolutions[1];
-    KvPartitionnement::MaillageT* maillage = gestionCellules->donneMaillage();
-    std::unique_ptr<Simplex> simplexe;
-    std::unique_ptr<SimplexChampDefaut> valeurs;
-    std::vector<double> lambda, combinee;
-    if (interpole && maillage) {
-      simplexe.reset(Simplex::creeSimplex(d, maillage->donneNbSommets()));
-      valeurs.reset(champsSolutions[1]->creeSimplexChampVide());
-      lambda.assign(static_cast<std::size_t>(maillage->donneNbSommets()), 0.0);
-    }
+  if (avecFractions)
     for (std::size_t j = 0; j < structures.size(); ++j) {
       const std::string nom =
           structures.size() == 1 ? "FractionEnveloppe" : "FractionEnveloppe_" + structures[j]->donneNom();
       t << entete(typeReel, "Name=\"" + nom + "\"");
       t.ligne();
-      Champ_Par* fraction = structures[j]->donneChampSolution(0);
-      for (std::size_t i = 0; i < C; ++i) {
-        const CelluleEcrite& c = cellulesEcrites[i];
-        const int e = c.donnees->indiceStructure(static_cast<int>(j));
-        double v = 0.0;
-        if (e >= 0) v = c.donnees->donneFraction(e);
-        else if (!c.stockee && simplexe && valeurs && fraction && c.element >= 0) {
-          double x[3];
-          gestionCellules->centreCellule(c.numero, x);
-          maillage->remplitSimplex(c.element, simplexe.get());
-          simplexe->coordonneesBarycentriques(x, lambda.data());
-          fraction->extraitSimplexChamp(c.element, valeurs.get());
-          // Room for every component the set holds; the first is the fraction.
-          combinee.assign(static_cast<std::size_t>(std::max(1, valeurs->donneTailleBloc())), 0.0);
-          valeurs->combinaison(lambda.data(), combinee.data());
-          v = combinee[0];
-        }
-        a.reel(v, true);
-      }
-      ok = a.termine() && ok;
+      a.reels(v.fractions[j], 1, true, false);
     }
-  }
-
-  tableauEntier(QuantiteCellule::Structure, "Structure",
-                [&](const CelluleEcrite& c) { return c.donnees->donneStructureId(slot(c)); });
-
-  if (ecrit(QuantiteCellule::Data)) {
+  tableauEntier(QuantiteCellule::Structure, "Structure", v.structure);
+  if (avecData) {
     t << entete(typeReel, "Name=\"Centre\" NumberOfComponents=\"" + std::to_string(d) + "\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      const double* x = cellulesEcrites[i].donnees->donneCentre(slot(cellulesEcrites[i]));
-      for (int j = 0; j < d; ++j) {
-        if (x) a.composante(x[j], true);
-        else a.composanteAbsente("0 ", 0.0);
-      }
-      a.finLigne();
-    }
-    ok = a.termine() && ok;
-
+    a.reels(v.centre, d, true, true);
     t << entete(typeReel, "Name=\"Rayons\" NumberOfComponents=\"" + std::to_string(2 * d) + "\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      const CelluleEcrite& c = cellulesEcrites[i];
-      const int q = slot(c);
-      const double* r = c.donnees->donneDimensions(q);
-      // A spherulite holds one radius, not 2d half-diagonals: its radius
-      // stands for each of them.
-      const bool sphere = c.donnees->donneTypeStructure(q) == CodeCellule::spherolite;
-      for (int j = 0; j < 2 * d; ++j) {
-        if (r) a.composante(sphere ? r[0] : r[j], true);
-        else a.composanteAbsente("0 ", 0.0);
-      }
-      a.finLigne();
-    }
-    ok = a.termine() && ok;
-
+    a.reels(v.rayons, 2 * d, true, true);
     t << entete(typeReel, "Name=\"Aires\" NumberOfComponents=\"2\"");
     t.ligne();
-    for (std::size_t i = 0; i < C; ++i) {
-      const CelluleEcrite& c = cellulesEcrites[i];
-      const int q = slot(c);
-      const double* m = c.donnees->donneDimensions(q) ? c.donnees->donneMesures(q) : nullptr;
-      if (a.estBinaire()) {
-        a.composante(m ? m[0] : 0.0, true);
-        a.composante(m ? m[1] : 0.0, true);
-      } else if (m) {
-        t.exact(m[0]) << ' ';
-        t.exact(m[1]).ligne();
-      } else {
-        t << "0 0";
-        t.ligne();
-      }
-    }
-    ok = a.termine() && ok;
+    a.reels(v.aires, 2, true, false);
   }
 
   if (ecrit(QuantiteCellule::ijk)) {
@@ -901,7 +946,7 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
   t.ligne();
   fermePieceVtu(t);
   t.vide();
-  if (!ok) os.setstate(std::ios::failbit);
+  if (!a.valide()) os.setstate(std::ios::failbit);
 }
 
 void ModeleCellules::ecritIndexParallele(int n, int k)
