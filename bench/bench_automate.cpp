@@ -971,24 +971,51 @@ struct AutomateMesure {
   ModeleMesure modele;
 };
 
+// What both transfer sections start from: the strip of 2P x 2 squares
+// scaled by one half (one unit of x per process, as procsBande reads it),
+// the cell size for about n cells per process, and one structure block in a
+// folder of the master's, named on every process; the folder goes with the
+// object.
+struct BancTransferts {
+  explicit BancTransferts(double n)
+    : g(generateur::rectangleTriangles(2 * nbProcessus(), 2, false)), h(1.0 / std::sqrt(n)),
+      dossier(rang() == 0 ? dossierTemporaire("bench_automate") : std::string())
+  {
+    for (double& x : g.coordonnees) x *= 0.5;
+    commun = dossier;
+    int longueur = static_cast<int>(commun.size());
+    MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur());
+    commun.resize(static_cast<std::size_t>(longueur));
+    MPI_Bcast(commun.data(), longueur, MPI_CHAR, 0, communicateur());
+    structure = commun + "/structure.kwd";
+    if (rang() == 0)
+      std::ofstream(structure) << "{ B= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
+                                  "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
+                                  "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
+    MPI_Barrier(communicateur());
+  }
+  ~BancTransferts()
+  {
+    if (rang() == 0) std::filesystem::remove_all(dossier);
+  }
+  BancTransferts(const BancTransferts&) = delete;
+  BancTransferts& operator=(const BancTransferts&) = delete;
+
+  MaillageGenere g;
+  double h;
+  // The master's folder (empty elsewhere), its path on every process, and
+  // the structure block in it.
+  std::string dossier, commun, structure;
+};
+
 void transferts2D(double n, int essais)
 {
   const int P = nbProcessus();
-  MaillageGenere g = generateur::rectangleTriangles(2 * P, 2, false);
-  for (double& x : g.coordonnees) x *= 0.5;
-  const double h = 1.0 / std::sqrt(n);
-  const std::string dossier = rang() == 0 ? dossierTemporaire("bench_automate") : std::string();
-  std::string commun = dossier;
-  int longueur = static_cast<int>(commun.size());
-  MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur());
-  commun.resize(static_cast<std::size_t>(longueur));
-  MPI_Bcast(commun.data(), longueur, MPI_CHAR, 0, communicateur());
-  const std::string structure = commun + "/structure.kwd";
-  if (rang() == 0)
-    std::ofstream(structure) << "{ B= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
-                                "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
-                                "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
-  MPI_Barrier(communicateur());
+  const BancTransferts banc(n);
+  const MaillageGenere& g = banc.g;
+  const double h = banc.h;
+  const std::string& commun = banc.commun;
+  const std::string& structure = banc.structure;
 
   double meilleurMigration = 0.0, meilleurReprise = 0.0, octets = 0.0, cellulesParProcessus = 0.0;
   long long controle = 0;
@@ -1089,7 +1116,6 @@ void transferts2D(double n, int essais)
   ligne("reprise_cellules_restaurees", meilleurReprise, "cellules/s/processus (objectif >= 1e6)");
   ligne("reprise_controle", static_cast<double>(controle), "cellules");
   MPI_Barrier(communicateur());
-  if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 
 
@@ -1179,21 +1205,11 @@ void lignesParProcessus(const char* nom, const std::vector<long long>& valeurs)
 void controleTransferts2D(double n)
 {
   const int P = nbProcessus();
-  MaillageGenere g = generateur::rectangleTriangles(2 * P, 2, false);
-  for (double& x : g.coordonnees) x *= 0.5;
-  const double h = 1.0 / std::sqrt(n);
-  const std::string dossier = rang() == 0 ? dossierTemporaire("bench_automate") : std::string();
-  std::string commun = dossier;
-  int longueur = static_cast<int>(commun.size());
-  MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur());
-  commun.resize(static_cast<std::size_t>(longueur));
-  MPI_Bcast(commun.data(), longueur, MPI_CHAR, 0, communicateur());
-  const std::string structure = commun + "/structure.kwd";
-  if (rang() == 0)
-    std::ofstream(structure) << "{ B= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
-                                "{ CoefficientPartage= 0.2 } { NbTermes= 1 } } { NbChampSolution= 1 } "
-                                "{ ChampSolution= Fs } { NbChampParametre= 4 } { ChampParametre= T A A W } }\n";
-  MPI_Barrier(communicateur());
+  const BancTransferts banc(n);
+  const MaillageGenere& g = banc.g;
+  const double h = banc.h;
+  const std::string& commun = banc.commun;
+  const std::string& structure = banc.structure;
 
   auto avant = bandeTransferts(g, procsBande(g, P, false));
   auto apres = bandeTransferts(g, procsBande(g, P, true));
@@ -1339,7 +1355,6 @@ void controleTransferts2D(double n)
   const std::uint64_t hReprise = empreinteCellules(r.modele, nbRestaurees);
   lignesParProcessus("controle_reprise", {nbRestaurees, static_cast<long long>(hReprise)});
   MPI_Barrier(communicateur());
-  if (rang() == 0) std::filesystem::remove_all(dossier);
 }
 } // namespace
 
