@@ -1008,6 +1008,66 @@ struct BancTransferts {
   std::string dossier, commun, structure;
 };
 
+// The elements' places after the move: `nouveaux` gives each global
+// element's new process, and an element's new number is its rank among the
+// global elements of that process.
+void fixeOrigines(BandeTransferts& avant, const std::vector<int>& nouveaux)
+{
+  std::vector<int> parProcessus(static_cast<std::size_t>(nbProcessus()), 0), numeros(nouveaux.size());
+  for (std::size_t G = 0; G < nouveaux.size(); ++G) numeros[G] = parProcessus[static_cast<std::size_t>(nouveaux[G])]++;
+  KvPartitionnement::PairOO<int, int>* origine = avant.maillage()->donneOrigineElements();
+  const int nbElements = avant.maillage()->nbElementsLocaux();
+  for (int e = 0; e < nbElements; ++e) {
+    const int G = avant.globaux[e];
+    origine[e].fixe(numeros[G], nouveaux[G]);
+  }
+}
+
+// The piece of this process's `cellules` that the restart reads,
+// <commun>/cellules-<rank>_0_0.vtu, every array in ASCII with `precision`
+// digits; `rayons` writes a cell's four half-diagonals and its line end.
+template <class Rayons>
+void ecritPieceReprise(const std::string& commun, const GestionCellulesProfile& grille,
+                       const std::vector<std::pair<std::uint32_t, EntreeCellule*>>& cellules, int precision,
+                       Rayons rayons)
+{
+  std::ofstream f(commun + "/cellules-" + std::to_string(rang()) + "_0_0.vtu");
+  f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+    << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"" << cellules.size() << "\">\n      <CellData>\n";
+  auto tableau = [&](const char* nom, auto valeur) {
+    f << "        <DataArray type = \"Float32\" Name=\"" << nom << "\" format=\"ascii\">\n";
+    for (const auto& [k, e] : cellules) valeur(k, e->donnees, e->element);
+    f << "        </DataArray>\n";
+  };
+  f.precision(precision);
+  tableau("Typeaa", [&](std::uint32_t, const DonneesCellulaire* d, int) { f << d->donneType() << "\n"; });
+  tableau("Element", [&](std::uint32_t, const DonneesCellulaire*, int e) { f << e << "\n"; });
+  tableau("Numero", [&](std::uint32_t k, const DonneesCellulaire*, int) { f << k << "\n"; });
+  tableau("Grain", [&](std::uint32_t, const DonneesCellulaire* d, int) { f << *d->donneNumeroGrain(0) << "\n"; });
+  tableau("Orientation",
+          [&](std::uint32_t, const DonneesCellulaire* d, int) { f << *d->donneOrientation(0) << " \n"; });
+  tableau("FractionEnveloppe", [&](std::uint32_t, const DonneesCellulaire*, int) { f << "1\n"; });
+  tableau("Structure", [&](std::uint32_t, const DonneesCellulaire*, int) { f << "0\n"; });
+  tableau("Centre", [&](std::uint32_t k, const DonneesCellulaire*, int) {
+    double x[2];
+    grille.centreCellule(k, x);
+    f << x[0] << " " << x[1] << " \n";
+  });
+  tableau("Rayons", [&](std::uint32_t, const DonneesCellulaire* d, int) { rayons(f, d); });
+  tableau("Aires", [&](std::uint32_t, const DonneesCellulaire*, int) { f << "0 1\n"; });
+  f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+}
+
+// Sets the model of `r` to read back, as its first restart entry, the
+// pieces written under `commun`, every element state 0 first.
+void prepareReprise(AutomateMesure& r, const std::string& commun)
+{
+  r.etat->initialise(0.0);
+  r.modele.repriseFichiers = {commun + "/cellules"};
+  r.modele.repriseSorties = {"0"};
+  r.modele.repriseCompteurs = {"0"};
+}
+
 void transferts2D(double n, int essais)
 {
   const int P = nbProcessus();
@@ -1048,13 +1108,7 @@ void transferts2D(double n, int essais)
       ++locales;
       partantes += nouveaux[avant->globaux[e->element]] != rang();
     }
-    KvPartitionnement::PairOO<int, int>* origine = avant->maillage()->donneOrigineElements();
-    for (int e = 0; e < nbElements; ++e) {
-      const int G = avant->globaux[e];
-      int numero = 0;
-      for (int q = 0; q < G; ++q) numero += nouveaux[q] == nouveaux[G];
-      origine[e].fixe(numero, nouveaux[G]);
-    }
+    fixeOrigines(*avant, nouveaux);
     std::unique_ptr<Champ_Par> etatApres(creeChamp_ParVide(apres->partitionnement.get(), "P0_Scalaire_Par", "e", 1, 0));
     etatApres->initialise(1.0);
     long long envoyes = 0;
@@ -1068,40 +1122,17 @@ void transferts2D(double n, int essais)
     // The cells of every process written as its piece, then read back on
     // the first partition.
     {
-      std::ofstream f(commun + "/cellules-" + std::to_string(rang()) + "_0_0.vtu");
       std::vector<std::pair<std::uint32_t, EntreeCellule*>> cellules;
       for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
         if (e->element >= 0 && e->donnees) cellules.emplace_back(grille.numeroCourante(), e);
-      f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
-        << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"" << cellules.size() << "\">\n      <CellData>\n";
-      auto tableau = [&](const char* nom, auto valeur) {
-        f << "        <DataArray type = \"Float32\" Name=\"" << nom << "\" format=\"ascii\">\n";
-        for (const auto& [k, e] : cellules) valeur(k, e->donnees, e->element);
-        f << "        </DataArray>\n";
-      };
-      tableau("Typeaa", [&](std::uint32_t, DonneesCellulaire* d, int) { f << d->donneType() << "\n"; });
-      tableau("Element", [&](std::uint32_t, DonneesCellulaire*, int e) { f << e << "\n"; });
-      tableau("Numero", [&](std::uint32_t k, DonneesCellulaire*, int) { f << k << "\n"; });
-      tableau("Grain", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneNumeroGrain(0) << "\n"; });
-      tableau("Orientation", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneOrientation(0) << " \n"; });
-      tableau("FractionEnveloppe", [&](std::uint32_t, DonneesCellulaire*, int) { f << "1\n"; });
-      tableau("Structure", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0\n"; });
-      tableau("Centre", [&](std::uint32_t k, DonneesCellulaire*, int) {
-        double x[2];
-        grille.centreCellule(k, x);
-        f << x[0] << " " << x[1] << " \n";
+      ecritPieceReprise(commun, grille, cellules, 6, [&](std::ostream& f, const DonneesCellulaire*) {
+        f << demi[0] << " " << demi[1] << " " << demi[2] << " " << demi[3] << " \n";
       });
-      tableau("Rayons", [&](std::uint32_t, DonneesCellulaire*, int) { f << demi[0] << " " << demi[1] << " " << demi[2] << " " << demi[3] << " \n"; });
-      tableau("Aires", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0 1\n"; });
-      f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
     }
     MPI_Barrier(communicateur());
     auto lecture = bandeTransferts(g, procsBande(g, P, false));
     AutomateMesure r(*lecture, h, structure);
-    r.etat->initialise(0.0);
-    r.modele.repriseFichiers = {commun + "/cellules"};
-    r.modele.repriseSorties = {"0"};
-    r.modele.repriseCompteurs = {"0"};
+    prepareReprise(r, commun);
     const double tReprise = chronometre([&] { r.modele.lisEntreeReprise(0, r.etat); });
     long long restaurees = 0;
     GestionCellulesProfile& lue = *r.modele.gestionCellules;
@@ -1283,13 +1314,7 @@ void controleTransferts2D(double n)
     if (k % 389 == 1) m.sitesGermination[k].element = e->element; // fired: nothing left to carry
   }
   const std::vector<int> nouveaux = procsBande(g, P, true);
-  KvPartitionnement::PairOO<int, int>* origine = avant->maillage()->donneOrigineElements();
-  for (int e = 0; e < nbElements; ++e) {
-    const int G = avant->globaux[e];
-    int numero = 0;
-    for (int q = 0; q < G; ++q) numero += nouveaux[q] == nouveaux[G];
-    origine[e].fixe(numero, nouveaux[G]);
-  }
+  fixeOrigines(*avant, nouveaux);
   std::unique_ptr<Champ_Par> etatApres(creeChamp_ParVide(apres->partitionnement.get(), "P0_Scalaire_Par", "e", 1, 0));
   etatApres->initialise(1.0);
   const long long envoyes = m.migreCellules(avant->maillage(), apres->maillage(), [&] { return etatApres.get(); });
@@ -1309,47 +1334,21 @@ void controleTransferts2D(double n)
   // The grain and envelope cells written as pieces, then read back on the
   // first partition.
   {
-    std::ofstream f(commun + "/cellules-" + std::to_string(rang()) + "_0_0.vtu");
     std::vector<std::pair<std::uint32_t, EntreeCellule*>> cellules;
     for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante())
       if (e->element >= 0 && e->donnees &&
           (e->donnees->donneType() == CodeCellule::grain || e->donnees->donneType() == CodeCellule::octaedre))
         cellules.emplace_back(grille.numeroCourante(), e);
-    f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
-      << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"" << cellules.size() << "\">\n      <CellData>\n";
-    auto tableau = [&](const char* nom, auto valeur) {
-      f << "        <DataArray type = \"Float32\" Name=\"" << nom << "\" format=\"ascii\">\n";
-      for (const auto& [k, e] : cellules) valeur(k, e->donnees, e->element);
-      f << "        </DataArray>\n";
-    };
-    f.precision(9);
-    tableau("Typeaa", [&](std::uint32_t, DonneesCellulaire* d, int) { f << d->donneType() << "\n"; });
-    tableau("Element", [&](std::uint32_t, DonneesCellulaire*, int e) { f << e << "\n"; });
-    tableau("Numero", [&](std::uint32_t k, DonneesCellulaire*, int) { f << k << "\n"; });
-    tableau("Grain", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneNumeroGrain(0) << "\n"; });
-    tableau("Orientation", [&](std::uint32_t, DonneesCellulaire* d, int) { f << *d->donneOrientation(0) << " \n"; });
-    tableau("FractionEnveloppe", [&](std::uint32_t, DonneesCellulaire*, int) { f << "1\n"; });
-    tableau("Structure", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0\n"; });
-    tableau("Centre", [&](std::uint32_t k, DonneesCellulaire*, int) {
-      double x[2];
-      grille.centreCellule(k, x);
-      f << x[0] << " " << x[1] << " \n";
-    });
-    tableau("Rayons", [&](std::uint32_t, DonneesCellulaire* d, int) {
+    ecritPieceReprise(commun, grille, cellules, 9, [&](std::ostream& f, const DonneesCellulaire* d) {
       const double* v = d->donneDimensions(0);
       for (int j = 0; j < 4; ++j) f << (v ? v[j] : 0.4 * h) << " ";
       f << "\n";
     });
-    tableau("Aires", [&](std::uint32_t, DonneesCellulaire*, int) { f << "0 1\n"; });
-    f << "      </CellData>\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
   }
   MPI_Barrier(communicateur());
   auto lecture = bandeTransferts(g, procsBande(g, P, false));
   AutomateMesure r(*lecture, h, structure);
-  r.etat->initialise(0.0);
-  r.modele.repriseFichiers = {commun + "/cellules"};
-  r.modele.repriseSorties = {"0"};
-  r.modele.repriseCompteurs = {"0"};
+  prepareReprise(r, commun);
   r.modele.lisEntreeReprise(0, r.etat);
   long long nbRestaurees = 0;
   const std::uint64_t hReprise = empreinteCellules(r.modele, nbRestaurees);
