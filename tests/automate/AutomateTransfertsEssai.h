@@ -163,6 +163,15 @@ struct Automate {
 
   KvPartitionnement::MaillageT* maillage() const { return morceau->maillage(); }
 
+  // One restart entry: the pieces of output 0 at path `fichier`, counter
+  // `compteur`.
+  void repriseDe(const std::string& fichier, const char* compteur)
+  {
+    modele.repriseFichiers = {fichier};
+    modele.repriseSorties = {"0"};
+    modele.repriseCompteurs = {compteur};
+  }
+
   // Repartitions: every element goes to the process `nouveaux` names for
   // it (the new parts number their elements in global order), the cells and
   // sites with them; the grid then lies on `apres`. The bytes the model sent.

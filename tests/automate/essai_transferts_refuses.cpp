@@ -82,9 +82,7 @@ int main(int argc, char** argv)
         MPI_Barrier(PETSC_COMM_WORLD);
         a.zone->initialise(1.0);
         a.modele.zoneLiquide->initialise(1.0);
-        a.modele.repriseFichiers = {"reprise"};
-        a.modele.repriseSorties = {"0"};
-        a.modele.repriseCompteurs = {"4"};
+        a.repriseDe("reprise", "4");
         for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) *a.etat->getAdresseValeur(e, 0) = 0.0;
         a.modele.lisEntreeReprise(0, a.etat);
       };
@@ -108,9 +106,7 @@ int main(int argc, char** argv)
       } else if (scenario == "liquide") {
         reprise(tous, 0, "ascii", "");
       } else if (scenario == "absent") {
-        a.modele.repriseFichiers = {"introuvable"};
-        a.modele.repriseSorties = {"0"};
-        a.modele.repriseCompteurs = {"4"};
+        a.repriseDe("introuvable", "4");
         a.modele.lisEntreeReprise(0, a.etat);
       } else if (scenario == "sansreprise") {
         a.modele.repriseDepuisFichiers();
@@ -120,9 +116,7 @@ int main(int argc, char** argv)
         a.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
         a.modele.actualiseChamps();
         a.modele.valeursGermes.assign(1, {});
-        a.modele.repriseFichiers = {"reprise"};
-        a.modele.repriseSorties = {"0"};
-        a.modele.repriseCompteurs = {"4"};
+        a.repriseDe("reprise", "4");
         a.modele.nbIndicesBoiteGlobale = 6;
         a.modele.indicesBoiteGlobale = {0, 0, 0, 1, 1, 1};
         a.modele.repriseDepuisFichiers();

@@ -508,9 +508,7 @@ TEST(TransfertsCellules, RepriseDePiecesDeTroisProcessus)
     Automate a(tranchesRectangle(P), 1);
     a.zone->initialise(1.0);
     a.modele.zoneLiquide->initialise(1.0);
-    a.modele.repriseFichiers = {commun + "/cellules"};
-    a.modele.repriseSorties = {"0"};
-    a.modele.repriseCompteurs = {"12"};
+    a.repriseDe(commun + "/cellules", "12");
     testing::internal::CaptureStdout();
     a.modele.lisEntreeReprise(0, a.etat);
     a.modele.termineReprise();
@@ -582,9 +580,7 @@ TEST(TransfertsCellules, RepriseRelitLesValeursDesEnveloppes)
   Automate a(tranchesRectangle(P), 1);
   a.zone->initialise(1.0);
   a.modele.zoneLiquide->initialise(1.0);
-  a.modele.repriseFichiers = {commun + "/valeurs"};
-  a.modele.repriseSorties = {"0"};
-  a.modele.repriseCompteurs = {"3"};
+  a.repriseDe(commun + "/valeurs", "3");
   testing::internal::CaptureStdout();
   a.modele.lisEntreeReprise(0, a.etat);
   testing::internal::GetCapturedStdout();
@@ -628,9 +624,7 @@ TEST(TransfertsCellules, RepriseUneFoisParCellule)
   MPI_Barrier(essai::communicateur());
   a.zone->initialise(1.0);
   a.modele.zoneLiquide->initialise(1.0);
-  a.modele.repriseFichiers = {commun + "/arete"};
-  a.modele.repriseSorties = {"0"};
-  a.modele.repriseCompteurs = {"1"};
+  a.repriseDe(commun + "/arete", "1");
   testing::internal::CaptureStdout();
   a.modele.lisEntreeReprise(0, a.etat);
   testing::internal::GetCapturedStdout();
@@ -673,9 +667,7 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   Automate b(decale(tranchesRectangle(P), 1), 1);
   b.zone->initialise(1.0);
   b.modele.zoneLiquide->initialise(1.0);
-  b.modele.repriseFichiers = {commun + "/cellules"};
-  b.modele.repriseSorties = {"0"};
-  b.modele.repriseCompteurs = {"5"};
+  b.repriseDe(commun + "/cellules", "5");
   testing::internal::CaptureStdout();
   b.modele.lisEntreeReprise(0, b.etat);
   testing::internal::GetCapturedStdout();
@@ -692,9 +684,7 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
   c.modele.actualiseChamps();
   c.modele.valeursGermes.assign(1, {});
-  c.modele.repriseFichiers = {commun + "/cellules"};
-  c.modele.repriseSorties = {"0"};
-  c.modele.repriseCompteurs = {"5"};
+  c.repriseDe(commun + "/cellules", "5");
   {
     DossierDeTravailTemporaire ici;
     testing::internal::CaptureStdout();
@@ -722,9 +712,7 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   d.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
   d.modele.actualiseChamps();
   d.modele.valeursGermes.assign(1, {});
-  d.modele.repriseFichiers = {commun + "/cellules"};
-  d.modele.repriseSorties = {"0"};
-  d.modele.repriseCompteurs = {"5"};
+  d.repriseDe(commun + "/cellules", "5");
   {
     DossierDeTravailTemporaire ici;
     testing::internal::CaptureStdout();
