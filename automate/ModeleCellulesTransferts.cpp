@@ -94,69 +94,51 @@ private:
   std::size_t taille = 0, capacite = 0;
 };
 
-// What every process sent this one, block after block in rank order: from
-// process q, nbCellules[q] bytes of cells then nbSites[q] bytes of sites.
-struct BlocsRecus {
-  std::unique_ptr<char[]> octets;
-  std::vector<std::size_t> debuts;
-  std::vector<int> nbCellules, nbSites;
+// The blocks of the processes end to end, in rank order: the send buffer of
+// one exchange, with its per-process counts, each checked against what one
+// message can hold.
+std::vector<char> metBoutABout(const std::vector<BlocOctets>& blocs, std::vector<int>& comptes, const char* nom)
+{
+  long long total = 0;
+  comptes.assign(blocs.size(), 0);
+  for (std::size_t p = 0; p < blocs.size(); ++p) {
+    if (blocs[p].size() > static_cast<std::size_t>(INT_MAX))
+      ErreurFatale("Erreur : ModeleCellules %s : plus de %d octets pour le processus %zu\n", nom, INT_MAX, p);
+    comptes[p] = static_cast<int>(blocs[p].size());
+    total += comptes[p];
+  }
+  std::vector<char> envoi = ModeleCellules::tamponOctets(total);
+  char* c = envoi.data();
+  for (const BlocOctets& b : blocs) {
+    if (b.size() > 0) std::memcpy(c, b.data(), b.size());
+    c += b.size();
+  }
+  return envoi;
+}
 
-  const char* cellules(int q) const { return octets.get() + debuts[q]; }
-  const char* sites(int q) const { return cellules(q) + nbCellules[q]; }
+// What one exchange brought: the bytes of every process in rank order, and
+// where those of process q start.
+struct OctetsRecus {
+  std::vector<char> octets;
+  std::vector<int> comptes;
+  std::vector<std::size_t> debuts;
+  const char* de(int q) const { return octets.data() + debuts[static_cast<std::size_t>(q)]; }
+  const char* finDe(int q) const { return de(q) + comptes[static_cast<std::size_t>(q)]; }
 };
 
-// Block p (cells then sites, nbCellules[p] + nbSites[p] bytes) goes to
-// process p: the counts by one all-to-all, then one message per peer with
-// bytes, received into one buffer sized from the checked counts.
-// Collective.
-BlocsRecus echangeBlocs(const std::vector<BlocOctets>& blocs, const std::vector<long long>& nbCellules,
-                        const std::vector<long long>& nbSites, const char* nom)
+// The blocks, block p to process p: the byte counts by one all-to-all, the
+// bytes by one all-to-all-v (ModeleCellules::echangeOctets, which checks the
+// counts received). Collective.
+OctetsRecus echangeBlocs(const std::vector<BlocOctets>& blocs, const char* nom, const char* quoi)
 {
-  const MPI_Comm comm = contexteParallele->donneCommunicateur();
-  const int P = static_cast<int>(blocs.size());
-  std::vector<int> comptes(2 * static_cast<std::size_t>(P));
-  for (int p = 0; p < P; ++p) {
-    if (nbCellules[p] + nbSites[p] > INT_MAX ||
-        nbCellules[p] + nbSites[p] != static_cast<long long>(blocs[p].size()))
-      ErreurFatale("Erreur : ModeleCellules %s : %lld octets pour le processus %d (au plus %d)\n", nom,
-                   nbCellules[p] + nbSites[p], p, INT_MAX);
-    comptes[2 * p] = static_cast<int>(nbCellules[p]);
-    comptes[2 * p + 1] = static_cast<int>(nbSites[p]);
+  std::vector<int> comptes;
+  OctetsRecus r;
+  {
+    const std::vector<char> envoi = metBoutABout(blocs, comptes, nom);
+    ModeleCellules::echangeOctets(comptes, envoi, r.comptes, r.octets, quoi);
   }
-  std::vector<int> comptesRecus(2 * static_cast<std::size_t>(P));
-  MPI_Alltoall(comptes.data(), 2, MPI_INT, comptesRecus.data(), 2, MPI_INT, comm);
-
-  BlocsRecus r;
-  r.debuts.assign(static_cast<std::size_t>(P) + 1, 0);
-  r.nbCellules.resize(static_cast<std::size_t>(P));
-  r.nbSites.resize(static_cast<std::size_t>(P));
-  for (int q = 0; q < P; ++q) {
-    const int c = comptesRecus[2 * q], s = comptesRecus[2 * q + 1];
-    if (c < 0 || s < 0 || static_cast<long long>(c) + s > INT_MAX)
-      ErreurFatale("Erreur : ModeleCellules %s : comptes %d et %d recus du processus %d\n", nom, c, s, q);
-    r.nbCellules[q] = c;
-    r.nbSites[q] = s;
-    r.debuts[q + 1] = r.debuts[q] + static_cast<std::size_t>(c) + static_cast<std::size_t>(s);
-  }
-  // One byte more: the address is valid even when nothing comes.
-  r.octets.reset(new char[r.debuts[P] + 1]);
-
-  // A tag no other exchange of the run communicator uses.
-  constexpr int etiquette = 1990;
-  std::vector<MPI_Request> requetes;
-  requetes.reserve(2 * static_cast<std::size_t>(P));
-  for (int q = 0; q < P; ++q) {
-    const std::size_t n = r.debuts[q + 1] - r.debuts[q];
-    if (n == 0) continue;
-    requetes.emplace_back();
-    MPI_Irecv(r.octets.get() + r.debuts[q], static_cast<int>(n), MPI_BYTE, q, etiquette, comm, &requetes.back());
-  }
-  for (int p = 0; p < P; ++p) {
-    if (blocs[p].size() == 0) continue;
-    requetes.emplace_back();
-    MPI_Isend(blocs[p].data(), static_cast<int>(blocs[p].size()), MPI_BYTE, p, etiquette, comm, &requetes.back());
-  }
-  MPI_Waitall(static_cast<int>(requetes.size()), requetes.data(), MPI_STATUSES_IGNORE);
+  r.debuts.assign(r.comptes.size(), 0);
+  for (std::size_t q = 1; q < r.comptes.size(); ++q) r.debuts[q] = r.debuts[q - 1] + r.comptes[q - 1];
   return r;
 }
 
@@ -739,7 +721,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   // 2-5. Cells, then sites (those still holding germs), packed as they are
   // met into the block of their destination; the records of the leaving
   // cells stay where they are, emptied, until the storage is rebuilt.
-  std::vector<BlocOctets> blocs(static_cast<std::size_t>(P));
+  std::vector<BlocOctets> blocs(static_cast<std::size_t>(P)), blocsSites(static_cast<std::size_t>(P));
   std::vector<long long> nbOctets(static_cast<std::size_t>(P), 0), nbOctetsSites(static_cast<std::size_t>(P), 0);
   for (EntreeCellule* e = grille.premiere(); e != grille.fin(); e = grille.suivante()) {
     if (e->element < 0) continue;
@@ -784,7 +766,7 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     }
     std::size_t taille = 12;
     for (const auto& germe : it->second.germes) taille += 12 + static_cast<std::size_t>(germe.second->SizePack());
-    char* c = blocs[p].ajoute(taille);
+    char* c = blocsSites[p].ajoute(taille);
     ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(it->first));
     ecritOctets<std::int32_t>(c, paire.numero);
     ecritOctets<std::int32_t>(c, static_cast<std::int32_t>(it->second.germes.size()));
@@ -799,9 +781,11 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     it = sitesGermination.erase(it);
   }
 
-  // 6, 12. One exchange for both.
-  const BlocsRecus recus = echangeBlocs(blocs, nbOctets, nbOctetsSites, nom.c_str());
+  // 6, 12. The cells, then the sites, each in an exchange of its own.
+  const OctetsRecus cellulesRecues = echangeBlocs(blocs, nom.c_str(), "migration des cellules");
   std::vector<BlocOctets>().swap(blocs);
+  const OctetsRecus sitesRecus = echangeBlocs(blocsSites, nom.c_str(), "migration des sites");
+  std::vector<BlocOctets>().swap(blocsSites);
 
   // 7-8.
   grille.setMaillage(apres);
@@ -816,8 +800,8 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   const std::uint32_t nbCellulesGrille = grille.donneDeplacements()[grille.donneDimension()];
   DCGrain lu;
   for (int q = 0; q < P; ++q) {
-    const char* const finCellules = recus.cellules(q) + recus.nbCellules[q];
-    for (const char* o = recus.cellules(q); o < finCellules;) {
+    const char* const finCellules = cellulesRecues.finDe(q);
+    for (const char* o = cellulesRecues.de(q); o < finCellules;) {
       LecteurOctets lecteur(o, finCellules, "migration des cellules");
       const std::uint32_t k = static_cast<std::uint32_t>(lecteur.lit<std::int32_t>());
       const int element = lecteur.lit<std::int32_t>();
@@ -842,8 +826,8 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
 
   // 10-11. The sites of each process, in rank order.
   for (int q = 0; q < P; ++q) {
-    const char* const finSites = recus.sites(q) + recus.nbSites[q];
-    LecteurOctets l(recus.sites(q), finSites, "migration des sites");
+    const char* const finSites = sitesRecus.finDe(q);
+    LecteurOctets l(sitesRecus.de(q), finSites, "migration des sites");
     while (l.courant() < finSites) {
       const std::uint32_t k = static_cast<std::uint32_t>(l.lit<std::int32_t>());
       const int element = l.lit<std::int32_t>();
