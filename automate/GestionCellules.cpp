@@ -475,6 +475,72 @@ std::uint32_t GestionCellules::celluleDeBoite(const BoiteCellules& b, long long 
   return numero;
 }
 
+int GestionCellules::faceQuittee(const KvPartitionnement::MaillageT* maillage, int e, const Simplex& simplexe,
+                                 const double* lambda)
+{
+  const int d = simplexe.getDimension();
+  constexpr double surFace = 1e-12;
+  bool bord = false;
+  for (int j = 0; j <= d; ++j) {
+    if (lambda[j] > surFace) continue;
+    if (lambda[j] < -surFace) return j;
+    bord = true;
+  }
+  if (!bord) return -1;
+  const bool complet = simplexe.getNbNoeuds() == d + 1;
+  const bool voisins = maillage != nullptr && maillage->aVoisinsElements();
+  for (int j = 0; j <= d; ++j) {
+    if (lambda[j] > surFace) continue;
+    bool partagee = complet && voisins;
+    if (partagee) {
+      const auto paire = maillage->donneVoisinPaire(e, j);
+      partagee = paire.donneProc() != maillage->donneRang() ||
+                 (paire.numero >= 0 && paire.numero < maillage->nbElementsLocaux());
+    }
+    // A face of the mesh boundary, or an element without its neighbours:
+    // the inclusive test.
+    if (!partagee) {
+      if (lambda[j] < 0.0) return j;
+      continue;
+    }
+    // The gradient of lambda_j: row j - 1 of the inverse Jacobian, minus
+    // the sum of the rows for lambda_0.
+    double g[3] = {0.0, 0.0, 0.0};
+    double norme = 0.0;
+    for (int k = 0; k < d; ++k) {
+      if (j > 0) {
+        g[k] = simplexe.getLigneGradient(j - 1)[k];
+      } else {
+        for (int l = 0; l < d; ++l) g[k] -= simplexe.getLigneGradient(l)[k];
+      }
+      norme = std::max(norme, std::fabs(g[k]));
+    }
+    int k = 0;
+    while (k < d && std::fabs(g[k]) <= 1e-9 * norme) ++k;
+    if (k == d || g[k] > 0.0) return j;
+  }
+  return -1;
+}
+
+int GestionCellules::elementDuCentre(KvPartitionnement::MaillageT* maillage, int e, Simplex& simplexe, const double* x,
+                                     double* lambda)
+{
+  // A walk of a few steps: the point lies on faces of e, or near.
+  int q = e;
+  for (int pas = 0; pas < 64; ++pas) {
+    maillage->remplitSimplex(q, &simplexe);
+    lot::coordonneesBarycentriques(simplexe, x, lambda);
+    const int j = faceQuittee(maillage, q, simplexe, lambda);
+    if (j < 0) return q;
+    if (!maillage->aVoisinsElements()) return e;
+    const auto paire = maillage->donneVoisinPaire(q, j);
+    if (paire.donneProc() != maillage->donneRang()) return -1;
+    if (paire.numero < 0 || paire.numero >= maillage->nbElementsLocaux()) return e;
+    q = paire.numero;
+  }
+  return e;
+}
+
 void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees,
                                              const Champ_Par* liquides, const Champ_Par* actifs)
 {
@@ -485,7 +551,6 @@ void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, C
       if (aCreer(e)) nouveaux.push_back(e);
     ajouteElements(nouveaux);
   }
-  const int d = dimension;
   std::unique_ptr<Simplex> simplexe(maillage->creeSimplex());
   double lambda[4];
   for (int e : elements) {
@@ -501,9 +566,7 @@ void GestionCellules::activeNouveauxElements(const std::vector<int>& elements, C
       const std::uint32_t k = celluleDeBoite(cases, m, x);
       if (trouveCellule(k) != fin()) continue;
       lot::coordonneesBarycentriques(*simplexe, x, lambda);
-      bool dedans = true;
-      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
-      if (!dedans) continue;
+      if (!centreDansElement(maillage, e, *simplexe, lambda)) continue;
       // Never written outside the stored ranges.
       if (trouveEntree(k) == fin())
         ErreurFatale("Erreur : la cellule %u de l'element %d n'est pas stockee sur ce processus\n", k, e);

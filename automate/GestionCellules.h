@@ -187,11 +187,37 @@ public:
   // predetermined zone ends the run.
   void lireSitesGermination(std::vector<std::vector<double>>& sites, TableGrains& tableGrains, std::ostream& journal,
                             bool avecEnthalpie, bool avecEtendue);
+  // Whether the point of barycentric coordinates `lambda` in element e of
+  // `maillage` (`simplexe` filled with e, its inverse Jacobian computed)
+  // belongs to e. Inside, or on a face of the mesh boundary, it does;
+  // outside it does not.
+  // On a face e shares with another element (|lambda_j| <= 1e-12, here or on
+  // another process) it belongs to the one element that the point moved by
+  // (-eps, -eps^2, -eps^3) enters: the first gradient component of lambda_j
+  // that is not 0 is negative. So a point on faces, edges or vertices
+  // between elements belongs to exactly one of them, whatever the partition;
+  // and never to an element whose box starts at the point (boiteCellules
+  // leaves such a centre out of the element's box).
+  static bool centreDansElement(const KvPartitionnement::MaillageT* maillage, int e, const Simplex& simplexe,
+                                const double* lambda)
+  {
+    return faceQuittee(maillage, e, simplexe, lambda) < 0;
+  }
+  // -1 when the point belongs to e (centreDansElement), else a face j the
+  // moved point lies beyond: lambda_j < 0 or a shared face it leaves by.
+  static int faceQuittee(const KvPartitionnement::MaillageT* maillage, int e, const Simplex& simplexe,
+                         const double* lambda);
+  // The element of this process the cell centred at x belongs to, sought
+  // from element e of `maillage` (one that holds x, a point locator's
+  // answer say) across the faces the moved point lies beyond; -1 when that
+  // element is on another process. `simplexe` and `lambda` are work space.
+  static int elementDuCentre(KvPartitionnement::MaillageT* maillage, int e, Simplex& simplexe, const double* x,
+                             double* lambda);
   // Creates the cells of every element e of `elements` with actifs(e) != 0
-  // and crees(e) == 0: each free cell whose centre lies in e gets the shared
-  // liquid (liquides(e) != 0) or recreated grain; then crees(e) = 1. In the
-  // on-demand mode the storage is extended first; otherwise the storage must
-  // already hold these cells.
+  // and crees(e) == 0: each free cell that belongs to e (centreDansElement)
+  // gets the shared liquid (liquides(e) != 0) or recreated grain; then
+  // crees(e) = 1. In the on-demand mode the storage is extended first;
+  // otherwise the storage must already hold these cells.
   void activeNouveauxElements(const std::vector<int>& elements, Champ_Par* crees, const Champ_Par* liquides,
                               const Champ_Par* actifs);
 

@@ -56,13 +56,12 @@ void retrouveChampsDeTravail(ModeleCellules& m)
   m.IdentifieElementsBordure(m.elementsBordures);
 }
 
-// The d + 1 barycentric coordinates of x in the filled simplex, all >= 0.
-bool dansSimplex(Simplex& s, const double* x, double* lambda, int d)
+// The d + 1 barycentric coordinates of x in element e of m (the simplex
+// filled with it); whether the cell centred at x belongs to e.
+bool dansSimplex(const MaillageT* m, int e, Simplex& s, const double* x, double* lambda)
 {
   lot::coordonneesBarycentriques(s, x, lambda);
-  for (int j = 0; j <= d; ++j)
-    if (lambda[j] < 0.0) return false;
-  return true;
+  return GestionCellules::centreDansElement(m, e, s, lambda);
 }
 
 // The bytes for one peer, appended as they are packed; what is appended is
@@ -401,7 +400,7 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
         x[k] = (static_cast<double>(i) + 0.5) * h + o[k];
         N += static_cast<std::uint32_t>(i) * s[k];
       }
-      if (!dansSimplex(*simplexe, x, lambda, d)) continue;
+      if (!dansSimplex(m, G, *simplexe, x, lambda)) continue;
       if (variante) std::fill(aCompleter.begin(), aCompleter.end(), 0);
       EntreeCellule* r = grille.trouveEntree(N);
       const bool stockee = r != grille.fin() && (r->element >= 0 || estARattacher(r->element));
@@ -611,13 +610,18 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
       grille.centreCellule(site.first, x);
       if (ancien < nbElements) {
         m->remplitSimplex(ancien, simplexe.get());
-        if (dansSimplex(*simplexe, x, lambda, d)) {
+        if (dansSimplex(m, ancien, *simplexe, x, lambda)) {
           site.second.element = ancien;
           continue;
         }
       }
       double critere = 0.0;
-      const int q = localisation ? localisation->Localise(x, &critere, coordonnees.data(), 0) : -1;
+      int q = localisation ? localisation->Localise(x, &critere, coordonnees.data(), 0) : -1;
+      // The site goes with its cell: to the element the tie rule names.
+      if (q >= 0 && q < nbElements) {
+        const int proprietaire = GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda);
+        if (proprietaire >= 0) q = proprietaire;
+      }
       if (q < 0 || q >= nbElements)
         ErreurFatale("Erreur: impossible de localiser le site sur le nouveau maillage.\ng=%u ancien element=%d\n "
                      "%zu/%zu sites transportes.\n",

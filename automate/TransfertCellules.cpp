@@ -442,8 +442,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
       }
       for (int k = 0; k < d && ++pas[k] == cases.nb[k]; ++k) pas[k] = 0;
       lot::coordonneesAffines(d, simplexe->donneNoeud(0), simplexe->getLigneGradient(0), x, lambda);
-      bool dedans = true;
-      for (int j = 0; j <= d; ++j) dedans = dedans && lambda[j] >= 0.0;
+      const bool dedans = centreDansElement(maillage, i, *simplexe, lambda);
 
       if (quitte && estCelluleValide(c)) {
         positionne(numeroLocal(c));

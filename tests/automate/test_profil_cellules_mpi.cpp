@@ -1278,3 +1278,89 @@ TEST(ProfilCellules, GermesDesNouvellesCellules)
   EXPECT_GT(volume, 0.85 * attendus);
   EXPECT_LT(volume, 1.15 * attendus);
 }
+
+namespace {
+
+// Every live cell of every process, gathered on every process (repeats kept).
+std::vector<std::uint32_t> toutesLesCellulesVivantes(GestionCellules& g)
+{
+  std::vector<std::uint32_t> locales;
+  for (const auto& v : cellulesVivantes(g)) locales.push_back(v.first);
+  int n = static_cast<int>(locales.size());
+  const int P = nbProcsEssai();
+  std::vector<int> comptes(P), debuts(P + 1, 0);
+  MPI_Allgather(&n, 1, MPI_INT, comptes.data(), 1, MPI_INT, communicateur());
+  for (int p = 0; p < P; ++p) debuts[p + 1] = debuts[p] + comptes[p];
+  std::vector<std::uint32_t> toutes(debuts[P]);
+  MPI_Allgatherv(locales.data(), n, MPI_UINT32_T, toutes.data(), comptes.data(), debuts.data(), MPI_UINT32_T,
+                 communicateur());
+  std::sort(toutes.begin(), toutes.end());
+  return toutes;
+}
+
+} // namespace
+
+// Cell centres on faces, edges and vertices the elements share, within a
+// process and across the partition: each cell is created by one element
+// only, and every cell centred in the square or cube is created.
+TEST(ProfilCellules, CentresSurLesFacesPartagees)
+{
+  struct Cas {
+    const char* nom;
+    double h;
+  };
+  struct Maillage {
+    const char* fichier;
+    std::vector<Cas> cas;
+  };
+  // carre.t: the unit square in 6 x 6 squares split by diagonals; 0.05 puts
+  // centres on diagonals, 1/3 on inner vertices and on the lines x = 1/6,
+  // 2 one centre on the corner (1, 1). cube.t: the unit cube in 8^3 cubes
+  // of 6 tetrahedra around a diagonal; 0.125 puts a centre on each cube's
+  // diagonal, 0.25 on vertices.
+  const Maillage maillages[] = {{"carre.t", {{"diagonales", 0.05}, {"sommets", 1.0 / 3.0}, {"coin", 2.0}}},
+                                {"cube.t", {{"aretes", 0.125}, {"sommets", 0.25}}}};
+  const int P = nbProcsEssai();
+  for (const Maillage& M : maillages) {
+    const MaillageGenere g = litMaillageExemple(M.fichier);
+    const int d = g.dimension;
+    std::vector<int> alternes(static_cast<std::size_t>(g.nbLignes()));
+    for (int e = 0; e < g.nbLignes(); ++e) alternes[e] = e % P;
+    for (const auto& decoupe : {tranches(g.nbLignes(), P), alternes})
+      for (const Cas& c : M.cas) {
+        SCOPED_TRACE(std::string(M.fichier) + " " + c.nom);
+        auto partie = partieProfil(g, decoupe);
+        // The face neighbours across the partition, as a run's mesh has them.
+        partie->maillage().construireVoisinsElements(1, 0, 0, 0);
+        partie->maillage().recollerInterfaces();
+        GestionCellulesProfile grille(true, true);
+        grille.setMaillage(&partie->maillage());
+        testing::internal::CaptureStdout();
+        grille.initialise(c.h, 1.0);
+        testing::internal::GetCapturedStdout();
+        partie->active([](int) { return false; });
+        ASSERT_EQ(grille.alloueProfil(partie->actifs.get(), false), 0);
+        std::unique_ptr<Champ_Par> crees(
+            creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "crees", 1, 0));
+        std::unique_ptr<Champ_Par> liquides(
+            creeChamp_ParVide(partie->partitionnement.get(), "P0_Scalaire_Par", "liquides", 1, 0));
+        liquides->initialise(1.0);
+        partie->actifs->initialise(1.0);
+        std::vector<int> tous;
+        for (int e = 0; e < partie->maillage().nbElementsLocaux(); ++e) tous.push_back(e);
+        grille.activeNouveauxElements(tous, crees.get(), liquides.get(), partie->actifs.get());
+
+        std::vector<std::uint32_t> attendues;
+        const std::uint32_t total = grille.donneDeplacements()[d];
+        for (std::uint32_t k = 0; k < total; ++k) {
+          double x[3];
+          grille.centreCellule(k, x);
+          bool dedans = true;
+          for (int i = 0; i < d; ++i) dedans = dedans && x[i] >= 0.0 && x[i] <= 1.0;
+          if (dedans) attendues.push_back(k);
+        }
+        EXPECT_FALSE(attendues.empty());
+        EXPECT_EQ(toutesLesCellulesVivantes(grille), attendues);
+      }
+  }
+}
