@@ -585,12 +585,16 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
               rempli = e;
             }
             lot::coordonneesBarycentriques(*simplexe, x, lambda);
-            bool dedans = true;
-            for (int v = 0; v <= d; ++v) dedans = dedans && lambda[v] >= 0.0;
-            if (dedans) q = e;
+            if (GestionCellules::centreDansElement(m, e, *simplexe, lambda)) q = e;
           }
-          // Outside its box no element of this process holds the cell.
+          // Outside its box no element of this process holds the cell. A
+          // centre on a face between elements goes to the one of them that
+          // the tie rule names, maybe on another process.
           if (q < 0 && boitesProcessus->contient(r, x)) q = localise(x);
+          if (q >= 0) {
+            q = GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda);
+            rempli = -1;
+          }
           if (q >= 0) {
             placeDans(q);
           } else {
@@ -637,6 +641,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           if (q != r && N < nbCellulesGrille && grille.estCelluleValide(N)) {
             grille.centreCellule(N, x);
             e = localise(x);
+            if (e >= 0) e = GestionCellules::elementDuCentre(m, e, *simplexe, x, lambda);
           }
           reponses.push_back(e >= 0 ? 1 : 0);
           if (e < 0) continue;

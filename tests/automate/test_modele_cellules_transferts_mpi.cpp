@@ -636,6 +636,50 @@ TEST(TransfertsCellules, RepriseUneFoisParCellule)
   MPI_Barrier(essai::communicateur());
 }
 
+// The same edge cells in the piece of process 0 or of process 1, each of
+// which holds one of the two elements: the reader keeps a cell only when its
+// element holds it, else the other process does, and with its data; no
+// process holds a second copy.
+TEST(TransfertsCellules, RepriseDUneCelluleSurUneInterface)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  std::vector<int> procs(16, 2 % P);
+  procs[0] = 0;
+  procs[3] = 1 % P;
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  for (int lecteur = 0; lecteur < 2; ++lecteur) {
+    SCOPED_TRACE(lecteur);
+    Automate a(procs, 1, 0.0, 0.1);
+    std::vector<CelluleEcrite> arete;
+    for (const double y : {0.05, 0.15}) {
+      const double x[2] = {0.25, y};
+      arete.push_back({static_cast<int>(a.grille().numeroCellule(x)), 2, 0, -1, {x[0], x[1]}});
+    }
+    const std::string nom = commun + "/interface" + std::to_string(lecteur);
+    if (contexteParallele->donneRang() == 0)
+      for (int p = 0; p < 3; ++p)
+        ecrisPiece(nom + "-" + std::to_string(p) + "_0_1.vtu", p == lecteur ? arete : std::vector<CelluleEcrite>(), {});
+    MPI_Barrier(essai::communicateur());
+    a.zone->initialise(1.0);
+    a.modele.zoneLiquide->initialise(1.0);
+    a.repriseDe(nom, "1");
+    testing::internal::CaptureStdout();
+    a.modele.lisEntreeReprise(0, a.etat);
+    testing::internal::GetCapturedStdout();
+    std::vector<std::array<int, 3>> lues;
+    std::map<int, int> copies;
+    for (const auto& l : a.cellules()) {
+      ++copies[l[0]];
+      if (l[1] != CodeCellule::liquide) lues.push_back({l[0], l[1], l[2]});
+    }
+    const std::vector<std::array<int, 3>> attendu = {{arete[0].N, 2, 0}, {arete[1].N, 2, 0}};
+    EXPECT_EQ(lues, attendu);
+    for (const auto& [k, n] : copies) EXPECT_EQ(n, 1) << "cellule " << k;
+    MPI_Barrier(essai::communicateur());
+  }
+}
+
 // The model's own cell files, written at P processes, read back on another
 // partition of the same count: the same grain and envelope cells.
 TEST(TransfertsCellules, RepriseDesFichiersDuModele)
