@@ -972,10 +972,12 @@ void ISEnthalpieTemperature::calculeWangBeckermann(const EtatEnthalpie& E, Resul
     }
     double wne = Re - Rf * racine(E.gmMoins);
     wne = wne < 0.0 ? 0.0 : wne / E.dt;
-    if (!w.temperatureConnue) {
-      w.T = E.Tmoins;
-      w.temperatureConnue = true;
-    }
+    // The diffusion coefficients of the search's first evaluation are taken
+    // at the point's own previous temperature, those of each next one at
+    // the temperature the evaluation before it left. Nothing comes from the
+    // point computed before: a process meets its nodes in an order of its
+    // own, and the fields would depend on the partition.
+    w.T = E.Tmoins;
     const double Lld = longueurDiffusion(wne, Re, Rf, diffusionLiquide(E.Tmoins));
     w.H = E.H;
     w.W0 = E.W0;

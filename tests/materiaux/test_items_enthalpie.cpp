@@ -620,3 +620,36 @@ TEST(ItemsEnthalpie, CouplageCAFECpConstants)
   nuv::ISEnthalpieTemperature item(constant.nom);
   EXPECT_EQ(item.donneModele(), 1);
 }
+
+// With temperature-dependent diffusion, a growth point gives the same
+// results whatever point the item computed before it: a process meets its
+// nodes in an order of its own, so anything carried from one point to the
+// next would make the fields depend on the partition.
+TEST(ItemsEnthalpie, WangBeckermannSansMemoireDesPointsPrecedents)
+{
+  const Fichier f(diagramme + "{ Microsegregation= WB } { Lambda1= 1e-3 } { Lambda2= 1e-4 } { Dimension= 3 }\n"
+                              "{ Diffusion_Dl0= 1e-5 } { Diffusion_Ql= 5e4 } { Diffusion_Ds0= 1e-4 } "
+                              "{ Diffusion_Qs= 1.2e5 }\n");
+  const std::string b = f.bloc("ISEnthalpieTemperature");
+  const double H = 4 * TLd + 100 - 100;
+  // H, GS-, T-, WS-; the other inputs as in the test above.
+  const auto point = [](ItemSolveur& it, const std::vector<double>& p) {
+    return valeurs(calcule(it, scalaires({p[0], 5, p[1], 5, p[2], 5, p[3], 5, 0, 1, 0.1, 0}), sorties(8)));
+  };
+  const std::vector<double> cible = {H, 0.3, 880, 2};
+  std::unique_ptr<ItemSolveur> seul = item(b);
+  const std::vector<double> attendu = point(*seul, cible);
+  ASSERT_GT(attendu[1], 0);
+  ASSERT_LT(attendu[1], 1);
+  // Growth points further on, and back (colder and hotter previous steps).
+  for (const std::vector<double>& avant : {std::vector<double>{H - 260, 0.6, 700, 1},
+                                           std::vector<double>{H + 20, 0.1, 905, 3}}) {
+    SCOPED_TRACE(avant[2]);
+    std::unique_ptr<ItemSolveur> it = item(b);
+    const std::vector<double> r0 = point(*it, avant);
+    ASSERT_GT(r0[1], 0);
+    ASSERT_LT(r0[1], 1);
+    const std::vector<double> r = point(*it, cible);
+    for (std::size_t i = 0; i < attendu.size(); ++i) EXPECT_EQ(r[i], attendu[i]) << i;
+  }
+}
