@@ -327,6 +327,24 @@ TEST(ItemsEnthalpie, LevierAvecSegregation)
   verifieRefus({{b, scalaires({HL, 30, 0, 0}), sorties(4), "alliage hyper-eutectique\nH=.* w=30"}});
 }
 
+// Outside the domain (indicator 0) the model does not run, and no output
+// comes from the point computed before, which a process meets in an order
+// of its own: the composition output is 0 there, as the others.
+TEST(ItemsEnthalpie, HorsDomaineRienDuPointPrecedent)
+{
+  const Fichier f(diagramme + "{ Segregation= 1 } { DomaineLimite= 1 }\n");
+  const std::string b = f.bloc("ISEnthalpieTemperature");
+  const double HL = 100 + 4 * TLd;
+  // H, W0, GS-, WF-, then the indicator; outputs T, gs, dT/dH, Wf.
+  const std::vector<Vue> hors = scalaires({HL - 50, 5, 0, 0, 0});
+  std::unique_ptr<ItemSolveur> seul = item(b), apres = item(b);
+  const std::vector<double> attendu = valeurs(calcule(*seul, hors, sorties(4)));
+  const std::vector<double> dedans = valeurs(calcule(*apres, scalaires({HL - 50, 5, 0, 0, 1}), sorties(4)));
+  ASSERT_GT(dedans[3], 5);
+  EXPECT_EQ(valeurs(calcule(*apres, hors, sorties(4))), attendu);
+  EXPECT_EQ(attendu, (std::vector<double>{0, 0, 0, 0}));
+}
+
 TEST(ItemsEnthalpie, Scheil)
 {
   const Fichier f(diagramme + "{ Microsegregation= Scheil }\n");
