@@ -43,7 +43,7 @@
 // and its fraction; last, with "DomaineLimite", an indicator e (1
 // otherwise). Outputs e T, e gs, e dT/dH, then with segregation Wf, then with
 // the coupling e times every phase's fraction. Where e = 0 nothing is
-// computed and the previous point's result is written.
+// computed and every output is 0.
 //
 // ISTemperatureEnthalpie at a point: input 0 T, then the fractions (or W0
 // and GS with segregation, the coupled phases' fractions after them) and
