@@ -972,10 +972,12 @@ void ISEnthalpieTemperature::calculeWangBeckermann(const EtatEnthalpie& E, Resul
     }
     double wne = Re - Rf * racine(E.gmMoins);
     wne = wne < 0.0 ? 0.0 : wne / E.dt;
-    if (!w.temperatureConnue) {
-      w.T = E.Tmoins;
-      w.temperatureConnue = true;
-    }
+    // The diffusion coefficients of the search's first evaluation are taken
+    // at the point's own previous temperature, those of each next one at
+    // the temperature the evaluation before it left. Nothing comes from the
+    // point computed before: a process meets its nodes in an order of its
+    // own, and the fields would depend on the partition.
+    w.T = E.Tmoins;
     const double Lld = longueurDiffusion(wne, Re, Rf, diffusionLiquide(E.Tmoins));
     w.H = E.H;
     w.W0 = E.W0;
@@ -1132,8 +1134,17 @@ void ISEnthalpieTemperature::calcule()
     etat.g[static_cast<std::size_t>(indiceLiquide)] = 1.0 - autres;
   }
   const double e = indicateurDomaine();
-  // Where the point is outside the domain the previous point's result stays.
-  if (e != 0.0) calculeMicrosegregation(&etat, &resultat);
+  // Outside the domain the model does not run, and every output is 0: the
+  // previous point's results, which a process meets in an order of its own,
+  // would make the fields depend on the partition.
+  if (e != 0.0) {
+    calculeMicrosegregation(&etat, &resultat);
+  } else {
+    std::vector<double> g = std::move(resultat.g);
+    std::fill(g.begin(), g.end(), 0.0);
+    resultat = ResultatEnthalpie{};
+    resultat.g = std::move(g);
+  }
   std::size_t s = 0;
   sortie(s++).getValeurs()[0] = e * resultat.T;
   sortie(s++).getValeurs()[0] = e * resultat.gs;

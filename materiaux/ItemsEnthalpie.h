@@ -43,7 +43,7 @@
 // and its fraction; last, with "DomaineLimite", an indicator e (1
 // otherwise). Outputs e T, e gs, e dT/dH, then with segregation Wf, then with
 // the coupling e times every phase's fraction. Where e = 0 nothing is
-// computed and the previous point's result is written.
+// computed and every output is 0.
 //
 // ISTemperatureEnthalpie at a point: input 0 T, then the fractions (or W0
 // and GS with segregation, the coupled phases' fractions after them) and
@@ -195,12 +195,12 @@ protected:
   int dimension = 0;
   // Model 4's work values: the residual's data, then its outputs (the
   // temperature of one evaluation gives the diffusion coefficients of the
-  // next, also across points).
+  // next within a point; each point's search starts from its own previous
+  // temperature).
   struct TravailWB {
     double H = 0, W0 = 0, phiExt = 0, WSmoins = 0, WLmoins = 0, g0 = 0, gm = 0, gmMoins = 0, uMoins = 0, dt = 0,
            Vl = 0, Se = 0, Ss = 0, Re = 0, Rf = 0, Lld = 0, c = 0, L = 0;
     double T = 0, gl = 0, gs = 0, gsm = 0, wd = 0, wsd = 0, ws = 0, wl = 0;
-    bool temperatureConnue = false;
   } wb;
   EtatEnthalpie etat;
   ResultatEnthalpie resultat;

@@ -9,6 +9,7 @@
 #include "utilitaires/Processus.h"
 
 #include <cstdio>
+#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -25,7 +26,14 @@ std::unique_ptr<ManagerDeFichier> fichierProprietes(ManagerDeFichier& bloc, cons
   if (!cle)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : la cle Fichier (le fichier des proprietes) n'existe pas\n",
                          classe);
-  return std::make_unique<ManagerDeFichier>(std::string(cle->getNomFichier()));
+  const std::string nom = cle->getNomFichier();
+  // Every process reads the file itself, and the loader gives an empty tree
+  // for a file it cannot open: a process that cannot read it stops the whole
+  // job at once, rather than compute without properties or wait for a master
+  // that read them.
+  if (!std::ifstream(nom).is_open())
+    ErreurFatale("Erreur : %s : le fichier des proprietes %s ne peut etre lu sur ce processus\n", classe, nom.c_str());
+  return std::make_unique<ManagerDeFichier>(nom);
 }
 
 // The curve of key `cle` of `bloc` as a table; a curve of no point, or of

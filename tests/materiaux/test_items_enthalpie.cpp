@@ -327,6 +327,24 @@ TEST(ItemsEnthalpie, LevierAvecSegregation)
   verifieRefus({{b, scalaires({HL, 30, 0, 0}), sorties(4), "alliage hyper-eutectique\nH=.* w=30"}});
 }
 
+// Outside the domain (indicator 0) the model does not run, and no output
+// comes from the point computed before, which a process meets in an order
+// of its own: the composition output is 0 there, as the others.
+TEST(ItemsEnthalpie, HorsDomaineRienDuPointPrecedent)
+{
+  const Fichier f(diagramme + "{ Segregation= 1 } { DomaineLimite= 1 }\n");
+  const std::string b = f.bloc("ISEnthalpieTemperature");
+  const double HL = 100 + 4 * TLd;
+  // H, W0, GS-, WF-, then the indicator; outputs T, gs, dT/dH, Wf.
+  const std::vector<Vue> hors = scalaires({HL - 50, 5, 0, 0, 0});
+  std::unique_ptr<ItemSolveur> seul = item(b), apres = item(b);
+  const std::vector<double> attendu = valeurs(calcule(*seul, hors, sorties(4)));
+  const std::vector<double> dedans = valeurs(calcule(*apres, scalaires({HL - 50, 5, 0, 0, 1}), sorties(4)));
+  ASSERT_GT(dedans[3], 5);
+  EXPECT_EQ(valeurs(calcule(*apres, hors, sorties(4))), attendu);
+  EXPECT_EQ(attendu, (std::vector<double>{0, 0, 0, 0}));
+}
+
 TEST(ItemsEnthalpie, Scheil)
 {
   const Fichier f(diagramme + "{ Microsegregation= Scheil }\n");
@@ -619,4 +637,37 @@ TEST(ItemsEnthalpie, CouplageCAFECpConstants)
   const Fichier constant(cafe);
   nuv::ISEnthalpieTemperature item(constant.nom);
   EXPECT_EQ(item.donneModele(), 1);
+}
+
+// With temperature-dependent diffusion, a growth point gives the same
+// results whatever point the item computed before it: a process meets its
+// nodes in an order of its own, so anything carried from one point to the
+// next would make the fields depend on the partition.
+TEST(ItemsEnthalpie, WangBeckermannSansMemoireDesPointsPrecedents)
+{
+  const Fichier f(diagramme + "{ Microsegregation= WB } { Lambda1= 1e-3 } { Lambda2= 1e-4 } { Dimension= 3 }\n"
+                              "{ Diffusion_Dl0= 1e-5 } { Diffusion_Ql= 5e4 } { Diffusion_Ds0= 1e-4 } "
+                              "{ Diffusion_Qs= 1.2e5 }\n");
+  const std::string b = f.bloc("ISEnthalpieTemperature");
+  const double H = 4 * TLd + 100 - 100;
+  // H, GS-, T-, WS-; the other inputs as in the test above.
+  const auto point = [](ItemSolveur& it, const std::vector<double>& p) {
+    return valeurs(calcule(it, scalaires({p[0], 5, p[1], 5, p[2], 5, p[3], 5, 0, 1, 0.1, 0}), sorties(8)));
+  };
+  const std::vector<double> cible = {H, 0.3, 880, 2};
+  std::unique_ptr<ItemSolveur> seul = item(b);
+  const std::vector<double> attendu = point(*seul, cible);
+  ASSERT_GT(attendu[1], 0);
+  ASSERT_LT(attendu[1], 1);
+  // Growth points further on, and back (colder and hotter previous steps).
+  for (const std::vector<double>& avant : {std::vector<double>{H - 260, 0.6, 700, 1},
+                                           std::vector<double>{H + 20, 0.1, 905, 3}}) {
+    SCOPED_TRACE(avant[2]);
+    std::unique_ptr<ItemSolveur> it = item(b);
+    const std::vector<double> r0 = point(*it, avant);
+    ASSERT_GT(r0[1], 0);
+    ASSERT_LT(r0[1], 1);
+    const std::vector<double> r = point(*it, cible);
+    for (std::size_t i = 0; i < attendu.size(); ++i) EXPECT_EQ(r[i], attendu[i]) << i;
+  }
 }

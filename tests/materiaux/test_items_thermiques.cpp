@@ -160,6 +160,9 @@ TEST(ItemsThermiques, FichiersRefuses)
   const Proprietes sansLatente(sans(" { Perlite= CourbeTabulee 1  0 3e4 }"));
   const Proprietes sansConductivite(sans("{ Austenite= CourbeTabulee 2  0 20  1000 40 } "));
   const Proprietes vide("{ ConductiviteThermique= { Data= CourbeTabulee 0 } }\n");
+  // A file this process cannot read: its keys would all look absent.
+  const DossierTemporaire dossier;
+  const std::string absent = std::string("{ Fichier: ") + (dossier.chemin / "absent.kwd").string() + " }";
   const std::vector<Vue> e = scalaires({300, 0, 0, 0, 0});
   verifieRefus({
       {"{ Type= ISConstanteThermique }", scalaires({300}), sorties(3), "Erreur : ISConstanteThermique : la cle Fichier"},
@@ -170,6 +173,10 @@ TEST(ItemsThermiques, FichiersRefuses)
       {sansLatente.bloc("ISHomogThermique"), e, sorties(4), "pas de courbe ChaleurLatente.Perlite"},
       {sansConductivite.bloc("ISHomogThermique"), e, sorties(4), "pas de courbe ConductiviteThermique.Austenite"},
       {vide.bloc("ISConstanteThermique"), scalaires({300}), sorties(3), "Erreur"},
+      {"{ Type= ISConstanteThermique } " + absent, scalaires({300}), sorties(3),
+       "Erreur : ISConstanteThermique : le fichier des proprietes .*absent.kwd ne peut etre lu sur ce processus"},
+      {"{ Type= ISHomogThermique } " + absent, e, sorties(4),
+       "Erreur : ISHomogThermique : le fichier des proprietes .*absent.kwd ne peut etre lu sur ce processus"},
   });
 }
 

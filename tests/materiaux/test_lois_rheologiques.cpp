@@ -278,6 +278,9 @@ TEST_F(LoisRheologiquesEssai, BlocsRefuses)
        "Erreur : LoiRheologique LoiAdditive \\(phase Acier\\) : la cle Data.Fichier n'existe pas"},
       {"{ Type= LoiAdditive } { Data= { Phase= Fonte } { Fichier: " + fichier + " } }",
        "Erreur : creation de la fonction tabulee"},
+      // A file this process cannot read: every key would look absent.
+      {"{ Type= LoiAdditive } { Data= { Phase= Acier } { Fichier: " + dossier / "absent.kwd" + " } }",
+       "Erreur : LoiRheologique LoiAdditive : le fichier de materiau .*absent.kwd ne peut etre lu sur ce processus"},
   };
   int k = 0;
   for (const auto& [bloc, message] : blocs) {
