@@ -282,8 +282,10 @@ void ModeleContactUzawa::Resoudre()
   // The iteration count ran out before the tolerance: the results are
   // written as they stand, and the master says so once. Each process
   // iterates on its own particles, so the error and the count are its own:
-  // their largest over the processes decide (every process is here).
-  double pire[2] = {erreur, static_cast<double>(m)};
+  // their largest over the processes decide (every process is here). An
+  // error that is no longer a number (the iterates grew without bound: the
+  // loop ends there) counts as infinite.
+  double pire[2] = {std::isnan(erreur) ? HUGE_VAL : erreur, static_cast<double>(m)};
   if (communicateurProcessus() != MPI_COMM_NULL)
     MPI_Allreduce(MPI_IN_PLACE, pire, 2, MPI_DOUBLE, MPI_MAX, communicateurProcessus());
   if (pire[0] > precision && estProcesseurMaitre())
