@@ -277,14 +277,20 @@ void ModeleContactUzawa::Resoudre()
       quantiteDeMouvement();
       ++m;
     }
-    // The iteration count ran out before the tolerance: the results are
-    // written as they stand, and the master says so once (the error is a
-    // global norm, the same on every process).
-    if (erreur > precision && estProcesseurMaitre())
-      std::printf("Attention : ModeleContactUzawa : pas de convergence apres %d iterations (erreur %g, precision %g)\n",
-                  static_cast<int>(m), static_cast<double>(erreur), static_cast<double>(precision));
     if (nd > 0) PETSC(VecGetValues(V.v, nd, indices.data(), vitesses.data()));
   }
+  // The iteration count ran out before the tolerance: the results are
+  // written as they stand, and the master says so once. Each process
+  // iterates on its own particles, so the error and the count are its own:
+  // their largest over the processes decide (every process is here). An
+  // error that is no longer a number (the iterates grew without bound: the
+  // loop ends there) counts as infinite.
+  double pire[2] = {std::isnan(erreur) ? HUGE_VAL : erreur, static_cast<double>(m)};
+  if (communicateurProcessus() != MPI_COMM_NULL)
+    MPI_Allreduce(MPI_IN_PLACE, pire, 2, MPI_DOUBLE, MPI_MAX, communicateurProcessus());
+  if (pire[0] > precision && estProcesseurMaitre())
+    std::printf("Attention : ModeleContactUzawa : pas de convergence apres %d iterations (erreur %g, precision %g)\n",
+                static_cast<int>(pire[1]), pire[0], static_cast<double>(precision));
 
   // Written only once every PETSc call has succeeded.
   *erreurChamp->getAdresseValeur(0, 0) = erreur;

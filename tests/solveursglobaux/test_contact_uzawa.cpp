@@ -402,4 +402,42 @@ TEST(ContactUzawa, UneParticuleSurUnProcessus)
   compare(r, oracle(r.x, D), 1e-10, "une particule");
 }
 
+// Runs that end unconverged, each said once by the master however the
+// parts are spread: the iteration count running out on the last process
+// while the master's separating pairs settle, and bonded pairs under a step
+// rho far beyond the convergence bound, whose iterates grow without end
+// until the error is no longer a number.
+TEST(ContactUzawa, NonConvergenceDiteParLeMaitre)
+{
+  const std::array<Point, 3> separee = {{{0, 0}, {1, 0}, {0.5, 0.9}}};
+  const std::array<Point, 3> pressee = {{{0, 20}, {1, 20}, {0.5, 20.9}}};
+  struct Cas {
+    const char* quoi;
+    double rho;
+    int iterations;
+    bool liee;
+  };
+  const Cas cas[] = {{"nombre d'iterations epuise", 1.0, 4, false}, {"pas rho divergent", 1e3, 10000, true}};
+  for (const Cas& c : cas) {
+    Donnees D;
+    D.vitesse = [](const Point& p) {
+      if (p[1] < 10) return Point{p[0] == 1.0 ? 0.5 : -0.5, p[1] > 0.5 ? 0.5 : 0.0};
+      return Point{p[0] == 1.0 ? -0.8 : 0.2, p[1] > 20.5 ? -0.6 : 0.0};
+    };
+    if (c.liee) D.gamma = [](const Point& p, const Point&) { return p[1] > 10 ? -1.0 : 0.0; };
+    D.rho = c.rho;
+    D.iterations = c.iterations;
+    ASSERT_LE(oracle({separee.begin(), separee.end()}, D).erreur, D.precision) << c.quoi;
+    const double erreur = oracle({pressee.begin(), pressee.end()}, D).erreur;
+    ASSERT_TRUE(c.liee ? std::isnan(erreur) : erreur > D.precision) << c.quoi;
+    testing::internal::CaptureStdout();
+    lance({separee, pressee}, {0, nbProcs() - 1}, D);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    const std::string message = "Attention : ModeleContactUzawa : pas de convergence";
+    std::size_t nombre = 0;
+    for (std::size_t k = sortie.find(message); k != std::string::npos; k = sortie.find(message, k + 1)) ++nombre;
+    EXPECT_EQ(nombre, rangEssai() == 0 ? 1u : 0u) << c.quoi << "\n" << sortie;
+  }
+}
+
 }  // namespace
