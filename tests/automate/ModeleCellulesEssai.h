@@ -55,6 +55,7 @@ protected:
     std::filesystem::current_path(dossier.chemin);
     std::ofstream("germes.txt") << "# code, densite\n0 1e9 0.5 5\n";
     std::ofstream("materiau.kwd") << "{ ConversionMicroPas= 1 }\n";
+    std::ofstream("sans_conversion.kwd") << "{ Autre= 0 }\n";
   }
   void TearDown() override { std::filesystem::current_path(ancien); }
 

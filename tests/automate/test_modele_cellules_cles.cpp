@@ -348,9 +348,11 @@ TEST_F(CellulesCles, BlocsRefuses)
      "Erreur: nuvlib doit etre compile avec l'option CAFE_CALLGRIND=1 \\(dans ModeleCellules\\) pour utiliser "
      "cette fonction"},
     {blocCellules("{ Enthalpie= 1 } "), "Erreur : Le mot-cle Data.Materiau.Fichier n'existe pas!"},
-    {blocCellules("{ Enthalpie= 1 } ", "", "{ Fichier: materiau0.kwd } { NbStructures= 0 } "),
-     "Erreur : La conversion aux micro pas doit etre specifiee en enthalpie\nDans le fichier '.*materiau0.kwd', "
+    {blocCellules("{ Enthalpie= 1 } ", "", "{ Fichier: sans_conversion.kwd } { NbStructures= 0 } "),
+     "Erreur : La conversion aux micro pas doit etre specifiee en enthalpie\nDans le fichier '.*sans_conversion.kwd', "
      "ajouter \\{ ConversionMicroPas= 1 \\}"},
+    {blocCellules("", "", "{ Fichier: absent.kwd } { NbStructures= 1 } " + structure("A")),
+     "Erreur : ModeleCellules Automate : le fichier de materiau .*absent.kwd ne peut etre lu sur ce processus"},
     {"{ Type= ModeleCellules } { Data= " + listes + "}", "Erreur: le mot cle Materiau n'existe pas"},
     {blocCellules("", "", "{ Rien= 0 } "), "Erreur: le mot cle NbStructures n'est pas defini"},
     {blocCellules("", "", "{ NbStructures= 2 } " + structure("A")), "Erreur: 1/2 lois de croissance sont definies"},
