@@ -468,6 +468,9 @@ void ModeleCellules::termineReprise()
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCellules %s : Compteur \"%s\" de Data.Reprise[0] invalide\n",
                          nom.c_str(), compteur.c_str());
   nbResolutions = numeroIncrement = numeroSortie = static_cast<int>(c) + 1;
+  // The cells are new, those next to other processes included: the next
+  // step builds its halo lists again, as after a repartitioning.
+  listesHaloAReconstruire = true;
   // The next grain number must be the same on every process and above
   // every grain read back anywhere.
   int suivant = grainsConnus.empty() ? 0 : grainsConnus.rbegin()->first + 1;

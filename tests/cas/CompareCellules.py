@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Compares the cells that two automaton outputs wrote.
 
-    CompareCellules.py <folder> <pieces A> <pieces B> [array...]
+    CompareCellules.py <folder> <pieces A> <pieces B> [--dans] [array...]
 
 Each pieces argument is a glob of the ASCII cell pieces of one output (one
 .vtu per process), in the folder unless it is an absolute path. The cells of each output are read as
 (cell number, type, grain) from the arrays "Numero", "Typeaa" and "Grain",
 and the further cell arrays named (their text, so to the bit); both outputs
 must hold the same cells, each once, with the same type, grain and further
-arrays, whatever the processes that wrote them. Prints "Cellules egales :
+arrays, whatever the processes that wrote them. With --dans, output B may
+hold further cells: every cell of A must be in B, the same. Prints "Cellules egales :
 oui" when they do, and the differences otherwise (status 1).
 """
 
@@ -70,7 +71,9 @@ def main():
         print(__doc__)
         return 2
     dossier, motif_a, motif_b = sys.argv[1:4]
-    TABLEAUX.extend(t for t in sys.argv[4:] if t not in TABLEAUX)
+    autres = sys.argv[4:]
+    dans = "--dans" in autres
+    TABLEAUX.extend(t for t in autres if t != "--dans" and t not in TABLEAUX)
     try:
         a = lit_sortie(dossier, motif_a)
         b = lit_sortie(dossier, motif_b)
@@ -86,7 +89,7 @@ def main():
     seules_b = sorted(set(b) - set(a))
     if seules_a:
         erreurs.append(f"{len(seules_a)} cellules (numero, type, grain...) de {motif_a} seulement : {seules_a[:20]}")
-    if seules_b:
+    if seules_b and not dans:
         erreurs.append(f"{len(seules_b)} cellules (numero, type, grain...) de {motif_b} seulement : {seules_b[:20]}")
     if erreurs:
         print("\n".join(erreurs))
