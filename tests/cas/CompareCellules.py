@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Compares the cells that two automaton outputs wrote.
 
-    CompareCellules.py <folder> <pieces A> <pieces B>
+    CompareCellules.py <folder> <pieces A> <pieces B> [--dans] [array...]
 
 Each pieces argument is a glob of the ASCII cell pieces of one output (one
 .vtu per process), in the folder unless it is an absolute path. The cells of each output are read as
-(cell number, type, grain) from the arrays "Numero", "Typeaa" and "Grain";
-both outputs must hold the same cells, each once, with the same type and
-grain, whatever the processes that wrote them. Prints "Cellules egales :
+(cell number, type, grain) from the arrays "Numero", "Typeaa" and "Grain",
+and the further cell arrays named (their text, so to the bit); both outputs
+must hold the same cells, each once, with the same type, grain and further
+arrays, whatever the processes that wrote them. With --dans, output B may
+hold further cells: every cell of A must be in B, the same. Prints "Cellules egales :
 oui" when they do, and the differences otherwise (status 1).
 """
 
@@ -17,11 +19,11 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-TABLEAUX = ("Numero", "Typeaa", "Grain")
+TABLEAUX = ["Numero", "Typeaa", "Grain"]
 
 
 def lit_piece(nom):
-    """The (number, type, grain) triples of one piece."""
+    """The (number, type, grain, further arrays...) tuples of one piece."""
     piece = ET.parse(nom).getroot().find("UnstructuredGrid/Piece")
     if piece is None:
         raise ValueError(f"{nom} : pas de Piece")
@@ -34,7 +36,12 @@ def lit_piece(nom):
         if nom_tableau in TABLEAUX:
             if tableau.get("format") != "ascii":
                 raise ValueError(f"{nom} : tableau {nom_tableau} non ASCII")
-            valeurs[nom_tableau] = [int(v) for v in (tableau.text or "").split()]
+            mots = (tableau.text or "").split()
+            composantes = int(tableau.get("NumberOfComponents", "1"))
+            if nom_tableau in TABLEAUX[:3]:
+                valeurs[nom_tableau] = [int(v) for v in mots]
+            else:
+                valeurs[nom_tableau] = [" ".join(mots[i:i + composantes]) for i in range(0, len(mots), composantes)]
     for t in TABLEAUX:
         if len(valeurs.get(t, [])) != n:
             raise ValueError(f"{nom} : tableau {t} absent ou de taille differente de {n}")
@@ -60,10 +67,13 @@ def doublons(cellules):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         print(__doc__)
         return 2
-    dossier, motif_a, motif_b = sys.argv[1:]
+    dossier, motif_a, motif_b = sys.argv[1:4]
+    autres = sys.argv[4:]
+    dans = "--dans" in autres
+    TABLEAUX.extend(t for t in autres if t != "--dans" and t not in TABLEAUX)
     try:
         a = lit_sortie(dossier, motif_a)
         b = lit_sortie(dossier, motif_b)
@@ -78,9 +88,9 @@ def main():
     seules_a = sorted(set(a) - set(b))
     seules_b = sorted(set(b) - set(a))
     if seules_a:
-        erreurs.append(f"{len(seules_a)} cellules (numero, type, grain) de {motif_a} seulement : {seules_a[:20]}")
-    if seules_b:
-        erreurs.append(f"{len(seules_b)} cellules (numero, type, grain) de {motif_b} seulement : {seules_b[:20]}")
+        erreurs.append(f"{len(seules_a)} cellules (numero, type, grain...) de {motif_a} seulement : {seules_a[:20]}")
+    if seules_b and not dans:
+        erreurs.append(f"{len(seules_b)} cellules (numero, type, grain...) de {motif_b} seulement : {seules_b[:20]}")
     if erreurs:
         print("\n".join(erreurs))
         return 1
