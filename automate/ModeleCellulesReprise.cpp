@@ -539,11 +539,6 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     // could not place (-1: placed here); per such cell, the process that
     // keeps it (-1: none) and its place in that process's list.
     std::vector<int> nonPlacee(static_cast<std::size_t>(n), -1);
-    // Per cell of the piece placed here, the element that holds it: the
-    // element the file gives when the cell lies in it. The activation below
-    // gives a cell on a face shared by two elements to the first of them it
-    // creates, which need not be the one the run that wrote the file had.
-    std::vector<int> elementPlace(static_cast<std::size_t>(n), -1);
     std::vector<int> gardienne, positionGardienne;
 
     // 8. Placement.
@@ -605,7 +600,6 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           }
           if (q >= 0) {
             placeDans(q);
-            elementPlace[c] = q;
           } else {
             nonPlacee[c] = static_cast<int>(nonPlacees.size());
             nonPlacees.push_back(numero);
@@ -765,7 +759,6 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
         if (locale) {
           if (e->donnees) e->donnees->libere();
           e->donnees = donnees;
-          if (elementPlace[c] >= 0) e->element = elementPlace[c];
           continue;
         }
         types[q][positionGardienne[u]] = donnees->donneType();
