@@ -48,6 +48,25 @@ Racines resout(double u, double w, double t)
   return R;
 }
 
+// The same roots where only rounding would decide: S - t^2 just below 0 is a
+// double root (r = 0), not the absence of a root; and t - u x vanishes at a
+// root where sin(psi) is 0 (a contact at the top or the bottom of the
+// circle), its computed value then being noise of either sign (s = 0).
+Racines resoutAuPresDeLArrondi(double u, double w, double t)
+{
+  const double S = u * u + w * w;
+  const double ecart = S - t * t;
+  const double r = ecart < 0 && -ecart <= 4 * DBL_EPSILON * (S + t * t) ? 0.0 : std::sqrt(ecart);
+  Racines R;
+  R.x[0] = (u * t + w * r) / S;
+  R.x[1] = (u * t - w * r) / S;
+  for (int i = 0; i < 2; ++i) {
+    const double reste = t - u * R.x[i];
+    R.s[i] = std::fabs(reste) <= 4 * DBL_EPSILON * (std::fabs(t) + std::fabs(u * R.x[i])) ? 0.0 : w * reste;
+  }
+  return R;
+}
+
 // y <- a x for the 3 x 3 row-major a, each component summed from 0 in
 // column order (the library's matrix-vector product, without its storage).
 inline void produit3(const double* a, const double* x, double* y)
@@ -424,7 +443,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     const double a = local[0], bl = local[1], cl = local[2];
     const double d = std::sqrt(carre(std::sqrt(bl * bl + cl * cl) - v) + a * a);
     if (!(R1 - d + R > 0)) return;
-    const Racines rc = resout(bl, eps * cl, (a * a + bl * bl + cl * cl + v * v - carre(R1 + R)) / (2 * v));
+    const Racines rc =
+        resoutAuPresDeLArrondi(bl, eps * cl, (a * a + bl * bl + cl * cl + v * v - carre(R1 + R)) / (2 * v));
     bool admis[4];
     for (int i = 0; i < 2; ++i) {
       admis[i] = rc.s[i] >= 0 && rc.x[i] <= c0;

@@ -9,11 +9,36 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <limits>
 #include <memory>
 #include <string>
+
+namespace {
+
+// The first site (from 0) that is the same point as another site, or -1: the
+// sites sorted by their coordinates, equal neighbours in that order.
+int premierSiteRepete(int d, int n, const double* x)
+{
+  std::vector<int> ordre(n);
+  for (int i = 0; i < n; ++i) ordre[i] = i;
+  const auto point = [&](int i) { return x + static_cast<std::size_t>(i) * d; };
+  const auto egaux = [&](int a, int b) { return std::equal(point(a), point(a) + d, point(b)); };
+  std::sort(ordre.begin(), ordre.end(), [&](int a, int b) {
+    if (egaux(a, b)) return a < b;
+    return std::lexicographical_compare(point(a), point(a) + d, point(b), point(b) + d);
+  });
+  // Within a run of one point the indices ascend: its first pair holds the
+  // run's lowest index.
+  int premier = -1;
+  for (int k = 1; k < n; ++k)
+    if (egaux(ordre[k - 1], ordre[k]) && (premier < 0 || ordre[k - 1] < premier)) premier = ordre[k - 1];
+  return premier;
+}
+
+} // namespace
 
 template <int d>
 FormeNewVERVoronoi<d>::FormeNewVERVoronoi(Exemplaire e) : FormeNewVERDefaut(e, nomFormeVER<FormeNewVERVoronoi, d>().c_str())
@@ -79,6 +104,14 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
   // the box) would have no bisector: its distance would claim every point.
   for (int i = 0; i < n && nombreSimplexes > 0; ++i)
     if (nombreVoisins[i] == 0)
+      ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : le site %d de \"%s\" ne forme aucune cellule (site "
+                                   "repete ou hors de la boite)\n", i + 1, cleSites);
+  // Without any simplex (fewer than d + 1 sites, or all on one line or
+  // plane) every site borders every other: a repeated site has no bisector
+  // with its twin, and the two would share one cell (the whole box when all
+  // the sites are one point).
+  if (nombreSimplexes == 0)
+    if (const int i = premierSiteRepete(d, n, coordonneesSites.data()); i >= 0)
       ErreurFatalePartagee(maitre, "Erreur : Forme Voronoi : le site %d de \"%s\" ne forme aucune cellule (site "
                                    "repete ou hors de la boite)\n", i + 1, cleSites);
   if (sortieTriangulation && maitre)

@@ -75,13 +75,21 @@ TableVoisins OutilsTessellation::composeVoisinages(int n, const TableVoisins& a,
 {
   TableVoisins t;
   t.listes.assign(n, {});
+  // dans[k] == i: k is already in site i's list (a search of the growing
+  // list for each entry would make a dense graph quartic). The site itself
+  // is not marked first: reached through a neighbour, it joins its own list.
+  std::vector<int> dans(static_cast<std::size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
     std::vector<int>& l = t.listes[i];
     l = a.listes[i];
+    for (int k : l) dans[k] = i;
     const std::size_t premiers = l.size();
     for (std::size_t q = 0; q < premiers; ++q)
       for (int k : b.listes[l[q]])
-        if (std::find(l.begin(), l.end(), k) == l.end()) l.push_back(k);
+        if (dans[k] != i) {
+          dans[k] = i;
+          l.push_back(k);
+        }
     l.shrink_to_fit();
   }
   return t;

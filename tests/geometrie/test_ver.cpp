@@ -426,7 +426,9 @@ TEST(CellulesVER, neighboursColouringsAndMeasures)
 
 // Collinear sites make every site a neighbour of every other: the colouring
 // of that dense graph stays quadratic (a pass over each neighbour's list at
-// every step made it cubic), and every site gets its own colour.
+// every step made it cubic), and every site gets its own colour; so does the
+// second-order neighbourhood (a search of the growing list for each entry
+// made it quartic), each list the first-order one followed by the site.
 TEST(CellulesVER, denseGraphColouredAtOnce)
 {
   const int n = 1000;
@@ -436,12 +438,20 @@ TEST(CellulesVER, denseGraphColouredAtOnce)
     for (int j = 0; j < n; ++j)
       if (j != i) complet.listes[i].push_back(j);
   OutilsTessellation outils;
-  const std::vector<int> c = outils.coloreGraphe(n, complet);
-  ASSERT_EQ(c.size(), static_cast<std::size_t>(n) + 1);
-  EXPECT_EQ(c[0], n);
-  std::vector<int> couleurs(c.begin() + 1, c.end());
-  std::sort(couleurs.begin(), couleurs.end());
-  for (int i = 0; i < n; ++i) EXPECT_EQ(couleurs[i], i);
+  const TableVoisins second = outils.voisinsSecondOrdre(n, complet);
+  for (int i : {0, 1, n - 1}) {
+    std::vector<int> attendu = complet.listes[i];
+    attendu.push_back(i);
+    EXPECT_EQ(second.listes[i], attendu) << "site " << i;
+  }
+  for (int ordre : {1, 2}) {
+    const std::vector<int> c = ordre == 1 ? outils.coloreGraphe(n, complet) : outils.coloration(n, complet, ordre);
+    ASSERT_EQ(c.size(), static_cast<std::size_t>(n) + 1);
+    EXPECT_EQ(c[0], n) << "order " << ordre;
+    std::vector<int> couleurs(c.begin() + 1, c.end());
+    std::sort(couleurs.begin(), couleurs.end());
+    for (int i = 0; i < n; ++i) EXPECT_EQ(couleurs[i], i) << "order " << ordre;
+  }
 }
 
 TEST(EmpilementsVER, latticesInsideTheBoxTouching)
