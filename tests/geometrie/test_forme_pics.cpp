@@ -3,6 +3,7 @@
 // header, histogram and phases, the debug files, the palette, the inside
 // test and the refusals of unreadable images.
 #include "commun/BlocsEssai.h"
+#include "commun/CroissanceMemoire.h"
 #include "commun/EnregistrementEssai.h"
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/formes/FormeNewPics.h"
@@ -10,12 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -327,17 +325,6 @@ TEST_F(ImagesPics, refusals)
               "Forme de type Pics2 n'est pas repertoriee");
 }
 
-// The peak memory of the process, printed as it ends: a refusal that sized
-// the pixel arrays on the header's word first shows as "grand".
-void signalePic()
-{
-  std::atexit([] {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::fprintf(stderr, "pic : %s\n", u.ru_maxrss < 600L * 1024 ? "petit" : "grand");
-  });
-}
-
 TEST_F(ImagesPics, headerSizesTheFileCannotHoldAreRefusedBeforeTheRasterIsSized)
 {
   // 16384 x 16384 pixels announced by a header of a few bytes: four arrays
@@ -353,8 +340,8 @@ TEST_F(ImagesPics, headerSizesTheFileCannotHoldAreRefusedBeforeTheRasterIsSized)
   for (const auto& c : cas) {
     SCOPED_TRACE(c.quoi);
     const std::string chemin = ecrit("gros.ppm", c.contenu);
-    EXPECT_EXIT((dup2(2, 1), signalePic(), construit(chemin, "1 1")), testing::ExitedWithCode(1),
-                "Erreur : Impossible de lire l'image .*gros.ppm(.|\n)*pic : petit");
+    EXPECT_EXIT((dup2(2, 1), signaleCroissanceMemoire(256), construit(chemin, "1 1")), testing::ExitedWithCode(1),
+                "Erreur : Impossible de lire l'image .*gros.ppm(.|\n)*croissance memoire : petite");
   }
   // The shortest text raster of its sizes is read.
   const auto f = forme(ecrit("juste.ppm", "P3\n2 1\n9\n1 2 3 4 5 6"), "1 1");
