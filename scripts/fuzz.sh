@@ -17,6 +17,7 @@ if [ ${#cibles[@]} -eq 0 ]; then
   cibles+=(fuzz_patchs fuzz_formes fuzz_fonctionnels)
   cibles+=(fuzz_assembleur fuzz_materiaux fuzz_solveurs)
   cibles+=(fuzz_geometrie)
+  cibles+=(fuzz_images fuzz_microstructures)
 fi
 parallele=${NUV_FUZZ_PARALLELE:-3}
 

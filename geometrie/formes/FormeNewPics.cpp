@@ -150,12 +150,15 @@ std::string FormeNewPics::lirePpm()
   seuil = valeurMax / 2;
   ++p;  // the blank after the maximum
   const std::size_t n = static_cast<std::size_t>(w * h);
+  const std::size_t reste = p <= octets.size() ? octets.size() - p : 0;
+  const bool binaire = reste / 3 == n;
+  // A text raster of n pixels holds 3 n numbers, each a digit and a blank
+  // but the last: sizes the rest of the file cannot hold size nothing.
+  if (!binaire && reste < 6 * n - 1) return illisible(fichier);
   rouge.assign(n, 0);
   vert.assign(n, 0);
   bleu.assign(n, 0);
   gris.assign(n, 0);
-  const std::size_t reste = p <= octets.size() ? octets.size() - p : 0;
-  const bool binaire = reste / 3 == n;
   if (binaire && m < 255)
     for (std::size_t k = 0; k < 3 * n; ++k)
       if (static_cast<unsigned char>(octets[p + k]) > m) return illisible(fichier);

@@ -63,7 +63,6 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
                                  "permettent\n", n, std::numeric_limits<int>::max() / 128);
   nombreCellules = nombreSitesMax = n;
   const long long nd = static_cast<long long>(n) * d;
-  epsilons.assign(n, 0.0);
 
   // The key the sites come from, named when one of them makes no cell.
   const char* cleSites = "Data.CoorSites";
@@ -86,6 +85,9 @@ FormeNewVERVoronoi<d>::FormeNewVERVoronoi(ManagerDeFichier* bloc) : FormeNewVERD
     ErreurFatalePartagee(maitre, "Probleme : Forme Voronoi sans clés \"Data.Dimensions\"  !\n");
   }
 
+  // Sized once the sites are there: a count larger than the sites given
+  // sizes nothing.
+  epsilons.assign(n, 0.0);
   if (!lisListeReels("Data.Epsilons", epsilons, n) && bloc->existeCle(std::string("Data.DistributionEpsilon"))) {
     std::unique_ptr<DistributionNewVERDefaut> loi(creeLoi("Data.DistributionEpsilon"));
     std::unique_ptr<double[]> tirage(loi->tireValeurs(n));

@@ -3,6 +3,7 @@
 // header, histogram and phases, the debug files, the palette, the inside
 // test and the refusals of unreadable images.
 #include "commun/BlocsEssai.h"
+#include "commun/CroissanceMemoire.h"
 #include "commun/EnregistrementEssai.h"
 #include "geometrie/FormeNewDefaut.h"
 #include "geometrie/formes/FormeNewPics.h"
@@ -322,6 +323,30 @@ TEST_F(ImagesPics, refusals)
   auto b = bloc("{ Type= Pics } { Dimension= 2 } { Data= { Fichier= " + bon + " } }");
   EXPECT_EXIT((dup2(2, 1), FormeNewDefaut::creeForme(b.get())), testing::ExitedWithCode(1),
               "Forme de type Pics2 n'est pas repertoriee");
+}
+
+TEST_F(ImagesPics, headerSizesTheFileCannotHoldAreRefusedBeforeTheRasterIsSized)
+{
+  // 16384 x 16384 pixels announced by a header of a few bytes: four arrays
+  // of 2^28 bytes if the sizes were trusted.
+  const struct {
+    const char* quoi;
+    std::string contenu;
+  } cas[] = {
+      {"text, no raster", "P3\n16384 16384\n255\n"},
+      {"binary, a few bytes", "P6\n16384 16384\n255\n" + std::string(30, 'a')},
+      {"text, one pixel", "P3\n#\n16384 16384\n255\n1 2 3\n"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    const std::string chemin = ecrit("gros.ppm", c.contenu);
+    EXPECT_EXIT((dup2(2, 1), signaleCroissanceMemoire(256), construit(chemin, "1 1")), testing::ExitedWithCode(1),
+                "Erreur : Impossible de lire l'image .*gros.ppm(.|\n)*croissance memoire : petite");
+  }
+  // The shortest text raster of its sizes is read.
+  const auto f = forme(ecrit("juste.ppm", "P3\n2 1\n9\n1 2 3 4 5 6"), "1 1");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->bleu[1], 6);
 }
 
 TEST_F(ImagesPics, factoryWarnsOfTheMissingDimension)

@@ -3,6 +3,7 @@
 // neighbour graph and its colourings, the cell measures, the output files,
 // the voxel images, the regular lattices and the two generators.
 #include "commun/BlocsEssai.h"
+#include "commun/CroissanceMemoire.h"
 #include "commun/DossierTemporaire.h"
 #include "commun/EnregistrementEssai.h"
 #include "LoiEssaiVER.h"
@@ -804,6 +805,12 @@ TEST_F(FormesVER, factoryRefusals)
        "Distribution de type Inconnue n'est pas repertoriee"},
   };
   for (const Cas& c : cas) EXPECT_EXIT((dup2(2, 1), cree(c.bloc)), testing::ExitedWithCode(1), c.message) << c.bloc;
+  // The largest site count with three coordinates: refused before the
+  // count sizes the sites' arrays (128 MB each).
+  EXPECT_EXIT((dup2(2, 1), signaleCroissanceMemoire(64),
+               cree("{ Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 16777215 } { Dimensions= 1 1 } "
+                    "{ CoorSites= 0 0 1 } }")),
+              testing::ExitedWithCode(1), "attend 33554430 reels, 3 lus(.|\n)*croissance memoire : petite");
   static AutreVoronoi2* autre = new AutreVoronoi2(exemplaire);
   EXPECT_NE(registreFormesVER().trouve("Voronoi2"), autre);
   EXPECT_STREQ(registreFormesVER().trouve("Voronoi2")->nomType(), "Voronoi2");
