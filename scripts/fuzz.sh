@@ -17,6 +17,7 @@ if [ ${#cibles[@]} -eq 0 ]; then
   cibles+=(fuzz_patchs fuzz_formes fuzz_fonctionnels)
   cibles+=(fuzz_assembleur fuzz_materiaux fuzz_solveurs)
   cibles+=(fuzz_geometrie)
+  cibles+=(fuzz_automate fuzz_germes fuzz_reprise_cellules fuzz_cellules_sauvees)
 fi
 parallele=${NUV_FUZZ_PARALLELE:-3}
 
