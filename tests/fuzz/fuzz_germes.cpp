@@ -3,11 +3,14 @@
 // sites, volume, plane and mesh-surface zones, predetermined grains), and the
 // cells of one element of the support mesh are then seeded as new cells.
 //
-// The first byte chooses the dimension (bit 0), the element (bit 1), the
-// enthalpy and elongation options (bits 2, 3) and the cell size (the rest:
-// 1/2 to 1/17 of the unit side); the rest is the first structure's file,
-// optionally followed by a line "%%" and the second structure's.
-#include "SupportsFuzz.h"
+// The meshes are the unit square in 8 triangles and the unit cube in
+// tetrahedra, with their face neighbours and boundary faces (the
+// mesh-surface zones seed along them). The first byte chooses the dimension
+// (bit 0), the element (bit 1: the first or the fourth), the enthalpy and
+// elongation options (bits 2, 3) and the cell size (the rest: 1/2 to 1/17 of
+// the unit side); the rest is the first structure's file, optionally
+// followed by a line "%%" and the second structure's.
+#include "OutilsFuzz.h"
 
 #include "automate/DonneesCellulaire.h"
 #include "automate/GestionCellulesProfile.h"
@@ -17,7 +20,10 @@
 #include "maillage/ListeIndices.h"
 #include "maillage/Simplex.h"
 #include "parallele/MaillageT.h"
+#include "parallele/ContexteParallele.h"
+#include "parallele/MaillageDistribueTest.h"
 #include "parallele/localisation/OutilsLocalisation.h"
+#include "parallele/partitionnement/Partitionnement.h"
 
 #include <cstdint>
 #include <fstream>
@@ -28,9 +34,10 @@
 
 namespace {
 
-// Two growth structures per dimension, with their zone fields on the
-// support mesh, made once.
+// Per dimension, made once: the mesh, two growth structures with their zone
+// fields on it and a field of active elements.
 struct Structures {
+  std::unique_ptr<Partitionnement> partitionnement;
   std::unique_ptr<ManagerDeFichier> fichier;
   std::vector<CA::Structure*> liste;
   std::unique_ptr<Champ_Par> actifs;
@@ -38,16 +45,25 @@ struct Structures {
 
 Structures& structures(int d)
 {
-  static Structures parDimension[2];
+  // Kept to the end of the process: the readers' registries go first.
+  static Structures* const parDimension = new Structures[2];
   return parDimension[d - 2];
 }
 
 void prepareStructures(int d)
 {
   Structures& s = structures(d);
-  Partitionnement* p = fuzz::supports()[d - 2].partitionnement.get();
-  const std::string nom = "structures" + std::to_string(d) + ".kwd";
-  const std::string chemin = fuzz::dossier() + "_supports/" + nom;
+  const MaillageGenere g = d == 2 ? generateur::rectangleTriangles(2, 2, false) : generateur::boiteTetraedres(1, 1, 1, false);
+  PartieEssai partie = partieDe(g, std::vector<int>(static_cast<std::size_t>(g.nbLignes() - g.nbFaces), 0), 0);
+  KvPartitionnement::MaillageT* m = partie.maillage.release();
+  essai::construitTopologieComplete(*m);
+  m->echangeCoordonneesExternes();
+  s.partitionnement = std::make_unique<Partitionnement>(m->duplique(), m, 0);
+  s.partitionnement->setNumerotationConcatenee(1);
+  s.partitionnement->metAJourTables();
+  Partitionnement* p = s.partitionnement.get();
+  std::filesystem::create_directories(fuzz::dossier() + "_supports");
+  const std::string chemin = fuzz::dossier() + "_supports/structures" + std::to_string(d) + ".kwd";
   const std::string champs = "{ NbChampSolution= 1 } { ChampSolution= Fs } { NbChampParametre= 4 } "
                              "{ ChampParametre= T A A W } ";
   std::ofstream(chemin) << "{ S0= { Nom= A } { LoiCroissance= { TFusion= 933 } { PenteLiquidus= -5 } "
@@ -70,7 +86,9 @@ void prepareStructures(int d)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  fuzz::initialiseSupports(argc, argv);
+  fuzz::demarre(argc, argv);
+  static ContexteParallele contexte(0, PETSC_COMM_WORLD);
+  contexteParallele = &contexte;
   prepareStructures(2);
   prepareStructures(3);
   return 0;
@@ -81,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
   if (taille < 1) return 0;
   fuzz::vide();
   const int d = 2 + (octets[0] & 1);
-  const int element = (octets[0] >> 1) & 1;
+  const int element = 3 * ((octets[0] >> 1) & 1);
   const bool enthalpie = (octets[0] >> 2) & 1;
   const bool etendue = (octets[0] >> 3) & 1;
   const double h = 1.0 / (2 + (octets[0] >> 4));
@@ -94,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
   ModeleCellules::lisFichierGermes(fuzz::dossier() + "/b.txt", sites[1]);
 
   Structures& s = structures(d);
-  KvPartitionnement::MaillageT* maillage = fuzz::supports()[d - 2].partitionnement->donneMaillage();
+  KvPartitionnement::MaillageT* maillage = s.partitionnement->donneMaillage();
   for (int k = 0; k < 2; ++k) {
     Champ_Par* zone = s.liste[k]->donneChampZone();
     for (int e = 0; e < maillage->nbElementsLocaux(); ++e) *zone->getAdresseValeur(e, 0) = e == element ? 2.0 : 0.0;
