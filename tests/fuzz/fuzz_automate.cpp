@@ -7,7 +7,8 @@
 // followed by a line "%%" and the content of a file "a.kwd" that the block
 // can name ("{ Germes: a.kwd }", "{ Fichier: a.kwd }"). A model read without
 // error lays its grid over the support mesh when its cells are not too small
-// for a quick pass, and asks each output region which cells it writes.
+// and its regions not too many for a quick pass, and asks each output region
+// which cells it writes.
 #include "SupportsFuzz.h"
 
 #include "automate/Domaine.h"
@@ -23,8 +24,9 @@ namespace {
 void parcourtRegions(ModeleCellules& modele, int d)
 {
   const double h = modele.pasCellule;
-  // At most a few thousand cells over the unit square or cube.
-  if (!(h >= (d == 2 ? 0.02 : 0.06)) || modele.nbIndicesBoiteGlobale != 0) return;
+  // At most a few thousand cells over the unit square or cube, asked of a
+  // few dozen regions (the block may make a million slices).
+  if (!(h >= (d == 2 ? 0.02 : 0.06)) || modele.nbIndicesBoiteGlobale != 0 || modele.domainesSortie.size() > 64) return;
   GestionCellulesProfile& grille = *modele.gestionCellules;
   grille.setMaillage(fuzz::supports()[d - 2].partitionnement->donneMaillage());
   grille.initialise(h, modele.coeffTailleVecteur, nullptr);
