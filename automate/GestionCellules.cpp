@@ -253,6 +253,11 @@ int rangGrille() { return contexteParallele ? contexteParallele->donneRang() : 0
 
 // The record code at the start of a record: its value truncated, or a value
 // that no code has when it is not a representable integer.
+// The most nuclei a zone may draw per cell on average: far more than any
+// use (one per cell is the density -1 mode), few enough that the waiting
+// nuclei stay within a small multiple of the cells.
+constexpr int nbGermesParCelluleMax = 100;
+
 int codeSite(double v)
 {
   if (!(std::fabs(v) < 2147483647.0)) return std::numeric_limits<int>::min();
@@ -320,6 +325,19 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
   const int a = 2 * d - 3;
   const double h = pasCellule;
   if (maitre) journal << "\n" << "Sites de germination :" << "\n";
+  // A zone's density (per unit volume, -1 for one draw per cell) sets how
+  // many nuclei its cells take: a count that is not a number, or more
+  // nuclei per cell than any run can use, is refused before it sizes
+  // anything. The lists are the same on every process: all of them stop.
+  const auto verifieDensite = [&](int p, double densite) {
+    if (densite == -1.0) return;
+    const double parCellule = densite * std::pow(h, d);
+    if (!std::isfinite(parCellule) || parCellule > nbGermesParCelluleMax)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : une zone de germination de la structure %d a une densite de %g, soit %g germes par "
+                           "cellule (au plus %d)\n",
+                           p, densite, parCellule, nbGermesParCelluleMax);
+  };
 
   const int nbStructures = static_cast<int>(sites.size());
   zonesSites.resize(nbStructures);
@@ -362,6 +380,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
           zoneSurfaciqueMaillage = true;
           if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
         }
+        verifieDensite(p, r[2 * d + 2]);
         zonesSites[p].push_back(position);
         break;
       case 1:
@@ -405,6 +424,7 @@ void GestionCellules::lireSitesGermination(std::vector<std::vector<double>>& sit
                                "Erreur : la zone plane de germination de la structure %d a une normale nulle\n", p);
         for (int i = 0; i < d; ++i) r[d + 1 + i] /= norme;
         if (r[2 * d + 2] != -1.0) r[2 * d + 2] /= h;
+        verifieDensite(p, r[2 * d + 2]);
         zonesSites[p].push_back(position);
         break;
       }

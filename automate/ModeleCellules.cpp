@@ -38,7 +38,8 @@ const std::array<const char*, nbQuantitesCellule> ModeleCellules::nomsQuantites 
 
 namespace {
 
-// Regular slices of one block: far more than the layers of any grid.
+// Regular slices of one block, and of all blocks together: far more than the
+// layers of any grid.
 constexpr int nbTranchesMaximum = 1000000;
 
 
@@ -449,6 +450,7 @@ void ModeleCellules::lisDomainesSortie(ManagerDeFichier& bloc)
     if (!t) ErreurFatalePartagee(maitre, "Erreur: L'orientation de la tranche %d doit etre x,y ou z\n", i);
     domainesSortie.push_back(std::move(t));
   }
+  int nbTranchesRegulieres = 0;
   for (int i = 0;; ++i) {
     std::unique_ptr<ManagerDeFichier> d(sortie->creeManagerCle("TranchesRegulieres[%d]", i));
     if (!d) break;
@@ -461,10 +463,16 @@ void ModeleCellules::lisDomainesSortie(ManagerDeFichier& bloc)
     lireSiPresente(*d, "Position_min", debut);
     lireSiPresente(*d, "Position_max", fin);
     lireSiPresente(*d, "NbTranches", n);
-    // One output piece per slice: a count from the file sizes the list.
+    // One output piece per slice: a count from the file sizes the list, and
+    // so does the sum over the blocks.
     if (n > nbTranchesMaximum)
       ErreurFatalePartagee(maitre, "Erreur : ModeleCellules : NbTranches vaut %d pour les tranches regulieres %d, au plus %d\n",
                            n, i, nbTranchesMaximum);
+    if (n > 0 && n > nbTranchesMaximum - nbTranchesRegulieres)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : ModeleCellules : les tranches regulieres 0 a %d font plus de %d tranches en tout\n", i,
+                           nbTranchesMaximum);
+    if (n > 0) nbTranchesRegulieres += n;
     for (int j = 0; j < n; ++j) {
       const double position = n == 1 ? 0.5 * (debut + fin) : debut + j * (fin - debut) / (n - 1);
       std::unique_ptr<Domaine> t = tranche(o, orientation, position);

@@ -573,6 +573,12 @@ public:
   // anywhere gets this number.
   static int prochainNumeroGrain;
 
+#ifdef NUV_FUZZ
+  // The fuzz build's fatal path throws out of the keyword constructor, which
+  // then leaves the one-model flag set: its targets clear it between inputs.
+  static void oublieInstanceActive() { instanceActive = false; }
+#endif
+
 private:
   // ModeleCellules.cpp
   void initialiseConteneurs(int nbProcesseurs);

@@ -726,6 +726,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
                    std::to_string(s) + " hors de la grille ou des structures\n";
           break;
         }
+        // The run numbers its next grains after the largest one read back.
+        if (g == INT_MAX) {
+          erreur = "Erreur : fichier " + piece.nom + " : cellule " + std::to_string(N) + " du grain " + std::to_string(g) +
+                   ", aucun numero de grain ne le suit\n";
+          break;
+        }
         if (t != CodeCellule::octaedre && t != CodeCellule::grain && t != CodeCellule::eutectique) {
           erreur = std::to_string(r) + "> Erreur: ne peut charger une cellule de type " + std::to_string(t) +
                    " depuis un VTU.\n";

@@ -18,6 +18,7 @@ if [ ${#cibles[@]} -eq 0 ]; then
   cibles+=(fuzz_assembleur fuzz_materiaux fuzz_solveurs)
   cibles+=(fuzz_geometrie)
   cibles+=(fuzz_images fuzz_microstructures)
+  cibles+=(fuzz_automate fuzz_germes fuzz_reprise_cellules fuzz_cellules_sauvees)
 fi
 parallele=${NUV_FUZZ_PARALLELE:-3}
 
@@ -61,7 +62,9 @@ for cible in "${cibles[@]}"; do
     while [ "$(date +%s)" -lt "$fin" ]; do
       reste=$(( fin - $(date +%s) ))
       sleep 1  # never a busy loop, should a run stop at once
-      ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+      # PETSc's signal handler off: a trap or a segmentation fault then
+      # reaches libFuzzer, which keeps the input.
+      PETSC_OPTIONS="${PETSC_OPTIONS:-} -no_signal_handler" ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
         nice -n 10 "$racine/$construction/fuzz/$cible" "$corpus" -detect_leaks=0 -max_total_time="$reste" -timeout=10 \
         -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len="$longueur" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$trouvailles/" || true
     done

@@ -8,6 +8,7 @@
 //   tronque      a restart piece whose Numero array ends too early
 //   binaire      a restart piece in the binary form
 //   liquide      a restart piece holding a liquid cell (type 0)
+//   grain        a restart piece whose grain number leaves none after it
 //   absent       a restart entry whose pieces do not exist
 //   sansreprise  a restart without any Data.Reprise entry
 //   cafe1        a migrating cell of a type no receiver knows
@@ -40,14 +41,14 @@ public:
 // A piece of one cell (number k, element 0) with the named arrays; the
 // values of `tronque` stop after the first line.
 void ecrisPiece(const std::string& nom, std::uint32_t k, int type, const std::vector<std::string>& tableaux,
-                const char* format = "ascii", const std::string& tronque = "")
+                const char* format = "ascii", const std::string& tronque = "", const std::string& grain = "0")
 {
   std::ofstream f(nom);
   f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
     << "    <Piece NumberOfPoints=\"4\" NumberOfCells=\"2\">\n      <CellData Scalars=\"Grain\">\n";
   for (const std::string& t : tableaux) {
     f << "        <DataArray type = \"Float32\" Name=\"" << t << "\" format=\"" << format << "\">\n";
-    std::string valeur = t == "Typeaa" ? std::to_string(type) : t == "Numero" ? std::to_string(k) : "0";
+    std::string valeur = t == "Typeaa" ? std::to_string(type) : t == "Numero" ? std::to_string(k) : t == "Grain" ? grain : "0";
     if (t == "Centre") valeur = "0.1 0.1 ";
     if (t == "Rayons") valeur = "0.01 0.01 0.01 0.01 ";
     if (t == "Aires") valeur = "0 0";
@@ -77,8 +78,9 @@ int main(int argc, char** argv)
       Automate a(tranchesRectangle(P), 1);
       a.remplit();
       const std::uint32_t k = a.grille().numeroCellule(std::array<double, 2>{0.1, 0.1}.data());
-      auto reprise = [&](const std::vector<std::string>& tableaux, int type, const char* format, const std::string& tronque) {
-        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", k, type, tableaux, format, tronque);
+      auto reprise = [&](const std::vector<std::string>& tableaux, int type, const char* format, const std::string& tronque,
+                         const std::string& grain = "0") {
+        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", k, type, tableaux, format, tronque, grain);
         MPI_Barrier(PETSC_COMM_WORLD);
         a.zone->initialise(1.0);
         a.modele.zoneLiquide->initialise(1.0);
@@ -105,6 +107,9 @@ int main(int argc, char** argv)
         reprise(tous, 1, "binary", "");
       } else if (scenario == "liquide") {
         reprise(tous, 0, "ascii", "");
+      } else if (scenario == "grain") {
+        reprise(tous, 1, "ascii", "", "2147483647");
+        a.modele.termineReprise();
       } else if (scenario == "absent") {
         a.repriseDe("introuvable", "4");
         a.modele.lisEntreeReprise(0, a.etat);

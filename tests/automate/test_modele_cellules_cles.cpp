@@ -396,6 +396,9 @@ TEST_F(CellulesCles, BlocsRefuses)
      "Erreur: L'orientation des tranches regulieres 0 doit etre x,y ou z"},
     {blocCellules("", "{ Sortie= { TranchesRegulieres= { Orientation= x } { NbTranches= 2000000000 } } } "),
      "Erreur : ModeleCellules : NbTranches vaut 2000000000 pour les tranches regulieres 0, au plus 1000000"},
+    {blocCellules("", "{ Sortie= { TranchesRegulieres= { Orientation= x } { NbTranches= 1 } } "
+                      "{ TranchesRegulieres= { Orientation= y } { NbTranches= 1000000 } } } "),
+     "Erreur : ModeleCellules : les tranches regulieres 0 a 1 font plus de 1000000 tranches en tout"},
     {blocCellules("{ BoiteGlobal= { NbIndice= 7 } } "), "Data.Resolution.BoiteGlobal.NbIndice vaut 7"},
     {blocCellules("{ BoiteGlobal= { NbIndice= 4 } { BoiteGlobal_indice= 0 1 } } "),
      "ne contient pas les 4 valeurs annoncees"},

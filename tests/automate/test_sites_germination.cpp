@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -214,6 +216,18 @@ TEST(SitesGermination, ListesRefusees)
       // A plane zone of normal 0 would store NaN normals.
       {"normale nulle", {5, 0, 0, 0, 0, 1, 6, 4, 0.5, 45},
        "Erreur : la zone plane de germination de la structure 0 a une normale nulle"},
+      // A density sets the count of nuclei drawn in the cells a zone
+      // claims: h = 0.125, so 6400 per unit area is 100 per cell.
+      {"densite sans borne", {0, 0, 0, 1, 1, 1, 1e42, 0, 0.5, -1},
+       "Erreur : une zone de germination de la structure 0 a une densite de 1e\\+42, soit 1\\.5625e\\+40 germes par "
+       "cellule \\(au plus 100\\)"},
+      {"densite juste trop grande", {0, 0, 0, 1, 1, 1, 6401, 0, 0.5, -1}, "soit 100\\.016 germes par cellule"},
+      {"densite infinie", {0, 0, 0, 1, 1, 1, std::numeric_limits<double>::infinity(), 0, 0.5, -1}, "une densite de inf"},
+      {"densite indefinie", {0, 0, 0, 1, 1, 1, std::nan(""), 0, 0.5, -1}, "une densite de -?nan"},
+      // Plane and mesh-surface zones give theirs per unit length here.
+      {"zone plane trop dense", {5, 0.5, 0.5, 1, 0, 1, 801, 1, 0.5, 30}, "une densite de 6408, soit 100\\.125 germes"},
+      {"surface trop dense", {7, 0, 0, 1, 1, 1, 801, 1, 0.5, -1}, "une densite de 6408, soit 100\\.125 germes"},
+      {"zone apres un site fixe", {3, 0.3, 0.3, 1, 0, 0, 0, 1, 1, 1, 1e9, 0, 0.5, -1}, "une densite de 1e\\+09"},
   };
   for (const Cas& c : table) {
     SCOPED_TRACE(c.quoi);
@@ -227,6 +241,36 @@ TEST(SitesGermination, ListesRefusees)
           g.grille->lireSitesGermination(sites, grains, journal, false, false);
         },
         testing::ExitedWithCode(1), c.message);
+  }
+}
+
+// Densities up to 100 nuclei per cell are kept as given (h = 0.125: 6400
+// per unit area, 800 per unit length for the plane and mesh-surface zones);
+// -1 (one draw per cell), 0 and negative densities draw nothing more.
+TEST(SitesGermination, DensitesAuPlafond)
+{
+  struct Cas {
+    const char* quoi;
+    std::vector<double> liste;
+    double densiteGardee;
+  };
+  const Cas table[] = {
+      {"volume", {0, 0, 0, 1, 1, 1, 6400, 0, 0.5, -1}, 6400},
+      {"plane", {5, 0.5, 0.5, 1, 0, 1, 800, 1, 0.5, 30}, 6400},
+      {"surface", {7, 0, 0, 1, 1, 1, 800, 1, 0.5, -1}, 6400},
+      {"une par cellule", {0, 0, 0, 1, 1, 1, -1, 0, 0.5, -1}, -1},
+      {"plane, une par cellule", {5, 0.5, 0.5, 1, 0, 1, -1, 1, 0.5, 30}, -1},
+      {"nulle", {0, 0, 0, 1, 1, 1, 0, 0, 0.5, -1}, 0},
+      {"negative", {0, 0, 0, 1, 1, 1, -3, 0, 0.5, -1}, -3},
+  };
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.quoi);
+    GrilleSites g(2);
+    std::vector<std::vector<double>> sites{c.liste};
+    TableGrains grains;
+    g.lit(sites, grains);
+    ASSERT_EQ(g.grille->zonesSites[0].size(), 1u);
+    EXPECT_DOUBLE_EQ(sites[0][6], c.densiteGardee);
   }
 }
 
