@@ -184,8 +184,9 @@ std::map<std::uint32_t, int> cellulesCentrees(const GestionCellules& grille, con
   return r;
 }
 
-// The cell numbers of every process, gathered and sorted on every process.
-std::vector<std::uint32_t> rassemble(const std::vector<std::uint32_t>& locales)
+// The cell numbers of every process, gathered and sorted on every process,
+// a number held by several processes as often as it is held.
+std::vector<std::uint32_t> rassembleAvecDoubles(const std::vector<std::uint32_t>& locales)
 {
   int n = static_cast<int>(locales.size());
   const int P = nbProcsEssai();
@@ -196,6 +197,13 @@ std::vector<std::uint32_t> rassemble(const std::vector<std::uint32_t>& locales)
   MPI_Allgatherv(locales.data(), n, MPI_UINT32_T, toutes.data(), comptes.data(), debuts.data(), MPI_UINT32_T,
                  communicateur());
   std::sort(toutes.begin(), toutes.end());
+  return toutes;
+}
+
+// The same, each number once.
+std::vector<std::uint32_t> rassemble(const std::vector<std::uint32_t>& locales)
+{
+  std::vector<std::uint32_t> toutes = rassembleAvecDoubles(locales);
   toutes.erase(std::unique(toutes.begin(), toutes.end()), toutes.end());
   return toutes;
 }
@@ -1286,16 +1294,7 @@ std::vector<std::uint32_t> toutesLesCellulesVivantes(GestionCellules& g)
 {
   std::vector<std::uint32_t> locales;
   for (const auto& v : cellulesVivantes(g)) locales.push_back(v.first);
-  int n = static_cast<int>(locales.size());
-  const int P = nbProcsEssai();
-  std::vector<int> comptes(P), debuts(P + 1, 0);
-  MPI_Allgather(&n, 1, MPI_INT, comptes.data(), 1, MPI_INT, communicateur());
-  for (int p = 0; p < P; ++p) debuts[p + 1] = debuts[p] + comptes[p];
-  std::vector<std::uint32_t> toutes(debuts[P]);
-  MPI_Allgatherv(locales.data(), n, MPI_UINT32_T, toutes.data(), comptes.data(), debuts.data(), MPI_UINT32_T,
-                 communicateur());
-  std::sort(toutes.begin(), toutes.end());
-  return toutes;
+  return rassembleAvecDoubles(locales);
 }
 
 } // namespace

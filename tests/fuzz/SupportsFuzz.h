@@ -16,6 +16,7 @@
 
 #include <petscsys.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -58,6 +59,14 @@ inline void initialiseSupports(int* argc, char*** argv)
     supports()[d].partitionnement = std::make_unique<Partitionnement>(*supports()[d].donnees);
     supports()[d].partitionnement->metAJourTables();
   }
+}
+
+// For the targets built on the test fixtures: the supports, and the
+// fixtures' keyword blocks in a folder under the private one.
+inline void initialiseSupportsEtFixtures(int* argc, char*** argv)
+{
+  initialiseSupports(argc, argv);
+  setenv("TEST_TMPDIR", (dossier() + "_supports/").c_str(), 1);
 }
 
 }  // namespace fuzz

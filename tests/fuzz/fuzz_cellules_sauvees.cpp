@@ -13,7 +13,6 @@
 #include "automate/TransfertEssai.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,9 +20,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  fuzz::initialiseSupports(argc, argv);
-  // The fixture's keyword blocks go to a folder under the private one.
-  setenv("TEST_TMPDIR", (fuzz::dossier() + "_supports/").c_str(), 1);
+  fuzz::initialiseSupportsEtFixtures(argc, argv);
   return 0;
 }
 

@@ -14,14 +14,11 @@
 #include "automate/AutomateTransfertsEssai.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-  fuzz::initialiseSupports(argc, argv);
-  // The fixture's keyword blocks go to a folder under the private one.
-  setenv("TEST_TMPDIR", (fuzz::dossier() + "_supports/").c_str(), 1);
+  fuzz::initialiseSupportsEtFixtures(argc, argv);
   return 0;
 }
 
