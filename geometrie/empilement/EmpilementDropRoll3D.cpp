@@ -485,6 +485,24 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     psiArret = piRoulement;
   }
 
+  // A plane fires when the sphere has crossed it between where it entered
+  // (psi = 0) and where it stopped, so one of its roots lies in between even
+  // when the signs refuse both: a root at the top or the bottom of the circle
+  // (sin psi = 0), whose sign only rounding decides, as when the sphere
+  // enters already touching the plane. That contact is the first root along
+  // the roll whose point of the circle lies on the plane within the tolerance.
+  const auto racineSurLePlan = [&](int k, double cible, const Racines& rc) {
+    int pris = -1;
+    double premier = psiArret;
+    for (int i = 0; i < 2; ++i) {
+      if (!dansIntervalle(rc.x[i])) continue;
+      const double psi = std::acos(rc.x[i]);
+      const double theta = eps * psi;
+      const double surCercle = P[k] + v * (std::cos(theta) * V[k] + std::sin(theta) * W[k]);
+      if (psi <= premier && (pris < 0 || psi < premier) && std::fabs(surCercle - cible) <= tol) premier = psi, pris = i;
+    }
+    return pris;
+  };
   // The floor and the side planes, each on the position the previous left.
   bool mur = false;
   const auto plan = [&](int k, double cible, bool sol) {
@@ -501,6 +519,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
       }
       if (s[0] >= 0 && std::acos(rc.x[0]) <= psiArret) pris = 0;
       else if (s[1] >= 0 && std::acos(rc.x[1]) <= psiArret) pris = 1;
+      if (pris < 0) pris = racineSurLePlan(k, cible, rc);
     }
     if (pris < 0 || !dansIntervalle(rc.x[pris])) return;
     const double psi = std::acos(rc.x[pris]);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -426,6 +427,47 @@ TEST(ChuteRoulement3D, SecondRoulementMurAvantC4)
   EXPECT_EQ(ch.C1[1], r);
   EXPECT_NEAR(distance(ch.C1, A.data()), 2 * r, 1e-12);
   EXPECT_NEAR(distance(ch.C1, B.data()), 2 * r, 1e-12);
+}
+
+TEST(ChuteRoulement3D, SecondRoulementContreLePlanDesLeDepart)
+{
+  // A layer of equal spheres against the plane x = 0, as a front filling
+  // leaves it: C3 in the corner, C2 beside it and above, C4 under C2, the
+  // moving sphere on C3 in the corner. It starts at the top of its circle on
+  // C2 and C3, which crosses the plane there: on one side the circle leaves
+  // the box at once, and the plane stops the sphere where it is; on the other
+  // it rolls into the box down to C4. Which side is taken is rounding (the
+  // sphere is balanced); the root at the start lies at the top of the
+  // circle, where only the rounding of a centre a hair off the plane
+  // decides its sign. C4, further along the outer side, would hold the
+  // sphere outside the box.
+  const double r = 0.06, s3 = std::sqrt(3.0);
+  const double depart[3] = {r, r, 0.54};
+  const double decalages[] = {0.0, 1e-11, -1e-11, 1e-9, -1e-9}; // of C2 off the plane x = r
+  for (const double d : decalages) {
+    char nom[64];
+    std::snprintf(nom, sizeof nom, "C2 a %g du plan", d);
+    const Boule C2{r + d, r + s3 * r, 0.48, r}, C3{r, r, 0.42, r}, C4{r, r + s3 * r, 0.36, r};
+    auto e = spheres(1, 1, 1, {C2, C3, C4});
+    ChuteRoulement3D ch(*e, false, nullptr, nullptr, 3);
+    place(*e, ch, {depart[0], depart[1], depart[2], r});
+    ch.C2 = appui(*e, 0);
+    ch.C3 = appui(*e, 1);
+    const Phase suite = ch.secondRoulement();
+    if (suite == Phase::Fin) {
+      EXPECT_EQ(ch.issue, Issue::PlanSecondRoulement) << nom;
+      EXPECT_LE(distance(ch.C1, depart), 1e-9) << nom;
+    } else {
+      EXPECT_EQ(suite, Phase::Stabilite) << nom;
+      EXPECT_EQ(ch.C4.indice, 2) << nom;
+      EXPECT_NEAR(distance(ch.C1, C4.data()), 2 * r, 1e-9) << nom;
+    }
+    EXPECT_GE(ch.C1[0], r - e->tolerance) << nom;
+    EXPECT_GE(ch.C1[1], r - e->tolerance) << nom;
+    EXPECT_NEAR(distance(ch.C1, C2.data()), 2 * r, 1e-9) << nom;
+    EXPECT_NEAR(distance(ch.C1, C3.data()), 2 * r, 1e-9) << nom;
+    EXPECT_GE(distance(ch.C1, C4.data()), 2 * r - e->tolerance) << nom;
+  }
 }
 
 TEST(ChuteRoulement3D, SecondRoulementSansContact)
