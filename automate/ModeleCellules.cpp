@@ -178,13 +178,9 @@ ModeleCellules::ModeleCellules(ManagerDeFichier* b) : ModeleDeChamps(b)
   std::string fichierMateriau;
   if (bloc.existeCle(std::string("Data.Materiau.Fichier"))) {
     fichierMateriau = bloc.donneFichierCle(std::string("Data.Materiau.Fichier"));
-    // Every process reads the file itself, and the loader gives an empty
-    // tree for a file it cannot open: a process that cannot read it stops
-    // the whole job, rather than run with another micro-step conversion than
-    // the others or wait for a master that read it.
-    if (!std::ifstream(fichierMateriau).is_open())
-      ErreurFatale("Erreur : ModeleCellules %s : le fichier de materiau %s ne peut etre lu sur ce processus\n",
-                   nom.c_str(), fichierMateriau.c_str());
+    // Read by every process: one without it would run with another
+    // micro-step conversion than the others.
+    exigeFichierLisible(fichierMateriau, "ModeleCellules " + nom, "de materiau");
     ManagerDeFichier materiau(fichierMateriau);
     lireSiPresente(materiau, "ConversionMicroPas", conversionMicroPas);
   } else if (enthalpie) {

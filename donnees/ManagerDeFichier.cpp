@@ -342,6 +342,12 @@ void chargeFichierEnMemoire(const char* nomFichier)
   fichiers.emplace(nomFichier, std::move(texte));
 }
 
+void exigeFichierLisible(const std::string& nom, const std::string& qui, const char* quoi)
+{
+  if (donneFichiersEnMemoire().count(nom) || std::ifstream(nom).is_open()) return;
+  ErreurFatale("Erreur : %s : le fichier %s %s ne peut etre lu sur ce processus\n", qui.c_str(), quoi, nom.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // Paths and file names given as a Chaine: the text is used as it is (no "%d"
 // is expanded, since no argument comes with it).

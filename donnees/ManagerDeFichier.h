@@ -286,3 +286,11 @@ std::map<std::string, std::string>& donneFichiersEnMemoire();
 // Reads the file line by line into the cache (each line followed by a line
 // feed); an entry already present stays unchanged.
 void chargeFichierEnMemoire(const char* nomFichier);
+
+// Stops the whole job from this process when it can read the file `nom`
+// neither from the cache nor from the disk: "Erreur : <qui> : le fichier
+// <quoi> <nom> ne peut etre lu sur ce processus". Where every process reads
+// a file itself, the loader gives an empty tree for one it cannot open: a
+// process alone without the file would compute without its contents, or
+// wait at the next exchange for a master that read them.
+void exigeFichierLisible(const std::string& nom, const std::string& qui, const char* quoi);

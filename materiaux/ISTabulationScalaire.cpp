@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 
 namespace nuv {
 
@@ -21,16 +20,6 @@ namespace tabulation_scalaire {
 
 // At most this many tabulated inputs: a point visits 2^n corners.
 constexpr int nbEntreesMax = 10;
-
-// Every process reads the database itself; the reader gives an empty tree
-// for a file it cannot open, so such a process stops the job at once.
-void exigeLisible(const std::string& nom)
-{
-  if (!std::ifstream(nom).is_open())
-    ErreurFatale("Erreur : ISTabulationScalaire : le fichier de donnees tabulees %s ne peut etre lu sur ce "
-                 "processus\n",
-                 nom.c_str());
-}
 
 // An error of the database, met alike by every process: the master says it.
 [[noreturn]] void refuse(const std::string& nomFichier, const std::string& quoi)
@@ -89,7 +78,7 @@ void ISTabulationScalaire::lireDepuisBloc(ManagerDeFichier* bloc)
 void ISTabulationScalaire::lireDepuisFichier(const std::string& nom)
 {
   nomFichier = nom;
-  exigeLisible(nom);
+  exigeFichierLisible(nom, "ISTabulationScalaire", "de donnees tabulees");
   ManagerDeFichier fichier(nom);
   lireDonnees(fichier);
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -52,9 +51,7 @@ void ItemSolveurTTT::lireDiagramme(ManagerDeFichier& bloc)
                                                                                 : nullptr);
   if (!cle) refuse("la cle Fichier (le fichier du diagramme TTT) n'existe pas");
   nomFichier = cle->getNomFichier();
-  if (!std::ifstream(nomFichier).is_open())
-    ErreurFatale("Erreur : ItemSolveurTTT : le fichier du diagramme TTT %s ne peut etre lu sur ce processus\n",
-                 nomFichier.c_str());
+  exigeFichierLisible(nomFichier, "ItemSolveurTTT", "du diagramme TTT");
   ManagerDeFichier fichier(nomFichier);
   std::unique_ptr<ManagerDeFichier> racine(
     fichier.existeCle(std::string("diagrammeTTT0")) ? fichier.creeManagerCle("diagrammeTTT0") : nullptr);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <istream>
 
@@ -60,17 +59,6 @@ bool faussePosition(Residu&& residu, double tb, double rb, double th, double rh,
     }
   }
   return atteint(r) || th - tb <= 1e-14 * std::max(1.0, std::fabs(t));
-}
-
-// Every process reads the file itself, and the loader gives an empty tree
-// for a file it cannot open: a process that cannot read it stops the whole
-// job at once, before the others go on to their next exchange.
-void verifieLisible(const std::string& nom)
-{
-  if (!std::ifstream(nom).is_open())
-    ErreurFatale("Erreur : ISEnthalpieTemperature : le fichier de microsegregation %s ne peut etre lu sur ce "
-                 "processus\n",
-                 nom.c_str());
 }
 
 // Up to `n` words of key `cle` of `bloc`, one read at a time (the count
@@ -160,14 +148,14 @@ ISEnthalpieTemperature::ISEnthalpieTemperature(ManagerDeFichier* bloc)
     ErreurFatalePartagee(estProcesseurMaitre(),
                          "Erreur : %s : la cle Fichier (le fichier de microsegregation) n'existe pas\n", nomClasse);
   const std::string nom(cle->getNomFichier());
-  items_enthalpie::verifieLisible(nom);
+  exigeFichierLisible(nom, "ISEnthalpieTemperature", "de microsegregation");
   ManagerDeFichier fichier{nom};
   lireFichierMicrosegregation(fichier);
 }
 
 ISEnthalpieTemperature::ISEnthalpieTemperature(const std::string& nom)
 {
-  items_enthalpie::verifieLisible(nom);
+  exigeFichierLisible(nom, "ISEnthalpieTemperature", "de microsegregation");
   ManagerDeFichier fichier(nom);
   lireFichierMicrosegregation(fichier);
 }

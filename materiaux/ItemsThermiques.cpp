@@ -9,7 +9,6 @@
 #include "utilitaires/Processus.h"
 
 #include <cstdio>
-#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -27,12 +26,7 @@ std::unique_ptr<ManagerDeFichier> fichierProprietes(ManagerDeFichier& bloc, cons
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : la cle Fichier (le fichier des proprietes) n'existe pas\n",
                          classe);
   const std::string nom = cle->getNomFichier();
-  // Every process reads the file itself, and the loader gives an empty tree
-  // for a file it cannot open: a process that cannot read it stops the whole
-  // job at once, rather than compute without properties or wait for a master
-  // that read them.
-  if (!std::ifstream(nom).is_open())
-    ErreurFatale("Erreur : %s : le fichier des proprietes %s ne peut etre lu sur ce processus\n", classe, nom.c_str());
+  exigeFichierLisible(nom, classe, "des proprietes");
   return std::make_unique<ManagerDeFichier>(nom);
 }
 

@@ -10,7 +10,6 @@
 #include "utilitaires/Processus.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -71,12 +70,7 @@ void LoiRheologique::lireFichier(const std::string& fichier)
     nonImplemente();
     return;
   }
-  // Every process reads the file itself, and the loader gives an empty tree
-  // for a file it cannot open: a process that cannot read it stops the whole
-  // job at once, rather than wait for a master that read it.
-  if (!std::ifstream(fichier).is_open())
-    ErreurFatale("Erreur : LoiRheologique %s : le fichier de materiau %s ne peut etre lu sur ce processus\n",
-                 donneNomClasse().c_str(), fichier.c_str());
+  exigeFichierLisible(fichier, "LoiRheologique " + donneNomClasse(), "de materiau");
   tables.clear();
   for (int k = 0; k < nombreCoefficients; ++k) {
     ManagerDeFichier materiau(fichier);

@@ -13,25 +13,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 namespace nuv {
 
 using namespace Microsegregation;
-
-namespace {
-
-// Every process reads the description itself, and the reader gives an empty
-// tree for a file it cannot open: such a process stops the job at once.
-void exigeLisible(const std::string& nom)
-{
-  if (!std::ifstream(nom).is_open())
-    ErreurFatale("Erreur : ISMicrosegregation : le fichier de description %s ne peut etre lu sur ce processus\n",
-                 nom.c_str());
-}
-
-} // namespace
 
 // --- Construction ------------------------------------------------------------------
 
@@ -57,7 +43,7 @@ ISMicrosegregation::ISMicrosegregation(ManagerDeFichier* bloc)
     std::unique_ptr<ManagerDeFichier> cle(bloc->creeManagerCle("Fichier"));
     nom = cle->getNomFichier();
   }
-  exigeLisible(nom);
+  exigeFichierLisible(nom, "ISMicrosegregation", "de description");
   // A sweep has nobody to hand a failure to: it ends the job.
   arretApresEchec = true;
   ManagerDeFichier fichier(nom);
@@ -66,7 +52,7 @@ ISMicrosegregation::ISMicrosegregation(ManagerDeFichier* bloc)
 
 ISMicrosegregation::ISMicrosegregation(const std::string& nomFichier)
 {
-  exigeLisible(nomFichier);
+  exigeFichierLisible(nomFichier, "ISMicrosegregation", "de description");
   ManagerDeFichier fichier(nomFichier);
   lireDescription(fichier);
 }
