@@ -49,6 +49,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,57 @@ void afficheSomme(const std::string& nom, const EmpilementSpheres& e)
   std::printf("%s somme_controle %016llx\n", nom.c_str(), static_cast<unsigned long long>(h));
   if (attendue != sommesAttendues.end())
     std::printf("%s somme_controle_egale %d\n", nom.c_str(), attendue->second == h ? 1 : 0);
+}
+
+// The largest overlap between two spheres of a 3-D packing (0 when none
+// touch), how far a sphere crosses a side or the floor at most, and the
+// number of centres outside them; a cell list of side the largest diameter
+// keeps it linear.
+void afficheChevauchement(const std::string& nom, const EmpilementSpheres& e)
+{
+  const int n = e.nbSpheres;
+  double rmax = 0.0;
+  for (int i = 0; i < n; ++i) rmax = std::max(rmax, e.rayons[static_cast<std::size_t>(i)]);
+  const double cote = 2 * rmax;
+  int m[3], dehors = 0;
+  double haut = 0.0, depasse = 0.0;
+  for (int i = 0; i < n; ++i) haut = std::max(haut, e.centres[3 * static_cast<std::size_t>(i) + 2]);
+  for (int k = 0; k < 3; ++k)
+    m[k] = std::max(1, static_cast<int>(std::ceil((k == 2 ? std::max(haut, e.dimensions[2]) : e.dimensions[k]) / cote)));
+  const auto cellule = [&](const double* c, int k) { return std::min(m[k] - 1, std::max(0, static_cast<int>(c[k] / cote))); };
+  std::vector<int> debut(static_cast<std::size_t>(m[0]) * m[1] * m[2] + 1, 0), liste(static_cast<std::size_t>(n));
+  const auto indice = [&](int x, int y, int z) { return (static_cast<std::size_t>(z) * m[1] + y) * m[0] + x; };
+  for (int i = 0; i < n; ++i) {
+    const double* c = &e.centres[3 * static_cast<std::size_t>(i)];
+    ++debut[indice(cellule(c, 0), cellule(c, 1), cellule(c, 2)) + 1];
+    if (!(c[0] >= 0 && c[0] <= e.dimensions[0] && c[1] >= 0 && c[1] <= e.dimensions[1] && c[2] >= 0)) ++dehors;
+    const double r = e.rayons[static_cast<std::size_t>(i)];
+    depasse = std::max({depasse, r - c[0], c[0] + r - e.dimensions[0], r - c[1], c[1] + r - e.dimensions[1], r - c[2]});
+  }
+  for (std::size_t k = 1; k < debut.size(); ++k) debut[k] += debut[k - 1];
+  std::vector<int> place(debut.begin(), debut.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    const double* c = &e.centres[3 * static_cast<std::size_t>(i)];
+    liste[static_cast<std::size_t>(place[indice(cellule(c, 0), cellule(c, 1), cellule(c, 2))]++)] = i;
+  }
+  double pire = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double* c = &e.centres[3 * static_cast<std::size_t>(i)];
+    const int x = cellule(c, 0), y = cellule(c, 1), z = cellule(c, 2);
+    for (int cz = std::max(0, z - 1); cz <= std::min(m[2] - 1, z + 1); ++cz)
+      for (int cy = std::max(0, y - 1); cy <= std::min(m[1] - 1, y + 1); ++cy)
+        for (int cx = std::max(0, x - 1); cx <= std::min(m[0] - 1, x + 1); ++cx)
+          for (int k = debut[indice(cx, cy, cz)]; k < debut[indice(cx, cy, cz) + 1]; ++k) {
+            const int j = liste[static_cast<std::size_t>(k)];
+            if (j <= i) continue;
+            const double ecart = e.distanceCentres(e.centres.data(), i, j) - e.rayons[static_cast<std::size_t>(i)] -
+                                 e.rayons[static_cast<std::size_t>(j)];
+            pire = std::max(pire, -ecart);
+          }
+  }
+  std::printf("%s chevauchement_maximal %.3g\n", nom.c_str(), pire);
+  std::printf("%s depassement_maximal %.3g\n", nom.c_str(), depasse);
+  std::printf("%s centres_hors_boite %d\n", nom.c_str(), dehors);
 }
 
 bool retenue(const char* filtre, const char* section)
@@ -286,6 +338,7 @@ int main(int argc, char** argv)
       std::printf("%s_%d grille %.0f spheres/s\n", nom, n, grille.disques / grille.secondes);
       std::printf("%s_%d temps_par_sphere_sur_1000 %.2f\n", nom, n, parSphere / parSphere1000);
       afficheSomme(std::string(nom) + "_" + std::to_string(n), *grille.empilement);
+      afficheChevauchement(std::string(nom) + "_" + std::to_string(n), *grille.empilement);
       if (n <= 10000) {
         Resultat tous = lance(true);
         const auto& a = *grille.empilement;

@@ -114,14 +114,20 @@ int main(int argc, char** argv)
     const EmpilementSpheres& e = *empilement;
     const int n = e.nbSpheres;
     double volume = 0.0, boite = 1.0, ecart = DBL_MAX;
-    int dehors = 0;
+    int dehors = 0, traversantes = 0;
     for (int k = 0; k < dimension; ++k) boite *= longueurs[static_cast<std::size_t>(k)];
     for (int i = 0; i < n; ++i) {
       volume += e.volumeSphere(e.rayons[static_cast<std::size_t>(i)]);
+      bool traverse = false;
       for (int k = 0; k < dimension; ++k) {
         const double c = e.centres[static_cast<std::size_t>(i) * dimension + k];
+        const double r = e.rayons[static_cast<std::size_t>(i)];
         if (!(c >= 0.0 && c <= longueurs[static_cast<std::size_t>(k)])) ++dehors;
+        // The sides and the floor; nothing bounds the top of a settling.
+        if (c - r < -e.tolerance || (k < dimension - 1 && c + r > longueurs[static_cast<std::size_t>(k)] + e.tolerance))
+          traverse = true;
       }
+      if (traverse) ++traversantes;
       for (int j = i + 1; j < n; ++j)
         ecart = std::fmin(ecart, e.distanceCentres(e.centres.data(), i, j) - e.rayons[static_cast<std::size_t>(i)] -
                                      e.rayons[static_cast<std::size_t>(j)]);
@@ -138,6 +144,7 @@ int main(int argc, char** argv)
       if (n > 1) std::printf("ecart minimal %.9g\n", ecart);
       std::printf("ecart sous -tolerance %d\n", n > 1 && ecart < -e.tolerance ? 1 : 0);
       std::printf("centres hors boite %d\n", dehors);
+      std::printf("spheres traversant une paroi %d\n", traversantes);
       std::printf("tirage suivant %d\n", suivant);
       std::printf("processus differents %d\n", total);
     }
