@@ -76,7 +76,12 @@ public:
   double C1[3] = {0.0, 0.0, 0.0};
   double R1 = 0.0;
   Appui3D C2, C3, C4;
-  int exclue = -2; // never taken as C3 by the first rolling; -2 none
+  // The sphere the first rolling never takes as C3 (-2 none) while it rolls
+  // on the support `exclueSur`: the other support of the pair it has just
+  // left, which it touches where that roll starts. On any other support the
+  // exclusion lapses: kept, it would let the sphere roll through that sphere.
+  int exclue = -2;
+  int exclueSur = -2;
   int compteurStabilite = 0;
   Issue issue = Issue::EnCours;
   long nbPhases = 0;
@@ -99,6 +104,12 @@ private:
   // `centres`, the moving sphere's excepted.
   template <class F>
   void balaye(const double* p, double portee, F&& f) const;
+  // A candidate the sphere touches where a roll starts (within the
+  // tolerance) and overlaps a little further along: a contact at the start,
+  // whatever the signs of its roots say. `unPeuPlusLoin(p)` gives in p the
+  // position a little further along the roll.
+  template <class F>
+  bool contactAuDepart(const double* C, double R, F&& unPeuPlusLoin) const;
   void ecritC1();
   Phase termine(Issue fin);
   // Inverse of the 3 x 3 row-major m (the rolling frames), without allocating.

@@ -113,6 +113,7 @@ void ChuteRoulement3D::commence(int mobile_, double rayon)
   C1[1] = c[1];
   C1[2] = c[2];
   exclue = -2;
+  exclueSur = -2;
   compteurStabilite = 0;
   issue = Issue::EnCours;
   nbPhases = 0;
@@ -131,6 +132,17 @@ void ChuteRoulement3D::balaye(const double* p, double portee, F&& f) const
   e.grille.parcourtBoule(p, portee + e.grille.rayonMaximal(), [&](int j, const double* c, double r) {
     if (j < nbCandidats) f(j, c, r);
   });
+}
+
+template <class F>
+bool ChuteRoulement3D::contactAuDepart(const double* C, double R, F&& unPeuPlusLoin) const
+{
+  const double ecartDepart = norme(C1[0] - C[0], C1[1] - C[1], C1[2] - C[2]) - R1 - R;
+  if (!(ecartDepart <= tol)) return false;
+  double p[3];
+  unPeuPlusLoin(p);
+  const double ecartPlusLoin = norme(p[0] - C[0], p[1] - C[1], p[2] - C[2]) - R1 - R;
+  return ecartPlusLoin < 0 && ecartPlusLoin < ecartDepart;
 }
 
 void ChuteRoulement3D::ecritC1()
@@ -297,7 +309,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
   double b = DBL_MAX;
   int choisi = -1, rangChoisi = -1;
   const auto essaie = [&](int j, const double* C, double R) {
-    if ((tassement && j == mobile) || j == C2.indice || j == exclue) return;
+    if ((tassement && j == mobile) || j == C2.indice || (j == exclue && C2.indice == exclueSur)) return;
     const double dx = C[0] - C2.c[0], dy = C[1] - C2.c[1], dz = C[2] - C2.c[2];
     if (!(norme(dx, dy, dz) < C2.r + 2 * R1 + R)) return;
     ecart[0] = dx, ecart[1] = dy, ecart[2] = dz;
@@ -331,6 +343,12 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
     if (devant[0]) propose(c[0]);
     if (devant[1]) propose(c[1]);
     if (depart[0] || depart[1]) propose(cosTheta0);
+    else if (!devant[0] && !devant[1] && contactAuDepart(C, R, [&](double* p) {
+               const double t = std::acos(cosTheta0) - tol;
+               p[0] = C2.c[0] + rho * std::cos(t) * cp, p[1] = C2.c[1] + rho * std::cos(t) * sp;
+               p[2] = C2.c[2] + rho * std::sin(t);
+             }))
+      propose(cosTheta0);
   };
   balaye(C2.c, C2.r + 2 * R1, essaie);
 
@@ -410,8 +428,11 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
   const double U[3] = {E[0] / longueurE, E[1] / longueurE, E[2] / longueurE};
   const double n = std::sqrt(1 - U[2] * U[2]);
   if (n == 0.0) {
-    // C2 and C3 on one vertical: roll on the lower one alone.
-    C2 = C3;
+    // C2 and C3 on one vertical: roll on C3 alone, unless its centre is above
+    // the sphere's (the sphere between the two, C3 met at the start above
+    // it): then on C2, never taking C3 again.
+    if (C3.c[2] > C1[2] && !(C2.c[2] > C1[2])) exclue = C3.indice, exclueSur = C2.indice;
+    else C2 = C3;
     return Phase::PremierRoulement;
   }
   const double V[3] = {-U[2] * U[0] / n, -U[2] * U[1] / n, (1 - U[2] * U[2]) / n};
@@ -464,6 +485,13 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     if (admis[0]) propose(rc.x[0]);
     if (admis[1]) propose(rc.x[1]);
     if (admis[2] || admis[3]) propose(c0);
+    else if (!admis[0] && !admis[1] && contactAuDepart(C, R, [&](double* p) {
+               const double theta = eps * (std::acos(c0) + tol);
+               local[0] = 0.0, local[1] = v * std::cos(theta), local[2] = v * std::sin(theta);
+               produit3(M, local, ecart);
+               for (int k = 0; k < 3; ++k) p[k] = P[k] + ecart[k];
+             }))
+      propose(c0);
   };
   balaye(P, R1 + v, essaie);
 
@@ -507,7 +535,11 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
   bool mur = false;
   const auto plan = [&](int k, double cible, bool sol) {
     mur = true;
-    const Racines rc = resout(V[k], eps * W[k], (cible - P[k]) / v);
+    Racines rc = resout(V[k], eps * W[k], (cible - P[k]) / v);
+    // A root that rounding puts just past -1 or 1 is the bottom or the top
+    // of the circle, not the absence of a root.
+    for (double& x : rc.x)
+      if (std::fabs(x) > 1.0 && std::fabs(x) - 1.0 <= 4 * DBL_EPSILON) x = borne(x);
     double s[2] = {rc.s[0], rc.s[1]};
     int pris = -1;
     if (sol && !contact) {
@@ -528,12 +560,20 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
       C1[i] = i == k ? cible : P[i] + v * (std::cos(theta) * V[i] + std::sin(theta) * W[i]);
     psiArret = psi;
   };
+  // The circle is tilted: going back to a later plane can take the sphere
+  // back through an earlier one (a corner), so the tests run again from the
+  // new stop, the floor then in its contact form, until the sphere is inside
+  // every plane or a plane takes no root.
   const double xmax = e.dimensions[0], ymax = e.dimensions[1];
-  if (0.0 - tol > C1[2] - R1) plan(2, 0.0 + R1, true);
-  if (C1[0] + R1 > xmax + tol) plan(0, xmax - R1, false);
-  else if (0.0 - tol > C1[0] - R1) plan(0, 0.0 + R1, false);
-  if (C1[1] + R1 > ymax + tol) plan(1, ymax - R1, false);
-  else if (0.0 - tol > C1[1] - R1) plan(1, 0.0 + R1, false);
+  for (int tour = 0; tour < 4; ++tour) {
+    const double avant = psiArret;
+    if (0.0 - tol > C1[2] - R1) plan(2, 0.0 + R1, tour == 0);
+    if (C1[0] + R1 > xmax + tol) plan(0, xmax - R1, false);
+    else if (0.0 - tol > C1[0] - R1) plan(0, 0.0 + R1, false);
+    if (C1[1] + R1 > ymax + tol) plan(1, ymax - R1, false);
+    else if (0.0 - tol > C1[1] - R1) plan(1, 0.0 + R1, false);
+    if (!(psiArret < avant)) break;
+  }
 
   ecritC1();
   if (mur) return termine(Issue::PlanSecondRoulement);
@@ -544,6 +584,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     return Phase::PremierRoulement;
   }
   exclue = C3.indice;
+  exclueSur = C2.indice;
   return Phase::PremierRoulement;
 }
 

@@ -331,23 +331,61 @@ TEST(ChuteRoulement3D, PremierRoulementContactAuDepart)
   }
 }
 
+TEST(ChuteRoulement3D, PremierRoulementExclueSurSonAppuiSeulement)
+{
+  // Sphere 1 lies ahead on the roll over sphere 0 (met at elevation 0.5).
+  // Excluded for the roll on sphere 0, it is passed over and the sphere
+  // rolls on to the level of C2; excluded for a roll on another support
+  // (sphere 2), the exclusion lapses and sphere 1 stops the sphere.
+  const double r = 0.1, rho = 0.2, t0 = 1.0, t = 0.5, a = -0.3;
+  const double C2[3] = {0.5, 0.5, 0.3};
+  const double C1[3] = {C2[0] + rho * std::cos(t0), 0.5, C2[2] + rho * std::sin(t0)};
+  const Boule devant{C2[0] + rho * (std::cos(t) + std::cos(a)), 0.5, C2[2] + rho * (std::sin(t) + std::sin(a)), r};
+  struct Cas {
+    int exclueSur;
+    Phase suite;
+    int c3;
+  };
+  for (const Cas& c : {Cas{0, Phase::Chute, -1}, Cas{2, Phase::SecondRoulement, 1}}) {
+    auto e = spheres(1, 1, 1, {{C2[0], C2[1], C2[2], r}, devant, {0.1, 0.9, r, r}});
+    ChuteRoulement3D ch(*e, false, nullptr, nullptr, e->nbSpheres);
+    place(*e, ch, {C1[0], C1[1], C1[2], r});
+    ch.C2 = appui(*e, 0);
+    ch.exclue = 1;
+    ch.exclueSur = c.exclueSur;
+    EXPECT_EQ(ch.premierRoulement(), c.suite) << "exclue sur " << c.exclueSur;
+    if (c.c3 < 0) continue;
+    EXPECT_EQ(ch.C3.indice, c.c3);
+    EXPECT_NEAR(distance(ch.C1, devant.data()), 2 * r, 1e-9);
+  }
+}
+
 TEST(ChuteRoulement3D, SecondRoulement)
 {
   const double r = 0.1;
   // Two supports side by side along x, the moving sphere on both.
   const double xA = 0.4, xB = 0.6;
   const double v0 = std::sqrt(4 * r * r - r * r); // rolling radius
-  {
-    // C2 and C3 on one vertical: roll on C3 alone.
+  // C2 and C3 on one vertical: the sphere does not move and rolls on C3
+  // alone, unless C3's centre is above its own (the sphere between the two):
+  // then on C2, C3 excluded, since a roll on a sphere above would stop the job.
+  struct Colonne {
+    const char* nom;
+    double z1;
+    int c2Apres, exclue;
+  };
+  for (const Colonne& c : {Colonne{"au-dessus des deux", 0.62, 1, -2}, Colonne{"entre les deux", 0.45, 0, 1}}) {
     auto e = spheres(1, 1, 1, {{0.5, 0.5, 0.3, r}, {0.5, 0.5, 0.5, r}});
     ChuteRoulement3D ch(*e, false, nullptr, nullptr, 2);
-    place(*e, ch, {0.6, 0.5, 0.45, r});
+    place(*e, ch, {0.6, 0.5, c.z1, r});
     ch.C2 = appui(*e, 0);
     ch.C3 = appui(*e, 1);
-    EXPECT_EQ(ch.secondRoulement(), Phase::PremierRoulement);
-    EXPECT_EQ(ch.C2.indice, 1);
-    EXPECT_EQ(ch.C1[0], 0.6);
-    EXPECT_EQ(ch.C1[2], 0.45);
+    EXPECT_EQ(ch.secondRoulement(), Phase::PremierRoulement) << c.nom;
+    EXPECT_EQ(ch.C2.indice, c.c2Apres) << c.nom;
+    EXPECT_EQ(ch.exclue, c.exclue) << c.nom;
+    EXPECT_EQ(ch.C1[0], 0.6) << c.nom;
+    EXPECT_EQ(ch.C1[2], c.z1) << c.nom;
+    if (c.exclue >= 0) EXPECT_EQ(ch.premierRoulement(), Phase::Chute) << c.nom << " : C3 jamais repris";
   }
   {
     // At the top of its circle (Beta = 0), low supports: the sphere rolls
