@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -139,6 +140,31 @@ TEST(EmpilementBords3D, OuvertureEntreRayonsInegaux)
   centreAttendu(*e, 30, 9, 1, 9, "ancre");
   EXPECT_EQ(e->rayons[38], 0.5);
   centreAttendu(*e, 38, 9.5, 0.5, 9 - 2 * std::sqrt(0.5), "O4");
+}
+
+TEST(EmpilementBords3D, OuverturePoseeMemeSurUneSphereDejaPosee)
+{
+  // Corner sphere of radius 0.5, every other of radius 1, cube of side 10.
+  // The opening of face x = 0 is spaced from the corner sphere alone, at
+  // (1, 1, 0.5 + sqrt 2): it overlaps the first sphere of the bottom edge,
+  // (0.5 + sqrt 2, 1, 1), by sqrt(2) / 2, and is placed all the same. The
+  // spheres that follow it are tested against it as against any other.
+  std::vector<double> valeurs(4000, 1.0);
+  valeurs[0] = 0.5;
+  auto e = boite(3, {10, 10, 10}, std::make_unique<LoiSuite>(0.5, 1, valeurs));
+  e->remplirBords3D();
+  const int aretes = e->nbSpheres - e->nbFacesFront;
+  centreAttendu(*e, 1, 0.5 + std::sqrt(2.0), 1, 1, "premiere du bord");
+  int ouverture = -1;
+  for (int i = 0; i < aretes && ouverture < 0; ++i)
+    if (distance3(centre(*e, i), std::array<double, 3>{1, 1, 0.5 + std::sqrt(2.0)}.data()) < 1e-9) ouverture = i;
+  ASSERT_GT(ouverture, 1);
+  EXPECT_EQ(e->rayons[static_cast<std::size_t>(ouverture)], 1.0);
+  EXPECT_NEAR(distance3(centre(*e, 1), centre(*e, ouverture)) - 2, -std::sqrt(2.0) / 2, 1e-12);
+  for (int j = ouverture + 1; j < e->nbSpheres; ++j)
+    EXPECT_GE(distance3(centre(*e, ouverture), centre(*e, j)) - 1 - e->rayons[static_cast<std::size_t>(j)],
+              -e->tolerance)
+        << j;
 }
 
 TEST(EmpilementBords3D, UnTriangleDeNiveauZeroParSphereDeFace)
