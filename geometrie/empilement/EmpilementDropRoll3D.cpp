@@ -299,6 +299,9 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
   const double cosTheta0 = h / rho;
   double cp, sp;
   directionRoulement(h, &cp, &sp);
+  // A fall onto a sphere it reaches only below the floor.
+  const bool sousLeSol = 0.0 - tol > C1[2] - R1;
+  const double colonne[2] = {C1[0], C1[1]};
 
   // The rotation about the vertical that turns x onto the rolling direction;
   // its inverse gives an offset's components along it, across it and up.
@@ -379,6 +382,18 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
       C1[0] = C2.c[0] + rho * std::cos(tf) * cp;
       C1[1] = C2.c[1] + rho * std::cos(tf) * sp;
       C1[2] = 0.0 + R1;
+    }
+    // After such a fall the floor point lies back up the circle, where the
+    // roll never looked. Where a sphere stands on it, the sphere has met the
+    // floor first, under the column it fell along: every sphere below that
+    // column is met lower than the floor.
+    if (sousLeSol) {
+      bool occupe = false;
+      balaye(C1, R1, [&](int j, const double* C, double R) {
+        if (!(tassement && j == mobile) && norme(C1[0] - C[0], C1[1] - C[1], C1[2] - C[2]) - R1 - R < -tol)
+          occupe = true;
+      });
+      if (occupe) C1[0] = colonne[0], C1[1] = colonne[1], C1[2] = 0.0 + R1;
     }
   }
   const auto plan = [&](int k, double cible, double projection) {

@@ -331,6 +331,34 @@ TEST(ChuteRoulement3D, PremierRoulementContactAuDepart)
   }
 }
 
+TEST(ChuteRoulement3D, PremierRoulementApresUneChuteSousLeSol)
+{
+  // A fall onto the side of a small sphere on the floor: the contact lies
+  // below the floor. The first rolling puts the sphere on the floor where its
+  // circle on the small sphere meets it, back up the circle; where another
+  // sphere stands there, the sphere rests on the floor under the column it
+  // fell along instead, which nothing below it can hold.
+  const double r = 0.125, petit = 0.01;
+  const double rho = r + petit, tf = std::asin((r - petit) / rho);
+  const double surLeCercle[3] = {0.5 + rho * std::cos(tf), 0.5, r}, colonne[3] = {0.6, 0.5, r};
+  for (const bool occupe : {false, true}) {
+    std::vector<Boule> b = {{0.5, 0.5, petit, petit}};
+    // Missed by the fall (at exactly R1 + R from the column), it overlaps
+    // the point on the circle.
+    if (occupe) b.push_back({0.6 - 2 * r, 0.5, r, r});
+    auto e = spheres(1, 1, 1, b);
+    ChuteRoulement3D ch(*e, false, nullptr, nullptr, e->nbSpheres);
+    place(*e, ch, {0.6, 0.5, 0.9, r});
+    ASSERT_EQ(ch.chute(), Phase::PremierRoulement) << occupe;
+    ASSERT_LT(ch.C1[2], r) << occupe;
+    EXPECT_EQ(ch.premierRoulement(), Phase::Fin) << occupe;
+    EXPECT_EQ(ch.issue, Issue::SolPremierRoulement) << occupe;
+    EXPECT_NEAR(distance(ch.C1, occupe ? colonne : surLeCercle), 0.0, 1e-12) << occupe;
+    for (std::size_t i = 0; i < b.size(); ++i)
+      EXPECT_GE(distance(ch.C1, b[i].data()) - r - b[i][3], -e->tolerance) << occupe << " sphere " << i;
+  }
+}
+
 TEST(ChuteRoulement3D, PremierRoulementExclueSurSonAppuiSeulement)
 {
   // Sphere 1 lies ahead on the roll over sphere 0 (met at elevation 0.5).
