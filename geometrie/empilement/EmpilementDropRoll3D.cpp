@@ -469,6 +469,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
   const double c0 = borne(local[1] / v);
   const double beta = (local[2] >= 0 ? 1.0 : -1.0) * std::acos(c0);
   const double eps = beta >= 0 ? 1.0 : -1.0;
+  const double psiDepart = std::acos(c0);
 
   double best = -DBL_MAX;
   int choisi = -1, rangChoisi = -1;
@@ -567,6 +568,16 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
       if (s[0] >= 0 && std::acos(rc.x[0]) <= psiArret) pris = 0;
       else if (s[1] >= 0 && std::acos(rc.x[1]) <= psiArret) pris = 1;
       if (pris < 0) pris = racineSurLePlan(k, cible, rc);
+    }
+    // A root behind where the roll started while the other lies between the
+    // start and the stop: the sphere started inside the plane and crossed it
+    // at the other. The one behind would carry it back along its circle,
+    // through whatever it rolled past.
+    if (pris >= 0 && dansIntervalle(rc.x[pris]) && std::acos(rc.x[pris]) < psiDepart - tol) {
+      const int autre = 1 - pris;
+      if (dansIntervalle(rc.x[autre]) && s[autre] >= 0 && std::acos(rc.x[autre]) >= psiDepart - tol &&
+          std::acos(rc.x[autre]) <= psiArret)
+        pris = autre;
     }
     if (pris < 0 || !dansIntervalle(rc.x[pris])) return;
     const double psi = std::acos(rc.x[pris]);

@@ -536,6 +536,35 @@ TEST(ChuteRoulement3D, SecondRoulementContreLePlanDesLeDepart)
   }
 }
 
+TEST(ChuteRoulement3D, SecondRoulementRevientAuPlanDevantLuiSeulement)
+{
+  // A settling's state, to the bit: the sphere against the plane x = R1 on C2
+  // (below) and C3 (above), far down its circle, which meets nothing and
+  // whose lowest point lies beyond the plane. The circle crosses the plane
+  // where the sphere starts and once more far back up, past spheres 2 and 3.
+  // The sphere stops where it crosses the plane ahead of it, not back there.
+  const double R1 = 0.096608783227027192;
+  auto e = spheres(1, 1, 1,
+                   {{0.088255256813257243, 0.38744204142004446, 0.60693496970683924, 0.088255256813257243},
+                    {0.080989410077211832, 0.57426982432474671, 0.91423098341030173, 0.080989410077211832},
+                    {0.089163487655262927, 0.39763196764264019, 0.90972950639432804, 0.089163487655262927},
+                    {0.065128330332346565, 0.34028072619509819, 0.75232386429543363, 0.065128330332346565},
+                    {0.25866036031117867, 0.46402931099623956, 0.68378652061030287, 0.083479720450453196}});
+  ChuteRoulement3D ch(*e, false, nullptr, nullptr, e->nbSpheres);
+  const double depart[3] = {0.096608783227027012, 0.49891381372702615, 0.75417279051117903};
+  place(*e, ch, {depart[0], depart[1], depart[2], R1});
+  ch.C2 = appui(*e, 0);
+  ch.C3 = appui(*e, 1);
+  EXPECT_EQ(ch.secondRoulement(), Phase::Fin);
+  EXPECT_EQ(ch.issue, Issue::PlanSecondRoulement);
+  EXPECT_LE(distance(ch.C1, depart), 1e-9);
+  EXPECT_GE(ch.C1[0], R1 - e->tolerance);
+  for (int i = 0; i < e->nbSpheres; ++i)
+    EXPECT_GE(distance(ch.C1, &e->centres[3 * static_cast<std::size_t>(i)]) - R1 - e->rayons[static_cast<std::size_t>(i)],
+              -e->tolerance)
+        << "sphere " << i;
+}
+
 TEST(ChuteRoulement3D, SecondRoulementSansContact)
 {
   // Nothing met, no wall: the sphere ends at the lowest point of its circle
