@@ -299,7 +299,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
   const double cosTheta0 = h / rho;
   double cp, sp;
   directionRoulement(h, &cp, &sp);
-  // A fall onto a sphere it reaches only below the floor.
+  // Set when the sphere enters below the floor: it fell onto a sphere that it
+  // reaches only there.
   const bool sousLeSol = 0.0 - tol > C1[2] - R1;
   const double colonne[2] = {C1[0], C1[1]};
 
@@ -502,7 +503,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     if (admis[1]) propose(rc.x[1]);
     if (admis[2] || admis[3]) propose(c0);
     else if (!admis[0] && !admis[1] && contactAuDepart(C, R, [&](double* p) {
-               const double theta = eps * (std::acos(c0) + tol);
+               const double theta = eps * (psiDepart + tol);
                local[0] = 0.0, local[1] = v * std::cos(theta), local[2] = v * std::sin(theta);
                produit3(M, local, ecart);
                for (int k = 0; k < 3; ++k) p[k] = P[k] + ecart[k];
