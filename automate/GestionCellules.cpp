@@ -251,13 +251,13 @@ namespace {
 
 int rangGrille() { return contexteParallele ? contexteParallele->donneRang() : 0; }
 
-// The record code at the start of a record: its value truncated, or a value
-// that no code has when it is not a representable integer.
 // The most nuclei a zone may draw per cell on average: far more than any
 // use (one per cell is the density -1 mode), few enough that the waiting
 // nuclei stay within a small multiple of the cells.
 constexpr int nbGermesParCelluleMax = 100;
 
+// The record code at the start of a record: its value truncated, or a value
+// that no code has when it is not a representable integer.
 int codeSite(double v)
 {
   if (!(std::fabs(v) < 2147483647.0)) return std::numeric_limits<int>::min();

@@ -310,6 +310,11 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
   double Minv[9], ecart[3], local[3];
   inverse3(M, Minv);
 
+  // C1 at elevation t on its circle over C2.
+  const auto surLeCercle = [&](double t, double* p) {
+    p[0] = C2.c[0] + rho * std::cos(t) * cp, p[1] = C2.c[1] + rho * std::cos(t) * sp;
+    p[2] = C2.c[2] + rho * std::sin(t);
+  };
   double b = DBL_MAX;
   int choisi = -1, rangChoisi = -1;
   const auto essaie = [&](int j, const double* C, double R) {
@@ -334,10 +339,9 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
       depart[i] = s >= 0 && cosTheta0 - tol <= c[i] && c[i] < cosTheta0;
       if (devant[i] || depart[i]) {
         // A little further down the roll the two must overlap.
-        const double t = std::acos(c[i]) - tol;
-        const double px = C2.c[0] + rho * std::cos(t) * cp, py = C2.c[1] + rho * std::cos(t) * sp,
-                     pz = C2.c[2] + rho * std::sin(t);
-        if (norme(px - C[0], py - C[1], pz - C[2]) > R1 + R) devant[i] = depart[i] = false;
+        double p[3];
+        surLeCercle(std::acos(c[i]) - tol, p);
+        if (norme(p[0] - C[0], p[1] - C[1], p[2] - C[2]) > R1 + R) devant[i] = depart[i] = false;
       }
     }
     const int rj = rangDe(j);
@@ -347,11 +351,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::premierRoulement()
     if (devant[0]) propose(c[0]);
     if (devant[1]) propose(c[1]);
     if (depart[0] || depart[1]) propose(cosTheta0);
-    else if (!devant[0] && !devant[1] && contactAuDepart(C, R, [&](double* p) {
-               const double t = std::acos(cosTheta0) - tol;
-               p[0] = C2.c[0] + rho * std::cos(t) * cp, p[1] = C2.c[1] + rho * std::cos(t) * sp;
-               p[2] = C2.c[2] + rho * std::sin(t);
-             }))
+    else if (!devant[0] && !devant[1] &&
+             contactAuDepart(C, R, [&](double* p) { surLeCercle(std::acos(cosTheta0) - tol, p); }))
       propose(cosTheta0);
   };
   balaye(C2.c, C2.r + 2 * R1, essaie);
@@ -466,6 +467,12 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
   };
 
   const double v = norme(C1[0] - P[0], C1[1] - P[1], C1[2] - P[2]);
+  // C1 at angle theta on its circle about the axis, through the frame.
+  const auto surLeCercle = [&](double theta, double* p) {
+    double l[3] = {0.0, v * std::cos(theta), v * std::sin(theta)}, q[3];
+    produit3(M, l, q);
+    for (int k = 0; k < 3; ++k) p[k] = P[k] + q[k];
+  };
   versLocal(C1);
   const double c0 = borne(local[1] / v);
   const double beta = (local[2] >= 0 ? 1.0 : -1.0) * std::acos(c0);
@@ -502,12 +509,8 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     if (admis[0]) propose(rc.x[0]);
     if (admis[1]) propose(rc.x[1]);
     if (admis[2] || admis[3]) propose(c0);
-    else if (!admis[0] && !admis[1] && contactAuDepart(C, R, [&](double* p) {
-               const double theta = eps * (psiDepart + tol);
-               local[0] = 0.0, local[1] = v * std::cos(theta), local[2] = v * std::sin(theta);
-               produit3(M, local, ecart);
-               for (int k = 0; k < 3; ++k) p[k] = P[k] + ecart[k];
-             }))
+    else if (!admis[0] && !admis[1] &&
+             contactAuDepart(C, R, [&](double* p) { surLeCercle(eps * (psiDepart + tol), p); }))
       propose(c0);
   };
   balaye(P, R1 + v, essaie);
@@ -519,12 +522,7 @@ ChuteRoulement3D::Phase ChuteRoulement3D::secondRoulement()
     std::copy_n(&e.centres[3 * static_cast<std::size_t>(choisi)], 3, C4.c);
     C4.r = e.rayons[static_cast<std::size_t>(choisi)];
     psiArret = std::acos(borne(best));
-    const double theta = eps * psiArret;
-    local[0] = 0.0;
-    local[1] = v * std::cos(theta);
-    local[2] = v * std::sin(theta);
-    produit3(M, local, ecart);
-    for (int k = 0; k < 3; ++k) C1[k] = P[k] + ecart[k];
+    surLeCercle(eps * psiArret, C1);
   } else {
     for (int k = 0; k < 3; ++k) C1[k] = P[k] - v * V[k];
     psiArret = piRoulement;

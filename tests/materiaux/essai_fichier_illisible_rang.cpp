@@ -52,22 +52,22 @@ const char* const proprietes =
     "{ MasseSpecifique= { Primaire= CourbeTabulee 1  0 8000 } { Data= CourbeTabulee 1  0 8000 } }\n"
     "{ FractionSolide= { Primaire= CourbeTabulee 1  700 1 } }\n";
 
-TEST(FichierIllisibleSurUnRang, HomogThermique)
+// A thermal item of type `type` built from the properties file.
+template <class Item>
+void litItemThermique(const std::string& type)
 {
-  DossierParRang d("proprietes.kwd", proprietes, "{ Type= ISHomogThermique } { Fichier: proprietes.kwd }");
+  DossierParRang d("proprietes.kwd", proprietes, "{ Type= " + type + " } { Fichier: proprietes.kwd }");
   ManagerDeFichier donnees(d.donnees);
   std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("Bloc"));
-  nuv::ISHomogThermique item(bloc.get());
+  Item item(bloc.get());
   echangeSuivant();
 }
 
+TEST(FichierIllisibleSurUnRang, HomogThermique) { litItemThermique<nuv::ISHomogThermique>("ISHomogThermique"); }
+
 TEST(FichierIllisibleSurUnRang, ConstanteThermique)
 {
-  DossierParRang d("proprietes.kwd", proprietes, "{ Type= ISConstanteThermique } { Fichier: proprietes.kwd }");
-  ManagerDeFichier donnees(d.donnees);
-  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("Bloc"));
-  nuv::ISConstanteThermique item(bloc.get());
-  echangeSuivant();
+  litItemThermique<nuv::ISConstanteThermique>("ISConstanteThermique");
 }
 
 TEST(FichierIllisibleSurUnRang, LoiRheologique)
