@@ -11,7 +11,8 @@
 // coordinates and element values by their vertices' coordinates, since the
 // numbering of a file written in pieces depends on the process count. A
 // value of file 2 differs when it is more than TOLERANCE times
-// max(1, |value of file 1|) away. Prints the largest gap of each field and
+// max(1, |value of file 1|) away; a value that is not a finite number, in
+// either file, always differs. Prints the largest gap of each field and
 // "Resultats egaux : oui" (status 0) or "Resultats egaux : non" (status 1).
 // Each file is read from its own folder, where the names it links are.
 #include <petscsys.h>
@@ -23,6 +24,7 @@
 #include "maillage/Maillage.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "tests/cas/EcartValeurs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +45,7 @@ struct DescriptionChamp {
 };
 
 using Cle = std::vector<double>;
-using Valeurs = std::map<Cle, std::vector<double>>;
+using nuv::essais::Valeurs;
 
 bool litDescription(const std::string& texte, DescriptionChamp& d)
 {
@@ -159,22 +161,13 @@ int main(int argc, char** argv)
       const double tolerance = std::atof(argv[4]);
       bool egaux = true;
       for (std::size_t c = 0; c < champs.size(); ++c) {
-        double ecart = 0.0;
-        bool memesEntites = premier[c].size() == second[c].size();
-        for (const auto& [position, valeurs] : premier[c]) {
-          const auto autre = second[c].find(position);
-          if (autre == second[c].end() || autre->second.size() != valeurs.size()) {
-            memesEntites = false;
-            continue;
-          }
-          for (std::size_t j = 0; j < valeurs.size(); ++j) {
-            const double e = std::fabs(autre->second[j] - valeurs[j]) / std::max(1.0, std::fabs(valeurs[j]));
-            if (!(e <= ecart)) ecart = e;  // a NaN counts as the largest gap
-          }
-        }
-        std::printf("Ecart maximal de %s : %.3g%s\n", champs[c].nom.c_str(), ecart,
-                    memesEntites ? "" : " (entites differentes)");
-        egaux = egaux && memesEntites && ecart <= tolerance;
+        const nuv::essais::Ecart ecart = nuv::essais::ecartValeurs(premier[c], second[c]);
+        std::printf("Ecart maximal de %s : %.3g%s\n", champs[c].nom.c_str(), ecart.maximal,
+                    ecart.memesEntites ? "" : " (entites differentes)");
+        if (ecart.nonFinies > 0)
+          std::printf("Erreur : %d valeurs de %s ne sont pas des nombres finis\n", ecart.nonFinies,
+                      champs[c].nom.c_str());
+        egaux = egaux && ecart.egal(tolerance);
       }
       std::printf("Resultats egaux : %s\n", egaux ? "oui" : "non");
       statut = egaux ? 0 : 1;

@@ -6,10 +6,13 @@ them (a header line of names, then one line of values per record).
 
 Both tables must have the same header and the same number of lines and
 values; a value of table 2 differs when it is more than TOLERANCE times
-max(1, |value of table 1|) away. Prints the largest gap and "Tables egales :
+max(1, |value of table 1|) away. A value that is not a finite number, in
+either table, always differs: a result that is not a number is a fault,
+whatever the other run gave. Prints the largest gap and "Tables egales :
 oui" (status 0), or what differs and "Tables egales : non" (status 1).
 """
 
+import math
 import sys
 
 
@@ -42,7 +45,10 @@ def main():
         if len(ligne1) != len(ligne2):
             fautes.append(f"ligne {numero} : {len(ligne1)} et {len(ligne2)} valeurs")
             continue
-        for a, b in zip(ligne1, ligne2):
+        for colonne, (a, b) in enumerate(zip(ligne1, ligne2), start=1):
+            if not (math.isfinite(a) and math.isfinite(b)):
+                fautes.append(f"ligne {numero}, colonne {colonne} : {a!r} et {b!r}, pas un nombre fini")
+                continue
             ecart = max(ecart, abs(a - b) / max(1.0, abs(a)))
     print(f"Ecart maximal : {ecart:.3g}")
     if ecart > tolerance:

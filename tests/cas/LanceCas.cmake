@@ -23,7 +23,8 @@
 #   fin               the previous match was rank 0's last line
 #   * texte           every rank prints a line containing this
 #   - texte           no rank but 0 prints a line containing this
-#   ! texte           no rank prints a line containing this
+#   ! texte           no rank prints a line containing this, on its standard
+#                     output or its standard error
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
 #   avant a b         a run before the checked one, in the same folder, with
@@ -307,6 +308,11 @@ foreach(directive IN LISTS directives)
         continue()
       endif()
       contient(lignes_${rang} "${texte}" present)
+      # A library message written to the error stream is as much a message
+      # of the run as one on the output.
+      if(genre STREQUAL "!" AND NOT present)
+        contient(lignes_stderr_${rang} "${texte}" present)
+      endif()
       if(genre STREQUAL "*" AND NOT present)
         echec("rank ${rang}: no line containing '${texte}'")
       elseif(genre STREQUAL "!" AND present)

@@ -8,7 +8,8 @@ grid) or a .pvd collection, whose every data set is then checked as well. The ch
 error or warning that VTK reports while reading, and on any expectation not
 met; it prints the counts and the arrays it found. When the vtk module cannot
 be imported it prints "module vtk absent : test ignore" and exits 77, which
-CTest takes as a skipped test (SKIP_RETURN_CODE 77).
+CTest takes as a skipped test (SKIP_RETURN_CODE 77); in CI (CI=true), where
+the module is installed, a missing module is a failure instead (status 1).
 
 Expectations (any number, each optional):
   --points N            number of points
@@ -40,6 +41,9 @@ try:
     from vtkmodules.util.misc import calldata_type
     from vtkmodules.util.vtkConstants import VTK_STRING
 except ImportError:
+    if os.environ.get("CI") == "true":
+        print("Erreur : module vtk absent : la verification ne peut etre faite en CI")
+        sys.exit(1)
     print("module vtk absent : test ignore")
     sys.exit(77)
 

@@ -287,7 +287,11 @@ TEST(Tableau, CroissanceParPasEtElementHorsBornes)
   EXPECT_EQ(t.donneNb(), 3);
   EXPECT_EQ(t.donneCapacite(), 7);
   EXPECT_EQ(t.donne(2), 33);
-  EXPECT_EQ(t.element(1), t.element(1));
+  // An existing entry: its own address, nothing appended.
+  *t.element(1) = 44;
+  EXPECT_EQ(t.donne(1), 44);
+  EXPECT_EQ(t.element(1), t.element(0) + 1);
+  *t.element(1) = 22;
   EXPECT_EQ(*t.element(0), 11);
   EXPECT_EQ(t.donneNb(), 3);
   for (int i = 0; i < 20; ++i) *t.ajoute() = i;

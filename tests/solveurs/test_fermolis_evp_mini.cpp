@@ -417,14 +417,11 @@ TEST_F(FermolisEVPMini, ProprietesDesBlocs)
     else
       EXPECT_LT(s->a22()[0], 0.0) << c.nom;
     s->calcul_Ab2();
-    s->calcul_Bb();
+    // A uniform pressure has no gradient: it puts nothing on the bubble.
     for (int a = 0; a < 3; ++a) {
-      double ab2p = 0.0;
-      for (int i = 0; i < 4; ++i) ab2p += s->ab2()[a * 4 + i] * (d.p + 0.5 * i);
-      (void)ab2p;
       double somme = 0.0;
-      for (int i = 0; i < 4; ++i) somme += s->ab2()[a * 4 + i] * d.p;
-      EXPECT_NEAR(s->bb()[a], -somme, 1e-14) << c.nom;
+      for (int i = 0; i < 4; ++i) somme += s->ab2()[a * 4 + i];
+      EXPECT_NEAR(somme, 0.0, 1e-14) << c.nom;
     }
   }
   loi.mvp = 1.0;
@@ -475,8 +472,45 @@ TEST_F(FermolisEVPMini, UnElementALaMain)
   EXPECT_NEAR(s->bb()[2], -20.0 / 24.0, 1e-13);
 }
 
+// A fluid at rest under gravity: the pressure p = p0 + rho g . x balances
+// the body force, so the bubble's residual (V/4) rho g - Ab2 p vanishes.
+// This fixes the sign of the pressure coupling from the physics alone: with
+// Ab2 of the other sign the residual is twice the body force, and the
+// traced dumps below, copied from the code, would not see it.
+TEST_F(FermolisEVPMini, PressionHydrostatiqueSansResiduDeBulle)
+{
+  for (const Sommets& x : {reference(3), tetra()}) {
+    auto s = cree();
+    Donnees d;
+    for (double& a : d.A) a = 0.0;
+    Valeurs v = valeurs(d, x);
+    double* p = const_cast<double*>(valeursDe(v, 1));
+    for (int j = 0; j < 4; ++j) {
+      p[j] = d.p;
+      for (int k = 0; k < 3; ++k) p[j] += d.rho * d.g[k] * x[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+    }
+    auto e = simplexe(3, x);
+    s->set_parametres(e.get(), v.nombre(), v.donnees(), nullptr);
+    s->calcul_Ab2();
+    s->calcul_Bb();
+    const double echelle = std::fabs(s->donneMesure()) / 4.0 * d.rho * 10.0;
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(s->bb()[a], 0.0, 1e-12 * echelle) << "composante " << a;
+    // The same element with p uniform: the whole body force is left (new
+    // values: the element scales the body force by the density in place).
+    Valeurs uniforme = valeurs(d, x);
+    auto t = cree();
+    t->set_parametres(e.get(), uniforme.nombre(), uniforme.donnees(), nullptr);
+    t->calcul_Ab2();
+    t->calcul_Bb();
+    EXPECT_NEAR(t->bb()[2], -echelle, 1e-12 * echelle);
+  }
+}
+
 // The traced element prints its velocities and every block, in scientific
-// notation with five digits, and gives the stream its format back.
+// notation with five digits, and gives the stream its format back. The
+// stored dumps are the code's own output: a regression guard only, which
+// says nothing of whether the values are right (the element's values are
+// checked against independent answers above).
 TEST_F(FermolisEVPMini, DumpDeLElementSuivi)
 {
   const std::string attendu = "data/fermolis_trace";
