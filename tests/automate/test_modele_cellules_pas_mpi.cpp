@@ -323,22 +323,27 @@ TEST(ModeleCellulesPas, SpheroliteRefondueQuitteLaTable)
       if (c->element >= 0 && c->donnees && c->donnees->donneType() == CodeCellule::spherolite) ++spherolites;
     MPI_Allreduce(MPI_IN_PLACE, &spherolites, 1, MPI_INT, MPI_SUM, communicateur());
     ASSERT_GT(spherolites, 0);
-    for (const char* nom : {"T", "Ts"}) {
-      Champ_Par* t = champ(nom);
-      double* v = t->getValeurs();
-      for (long long i = 0, n = t->getNbValeursTotal(); i < n; ++i) v[i] = 950.0;
-    }
+    // The spherulites named in the table of known grains, over every process.
+    auto nommees = [&] {
+      int n = 0;
+      for (const auto& [numero, grain] : m.grainsConnus)
+        if (grain && grain->donneType() == CodeCellule::spherolite) ++n;
+      MPI_Allreduce(MPI_IN_PLACE, &n, 1, MPI_INT, MPI_SUM, communicateur());
+      return n;
+    };
+    ASSERT_GT(nommees(), 0) << "the fired site names no spherulite before the remelting";
+    // Every node, own and ghost (node arrays start at the field's first
+    // index, not at 0).
+    for (const char* nom : {"T", "Ts"}) champ(nom)->initialise(950.0);
     m.Resoudre();
     int restantes = 0;
     for (EntreeCellule* c = g.premiere(); c != g.fin(); c = g.suivante())
       if (c->element >= 0 && c->donnees && c->donnees->donneType() == CodeCellule::spherolite) ++restantes;
-    // Every entry is read: a freed spherulite would be read here.
-    int nommes = 0;
-    for (const auto& [numero, grain] : m.grainsConnus)
-      if (grain && grain->donneType() == CodeCellule::spherolite) ++nommes;
     MPI_Allreduce(MPI_IN_PLACE, &restantes, 1, MPI_INT, MPI_SUM, communicateur());
-    EXPECT_LT(restantes, spherolites);
-    EXPECT_GE(nommes, 0);
+    EXPECT_EQ(restantes, 0) << "of " << spherolites << " spherulite cells";
+    // Every entry is read (a freed spherulite would be read here, and the
+    // sanitizers see it), and none is left once its cells remelted.
+    EXPECT_EQ(nommees(), 0);
   });
 }
 
