@@ -125,6 +125,11 @@ void EntreeVtuB::Parse(int)
                   std::to_string(nbElements) + " cellules annonces, plus que le fichier n'en contient\n");
   // The coordinates kept per point are taken from its stored components,
   // cells or none (a piece without cells may still name a cell size).
+  // Points need their component count (the Points array's), or nothing
+  // says how to read them.
+  else if (nbNoeuds > 0 && nbComposantesPoints < 1)
+    signaleErreur("Erreur : " + fichier + " : " + std::to_string(nbNoeuds) +
+                  " points sans nombre de composantes (NumberOfComponents)\n");
   else if ((nbElements > 0 && nbSommets < 2) || dimension > nbComposantesPoints)
     signaleErreur("Erreur : " + fichier + " : cellules de " + std::to_string(nbSommets) + " sommets pour des points de " +
                   std::to_string(nbComposantesPoints) + " composantes\n");
@@ -149,7 +154,7 @@ bool EntreeVtuB::litBloc(std::ifstream& flux, std::uint64_t attendus, const std:
 int EntreeVtuB::Lire(Maillage* maillage)
 {
   std::ifstream flux;
-  if (!maillage || !ouvreFichier(flux)) return 0;
+  if (enErreur() || !maillage || !ouvreFichier(flux)) return 0;
   flux.seekg(positionMaillage);
   std::string ligne;
   // The Piece line, "<Points>", the points' DataArray line.

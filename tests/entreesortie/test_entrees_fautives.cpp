@@ -40,6 +40,10 @@ TEST(EntreesFautives, RefusAvantToutDepassement)
       // A piece without cells whose offsets name tetrahedra, over points of
       // one component: three coordinates would be copied from each point.
       {"EntreeVtuB", "vtub_sans_cellules", nullptr, nullptr, "cellules de 4 sommets pour des points de 1 composantes"},
+      // Points whose array gives no component count: nothing says how to
+      // read them (the copy of their coordinates once read from nothing).
+      {"EntreeVtuB", "vtub_points_sans_composantes", nullptr, nullptr,
+       "2 points sans nombre de composantes (NumberOfComponents)"},
   };
   for (const Cas& c : table) {
     SCOPED_TRACE(std::string(c.type) + " " + c.fichier);
