@@ -494,6 +494,18 @@ public:
   // Appends the element rows of another mesh as they are.
   void ajouteElements(const MaillageT& autre);
   int donneNbFacesFrontiere() const { return nbFacesFrontiere; }
+  // For every own node k whose entry elements[k] (indexed by node number) is
+  // not negative, the row made of the first nbSommets - 1 vertices of row
+  // elements[k] and then (k, rang), in node order, stored after the element
+  // rows of a new connectivity. They are counted apart: neither the element
+  // count nor the capacity grows, and they last until the connectivity or its
+  // row count next changes or the nodes are renumbered (the count then
+  // reads 0). An entry that is not a row index ends the job. Returns the
+  // number of rows.
+  int construitLignesNoeuds(const double* elements);
+  int donneNbLignesNoeuds() const;
+  // The first such row, or null when there is none.
+  const PairOO<int, int>* donneLignesNoeuds() const;
   const PairOO<int, int>* donneFacesFrontiere() const { return facesFrontiere.get(); }
 
   // Ghost coordinates from their owners (collective).
@@ -514,6 +526,12 @@ public:
   // Appends the "{ Interfaces=" block; false, with a message, when the file
   // cannot be written (the exchanges are done anyway).
   bool ecrireInterfaces(const char* fichier);
+  // The same block from the node sets and the sharing lists alone: per
+  // process, the ghosts it owns and the own nodes it holds (the lower rank's
+  // nodes first), without the nodes shared only through a third process.
+  // Needs the node sets and sharing lists of the current ghost list; sends
+  // nothing.
+  bool ecrireInterfacesVois(const char* fichier);
   // The local part with its ghost nodes, for a reader that pieces the parts
   // together: the text mesh under `fichier` less its last two characters
   // (own nodes, then ghosts numbered from nbNoeuds + 1 in ghost-list order;
@@ -776,6 +794,17 @@ protected:
   int nbListesNoeudsExternes = 0;
   std::vector<NoeudListe*> listesNoeudsExternes;
   std::vector<NoeudListe*> listesNbElementsExternes;
+  // Rows of construitLignesNoeuds, and the table and element count they
+  // were built past.
+  int nbLignesNoeuds = 0;
+  const PairOO<int, int>* connectiviteLignesNoeuds = nullptr;
+  int elementsLignesNoeuds = -1;
+  void oublieLignesNoeuds()
+  {
+    nbLignesNoeuds = 0;
+    connectiviteLignesNoeuds = nullptr;
+    elementsLignesNoeuds = -1;
+  }
   int nbFacesFrontiere = 0;
   std::unique_ptr<PairOO<int, int>[]> facesFrontiere;  // nbSommets - 1 entries per face
   std::unique_ptr<PairOO<int, int>[]> origineNoeuds;   // per node slot, entry 0 included
