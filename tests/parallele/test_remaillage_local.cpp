@@ -176,9 +176,13 @@ TEST(RemaillageLocal, AllerRetour)
       const int n = m.donneNbNoeuds(), G = m.nbNoeudsRecouvrement(), L = m.nbElementsLocaux();
       const int s = c.global.nbSommets, d = c.global.dimension;
 
-      MaillageRemailleur* rec = m.exporteRemaillageLocal(nullptr);
+      // Odd nodes flagged: off the interface they go out as -2147483647 and
+      // must come back as own nodes.
+      std::vector<int> drapeaux(n + 1, 0);
+      for (int k = 1; k <= n; k += 2) drapeaux[k] = -1;
+      MaillageRemailleur* rec = m.exporteRemaillageLocal(drapeaux.data());
       int S = 0; // interface codes -1..-S; the ghosts' below
-      for (int k = 1; k <= n; ++k) S += rec->etats[k] < 0;
+      for (int k = 1; k <= n; ++k) S += rec->etats[k] < 0 && rec->etats[k] != codeDrapeau;
       MaillageRemailleur* R = remailleurIdentite(*rec, rm.renverse, false);
       // Global node of each node of R; the added node gets one of its own.
       const int nouveauGlobal = 1000000 + r;
@@ -212,7 +216,7 @@ TEST(RemaillageLocal, AllerRetour)
       int propres = 0, fantomes = 0;
       std::vector<int> globalNouveau(nNouveau + 1, 0);
       for (int k = 1; k <= nbnR; ++k) {
-        const bool fantome = codesR[k] < -S;
+        const bool fantome = codesR[k] < -S && codesR[k] != codeDrapeau;
         if (!fantome) {
           EXPECT_EQ(renumerotation[k], ++propres) << "noeud " << k;
           globalNouveau[renumerotation[k]] = globalR[k];
