@@ -531,8 +531,9 @@ bool MaillageT::ecrireInterfacesVois(const char* fichier)
   const char* operation = "ecrireInterfacesVois";
   // Only the two node sets and the sharing lists are read: the nodes shared
   // with a process are those it owns among the ghosts and the own nodes it
-  // holds, and a node met through a third process is not listed.
-  verifieTopologieNoeuds(operation, true);
+  // holds, and a node met through a third process is not listed. The send
+  // order checks that the lists fill the holders' counts exactly.
+  ordreEnvoi(operation);
   const Vois& proprietaires = *voisinsEnvoi;
   const Vois& partageurs = *voisinsReception;
   const int P = contexteParallele ? contexteParallele->donneNbProcesseurs() : 1;

@@ -443,6 +443,12 @@ TEST(Interfaces, BlocDesEnsemblesDeVoisins)
     // Both sides of each interface list the same nodes in the same order.
     const std::vector<std::vector<int>> recus = verification::detail::toutVersTous(vers);
     for (int q = 0; q < P; ++q) EXPECT_EQ(recus[q], vers[q]) << "interface with " << q;
+
+    testing::internal::CaptureStdout();
+    const bool ecrit = m.ecrireInterfacesVois((dossier / "absent/interfaces.txt").c_str());
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ecrit);
+    EXPECT_NE(sortie.find("Erreur : ecrireInterfacesVois"), std::string::npos) << sortie;
   }
 }
 
