@@ -218,6 +218,7 @@ void MaillageT::alloueCoordonnees()
 
 void MaillageT::alloueConnectivite()
 {
+  oublieLignesNoeuds();
   SimpletB::connectivite.reset(new PairOO<int, int>[static_cast<std::ptrdiff_t>(nbElementsTable) * nbSommets]());
 }
 

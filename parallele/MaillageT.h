@@ -385,6 +385,25 @@ public:
   // once. As after importeDepuisRemailleur the caller rebuilds the topology.
   void importePartieDepuisRemailleur(int a, int b, const MaillageRemailleur* resultat, const int* codesExportes,
                                      const int* carteFantomes);
+  // The part for a local remeshing: a new record (ordinary new; its arrays
+  // from malloc) holding the own nodes 1..nbNoeuds, then the ghosts in Equi
+  // order with their owners' coordinates (exchanged here), and every element
+  // row as it stands, the (0, rang) closing an appended face as 0. Codes:
+  // -1..-S for the own nodes other processes hold, in node order, -(S + 1 + g)
+  // for ghost g, -2147483647 for an own node whose flag (indexed by node
+  // number, optional) is negative, else 0. Collective over the node
+  // neighbours; needs the ghost list, the node sets and the sharing lists.
+  MaillageRemailleur* exporteRemaillageLocal(const int* drapeaux);
+  // Rebuilds the part from such a record, remeshed: the nodes with a code >= 0
+  // (-2147483647 included) or one of -1..-S become the own nodes 1.. in record
+  // order, the ghost codes name the old ghosts, whose owners send their new
+  // numbers; every row is kept, a 0 as (0, rang). Every exported negative code
+  // must come back exactly once (else the job ends). *renumerotation receives
+  // a new[] array of nbn + 1 entries: entry k the number given to record node
+  // k (ghosts after the own nodes, in record order), entry 0 nbn + 1. The
+  // ghost list, chains, sharing lists, node and face sets and the neighbour
+  // table are dropped: the caller rebuilds the topology.
+  void importeRemaillageLocal(const MaillageRemailleur* R, int** renumerotation);
   // Renumbers the part in place by two involutions (perm[perm[i]] == i):
   // permNoeuds over the own node slots 0..nbNoeuds (slot 0 stays), and
   // permElements over the element rows. Coordinates, connectivity, chains,
@@ -494,6 +513,18 @@ public:
   // Appends the element rows of another mesh as they are.
   void ajouteElements(const MaillageT& autre);
   int donneNbFacesFrontiere() const { return nbFacesFrontiere; }
+  // For every own node k whose entry elements[k] (indexed by node number) is
+  // not negative, the row made of the first nbSommets - 1 vertices of row
+  // elements[k] and then (k, rang), in node order, stored after the element
+  // rows of a new connectivity. They are counted apart: neither the element
+  // count nor the capacity grows, and they last until the connectivity or its
+  // row count next changes or the nodes are renumbered (the count then
+  // reads 0). An entry that is not a row index ends the job. Returns the
+  // number of rows.
+  int construitLignesNoeuds(const double* elements);
+  int donneNbLignesNoeuds() const;
+  // The first such row, or null when there is none.
+  const PairOO<int, int>* donneLignesNoeuds() const;
   const PairOO<int, int>* donneFacesFrontiere() const { return facesFrontiere.get(); }
 
   // Ghost coordinates from their owners (collective).
@@ -514,6 +545,12 @@ public:
   // Appends the "{ Interfaces=" block; false, with a message, when the file
   // cannot be written (the exchanges are done anyway).
   bool ecrireInterfaces(const char* fichier);
+  // The same block from the node sets and the sharing lists alone: per
+  // process, the ghosts it owns and the own nodes it holds (the lower rank's
+  // nodes first), without the nodes shared only through a third process.
+  // Needs the node sets and sharing lists of the current ghost list; sends
+  // nothing.
+  bool ecrireInterfacesVois(const char* fichier);
   // The local part with its ghost nodes, for a reader that pieces the parts
   // together: the text mesh under `fichier` less its last two characters
   // (own nodes, then ghosts numbered from nbNoeuds + 1 in ghost-list order;
@@ -776,6 +813,17 @@ protected:
   int nbListesNoeudsExternes = 0;
   std::vector<NoeudListe*> listesNoeudsExternes;
   std::vector<NoeudListe*> listesNbElementsExternes;
+  // Rows of construitLignesNoeuds, and the table and element count they
+  // were built past.
+  int nbLignesNoeuds = 0;
+  const PairOO<int, int>* connectiviteLignesNoeuds = nullptr;
+  int elementsLignesNoeuds = -1;
+  void oublieLignesNoeuds()
+  {
+    nbLignesNoeuds = 0;
+    connectiviteLignesNoeuds = nullptr;
+    elementsLignesNoeuds = -1;
+  }
   int nbFacesFrontiere = 0;
   std::unique_ptr<PairOO<int, int>[]> facesFrontiere;  // nbSommets - 1 entries per face
   std::unique_ptr<PairOO<int, int>[]> origineNoeuds;   // per node slot, entry 0 included
@@ -860,6 +908,23 @@ public:
   // faces, each face's origin naming the matching face of the other mesh.
   // Returns 0. Every old face must be asked for exactly once.
   int calculeAncienNouveauFaces(MaillageT& ancien);
+  // The same pairing, each request taking the next appended face (in face
+  // order) of its old element's row in the old mesh's neighbour table instead
+  // of the blocks being merged by old element; needs that table. A request
+  // left without a face, or a face asked for twice, ends the job.
+  int calculeAncienNouveauFacesParVoisins(MaillageT& ancien);
+
+private:
+  int apparieFaces(MaillageT& ancien, bool parVoisins);
+  // Old faces for the received requests (pairs of (new face, old element),
+  // blocks by process); reponses[k] gets the old face of request k.
+  void apparieFacesParFusion(MaillageT& ancien, const std::vector<int>& nbRecues, const std::vector<int>& debutsRecus,
+                             const std::vector<int>& recues, std::vector<int>& reponses);
+  void apparieFacesParVoisins(MaillageT& ancien, const char* operation, const std::vector<int>& nbRecues,
+                              const std::vector<int>& debutsRecus, const std::vector<int>& recues,
+                              std::vector<int>& reponses);
+
+public:
   // Called on the new mesh: own-node coordinates from the processes that held
   // the nodes in `ancien` (the old mesh, destinations turned). Ghost
   // coordinates are not touched.

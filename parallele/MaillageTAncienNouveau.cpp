@@ -115,15 +115,20 @@ void MaillageT::calculeAncienNouveau(const MaillageT& nouveau)
   aEnvoyer.attendre(requetesEnvoyees);
 }
 
-int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
+int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien) { return apparieFaces(ancien, false); }
+
+int MaillageT::calculeAncienNouveauFacesParVoisins(MaillageT& ancien) { return apparieFaces(ancien, true); }
+
+int MaillageT::apparieFaces(MaillageT& ancien, bool parVoisins)
 {
-  const ContexteParallele& ctx = contexteRequis("calculeAncienNouveauFaces");
+  const char* operation = parVoisins ? "calculeAncienNouveauFacesParVoisins" : "calculeAncienNouveauFaces";
+  const ContexteParallele& ctx = contexteRequis(operation);
   const int P = ctx.donneNbProcesseurs(), r = ctx.donneRang();
   const MPI_Comm comm = ctx.donneCommunicateur();
   const int V = nbSommets;
   const int nE = nbElementsLocaux();
   if (nE > 0 && (!voisinsElements || nbLignesVoisinsElements < nE || !origineElements))
-    ErreurFatale("Erreur : calculeAncienNouveauFaces : table des voisins ou origines des elements absentes\n");
+    ErreurFatale("Erreur : %s : table des voisins ou origines des elements absentes\n", operation);
 
   // 1. One request per appended face of a volume element, to the process the
   // element came from: (face number here, element number there).
@@ -132,7 +137,7 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
   for (int i = 0; i < nE; ++i) {
     const int p = origineElements[i].proc;
     if (p < 0 || p >= P)
-      ErreurFatale("Erreur : calculeAncienNouveauFaces : element %d vient du processus %d, hors de 0..%d\n", i, p,
+      ErreurFatale("Erreur : %s : element %d vient du processus %d, hors de 0..%d\n", operation, i, p,
                    P - 1);
     for (int j = 0; j < V; ++j)
       if (estFace(i, j)) ++nbDemandes[p];
@@ -147,7 +152,7 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
       for (int j = 0; j < V; ++j)
         if (estFace(i, j)) {
           if (nE + n >= nbElements)
-            ErreurFatale("Erreur : calculeAncienNouveauFaces : plus de faces voisines que les %d faces ajoutees\n",
+            ErreurFatale("Erreur : %s : plus de faces voisines que les %d faces ajoutees\n", operation,
                          nbElements - nE);
           const int k = curseurs[origineElements[i].proc]++;
           demandes[2 * k] = nE + n++;
@@ -159,7 +164,7 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
   MPI_Alltoall(nbDemandes.data(), 1, MPI_INT, nbRecues.data(), 1, MPI_INT, comm);
   for (int p = 0; p < P; ++p) {
     if (nbRecues[p] < 0)
-      ErreurFatale("Erreur : calculeAncienNouveauFaces : %d demandes annoncees par le processus %d\n", nbRecues[p], p);
+      ErreurFatale("Erreur : %s : %d demandes annoncees par le processus %d\n", operation, nbRecues[p], p);
     debutsRecus[p + 1] = debutsRecus[p] + nbRecues[p];
   }
   const int nbRecuesTotal = debutsRecus[P];
@@ -186,12 +191,34 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
   MPI_Allreduce(MPI_IN_PLACE, &erreur, 1, MPI_INT, MPI_MAX, comm);
   if (erreur) {
     if (nbRecuesTotal != Fa)
-      ErreurFatalePartagee(true, "Erreur : calculeAncienNouveauFaces : processus %d : %d demandes de faces recues "
-                                 "pour %d faces frontiere de l'ancien maillage\n", r, nbRecuesTotal, Fa);
-    ErreurFatalePartagee(incoherent, "Erreur : calculeAncienNouveauFaces : processus %d : demande pour l'element %d "
-                                     "hors de l'ancien maillage (%d elements)\n", r, elementHors, nEa);
+      ErreurFatalePartagee(true, "Erreur : %s : processus %d : %d demandes de faces recues "
+                                 "pour %d faces frontiere de l'ancien maillage\n", operation, r, nbRecuesTotal, Fa);
+    ErreurFatalePartagee(incoherent, "Erreur : %s : processus %d : demande pour l'element %d "
+                                     "hors de l'ancien maillage (%d elements)\n", operation, r, elementHors, nEa);
   }
 
+  std::vector<int> reponses(static_cast<std::size_t>(nbRecuesTotal) + 1);
+  if (parVoisins)
+    apparieFacesParVoisins(ancien, operation, nbRecues, debutsRecus, recues, reponses);
+  else
+    apparieFacesParFusion(ancien, nbRecues, debutsRecus, recues, reponses);
+
+  // 6-7. Replies back; each names the old face of the request's face.
+  std::vector<int> reponsesRecues(static_cast<std::size_t>(debuts[P]) + 1);
+  MPI_Alltoallv(reponses.data(), nbRecues.data(), debutsRecus.data(), MPI_INT, reponsesRecues.data(),
+                nbDemandes.data(), debuts.data(), MPI_INT, comm);
+  for (int p = 0; p < P; ++p)
+    for (int k = debuts[p]; k < debuts[p + 1]; ++k) origineElements[demandes[2 * k]].fixe(reponsesRecues[k], p);
+  return 0;
+}
+
+void MaillageT::apparieFacesParFusion(MaillageT& ancien, const std::vector<int>& nbRecues,
+                                      const std::vector<int>& debutsRecus, const std::vector<int>& recues,
+                                      std::vector<int>& reponses)
+{
+  const int P = static_cast<int>(nbRecues.size());
+  const int nbRecuesTotal = debutsRecus[P];
+  const int nEa = ancien.nbElementsLocaux(), Fa = ancien.nbFacesFrontiere;
   // 3. Each block sorted by old element, then by new face; positions keep the
   // arrival order for the replies.
   std::vector<PairOO<int, int>> paires(static_cast<std::size_t>(nbRecuesTotal) + 1);
@@ -212,7 +239,6 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
   std::vector<int> curseurs(debutsRecus.begin(), debutsRecus.end() - 1);
   for (int p = 0; p < P; ++p)
     if (nbRecues[p] > 0) tetes.emplace(paires[debutsRecus[p]].proc, p);
-  std::vector<int> reponses(static_cast<std::size_t>(nbRecuesTotal) + 1);
   for (int m = 0; m < Fa; ++m) {
     const int p = tetes.top().second;
     tetes.pop();
@@ -221,14 +247,38 @@ int MaillageT::calculeAncienNouveauFaces(MaillageT& ancien)
     reponses[debutsRecus[p] + positions[k]] = nEa + m;
     if (curseurs[p] < debutsRecus[p + 1]) tetes.emplace(paires[curseurs[p]].proc, p);
   }
+}
 
-  // 6-7. Replies back; each names the old face of the request's face.
-  std::vector<int> reponsesRecues(static_cast<std::size_t>(debuts[P]) + 1);
-  MPI_Alltoallv(reponses.data(), nbRecues.data(), debutsRecus.data(), MPI_INT, reponsesRecues.data(),
-                nbDemandes.data(), debuts.data(), MPI_INT, comm);
+void MaillageT::apparieFacesParVoisins(MaillageT& ancien, const char* operation, const std::vector<int>& nbRecues,
+                                       const std::vector<int>& debutsRecus, const std::vector<int>& recues,
+                                       std::vector<int>& reponses)
+{
+  // Each request takes the next appended face in its old element's row of
+  // the neighbour table, in face order; the requests of one element come in
+  // the order of its faces on the new mesh, which keeps the vertex order.
+  const int P = static_cast<int>(nbRecues.size());
+  const int V = ancien.nbSommets;
+  const int nEa = ancien.nbElementsLocaux(), Fa = ancien.nbFacesFrontiere;
+  if (Fa > 0 && (!ancien.voisinsElements || ancien.nbLignesVoisinsElements < nEa))
+    ErreurFatale("Erreur : %s : table des voisins de l'ancien maillage absente\n", operation);
+  std::vector<int> prochaineFace(static_cast<std::size_t>(nEa), 0);
+  std::vector<char> prise(static_cast<std::size_t>(Fa), 0);
   for (int p = 0; p < P; ++p)
-    for (int k = debuts[p]; k < debuts[p + 1]; ++k) origineElements[demandes[2 * k]].fixe(reponsesRecues[k], p);
-  return 0;
+    for (int k = debutsRecus[p]; k < debutsRecus[p + 1]; ++k) {
+      const int face = recues[2 * k], a = recues[2 * k + 1]; // a checked against nEa before
+      const int* ligne = ancien.voisinsElements.get() + static_cast<std::ptrdiff_t>(a) * V;
+      int& j = prochaineFace[static_cast<std::size_t>(a)];
+      while (j < V && (ligne[j] < nEa || ligne[j] >= nEa + Fa)) ++j;
+      if (j == V)
+        ErreurFatale("Erreur : %s : processus %d : l'element %d de l'ancien maillage n'a plus de face frontiere "
+                     "pour la face %d du processus %d\n", operation, rang, a, face, p);
+      const int m = ligne[j++];
+      if (prise[static_cast<std::size_t>(m - nEa)]++)
+        ErreurFatale("Erreur : %s : processus %d : la face frontiere %d de l'ancien maillage est demandee deux "
+                     "fois\n", operation, rang, m);
+      ancien.origineElements[m].fixe(face, p);
+      reponses[k] = m;
+    }
 }
 
 } // namespace KvPartitionnement

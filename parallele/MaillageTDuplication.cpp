@@ -137,7 +137,11 @@ void MaillageT::libereOrigines()
   origineElements.reset();
 }
 
-void MaillageT::libereConnectivite() { SimpletB::connectivite.reset(); }
+void MaillageT::libereConnectivite()
+{
+  SimpletB::connectivite.reset();
+  oublieLignesNoeuds();
+}
 
 void MaillageT::libereCoordonnees() { coordonnees.reset(); }
 

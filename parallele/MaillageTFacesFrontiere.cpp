@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -303,6 +304,57 @@ MaillageT& MaillageT::reconstruitTopologie()
   listeFacesFrontiere();
   ajouteFacesFrontiere();
   return *this;
+}
+
+int MaillageT::construitLignesNoeuds(const double* elements)
+{
+  const char* operation = "construitLignesNoeuds";
+  const int V = nbSommets, E = nbElements;
+  if (!elements) ErreurFatale("Erreur : %s : pas de tableau par noeud\n", operation);
+  if (E > 0 && !SimpletB::connectivite) ErreurFatale("Erreur : %s : pas de connectivite\n", operation);
+  // The entries are checked before anything is replaced.
+  std::vector<std::pair<int, int>> lignes; // (node, element)
+  for (int k = premierIndice; k < premierIndice + nbNoeuds; ++k) {
+    const double x = elements[k];
+    if (x < 0.0) continue;
+    if (!(x < static_cast<double>(E)) || x != static_cast<double>(static_cast<int>(x)))
+      ErreurFatale("Erreur : %s : le noeud %d donne l'element %g, hors des elements 0..%d\n", operation, k, x, E - 1);
+    lignes.emplace_back(k, static_cast<int>(x));
+  }
+  const long long nbLignes = static_cast<long long>(E) + static_cast<long long>(lignes.size());
+  if (nbLignes * V > INT_MAX) ErreurFatale("Erreur : %s : %lld lignes, trop grand\n", operation, nbLignes);
+
+  // The capacity is kept: the new table holds at least as many rows.
+  const std::ptrdiff_t rangees = std::max<std::ptrdiff_t>(nbElementsTable, static_cast<std::ptrdiff_t>(nbLignes));
+  std::unique_ptr<PairOO<int, int>[]> t(new PairOO<int, int>[rangees * V]());
+  const PairOO<int, int>* ancienne = SimpletB::connectivite.get();
+  if (ancienne) std::copy(ancienne, ancienne + static_cast<std::ptrdiff_t>(E) * V, t.get());
+  PairOO<int, int>* ligne = t.get() + static_cast<std::ptrdiff_t>(E) * V;
+  for (const auto& [k, e] : lignes) {
+    ligne = std::copy(t.get() + static_cast<std::ptrdiff_t>(e) * V, t.get() + static_cast<std::ptrdiff_t>(e) * V + V - 1,
+                      ligne);
+    (ligne++)->fixe(k, rang);
+  }
+  SimpletB::connectivite = std::move(t);
+  nbLignesNoeuds = static_cast<int>(lignes.size());
+  connectiviteLignesNoeuds = SimpletB::connectivite.get();
+  elementsLignesNoeuds = E;
+  return nbLignesNoeuds;
+}
+
+int MaillageT::donneNbLignesNoeuds() const
+{
+  // The rows sit past the element rows of the table they were built in; once
+  // the table or its row count changes they are gone.
+  const bool valides = connectiviteLignesNoeuds && connectiviteLignesNoeuds == SimpletB::connectivite.get() &&
+                       elementsLignesNoeuds == nbElements;
+  return valides ? nbLignesNoeuds : 0;
+}
+
+const PairOO<int, int>* MaillageT::donneLignesNoeuds() const
+{
+  return donneNbLignesNoeuds() > 0 ? SimpletB::connectivite.get() + static_cast<std::ptrdiff_t>(nbElements) * nbSommets
+                                   : nullptr;
 }
 
 } // namespace KvPartitionnement

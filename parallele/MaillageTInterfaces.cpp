@@ -526,4 +526,77 @@ bool MaillageT::ecrireInterfaces(const char* fichier)
   return true;
 }
 
+bool MaillageT::ecrireInterfacesVois(const char* fichier)
+{
+  const char* operation = "ecrireInterfacesVois";
+  // Only the two node sets and the sharing lists are read: the nodes shared
+  // with a process are those it owns among the ghosts and the own nodes it
+  // holds, and a node met through a third process is not listed. The send
+  // order checks that the lists fill the holders' counts exactly, and lists
+  // each holder's nodes in ascending number.
+  const OrdreEnvoi& ordre = ordreEnvoi(operation);
+  const Vois& proprietaires = *voisinsEnvoi;
+  const Vois& partageurs = *voisinsReception;
+  const int P = contexteParallele ? contexteParallele->donneNbProcesseurs() : 1;
+  std::vector<int> comptes(static_cast<std::size_t>(P), 0), debutsFantomes(static_cast<std::size_t>(P), 0),
+      debutsPropres(static_cast<std::size_t>(P), 0);
+  auto processus = [&](int p) {
+    if (p < 0 || p >= P) ErreurFatale("Erreur : %s : processus voisin %d hors de 0..%d\n", operation, p, P - 1);
+    return static_cast<std::size_t>(p);
+  };
+  // The own nodes a holder holds are a block of the send order.
+  for (int j = 0, debut = 0; j < partageurs.donneNbVois(); ++j) {
+    const std::size_t p = processus(partageurs.donneVoisin(j));
+    debutsPropres[p] = debut;
+    comptes[p] += partageurs.donneNombre(j);
+    debut += partageurs.donneNombre(j);
+  }
+  // The ghosts of an owner are a run of the ghost list, in owner-set order.
+  int position = 0;
+  for (int j = 0; j < proprietaires.donneNbVois(); ++j) {
+    const std::size_t p = processus(proprietaires.donneVoisin(j));
+    debutsFantomes[p] = position;
+    comptes[p] += proprietaires.donneNombre(j);
+    position += proprietaires.donneNombre(j);
+  }
+  if (position != nbNoeudsExternes)
+    ErreurFatale("Erreur : %s : %d noeuds fantomes pour %d annonces par les voisins\n", operation, nbNoeudsExternes,
+                 position);
+
+  std::ostringstream flux;
+  flux << "{ Interfaces=\n" << std::count_if(comptes.begin(), comptes.end(), [](int c) { return c != 0; }) << "\n";
+  for (int p = 0; p < P; ++p)
+    if (comptes[p] != 0) flux << p << " ";
+  flux << "\n";
+  for (int p = 0; p < P; ++p)
+    if (comptes[p] != 0) flux << comptes[p] << " ";
+  flux << "\n";
+  for (int p = 0; p < P; ++p) {
+    if (comptes[p] == 0) continue;
+    const int j = proprietaires.positionRang(p), i = partageurs.positionRang(p);
+    auto fantomes = [&] {
+      if (j < 0) return;
+      for (int g = debutsFantomes[p]; g < debutsFantomes[p] + proprietaires.donneNombre(j); ++g)
+        flux << premierIndice + nbNoeuds + g << "\n";
+    };
+    auto propres = [&] {
+      if (i < 0) return;
+      for (int e = debutsPropres[p]; e < debutsPropres[p] + partageurs.donneNombre(i); ++e)
+        flux << ordre.lignes[static_cast<std::size_t>(e)] - premierIndice + 1 << "\n";
+    };
+    // Each side lists the nodes of the lower rank first.
+    if (p < rang) {
+      fantomes();
+      propres();
+    } else {
+      propres();
+      fantomes();
+    }
+  }
+  flux << "}\n";
+  if (!fichier || !ajouteFichierAtomique(fichier, flux.str()))
+    return Avertissement("Erreur : %s : ecriture du fichier %s impossible\n", operation, fichier ? fichier : "");
+  return true;
+}
+
 } // namespace KvPartitionnement

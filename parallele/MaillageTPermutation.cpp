@@ -65,6 +65,7 @@ void MaillageT::permuteNumerotation(const int* permNoeuds, const int* permElemen
   if (permNoeuds[0] != 0)
     ErreurFatale("Erreur : %s : le noeud 0 du processus %d ne peut changer de numero\n", operation, rang);
   PairOO<int, int>* t = SimpletB::connectivite.get();
+  oublieLignesNoeuds(); // rows past the elements keep the old numbers
   const std::ptrdiff_t nbEntrees = std::min(nbEntreesChaines, static_cast<std::ptrdiff_t>(V) * E);
   auto chaine = [&](int tete, auto&& action) {
     for (int x = tete; x >= 0; x = Tn[x]) {

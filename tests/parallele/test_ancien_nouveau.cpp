@@ -248,6 +248,39 @@ TEST(AncienNouveau, TableDeMigrations)
     }
 }
 
+// The face pairing through the old mesh's neighbour table gives the same
+// origins, on both meshes, as the pairing by merged blocks.
+TEST(AncienNouveau, FacesParVoisinsCommeParFusion)
+{
+  const int P = nbProcsEssai();
+  for (const auto& [nomMaillage, g] : maillagesGlobaux())
+    for (const CasMigration& c : casMigration()) {
+      SCOPED_TRACE(nomMaillage + " / " + c.nom);
+      const int E = g.nbLignes();
+      Migration mig(g, c.ancien(E, P), c.nouveau(E, P));
+      MaillageTEssai& ancien = *mig.ancienne.maillage;
+      MaillageTEssai& nouveau = *mig.nouvelle.maillage;
+      construitTopologieComplete(ancien);
+      ancien.calculeAncienNouveau(nouveau);
+      nouveau.recupereCoordonnees(ancien);
+      construitTopologieComplete(nouveau);
+      auto origines = [](const MaillageT& m) {
+        const int L = m.nbElementsLocaux(), n = m.donneNbEntites(ELEMENTS);
+        return std::vector<Paire>(m.donneOrigine(ELEMENTS) + L, m.donneOrigine(ELEMENTS) + n);
+      };
+
+      EXPECT_EQ(nouveau.calculeAncienNouveauFacesParVoisins(ancien), 0);
+      const std::vector<Paire> anciennesParVoisins = origines(ancien), nouvellesParVoisins = origines(nouveau);
+      const int nbFaces = somme(ancien.donneNbFacesFrontiere());
+      EXPECT_EQ(verifieFacesAppariees(facesDeTous(ancien, 0, mig.ancienne.numerotation),
+                                      facesDeTous(nouveau, 1, mig.nouvelle.numerotation), nbFaces),
+                "");
+      EXPECT_EQ(nouveau.calculeAncienNouveauFaces(ancien), 0);
+      EXPECT_EQ(origines(ancien), anciennesParVoisins);
+      EXPECT_EQ(origines(nouveau), nouvellesParVoisins);
+    }
+}
+
 // The obsolete aliases do Recuperer's work, then warn on one line.
 TEST(AncienNouveau, AliasObsoletes)
 {

@@ -382,6 +382,110 @@ TEST(Interfaces, DescriptionsEtBlocEcrit)
   }
 }
 
+// The block built from the node sets: for each process, the ghosts it owns
+// and the own nodes its elements use, the lower rank's first, so that both
+// sides list the same nodes in the same order; a node two processes hold only
+// as ghosts of a third is not listed.
+TEST(Interfaces, BlocDesEnsemblesDeVoisins)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasMaillage& c : casMaillages()) {
+    SCOPED_TRACE(c.nom);
+    PartieEssai partie = partieDe(c.global, c.procs, r);
+    MaillageT& m = *partie.maillage;
+    construitTopologieNoeuds(m);
+    const int N = m.donneNbNoeuds(), s = c.global.nbSommets;
+    DossierTemporaire dossier;
+    const std::string nom = dossier / ("interfaces_vois_" + std::to_string(r) + ".txt");
+    ASSERT_TRUE(m.ecrireInterfacesVois(nom.c_str()));
+
+    // What the fixture says: per process, the global nodes of this one's
+    // elements that it owns, and this one's own nodes that its elements use.
+    std::vector<std::vector<int>> fantomes(P), propres(P);
+    for (std::size_t g = 0; g < partie.recouvrement.size(); ++g)
+      fantomes[partie.recouvrement[g].proc].push_back(partie.recouvrementGlobaux[g]);
+    for (int k = 1; k <= N; ++k) {
+      std::set<int> utilisateurs;
+      for (int e = 0; e < c.global.nbLignes(); ++e)
+        for (int v = 0; v < s; ++v)
+          if (c.global.lignes[e * s + v] == partie.noeudsGlobaux[k] && c.procs[e] != r) utilisateurs.insert(c.procs[e]);
+      for (int p : utilisateurs) propres[p].push_back(partie.noeudsGlobaux[k]);
+    }
+    std::ostringstream attendu;
+    std::vector<int> rangs;
+    for (int p = 0; p < P; ++p)
+      if (!fantomes[p].empty() || !propres[p].empty()) rangs.push_back(p);
+    attendu << "{ Interfaces=\n" << rangs.size() << "\n";
+    for (int p : rangs) attendu << p << " ";
+    attendu << "\n";
+    for (int p : rangs) attendu << fantomes[p].size() + propres[p].size() << " ";
+    attendu << "\n";
+    std::vector<std::vector<int>> vers(P);
+    for (int p : rangs) {
+      vers[p] = p < r ? fantomes[p] : propres[p];
+      const std::vector<int>& suite = p < r ? propres[p] : fantomes[p];
+      vers[p].insert(vers[p].end(), suite.begin(), suite.end());
+      // Local numbers: own node k is k, ghost l is N + 1 + l.
+      for (int g : vers[p]) {
+        const auto propre = std::find(partie.noeudsGlobaux.begin() + 1, partie.noeudsGlobaux.end(), g);
+        const auto fantome = std::find(partie.recouvrementGlobaux.begin(), partie.recouvrementGlobaux.end(), g);
+        attendu << (propre != partie.noeudsGlobaux.end() ? propre - partie.noeudsGlobaux.begin()
+                                                          : N + 1 + (fantome - partie.recouvrementGlobaux.begin()))
+                << "\n";
+      }
+    }
+    attendu << "}\n";
+    std::ifstream lu(nom);
+    std::stringstream contenu;
+    contenu << lu.rdbuf();
+    EXPECT_EQ(contenu.str(), attendu.str());
+
+    // Both sides of each interface list the same nodes in the same order.
+    const std::vector<std::vector<int>> recus = verification::detail::toutVersTous(vers);
+    for (int q = 0; q < P; ++q) EXPECT_EQ(recus[q], vers[q]) << "interface with " << q;
+
+    testing::internal::CaptureStdout();
+    const bool ecrit = m.ecrireInterfacesVois((dossier / "absent/interfaces.txt").c_str());
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ecrit);
+    EXPECT_NE(sortie.find("Erreur : ecrireInterfacesVois"), std::string::npos) << sortie;
+  }
+}
+
+// Node rows: for each node whose entry names a row, that row's first
+// vertices and the node, past the element rows; the element count stays, and
+// the rows are gone once the rows of the mesh change.
+TEST(FacesFrontiere, LignesDesNoeuds)
+{
+  const int r = rangEssai();
+  const MaillageGenere g = maillageDe(2, 3, 4, {1, 2, 3, 1, 3, 4});
+  PartieEssai partie = partieDe(g, {r, r}, r);
+  MaillageT& m = *partie.maillage;
+  const std::vector<Paire> elements(m.connectivite(), m.connectivite() + 6);
+  // Node 1 -> row 1, node 2 skipped, node 3 -> row 0, node 4 skipped.
+  const std::vector<double> lignes = {-7.0, 1.0, -1.0, 0.0, -0.5};
+  EXPECT_EQ(m.construitLignesNoeuds(lignes.data()), 2);
+  EXPECT_EQ(m.donneNbEntites(ELEMENTS), 2);
+  ASSERT_EQ(m.donneNbLignesNoeuds(), 2);
+  EXPECT_EQ(std::vector<Paire>(m.connectivite(), m.connectivite() + 6), elements);
+  EXPECT_EQ(std::vector<Paire>(m.donneLignesNoeuds(), m.donneLignesNoeuds() + 6),
+            (std::vector<Paire>{Paire(1, r), Paire(3, r), Paire(1, r), Paire(1, r), Paire(2, r), Paire(3, r)}));
+
+  // Rows of appended boundary faces count as rows; appending the faces
+  // dropped the earlier node rows.
+  construitTopologieComplete(m);
+  EXPECT_EQ(m.donneNbLignesNoeuds(), 0);
+  EXPECT_EQ(m.donneLignesNoeuds(), nullptr);
+  const int L = m.nbElementsLocaux();
+  ASSERT_EQ(L, 2);
+  const std::vector<Paire> face(m.connectivite() + 3 * L, m.connectivite() + 3 * L + 3);
+  const std::vector<double> versFace = {-1.0, -1.0, static_cast<double>(L), -1.0, -1.0};
+  EXPECT_EQ(m.construitLignesNoeuds(versFace.data()), 1);
+  ASSERT_EQ(m.donneNbLignesNoeuds(), 1);
+  const Paire* ligne = m.donneLignesNoeuds();
+  EXPECT_EQ(std::vector<Paire>(ligne, ligne + 3), (std::vector<Paire>{face[0], face[1], Paire(2, r)}));
+}
+
 // A process alone writes the empty block; a file that cannot be opened is
 // reported, not written as a success.
 TEST(Interfaces, BlocVideEtFichierImpossible)
