@@ -76,15 +76,7 @@ int SLNuvRenumeroteMaison::initialiseMaitre(int, Maillage*, MaillageT*, Maillage
                                             int* groupes, int* debutsGroupes)
 {
   if (entite != 0) ErreurFatale("Solveur lineaire SLNuvRenumeroteMaison sur noeuds uniquement\n");
-  if (!T) ErreurFatale("Erreur : SLNuvRenumeroteMaison : mise en place sans maillage distribue\n");
-  // Every process checks the same property of its own part: a process whose
-  // part is of another kind stops the job for all.
-  if (T->donneNbSommets() != 4 || T->donnePremierIndice() != 1)
-    ErreurFatale("Erreur : SLNuvRenumeroteMaison : le maillage du processus %d n'est pas un maillage de "
-                 "tetraedres (%d sommets par element)\n",
-                 T->donneRang(), T->donneNbSommets());
-  fixeNoeuds(T->donneNbNoeuds(), T->nbNoeudsRecouvrement(), T->noeudsRecouvrement());
-  distribue = true;
+  prendNoeuds(T);
   renumeroteMaillageT(T);
   numblocstotal = 0;
   construitStructure(T, groupes, debutsGroupes);
@@ -109,6 +101,19 @@ int SLNuvRenumeroteMaison::initialiseSurMaillage(int, Maillage* M, int entite, i
   construitEchanges();
   associeAssembleur();
   return 0;
+}
+
+void SLNuvRenumeroteMaison::prendNoeuds(MaillageT* T)
+{
+  if (!T) ErreurFatale("Erreur : SLNuvRenumeroteMaison : mise en place sans maillage distribue\n");
+  // Every process checks the same property of its own part: a process whose
+  // part is of another kind stops the job for all.
+  if (T->donneNbSommets() != 4 || T->donnePremierIndice() != 1)
+    ErreurFatale("Erreur : SLNuvRenumeroteMaison : le maillage du processus %d n'est pas un maillage de "
+                 "tetraedres (%d sommets par element)\n",
+                 T->donneRang(), T->donneNbSommets());
+  fixeNoeuds(T->donneNbNoeuds(), T->nbNoeudsRecouvrement(), T->noeudsRecouvrement());
+  distribue = true;
 }
 
 void SLNuvRenumeroteMaison::associeAssembleur()
