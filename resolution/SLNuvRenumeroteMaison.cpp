@@ -39,6 +39,16 @@ SLNuvRenumeroteMaison::SLNuvRenumeroteMaison(Exemplaire e) : SystemeLineaire(e)
   if (modeVerbeux) std::printf("%s\n", nomLibrairieRenumerote);
 }
 
+SLNuvRenumeroteMaison::SLNuvRenumeroteMaison(const SLNuvRenumeroteMaison& p, CopiePrototype c)
+    : SystemeLineaire(p, c), nbIterationsDernier(p.nbIterationsDernier), normeResiduDernier(p.normeResiduDernier),
+      normeResiduInitialDernier(p.normeResiduInitialDernier), convergeDernier(p.convergeDernier),
+      residuDepartTentative(p.residuDepartTentative), residuFinTentative(p.residuFinTentative),
+      numblocstotal(p.numblocstotal), numnoeuds(p.numnoeuds), nbNoeudsDoubles(p.nbNoeudsDoubles),
+      nbNoeudsPropres(p.nbNoeudsPropres), noeudsDoubles(p.noeudsDoubles), distribue(p.distribue),
+      preconditionneur(p.preconditionneur)
+{
+}
+
 SLNuvRenumeroteMaison::SLNuvRenumeroteMaison()
 {
   valeursParDefaut();
@@ -495,6 +505,10 @@ int SLNuvRenumeroteMaison::sauvegarde(const std::string&, const std::string&)
   return nonFourni("PAS IMPLEMENTE 36", 0);
 }
 
-void enregistreSLNuvRenumeroteMaison() { static SLNuvRenumeroteMaison prototype(exemplaire); }
+void enregistreSLNuvRenumeroteMaison()
+{
+  static SLNuvRenumeroteMaison prototype(exemplaire);
+  static SLNuvRenumeroteMaison copie(prototype, CopiePrototype{});
+}
 
 } // namespace NuvSystemeLineaire

@@ -37,6 +37,9 @@ class SLNuvRenumeroteMaison : public SystemeLineaire {
 public:
   // Prototype: registers the library "SLNuvRenumeroteMaison"; no assembler.
   explicit SLNuvRenumeroteMaison(Exemplaire e);
+  // The start-up copy of the prototype (not registered): its settings and
+  // counts; a prototype holds no arrays, nor does its copy.
+  SLNuvRenumeroteMaison(const SLNuvRenumeroteMaison& prototype, CopiePrototype c);
   // Not set up; base defaults; assembler "ALRenumeroteMaison".
   SLNuvRenumeroteMaison();
   ~SLNuvRenumeroteMaison() override;
