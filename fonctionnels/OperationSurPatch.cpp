@@ -123,6 +123,12 @@ int OperationSurPatch::definitChampsSolutionFonctionnel(int, Champ_Par**) { retu
 
 int OperationSurPatch::definitChampsParametreFonctionnel(int, Champ_Par**) { return pasImplementeOperation(); }
 
+int OperationSurPatch::operationReservee1() { return pasImplementeOperation(); }
+
+int OperationSurPatch::operationReservee2() { return pasImplementeOperation(); }
+
+int OperationSurPatch::operationReservee3() { return pasImplementeOperation(); }
+
 int OperationSurPatch::calculeSansPatch(int, Champ_Par**, int)
 {
   ErreurFatale("Pas implemente dans OperationSurPatch !!!\n");

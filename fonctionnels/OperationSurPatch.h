@@ -65,8 +65,14 @@ public:
   virtual int calcule(Partitionnement* partitionnement, Simplex* simplex, int nP, Champ_Par** parametres,
                       SimplexChampDefaut** valeursParametres, int nS, Champ_Par** solutions,
                       SimplexChampDefaut** valeursSolutions, int k);
+  // Hooks reserved for operations to come: no operation provides them, the
+  // patch model calls none. The base prints "Pas implemente dans la classe
+  // OperationSurPatch !!" and returns 0.
+  virtual int operationReservee1();
   virtual int definitChampsSolutionFonctionnel(int nombre, Champ_Par** champs);
   virtual int definitChampsParametreFonctionnel(int nombre, Champ_Par** champs);
+  virtual int operationReservee2();
+  virtual int operationReservee3();
   // The value of a node that gets no patch; the base prints "Pas implemente
   // dans OperationSurPatch !!!" and ends the job (status 1).
   virtual int calculeSansPatch(int nS, Champ_Par** solutions, int k);

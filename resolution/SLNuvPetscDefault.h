@@ -116,6 +116,13 @@ public:
 
 protected:
   explicit SLNuvPetscDefault(Exemplaire e) : SystemeLineaire(e) {}
+  // The start-up copy of a prototype: its settings and figures; no PETSc
+  // objects (a prototype has none, and the copy would free them twice).
+  SLNuvPetscDefault(const SLNuvPetscDefault& p, CopiePrototype c)
+      : SystemeLineaire(p, c), nbIterations(p.nbIterations), normeResiduInitial(p.normeResiduInitial),
+        normeResiduFinal(p.normeResiduFinal), codeConvergence(p.codeConvergence)
+  {
+  }
   SLNuvPetscDefault() { valeursParDefaut(); }
 
   int nbIterations = 0;

@@ -274,6 +274,10 @@ int SLNuvPetscSeq::get_second_membre(double* valeurs, int nombre)
   return 0;
 }
 
-void enregistreSLNuvPetscSeq() { static SLNuvPetscSeq prototype(exemplaire); }
+void enregistreSLNuvPetscSeq()
+{
+  static SLNuvPetscSeq prototype(exemplaire);
+  static SLNuvPetscSeq copie(prototype, CopiePrototype{});
+}
 
 } // namespace NuvSystemeLineaire

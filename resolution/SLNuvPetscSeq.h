@@ -17,6 +17,8 @@ class SLNuvPetscSeq : public SLNuvPetscDefault {
 public:
   // Prototype: registers the library "SLNuvPetscSeq".
   explicit SLNuvPetscSeq(Exemplaire e);
+  // The start-up copy of the prototype (not registered).
+  SLNuvPetscSeq(const SLNuvPetscSeq& prototype, CopiePrototype c) : SLNuvPetscDefault(prototype, c) {}
   // Not set up; assembler "ALPetscSeq".
   SLNuvPetscSeq();
   ~SLNuvPetscSeq() override;

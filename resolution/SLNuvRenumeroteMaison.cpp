@@ -39,6 +39,16 @@ SLNuvRenumeroteMaison::SLNuvRenumeroteMaison(Exemplaire e) : SystemeLineaire(e)
   if (modeVerbeux) std::printf("%s\n", nomLibrairieRenumerote);
 }
 
+SLNuvRenumeroteMaison::SLNuvRenumeroteMaison(const SLNuvRenumeroteMaison& p, CopiePrototype c)
+    : SystemeLineaire(p, c), nbIterationsDernier(p.nbIterationsDernier), normeResiduDernier(p.normeResiduDernier),
+      normeResiduInitialDernier(p.normeResiduInitialDernier), convergeDernier(p.convergeDernier),
+      residuDepartTentative(p.residuDepartTentative), residuFinTentative(p.residuFinTentative),
+      numblocstotal(p.numblocstotal), numnoeuds(p.numnoeuds), nbNoeudsDoubles(p.nbNoeudsDoubles),
+      nbNoeudsPropres(p.nbNoeudsPropres), noeudsDoubles(p.noeudsDoubles), distribue(p.distribue),
+      preconditionneur(p.preconditionneur)
+{
+}
+
 SLNuvRenumeroteMaison::SLNuvRenumeroteMaison()
 {
   valeursParDefaut();
@@ -76,15 +86,7 @@ int SLNuvRenumeroteMaison::initialiseMaitre(int, Maillage*, MaillageT*, Maillage
                                             int* groupes, int* debutsGroupes)
 {
   if (entite != 0) ErreurFatale("Solveur lineaire SLNuvRenumeroteMaison sur noeuds uniquement\n");
-  if (!T) ErreurFatale("Erreur : SLNuvRenumeroteMaison : mise en place sans maillage distribue\n");
-  // Every process checks the same property of its own part: a process whose
-  // part is of another kind stops the job for all.
-  if (T->donneNbSommets() != 4 || T->donnePremierIndice() != 1)
-    ErreurFatale("Erreur : SLNuvRenumeroteMaison : le maillage du processus %d n'est pas un maillage de "
-                 "tetraedres (%d sommets par element)\n",
-                 T->donneRang(), T->donneNbSommets());
-  fixeNoeuds(T->donneNbNoeuds(), T->nbNoeudsRecouvrement(), T->noeudsRecouvrement());
-  distribue = true;
+  prendNoeuds(T);
   renumeroteMaillageT(T);
   numblocstotal = 0;
   construitStructure(T, groupes, debutsGroupes);
@@ -109,6 +111,19 @@ int SLNuvRenumeroteMaison::initialiseSurMaillage(int, Maillage* M, int entite, i
   construitEchanges();
   associeAssembleur();
   return 0;
+}
+
+void SLNuvRenumeroteMaison::prendNoeuds(MaillageT* T)
+{
+  if (!T) ErreurFatale("Erreur : SLNuvRenumeroteMaison : mise en place sans maillage distribue\n");
+  // Every process checks the same property of its own part: a process whose
+  // part is of another kind stops the job for all.
+  if (T->donneNbSommets() != 4 || T->donnePremierIndice() != 1)
+    ErreurFatale("Erreur : SLNuvRenumeroteMaison : le maillage du processus %d n'est pas un maillage de "
+                 "tetraedres (%d sommets par element)\n",
+                 T->donneRang(), T->donneNbSommets());
+  fixeNoeuds(T->donneNbNoeuds(), T->nbNoeudsRecouvrement(), T->noeudsRecouvrement());
+  distribue = true;
 }
 
 void SLNuvRenumeroteMaison::associeAssembleur()
@@ -490,6 +505,10 @@ int SLNuvRenumeroteMaison::sauvegarde(const std::string&, const std::string&)
   return nonFourni("PAS IMPLEMENTE 36", 0);
 }
 
-void enregistreSLNuvRenumeroteMaison() { static SLNuvRenumeroteMaison prototype(exemplaire); }
+void enregistreSLNuvRenumeroteMaison()
+{
+  static SLNuvRenumeroteMaison prototype(exemplaire);
+  static SLNuvRenumeroteMaison copie(prototype, CopiePrototype{});
+}
 
 } // namespace NuvSystemeLineaire

@@ -37,6 +37,9 @@ class SLNuvRenumeroteMaison : public SystemeLineaire {
 public:
   // Prototype: registers the library "SLNuvRenumeroteMaison"; no assembler.
   explicit SLNuvRenumeroteMaison(Exemplaire e);
+  // The start-up copy of the prototype (not registered): its settings and
+  // counts; a prototype holds no arrays, nor does its copy.
+  SLNuvRenumeroteMaison(const SLNuvRenumeroteMaison& prototype, CopiePrototype c);
   // Not set up; base defaults; assembler "ALRenumeroteMaison".
   SLNuvRenumeroteMaison();
   ~SLNuvRenumeroteMaison() override;
@@ -207,6 +210,17 @@ public:
   int largeurDeBandeMaillage(Maillage* M);
   int largeurDeBandeMaillageT(MaillageT* T);
   int largeurDeBandeFinaleMaillageT(MaillageT* T);
+  // Diagnostics (the set-up calls none of them). The band under newnum (the
+  // mesh's or local numbers when the system has no numbering yet), and in
+  // *moyenne the mean over the nodes of each node's largest running maximum:
+  // every element scans its vertex pairs in order, and each pair that raises
+  // the element's running maximum of |a - b| lifts both its nodes to it.
+  int statistiquesBandeMaillage(Maillage* M, int* moyenne);
+  int statistiquesBandeMaillageT(MaillageT* T, int* moyenne);
+  // Set-up variant on a distributed mesh that keeps the local numbering:
+  // identity newnum, weights, block pattern; every process prints its band
+  // before and after ("LARGEUR DE BANDE INITIALE : %d", "... FINALE : %d").
+  void renumeroteIdentite(MaillageT* T);
 
   // Interface exchange (collective; nothing to do on one process).
   void construitEchanges();
@@ -259,6 +273,9 @@ private:
   // newnum and weight from the element and boundary-face rows; rang < 0 for
   // a sequential mesh (messages without a rank).
   void renumerote(const std::vector<int>& elements, const std::vector<int>& faces, int rang);
+  // Band and mean of the statistics over element rows of 4 local numbers
+  // (n nodes), through newnum when it numbers them.
+  int statistiques(const std::vector<int>& elements, int n, int* moyenne) const;
   // Pattern from element rows of nv local numbers and groups of local
   // numbers (offsets into membres); remplit: build pletendu and pc too.
   void structure(const std::vector<int>& elements, int nv, const std::vector<int>& membres,
@@ -268,6 +285,8 @@ private:
   void groupesSequentiels(Maillage& M, int* groupes, int* debutsGroupes, std::vector<int>& membres,
                           std::vector<int>& debuts) const;
   void fixeNoeuds(int propres, int doubles, const KvPartitionnement::PairOO<int, int>* tableDoubles);
+  // The node counts and ghost table of a distributed tetrahedral mesh.
+  void prendNoeuds(MaillageT* T);
   void associeAssembleur();
   // Values of local node n in v (a per node, new numbering), or its
   // diagonal block of _Hess when v is null.

@@ -7,8 +7,11 @@
 #include "parallele/MaillageT.h"
 #include "resolution/RenumerotationCuthillMcKee.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 namespace NuvSystemeLineaire {
@@ -128,6 +131,77 @@ int SLNuvRenumeroteMaison::largeurDeBandeFinaleMaillageT(MaillageT* T)
   std::vector<int> elements, faces;
   tableElements(*T, elements, faces);
   return largeurDeBande(static_cast<int>(elements.size() / 4), 4, elements.data(), newnum.data());
+}
+
+int SLNuvRenumeroteMaison::statistiques(const std::vector<int>& elements, int n, int* moyenne) const
+{
+  const bool renumerote = !newnum.empty();
+  if (renumerote && newnum.size() != static_cast<std::size_t>(n) + 1)
+    ErreurFatale("Erreur : SLNuvRenumeroteMaison::statistiquesBandeMaillage : la numerotation porte sur %d noeuds, "
+                 "le maillage en a %d\n",
+                 static_cast<int>(newnum.size()) - 1, n);
+  // valeurs[p]: the largest running maximum that lifted local node p.
+  std::vector<int> valeurs(static_cast<std::size_t>(n) + 1, 0);
+  int largeur = -1;
+  for (std::size_t e = 0; e + 4 <= elements.size(); e += 4) {
+    const int* x = elements.data() + e;
+    int m = -1;
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b) {
+        const int u = renumerote ? newnum[x[a]] : x[a], v = renumerote ? newnum[x[b]] : x[b];
+        const int ecart = std::abs(u - v);
+        if (ecart <= m) continue;
+        m = ecart;
+        valeurs[x[a]] = std::max(valeurs[x[a]], m);
+        valeurs[x[b]] = std::max(valeurs[x[b]], m);
+      }
+    largeur = std::max(largeur, m);
+  }
+  long long somme = 0;
+  for (int p = 1; p <= n; ++p) somme += valeurs[p];
+  // No node: nothing to average.
+  if (moyenne) *moyenne = n > 0 ? static_cast<int>(somme / n) : 0;
+  return largeur;
+}
+
+int SLNuvRenumeroteMaison::statistiquesBandeMaillage(Maillage* M, int* moyenne)
+{
+  if (!M) ErreurFatale("Erreur : SLNuvRenumeroteMaison::statistiquesBandeMaillage : aucun maillage\n");
+  std::vector<int> elements, faces;
+  tableElements(*M, elements, faces);
+  return statistiques(elements, M->donneNbNoeuds(), moyenne);
+}
+
+int SLNuvRenumeroteMaison::statistiquesBandeMaillageT(MaillageT* T, int* moyenne)
+{
+  if (!T) ErreurFatale("Erreur : SLNuvRenumeroteMaison::statistiquesBandeMaillageT : aucun maillage\n");
+  // Local numbers need the node counts and ghost table of the set-up.
+  if (numnoeuds == 0) prendNoeuds(T);
+  std::vector<int> elements, faces;
+  tableElements(*T, elements, faces);
+  return statistiques(elements, nbNoeudsPropres + nbNoeudsDoubles, moyenne);
+}
+
+void SLNuvRenumeroteMaison::renumeroteIdentite(MaillageT* T)
+{
+  prendNoeuds(T);
+  // Values laid out for an earlier pattern would no longer match it.
+  if (!_Hess.empty() || !_Grad.empty()) libereSysteme();
+  const int n = numnoeuds;
+  newnum.resize(static_cast<std::size_t>(n) + 1);
+  std::iota(newnum.begin(), newnum.end(), 0);
+  weight.assign(static_cast<std::size_t>(n), 0);
+  std::printf("LARGEUR DE BANDE INITIALE : %d\n", largeurDeBandeMaillageT(T));
+  std::fflush(stdout);
+  numblocstotal = 0;
+  compteBlocs(T, nullptr, nullptr);
+  construitStructure(T, nullptr, nullptr);
+  for (int j = 1; j <= nbNoeudsPropres; ++j) weight[newnum[j] - 1] = 1;
+  std::printf("LARGEUR DE BANDE FINALE : %d\n", largeurDeBandeFinaleMaillageT(T));
+  std::fflush(stdout);
+  // The rest of the set-up, as after the renumbering.
+  construitEchanges();
+  associeAssembleur();
 }
 
 } // namespace NuvSystemeLineaire

@@ -27,6 +27,27 @@ TableauPrototypes<SystemeLineaire>& SystemeLineaire::librairies()
   return *tableau;
 }
 
+namespace {
+
+std::vector<const SystemeLineaire*>& copiesSystemes()
+{
+  // Never destroyed, like the table of prototypes.
+  static auto* copies = new std::vector<const SystemeLineaire*>();
+  return *copies;
+}
+
+} // namespace
+
+const std::vector<const SystemeLineaire*>& SystemeLineaire::copiesPrototypes() { return copiesSystemes(); }
+
+SystemeLineaire::SystemeLineaire(const SystemeLineaire& p, CopiePrototype)
+    : nbIterMax(p.nbIterMax), toleranceRelative(p.toleranceRelative), toleranceAbsolue(p.toleranceAbsolue),
+      toleranceRelativeDemandee(p.toleranceRelativeDemandee), facteurDivergence(p.facteurDivergence),
+      assemblageBloc(p.assemblageBloc), redemarrage(p.redemarrage), periodeAffichage(p.periodeAffichage)
+{
+  copiesSystemes().push_back(this);
+}
+
 SystemeLineaire::SystemeLineaire(Exemplaire)
 {
   // The library's own constructor completes the line with its name.

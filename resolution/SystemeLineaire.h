@@ -15,6 +15,7 @@
 #include <iosfwd>
 #include <list>
 #include <string>
+#include <vector>
 
 class Maillage;
 namespace KvPartitionnement {
@@ -132,10 +133,16 @@ public:
   static SystemeLineaire* creeSystemeLineaire(const char* nom);
   // The library prototypes, in registration order.
   static TableauPrototypes<SystemeLineaire>& librairies();
+  // The start-up copies of the prototypes, in the order they were made;
+  // never used for a lookup.
+  static const std::vector<const SystemeLineaire*>& copiesPrototypes();
 
 protected:
   // Registers the prototype; applies no defaults.
   explicit SystemeLineaire(Exemplaire);
+  // The start-up copy of a prototype: its settings, not registered. The copy
+  // owns no assembler (a prototype has none; sharing one would free it twice).
+  SystemeLineaire(const SystemeLineaire& prototype, CopiePrototype);
   // No assembler, settings unset: a concrete system calls valeursParDefaut and
   // installs its assembler.
   SystemeLineaire() = default;

@@ -11,6 +11,10 @@
 
 const std::string LissageGradient::nomType = "LissageGradient";
 
+namespace {
+const char* const messageNbChamps = "Erreur ! Le nombre de champs parametre ne correspond pas !\n";
+}
+
 LissageGradient::LissageGradient(Exemplaire e) : SolveurLocal(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType.c_str());
@@ -21,7 +25,8 @@ LissageGradient::~LissageGradient() = default;
 int LissageGradient::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
   const int nb = TablesP1::lireNbChampsParametres(b);
-  TablesP1::verifieNbChampsParametres(nb, nbParametres, nomType);
+  // Every process reads the same block: each says it.
+  if (nb < nbParametres) ErreurFatalePartagee(true, "%s", messageNbChamps);
   return initialise(dimension, nbNoeuds, nb);
 }
 
@@ -57,7 +62,7 @@ int LissageGradient::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   conditions = tab;
   surFace = TermesMinimisation::estLigneFace(element, n, d);
   if (surFace) return 0;
-  if (nbChamps < nbParametres || !valeurs) TermesMinimisation::refuseNbChamps();
+  if (nbChamps < nbParametres || !valeurs) ErreurFatale("%s", messageNbChamps);
   mesure = centre.prepare(*element, nomType);
   const int Q = centre.Q;
   TablesP1::valeursAuxPoints(*valeurs[0], *centre.regle, Q, d, nomType, "G0", G0.data());

@@ -6,3 +6,7 @@
 struct Exemplaire {};
 
 extern Exemplaire exemplaire;
+
+// Tag of the constructor that makes the start-up copy of a prototype: a copy
+// of its fields that is not registered and takes part in no lookup.
+struct CopiePrototype {};

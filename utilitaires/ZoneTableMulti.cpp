@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <unordered_set>
 
@@ -116,6 +117,28 @@ void ZoneTableMulti::copie(const ZoneTableMulti& autre)
   nLignes_ = autre.nLignes_;
   nX_ = autre.nX_;
   nY_ = autre.nY_;
+}
+
+void ZoneTableMulti::imprimer() const
+{
+  for (int i = 0; i < nLignes_; ++i) {
+    for (int j = 0; j < nX_; ++j)
+      std::cout << "X" << j << "[" << i << "]= " << x_[static_cast<std::size_t>(i) * nX_ + j] << std::endl;
+    for (int j = 0; j < nY_; ++j)
+      std::cout << "Y" << j << "[" << i << "]= " << y_[static_cast<std::size_t>(i) * nY_ + j] << std::endl;
+  }
+}
+
+int ZoneTableMulti::intervalle(double) const { return 0; }
+
+double ZoneTableMulti::valeur(double, bool) const { return 0.0; }
+
+void ZoneTableMulti::valeurEtPente(double, double&, double&) const {}
+
+void ZoneTableMulti::produit(const ZoneTableMulti&, const ZoneTableMulti&)
+{
+  ErreurFatale("Erreur : ZoneTableMulti::produit : le produit de deux tables a plusieurs colonnes n'est pas "
+               "defini\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,19 @@ public:
   double minColonneY(int c) const;
   // Takes the other table's sizes and values.
   void copie(const ZoneTableMulti& autre);
+  // One line per value on standard output, row after row, inputs then
+  // outputs: "X<j>[<i>]= <value>", "Y<j>[<i>]= <value>", row i and column j
+  // counted from 0.
+  void imprimer() const;
+
+  // One-variable lookups, kept as placeholders: a table of several columns
+  // is read through Tabulation. The search and the value give 0; the value
+  // and slope are left as they were.
+  int intervalle(double x) const;
+  double valeur(double x, bool modeEscalier = false) const;
+  void valeurEtPente(double x, double& valeur, double& pente) const;
+  // A product of two such tables has no meaning: ends the run with status 1.
+  [[noreturn]] void produit(const ZoneTableMulti& a, const ZoneTableMulti& b);
 
 protected:
   std::vector<double> x_; // row i, input column c at i * nX + c

@@ -15,6 +15,26 @@ TableauPrototypes<OperationsSimplexChamp>& registreOperationsSimplexChamp()
   return tableau;
 }
 
+namespace {
+
+std::vector<const OperationsSimplexChamp*>& copiesOperations()
+{
+  static std::vector<const OperationsSimplexChamp*> copies;
+  return copies;
+}
+
+} // namespace
+
+const std::vector<const OperationsSimplexChamp*>& copiesPrototypesOperationsSimplexChamp()
+{
+  return copiesOperations();
+}
+
+OperationsSimplexChamp::OperationsSimplexChamp(const OperationsSimplexChamp&, CopiePrototype)
+{
+  copiesOperations().push_back(this);
+}
+
 OperationsSimplexChamp::OperationsSimplexChamp(Exemplaire)
 {
   TableauPrototypes<OperationsSimplexChamp>& tableau = registreOperationsSimplexChamp();
@@ -203,6 +223,14 @@ OperationsSimplexChamp* OperationsSimplexChampP1P0::creeSiCle(int genre, const P
   return accepte(genre, paire, cle) ? new OperationsSimplexChampP1P0() : nullptr;
 }
 
-void enregistreOperationsSimplexChampP1P1() { static OperationsSimplexChampP1P1 prototype{Exemplaire{}}; }
+void enregistreOperationsSimplexChampP1P1()
+{
+  static OperationsSimplexChampP1P1 prototype{Exemplaire{}};
+  static OperationsSimplexChampP1P1 copie{prototype, CopiePrototype{}};
+}
 
-void enregistreOperationsSimplexChampP1P0() { static OperationsSimplexChampP1P0 prototype{Exemplaire{}}; }
+void enregistreOperationsSimplexChampP1P0()
+{
+  static OperationsSimplexChampP1P0 prototype{Exemplaire{}};
+  static OperationsSimplexChampP1P0 copie{prototype, CopiePrototype{}};
+}

@@ -19,6 +19,7 @@
 #include "utilitaires/Registres.h"
 
 #include <memory>
+#include <vector>
 
 class Simplex;
 class SimplexChampDefaut;
@@ -39,6 +40,9 @@ public:
   virtual ~OperationsSimplexChamp();
   OperationsSimplexChamp(const OperationsSimplexChamp&) = delete;
   OperationsSimplexChamp& operator=(const OperationsSimplexChamp&) = delete;
+  // The start-up copy of a prototype: not registered (the class holds no
+  // field to copy).
+  OperationsSimplexChamp(const OperationsSimplexChamp&, CopiePrototype);
 
   // Integral of produitNodal of the two sets' point values: n x n entries,
   // n = components x nodes of the first set.
@@ -70,6 +74,9 @@ protected:
 
 // The prototypes in registration order (room 10, grown by 10).
 TableauPrototypes<OperationsSimplexChamp>& registreOperationsSimplexChamp();
+// The start-up copies of the prototypes, in the order they were made; never
+// used for a lookup.
+const std::vector<const OperationsSimplexChamp*>& copiesPrototypesOperationsSimplexChamp();
 
 // The first registered class that accepts, or null (no message); the caller owns it.
 OperationsSimplexChamp* creeOperationsSimplexChamp(int genre, const PaireSimplexChamp& paire);
@@ -82,6 +89,10 @@ public:
   static constexpr int cle = 11;
   OperationsSimplexChampP1P1();
   explicit OperationsSimplexChampP1P1(Exemplaire e) : OperationsSimplexChamp(e) {}
+  OperationsSimplexChampP1P1(const OperationsSimplexChampP1P1& prototype, CopiePrototype c)
+      : OperationsSimplexChamp(prototype, c)
+  {
+  }
 
   double integreProduitNodal(int genre, const PaireSimplexChamp& paire, Simplex* simplex,
                              double* sortie) const override;
@@ -101,6 +112,10 @@ public:
   static constexpr int cle = 10;
   OperationsSimplexChampP1P0();
   explicit OperationsSimplexChampP1P0(Exemplaire e) : OperationsSimplexChamp(e) {}
+  OperationsSimplexChampP1P0(const OperationsSimplexChampP1P0& prototype, CopiePrototype c)
+      : OperationsSimplexChamp(prototype, c)
+  {
+  }
 
   double integreProduitNodal(int genre, const PaireSimplexChamp& paire, Simplex* simplex,
                              double* sortie) const override;

@@ -11,6 +11,20 @@ TableauPrototypes<SimplexChamp>& registreSimplexChamp()
   return tableau;
 }
 
+namespace {
+
+std::vector<const SimplexChamp*>& copiesSimplexChamp()
+{
+  static std::vector<const SimplexChamp*> copies;
+  return copies;
+}
+
+} // namespace
+
+const std::vector<const SimplexChamp*>& copiesPrototypesSimplexChamp() { return copiesSimplexChamp(); }
+
+SimplexChamp::SimplexChamp(const SimplexChamp&, CopiePrototype) { copiesSimplexChamp().push_back(this); }
+
 SimplexChamp::SimplexChamp(Exemplaire)
 {
   TableauPrototypes<SimplexChamp>& tableau = registreSimplexChamp();

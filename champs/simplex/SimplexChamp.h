@@ -31,6 +31,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 class Simplex;
 class SimplexChampDefaut;
@@ -105,9 +106,17 @@ public:
   virtual FabriqueSimplexChamp getFabrique() const = 0;
 
 protected:
+  // The start-up copy of a prototype: not registered; the values (none in a
+  // prototype) are copied by the class that knows their count.
+  SimplexChamp(const SimplexChamp&, CopiePrototype);
+
   // N x node-count values, node by node; null for prototypes.
   std::unique_ptr<double[]> valeurs;
 };
+
+// The start-up copies of the prototypes, in the order they were made. Never
+// used for a lookup: they are kept for the start-up listing's checks only.
+const std::vector<const SimplexChamp*>& copiesPrototypesSimplexChamp();
 
 // The prototypes in registration order (room 50, grown by 10).
 TableauPrototypes<SimplexChamp>& registreSimplexChamp();

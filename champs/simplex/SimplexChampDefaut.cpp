@@ -2,11 +2,22 @@
 
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 
 void messageNonImplemente() { std::printf("Cette fonction de SimplexChamp n'est pas implemente\n"); }
+
+SimplexChampDefaut::SimplexChampDefaut(const SimplexChampDefaut& prototype, CopiePrototype c)
+    : SimplexChamp(prototype, c), nbComposantes(prototype.nbComposantes), nbSommets(prototype.nbSommets),
+      degre(prototype.degre), nbNoeuds(prototype.nbNoeuds)
+{
+  if (!prototype.valeurs) return;
+  const std::size_t n = static_cast<std::size_t>(nbComposantes) * nbNoeuds;
+  valeurs.reset(new double[n]);
+  std::copy(prototype.valeurs.get(), prototype.valeurs.get() + n, valeurs.get());
+}
 
 void SimplexChampDefaut::initialise(int k, int n, int m)
 {

@@ -12,6 +12,8 @@ public:
   SimplexChampDefaut() = default;
   // Registering constructor; the prototype stays empty.
   explicit SimplexChampDefaut(Exemplaire e) : SimplexChamp(e) {}
+  // A copy of the prototype's fields (its values too, when it has some).
+  SimplexChampDefaut(const SimplexChampDefaut& prototype, CopiePrototype c);
 
   // Node count C(degre + M - 1, M - 1) and an array of N x node count
   // uncleared values; called once, on a set that has no array yet.

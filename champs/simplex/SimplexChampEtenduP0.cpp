@@ -62,16 +62,27 @@ NUV_MEMBRES_ETENDU(NUV_INSTANCIE_ETENDU)
 
 namespace {
 
-template <int N, int M>
+// avecCopie: the start-up copies stop after the first 86 value-set
+// prototypes, which end within this family.
+template <int N, int M, bool avecCopie>
 void enregistreEtendu()
 {
   static SimplexChampEtenduP0<N, M> prototype{Exemplaire{}};
+  if constexpr (avecCopie) {
+    static SimplexChampEtenduP0<N, M> copie{prototype, CopiePrototype{}};
+  }
 }
 
 }  // namespace
 
 void enregistreSimplexChampEtenduP0()
 {
-#define NUV_ENREGISTRE_ETENDU(n, m) enregistreEtendu<n, m>();
-  NUV_MEMBRES_ETENDU(NUV_ENREGISTRE_ETENDU)
+  // The first five members get their copy.
+  enregistreEtendu<1, 3, true>();
+  enregistreEtendu<1, 4, true>();
+  enregistreEtendu<1, 5, true>();
+  enregistreEtendu<3, 5, true>();
+  enregistreEtendu<9, 5, true>();
+  enregistreEtendu<4, 5, false>();
+  enregistreEtendu<4, 4, false>();
 }

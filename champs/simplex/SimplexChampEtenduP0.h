@@ -22,6 +22,8 @@ public:
     valeurs.reset(new double[N * M]);
   }
   explicit SimplexChampEtenduP0(Exemplaire e) : SimplexChampDefaut(e) {}
+  // The start-up copy of the prototype.
+  SimplexChampEtenduP0(const SimplexChampEtenduP0& prototype, CopiePrototype c) : SimplexChampDefaut(prototype, c) {}
 
   int getDegre() const override { return 0; }
   int getNbNoeuds() const override { return 1; }

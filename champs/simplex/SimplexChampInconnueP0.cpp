@@ -114,6 +114,7 @@ template <int N>
 void enregistreInconnueP0()
 {
   static SimplexChampInconnueP0<N, 1> prototype{Exemplaire{}};
+  static SimplexChampInconnueP0<N, 1> copie{prototype, CopiePrototype{}};
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ public:
 
   SimplexChampInconnueP0() { initialise(0, N, 1); }
   explicit SimplexChampInconnueP0(Exemplaire e) : SimplexChampDefaut(e) {}
+  // The start-up copy of the prototype.
+  SimplexChampInconnueP0(const SimplexChampInconnueP0& prototype, CopiePrototype c)
+      : SimplexChampDefaut(prototype, c)
+  {
+  }
 
   int getDegre() const override { return 0; }
   int getNbNoeuds() const override { return 1; }

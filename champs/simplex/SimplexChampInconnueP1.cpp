@@ -154,6 +154,7 @@ template <int N, int M>
 void enregistreInconnueP1()
 {
   static SimplexChampInconnueP1<N, M> prototype{Exemplaire{}};
+  static SimplexChampInconnueP1<N, M> copie{prototype, CopiePrototype{}};
 }
 
 }  // namespace

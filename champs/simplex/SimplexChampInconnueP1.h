@@ -18,6 +18,11 @@ public:
 
   SimplexChampInconnueP1() { initialise(1, N, M); }
   explicit SimplexChampInconnueP1(Exemplaire e) : SimplexChampDefaut(e) {}
+  // The start-up copy of the prototype.
+  SimplexChampInconnueP1(const SimplexChampInconnueP1& prototype, CopiePrototype c)
+      : SimplexChampDefaut(prototype, c)
+  {
+  }
 
   int getDegre() const override { return 1; }
   int getNbNoeuds() const override { return M; }

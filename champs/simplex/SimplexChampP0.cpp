@@ -308,6 +308,7 @@ template <int N>
 void enregistreP0()
 {
   static SimplexChampP0<N, 1> prototype{Exemplaire{}};
+  static SimplexChampP0<N, 1> copie{prototype, CopiePrototype{}};
 }
 
 }  // namespace

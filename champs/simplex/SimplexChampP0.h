@@ -22,6 +22,8 @@ public:
 
   SimplexChampP0() { initialise(0, N, 1); }
   explicit SimplexChampP0(Exemplaire e) : SimplexChampDefaut(e) {}
+  // The start-up copy of the prototype.
+  SimplexChampP0(const SimplexChampP0& prototype, CopiePrototype c) : SimplexChampDefaut(prototype, c) {}
 
   int getDegre() const override { return 0; }
   int getNbNoeuds() const override { return 1; }

@@ -343,6 +343,7 @@ template <int N, int M>
 void enregistreP1()
 {
   static SimplexChampP1<N, M> prototype{Exemplaire{}};
+  static SimplexChampP1<N, M> copie{prototype, CopiePrototype{}};
 }
 
 }  // namespace

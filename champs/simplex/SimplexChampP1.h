@@ -21,6 +21,8 @@ public:
   SimplexChampP1() { initialise(1, N, M); }
   // The prototype also builds the class's node table.
   explicit SimplexChampP1(Exemplaire e) : SimplexChampDefaut(e) { tableCoordonnees(); }
+  // The start-up copy of the prototype.
+  SimplexChampP1(const SimplexChampP1& prototype, CopiePrototype c) : SimplexChampDefaut(prototype, c) {}
 
   int getDegre() const override { return 1; }
   int getNbNoeuds() const override { return M; }

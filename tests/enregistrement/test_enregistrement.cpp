@@ -1,4 +1,6 @@
 #include "enregistrement/Enregistrement.h"
+#include "champs/simplex/OperationsSimplexChamp.h"
+#include "champs/simplex/SimplexChamp.h"
 #include "fonctionnels/SimplexSolveurFonctionnel.h"
 #include "materiaux/microsegregation/Microsegregation.h"
 #include "materiaux/microsegregation/PhaseThermo.h"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 // Start-up registration: the sequence runs before MPI, prints its listing only
@@ -268,6 +271,60 @@ TEST(Enregistrement, DuplicateNameKeepsTheFirstPrototype)
   EXPECT_EQ(registreTypesModeles().trouve("ModeleDouble"), premier);
   EXPECT_EQ(registreTypesModeles().trouve("modeledouble"), nullptr);
   delete second;
+}
+
+// The start-up copies of the value-set, operations and linear-system
+// prototypes: each of the class of the prototype it copies, none of them in
+// a registry, which hold the prototypes alone.
+TEST(Enregistrement, StaticCopiesOfPrototypesStayOutOfTheRegistries)
+{
+  ::testing::internal::CaptureStdout();
+  enregistreExemplaires();
+  ::testing::internal::GetCapturedStdout();
+
+  const auto dans = [](const auto& registre, const void* objet) {
+    for (int i = 0; i < registre.nombre(); ++i)
+      if (static_cast<const void*>(registre[i]) == objet) return true;
+    return false;
+  };
+
+  // Value sets: the first 86 of the 103 prototypes, in their order.
+  const std::vector<const SimplexChamp*>& jeux = copiesPrototypesSimplexChamp();
+  ASSERT_EQ(registreSimplexChamp().nombre(), 103);
+  ASSERT_EQ(jeux.size(), 86u);
+  for (std::size_t i = 0; i < jeux.size(); ++i) {
+    const SimplexChamp* prototype = registreSimplexChamp()[static_cast<int>(i)];
+    EXPECT_EQ(typeid(*jeux[i]), typeid(*prototype)) << "copy " << i;
+    EXPECT_EQ(jeux[i]->getNbComposantes(), prototype->getNbComposantes()) << "copy " << i;
+    EXPECT_FALSE(dans(registreSimplexChamp(), jeux[i])) << "copy " << i;
+  }
+
+  const std::vector<const OperationsSimplexChamp*>& operations = copiesPrototypesOperationsSimplexChamp();
+  ASSERT_EQ(registreOperationsSimplexChamp().nombre(), 2);
+  ASSERT_EQ(operations.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(typeid(*operations[i]), typeid(*registreOperationsSimplexChamp()[i])) << "copy " << i;
+    EXPECT_FALSE(dans(registreOperationsSimplexChamp(), operations[i])) << "copy " << i;
+  }
+
+  // Linear systems: one copy each of the sequential PETSc system and of the
+  // in-house system; the lookups by name still find the prototypes' classes.
+  const std::vector<const NuvSystemeLineaire::SystemeLineaire*>& systemes =
+      NuvSystemeLineaire::SystemeLineaire::copiesPrototypes();
+  ASSERT_EQ(systemes.size(), 2u);
+  for (const auto* copie : systemes) {
+    EXPECT_FALSE(dans(NuvSystemeLineaire::SystemeLineaire::librairies(), copie));
+    bool classeEnregistree = false;
+    for (int i = 0; i < NuvSystemeLineaire::SystemeLineaire::librairies().nombre(); ++i)
+      classeEnregistree |= typeid(*NuvSystemeLineaire::SystemeLineaire::librairies()[i]) == typeid(*copie);
+    EXPECT_TRUE(classeEnregistree) << typeid(*copie).name();
+  }
+  EXPECT_NE(typeid(*systemes[0]), typeid(*systemes[1]));
+  for (const char* nom : {"SLNuvPetscSeq", "SLNuvRenumeroteMaison"}) {
+    std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> s(
+        NuvSystemeLineaire::SystemeLineaire::creeSystemeLineaire(nom));
+    EXPECT_TRUE(s) << nom;
+  }
 }
 
 TEST(Enregistrement, NothingPrintedWhenNotVerbose)

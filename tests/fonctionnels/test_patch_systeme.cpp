@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ TEST(Patch, CataloguesEnregistres)
             listingEnregistrement.find("Modele : ModeleOperationSurPatch\n"));
   EXPECT_LT(listingEnregistrement.find("Modele : ModeleLissageP0P1\n"),
             listingEnregistrement.find("Modele : ModeleComposantesConnexes\n"));
+}
+
+// The reserved hooks of every operation say they are not there, once each
+// call, and give 0.
+TEST(OperationSurPatch, CrochetsReservesNonFournis)
+{
+  for (const char* nom : {"OSP_SSF", "OSPBarycentrage", "OSPBarycentrageSurfacique"}) {
+    std::unique_ptr<OperationSurPatch> o(OperationSurPatch::creeOperationSurPatchParNom(nom));
+    ASSERT_TRUE(o) << nom;
+    for (int (OperationSurPatch::*crochet)() :
+         {&OperationSurPatch::operationReservee1, &OperationSurPatch::operationReservee2,
+          &OperationSurPatch::operationReservee3}) {
+      testing::internal::CaptureStdout();
+      const int r = ((*o).*crochet)();
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "Pas implemente dans la classe OperationSurPatch !!\n") << nom;
+      EXPECT_EQ(r, 0) << nom;
+    }
+  }
 }
 
 // ecrire, then lire on another patch of the same shape, restores n, ncomp,

@@ -528,3 +528,49 @@ TEST(SLNuvRenumeroteMaison, RenumberingNeverWidensTheBand)
     EXPECT_EQ(s.donneWeight(), std::vector<int>(n, 1));
   }
 }
+
+// Three tetrahedra in a row, p1 .. p6 along it, (p1 p2 p3 p4), (p2 p3 p4 p5),
+// (p3 p4 p5 p6), numbered 1 6 2 5 3 4 so that the band is 5. Every node lies
+// on a boundary face, so every node is a start candidate.
+std::vector<int> rangeeMelangee(bool avecFaces)
+{
+  std::vector<int> lignes = {1, 6, 2, 5, 6, 2, 5, 3, 2, 5, 3, 4};
+  if (avecFaces)
+    for (int f : {1, 6, 2, 0, 1, 6, 5, 0, 1, 2, 5, 0, 6, 2, 3, 0, 6, 5, 3, 0, 2, 5, 4, 0, 2, 3, 4, 0, 5, 3, 4, 0})
+      lignes.push_back(f);
+  return lignes;
+}
+
+// Band and mean worked by hand. Mesh numbering: the pairs that raise each
+// element's running maximum lift nodes 1 and 6 to 5, node 2 to 4, node 5 to
+// 3: mean 17 / 6 = 2. Cuthill-McKee keeps the last start whose front stays
+// within the bound, node 6: new numbers 2 4 3 6 5 1 (band 4), under which the
+// nodes end at 4 3 3 3 4 3: mean 20 / 6 = 3.
+TEST(SLNuvRenumeroteMaison, BandStatisticsBeforeAndAfterTheRenumbering)
+{
+  struct Cas {
+    const char* nom;
+    bool avecFaces;
+    std::vector<int> newnum; // from entry 1
+    int largeur, moyenne;    // after the set-up
+  };
+  const std::vector<Cas> cas = {
+      {"renumerotee", true, {2, 4, 3, 6, 5, 1}, 4, 3},
+      {"sans faces frontiere : identite", false, {1, 2, 3, 4, 5, 6}, 5, 2},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto M = maillage(6, rangeeMelangee(c.avecFaces));
+    SLNuvRenumeroteMaison s;
+    int moyenne = -7;
+    EXPECT_EQ(s.statistiquesBandeMaillage(M.get(), &moyenne), 5);
+    EXPECT_EQ(moyenne, 2);
+    s.init_systeme(4, nullptr, 0, 0, M.get(), nullptr, nullptr);
+    EXPECT_EQ(std::vector<int>(s.donneNewnum().begin() + 1, s.donneNewnum().end()), c.newnum);
+    moyenne = -7;
+    EXPECT_EQ(s.statistiquesBandeMaillage(M.get(), &moyenne), c.largeur);
+    EXPECT_EQ(moyenne, c.moyenne);
+    // The mesh's own band does not move.
+    EXPECT_EQ(s.largeurDeBandeMaillage(M.get()), 5);
+  }
+}

@@ -356,3 +356,72 @@ TEST(SLNuvRenumeroteMaisonPar, ProductWithOnesGivesTheRowSums)
       }
   }
 }
+
+// The local numbering kept: the same system as the renumbered one, the same
+// solution, and the band said before and after by every process.
+TEST(SLNuvRenumeroteMaisonPar, IdentityNumberingSolvesTheSameSystem)
+{
+  for (const CasMaillage& cas : casTetraedres(true)) {
+    SCOPED_TRACE(cas.nom);
+    PartieEssai p = partieAvecFaces(cas, rangEssai());
+    SLNuvRenumeroteMaison renumerote, identite;
+    renumerote.init_systeme(4, p.maillage.get(), 0, 0, nullptr, nullptr, nullptr);
+    identite.init_systeme(4, p.maillage.get(), 0, 0, nullptr, nullptr, nullptr);
+    testing::internal::CaptureStdout();
+    identite.renumeroteIdentite(p.maillage.get());
+    const std::string lignes = testing::internal::GetCapturedStdout();
+    const int n = identite.donneNumNoeuds();
+    for (int k = 0; k <= n; ++k) EXPECT_EQ(identite.donneNewnum()[k], k);
+    for (int k = 1; k <= n; ++k) EXPECT_EQ(identite.donneWeight()[k - 1], k <= identite.donneNbNoeudsPropres() ? 1 : 0);
+    const int bande = identite.largeurDeBandeMaillageT(p.maillage.get());
+    EXPECT_EQ(lignes, "LARGEUR DE BANDE INITIALE : " + std::to_string(bande) + "\nLARGEUR DE BANDE FINALE : " +
+                          std::to_string(bande) + "\n");
+
+    std::vector<std::vector<double>> solutions;
+    for (SLNuvRenumeroteMaison* s : {&renumerote, &identite}) {
+      ASSERT_EQ(s->allocate_systeme(0), 0);
+      assembleElements(*s, p, cas.global);
+      verifieMaison(*s, p, cas.global);
+      solutions.emplace_back(4 * static_cast<std::size_t>(s->donneNbNoeudsPropres()) + 1, 0.0);
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(s->Resoudre(solutions.back().data()), 0);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(s->getCodeDeConvergence(), 3);
+    }
+    double ecart = 0.0, norme = 0.0;
+    for (std::size_t i = 0; i + 1 < solutions[0].size(); ++i) {
+      ecart = std::max(ecart, std::fabs(solutions[0][i] - solutions[1][i]));
+      norme = std::max(norme, std::fabs(solutions[0][i]));
+    }
+    EXPECT_LE(ecart, 1e-6 * (1 + norme));
+  }
+}
+
+// The strip of three tetrahedra of the sequential test, held whole by the
+// first process: its band and mean worked by hand, before the set-up (local
+// numbers) and after it (the Cuthill-McKee numbers); the other processes
+// hold no element.
+TEST(SLNuvRenumeroteMaisonPar, BandStatisticsOfTheLocalNodes)
+{
+  MaillageGenere g;
+  g.nbNoeuds = 6;
+  g.dimension = 3;
+  g.nbSommets = 4;
+  // Volume rows, then the boundary faces (three nodes and a fourth entry).
+  g.lignes = {1, 6, 2, 5, 6, 2, 5, 3, 2, 5, 3, 4, 1, 6, 2, 0, 1, 6, 5, 0, 1, 2, 5, 0, 6, 2, 3, 0,
+              6, 5, 3, 0, 2, 5, 4, 0, 2, 3, 4, 0, 5, 3, 4, 0};
+  g.nbFaces = 8;
+  g.coordonnees.resize(18);
+  for (int i = 0; i < 6; ++i) g.coordonnees[3 * i] = i;
+  const CasMaillage cas{"rangee", g, std::vector<int>(3, 0)};
+  PartieEssai p = partieAvecFaces(cas, rangEssai());
+  const bool premier = rangEssai() == 0;
+  SLNuvRenumeroteMaison s;
+  int moyenne = -7;
+  EXPECT_EQ(s.statistiquesBandeMaillageT(p.maillage.get(), &moyenne), premier ? 5 : -1);
+  EXPECT_EQ(moyenne, premier ? 2 : 0);
+  s.init_systeme(4, p.maillage.get(), 0, 0, nullptr, nullptr, nullptr);
+  moyenne = -7;
+  EXPECT_EQ(s.statistiquesBandeMaillageT(p.maillage.get(), &moyenne), premier ? 4 : -1);
+  EXPECT_EQ(moyenne, premier ? 3 : 0);
+}

@@ -2,6 +2,8 @@
 // master: the end-to-end harness runs it on unknown names.
 //   essai_solveurs <data file> local|frontiere|matriciel        from the block Data.<family>
 //   essai_solveurs <data file> local|frontiere|matriciel <name> by name
+//   essai_solveurs <data file> parametres <block>               a local solver from the block Data.<block>,
+//                                                               then its parameters read as for triangles
 #include <petscsys.h>
 
 #include "SolveursEssai.h"
@@ -27,9 +29,14 @@ int main(int argc, char** argv)
     const std::string famille = argc > 2 ? argv[2] : "local";
     const bool parNom = argc > 3;
     ManagerDeFichier donnees(argc > 1 ? argv[1] : "donnees.kwd");
-    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle(std::string("Data.") + famille));
+    const std::string nomBloc = famille == "parametres" && parNom ? argv[3] : famille;
+    std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("Data." + nomBloc));
     bool cree = false;
-    if (famille == "local") {
+    if (famille == "parametres") {
+      std::unique_ptr<SolveurLocal> s(SolveurLocal::creeSolveurLocal(bloc.get()));
+      cree = s != nullptr;
+      if (s) s->lireParametres(2, 3, bloc.get());
+    } else if (famille == "local") {
       std::unique_ptr<SolveurLocal> s(parNom ? SolveurLocal::creeSolveurLocalParNom(argv[3])
                                              : SolveurLocal::creeSolveurLocal(bloc.get()));
       cree = s != nullptr;

@@ -444,24 +444,39 @@ TEST_F(MinimisationEssai, LissageDuNbNoeuds)
 // --- Refusals ---------------------------------------------------------------------
 
 // Fewer fields than read: in the block (every process, status 1), and handed
-// to set_parametres (the calling process prints the message, status 1).
+// to set_parametres (the calling process prints the message, status 1). A
+// class with a message of its own says it in both places.
 TEST_F(MinimisationEssai, NombreDeChamps)
 {
+  const char* const incorrect = "Une erreur est survenue ! Le nb de champs paramètre est incorrect !";
   struct Cas {
     const char* type;
     int minimum;
+    const char* bloc;   // null: the shared message naming both counts
+    const char* valeurs;
   };
-  const Cas cas[] = {{"LissageGradient", 9}, {"MinimisationErreur", 11}, {"MinimisationNbNoeuds", 7},
-                     {"MinimisationNbNoeudsLisse", 14}, {"MinimisationErreurLisse", 18}};
+  const Cas cas[] = {
+      {"LissageGradient", 9, "Erreur ! Le nombre de champs parametre ne correspond pas !",
+       "Erreur ! Le nombre de champs parametre ne correspond pas !"},
+      {"MinimisationErreur", 11, incorrect, incorrect},
+      {"MinimisationNbNoeuds", 7, nullptr, incorrect},
+      {"MinimisationNbNoeudsLisse", 14, nullptr, incorrect},
+      {"MinimisationErreurLisse", 18, incorrect, incorrect}};
   for (const Cas& c : cas) {
-    verifieRefusNbChamps(c.type, 2, c.minimum);
+    if (c.bloc)
+      EXPECT_EXIT(sortieSurErreur([&] {
+                    solveur(c.type, 2, "{ NbChampParametre= " + std::to_string(c.minimum - 1) + " }");
+                  }),
+                  ::testing::ExitedWithCode(1), c.bloc)
+          << c.type;
+    else
+      verifieRefusNbChamps(c.type, 2, c.minimum);
     auto s = solveur(c.type, 2, cles(c.minimum));
     auto e = simplexe(2, quelconque(2));
     Valeurs v;
     for (int k = 0; k < c.minimum - 1; ++k) v.p0({1.0, 1.0});
-    const char* attendu = "Une erreur est survenue ! Le nb de champs paramètre est incorrect !";
     EXPECT_EXIT(sortieSurErreur([&] { s->set_parametres(e.get(), v.nombre(), v.donnees(), nullptr); }),
-                ::testing::ExitedWithCode(1), attendu)
+                ::testing::ExitedWithCode(1), c.valeurs)
         << c.type;
   }
 }

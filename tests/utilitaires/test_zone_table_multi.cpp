@@ -191,3 +191,33 @@ TEST(ZoneTableMulti, Colonnes)
       testing::ExitedWithCode(1), r.message)
       << r.message;
 }
+
+// Row after row, inputs then outputs, rows and columns counted from 0; the
+// one-variable lookups are placeholders, and the product is refused.
+TEST(ZoneTableMulti, ImpressionEtOperationsAUneVariable)
+{
+  ZoneTableMulti t(2, 2, 1);
+  const double x[] = {0.5, 5, 1, -2};
+  const double y[] = {10, 30.25};
+  t.setValeurs(x, y);
+  testing::internal::CaptureStdout();
+  t.imprimer();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "X0[0]= 0.5\nX1[0]= 5\nY0[0]= 10\nX0[1]= 1\nX1[1]= -2\nY0[1]= 30.25\n");
+
+  EXPECT_EQ(t.intervalle(0.7), 0);
+  EXPECT_EQ(t.valeur(0.7), 0.0);
+  EXPECT_EQ(t.valeur(0.7, true), 0.0);
+  double v = 3, p = 4;
+  t.valeurEtPente(0.7, v, p);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(p, 4);
+
+  ZoneTableMulti autre(2, 2, 1);
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      t.produit(t, autre);
+    },
+    testing::ExitedWithCode(1), "Erreur : ZoneTableMulti::produit");
+}
