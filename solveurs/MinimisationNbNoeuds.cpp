@@ -26,7 +26,10 @@ MinimisationNbNoeuds::~MinimisationNbNoeuds() = default;
 int MinimisationNbNoeuds::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* b)
 {
   const int nb = TablesP1::lireNbChampsParametres(b);
-  TablesP1::verifieNbChampsParametres(nb, nbParametresMinimum(), donneNom());
+  // Every process reads the same block: each says it, as it would for the
+  // value sets it is handed.
+  if (nb < nbParametresMinimum())
+    ErreurFatalePartagee(true, "Une erreur est survenue ! Le nb de champs paramètre est incorrect !\n");
   return initialise(dimension, nbNoeuds, nb);
 }
 

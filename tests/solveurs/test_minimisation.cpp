@@ -459,8 +459,8 @@ TEST_F(MinimisationEssai, NombreDeChamps)
       {"LissageGradient", 9, "Erreur ! Le nombre de champs parametre ne correspond pas !",
        "Erreur ! Le nombre de champs parametre ne correspond pas !"},
       {"MinimisationErreur", 11, incorrect, incorrect},
-      {"MinimisationNbNoeuds", 7, nullptr, incorrect},
-      {"MinimisationNbNoeudsLisse", 14, nullptr, incorrect},
+      {"MinimisationNbNoeuds", 7, incorrect, incorrect},
+      {"MinimisationNbNoeudsLisse", 14, incorrect, incorrect},
       {"MinimisationErreurLisse", 18, incorrect, incorrect}};
   for (const Cas& c : cas) {
     if (c.bloc)
