@@ -47,6 +47,9 @@ public:
   virtual bool admetTexte(const std::string& texte) const;
   // Reads the next tag: 1 when a tag was read, 0 at the end of the input.
   virtual int lit(std::istream& flux) = 0;
+  // After a `lit` that gave 0: the offset of an opening tag the input ended
+  // in (a "{" never followed by "=", ":" or "}"), else -1.
+  virtual std::int32_t donneDebutInacheve() const;
   // Debug print of the current tag.
   virtual std::ostream& affiche(std::ostream& flux);
 

@@ -23,6 +23,7 @@ public:
   std::string donneLien() const override { return std::string(); }
 
   int lit(std::istream& flux) override;
+  std::int32_t donneDebutInacheve() const override { return debutInacheve; }
   std::ostream& affiche(std::ostream& flux) override;
 
   void setLien(bool l) { lien = l; }
@@ -30,6 +31,7 @@ public:
 protected:
   // Link flag: the last opening tag ended with ":" rather than "=".
   bool lien = false;
+  std::int32_t debutInacheve = -1;
 };
 
 }  // namespace mdf

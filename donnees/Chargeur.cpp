@@ -174,6 +174,51 @@ void refuseLien(const std::string& message)
   if (estProcesseurMaitre()) std::cout << message << std::endl;
 }
 
+// Why the last lireNoeud gave no node: a closing tag, or the end of the input.
+enum class FinLecture { Fermante, FinEntree };
+FinLecture& derniereFinLecture()
+{
+  static FinLecture fin = FinLecture::FinEntree;
+  return fin;
+}
+
+// The line (from 1) of the byte at `position` of the stream, whose read
+// position and state are restored. Only an error message needs it.
+int ligneDe(std::istream& flux, std::int32_t position)
+{
+  const std::string avant = relitOctets(flux, 0, position);
+  return 1 + static_cast<int>(std::count(avant.begin(), avant.end(), '\n'));
+}
+
+const std::string& fichierEnLecture()
+{
+  static const std::string aucun;
+  return chaineChargement().empty() ? aucun : chaineChargement().back().second;
+}
+
+// A tag left open, or a closing tag that closes nothing: the keys after it
+// would silently change block (or be dropped), so the file is refused.
+[[noreturn]] void refuseDesequilibre(mdf::Balise* syntaxe, std::istream& flux, std::int32_t position,
+                                     const std::string& cle, bool ouverte)
+{
+  const bool xml = nomSyntaxe(syntaxe) == "xml";
+  const int ligne = ligneDe(flux, position);
+  const std::string& fichier = fichierEnLecture();
+  if (ouverte && xml)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : element '%s' jamais ferme dans le fichier '%s', ligne %d\n",
+                         cle.c_str(), fichier.c_str(), ligne);
+  if (ouverte)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : accolade jamais fermee%s%s%s dans le fichier '%s', ligne %d\n",
+                         cle.empty() ? "" : " (cle '", cle.c_str(), cle.empty() ? "" : "')", fichier.c_str(), ligne);
+  // (In kwd a "," outside any value closes like a "}".)
+  const bool virgule = !xml && relitOctets(flux, position, position + 1) == ",";
+  ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s dans le fichier '%s', ligne %d\n",
+                       xml       ? "balise fermante sans ouverture"
+                       : virgule ? "virgule hors de toute cle"
+                                 : "accolade fermante sans ouverture",
+                       fichier.c_str(), ligne);
+}
+
 }  // namespace
 
 std::string identiteFichier(const std::string& nom)
@@ -233,15 +278,26 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   }
   MaillonChargement maillon(std::move(identite), nomFichier);
   lireEnfants(syntaxe, noeud, flux);
+  if (derniereFinLecture() == FinLecture::Fermante)
+    refuseDesequilibre(syntaxe, flux, syntaxe->donneDebut(), std::string(), false);
   noeud->setContenuLu(true);
 }
 
 std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 {
   do {
-    if (!syntaxe->lit(flux)) return nullptr;
+    if (!syntaxe->lit(flux)) {
+      if (syntaxe->donneDebutInacheve() >= 0)
+        refuseDesequilibre(syntaxe, flux, syntaxe->donneDebutInacheve(), std::string(), true);
+      derniereFinLecture() = FinLecture::FinEntree;
+      return nullptr;
+    }
   } while (!syntaxe->estChamp());
-  if (syntaxe->estFermante()) return nullptr;
+  if (syntaxe->estFermante()) {
+    derniereFinLecture() = FinLecture::Fermante;
+    return nullptr;
+  }
+  const std::int32_t debutBalise = syntaxe->donneDebut();
 
   NiveauChargement niveau;
   if (profondeurChargement() > profondeurMaximaleDonnees) {
@@ -252,6 +308,7 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   }
 
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
+  noeud->setDuFichier(true);
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
   if (syntaxe->estVide()) {
@@ -260,6 +317,8 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
     return noeud;
   }
   lireEnfants(syntaxe, noeud.get(), flux);
+  if (derniereFinLecture() == FinLecture::FinEntree)
+    refuseDesequilibre(syntaxe, flux, debutBalise, noeud->donneNom(), true);
   noeud->setFin(syntaxe->donneDebut());
 
   // A link loads its file once its own closing tag is read; the enclosing
