@@ -56,6 +56,7 @@ int BaliseKWD::lit(std::istream& flux)
     if (c == '}') {
       debut = fin = q - 1;
       fermante = true;
+      --profondeur;
       return 1;
     }
 
@@ -91,6 +92,7 @@ int BaliseKWD::lit(std::istream& flux)
     flux.seekg(r);
     if (!flux) return 0;
     nom = premierMot(octets);
+    ++profondeur;
     return 1;
   }
 }

@@ -24,6 +24,7 @@ public:
 
   int lit(std::istream& flux) override;
   std::int32_t donneDebutInacheve() const override { return debutInacheve; }
+  int donneProfondeur() const override { return profondeur; }
   std::ostream& affiche(std::ostream& flux) override;
 
   void setLien(bool l) { lien = l; }
@@ -32,6 +33,7 @@ protected:
   // Link flag: the last opening tag ended with ":" rather than "=".
   bool lien = false;
   std::int32_t debutInacheve = -1;
+  int profondeur = 0;
 };
 
 }  // namespace mdf

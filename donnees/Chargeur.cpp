@@ -133,13 +133,25 @@ bool& suitLiensChargement()
   return suit;
 }
 
+// The brace depth of the syntax when each file of the chain started.
+std::vector<int>& profondeursDebut()
+{
+  static std::vector<int> profondeurs;
+  return profondeurs;
+}
+
 class MaillonChargement {
 public:
-  MaillonChargement(std::string identite, const std::string& nom)
+  MaillonChargement(std::string identite, const std::string& nom, int profondeur)
   {
     chaineChargement().emplace_back(std::move(identite), nom);
+    profondeursDebut().push_back(profondeur);
   }
-  ~MaillonChargement() { chaineChargement().pop_back(); }
+  ~MaillonChargement()
+  {
+    chaineChargement().pop_back();
+    profondeursDebut().pop_back();
+  }
   MaillonChargement(const MaillonChargement&) = delete;
   MaillonChargement& operator=(const MaillonChargement&) = delete;
 };
@@ -276,7 +288,7 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
     if (verbeuxDonnees() == 1) std::cout << "fichier '" << nomFichier << "' introuvable" << std::endl;
     return;
   }
-  MaillonChargement maillon(std::move(identite), nomFichier);
+  MaillonChargement maillon(std::move(identite), nomFichier, syntaxe->donneProfondeur());
   lireEnfants(syntaxe, noeud, flux);
   if (derniereFinLecture() == FinLecture::Fermante)
     refuseDesequilibre(syntaxe, flux, syntaxe->donneDebut(), std::string(), false);
@@ -317,7 +329,12 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
     return noeud;
   }
   lireEnfants(syntaxe, noeud.get(), flux);
-  if (derniereFinLecture() == FinLecture::FinEntree)
+  // (In kwd a "," right after a closing tag continues that tag's key, which
+  // may take the "}" meant for an enclosing one: what is refused is a brace
+  // left open, not the shape that continuation gives.)
+  if (derniereFinLecture() == FinLecture::FinEntree &&
+      (syntaxe->donneProfondeur() < 0 || profondeursDebut().empty() ||
+       syntaxe->donneProfondeur() != profondeursDebut().back()))
     refuseDesequilibre(syntaxe, flux, debutBalise, noeud->donneNom(), true);
   noeud->setFin(syntaxe->donneDebut());
 
