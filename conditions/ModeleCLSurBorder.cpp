@@ -258,6 +258,12 @@ ModeleCLSurBorder::ModeleCLSurBorder(Exemplaire e) : ModeleConditionsLimites(e, 
   if (modeVerbeux) std::printf("%s\n", nomType);
 }
 
+ModeleCLSurBorder::ModeleCLSurBorder(ManagerDeFichier* b) : ModeleConditionsLimites(b)
+{
+  std::unique_ptr<ManagerDeFichier> data(bloc ? bloc->creeManagerCle("Data") : nullptr);
+  if (data) Border verifie(data.get(), nom);
+}
+
 void ModeleCLSurBorder::Resoudre()
 {
   ModeleConditionsLimites::Resoudre();

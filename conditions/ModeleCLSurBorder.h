@@ -118,7 +118,9 @@ public:
   static constexpr const char* nomType = "ModeleCLSurBorder";
 
   explicit ModeleCLSurBorder(Exemplaire e);
-  explicit ModeleCLSurBorder(ManagerDeFichier* bloc) : ModeleConditionsLimites(bloc) {}
+  // Reads "Data" once here: a run that never solves the model still checks
+  // (and reads) its planes.
+  explicit ModeleCLSurBorder(ManagerDeFichier* bloc);
   ModeleCLSurBorder() = default;
 
   const char* getType() const override { return nomType; }

@@ -16,6 +16,8 @@ std::int32_t Balise::donneDebut() const { return debut; }
 std::int32_t Balise::donneFin() const { return fin; }
 void Balise::reserve(int, int) {}
 bool Balise::nomsCodes() const { return false; }
+std::int32_t Balise::donneDebutInacheve() const { return -1; }
+int Balise::donneProfondeur() const { return -1; }
 std::ostream& Balise::affiche(std::ostream& flux) { return flux; }
 
 }  // namespace mdf

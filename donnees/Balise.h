@@ -47,6 +47,14 @@ public:
   virtual bool admetTexte(const std::string& texte) const;
   // Reads the next tag: 1 when a tag was read, 0 at the end of the input.
   virtual int lit(std::istream& flux) = 0;
+  // After a `lit` that gave 0: the offset of an opening tag the input ended
+  // in (a "{" never followed by "=", ":" or "}"), else -1.
+  virtual std::int32_t donneDebutInacheve() const;
+  // Braces opened less braces closed so far, for a syntax whose values can
+  // be continued by a mark that is no brace (kwd: ","): the tags may then
+  // end the input open while the braces are balanced. -1: the tags alone
+  // tell.
+  virtual int donneProfondeur() const;
   // Debug print of the current tag.
   virtual std::ostream& affiche(std::ostream& flux);
 

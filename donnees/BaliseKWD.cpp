@@ -35,6 +35,7 @@ void BaliseKWD::ouvreLien(std::ostream& flux, const std::string& n, const std::s
 // that fails never reaches the end of the input: a folder, a broken file).
 int BaliseKWD::lit(std::istream& flux)
 {
+  debutInacheve = -1;
   for (;;) {
     if (flux.eof() || flux.fail()) return 0;
     char c = lireCaractere(flux);
@@ -55,6 +56,7 @@ int BaliseKWD::lit(std::istream& flux)
     if (c == '}') {
       debut = fin = q - 1;
       fermante = true;
+      --profondeur;
       return 1;
     }
 
@@ -75,7 +77,10 @@ int BaliseKWD::lit(std::istream& flux)
     do {
       d = lireCaractere(flux);
     } while (flux && d != ':' && d != '=' && d != '}');
-    if (!flux) return 0;
+    if (!flux) {
+      debutInacheve = q - 1;
+      return 0;
+    }
     if (d == '}') continue;  // braces without a key: a comment
     const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
     lien = (d == ':');
@@ -87,6 +92,7 @@ int BaliseKWD::lit(std::istream& flux)
     flux.seekg(r);
     if (!flux) return 0;
     nom = premierMot(octets);
+    ++profondeur;
     return 1;
   }
 }

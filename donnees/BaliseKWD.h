@@ -23,6 +23,8 @@ public:
   std::string donneLien() const override { return std::string(); }
 
   int lit(std::istream& flux) override;
+  std::int32_t donneDebutInacheve() const override { return debutInacheve; }
+  int donneProfondeur() const override { return profondeur; }
   std::ostream& affiche(std::ostream& flux) override;
 
   void setLien(bool l) { lien = l; }
@@ -30,6 +32,8 @@ public:
 protected:
   // Link flag: the last opening tag ended with ":" rather than "=".
   bool lien = false;
+  std::int32_t debutInacheve = -1;
+  int profondeur = 0;
 };
 
 }  // namespace mdf

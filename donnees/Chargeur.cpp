@@ -133,13 +133,25 @@ bool& suitLiensChargement()
   return suit;
 }
 
+// The brace depth of the syntax when each file of the chain started.
+std::vector<int>& profondeursDebut()
+{
+  static std::vector<int> profondeurs;
+  return profondeurs;
+}
+
 class MaillonChargement {
 public:
-  MaillonChargement(std::string identite, const std::string& nom)
+  MaillonChargement(std::string identite, const std::string& nom, int profondeur)
   {
     chaineChargement().emplace_back(std::move(identite), nom);
+    profondeursDebut().push_back(profondeur);
   }
-  ~MaillonChargement() { chaineChargement().pop_back(); }
+  ~MaillonChargement()
+  {
+    chaineChargement().pop_back();
+    profondeursDebut().pop_back();
+  }
   MaillonChargement(const MaillonChargement&) = delete;
   MaillonChargement& operator=(const MaillonChargement&) = delete;
 };
@@ -172,6 +184,51 @@ std::string relitOctets(std::istream& flux, std::int32_t debut, std::int32_t fin
 void refuseLien(const std::string& message)
 {
   if (estProcesseurMaitre()) std::cout << message << std::endl;
+}
+
+// Why the last lireNoeud gave no node: a closing tag, or the end of the input.
+enum class FinLecture { Fermante, FinEntree };
+FinLecture& derniereFinLecture()
+{
+  static FinLecture fin = FinLecture::FinEntree;
+  return fin;
+}
+
+// The line (from 1) of the byte at `position` of the stream, whose read
+// position and state are restored. Only an error message needs it.
+int ligneDe(std::istream& flux, std::int32_t position)
+{
+  const std::string avant = relitOctets(flux, 0, position);
+  return 1 + static_cast<int>(std::count(avant.begin(), avant.end(), '\n'));
+}
+
+const std::string& fichierEnLecture()
+{
+  static const std::string aucun;
+  return chaineChargement().empty() ? aucun : chaineChargement().back().second;
+}
+
+// A tag left open, or a closing tag that closes nothing: the keys after it
+// would silently change block (or be dropped), so the file is refused.
+[[noreturn]] void refuseDesequilibre(mdf::Balise* syntaxe, std::istream& flux, std::int32_t position,
+                                     const std::string& cle, bool ouverte)
+{
+  const bool xml = nomSyntaxe(syntaxe) == "xml";
+  const int ligne = ligneDe(flux, position);
+  const std::string& fichier = fichierEnLecture();
+  if (ouverte && xml)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : element '%s' jamais ferme dans le fichier '%s', ligne %d\n",
+                         cle.c_str(), fichier.c_str(), ligne);
+  if (ouverte)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : accolade jamais fermee%s%s%s dans le fichier '%s', ligne %d\n",
+                         cle.empty() ? "" : " (cle '", cle.c_str(), cle.empty() ? "" : "')", fichier.c_str(), ligne);
+  // (In kwd a "," outside any value closes like a "}".)
+  const bool virgule = !xml && relitOctets(flux, position, position + 1) == ",";
+  ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s dans le fichier '%s', ligne %d\n",
+                       xml       ? "balise fermante sans ouverture"
+                       : virgule ? "virgule hors de toute cle"
+                                 : "accolade fermante sans ouverture",
+                       fichier.c_str(), ligne);
 }
 
 }  // namespace
@@ -231,17 +288,28 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
     if (verbeuxDonnees() == 1) std::cout << "fichier '" << nomFichier << "' introuvable" << std::endl;
     return;
   }
-  MaillonChargement maillon(std::move(identite), nomFichier);
+  MaillonChargement maillon(std::move(identite), nomFichier, syntaxe->donneProfondeur());
   lireEnfants(syntaxe, noeud, flux);
+  if (derniereFinLecture() == FinLecture::Fermante)
+    refuseDesequilibre(syntaxe, flux, syntaxe->donneDebut(), std::string(), false);
   noeud->setContenuLu(true);
 }
 
 std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 {
   do {
-    if (!syntaxe->lit(flux)) return nullptr;
+    if (!syntaxe->lit(flux)) {
+      if (syntaxe->donneDebutInacheve() >= 0)
+        refuseDesequilibre(syntaxe, flux, syntaxe->donneDebutInacheve(), std::string(), true);
+      derniereFinLecture() = FinLecture::FinEntree;
+      return nullptr;
+    }
   } while (!syntaxe->estChamp());
-  if (syntaxe->estFermante()) return nullptr;
+  if (syntaxe->estFermante()) {
+    derniereFinLecture() = FinLecture::Fermante;
+    return nullptr;
+  }
+  const std::int32_t debutBalise = syntaxe->donneDebut();
 
   NiveauChargement niveau;
   if (profondeurChargement() > profondeurMaximaleDonnees) {
@@ -252,6 +320,7 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
   }
 
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
+  noeud->setDuFichier(true);
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
   if (syntaxe->estVide()) {
@@ -260,6 +329,13 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
     return noeud;
   }
   lireEnfants(syntaxe, noeud.get(), flux);
+  // (In kwd a "," right after a closing tag continues that tag's key, which
+  // may take the "}" meant for an enclosing one: what is refused is a brace
+  // left open, not the shape that continuation gives.)
+  if (derniereFinLecture() == FinLecture::FinEntree &&
+      (syntaxe->donneProfondeur() < 0 || profondeursDebut().empty() ||
+       syntaxe->donneProfondeur() != profondeursDebut().back()))
+    refuseDesequilibre(syntaxe, flux, debutBalise, noeud->donneNom(), true);
   noeud->setFin(syntaxe->donneDebut());
 
   // A link loads its file once its own closing tag is read; the enclosing

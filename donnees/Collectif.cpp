@@ -35,4 +35,30 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
   valeurs = recus;
 }
 
+bool ouAuMaitre(std::vector<unsigned char>& octets)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return true;
+  // The largest count and the smallest (negated), in one reduction.
+  long long bornes[2] = {static_cast<long long>(octets.size()), -static_cast<long long>(octets.size())};
+  long long globales[2] = {0, 0};
+  MPI_Allreduce(bornes, globales, 2, MPI_LONG_LONG, MPI_MAX, communicateur);
+  if (globales[0] != -globales[1]) return false;
+  if (octets.empty()) return true;
+  std::vector<unsigned char> combines(estProcesseurMaitre() ? octets.size() : 0);
+  MPI_Reduce(octets.data(), estProcesseurMaitre() ? combines.data() : nullptr, static_cast<int>(octets.size()),
+             MPI_UNSIGNED_CHAR, MPI_BOR, rangProcessusMaitre(), communicateur);
+  if (estProcesseurMaitre()) octets.swap(combines);
+  return true;
+}
+
+bool seulProcessus()
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return true;
+  int taille = 0;
+  MPI_Comm_size(communicateur, &taille);
+  return taille == 1;
+}
+
 }  // namespace collectif

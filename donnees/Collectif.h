@@ -16,4 +16,11 @@ bool accordCommun(bool ok);
 // process must agree on (a different count on the master is an error).
 void diffuseDuMaitre(std::vector<std::int64_t>& valeurs);
 
+// Bitwise or of every process's `octets`, on the master (the others keep
+// theirs). False on every process, nothing combined, when the processes do not
+// hold the same count.
+bool ouAuMaitre(std::vector<unsigned char>& octets);
+// True when the run has one process (or no parallel context yet).
+bool seulProcessus();
+
 }  // namespace collectif

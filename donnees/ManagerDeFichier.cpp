@@ -122,6 +122,8 @@ ManagerDeFichier::Marche ManagerDeFichier::marche(const std::string& chemin, boo
       enfant = nouveau.get();
       n->ajouteEnfant(std::move(nouveau));
     }
+    // Every key a walk meets was looked up, the blocks on the way included.
+    enfant->marqueLue();
     n = enfant;
     cheminFichier += (cheminFichier.empty() ? "" : ".") + composante;
     if (!reste.continueMarche()) break;
@@ -180,7 +182,11 @@ const char* ManagerDeFichier::donneFichierCle(const std::string& chemin)
   while (n) {
     if (!n->donneFichier().empty()) fichier = &n->donneFichier();
     n = n->chercheEnfant(reste.composanteSuivante());
+    if (n) n->marqueLue();
     if (n && !reste.continueMarche()) {
+      // A link's file is asked for to be read by another reader, which reads
+      // the keys below the link, if any.
+      if (!n->donneFichier().empty()) n->marqueLueEnBloc();
       if (!n->donneFichier().empty()) fichier = &n->donneFichier();
       break;
     }
@@ -206,7 +212,15 @@ std::string ManagerDeFichier::donneNomFichier() const
   return nomFichier;
 }
 
+// Whoever asks where a value lies reads its text itself, the keys inside a
+// block included: the key counts as read whole.
 std::int32_t ManagerDeFichier::debutValeur() const
+{
+  if (noeud) noeud->marqueLueEnBloc();
+  return debutValeurNonMarque();
+}
+
+std::int32_t ManagerDeFichier::debutValeurNonMarque() const
 {
   if (!noeud) return 0;
   // An include node's value is its whole file.
@@ -217,6 +231,7 @@ std::int32_t ManagerDeFichier::debutValeur() const
 std::int32_t ManagerDeFichier::finValeur() const
 {
   if (!noeud) return 0;
+  noeud->marqueLueEnBloc();
   if (!noeud->donneFichier().empty() && !noeud->estDansTemporaire()) return 0;
   return noeud->donneFin();
 }
@@ -230,7 +245,8 @@ std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const std::string& 
   if (!sonde) return nullptr;
   auto flux = std::make_unique<std::ifstream>(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
   if (!*flux) return nullptr;
-  flux->seekg(sonde->debutValeur());
+  // A typed read takes one word: the keys of a block are not read by it.
+  flux->seekg(sonde->debutValeurNonMarque());
   return flux;
 }
 

@@ -120,10 +120,18 @@ public:
   NoeudCle* donneNoeudCle() const { return noeud; }
   // The name of the manager's node; null when there is no node.
   const char* donneNomCle() const;
-  const char* getNomFichier() const { return nomFichier.c_str(); }
+  // On a sub-manager of a link, the linked file, which the caller reads with
+  // a reader of its own: the key counts as read whole.
+  const char* getNomFichier() const
+  {
+    if (!proprietaire && noeud && !noeud->donneFichier().empty()) noeud->marqueLueEnBloc();
+    return nomFichier.c_str();
+  }
   // The file a read of this key's value opens: nomFichier, plus ".tmp" when
   // the value lives in the temporary file.
   std::string donneNomFichier() const;
+  // The value's offsets in donneNomFichier(). Asking for them marks the key
+  // read whole (see NoeudCle::marqueLueEnBloc).
   std::int32_t debutValeur() const;
   std::int32_t finValeur() const;
 
@@ -268,6 +276,7 @@ private:
   // The key's file opened at the first byte of its value; null when the key
   // or its file is missing.
   std::unique_ptr<std::ifstream> ouvreValeur(const std::string& chemin);
+  std::int32_t debutValeurNonMarque() const;
   template <typename T>
   void lireValeur(T& cible, const std::string& chemin);
 

@@ -75,6 +75,18 @@ public:
   const std::string& donneSyntaxeLien() const { return syntaxeLien; }
   void setSyntaxeLien(const std::string& s) { syntaxeLien = s; }
 
+  // Read marks, for the report of the keys no model looked up. A node is
+  // read when a walk went through it or ended on it; read whole when its
+  // value text was handed to a reader (a stream, a file offset), which then
+  // stands for every key below it too. Only nodes a syntax read from a file
+  // count as keys of the data files.
+  void marqueLue() { lue = true; }
+  void marqueLueEnBloc() { lue = lueEnBloc = true; }
+  bool estLue() const { return lue; }
+  bool estLueEnBloc() const { return lueEnBloc; }
+  bool estDuFichier() const { return duFichier; }
+  void setDuFichier(bool d) { duFichier = d; }
+
   // What the node stands for, which decides how a save writes it.
   enum class Nature {
     Valeur,      // a value in its backing file
@@ -98,6 +110,9 @@ private:
   bool estTrie = false;
   bool ordreInsertion = false;
   bool contenuLu = false;
+  bool lue = false;
+  bool lueEnBloc = false;
+  bool duFichier = false;
 
   void construitGroupes();
 };

@@ -156,6 +156,18 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
     lignes.push_back(indentation(0) + "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
     lignes.push_back(indentation(1) + "<Collection>");
   }
+  // An output that reuses a file name (no counter in its name) has just
+  // replaced that file: an older entry would show the new state at its own
+  // time. Only the last entry of a file is kept.
+  const std::string entreeDuFichier = "\" file=\"" + attribut(fichier) + "\"/>";
+  lignes.erase(std::remove_if(lignes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, lignes.size())), lignes.end(),
+                              [&](const std::string& ligne) {
+                                return ligne.find("<DataSet ") != std::string::npos &&
+                                       ligne.size() >= entreeDuFichier.size() &&
+                                       ligne.compare(ligne.size() - entreeDuFichier.size(), std::string::npos,
+                                                     entreeDuFichier) == 0;
+                              }),
+               lignes.end());
   FichierAtomique pvd(chemin);
   std::ostream& flux = pvd.flux();
   flux.precision(6);

@@ -73,7 +73,13 @@ void ModeleReprise::MiseEnRelation()
   avecMaillage = bloc->existeCle(std::string("DependanceALire.Maillage"));
   if (avecMaillage) bloc->lireCleFormatee(nomMaillage, std::string("DependanceALire.Maillage"));
 
-  if (actif == 0) return;
+  if (actif == 0) {
+    // Nothing to restart from: the fields named for a restart are still the
+    // model's keys (not misspelt ones).
+    for (int k = 0; bloc->existeCle("DependanceALire.Champ[%d]", k); ++k) {
+    }
+    return;
+  }
 
   entree->Parse(avecMaillage ? 1 : 0);
   if (avecMaillage) {

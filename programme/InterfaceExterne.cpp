@@ -1,6 +1,7 @@
 #include "programme/InterfaceExterne.h"
 
 #include "champs/parallele/Champ_Par.h"
+#include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
 #include "modeles/Modele.h"
@@ -160,6 +161,8 @@ int libereModeles(int viderChamps)
   if (!interfaceInitialisee) return 0;
   detruitModeles();
   verifieLiberationModeles();
+  // A key no model looked up is most often a misspelt one.
+  for (const auto& racine : racines) signaleClesJamaisLues(*racine);
   racines.clear();
   if (viderChamps) videChampsExternes();
   return 1;

@@ -1,5 +1,6 @@
 #include "programme/Programme.h"
 
+#include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Messages.h"
 #include "modeles/Modele.h"
@@ -58,12 +59,25 @@ PetscErrorCode arretePetsc()
   return PetscFinalize();
 }
 
+// The data file of the run, for the report of a run that stops on an error.
+ManagerDeFichier* donneesDuLancement = nullptr;
+
+void bilanClesAvantArret()
+{
+  if (donneesDuLancement) signaleClesJamaisLuesSansEchange(*donneesDuLancement);
+}
+
 // Creation, linking, activation and the run of the launcher model.
 void executeModeles(ManagerDeFichier& donnees)
 {
   creeModeles(&donnees);
   miseEnRelationDesModeles();
   activationDesModeles();
+  // Every model has read its blocks: a run that stops from here on can say
+  // which keys were never read (one that stops earlier had not read them
+  // yet).
+  donneesDuLancement = &donnees;
+  definitBilanAvantArret(bilanClesAvantArret);
 
   if (!donnees.existeCle("Lanceur"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle Lanceur n'existe pas!!!\n");
@@ -168,8 +182,12 @@ int lanceProgramme(int argc, char** argv)
     ErreurFatalePartagee(true, "Erreur : exception inconnue\n");
   }
 
+  definitBilanAvantArret(nullptr);
+  donneesDuLancement = nullptr;
   detruitModeles();
   verifieLiberationModeles();
+  // A key no model looked up is most often a misspelt one.
+  signaleClesJamaisLues(*donnees);
 
   MPI_Barrier(contexte->donneCommunicateur());
   const double t1 = MPI_Wtime();

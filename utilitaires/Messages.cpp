@@ -20,8 +20,15 @@ bool mpiActif()
   return initialise && !finalise;
 }
 
+void (*bilanAvantArret)() = nullptr;
+
 [[noreturn]] void termine()
 {
+  // Taken first, so that an error inside the report cannot run it again.
+  if (void (*bilan)() = bilanAvantArret) {
+    bilanAvantArret = nullptr;
+    bilan();
+  }
   std::fflush(stdout);
 #ifdef NUV_FUZZ
   // A fuzz target is one process, with or without MPI: no other process
@@ -33,6 +40,8 @@ bool mpiActif()
 }
 
 }  // namespace
+
+void definitBilanAvantArret(void (*bilan)()) { bilanAvantArret = bilan; }
 
 void ErreurFatale(const char* format, ...)
 {

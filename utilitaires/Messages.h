@@ -32,6 +32,10 @@
 // processes are declared (a lone process stops on its own message).
 void ErreurFataleCollective(const std::string& message);
 
+// A report that a fatal error prints after its message, before the job ends
+// (null: none). It runs at most once and must not exchange messages.
+void definitBilanAvantArret(void (*bilan)());
+
 // Writes the formatted text to standard output and returns false.
 bool Avertissement(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -57,8 +57,8 @@ TEST(LoisCroissance, ClesDeLaStructure)
   // Diffusion keys go in LoiCroissance, the mushy-zone ones beside it.
   const Cas table[] = {
       {"no ZonePateuse", "", 0, 0.0, 0, 0.0},
-      {"ZonePateuse without a method", "} { ZonePateuse= { Lambda1= 3 } ", 0, 0.0, 0, 0.0},
-      {"ReRf", "} { ZonePateuse= { MethodeCalcul= ReRf } { Lambda1= 1e-4 } ", 1, 1e-4, 0, 0.0},
+      {"ZonePateuse without a method", "} { ZonePateuse= { Lambda1= 3 } } ", 0, 0.0, 0, 0.0},
+      {"ReRf", "} { ZonePateuse= { MethodeCalcul= ReRf } { Lambda1= 1e-4 } } ", 1, 1e-4, 0, 0.0},
       {"constant diffusion wins", "{ Diffusion= 2e-9 } { Diffusion_Dl0= 1 } ", 0, 0.0, 1, 2e-9},
       {"Arrhenius", "{ Diffusion_Dl0= 1e-6 } { Diffusion_Ql= 8314.5 } ", 0, 0.0, 2, 1e-6 * std::exp(-1.0)},
       {"Arrhenius, gas constant given", "{ Diffusion_Dl0= 1e-6 } { Diffusion_Ql= 2000 } { Diffusion_R= 1 } ", 0,

@@ -24,7 +24,8 @@
 #   * texte           every rank prints a line containing this
 #   - texte           no rank but 0 prints a line containing this
 #   ! texte           no rank prints a line containing this, on its standard
-#                     output or its standard error
+#                     output or its standard error ("! cle jamais lue" holds
+#                     for every case that names no such line)
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
 #   avant a b         a run before the checked one, in the same folder, with
@@ -199,6 +200,13 @@ function(contient liste texte resultat)
   endforeach()
   set(${resultat} ${trouve} PARENT_SCOPE)
 endfunction()
+
+# A key of the data file that no model reads is a slip of the case itself:
+# unless the case is about that warning, no rank may print it.
+string(FIND "${directives}" "jamais lue" parleDesCles)
+if(parleDesCles EQUAL -1)
+  list(APPEND directives "! cle jamais lue")
+endif()
 
 list(LENGTH lignes_0 nbLignes0)
 set(curseur 0)  # index of the next rank-0 line an ordered directive may match

@@ -31,10 +31,6 @@ TEST_F(BaliseKWDTest, FilesLoadIntoTheExpectedTree)
     {"',' right after a closing tag continues it", "{ X= 1 } , { Y= 2 }",
      "\tX[4,7]\n\tX[10,18]\n\t\tY[15,18]\n"},
     {"',' after skipped text is ignored", "{ X= 1 } text, { Y= 2 }", "\tX[4,7]\n\tY[19,22]\n"},
-    {"unclosed last tag ends at the last tag read", "{ A= 1 } { B= 2", "\tA[4,7]\n\tB[13,9]\n"},
-    {"unclosed block", "{ A= { B= 1 }", "\tA[4,12]\n\t\tB[9,12]\n"},
-    {"unterminated opening tag", "{ A= 1 } { B", "\tA[4,7]\n"},
-    {"stray '}' at the top level stops the file", "{ A= 1 } } { B= 2 }", "\tA[4,7]\n"},
   };
   for (const Cas& c : cas) {
     ecrit("f.kwd", c.texte);

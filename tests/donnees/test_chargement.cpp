@@ -1,3 +1,4 @@
+#include "donnees/BaliseKWDC.h"
 #include "donnees/Chargeur.h"
 #include "donnees/ManagerDeFichier.h"
 #include "OutilsDonnees.h"
@@ -229,6 +230,52 @@ TEST_F(ChargementTest, NestingPastTheLimitIsRefused)
         ManagerDeFichier i("i0.kwd");
       },
       ::testing::ExitedWithCode(1), "plus de 200 niveaux");
+}
+
+// A brace (kwd, kwdc) or an element (XML) left open, and a closing one that
+// closes nothing, would move or drop the keys after it: the file is refused,
+// naming the file and the line of the tag at fault.
+TEST_F(ChargementTest, UnbalancedTagsAreRefusedWithFileAndLine)
+{
+  const auto code = [](const char* nom) { return mdf::BaliseKWDC::codeNom(nom); };
+  struct Cas {
+    const char* description;
+    std::string fichier;
+    std::string texte;
+    std::string message;
+  };
+  const Cas cas[] = {
+    {"kwd: last brace left open", "f.kwd", "{ A= 1 }\n{ B= 2\n",
+     "Erreur : accolade jamais fermee \\(cle 'B'\\) dans le fichier 'f.kwd', ligne 2"},
+    {"kwd: a brace left open swallows the keys after it", "f.kwd", "{ A= 1\n{ B= 2 }\n{ C= 3 }\n",
+     "accolade jamais fermee \\(cle 'A'\\) dans le fichier 'f.kwd', ligne 1"},
+    {"kwd: block left open", "f.kwd", "{ A=\n  { B= 1 }\n", "\\(cle 'A'\\) dans le fichier 'f.kwd', ligne 1"},
+    {"kwd: input ends inside an opening tag", "f.kwd", "{ A= 1 }\n\n{ B", "accolade jamais fermee dans le fichier 'f.kwd', ligne 3"},
+    {"kwd: stray closing brace", "f.kwd", "{ A= 1 }\n}\n{ B= 2 }",
+     "Erreur : accolade fermante sans ouverture dans le fichier 'f.kwd', ligne 2"},
+    {"kwd: in an included file", "f.kwd", "{ A= 1 }\n{ I: sous.kwd }\n",
+     "\\(cle 'K'\\) dans le fichier 'sous.kwd', ligne 2"},
+    {"kwdc: brace left open", "f.kwdc", "{" + code("A") + "= 1 }\n{" + code("B") + "= 2",
+     "\\(cle 'B'\\) dans le fichier 'f.kwdc', ligne 2"},
+    {"kwdc: stray closing brace", "f.kwdc", "{" + code("A") + "= 1 }}",
+     "accolade fermante sans ouverture dans le fichier 'f.kwdc', ligne 1"},
+    {"xml: element left open", "f.xml", "<kwd>\n<champs cle=\"A\">1</champs>\n<champs cle=\"B\">2\n</kwd>\n",
+     "Erreur : element 'B' jamais ferme dans le fichier 'f.xml', ligne 3"},
+    {"xml: stray closing element", "f.xml", "<kwd>\n<champs cle=\"A\">1</champs>\n</champs>\n</kwd>\n",
+     "Erreur : balise fermante sans ouverture dans le fichier 'f.xml', ligne 3"},
+  };
+  ecrit("sous.kwd", "{ J= 1 }\n{ K= 2\n");
+  for (const Cas& c : cas) {
+    ecrit(c.fichier, c.texte);
+    // The message goes to standard output; the check reads standard error.
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          ManagerDeFichier m(c.fichier);
+        },
+        ::testing::ExitedWithCode(1), c.message)
+        << c.description;
+  }
 }
 
 // A tree built deep by code (no file limits it) is printed and freed without

@@ -3,6 +3,7 @@
 // the same offsets.
 #include "commun/ContexteEssai.h"
 #include "OutilsDonnees.h"
+#include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 
 #include <mpi.h>
@@ -110,6 +111,58 @@ TEST_F(DonneesParTest, RefusalsAreTheSameOnEveryProcessAndChangeNothing)
   EXPECT_EQ(v, 8);
   m.lireCleFormatee(v, "Q.V");
   EXPECT_EQ(v, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The keys no model looked up, combined over the processes: a key read on
+// one process only counts as read; what nobody read is named once, by its
+// outermost unread key, with its file and line.
+TEST_F(DonneesParTest, UnreadKeysAreThoseNoProcessLookedUp)
+{
+  prepare({{"sous.kwd", "{ K= 1 }\n{ Kk= 2 }\n"},
+           {"cas.kwd", "{ A= 1 }\n{ B= { C= 2 } { Cc= 3 } }\n{ Seul= 4 }\n{ Oublie= { D= 5 } }\n"
+                       "{ commentaire }\n{ L= 1 , 2 }\n{ I: sous.kwd }\n{ Flux= { E= 6 } }\n"
+                       "{ Teste= 7 }\n"}});
+  ManagerDeFichier m("cas.kwd");
+  int v = 0;
+  m.lireCleFormatee(v, "A");
+  m.lireCleFormatee(v, "B.C");
+  m.lireCleFormatee(v, "L[1]");
+  m.lireCleFormatee(v, "I.K");
+  EXPECT_TRUE(m.existeCle("Teste"));
+  // Read whole by a reader of its own: its keys count as read.
+  delete m.ouvreFluxCle("Flux");
+  // Read on the last process only.
+  if (rangEssai() == contexteParallele->donneNbProcesseurs() - 1) m.lireCleFormatee(v, "Seul");
+  // Written by the program: not a key of the file.
+  std::ofstream* ecriture = m.ouvreEcritureCle("Nouvelle");
+  *ecriture << 8;
+  m.fermeEcritureCle(ecriture, "Nouvelle");
+
+  std::size_t nombre = 0;
+  const std::vector<CleJamaisLue> cles = clesJamaisLues(m, 2, &nombre);
+  const std::vector<CleJamaisLue> toutes = clesJamaisLues(m, 50, nullptr);
+  if (rangEssai() != 0) {
+    EXPECT_TRUE(cles.empty() && toutes.empty()) << "the list is the master's";
+    return;
+  }
+  EXPECT_EQ(nombre, 4u);
+  ASSERT_EQ(cles.size(), 2u) << "the list is bounded, the count is not";
+  EXPECT_EQ(cles[0].chemin, "B.Cc");
+  EXPECT_EQ(cles[0].fichier, "cas.kwd");
+  EXPECT_EQ(cles[0].ligne, 2);
+  EXPECT_EQ(cles[1].chemin, "Oublie");
+  EXPECT_EQ(cles[1].ligne, 4);
+
+  ASSERT_EQ(toutes.size(), 4u);
+  EXPECT_EQ(toutes[2].chemin, "L[0]");
+  EXPECT_EQ(toutes[2].ligne, 6);
+  EXPECT_EQ(toutes[3].chemin, "I.Kk");
+  EXPECT_EQ(toutes[3].fichier, "sous.kwd");
+  EXPECT_EQ(toutes[3].ligne, 2);
 }
 
 }  // namespace

@@ -177,11 +177,34 @@ TEST(Collection, ChaqueSortieDateeAjouteUneEntree)
   };
   EXPECT_EQ(lignes(contenu(nom + ".pvd")), attendu);
   // A later run appends after the entries it finds, the same time included.
-  ASSERT_TRUE(vtu::ajouteACollection(nom, 2.5, "res_00002.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 2.5, "res_00003.vtu"));
   const std::vector<std::string> apres = lignes(contenu(nom + ".pvd"));
   ASSERT_EQ(apres.size(), attendu.size() + 1);
-  EXPECT_EQ(apres[5], attendu[4]);
+  EXPECT_EQ(apres[4], attendu[4]);
+  EXPECT_EQ(apres[5], "    <DataSet timestep=\"2.5\" group=\"\" part=\"0\" file=\"res_00003.vtu\"/>");
   EXPECT_EQ(apres.back(), "</VTKFile>");
+}
+
+// A file written again (an output whose name holds no counter) holds only
+// its last state: the collection lists it once, at its last time, and never
+// shows that state at the earlier times.
+TEST(Collection, UnFichierReecritNeGardeQueSaDerniereEntree)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "v";
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 0.1, "a.vtu"));
+  for (const double t : {0.1, 0.2, 0.3}) ASSERT_TRUE(vtu::ajouteACollection(nom, t, "v.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 0.4, "av.vtu"));
+  const std::vector<std::string> attendu = {
+      "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">",
+      "  <Collection>",
+      "    <DataSet timestep=\"0.1\" group=\"\" part=\"0\" file=\"a.vtu\"/>",
+      "    <DataSet timestep=\"0.3\" group=\"\" part=\"0\" file=\"v.vtu\"/>",
+      "    <DataSet timestep=\"0.4\" group=\"\" part=\"0\" file=\"av.vtu\"/>",
+      "  </Collection>",
+      "</VTKFile>",
+  };
+  EXPECT_EQ(lignes(contenu(nom + ".pvd")), attendu);
 }
 
 TEST(Collection, UnFichierTropCourtCommenceUneCollection)

@@ -928,16 +928,16 @@ TEST_F(FormesVER, regularStacking)
   };
   const std::string debut = "{ Type= EmpilementRegulier } { Dimension= 2 } { Data= { Dimensions= 10 10 } ";
   const Cas cas[] = {
-      {"{ Rayon= 1 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a 25"},
-      {"{ Rayon= 1e-7 } { NbSitesMax= 24 } } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur a 25"},
-      {"{ Rayon= 1 } } }", "sans clés  \"Data.NbSitesMax\" !"},
-      {"{ Rayon= 1 } { NbSitesMax= 1 } } }", "NbSitesMax doit etre superieur ou egal à 2!"},
-      {"{ NbSitesMax= 30 } } }", "sans clés  \"Data.Volume\" ou \"Data.Rayon\"!"},
-      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= cubique } } }", "avec empilement inexistant"},
-      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= CubiqueFaceCentree } } }", "Erreur : Forme EmpilementRegulier : "
+      {"{ Rayon= 1 } { NbSitesMax= 24 } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur ou egal a 25"},
+      {"{ Rayon= 1e-7 } { NbSitesMax= 24 } }", "Probleme : il faut augmenter NbSitesMax !\nNbSitesMax doit etre superieur a 25"},
+      {"{ Rayon= 1 } }", "sans clés  \"Data.NbSitesMax\" !"},
+      {"{ Rayon= 1 } { NbSitesMax= 1 } }", "NbSitesMax doit etre superieur ou egal à 2!"},
+      {"{ NbSitesMax= 30 } }", "sans clés  \"Data.Volume\" ou \"Data.Rayon\"!"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= cubique } }", "avec empilement inexistant"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Empilement= CubiqueFaceCentree } }", "Erreur : Forme EmpilementRegulier : "
                                                                                   "l'empilement CubiqueFaceCentree"},
-      {"{ Rayon= -1 } { NbSitesMax= 30 } } }", "doit etre un reel positif"},
-      {"{ Rayon= 1 } { NbSitesMax= 30 } { Epsilons= 0 0 } } }", "\"Data.Epsilons\" attend 25 reels, 2 lus"},
+      {"{ Rayon= -1 } { NbSitesMax= 30 } }", "doit etre un reel positif"},
+      {"{ Rayon= 1 } { NbSitesMax= 30 } { Epsilons= 0 0 } }", "\"Data.Epsilons\" attend 25 reels, 2 lus"},
   };
   for (const Cas& c : cas)
     EXPECT_EXIT((dup2(2, 1), cree(debut + c.bloc)), testing::ExitedWithCode(1), c.message) << c.bloc;

@@ -205,10 +205,10 @@ TEST_F(SpheresVERTest, powderPackedWithEpsilonsScaledToATargetDensity)
                             "{ DistributionRay= { Type= Uniforme } { Data= { Bornes= 0.05 0.08 } } } "
                             "{ DistributionEpsilon= { Type= EssaiUniformeVER } { Data= { Bornes= 0.005 0.01 } } } ";
   graineAleatoire(5);
-  auto libre = creeMuet(debut + "{ SortieRayons= 1 } } }");
+  auto libre = creeMuet(debut + "{ SortieRayons= 1 } }");
   graineAleatoire(5);
   std::string sortie;
-  auto dense = creeMuet(debut + "{ DensiteVoulue= 0.3 } } }", &sortie);
+  auto dense = creeMuet(debut + "{ DensiteVoulue= 0.3 } }", &sortie);
   const auto* a = dynamic_cast<FormeNewVERPoudre<2>*>(libre.get());
   const auto* b = dynamic_cast<FormeNewVERPoudre<2>*>(dense.get());
   ASSERT_GT(a->nombreCellules, 10);
@@ -494,75 +494,75 @@ TEST_F(SpheresVERTest, refusals)
   const std::string pop = "{ Type= PopulationSpherique } { Dimension= 2 } { Data= ";
   const std::string sec = "{ DistributionDistSec= { Type= Uniforme } { Data= { Bornes= 0 0.01 } } } ";
   const Cas cas[] = {
-      {laguerre + "{ Dimensions= 1 1 } " + loi + "} }", "Probleme : Forme Laguerre sans clé  \"Data.NbSitesMax\" !"},
-      {laguerre + "{ NbSitesMax= 1 } { Dimensions= 1 1 } " + loi + "} }",
+      {laguerre + "{ Dimensions= 1 1 } " + loi + "}", "Probleme : Forme Laguerre sans clé  \"Data.NbSitesMax\" !"},
+      {laguerre + "{ NbSitesMax= 1 } { Dimensions= 1 1 } " + loi + "}",
        "Probleme : Dans Forme Laguerre, NbSitesMax doit etre superieur ou egal à 2!"},
-      {laguerre + "{ NbSitesMax= 300 } " + loi + "} }", "Probleme : Forme Laguerre avec NbSitesMax mais sans Dimensions!"},
-      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 } " + loi + "} }", "Erreur : Forme Laguerre2 : la cle "
+      {laguerre + "{ NbSitesMax= 300 } " + loi + "}", "Probleme : Forme Laguerre avec NbSitesMax mais sans Dimensions!"},
+      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 } " + loi + "}", "Erreur : Forme Laguerre2 : la cle "
                                                                           "\"Data.Dimensions\" attend 2 reels, 1 lus"},
-      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } } }",
+      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } }",
        "Probleme : Dans Forme Laguerre, vous devez definir une distribution pour le volume ou le rayon!"},
-      {laguerre + "{ NbSitesMax= 30 } { Dimensions= 1 1 } " + loi + "} }",
+      {laguerre + "{ NbSitesMax= 30 } { Dimensions= 1 1 } " + loi + "}",
        "Probleme : il faut augmenter NbSitesMax !\nPar rapport a la loi en volume ou rayon imposee"},
-      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + "{ Epsilons= 0 0 } } }",
+      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + "{ Epsilons= 0 0 } }",
        "Erreur : Forme Laguerre2 : la cle \"Data.Epsilons\" attend"},
       // Unknown words only warn: the run goes on to the packing, which stops it.
-      {laguerre + "{ NbSitesMax= 30 } { Dimensions= 1 1 } " + loi + "{ Algo= Autre } { Optimisation= Rien } } }",
+      {laguerre + "{ NbSitesMax= 30 } { Dimensions= 1 1 } " + loi + "{ Algo= Autre } { Optimisation= Rien } }",
        "Attention : l'algorithme de type Autre n'existe pas dans Forme Laguerre!\n"
        "Attention : l'optimisation de type Rien n'existe pas dans Forme Laguerre!\n"
        "Probleme : il faut augmenter NbSitesMax"},
-      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } { DistributionVol= { Type= Inconnue } } } }",
+      {laguerre + "{ NbSitesMax= 300 } { Dimensions= 1 1 } { DistributionVol= { Type= Inconnue } } }",
        "Distribution de type Inconnue n'est pas repertoriee"},
-      {poudre + "{ NbSites= 2 } } }", "Probleme : Forme Poudre sans Dimensions!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 1 } } }",
+      {poudre + "{ NbSites= 2 } }", "Probleme : Forme Poudre sans Dimensions!"},
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 1 } }",
        "Probleme : Dans Forme Poudre, NbSites doit etre superieur ou egal à 2!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { Rayon= 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { Rayon= 1 } }",
        "Probleme : Dans Forme Poudre, si choix de NbSites, le mot cle CoorSites doit être renseigne!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 } { Rayon= 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 } { Rayon= 1 } }",
        "Erreur : Forme Poudre2 : la cle \"Data.CoorSites\" attend 4 reels, 3 lus"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } }",
        "l'un des mots cles Rayons, Volumes, Rayon ou Volume doit être renseigne!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Rayons= 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Rayons= 1 } }",
        "Erreur : Forme Poudre2 : la cle \"Data.Rayons\" attend 2 reels, 1 lus"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Volumes= 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Volumes= 1 } }",
        "Erreur : Forme Poudre2 : la cle \"Data.Volumes\" attend 2 reels, 1 lus"},
-      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Rayon= 0 } { DensiteVoulue= 0.3 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSites= 2 } { CoorSites= 0 0 1 1 } { Rayon= 0 } { DensiteVoulue= 0.3 } }",
        "Erreur : Forme Poudre : \"Data.DensiteVoulue\" 0.3 ne peut pas etre atteinte depuis la densite 0"},
-      {poudre + "{ Dimensions= 1 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } }",
        "Probleme : Forme Poudre sans clés  \"Data.NbSitesMax\" ou  \"Data.NbSites\"!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 1 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 1 } }",
        "Probleme : Dans Forme Poudre, NbSitesMax doit etre superieur ou egal à 2!"},
-      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 30 } " + loi + "{ Algo= DropRol } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 30 } " + loi + "{ Algo= DropRol } }",
        "Attention : l'algorithme de type DropRol n'existe pas dans Forme Poudre!\nProbleme : il faut augmenter"},
-      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 300 } } }",
+      {poudre + "{ Dimensions= 1 1 } { NbSitesMax= 300 } }",
        "Probleme : Dans Forme Poudre, vous devez definir une distribution pour le volume ou le rayon!"},
-      {pop + "{ Dimensions= 1 1 } " + loi + sec + "} }",
+      {pop + "{ Dimensions= 1 1 } " + loi + sec + "}",
        "Probleme : Forme PopulationSpherique sans clés  \"Data.NbSitesMax\" !"},
-      {pop + "{ NbSitesMax= 1 } { Dimensions= 1 1 } } }",
+      {pop + "{ NbSitesMax= 1 } { Dimensions= 1 1 } }",
        "Probleme : Dans Forme PopulationSpherique, NbSitesMax doit etre superieur ou egal à 2!"},
-      {pop + "{ NbSitesMax= 300 } } }", "Probleme : Forme PopulationSpherique sans Dimensions!"},
-      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 } } }",
+      {pop + "{ NbSitesMax= 300 } }", "Probleme : Forme PopulationSpherique sans Dimensions!"},
+      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 } }",
        "Erreur : Forme PopulationSpherique2 : la cle \"Data.Dimensions\" attend 2 reels, 1 lus"},
-      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + sec + "} }",
+      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + sec + "}",
        "Probleme : Dans Forme PopulationSpherique, vous devez definir une distribution pour le volume ou le rayon!"},
-      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + "} }",
+      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + "}",
        "Probleme : Dans Forme PopulationSpherique, vous devez definir une distribution pour la distance de securite!"},
-      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "{ Optimisation= Rien } { SortiePreQuorvel= 0.1 } } }",
+      {pop + "{ NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "{ Optimisation= Rien } { SortiePreQuorvel= 0.1 } }",
        "Attention : l'optimisation de type Rien n'existe pas dans Forme PopulationSpherique!\n.*"
        "\"Data.SortiePreQuorvel\" attend 2 reels, 1 lus"},
-      {"{ Type= Tzo } { Dimension= 2 } { Data= { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "} }",
+      {"{ Type= Tzo } { Dimension= 2 } { Data= { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "}",
        "Probleme : Forme Tzo sans cellules!"},
       {"{ Type= Tzo } { Dimension= 2 } { Data= { Cells= { Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 4 } "
-       "{ Dimensions= 1 1 } } } { Dimensions= 1 1 } " + loi + sec + "} }",
+       "{ Dimensions= 1 1 } } } { Dimensions= 1 1 } " + loi + sec + "}",
        "Probleme : Forme PopulationSpherique sans clés  \"Data.NbSitesMax\" !"},
       {"{ Type= Tzo } { Dimension= 2 } { Data= { Cells= { Type= Voronoi } { Dimension= 3 } { Data= { NbSites= 4 } "
-       "{ Dimensions= 1 1 1 } } } { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "} }",
+       "{ Dimensions= 1 1 1 } } } { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "}",
        "Erreur : Forme Tzo : les cellules \"Data.Cells\" \\(Voronoi3\\) doivent etre de dimension 2"},
       // Voronoi cells have no radii: no boundary measure, no band width.
       {"{ Type= Tzo } { Dimension= 2 } { Data= { Cells= { Type= Voronoi } { Dimension= 2 } { Data= { NbSites= 4 } "
-       "{ Dimensions= 1 1 } } } { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "{ DensiteVoulue= 0.1 } } }",
+       "{ Dimensions= 1 1 } } } { NbSitesMax= 300 } { Dimensions= 1 1 } " + loi + sec + "{ DensiteVoulue= 0.1 } }",
        "Probleme : Dans Forme Tzo, la densite voulue demande des cellules de rayons positifs"},
-      {"{ Type= Tzo } { Dimension= 2 } { Data= { Cells= { Type= PopulationSpherique } { Dimension= 2 } } } } }",
+      {"{ Type= Tzo } { Dimension= 2 } { Data= { Cells= { Type= PopulationSpherique } { Dimension= 2 } } }",
        "Probleme : Forme PopulationSpherique sans clés  \"Data.NbSitesMax\" !"},
   };
   for (const Cas& c : cas)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ManagerDeFichier;
+
+// The keys of the data files that no model looked up: a misspelt key would
+// otherwise leave its default in place without a word.
+
+struct CleJamaisLue {
+  std::string chemin;  // dotted path from the root, "[i]" where a name repeats
+  std::string fichier;  // the file holding the key's tag
+  int ligne = 0;        // its line there, from 1
+};
+
+// Collective once the parallel context exists: every process passes its own
+// root manager (the same data file), and the read marks of all processes are
+// combined, so a key read on one process only counts as read. The master gets
+// the keys read nowhere, in file order, outermost only (a block nobody read
+// stands for its keys); the other processes get an empty list. `limite` bounds
+// the entries returned; `nombre` gets the full count (master).
+std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre);
+
+// Prints on the master one line "Attention : cle jamais lue : <chemin>
+// (<fichier>, ligne <n>)" per such key, at most 50, then the count of the
+// others. Collective like clesJamaisLues.
+void signaleClesJamaisLues(const ManagerDeFichier& racine);
+// The same from this process's marks alone, for a run that stops on an
+// error: only a run of one process can tell; elsewhere nothing is printed.
+void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine);
