@@ -360,7 +360,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
   }
   // The converged flag is not this loop's: only the stop flag is kept.
   arret = fin != Arret::aucun ? 1 : 0;
-  signaleArret(fin, k);
+  signaleArret(fin, k, residus[1]);
   iterationsNonLineaires = k;
   temps[0] = totaux[0];
   temps[1] = totaux[1];
