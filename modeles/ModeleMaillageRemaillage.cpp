@@ -261,6 +261,12 @@ void ModeleMaillage::remaille(double* temps, std::istream& fluxScript)
 int ModeleMaillage::reglagesRemaillage(MaillageRemailleur& entree, Champ_Par*& taille)
 {
   taille = champNomme(champTaille);
+  // A size field the model cannot read leaves a plain improvement: said.
+  if (!champTaille.empty() && !taille && estProcesseurMaitre())
+    std::printf("Attention : le champ de tailles %s du modele %s %s : le remaillage se fait sans tailles\n",
+                champTaille.c_str(), nom.c_str(),
+                existeChamp(champTaille.c_str()) ? "n'est pas un champ parametre du modele (Dependance)"
+                                                 : "n'existe pas");
   niveauAffichageRemailleur = premiereValeurEntiere(champNomme(champNiveauAffichage), 1);
   entreesRemailleur().fixeNiveauAffichage(niveauAffichageRemailleur);
   creationNoeuds = premiereValeurEntiere(champNomme(champCreationNoeuds), creationNoeuds);

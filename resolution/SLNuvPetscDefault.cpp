@@ -154,11 +154,16 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   NUV_PETSC(PetscPushErrorHandler(PetscReturnErrorHandler, nullptr));
   const PetscErrorCode essai = KSPGetNormType(ksp, &retenue);
   NUV_PETSC(PetscPopErrorHandler());
-  if (essai == 0) return 0;
-  NUV_PETSC(KSPSetNormType(ksp, KSP_NORM_DEFAULT));
-  NUV_PETSC(KSPGetNormType(ksp, &retenue));
   KSPType type;
   NUV_PETSC(KSPGetType(ksp, &type));
+  // This PETSc's conjugate residual updates its unpreconditioned residual
+  // with the wrong sign: the norm it tests tends to twice |b| while the
+  // iterates converge, so the solve never stops on it. Taken as unsupported.
+  PetscBool cr = PETSC_FALSE;
+  NUV_PETSC(PetscStrcmp(type, KSPCR, &cr));
+  if (essai == 0 && !(cr && retenue == KSP_NORM_UNPRECONDITIONED)) return 0;
+  NUV_PETSC(KSPSetNormType(ksp, KSP_NORM_DEFAULT));
+  NUV_PETSC(KSPGetNormType(ksp, &retenue));
   const char* prefixe = nullptr;
   NUV_PETSC(KSPGetOptionsPrefix(ksp, &prefixe));
   PetscBool option = PETSC_FALSE;

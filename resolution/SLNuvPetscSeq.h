@@ -4,7 +4,10 @@
 // right-hand side and solution, and a Krylov solver, all on PETSC_COMM_SELF,
 // set up on a sequential mesh. Callers pass node numbers of the mesh (from 0
 // at the assembler, which adds 1) or element numbers from 0; the application
-// ordering turns them into PETSc rows.
+// ordering turns them into PETSc rows. Element matrices go in block-major
+// through ajoute_a_loc (node block (i, j) of bs x bs values at
+// bs^2 (nColonnes i + j)) and point row-major through the assembler's
+// ajoute_a_loc_bloc.
 //
 // Only block assembly is provided: the point path needs a numbering that a
 // sequential system does not have, so it is refused at set-up.

@@ -224,6 +224,14 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
                                  int normeResidu)
 {
   verifieDisposition(nbChamps, F);
+  // The linear systems are those of the velocity and pressure themselves:
+  // an imposed velocity is reached and kept, not added again at every
+  // iteration. Off again whatever way the loop ends.
+  setEtatsCorrections({F[2], F[3]});
+  struct Retire {
+    SolveurLineaire& s;
+    ~Retire() { s.setEtatsCorrections({}); }
+  } retire{*this};
   // Snapshot of the corrections and of the state before each update.
   std::vector<std::unique_ptr<Champ_Par>> C;
   for (int i = 0; i < 4; ++i) C.emplace_back(F[i]->Copie());
@@ -360,7 +368,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
   }
   // The converged flag is not this loop's: only the stop flag is kept.
   arret = fin != Arret::aucun ? 1 : 0;
-  signaleArret(fin, k);
+  signaleArret(fin, k, residus[1]);
   iterationsNonLineaires = k;
   temps[0] = totaux[0];
   temps[1] = totaux[1];

@@ -67,6 +67,25 @@ struct Travail
   std::unique_ptr<TabCL> conditions;
 };
 
+// b += A u over one element system (block-major, bs unknowns per node): the
+// system of a correction delta then holds for u + delta. Columns the system
+// drops (negative numbers) carry no state.
+void ajouteProduitEtat(int nl, int nc, int bs, const double* a, double* b, const ListeIndices& colonnes,
+                       const std::vector<double>& u)
+{
+  const std::size_t b2 = static_cast<std::size_t>(bs) * bs;
+  for (int i = 0; i < nl; ++i)
+    for (int j = 0; j < nc; ++j) {
+      if (colonnes.donnees()[j] < 0) continue;
+      const double* bloc = a + b2 * (static_cast<std::size_t>(i) * nc + j);
+      for (int r = 0; r < bs; ++r) {
+        double s = 0.0;
+        for (int q = 0; q < bs; ++q) s += bloc[r * bs + q] * u[static_cast<std::size_t>(j) * bs + q];
+        b[static_cast<std::size_t>(i) * bs + r] += s;
+      }
+    }
+}
+
 // Subtracts 1 from every entry: meshes number nodes from 1, systems from 0.
 void decale(ListeIndices& liste)
 {
@@ -584,6 +603,38 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     else
       champsParametres[j]->extraitSimplexChamp(n, t.porteurs[j].get());
   };
+  // The states of the correction form, gathered per element in the
+  // system's layout (node after node, the fields' components in order).
+  std::vector<std::unique_ptr<SimplexChampDefaut>> etats;
+  std::vector<double> etatLocal;
+  const int bsEtats = solveurLocal->nbInconnuesLocales();
+  if (!etatsCorrections.empty() && objets) {
+    int composantes = 0;
+    for (Champ_Par* e : etatsCorrections) {
+      etats.emplace_back(e ? e->creeSimplexChampVide() : nullptr);
+      if (!etats.back())
+        ErreurFatale("Erreur : SolveurLineaire : un etat de la forme en corrections n'a pas de valeurs par element\n");
+      composantes += e->getNbComposantes();
+    }
+    if (composantes != bsEtats)
+      ErreurFatale("Erreur : SolveurLineaire : les etats de la forme en corrections ont %d composantes pour %d "
+                   "inconnues par noeud\n",
+                   composantes, bsEtats);
+  }
+  auto decaleSurEtat = [&](int n, int nl, int nc, const double* a, double* b) {
+    if (etats.empty() || !a || !b) return;
+    etatLocal.assign(static_cast<std::size_t>(nc) * bsEtats, 0.0);
+    int decalage = 0;
+    for (std::size_t k = 0; k < etats.size(); ++k) {
+      etatsCorrections[k]->extraitSimplexChamp(n, etats[k].get());
+      const int c = etatsCorrections[k]->getNbComposantes();
+      const int noeuds = std::min(nc, etats[k]->getNbNoeuds());
+      for (int j = 0; j < noeuds; ++j)
+        std::copy_n(etats[k]->getValeursNoeud(j), c, etatLocal.data() + static_cast<std::size_t>(j) * bsEtats + decalage);
+      decalage += c;
+    }
+    ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
+  };
   // Rows and columns are the same entities: numbered once, then copied.
   auto listes = [&](int n) {
     if (!sequentiel)
@@ -637,8 +688,11 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     for (int j = 0; j < nbLocaux; ++j) extrait(j, n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
-    if (avecMatrice) solveurLocal->calcul_a_loc();
+    // The correction form needs the matrix even for a right-hand side alone.
+    if (avecMatrice || !etats.empty()) solveurLocal->calcul_a_loc();
     solveurLocal->calcul_b_loc();
+    decaleSurEtat(n, solveurLocal->donneNbNoeudsLignes(), solveurLocal->donneNbNoeudsColonnes(),
+                  solveurLocal->donneA_loc(), solveurLocal->donneB_loc());
     if (avecConditions) t.conditions->applique(solveurLocal);
     a = solveurLocal->donneA_loc();
     b = solveurLocal->donneB_loc();
@@ -716,6 +770,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         b = solveurLocal->donneB_loc();
         const int nl = solveurLocal->donneNbNoeudsLignes();
         const int nc = solveurLocal->donneNbNoeudsColonnes();
+        if (avecMatrice) decaleSurEtat(n, nl, nc, a, b);
         verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
         if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
         systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
@@ -749,11 +804,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
             fs->setSimplexVolumique(t.element.get());
             fs->set_parametres(t.face.get(), k, t.vues.data() + decalage, t.conditions.get());
             fs->calcul_b_loc();
-            if (avecMatrice) fs->calcul_a_loc();
+            if (avecMatrice || !etats.empty()) fs->calcul_a_loc();
             const int nl = fs->donneNbNoeudsLignes();
             const int nc = fs->donneNbNoeudsColonnes();
             verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
                            fs->donneB_loc());
+            if (fs->nbInconnuesLocales() == bsEtats) decaleSurEtat(n, nl, nc, fs->donneA_loc(), fs->donneB_loc());
             systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
             if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
           }
@@ -839,6 +895,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
 
 int SolveurLineaire::boucleElements(bool avecMatrice)
 {
+  if (!etatsCorrections.empty())
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : SolveurLineaire : la forme en corrections demande des inconnues aux noeuds\n");
   if (!solveurLocal || !systeme || !champCL || !maillageT)
     ErreurFatale("Erreur : SolveurLineaire : assemblage sans %s\n",
                  !solveurLocal ? "solveur local"

@@ -61,6 +61,12 @@ public:
   // count empties the list. Puts the fields-per-solver cursor on its first
   // entry.
   int setChampsParametres(int nbChamps, Champ_Par** champs) override;
+  // Correction form: the unknowns are corrections of these states (one per
+  // solution field, on its entities with its components; empty: none). The
+  // nodal systems are then assembled for state + correction, so that an
+  // imposed value is a value of the state and its correction comes out as
+  // (imposed - state); the fields still receive the corrections.
+  void setEtatsCorrections(std::vector<Champ_Par*> etats) { etatsCorrections = std::move(etats); }
   int charge_ChampsFictifs(std::vector<Champ_Par*> champs) override;
   int setMaillageT(MaillageT* maillage) override;
   int setMaillageFictif(MaillageT* maillage) override;
@@ -232,10 +238,14 @@ protected:
   Champ_Par** champsParametresModele = nullptr;
   Champ_Par** champsSolutionModele = nullptr;
   Modele* modeleLocal = nullptr;
+  std::vector<Champ_Par*> etatsCorrections;
 
-  // The fields' values, entity after entity, and back.
+  // The fields' values, entity after entity, and back (plus the states of
+  // the correction form, and minus them back).
   std::unique_ptr<double[]> valeursChamps(int nbChamps, Champ_Par** champs) const;
   void copieDansChamps(const double* valeurs, int nbChamps, Champ_Par** champs) const;
+  // Whether the correction form is on; its states must match the fields.
+  bool etatsEnPlace(int nbChamps, Champ_Par** champs) const;
 
 private:
   // Creates the system when none is set (true then: the caller releases it).

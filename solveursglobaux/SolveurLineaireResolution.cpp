@@ -98,17 +98,39 @@ std::unique_ptr<double[]> SolveurLineaire::valeursChamps(int nbChamps, Champ_Par
         ErreurFatale("Erreur : SolveurLineaire : %lld valeurs de champs pour un systeme de %d valeurs\n", n * bs,
                      c->tailleLocale);
   std::unique_ptr<double[]> valeurs(new double[static_cast<std::size_t>(std::max(n * bs, 1LL))]);
+  const bool avecEtats = etatsEnPlace(nbChamps, champs);
   int decalage = 0;
   for (int i = 0; i < nbChamps; ++i) {
     const Champ_Par* f = champs[i];
     const int c = f->getNbComposantes(), debut = f->getIndiceDebut();
     for (long long l = 0; l < n; ++l) {
       const double* v = f->donneValeurs(debut + static_cast<int>(l));
-      std::copy(v, v + c, valeurs.get() + l * bs + decalage);
+      double* cible = valeurs.get() + l * bs + decalage;
+      std::copy(v, v + c, cible);
+      if (avecEtats) {
+        const double* e = etatsCorrections[static_cast<std::size_t>(i)]->donneValeurs(debut + static_cast<int>(l));
+        for (int k = 0; k < c; ++k) cible[k] += e[k];
+      }
     }
     decalage += c;
   }
   return valeurs;
+}
+
+bool SolveurLineaire::etatsEnPlace(int nbChamps, Champ_Par** champs) const
+{
+  if (etatsCorrections.empty()) return false;
+  bool bon = static_cast<int>(etatsCorrections.size()) == nbChamps;
+  for (int i = 0; bon && i < nbChamps; ++i) {
+    const Champ_Par* e = etatsCorrections[static_cast<std::size_t>(i)];
+    bon = e && e->getNbComposantes() == champs[i]->getNbComposantes() &&
+          e->getIndiceDebut() == champs[i]->getIndiceDebut() && e->getIndiceFin() == champs[i]->getIndiceFin();
+  }
+  if (!bon)
+    ErreurFatale("Erreur : SolveurLineaire : les etats de la forme en corrections ne suivent pas les %d champs "
+                 "solution\n",
+                 nbChamps);
+  return true;
 }
 
 void SolveurLineaire::copieDansChamps(const double* valeurs, int nbChamps, Champ_Par** champs) const
@@ -116,12 +138,19 @@ void SolveurLineaire::copieDansChamps(const double* valeurs, int nbChamps, Champ
   long long n = 0;
   int bs = 0;
   dimensions(nbChamps, champs, n, bs);
+  const bool avecEtats = etatsEnPlace(nbChamps, champs);
   int decalage = 0;
   for (int i = 0; i < nbChamps; ++i) {
     const Champ_Par* f = champs[i];
     const int c = f->getNbComposantes(), debut = f->getIndiceDebut();
-    for (long long l = 0; l < n; ++l)
-      std::copy(valeurs + l * bs + decalage, valeurs + l * bs + decalage + c, f->donneValeurs(debut + static_cast<int>(l)));
+    for (long long l = 0; l < n; ++l) {
+      double* cible = f->donneValeurs(debut + static_cast<int>(l));
+      std::copy(valeurs + l * bs + decalage, valeurs + l * bs + decalage + c, cible);
+      if (avecEtats) {
+        const double* e = etatsCorrections[static_cast<std::size_t>(i)]->donneValeurs(debut + static_cast<int>(l));
+        for (int k = 0; k < c; ++k) cible[k] -= e[k];
+      }
+    }
     decalage += c;
   }
 }

@@ -136,7 +136,7 @@ void SolveurNonLineaire::afficheTemps(double assemblage, double resolution)
                 assemblage + resolution);
 }
 
-void SolveurNonLineaire::signaleArret(Arret fin, int k)
+void SolveurNonLineaire::signaleArret(Arret fin, int k, double residu)
 {
   if (!estProcesseurMaitre()) return;
   if (fin == Arret::nonFini)
@@ -144,8 +144,8 @@ void SolveurNonLineaire::signaleArret(Arret fin, int k)
                 "iterations\n",
                 k);
   else if (fin == Arret::limite)
-    std::printf("Attention : le solveur %s s'arrete apres %d iterations non lineaires sans converger\n",
-                donneNom().c_str(), k);
+    std::printf("Attention : le solveur %s s'arrete apres %d iterations non lineaires sans converger (residu %g)\n",
+                donneNom().c_str(), k, residu);
 }
 
 void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
@@ -156,9 +156,9 @@ void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
   systeme->setResiduPreconditionne(normeResidu);
 }
 
-void SolveurNonLineaire::termine(Arret fin, int k, const double* totaux, double* temps)
+void SolveurNonLineaire::termine(Arret fin, int k, double residu, const double* totaux, double* temps)
 {
-  signaleArret(fin, k);
+  signaleArret(fin, k, residu);
   arret = fin != Arret::aucun ? 1 : 0;
   converge = fin == Arret::converge ? 1 : 0;
   iterationsNonLineaires = k;
@@ -202,7 +202,7 @@ int SolveurNonLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** champs
     totaux[0] += assemblage;
     totaux[1] += resolution[1];
   }
-  termine(fin, k, totaux, temps);
+  termine(fin, k, residu, totaux, temps);
   return erreur;
 }
 

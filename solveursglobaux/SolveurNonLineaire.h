@@ -116,11 +116,12 @@ protected:
   // The start of every loop: stop flag cleared, the system created with the
   // two codes.
   void demarre(int testConvergence, int normeResidu);
-  // The end of every loop: converged flag, times, the system released.
-  void termine(Arret fin, int k, const double* totaux, double* temps);
+  // The end of every loop: converged flag, times, the system released;
+  // `residu` is the last non-linear residual, for the message.
+  void termine(Arret fin, int k, double residu, const double* totaux, double* temps);
   // Master line when the loop stopped without converging: a residual that
-  // is not a finite number, or the iteration limit.
-  void signaleArret(Arret fin, int k);
+  // is not a finite number, or the iteration limit (with the last residual).
+  void signaleArret(Arret fin, int k, double residu);
 
   double precisionRelative = 0.0;
   int optimisation = 0;

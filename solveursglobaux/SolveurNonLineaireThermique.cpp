@@ -347,7 +347,7 @@ int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par
                     : nonFini   ? Arret::nonFini
                     : k <= nbIterMaxNonLineaire ? Arret::converge
                                                 : Arret::limite;
-  termine(fin, k, totaux, temps);
+  termine(fin, k, residus[1], totaux, temps);
   return erreur;
 }
 

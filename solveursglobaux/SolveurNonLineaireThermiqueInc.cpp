@@ -329,6 +329,7 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   converge = 0;
   if (erreur == 0 && (fin == Arret::limite || fin == Arret::nonFini)) {
     if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
+    if (fin == Arret::limite) signaleArret(fin, k, residus[1]);
     if (arretSurNonConvergence && fin == Arret::nonFini)
       ErreurFatalePartagee(maitre,
                            "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d "

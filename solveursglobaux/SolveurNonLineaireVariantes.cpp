@@ -45,7 +45,7 @@ int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_P
   demarre(testConvergence, normeResidu);
   double totaux[2] = {0.0, 0.0};
   executeActionsIteration();
-  double residuInitial = 0.0;
+  double residuInitial = 0.0, residu = 0.0;
   int k = 0, erreur = 0;
   Arret fin = Arret::aucun;
   while (fin == Arret::aucun) {
@@ -54,7 +54,7 @@ int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_P
     // The residual of the current state; its time is not counted.
     double t = 0.0;
     systeme->annule(0);
-    double residu = calculeResiduNonLineaire(nbChamps, champs, &t, testConvergence, normeResidu);
+    residu = calculeResiduNonLineaire(nbChamps, champs, &t, testConvergence, normeResidu);
     if (k == 1) residuInitial = residu;
     if (!std::isfinite(residu)) {
       fin = Arret::nonFini;
@@ -75,7 +75,7 @@ int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_P
     totaux[0] += mesure[0];
     totaux[1] += mesure[1];
   }
-  termine(fin, k, totaux, temps);
+  termine(fin, k, residu, totaux, temps);
   return erreur;
 }
 
@@ -206,7 +206,7 @@ int SolveurNonLineaireSousInc::Resoudre(double* temps, int nbChamps, Champ_Par**
     totaux[0] += assemblage + tempsRecherche;
     totaux[1] += resolution[1];
   }
-  termine(fin, k, totaux, temps);
+  termine(fin, k, residus[1], totaux, temps);
   return erreur;
 }
 

@@ -307,8 +307,10 @@ void Champ_Par::litNomEtComposantes(ManagerDeFichier& bloc)
 {
   nom = bloc.donneNomCle() ? bloc.donneNomCle() : "";
   if (bloc.existeCle(std::string("Nom"))) bloc.lireCleFormatee(nom, std::string("Nom"));
-  if (getGenre() == GenreScalaire) return;
-  // The entity count (first word) is not used here; a missing key throws.
+  // Without "Data" the field has its class's components and starts at zero,
+  // as a scalar does.
+  if (getGenre() == GenreScalaire || !bloc.existeCle(std::string("Data"))) return;
+  // The entity count (first word) is not used here.
   std::istream* flux = bloc.ouvreFluxCle(std::string("Data"));
   std::string mot;
   int c = 0;

@@ -5,10 +5,13 @@
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/grains/RassembleBlocs.h"
+#include "parallele/MaillageT.h"
+#include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -63,10 +66,14 @@ void ModeleEstimationParNoyau::Resoudre()
     ARRET("Erreur : ModeleEstimationParNoyau %s : la largeur de bande %s vaut %g (positive attendue)\n", n,
           H->donneNom(), h);
 
-  // Every process's samples, entity after entity, c values each.
+  // Every process's samples, entity after entity, c values each. The rows
+  // of boundary faces that an element field carries after its elements are
+  // copies, not samples.
+  int fin = X->getIndiceFin();
+  if (X->getSupport() == SupportP0) fin = std::min(fin, X->getPartitionnement()->donneMaillage()->nbElementsLocaux());
   std::vector<double> locaux;
-  locaux.reserve(static_cast<std::size_t>(X->getNbLocal()) * c);
-  for (int i = X->getIndiceDebut(); i < X->getIndiceFin(); ++i)
+  locaux.reserve(static_cast<std::size_t>(std::max(fin - X->getIndiceDebut(), 0)) * c);
+  for (int i = X->getIndiceDebut(); i < fin; ++i)
     for (int k = 0; k < c; ++k) locaux.push_back(X->getValeur(i, k));
   const std::vector<double> echantillons = rassembleBlocs(locaux, c, "echantillons", n);
   const std::size_t N = echantillons.size() / c;

@@ -1,3 +1,5 @@
+#include <petscsys.h>
+
 #include "modeles/particulaire/ItemsPonctuels.h"
 
 #include "champs/ItemChamp.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace nuv {
 
@@ -184,13 +187,39 @@ void ISNewtonRaphsonLocal::calcule()
         }
         if (petits) break;
       }
-      if (iterations >= iterMax) break;
+      if (iterations >= iterMax) {
+        ++arretsLimite;
+        residuLimite = std::max(residuLimite, d);
+        break;
+      }
     }
   }
   if (debug != 0) {
     sortie(nbVariables).getValeurs()[0] = d;
     sortie(nbVariables + 1).getValeurs()[0] = iterations;
   }
+}
+
+void ISNewtonRaphsonLocal::prepare()
+{
+  ItemModele::prepare();
+  arretsLimite = 0;
+  residuLimite = 0.0;
+}
+
+void ISNewtonRaphsonLocal::termine()
+{
+  long long total = arretsLimite;
+  double pire = residuLimite;
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) {
+    MPI_Allreduce(MPI_IN_PLACE, &total, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
+    MPI_Allreduce(MPI_IN_PLACE, &pire, 1, MPI_DOUBLE, MPI_MAX, communicateur);
+  }
+  if (total > 0 && estProcesseurMaitre())
+    std::printf("Attention : ISNewtonRaphsonLocal (modele %s) : %lld points s'arretent apres %u iterations sans "
+                "converger (plus grand residu %g)\n",
+                nomModele.c_str(), total, iterMax, pire);
 }
 
 template class ItemModele<ISModele>;

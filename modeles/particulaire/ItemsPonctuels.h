@@ -196,9 +196,17 @@ public:
   ISNewtonRaphsonLocal() = default;
   explicit ISNewtonRaphsonLocal(ManagerDeFichier* bloc);
   void calcule() override;
+  // The entries of a sweep that stopped at IterMax unconverged are counted;
+  // termine (collective, as the sweep) sums them over the processes and the
+  // master says so in one line.
+  void prepare() override;
+  void termine() override;
 
 private:
   double normeResidu();
+
+  long long arretsLimite = 0;  // entries of this sweep stopped at IterMax
+  double residuLimite = 0.0;   // largest last residual among them
 
   unsigned convergenceRelative = 0;
   unsigned iterMax = 25;

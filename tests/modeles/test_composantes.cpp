@@ -13,6 +13,7 @@
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
+#include "MaillageModeleEssai.h"
 #include "maillage/GenerateurBoite.h"
 #include "modeles/Modele.h"
 #include "modeles/grains/ModeleComposantesConnexes.h"
@@ -411,6 +412,55 @@ TEST(ModeleEstimationParNoyau, DensiteGaussienne)
           }
         });
       }
+  });
+}
+
+// An element field's samples are its elements: the boundary-face rows it
+// carries after them (here set far from every sample) are not counted.
+TEST(ModeleEstimationParNoyau, EchantillonsAuxElements)
+{
+  static const MaillageGenere g = generateur::rectangleTriangles(3, 2, true);
+  const double h = 0.5;
+  const auto echantillon = [](double x, double y) { return 0.25 * x + 0.5 * y * y; };
+  // The samples of the whole mesh, from its volume rows.
+  std::vector<double> tous;
+  for (int e = 0; e < g.nbLignes() - g.nbFaces; ++e) {
+    double cx = 0, cy = 0;
+    for (int v = 0; v < 3; ++v) {
+      const int k = g.lignes[static_cast<std::size_t>(e) * 3 + v];
+      cx += g.coordonnees[static_cast<std::size_t>(k - 1) * 2] / 3;
+      cy += g.coordonnees[static_cast<std::size_t>(k - 1) * 2 + 1] / 3;
+    }
+    tous.push_back(echantillon(cx, cy));
+  }
+  ASSERT_GT(g.nbFaces, 0);
+  DossierPartage dossier;
+  silencieux([&] {
+    const std::string texte =
+        blocMaillage(dossier, g) + "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+        "  { Data= { Champ= { Type= P0_Scalaire_Par } { Nom= X } } { Champ= { Type= P0_Scalaire_Par } { Nom= D } }\n"
+        "          { Champ= { Type= P0C_Scalaire_Par } { Nom= H } { Data= 1 1 0.5 } } } }\n"
+        "{ Noyau= { Type= ModeleEstimationParNoyau } { Dependance= { Maillage= Maillage } { Champ= X } { Champ= H } }\n"
+        "  { DependanceModifiable= { Champ= D } }\n"
+        "  { Data= { NbChampParametre= 2 } { ChampParametre= X H } { NbChampSolution= 1 } { ChampSolution= D } } }\n";
+    lanceCas(dossier, texte, [&] {
+      Champ_Par* X = champ("X");
+      const KvPartitionnement::MaillageT& m = *X->getPartitionnement()->donneMaillage();
+      const int m0 = m.nbElementsLocaux();
+      for (int i = X->getIndiceDebut(); i < X->getIndiceFin(); ++i)
+        X->donneValeurs(i)[0] = i < m0 ? echantillon(centreEssai(m, i, 0), centreEssai(m, i, 1)) : 50.0;
+      X->miseAJourRecouvrement();
+      testing::internal::CaptureStdout();
+      trouveModele("Noyau")->Resoudre();
+      testing::internal::GetCapturedStdout();
+      const Champ_Par* D = champ("D");
+      for (int i = 0; i < m0; ++i) {
+        double somme = 0.0;
+        for (double s : tous) somme += std::exp(-(X->getValeur(i, 0) - s) * (X->getValeur(i, 0) - s) / (2 * h * h));
+        EXPECT_NEAR(D->getValeur(i, 0), somme / (std::sqrt(2.0 * M_PI) * h * static_cast<double>(tous.size())), 1e-14)
+            << "element " << i << " rank " << rangEssai();
+      }
+    });
   });
 }
 

@@ -378,6 +378,34 @@ TEST(ModelesChamps, PremiereValeurSansEntiteSurLeMaitre)
   EXPECT_EQ(modele.premiere(*pas), 0.25) << "rang " << rangEssai();
 }
 
+// A field block without "Data" gives the class's components at zero, for
+// every class alike (2D: a vector has 2, a tensor 4, a symmetric tensor 3).
+TEST(ModelesChamps, SansDataZeroPourChaqueClasse)
+{
+  const char* const supports[] = {"P0", "P1", "P0C"};
+  const std::pair<const char*, int> genres[] = {{"Scalaire", 1}, {"Vecteur", 2}, {"Tenseur", 4}, {"Tenseur_Sym", 3}};
+  std::string blocs;
+  for (const char* s : supports)
+    for (const auto& [g, c] : genres)
+      blocs += std::string(" { Champ= { Type= ") + s + "_" + g + "_Par } { Nom= " + s + g + " } }\n";
+  DossierPartage dossier;
+  lanceCas(dossier,
+           blocMaillage(dossier) + "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+                                   "  { Data=\n" + blocs + " } }\n",
+           [&] {
+             for (const char* s : supports)
+               for (const auto& [g, c] : genres) {
+                 const std::string nom = std::string(s) + g;
+                 const Champ_Par* f = champ(nom);
+                 ASSERT_NE(f, nullptr) << nom;
+                 ASSERT_NE(f->getValeurs(), nullptr) << nom;
+                 EXPECT_EQ(f->getNbComposantes(), c) << nom;
+                 for (int i = f->getIndiceDebut(); i < f->getNbTotal(); ++i)
+                   for (int k = 0; k < c; ++k) ASSERT_EQ(f->getValeur(i, k), 0.0) << nom << " entity " << i;
+               }
+           });
+}
+
 // Adding a field or a slot twice changes nothing and warns on the master.
 TEST(ModelesChamps, AjoutsEnDouble)
 {

@@ -187,6 +187,48 @@ TEST(ItemsPonctuelsEnCas, ConstantesEtModelesLocaux)
   }
 }
 
+// A local Newton stopped at its iteration limit (here 1 on x^2 - 2 from 1):
+// the last iterate stays, and one master line per sweep names the model,
+// the limit and the residual; a converged sweep says nothing.
+TEST(ItemsPonctuelsEnCas, NewtonLocalALaLimite)
+{
+  const std::string residu =
+    "{ Residu= { Type= ModeleArithmetique } { Dependance= { Maillage= Maillage } { Champ= X } }\n"
+    "  { Data= " + constante("Scalaire", "R", "1 0") + constante("Scalaire", "G", "1 0") +
+    " }\n  { Operation= R =expr X * X - 2 } { Operation= G =expr 2 * X } }\n";
+  struct Cas {
+    const char* iterMax;
+    double x;  // after the sweep
+    bool dit;
+  } table[] = {{"1", 1.5, true}, {"25", std::sqrt(2.0), false}};
+  DossierPartage dossier;
+  Bavard bavard(false);
+  for (const Cas& c : table) {
+    SCOPED_TRACE(c.iterMax);
+    const std::string item = std::string("{ Type= ISNewtonRaphsonLocal } { Modele= Residu } { IterMax= ") + c.iterMax +
+                             " } { NbChampParametre= 3 } { ChampParametre= E R G } { NbChampSolution= 1 }"
+                             " { ChampSolution= X }";
+    lanceCas(dossier, cas(dossier, constante("Scalaire", "E", "1 1e-12"), residu, constante("Scalaire", "X", "1 1"),
+                          "E R G", "", item),
+             [&] {
+               testing::internal::CaptureStdout();
+               trouveModele("Balayage")->Resoudre();
+               const std::string sortie = testing::internal::GetCapturedStdout();
+               EXPECT_NEAR(valeursConstantes("X").at(0), c.x, 1e-9);
+               const std::string ligne = std::string("Attention : ISNewtonRaphsonLocal (modele Residu) : ");
+               std::size_t n = 0;
+               for (std::size_t p = sortie.find(ligne); p != std::string::npos; p = sortie.find(ligne, p + 1)) ++n;
+               EXPECT_EQ(n, c.dit && rangEssai() == 0 ? 1u : 0u) << sortie;
+               if (n == 1) {
+                 EXPECT_NE(sortie.find(" s'arrete"), std::string::npos) << sortie;
+                 EXPECT_NE(sortie.find("apres 1 iterations sans converger (plus grand residu 0.25)"),
+                           std::string::npos)
+                     << sortie;
+               }
+             });
+  }
+}
+
 // Node items: imposed values taken from a field (here the coordinates
 // themselves) on a geometre and on a range of a field, and positions wrapped
 // into a box; ghost copies hold their owners' results.

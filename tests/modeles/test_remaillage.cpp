@@ -442,6 +442,62 @@ TEST(Remaillage, SauvegardeEtTable)
   delete dernier;
 }
 
+// The quality field may be the mesh model's own field, or a parameter: it
+// holds the mesher's quality of every element of the new mesh.
+TEST(Remaillage, QualiteChampPropreOuParametre)
+{
+  enregistreEssaiPorteur();
+  Bavard silence;
+  const char* const q = "{ Champ= { Type= P0_Scalaire_Par } { Nom= Q } }";
+  struct Cas {
+    const char* nom;
+    std::string parametres, champsPorteur, champsPropres;
+  } cas[] = {{"own field", "", "", std::string(q) + " "}, {"parameter", "{ Champ= Q }", q, ""}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierPartage dossier;
+    lanceCas(dossier, donnees(dossier, "{ Qualite= Q }", c.parametres, c.champsPorteur, c.champsPropres), [] {
+      Doublure doublure;
+      std::istringstream vide;
+      remailleEnCapturant(modeleMaillageEssai(), vide);
+      const MaillageT& m = maillageEssai();
+      const Champ_Par* qualite = champ("Q");
+      ASSERT_EQ(qualite->getPartitionnement(), modeleMaillageEssai().donnePartitionnementPropre());
+      for (int e = 0; e < m.nbElementsLocaux(); ++e) EXPECT_EQ(qualite->getValeur(e, 0), 0.5) << "element " << e;
+    });
+  }
+}
+
+// A size field that exists but is not a parameter of the mesh model, or
+// that no model has, is not used: the master says so once, and the mesher
+// runs without sizes.
+TEST(Remaillage, TailleHorsParametresSignalee)
+{
+  enregistreEssaiPorteur();
+  Bavard silence;
+  struct Cas {
+    const char* nom;
+    const char* taille;
+    const char* raison;
+  } cas[] = {{"not a parameter", "T", "n'est pas un champ parametre"}, {"no such field", "Absent", "n'existe pas"}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierPartage dossier;
+    const std::string adaptation = std::string("{ Taille= ") + c.taille + " }";
+    lanceCas(dossier, donnees(dossier, adaptation, "", "{ Champ= { Type= P1_Scalaire_Par } { Nom= T } }"), [&c] {
+      Doublure doublure;
+      std::istringstream vide;
+      const std::string sortie = remailleEnCapturant(modeleMaillageEssai(), vide);
+      const std::string attendu = std::string("Attention : le champ de tailles ") + c.taille +
+                                  " du modele Maillage " + c.raison;
+      std::size_t n = 0;
+      for (std::size_t p = sortie.find(attendu); p != std::string::npos; p = sortie.find(attendu, p + 1)) ++n;
+      EXPECT_EQ(n, rangEssai() == 0 ? 1u : 0u) << sortie;
+      EXPECT_TRUE(enregistre.tailles.empty() && enregistre.metriques.empty());
+    });
+  }
+}
+
 // Compaction of a mesher result: a free node no row uses goes and the higher
 // nodes move down with their coordinates, states and sizes; a frozen node no
 // row uses stays, with the warning.

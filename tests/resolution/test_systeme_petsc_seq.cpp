@@ -8,7 +8,9 @@
 #include "MaillageSeqEssai.h"
 
 #include "commun/ContexteEssai.h"
+#include "maillage/GenerateurBoite.h"
 #include "enregistrement/Enregistrement.h"
+#include "resolution/AssembleurLocal.h"
 #include "resolution/ContextePetsc.h"
 #include "resolution/SLNuvPetscSeq.h"
 #include "utilitaires/Drapeaux.h"
@@ -246,6 +248,87 @@ TEST(SLNuvPetscSeq, UnPreconditionneurDesOptionsResteAvecLesResidusVrais)
     EXPECT_GT(s->getCodeDeConvergence(), 0);
     EXPECT_LT(s->getNormeDuResidu(), 1e-12);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(x[i], xe[i], 1e-10) << i;
+  }
+}
+
+// Four unknowns per node on tetrahedra: element systems K_e (x) I + M_e (x) T
+// (P1 stiffness, P1 mass, T = tridiag(1, 4, 1)), symmetric positive definite.
+// ajoute_a_loc takes them block-major (node block (i, j) of 16 values after
+// 16 (n i + j)) and ajoute_a_loc_bloc point row-major (entry (4 i + r, 4 j + c)
+// at 16 n i + 4 n r + 4 j + c, with n = 4 nodes); either way the default
+// solver finds x again in a few dozen iterations.
+TEST(SLNuvPetscSeq, BlocsDeQuatreSurTetraedres)
+{
+  const MaillageGenere g = generateur::boiteTetraedres(3, 3, 3, false);
+  std::vector<int> t(4, 0);
+  t.insert(t.end(), g.lignes.begin(), g.lignes.end());
+  auto m = std::make_unique<Maillage>(g.nbNoeuds, 3, g.nbLignes(), 4, 0, t.data(), g.coordonnees.data());
+  m->construireTdeT();
+  m->construitVoisinage();
+  const int N = g.nbNoeuds;
+  std::vector<double> xe(static_cast<std::size_t>(4 * N));
+  for (std::size_t k = 0; k < xe.size(); ++k) xe[k] = std::sin(0.7 * static_cast<double>(k)) + 0.1 * (k % 4);
+  const double T[4][4] = {{4, 1, 0, 0}, {1, 4, 1, 0}, {0, 1, 4, 1}, {0, 0, 1, 4}};
+  for (bool parBlocs : {true, false}) {
+    SCOPED_TRACE(parBlocs ? "ajoute_a_loc, block-major" : "ajoute_a_loc_bloc, point row-major");
+    auto s = nouveau();
+    ASSERT_EQ(s->initialiseEtAlloueSurMaillage(4, m.get(), 0), 0);
+    std::unique_ptr<AssembleurLocal> assembleur(creeAssembleurLocal("ALPetscSeq"));
+    assembleur->associe(*s);
+    s->annule(0);
+    for (int e = 0; e < g.nbLignes(); ++e) {
+      int noeuds[4];
+      double p[4][3];
+      for (int i = 0; i < 4; ++i) {
+        noeuds[i] = m->donneT(e)[i] - 1;
+        for (int c = 0; c < 3; ++c) p[i][c] = g.coordonnees[static_cast<std::size_t>(noeuds[i]) * 3 + c];
+      }
+      // Gradients of the barycentric coordinates: rows of the inverse Jacobian.
+      double J[3][3], inv[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) J[r][c] = p[c + 1][r] - p[0][r];
+      const double det = J[0][0] * (J[1][1] * J[2][2] - J[1][2] * J[2][1]) -
+                         J[0][1] * (J[1][0] * J[2][2] - J[1][2] * J[2][0]) +
+                         J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+          inv[c][r] = (J[(r + 1) % 3][(c + 1) % 3] * J[(r + 2) % 3][(c + 2) % 3] -
+                       J[(r + 1) % 3][(c + 2) % 3] * J[(r + 2) % 3][(c + 1) % 3]) / det;
+      double grad[4][3];
+      for (int c = 0; c < 3; ++c) {
+        grad[0][c] = 0.0;
+        for (int i = 1; i < 4; ++i) {
+          grad[i][c] = inv[i - 1][c];
+          grad[0][c] -= inv[i - 1][c];
+        }
+      }
+      const double volume = std::fabs(det) / 6.0;
+      double a[256], b[16] = {};
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          double k = 0.0;
+          for (int c = 0; c < 3; ++c) k += volume * grad[i][c] * grad[j][c];
+          const double masse = volume * (i == j ? 2.0 : 1.0) / 20.0;
+          for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+              const double v = (r == c ? k : 0.0) + masse * T[r][c];
+              a[parBlocs ? 16 * (4 * i + j) + 4 * r + c : 64 * i + 16 * r + 4 * j + c] = v;
+              b[4 * i + r] += v * xe[static_cast<std::size_t>(4 * noeuds[j] + c)];
+            }
+        }
+      if (parBlocs)
+        s->ajoute_a_loc(4, noeuds, 4, noeuds, a);
+      else
+        assembleur->ajoute_a_loc_bloc(4, noeuds, noeuds, a);
+      s->ajoute_b_loc(4, noeuds, b);
+    }
+    s->assemble(0);
+    s->setToleranceAbsolue(1e-12);
+    std::vector<double> x(xe.size(), 0.0);
+    EXPECT_EQ(s->Resoudre(x.data()), 0);
+    EXPECT_GT(s->getCodeDeConvergence(), 0);
+    EXPECT_LT(s->getNombreIterations(), 200);
+    for (std::size_t k = 0; k < x.size(); ++k) ASSERT_NEAR(x[k], xe[k], 1e-8) << "unknown " << k;
   }
 }
 

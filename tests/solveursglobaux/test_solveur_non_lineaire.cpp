@@ -497,7 +497,7 @@ TEST(ReactionLimite, NonConvergee)
   // An unconverged end is said, not only flagged.
   if (rangEssai() == 0) {
     EXPECT_NE(sortie.find("Attention : le solveur SolveurNonLineaire s'arrete apres 1 iterations non lineaires sans "
-                          "converger"),
+                          "converger (residu "),
               std::string::npos)
         << sortie;
   }

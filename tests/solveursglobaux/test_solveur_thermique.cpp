@@ -672,6 +672,44 @@ TEST(ChaleurNonFinie, NonConvergee)
   }
 }
 
+// Stopped at the iteration limit: the master alone says so, once, naming
+// the solver, the iterations and the last residual.
+TEST(ChaleurLimite, DiteUneFois)
+{
+  enregistre();
+  const struct Cas {
+    const char* type;
+    const char* cles;
+    int iterations;
+  } cas[] = {{"SolveurNonLineaireThermique", "{ IterMax= 1 } { EpsilonT= 1e-14 }", 2},
+             {"SolveurNonLineaireThermique_Inc",
+              "{ IterMax= 1 } { ArretSurNonConvergence= 0 } { EpsilonT= 1e-14 } { Epsilon= 1e-14 }", 2}};
+  for (const Cas& c : cas) {
+    const bool increment = std::string(c.type) == SolveurNonLineaireThermique_Inc::nomType;
+    DossierTemporaire dossier;
+    Chaleur chaleur;
+    ElementEnthalpieEssai element(2, 0.01, 1.0, 0.0, increment, 13);
+    testing::internal::CaptureStdout();
+    auto s = depuisBloc(dossier, c.type, c.cles, "{ Cp= 1 } { Ts= 0 } { Tl= 1 } { L= 5 }");
+    auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
+    branche(solveur, *chaleur.probleme, element, chaleur.Q);
+    Champ_Par* increments[] = {chaleur.dH.get(), chaleur.H.get()};
+    Champ_Par* enthalpie[] = {chaleur.H.get()};
+    double temps[2] = {-1.0, -1.0};
+    const int code = increment ? solveur.Resoudre(temps, 2, increments, 1e-12, 1, 0)
+                               : solveur.Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
+    const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0) << c.type;
+    EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << c.type;
+    EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), c.iterations) << c.type;
+    const std::string ligne = std::string("Attention : le solveur ") + c.type + " s'arrete apres " +
+                              std::to_string(c.iterations) + " iterations non lineaires sans converger (residu ";
+    std::size_t n = 0;
+    for (std::size_t p = sortie.find(ligne); p != std::string::npos; p = sortie.find(ligne, p + 1)) ++n;
+    EXPECT_EQ(n, rangEssai() == 0 ? 1u : 0u) << c.type << "\n" << sortie;
+  }
+}
+
 // Parameter 12 (entity 0) after the increment loop: -1 when the limit was
 // passed and the run may go on, the iteration count of a converged run with
 // segregation. With segregation and one primary phase dT/dH is the secant.
