@@ -4,7 +4,7 @@
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
-scripts/setup.sh
+scripts/setup.sh --tests
 
 construction="$racine/build/test"
 # ccache, where installed, serves a clone in any folder: paths are hashed

@@ -6,10 +6,11 @@
 FICHIER is a .vtu or .pvtu (unstructured grid), a legacy .vtk (unstructured
 grid) or a .pvd collection, whose every data set is then checked as well. The check fails (status 1) on any
 error or warning that VTK reports while reading, and on any expectation not
-met; it prints the counts and the arrays it found. When the vtk module cannot
-be imported it prints "module vtk absent : test ignore" and exits 77, which
-CTest takes as a skipped test (SKIP_RETURN_CODE 77); in CI (CI=true), where
-the module is installed, a missing module is a failure instead (status 1).
+met; it prints the counts and the arrays it found. It runs on whichever VTK
+Python is present (python3-vtk9, or ParaView's). When neither can be imported
+it prints "module vtk absent : test ignore" and exits 77, which CTest takes
+as a skipped test (SKIP_RETURN_CODE 77); in CI (CI=true), where the module is
+installed, a missing module is a failure instead (status 1).
 
 Expectations (any number, each optional):
   --points N            number of points
@@ -34,6 +35,13 @@ import os
 import sys
 
 try:
+    # python3-vtk9 and ParaView's Python both give the VTK modules as
+    # vtkmodules; where a ParaView keeps them inside its own package, loading
+    # paraview.simple puts them on the path.
+    try:
+        import vtkmodules.vtkIOXML
+    except ImportError:
+        import paraview.simple
     from vtkmodules.vtkCommonCore import vtkCommand, vtkOutputWindow, vtkStringOutputWindow
     from vtkmodules.vtkIOLegacy import vtkUnstructuredGridReader
     from vtkmodules.vtkIOXML import vtkXMLPUnstructuredGridReader, vtkXMLUnstructuredGridReader
