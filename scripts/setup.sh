@@ -8,7 +8,7 @@ PACKAGES=(
   petsc-dev libopenmpi-dev openmpi-bin
   liblapack-dev libblas-dev
   libgtest-dev libbenchmark-dev
-  python3-vtk9
+  python3-vtk9 xvfb
 )
 
 missing=()
