@@ -2,7 +2,8 @@
 # Installs, once, the Debian packages that building and running need:
 #   scripts/setup.sh           compiler, CMake, Ninja, pkg-config, MPI, PETSc, LAPACK/BLAS
 #   scripts/setup.sh --tests   the same, and what the tests need besides
-#                              (GoogleTest, the benchmark library, ccache, a VTK Python)
+#                              (GoogleTest, the benchmark library, ccache, xvfb,
+#                              a VTK Python)
 # Safe to call repeatedly: packages already present are skipped. Nothing is
 # ever removed: apt-get runs with --no-remove, so an install that would take a
 # package away (python3-vtk9 and python3-paraview exclude each other) stops
@@ -23,7 +24,8 @@ PACKAGES=(
   liblapack-dev libblas-dev
 )
 if [ "$tests" -eq 1 ]; then
-  PACKAGES+=(libgtest-dev libbenchmark-dev ccache)
+  # xvfb: the picture script's VTK may need a display to render into.
+  PACKAGES+=(libgtest-dev libbenchmark-dev ccache xvfb)
 fi
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every source folder includes only folders below it. The floors
-# are the rows of the README's Layout table, top to bottom; a folder may
+# are those of the README's Layout section, top to bottom; a folder may
 # include itself and any folder listed after it, never one listed before it,
 # nor tests/ or bench/. Prints every offending line and exits 1 when there is
 # one.
@@ -9,9 +9,16 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
 # Floors from the first table after "## Layout": rows of the form | `name/` | ...
+# or, in a short README, from its line "- Library floors ...": the quoted
+# `name/` in the order written.
 mapfile -t etages < <(awk '
   /^## Layout/ { dans = 1; next }
   dans && /^## / { exit }
+  dans && /^- Library floors/ {
+    ligne = $0
+    while (match(ligne, /`[a-z]+\/`/)) { print substr(ligne, RSTART + 1, RLENGTH - 3); ligne = substr(ligne, RSTART + RLENGTH) }
+    exit
+  }
   dans && /^\| `[a-z]+\/` \|/ { t = 1; sub(/^\| `/, ""); sub(/\/`.*/, ""); print; next }
   dans && t && !/^\|/ { exit }
 ' README.md)
