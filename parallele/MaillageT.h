@@ -866,6 +866,15 @@ private:
   // Fills the send side of a coordinate exchange (block size dimension): each
   // own node that other processes hold, once per holder, in node order.
   void envoieCoordonneesPartagees(TamponEchange<double>& envoi, const char* operation) const;
+  // The remeshing imports' exchange of new numbers. Each shared own node's
+  // new number (interface[s] for the s-th in node order) goes to every
+  // process of its sharing list, in the send order.
+  void remplitNumerosInterface(const OrdreEnvoi& ordre, const std::vector<int>& interface,
+                               TamponEchange<int>& envoi) const;
+  // Ghost g, in receive order, takes its owner's new number into cible[g];
+  // a number below 1 ends the job.
+  void prendNumerosFantomes(TamponEchange<int>& recus, const char* operation,
+                            PairOO<int, int>* cible) const;
   // Node codes of the mesher files, entries 1..nbNoeuds + ghosts: -s for the
   // s-th own node other processes hold, 0 for the other own nodes, then the
   // ghosts' following negative codes. Returns the number of shared own nodes.

@@ -193,26 +193,14 @@ void MaillageT::importeRemaillageLocal(const MaillageRemailleur* R, int** renume
 
   // 4. The s-th interface node sends its new number to every process of its
   // sharing list, in node order.
-  int s = 0;
-  for (std::size_t k = 0; k + 1 < ordre.debutsLignes.size(); ++k) {
-    if (ordre.debutsLignes[k + 1] == ordre.debutsLignes[k]) continue;
-    const int numero = interface[static_cast<std::size_t>(++s)];
-    for (int i = ordre.debutsLignes[k]; i < ordre.debutsLignes[k + 1]; ++i) *envoi.entite(ordre.entites[i]) = numero;
-  }
+  remplitNumerosInterface(ordre, interface, envoi);
   libereListes(procsNoeuds);
   generationProcsNoeuds = voisNoeudsDesProcsNoeuds = -1;
   RequetesEchange requetesEnvoyees = envoi.envoyer();
 
   // 5. Ghost p takes its owner's new number; the ghost list keeps its order.
   recus.attendre(requetesRecues);
-  for (int j = 0, g = 0; j < recus.donneNbVoisins(); ++j)
-    for (int i = 0; i < recus.nbEntites(j); ++i, ++g) {
-      const int numero = *recus.entite(j, i);
-      if (numero < 1)
-        ErreurFatale("Erreur : %s : le processus %d donne le numero %d au noeud fantome %d\n", operation,
-                     voisinsEnvoi->donneVoisin(j), numero, g);
-      Equi[g].fixe(numero, voisinsEnvoi->donneVoisin(j));
-    }
+  prendNumerosFantomes(recus, operation, Equi.get());
   envoi.attendre(requetesEnvoyees);
 
   // 6. Sizes and the own nodes' coordinates (row 0 stays the sentinel).

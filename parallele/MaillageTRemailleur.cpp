@@ -245,26 +245,14 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
 
   // 5. The s-th shared own node (code -s) sends its new number to every
   // process in its list, in the order of the export.
-  int s = 0;
-  for (std::size_t k = 0; k + 1 < ordre.debutsLignes.size(); ++k) {
-    if (ordre.debutsLignes[k + 1] == ordre.debutsLignes[k]) continue;
-    const int numero = interface[static_cast<std::size_t>(++s)];
-    for (int i = ordre.debutsLignes[k]; i < ordre.debutsLignes[k + 1]; ++i) *envoi.entite(ordre.entites[i]) = numero;
-  }
+  remplitNumerosInterface(ordre, interface, envoi);
   libereListes(procsNoeuds);
   generationProcsNoeuds = voisNoeudsDesProcsNoeuds = -1;
   RequetesEchange requetesEnvoyees = envoi.envoyer();
   recus.attendre(requetesRecues);
 
   // 6. Ghost g takes its owner's new number; Equi keeps its order.
-  for (int j = 0, g = 0; j < recus.donneNbVoisins(); ++j)
-    for (int i = 0; i < recus.nbEntites(j); ++i, ++g) {
-      const int numero = *recus.entite(j, i);
-      if (numero < 1)
-        ErreurFatale("Erreur : importeDepuisRemailleur : le processus %d donne le numero %d au noeud fantome %d\n",
-                     voisinsEnvoi->donneVoisin(j), numero, g);
-      Equi[g].fixe(numero, voisinsEnvoi->donneVoisin(j));
-    }
+  prendNumerosFantomes(recus, "importeDepuisRemailleur", Equi.get());
 
   // 7.
   envoi.attendre(requetesEnvoyees);

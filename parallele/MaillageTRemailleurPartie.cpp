@@ -55,6 +55,30 @@ void MaillageT::envoieCoordonneesPartagees(TamponEchange<double>& envoi, const c
                    "(processus %d)\n", operation, voisinsReception->donneVoisin(j));
 }
 
+void MaillageT::remplitNumerosInterface(const OrdreEnvoi& ordre, const std::vector<int>& interface,
+                                        TamponEchange<int>& envoi) const
+{
+  int s = 0;
+  for (std::size_t k = 0; k + 1 < ordre.debutsLignes.size(); ++k) {
+    if (ordre.debutsLignes[k + 1] == ordre.debutsLignes[k]) continue;
+    const int numero = interface[static_cast<std::size_t>(++s)];
+    for (int i = ordre.debutsLignes[k]; i < ordre.debutsLignes[k + 1]; ++i) *envoi.entite(ordre.entites[i]) = numero;
+  }
+}
+
+void MaillageT::prendNumerosFantomes(TamponEchange<int>& recus, const char* operation,
+                                     PairOO<int, int>* cible) const
+{
+  for (int j = 0, g = 0; j < recus.donneNbVoisins(); ++j)
+    for (int i = 0; i < recus.nbEntites(j); ++i, ++g) {
+      const int numero = *recus.entite(j, i);
+      if (numero < 1)
+        ErreurFatale("Erreur : %s : le processus %d donne le numero %d au noeud fantome %d\n", operation,
+                     voisinsEnvoi->donneVoisin(j), numero, g);
+      cible[g].fixe(numero, voisinsEnvoi->donneVoisin(j));
+    }
+}
+
 MaillageRemailleur* MaillageT::exportePartieVersRemailleur(int a, int b, int* marques, int** codesExportes,
                                                           int** carteFantomes)
 {
@@ -349,14 +373,7 @@ void MaillageT::importePartieDepuisRemailleur(int a, int b, const MaillageRemail
   // 7. The owners' new numbers of the ghosts, in the old Equi order.
   recus.attendre(requetesRecues);
   std::unique_ptr<PairOO<int, int>[]> nouvelEqui(new PairOO<int, int>[static_cast<std::size_t>(G) + 1]);
-  for (int j = 0, g = 0; j < recus.donneNbVoisins(); ++j)
-    for (int i = 0; i < recus.nbEntites(j); ++i, ++g) {
-      const int numero = *recus.entite(j, i);
-      if (numero < 1)
-        ErreurFatale("Erreur : %s : le processus %d donne le numero %d au noeud fantome %d\n", operation,
-                     voisinsEnvoi->donneVoisin(j), numero, g);
-      nouvelEqui[g].fixe(numero, voisinsEnvoi->donneVoisin(j));
-    }
+  prendNumerosFantomes(recus, operation, nouvelEqui.get());
   envoi.attendre(requetesEnvoyees);
 
   // 8. Coordinates of the kept result nodes.
