@@ -276,6 +276,7 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       DonneesCellulaire* D = ancienne->ajouteStructure(germe);
       cellule->donnees = D;
       GermesCellule& entree = c.entree->second;
+      germesTires.push_back({c.cellule, s, seuil});
       entree.germes.erase(c.site);
       const std::size_t reste = entree.germes.size();
       if (reste == 0) sitesGermination.erase(c.entree);
