@@ -24,6 +24,7 @@ import subprocess
 import sys
 
 import CompareCellules
+import CompareVolumes
 
 ARRAYS = ["Element", "Orientation", "FractionEnveloppe", "Structure", "Centre", "Rayons", "Aires"]
 
@@ -41,16 +42,12 @@ def run(mpirun, np, program, preload, folder, data):
 
 def grain_volumes(folder, base, n):
     """Per process file: its text; and the cell count per grain summed."""
-    files = sorted(glob.glob(os.path.join(folder, f"{base}-volume-*-{n}.txt")))
-    texts, totals = [], {}
-    for name in files:
+    pattern = f"{base}-volume-*-{n}.txt"
+    texts = []
+    for name in sorted(glob.glob(os.path.join(folder, pattern))):
         with open(name) as f:
-            text = f.read()
-        texts.append(text)
-        for line in text.splitlines()[2:]:
-            words = line.split()
-            totals[int(words[0])] = totals.get(int(words[0]), 0) + int(words[1])
-    return texts, totals
+            texts.append(f.read())
+    return texts, CompareVolumes.counts(folder, pattern)
 
 
 def main():
