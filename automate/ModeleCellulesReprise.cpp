@@ -303,11 +303,6 @@ private:
   const char* fin;
 };
 
-// The cells that the piece's cell arrays hold as given back by solid
-// elements (flagged in its field data): they are not put back in the grid,
-// their given-back record counts them.
-std::string cellulesStockeesDe(const PieceReprise& piece, int d, std::unordered_set<std::uint32_t>& stockees);
-
 // The restart's point locator: a tree of the own elements' boxes, each
 // widened by this fraction of its sides.
 constexpr double toleranceLocalisation = 0.001;
@@ -428,6 +423,9 @@ private:
 
 constexpr std::int32_t nonEnvoyee = -99;
 
+// The cells that the piece's cell arrays hold as given back by solid
+// elements (flagged in its field data): they are not put back in the grid,
+// their given-back record counts them.
 std::string cellulesStockeesDe(const PieceReprise& piece, int d, std::unordered_set<std::uint32_t>& stockees)
 {
   stockees.clear();
