@@ -125,6 +125,11 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
         const int n = W.noeuds[j];
         if (W.activable->getValeur(n, 0) != 1.0) continue;
         if (!W.estNoeudPropre(n) || W.activableLocal->getValeur(n, 0) == 0.0) bordureModifiee = 1;
+        // The new cells of an element next to another process border that
+        // process's cells, whichever node marked it: the halo lists take
+        // them in, so that the captures across the border do not depend on
+        // the partition.
+        if (elementsBordures && elementsBordures->getValeur(e, 0) != 0.0) bordureModifiee = 1;
         marques.push_back(e);
         break;
       }
