@@ -277,6 +277,18 @@ public:
   // stops the run when a coordinate gives no 32-bit name.
   std::string nomFichierCellules(const double* x) const;
 
+  // A cell that a fully solid element gave back (transfere, leaving): the
+  // grid no longer holds it, but its grain still counts it and its element
+  // stays out of the automaton. Kept for the restart pieces, which carry
+  // every such cell of the run (the cell outputs write each one once only).
+  struct CelluleRendue {
+    std::uint32_t cellule = 0;
+    std::int32_t grain = -1;
+    std::int32_t structure = -1;
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+  };
+  std::vector<CelluleRendue> cellulesRendues;
+
   // The run's seed of the zone draws: the same on every process (the model
   // takes the master's and broadcasts it).
   std::uint32_t graineGermination = 0;

@@ -187,6 +187,10 @@ public:
   void calculePoidsNoeuds(KvPartitionnement::MaillageT* maillage);
   void ajouteIncrementsDGm();
   void interpoleStructuresAuxNoeuds();
+  // The end of a step's projection (not the dGm one): the structures'
+  // fields from the cells, at the nodes when solution field 1 is P1, per
+  // element when it is P0. Collective.
+  void projetteCellules(bool couplageIteratif);
   void moyenneStructuresParElement();
   // Null work arrays are replaced by arrays of its own. Collective.
   void convertitAuxCellules(Champ_Par* champFin, Champ_Par* champDebut, Champ_Par* champAuxiliaire, double t,
@@ -423,6 +427,16 @@ public:
   // Counters after a restart: Compteur + 1, and the grain count over all
   // processes. Collective.
   void termineReprise();
+  // Before the cells: the given-back cells and the fired germs of every
+  // restart entry, each taken by the process whose element holds its cell
+  // (the grains count the given-back cells, the elements they fill stay out
+  // of the automaton). Collective.
+  void lisEtatsReprise();
+  // After the sites are armed: the germs that fired before the restart are
+  // taken back out of the waiting sites. Local.
+  void desarmeGermesTires();
+  // Per local element during a restart: 1 when cells were given back in it.
+  std::vector<char> elementsRendus;
   // The fresh data of a cell or germ that arrives with type t (to be filled
   // by Unpack), null for a type it cannot take.
   DonneesCellulaire* creeDonneesRecues(int t, bool germe) const;
@@ -470,6 +484,16 @@ public:
   GermesEnAttente sitesGermination;
   GermesEnAttente sitesGerminationSauvegarde;
   GermesEnAttente::iterator itSites, itSitesSauvegarde;
+  // The germs that fired in this run, in firing order: a restart arms the
+  // sites of the elements it takes up again and disarms these.
+  struct GermeTire {
+    std::uint32_t cellule = 0;
+    std::int32_t structure = -1;
+    double seuil = 0.0;
+  };
+  std::vector<GermeTire> germesTires;
+  // Their count and that of the grid's given-back cells at the snapshot.
+  std::size_t nbGermesTiresSauvegarde = 0, nbCellulesRenduesSauvegarde = 0;
   std::list<std::pair<double, DonneesCellulaire*>>::iterator itSitesCellule, itSitesCelluleSauvegarde;
   // One entry per process of the run: the cells asked of it while the halo
   // lists are built, the ghost cells it sends here, the own cells sent to

@@ -125,6 +125,11 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
         const int n = W.noeuds[j];
         if (W.activable->getValeur(n, 0) != 1.0) continue;
         if (!W.estNoeudPropre(n) || W.activableLocal->getValeur(n, 0) == 0.0) bordureModifiee = 1;
+        // The new cells of an element next to another process border that
+        // process's cells, whichever node marked it: the halo lists take
+        // them in, so that the captures across the border do not depend on
+        // the partition.
+        if (elementsBordures && elementsBordures->getValeur(e, 0) != 0.0) bordureModifiee = 1;
         marques.push_back(e);
         break;
       }
@@ -276,6 +281,7 @@ int ModeleCellules::executeMicroPas(TravailPas& W, double dt, double t, double& 
       DonneesCellulaire* D = ancienne->ajouteStructure(germe);
       cellule->donnees = D;
       GermesCellule& entree = c.entree->second;
+      germesTires.push_back({c.cellule, s, seuil});
       entree.germes.erase(c.site);
       const std::size_t reste = entree.germes.size();
       if (reste == 0) sitesGermination.erase(c.entree);

@@ -328,21 +328,8 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   ++numeroSortie;
   if (!enthalpie && conversionMicroPas == 0) {
     pointeApresBarriere(mAvantProjection);
-    Champ_Par* s1 = champsSolutions[1];
-    if (dGm) {
-      ajouteIncrementsDGm();
-    } else if (typeCommencePar(s1, "P1_")) {
-      interpoleStructuresAuxNoeuds();
-    } else if (typeCommencePar(s1, "P0_")) {
-      if (couplageIteratif)
-        ErreurFatalePartagee(estProcesseurMaitre(),
-                             "Erreur : le champ solution %s doit etre de type P1 pour un couplage incremental\n",
-                             nomsChampsSolutions[1].c_str());
-      moyenneStructuresParElement();
-    } else {
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur: Le champ solution %s n'est ni de type P1, ni de type P0\n",
-                           nomsChampsSolutions[1].c_str());
-    }
+    if (dGm) ajouteIncrementsDGm();
+    else projetteCellules(couplageIteratif);
     pointeAutourBarriere(mApresProjection);
   }
   pointeApresBarriere(mFinTravail);
@@ -367,6 +354,23 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   }
   fermeJournalCellules();
   ++nbResolutions;
+}
+
+void ModeleCellules::projetteCellules(bool couplageIteratif)
+{
+  Champ_Par* s1 = champsSolutions[1];
+  if (typeCommencePar(s1, "P1_")) {
+    interpoleStructuresAuxNoeuds();
+  } else if (typeCommencePar(s1, "P0_")) {
+    if (couplageIteratif)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le champ solution %s doit etre de type P1 pour un couplage incremental\n",
+                           nomsChampsSolutions[1].c_str());
+    moyenneStructuresParElement();
+  } else {
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur: Le champ solution %s n'est ni de type P1, ni de type P0\n",
+                         nomsChampsSolutions[1].c_str());
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -423,6 +427,8 @@ void ModeleCellules::sauveEtatIncrement()
   for (const auto& [numero, grain] : grainsConnus)
     comptesGrainsSauvegarde[numero] = grain ? grain->donneNombreCellules(0) : 0;
   prochainNumeroGrainSauvegarde = prochainNumeroGrain;
+  nbGermesTiresSauvegarde = germesTires.size();
+  nbCellulesRenduesSauvegarde = gestionCellules->cellulesRendues.size();
   cellulesRecuesSauvegarde = cellulesRecues;
   cellulesEnvoyeesSauvegarde = cellulesEnvoyees;
   listesHaloARefaireSauvegarde = listesHaloAReconstruire;
@@ -441,6 +447,10 @@ void ModeleCellules::restaureEtatIncrement()
   for (const auto& [numero, grain] : grainsConnus)
     if (grain && grain->donneType() == CodeCellule::spherolite) spherolites.insert(numero);
   gestionCellules->restaure(*gestionCellulesSauvegarde);
+  // Both lists only grow: what came since the snapshot goes.
+  if (germesTires.size() > nbGermesTiresSauvegarde) germesTires.resize(nbGermesTiresSauvegarde);
+  if (gestionCellules->cellulesRendues.size() > nbCellulesRenduesSauvegarde)
+    gestionCellules->cellulesRendues.resize(nbCellulesRenduesSauvegarde);
   // The restored grid holds the ghosts of the snapshot's halo lists.
   cellulesRecues = cellulesRecuesSauvegarde;
   cellulesEnvoyees = cellulesEnvoyeesSauvegarde;

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 using KvPartitionnement::MaillageT;
@@ -81,6 +82,9 @@ struct PieceReprise {
   std::unique_ptr<char[]> texte;
   long long taille = 0;
   std::array<long long, nbTableaux> positions{};
+  // The field data of the restart: where the values of the given-back
+  // cells and of the fired germs start (0 when absent) and their counts.
+  long long positionRendues = 0, nbRendues = 0, positionTires = 0, nbTires = 0;
 };
 
 // Reads the piece whole, then its layout from the lines opening a tag; a
@@ -101,7 +105,7 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
   const char* const debut = piece.texte.get();
   const char* const fin = debut + piece.taille;
   std::string ligne, valeur;
-  bool donneesCellules = false;
+  bool donneesCellules = false, donneesChamp = false;
   // Value lines hold no tag: only the lines whose first character but
   // blanks is a '<' are looked at, found from their '<'.
   for (const char* l = debut; l < fin;) {
@@ -132,6 +136,29 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
       donneesCellules = true;
       continue;
     }
+    if (ligne.find("FieldData") != std::string::npos) {
+      donneesChamp = ligne.find("</FieldData") == std::string::npos;
+      continue;
+    }
+    if (donneesChamp && valeurEntreGuillemets(ligne, "Name", valeur) &&
+        (valeur == "CellulesRendues" || valeur == "GermesTires")) {
+      std::string nombre;
+      char* finNombre = nullptr;
+      const long long n =
+          valeurEntreGuillemets(ligne, "NumberOfTuples", nombre) ? std::strtoll(nombre.c_str(), &finNombre, 10) : -1;
+      if (nombre.empty() || !finNombre || *finNombre != '\0' || n < 0 || n > taille / 2)
+        return "Erreur : fichier " + piece.nom + " : nombre de valeurs \"" + nombre + "\" du tableau " + valeur +
+               " invalide\n";
+      const long long position = terminee ? suivante - debut : -1;
+      if (valeur == "CellulesRendues") {
+        piece.positionRendues = position;
+        piece.nbRendues = n;
+      } else {
+        piece.positionTires = position;
+        piece.nbTires = n;
+      }
+      continue;
+    }
     if (!donneesCellules || !valeurEntreGuillemets(ligne, "Name", valeur)) continue;
     const int a = tableauNomme(valeur);
     if (a == nbTableaux) continue;
@@ -158,8 +185,11 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
 class LecteurTableau {
 public:
   LecteurTableau(const PieceReprise& piece, int tableau, const char* nom)
-    : fichier(piece.nom), nom(nom), position(piece.texte.get() + piece.positions[tableau]),
-      fin(piece.texte.get() + piece.taille)
+    : LecteurTableau(piece, piece.positions[tableau], nom)
+  {
+  }
+  LecteurTableau(const PieceReprise& piece, long long debut, const char* nom)
+    : fichier(piece.nom), nom(nom), position(piece.texte.get() + debut), fin(piece.texte.get() + piece.taille)
   {
   }
   template <class T>
@@ -393,6 +423,28 @@ private:
 
 constexpr std::int32_t nonEnvoyee = -99;
 
+// The cells that the piece's cell arrays hold as given back by solid
+// elements (flagged in its field data): they are not put back in the grid,
+// their given-back record counts them.
+std::string cellulesStockeesDe(const PieceReprise& piece, int d, std::unordered_set<std::uint32_t>& stockees)
+{
+  stockees.clear();
+  std::string erreur;
+  if (piece.nbRendues == 0) return erreur;
+  if (piece.positionRendues <= 0) return "Erreur : fichier " + piece.nom + " : donnees de reprise tronquees\n";
+  LecteurTableau rendues(piece, piece.positionRendues, "CellulesRendues");
+  float angles[3];
+  for (long long c = 0; c < piece.nbRendues; ++c) {
+    long long N = 0;
+    int grain = 0, structure = 0, ecrite = 0;
+    if (!rendues.lit(&N, 1, erreur) || !rendues.lit(&grain, 1, erreur) || !rendues.lit(&structure, 1, erreur) ||
+        !rendues.lit(&ecrite, 1, erreur) || !rendues.lit(angles, 2 * d - 3, erreur))
+      break;
+    if (ecrite != 0 && N >= 0 && N <= UINT32_MAX) stockees.insert(static_cast<std::uint32_t>(N));
+  }
+  return erreur;
+}
+
 } // namespace
 
 void ModeleCellules::repriseDepuisFichiers()
@@ -421,8 +473,19 @@ void ModeleCellules::repriseDepuisFichiers()
   if (estProcesseurMaitre()) journalMaitre.open("log-cellules.txt", std::ios::app);
   std::ostream& journal = estProcesseurMaitre() ? static_cast<std::ostream&>(journalMaitre) : journalMuet;
 
-  // 2.
+  // 2. The grid first: the given-back cells are placed by their centres,
+  // and the elements they fill must be solid before the zones are marked,
+  // so that no site there is armed and no liquid fills them.
   creeChampsAuxiliaires();
+  {
+    GestionCellulesProfile& grille = *gestionCellules;
+    grille.setMaillage(m);
+    grille.enthalpie = enthalpie;
+    grille.facteurElongation = facteurElongation;
+    const bool boiteDonnee = boiteGlobaleDonnee(m->donneDimension());
+    grille.initialise(pasCellule, coeffTailleVecteur, boiteDonnee ? indicesBoiteGlobale.data() : nullptr);
+  }
+  lisEtatsReprise();
   for (CA::Structure* st : structures) {
     st->recreeObjetsLocaux(m->donneDimension());
     if (dGm)
@@ -437,11 +500,6 @@ void ModeleCellules::repriseDepuisFichiers()
   // 3.
   std::cout << rang << "> Allocation..." << std::endl;
   GestionCellulesProfile& grille = *gestionCellules;
-  grille.setMaillage(m);
-  grille.enthalpie = enthalpie;
-  grille.facteurElongation = facteurElongation;
-  const bool boiteDonnee = boiteGlobaleDonnee(m->donneDimension());
-  grille.initialise(pasCellule, coeffTailleVecteur, boiteDonnee ? indicesBoiteGlobale.data() : nullptr);
   grille.alloueProfil(zoneComplete, true);
   grille.lireSitesGermination(valeursGermes, grainsConnus, journal, enthalpie, facteurElongation);
   // The cells of the elements the structures hold, as at a first step; the
@@ -452,11 +510,17 @@ void ModeleCellules::repriseDepuisFichiers()
     pieces.push_back(p.get());
   }
   grille.transfereCellules(structures, grainsConnus, sitesGermination, pieces, zoneComplete, zoneLiquide, parametre(2));
+  desarmeGermesTires();
 
   // 4.
   std::cout << rang << "> Lecture cellules..." << std::endl;
   for (std::size_t i = 0; i < repriseFichiers.size(); ++i) lisEntreeReprise(i, champsSolutions[2]);
   termineReprise();
+  // The structures' fields as the step that wrote the pieces left them: the
+  // next step marks its zones from them (elements that turned fully solid
+  // then give their cells back at once).
+  if (!enthalpie && conversionMicroPas == 0 && !dGm && champsSolutions.size() > 1 && champsSolutions[1])
+    projetteCellules(false);
 }
 
 void ModeleCellules::termineReprise()
@@ -527,8 +591,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     piece.nom = p < j ? nomPiece(p) : std::string();
     // 7.
     std::string erreur = p < j ? scannePiece(piece, allocationAuto) : std::string();
+    std::unordered_set<std::uint32_t> stockees;
+    if (erreur.empty()) erreur = cellulesStockeesDe(piece, d, stockees);
     ErreurFataleCollective(erreur);
     const long long n = piece.nbCellules;
+    // Per cell of the piece, whether it is a given-back cell (not read).
+    std::vector<char> rendue(static_cast<std::size_t>(n), 0);
 
     // Per other process: the cells it claimed from this one (with whether
     // it keeps them), and the cells this one claimed from it.
@@ -574,6 +642,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           int e = 0, s = 0;
           long long N = 0;
           if (!elements.lit(&e, 1, erreur) || !structuresLues.lit(&s, 1, erreur) || !numeros.lit(&N, 1, erreur)) break;
+          if (N >= 0 && N <= UINT32_MAX && stockees.count(static_cast<std::uint32_t>(N))) {
+            rendue[c] = 1;
+            continue;
+          }
           if (N < 0 || N >= nbCellulesGrille || s < 0 || s >= S) {
             erreur = "Erreur : fichier " + piece.nom + " : cellule " + std::to_string(N) + " de structure " +
                      std::to_string(s) + " hors de la grille ou des structures\n";
@@ -681,6 +753,11 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       std::vector<int> aActiver;
       for (int e = 0; e < nbElements; ++e) {
         if (etat->getValeur(e, 0) != 0.0) continue;
+        // An element that every structure has completed gave its cells
+        // back: no liquid fills it again (as in a step).
+        bool complet = S > 0;
+        for (CA::Structure* st : structures) complet = complet && st->donneChampZoneCellules()->getValeur(e, 0) == 1.0;
+        if (complet) continue;
         m->numerosLocaux(KvPartitionnement::NOEUDS, e, sommets.get());
         for (int v = 0; v < nbS; ++v)
           if (activable->getValeur((*sommets)[v], 0) == 1.0) {
@@ -738,6 +815,7 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
           break;
         }
         const std::uint32_t numero = static_cast<std::uint32_t>(N);
+        if (rendue[c] || stockees.count(numero)) continue;
         const int u = nonPlacee[c];
         EntreeCellule* e = u < 0 ? grille.trouveCellule(numero) : grille.fin();
         const bool locale = e != grille.fin();
@@ -855,5 +933,243 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
     if (position != fin)
       ErreurFatale("Erreur : reprise des cellules : %lld octets recus non lus\n",
                    static_cast<long long>(fin - position));
+  }
+}
+
+namespace {
+
+// A record of the restart's field data on its way to the process that
+// holds its cell: a given-back cell (grain, structure, angles) or a fired
+// germ (structure, threshold).
+struct EnregistrementEtat {
+  std::int32_t genre = 0; // 0 given-back cell, 1 fired germ
+  std::uint32_t cellule = 0;
+  std::int32_t grain = -1;
+  std::int32_t structure = -1;
+  float angles[3] = {0.0f, 0.0f, 0.0f};
+  double seuil = 0.0;
+};
+constexpr std::size_t tailleEnregistrementEtat = 4 * 4 + 3 * 4 + 8;
+
+void emballe(const EnregistrementEtat& e, std::vector<char>& octets)
+{
+  const std::size_t debut = octets.size();
+  octets.resize(debut + tailleEnregistrementEtat);
+  char* o = octets.data() + debut;
+  std::memcpy(o, &e.genre, 4);
+  std::memcpy(o + 4, &e.cellule, 4);
+  std::memcpy(o + 8, &e.grain, 4);
+  std::memcpy(o + 12, &e.structure, 4);
+  std::memcpy(o + 16, e.angles, 12);
+  std::memcpy(o + 28, &e.seuil, 8);
+}
+
+EnregistrementEtat deballe(const char* o)
+{
+  EnregistrementEtat e;
+  std::memcpy(&e.genre, o, 4);
+  std::memcpy(&e.cellule, o + 4, 4);
+  std::memcpy(&e.grain, o + 8, 4);
+  std::memcpy(&e.structure, o + 12, 4);
+  std::memcpy(e.angles, o + 16, 12);
+  std::memcpy(&e.seuil, o + 28, 8);
+  return e;
+}
+
+} // namespace
+
+void ModeleCellules::lisEtatsReprise()
+{
+  GestionCellulesProfile& grille = *gestionCellules;
+  MaillageT* m = grille.donneMaillage();
+  MPI_Comm comm = contexteParallele->donneCommunicateur();
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int r = contexteParallele->donneRang();
+  const int d = grille.donneDimension();
+  const int a = 2 * d - 3;
+  const int nbS = m->donneNbSommets();
+  const int nbElements = m->nbElementsLocaux();
+  const int S = static_cast<int>(structures.size());
+  const std::uint32_t nbCellulesGrille = grille.donneDeplacements()[d];
+  const double h = pasCellule;
+  elementsRendus.assign(static_cast<std::size_t>(nbElements) * std::max(S, 1), 0);
+  std::unique_ptr<Simplex> simplexe(Simplex::creeSimplex(d, nbS));
+  std::unique_ptr<ListeIndices> sommets(m->creeNumerosLocaux(KvPartitionnement::NOEUDS));
+  std::vector<double> coordonnees(static_cast<std::size_t>(nbS) + 1);
+  double lambda[4], x[3];
+  BoitesProcessus boitesProcessus(*m, *simplexe, comm, P);
+  m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, toleranceLocalisation);
+  lot::Localisation* localisation = m->donneLocalisation();
+  // The element of this process that holds the cell, -1 when none does.
+  auto elementPropre = [&](std::uint32_t N) {
+    grille.centreCellule(N, x);
+    if (!boitesProcessus.contient(r, x) || !localisation) return -1;
+    double critere = 0.0;
+    const int q = localisation->Localise(x, &critere, coordonnees.data(), 0);
+    if (q < 0 || q >= nbElements) return -1;
+    return GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda);
+  };
+  auto prend = [&](const EnregistrementEtat& e, int q) {
+    if (e.genre == 1) {
+      germesTires.push_back({e.cellule, e.structure, e.seuil});
+      return;
+    }
+    GestionCellules::CelluleRendue rendue;
+    rendue.cellule = e.cellule;
+    rendue.grain = e.grain;
+    rendue.structure = e.structure;
+    std::copy(e.angles, e.angles + 3, rendue.angles);
+    grille.cellulesRendues.push_back(rendue);
+    if (e.structure >= 0) elementsRendus[static_cast<std::size_t>(q) * S + e.structure] = 1;
+    if (e.grain < 0) return;
+    // The grain counts its given-back cells, as it did in the run.
+    DCGrain* grain = nullptr;
+    auto connu = grainsConnus.find(e.grain);
+    if (connu != grainsConnus.end() && (grain = dynamic_cast<DCGrain*>(connu->second))) {
+      ++*grain->nombreCellules(0);
+    } else if (connu == grainsConnus.end()) {
+      grain = new DCGrain(e.grain, std::max(e.structure, 0), d, e.angles, enthalpie, facteurElongation);
+      *grain->nombreCellules(0) = 1;
+      grainsConnus[e.grain] = grain;
+    }
+    if (double* boite = grain ? grain->etendue(0) : nullptr) {
+      grille.centreCellule(e.cellule, x);
+      for (int k = 0; k < d; ++k) {
+        boite[2 * k] = std::min(boite[2 * k], x[k] - h / 2);
+        boite[2 * k + 1] = std::max(boite[2 * k + 1], x[k] + h / 2);
+      }
+    }
+  };
+
+  for (std::size_t i = 0; i < repriseFichiers.size(); ++i) {
+    const std::string sortie = i < repriseSorties.size() ? repriseSorties[i] : std::string();
+    const std::string compteur = i < repriseCompteurs.size() ? repriseCompteurs[i] : std::string();
+    auto nomPiece = [&](int p) {
+      return repriseFichiers[i] + "-" + std::to_string(p) + "_" + sortie + "_" + compteur + ".vtu";
+    };
+    int j = 0;
+    if (estProcesseurMaitre())
+      while (std::ifstream(nomPiece(j)).good()) ++j;
+    MPI_Bcast(&j, 1, MPI_INT, contexteParallele->donneRacine(), comm);
+    // No piece: the reading of the cells says so.
+    const int k = (j + P - 1) / P;
+    for (int l = 0; l < k; ++l) {
+      PieceReprise piece;
+      const int p = P * l + r;
+      piece.nom = p < j ? nomPiece(p) : std::string();
+      std::string erreur = p < j ? scannePiece(piece, false) : std::string();
+      // The records of this piece that another process may hold, per
+      // process whose box holds their cell.
+      std::vector<std::vector<char>> pour(static_cast<std::size_t>(P));
+      auto route = [&](const EnregistrementEtat& e) {
+        const int q = elementPropre(e.cellule);
+        if (q >= 0) {
+          prend(e, q);
+          return;
+        }
+        std::vector<char> octets;
+        emballe(e, octets);
+        boitesProcessus.pourChaque(x, [&](int autre) {
+          if (autre != r) pour[autre].insert(pour[autre].end(), octets.begin(), octets.end());
+        });
+      };
+      auto verifie = [&](long long N, int structure, int grain) {
+        if (N < 0 || N >= nbCellulesGrille || structure < -1 || structure >= S || grain == INT_MAX)
+          erreur = "Erreur : fichier " + piece.nom + " : cellule " + std::to_string(N) + " de structure " +
+                   std::to_string(structure) + " hors de la grille ou des structures\n";
+        return erreur.empty();
+      };
+      if (erreur.empty() && ((piece.nbRendues > 0 && piece.positionRendues <= 0) ||
+                             (piece.nbTires > 0 && piece.positionTires <= 0)))
+        erreur = "Erreur : fichier " + piece.nom + " : donnees de reprise tronquees\n";
+      if (erreur.empty() && piece.nbRendues > 0) {
+        LecteurTableau rendues(piece, piece.positionRendues, "CellulesRendues");
+        for (long long c = 0; c < piece.nbRendues && erreur.empty(); ++c) {
+          long long N = 0;
+          EnregistrementEtat e;
+          int ecrite = 0;
+          if (!rendues.lit(&N, 1, erreur) || !rendues.lit(&e.grain, 1, erreur) ||
+              !rendues.lit(&e.structure, 1, erreur) || !rendues.lit(&ecrite, 1, erreur) ||
+              !rendues.lit(e.angles, a, erreur) || !verifie(N, e.structure, e.grain))
+            break;
+          e.cellule = static_cast<std::uint32_t>(N);
+          route(e);
+        }
+      }
+      if (erreur.empty() && piece.nbTires > 0) {
+        LecteurTableau tires(piece, piece.positionTires, "GermesTires");
+        for (long long c = 0; c < piece.nbTires && erreur.empty(); ++c) {
+          long long N = 0;
+          EnregistrementEtat e;
+          e.genre = 1;
+          if (!tires.lit(&N, 1, erreur) || !tires.lit(&e.structure, 1, erreur) || !tires.lit(&e.seuil, 1, erreur) ||
+              !verifie(N, e.structure, 0))
+            break;
+          e.cellule = static_cast<std::uint32_t>(N);
+          route(e);
+        }
+      }
+      ErreurFataleCollective(erreur);
+      std::vector<int> nbOctets(static_cast<std::size_t>(P));
+      std::vector<char> envoi;
+      for (int q = 0; q < P; ++q) {
+        if (pour[q].size() > static_cast<std::size_t>(INT_MAX))
+          ErreurFatale("Erreur : reprise des cellules : plus de %d octets pour le processus %d\n", INT_MAX, q);
+        nbOctets[q] = static_cast<int>(pour[q].size());
+        envoi.insert(envoi.end(), pour[q].begin(), pour[q].end());
+        std::vector<char>().swap(pour[q]);
+      }
+      std::vector<int> nbRecus;
+      std::vector<char> recus;
+      echangeOctets(nbOctets, envoi, nbRecus, recus, "reprise des cellules rendues");
+      if (recus.size() % tailleEnregistrementEtat != 0)
+        ErreurFatale("Erreur : reprise des cellules : %zu octets de cellules rendues recus\n", recus.size());
+      // Of the processes offered a record, the one whose element holds its
+      // cell takes it.
+      for (std::size_t o = 0; o < recus.size(); o += tailleEnregistrementEtat) {
+        const EnregistrementEtat e = deballe(recus.data() + o);
+        if (e.cellule >= nbCellulesGrille || e.structure < -1 || e.structure >= S)
+          ErreurFatale("Erreur : reprise des cellules : cellule rendue %u invalide recue\n", e.cellule);
+        const int q = elementPropre(e.cellule);
+        if (q >= 0) prend(e, q);
+      }
+    }
+  }
+  m->detruitLocalisation();
+
+  // The nodes of the given-back elements are solid for their structure, as
+  // the run left them: the zones keep those elements out of the automaton.
+  for (int s = 0; s < S; ++s) {
+    const std::vector<Champ_Par*>& champs = structures[s]->champsSolutions();
+    Champ_Par* fraction = champs.empty() ? nullptr : champs[0];
+    if (!fraction) continue;
+    bool rendu = false;
+    for (int e = 0; e < nbElements; ++e) {
+      if (!elementsRendus[static_cast<std::size_t>(e) * S + s]) continue;
+      rendu = true;
+      m->numerosLocaux(KvPartitionnement::NOEUDS, e, sommets.get());
+      for (int v = 0; v < nbS; ++v) *fraction->getAdresseValeur((*sommets)[v], 0) = 1.0;
+    }
+    int quelque = rendu ? 1 : 0;
+    MPI_Allreduce(MPI_IN_PLACE, &quelque, 1, MPI_INT, MPI_MAX, comm);
+    if (!quelque) continue;
+    fraction->combineRecouvrement(nuv::Maximise<double>());
+    fraction->miseAJourRecouvrement();
+  }
+}
+
+void ModeleCellules::desarmeGermesTires()
+{
+  for (const GermeTire& t : germesTires) {
+    auto site = sitesGermination.find(t.cellule);
+    if (site == sitesGermination.end()) continue;
+    auto& germes = site->second.germes;
+    for (auto g = germes.begin(); g != germes.end(); ++g) {
+      if (!g->second || g->first != t.seuil || g->second->donneStructureId(0) != t.structure) continue;
+      g->second->detruit();
+      germes.erase(g);
+      break;
+    }
+    if (germes.empty()) sitesGermination.erase(site);
   }
 }

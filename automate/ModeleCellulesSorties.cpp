@@ -37,6 +37,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -272,11 +273,14 @@ private:
 
 const char* const debutFichierVtu = "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">";
 
-void ouvrePieceVtu(TexteVtu& t, std::size_t nbPoints, std::size_t nbCellules)
+void ouvrePieceVtu(TexteVtu& t, std::size_t nbPoints, std::size_t nbCellules,
+                   const std::function<void(TexteVtu&)>& donneesChamp = nullptr)
 {
   t << debutFichierVtu;
   t.ligne() << "  <UnstructuredGrid>";
-  t.ligne() << "    <Piece NumberOfPoints=\"" << nbPoints << "\" NumberOfCells=\"" << nbCellules << "\">";
+  t.ligne();
+  if (donneesChamp) donneesChamp(t);
+  t << "    <Piece NumberOfPoints=\"" << nbPoints << "\" NumberOfCells=\"" << nbCellules << "\">";
   t.ligne() << "      <Points>";
   t.ligne();
 }
@@ -372,6 +376,59 @@ void oublieCellulesEcrites(std::vector<ModeleCellules::CelluleEcrite>& cellules)
 
 int rangSortie() { return contexteParallele ? contexteParallele->donneRang() : 0; }
 int nbProcessusSortie() { return contexteParallele ? contexteParallele->donneNbProcesseurs() : 1; }
+
+// What a restart cannot find in the cells of a piece: the cells that fully
+// solid elements gave back since the start of the run (cell number, grain,
+// structure, 1 when the piece's cells hold it as a given-back cell, else 0,
+// orientation) and the germs that fired (cell number, structure,
+// threshold), those of the piece's region. They go in the grid's field
+// data, which the cell readers pass over.
+void donneesChampReprise(TexteVtu& t, const std::vector<GestionCellules::CelluleRendue>& rendues,
+                         const std::vector<ModeleCellules::GermeTire>& tires, const Domaine& domaine, int d,
+                         const std::vector<ModeleCellules::CelluleEcrite>& ecrites)
+{
+  const int a = 2 * d - 3;
+  const int s = domaine.donneStructure();
+  auto retenue = [&](std::uint32_t c, int structure) { return domaine.contient(c) && (s < 0 || structure == s); };
+  std::size_t nbRendues = 0, nbTires = 0;
+  for (const auto& r : rendues) nbRendues += retenue(r.cellule, r.structure);
+  for (const auto& g : tires) nbTires += retenue(g.cellule, g.structure);
+  if (nbRendues == 0 && nbTires == 0) return;
+  std::unordered_set<std::uint32_t> stockees;
+  if (nbRendues > 0)
+    for (const auto& c : ecrites)
+      if (c.stockee) stockees.insert(c.numero);
+  t << "    <FieldData>";
+  t.ligne();
+  if (nbRendues > 0) {
+    t << "      <DataArray type=\"Float64\" Name=\"CellulesRendues\" NumberOfTuples=\"" << nbRendues
+      << "\" NumberOfComponents=\"" << 4 + a << "\" format=\"ascii\">";
+    t.ligne();
+    for (const auto& r : rendues) {
+      if (!retenue(r.cellule, r.structure)) continue;
+      t << r.cellule << ' ' << r.grain << ' ' << r.structure << ' ' << (stockees.count(r.cellule) ? 1 : 0);
+      for (int k = 0; k < a; ++k) t << ' ', t.exact(r.angles[k]);
+      t.ligne();
+    }
+    t << "      </DataArray>";
+    t.ligne();
+  }
+  if (nbTires > 0) {
+    t << "      <DataArray type=\"Float64\" Name=\"GermesTires\" NumberOfTuples=\"" << nbTires
+      << "\" NumberOfComponents=\"3\" format=\"ascii\">";
+    t.ligne();
+    for (const auto& g : tires) {
+      if (!retenue(g.cellule, g.structure)) continue;
+      t << g.cellule << ' ' << g.structure << ' ';
+      t.exact(g.seuil);
+      t.ligne();
+    }
+    t << "      </DataArray>";
+    t.ligne();
+  }
+  t << "    </FieldData>";
+  t.ligne();
+}
 
 } // namespace
 
@@ -667,7 +724,11 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
       ok = geometrieBinaire(f.flux(), coins, cellulesEcrites, g, d);
     } else {
       TexteVtu t(f.flux());
-      ouvrePieceVtu(t, coins.nbPoints(), C);
+      // Only a scheduled ASCII piece is read back.
+      ouvrePieceVtu(t, coins.nbPoints(), C, [&](TexteVtu& texte) {
+        if (complete)
+          donneesChampReprise(texte, gestionCellules->cellulesRendues, germesTires, domaine, d, cellulesEcrites);
+      });
       geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }
     ecritDonneesCellules(f.flux(), &domaine, static_cast<unsigned>(C), complete, binaire);

@@ -458,6 +458,15 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             for (int k = 0; k < nbAngles; ++k)
               sauvee.angles[k] = sansAngle ? static_cast<float>(angleSansOrientation) : a[k];
             sauvees.push_back(sauvee);
+            // Given back only when no structure keeps the element.
+            if (libre) {
+            CelluleRendue rendue;
+            rendue.cellule = c;
+            rendue.grain = sauvee.grain;
+            rendue.structure = D->donneStructureId(0);
+            for (int k = 0; k < nbAngles; ++k) rendue.angles[k] = sansAngle ? 0.0f : a[k];
+            cellulesRendues.push_back(rendue);
+            }
           }
           bool tenue = false;
           if (tailleBuffer != 0)

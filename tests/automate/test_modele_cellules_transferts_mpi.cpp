@@ -777,6 +777,62 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   MPI_Barrier(essai::communicateur());
 }
 
+// A site that fired before the output a run restarts from stays fired: the
+// restart arms the sites of the elements below the liquidus again, but the
+// piece names the germs that fired, which it takes back out. A site that
+// never fired waits again.
+TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  const std::vector<double> sites = {1, 0.3, 0.1, 1.0, 0, 1, 0.7, 0.3, 2.0, 0};
+  {
+    Automate a(tranchesRectangle(P), 1);
+    a.modele.cheminSortie = commun + "/cellules";
+    a.modele.nomSortie = "cellules";
+    for (QuantiteCellule q : {QuantiteCellule::Typeaa, QuantiteCellule::Element, QuantiteCellule::Numero,
+                              QuantiteCellule::Grain, QuantiteCellule::Orientation, QuantiteCellule::FractionEnveloppe,
+                              QuantiteCellule::Structure, QuantiteCellule::Data})
+      a.modele.champsAEcrire[static_cast<int>(q)] = true;
+    a.modele.domainesSortie.push_back(
+        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
+    // The first site fired on the master.
+    if (contexteParallele->donneRang() == 0) {
+      const double x[2] = {0.3, 0.1};
+      a.modele.germesTires.push_back({a.grille().numeroCellule(x), 0, 1.0});
+    }
+    testing::internal::CaptureStdout();
+    a.modele.ecritCellulesParDomaine(5, 2, true);
+    testing::internal::GetCapturedStdout();
+  }
+  MPI_Barrier(essai::communicateur());
+
+  Automate c(decale(tranchesRectangle(P), 1), 1);
+  c.zone->initialise(1.0);
+  c.modele.nbChampsParametres = 5;
+  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  c.modele.actualiseChamps();
+  c.modele.valeursGermes.assign(1, sites);
+  c.repriseDe(commun + "/cellules", "5");
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    c.modele.repriseDepuisFichiers();
+    testing::internal::GetCapturedStdout();
+  }
+  // Over all processes: the waiting germs of threshold 1 and 2, and the
+  // fired germs each process now keeps for its own outputs.
+  int compte[3] = {0, 0, static_cast<int>(c.modele.germesTires.size())};
+  for (const auto& [k, cellule] : c.modele.sitesGermination)
+    for (const auto& [seuil, germe] : cellule.germes) ++compte[seuil == 1.0 ? 0 : 1];
+  MPI_Allreduce(MPI_IN_PLACE, compte, 3, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(compte[0], 0) << "le site qui a germe est arme de nouveau";
+  EXPECT_EQ(compte[1], 1);
+  EXPECT_EQ(compte[2], 1);
+  MPI_Barrier(essai::communicateur());
+}
+
 // Spherulite nuclei (their cell's own data, named by the table of known
 // grains), one alone in a liquid cell and one added to an envelope cell,
 // on elements that all move to the next process. The table follows its
