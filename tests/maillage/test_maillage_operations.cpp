@@ -128,11 +128,17 @@ TEST(MaillageFusion, MatchesThePlainScanOnAGrid)
   MaillageGenere g1 = generateur::rectangleTriangles(30, 20, false);
   MaillageGenere g2 = generateur::rectangleTriangles(25, 25, false);
   // The second grid moved so that some nodes fall just inside, some just
-  // outside the tolerance, and some of its nodes coincide with each other.
+  // outside the tolerance, and some of its nodes coincide with each other
+  // (copies of every seventh node, in no element: an element with two nodes
+  // on one point would have no area).
   for (std::size_t i = 0; i < g2.coordonnees.size(); ++i) {
     const double decalage[] = {0.0, 0.00009, -0.00011, 12.5};
     g2.coordonnees[i] += decalage[(i / 2) % 4];
-    if (i % 14 == 0) g2.coordonnees[i] = 3.0;
+  }
+  for (int k = 0, n = g2.nbNoeuds; k < n; k += 7) {
+    g2.coordonnees.push_back(g2.coordonnees[static_cast<std::size_t>(2 * k)]);
+    g2.coordonnees.push_back(g2.coordonnees[static_cast<std::size_t>(2 * k + 1)]);
+    ++g2.nbNoeuds;
   }
   std::unique_ptr<Maillage> a = genere(dossier, "G.t.r", g1);
   std::unique_ptr<Maillage> b = genere(dossier, "H.t.r", g2);
