@@ -133,6 +133,7 @@ int EntreeKwd::Lire(Maillage* maillage)
     lecture.litLigne(e, maillage->donneT(e));
     if (maillage->donneT(e)[nbSommets - 1] != 0) ++elements;
   }
+  lecture.signaleReorientations();
   // The boundary-face rows (closed by 0) come after the elements: the mesh
   // handed on is its elements, the partitioning makes its own faces.
   maillage->fixeNbElementsVue(elements);

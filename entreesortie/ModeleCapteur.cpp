@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -347,7 +348,13 @@ void ModeleCapteur::ecritLigne(const std::string& fichier, const std::string& li
 {
   std::error_code erreur;
   const bool plein = t != 0.0 && std::filesystem::file_size(fichier, erreur) > 0 && !erreur;
-  const auto echec = [&] { std::printf("ModeleCapteur : probleme d'ouverture du fichier %s\n", fichier.c_str()); };
+  // A sensor file that cannot be written ends the run (a lost record would
+  // look like success).
+  const auto echec = [&] {
+    const int raison = errno;
+    std::printf("ModeleCapteur : probleme d'ouverture du fichier %s\n", fichier.c_str());
+    ecritureImpossible(fichier, raison);
+  };
   if (!plein) {
     // Time 0 starts the series again; a new or empty file gets its header.
     if (!ecritFichierAtomique(fichier, entete() + ligne)) echec();

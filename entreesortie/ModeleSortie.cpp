@@ -162,6 +162,16 @@ std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<dou
   sortie->ecrireDonnees();
   sortie->fermer();
   if (enPlace) *enPlace = sortie->fichierEcrit();
+  // A result that could not be written ends the run on every process (the
+  // previous file is kept): a lost result never ends with status 0. A piece
+  // may fail on one process only.
+  std::string message;
+  if (!sortie->fichierEcrit()) {
+    const int erreur = sortie->donneErreurEchec();
+    message = "Erreur : impossible d'ecrire le fichier " + sortie->donneFichierEchoue() + " : " +
+              (erreur != 0 ? std::strerror(erreur) : "erreur d'ecriture") + "\n";
+  }
+  ErreurFataleCollective(message);
   return sortie->donneExtension();
 }
 

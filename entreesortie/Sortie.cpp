@@ -124,7 +124,7 @@ bool Sortie::prepareFichier()
   if (!fichier) return true;
   if (fichier->prepare()) return true;
   std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), donneExtension().c_str());
-  signaleEchecEcriture();
+  signaleEchecEcriture(nomFichier + donneExtension(), fichier->donneErreurSysteme());
   abandonneFichier();
   return false;
 }
@@ -135,7 +135,7 @@ bool Sortie::installeFichier()
   const bool ecrit = fichier->remplace();
   if (!ecrit) {
     std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), donneExtension().c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(nomFichier + donneExtension(), fichier->donneErreurSysteme());
   }
   abandonneFichier();
   return ecrit;

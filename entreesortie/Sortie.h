@@ -104,6 +104,10 @@ public:
   // After fermer: false on the master when the file (or a file it needs)
   // could not be put in place, the previous one being kept; true elsewhere.
   bool fichierEcrit() const { return !echecEcriture; }
+  // The first file that could not be written, and the system's reason
+  // (errno, 0 when unknown).
+  const std::string& donneFichierEchoue() const { return fichierEchoue; }
+  int donneErreurEchec() const { return erreurEchec; }
   // Writes the fields of a keyword data file (its mesh under the key "M")
   // through this writer: ouvrir, ecrireEntete, ecrireMaillage, ecrireChamp
   // per top-level key, ecrireDonnees. Closing is left to the caller. 1.
@@ -129,8 +133,17 @@ protected:
   void abandonneFichier();
   // The file being written (master), for formats that write side files.
   FichierAtomique* donneFichier() const { return fichier.get(); }
-  // The output is not complete on this process: fichierEcrit says so.
-  void signaleEchecEcriture() { echecEcriture = true; }
+  // The output is not complete on this process: fichierEcrit says so. The
+  // first file that failed and the system's reason (errno) are kept for the
+  // message that ends the run.
+  void signaleEchecEcriture(const std::string& fichier, int erreur)
+  {
+    if (!echecEcriture) {
+      fichierEchoue = fichier;
+      erreurEchec = erreur;
+    }
+    echecEcriture = true;
+  }
   // Master: "ATT: <texte>" followed by a line end.
   static void attention(const std::string& texte);
   // The sequential mesh of the partitioning on the master (the caller's),
@@ -158,6 +171,8 @@ private:
   std::unique_ptr<FichierAtomique> fichier;
   std::ostream* flux = nullptr;
   bool echecEcriture = false;
+  std::string fichierEchoue;
+  int erreurEchec = 0;
 };
 
 // The prototypes, in registration order.

@@ -92,7 +92,7 @@ int SortieKwd::ecrireMaillage(Maillage* maillage)
   }
   if (!fichier.ouvert() || !fichier.prepare()) {
     std::printf("Attention : impossible d'ecrire le fichier %s\n", nomMaillage.c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(nomMaillage, fichier.donneErreurSysteme());
     fichierMaillage.reset();
     maillageRefuse = true;
   }
@@ -106,7 +106,7 @@ int SortieKwd::fermer()
   if (maillageRefuse) {
     if (donneFlux()) {
       std::printf("Attention : impossible d'ecrire le fichier %s%s\n", nomFichier.c_str(), extension.c_str());
-      signaleEchecEcriture();
+      signaleEchecEcriture(nomFichier + extension, 0);
     }
     abandonneFichier();
     return 0;
@@ -117,7 +117,7 @@ int SortieKwd::fermer()
   }
   if (fichierMaillage && !fichierMaillage->remplace()) {
     std::printf("Attention : impossible d'ecrire le fichier %s.t\n", nomFichier.c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(nomFichier + ".t", fichierMaillage->donneErreurSysteme());
     fichierMaillage.reset();
     abandonneFichier();
     return 0;

@@ -13,6 +13,7 @@
 #include <petscsys.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <ostream>
@@ -77,8 +78,11 @@ int SortiePvtu::ecrireEntete()
 int SortiePvtu::ecrireCollection(const std::string& nom, double temps)
 {
   if (!estProcesseurMaitre()) return 1;
-  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(baseCollective) + ".pvtu"))
+  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(baseCollective) + ".pvtu")) {
+    const int erreur = errno;
     std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", nom.c_str());
+    signaleEchecEcriture(nom + ".pvd", erreur);
+  }
   return 1;
 }
 
@@ -236,7 +240,7 @@ int SortiePvtu::fermer()
   if (!pieces || !index->valide()) {
     index->abandonne();
     std::printf("Attention : impossible d'ecrire le fichier %s.pvtu\n", baseCollective.c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(baseCollective + ".pvtu", index->donneErreurSysteme());
   }
   index.reset();
   return 0;

@@ -12,6 +12,7 @@
 #include <petscsys.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <ostream>
@@ -62,8 +63,11 @@ int SortieVtu::ecrireEntete()
 int SortieVtu::ecrireCollection(const std::string& nom, double temps)
 {
   if (!estProcesseurMaitre()) return 1;
-  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(nomFichier) + extension))
+  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(nomFichier) + extension)) {
+    const int erreur = errno;
     std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", nom.c_str());
+    signaleEchecEcriture(nom + ".pvd", erreur);
+  }
   return 1;
 }
 

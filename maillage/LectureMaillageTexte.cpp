@@ -2,14 +2,29 @@
 
 #include "utilitaires/LectureFlux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <sstream>
 
+namespace {
+
+// Lines before the stream's position: a mesh given inline in a data file
+// starts part way down that file, and messages count lines of the file.
+int lignesAvant(std::istream& flux)
+{
+  const std::streampos ici = flux ? flux.tellg() : std::streampos(-1);
+  return ici > 0 ? ligneALaPosition(flux, ici) - 1 : 0;
+}
+
+} // namespace
+
 LectureMaillageTexte::LectureMaillageTexte(std::istream& flux, std::string nomDonne) : nom(std::move(nomDonne))
 {
+  premiereLigne = 1 + lignesAvant(flux);
   const long long restants = flux ? octetsRestants(flux) : 0;
   if (restants >= 0) {
     texte.resize(static_cast<std::size_t>(restants));
@@ -23,6 +38,11 @@ LectureMaillageTexte::LectureMaillageTexte(std::istream& flux, std::string nomDo
   }
   position = texte.data();
   fin = texte.data() + texte.size();
+}
+
+int LectureMaillageTexte::ligneFichier(const char* p) const
+{
+  return premiereLigne + static_cast<int>(std::count(texte.data(), p, '\n'));
 }
 
 void LectureMaillageTexte::sauteBlancs()
@@ -90,33 +110,120 @@ void LectureMaillageTexte::litEnTete()
 
 void LectureMaillageTexte::litCoordonnees(double* x)
 {
+  coordonnees = x;
   for (int i = 1; i <= nbNoeuds; ++i)
     for (int d = 0; d < dimension; ++d)
       if (!litReel(*x++))
-        ErreurFatale("Erreur : fichier de maillage %s : coordonnees du noeud %d illisibles ou fichier tronque\n",
-                     nom.c_str(), i);
+        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, coordonnees du noeud %d illisibles ou fichier "
+                     "tronque\n", nom.c_str(), ligneFichier(position), i);
 }
 
-void LectureMaillageTexte::litLigne(int e, int* ligne)
+void LectureMaillageTexte::litLigne(int /*e*/, int* ligne)
 {
   const char* n = nom.c_str();
+  sauteBlancs();
+  const char* debut = position;
   for (int k = 0; k < nbColonnes; ++k)
     if (!litEntier(ligne[k]))
-      ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", n, e);
+      ErreurFatale("Erreur : fichier de maillage %s : ligne %d illisible ou fichier tronque\n", n,
+                   ligneFichier(debut));
   for (int k = 0; k < nbColonnes; ++k) {
     const int plancher = (k == nbColonnes - 1) ? 0 : 1;
     if (ligne[k] < plancher || ligne[k] > nbNoeuds)
-      ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n", n, e,
-                   ligne[k], plancher, nbNoeuds);
+      ErreurFatale("Erreur : fichier de maillage %s : ligne %d, numero de noeud %d hors de %d..%d\n", n,
+                   ligneFichier(debut), ligne[k], plancher, nbNoeuds);
   }
   // A node twice in a row leaves it without a shape (and without faces).
   for (int k = 1; k < nbColonnes; ++k)
     for (int l = 0; l < k; ++l)
       if (ligne[k] == ligne[l])
-        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, le noeud %d y figure deux fois\n", n, e, ligne[k]);
+        ErreurFatale("Erreur : fichier de maillage %s : ligne %d, le noeud %d y figure deux fois\n", n,
+                     ligneFichier(debut), ligne[k]);
   // Boundary faces follow every volume element.
   const bool face = ligne[nbColonnes - 1] == 0;
   if (faceVue && !face)
-    ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces frontiere\n", n, e);
+    ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces frontiere\n", n,
+                 ligneFichier(debut));
   faceVue = faceVue || face;
+  if (!face && coordonnees) verifieElement(ligne, debut);
+}
+
+namespace {
+
+struct Point3 {
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+Point3 moins(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point3 vectoriel(const Point3& a, const Point3& b)
+{
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double scalaire(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Far below any element a mesher makes, far above the rounding of the
+// determinant (a few units in the last place of h^d).
+constexpr double mesureRelativeMinimale = 1e-12;
+
+} // namespace
+
+int etatElement(const double* const* sommets, int nbSommets, int dimension)
+{
+  Point3 p[4];
+  for (int k = 0; k < nbSommets; ++k) {
+    const double* c = sommets[k];
+    p[k].x = c[0];
+    if (dimension > 1) p[k].y = c[1];
+    if (dimension > 2) p[k].z = c[2];
+  }
+  double h2 = 0.0;
+  for (int k = 1; k < nbSommets; ++k)
+    for (int l = 0; l < k; ++l) {
+      const Point3 a = moins(p[k], p[l]);
+      h2 = std::max(h2, scalaire(a, a));
+    }
+  const int d = nbSommets - 1;
+  const double echelle = d == 1 ? std::sqrt(h2) : d == 2 ? h2 : h2 * std::sqrt(h2);
+  // Signed when the element fills its space, unsigned when it lies in a
+  // larger one (segments in the plane, triangles in space).
+  const bool signe = d == dimension;
+  double volume = 0.0;
+  if (d == 1) {
+    volume = signe ? p[1].x - p[0].x : std::sqrt(h2);
+  } else if (d == 2) {
+    const Point3 v = vectoriel(moins(p[1], p[0]), moins(p[2], p[0]));
+    volume = signe ? v.z : std::sqrt(scalaire(v, v));
+  } else {
+    volume = scalaire(moins(p[1], p[0]), vectoriel(moins(p[2], p[0]), moins(p[3], p[0])));
+  }
+  // Coordinates so large that the size overflows leave only an exact zero to
+  // refuse.
+  const double plancher = std::isfinite(echelle) ? mesureRelativeMinimale * echelle : 0.0;
+  if (!(std::fabs(volume) > plancher)) return -1;
+  return signe && volume < 0.0 ? 1 : 0;
+}
+
+void LectureMaillageTexte::verifieElement(int* ligne, const char* debut)
+{
+  const double* sommets[4];
+  for (int k = 0; k < nbColonnes; ++k)
+    sommets[k] = coordonnees + static_cast<std::ptrdiff_t>(ligne[k] - 1) * dimension;
+  const int etat = etatElement(sommets, nbColonnes, dimension);
+  if (etat < 0) {
+    std::string noeuds;
+    for (int k = 0; k < nbColonnes; ++k) noeuds += (k ? " " : "") + std::to_string(ligne[k]);
+    ErreurFatale("Erreur : fichier de maillage %s : ligne %d, l'element %s est de mesure nulle\n", nom.c_str(),
+                 ligneFichier(debut), noeuds.c_str());
+  }
+  if (etat > 0) {
+    std::swap(ligne[0], ligne[1]);
+    ++nbReorientes;
+  }
+}
+
+void LectureMaillageTexte::signaleReorientations() const
+{
+  if (nbReorientes > 0 && estProcesseurMaitre())
+    Avertissement("Attention : fichier de maillage %s : %d element(s) aux sommets dans l'ordre inverse, "
+                  "reoriente(s)\n", nom.c_str(), nbReorientes);
 }

@@ -10,6 +10,15 @@
 #include <istream>
 #include <string>
 
+// The state of one element row, from its vertices' coordinates (nbSommets
+// points of `dimension` values): -1 when its measure is zero relative to its
+// size (no shape functions), 1 when its vertices run the other way than the
+// element loops assume (counter-clockwise triangles, tetrahedra of positive
+// determinant, segments along the axis; swapping the first two turns it
+// round), 0 otherwise. Elements that lie in a larger space (segments in the
+// plane, triangles in space) have no orientation to fix.
+int etatElement(const double* const* sommets, int nbSommets, int dimension);
+
 class LectureMaillageTexte
 {
 public:
@@ -22,12 +31,20 @@ public:
   // rest of the input must be able to hold the announced numbers.
   void litEnTete();
   // Coordinates of nodes 1..nbNoeuds, nbNoeuds x dimension values into x.
+  // The reader keeps x to check the element rows that follow.
   void litCoordonnees(double* x);
   // Row e (rows are read in order), nbColonnes node numbers into ligne. Node
   // numbers run from 1 to nbNoeuds, only the last column may hold the 0 that
   // closes a boundary-face row, no node appears twice in a row, and no
-  // element row follows a boundary-face row.
+  // element row follows a boundary-face row. Once the coordinates are read,
+  // an element of zero measure (relative to its size) is refused and one
+  // whose vertices run the wrong way is turned round (first two swapped).
+  // Messages give the line of the file, counted from 1.
   void litLigne(int e, int* ligne);
+  // Elements turned round so far.
+  int donneNbReorientes() const { return nbReorientes; }
+  // One master line saying how many elements were turned round, if any.
+  void signaleReorientations() const;
 
   int nbNoeuds = 0;
   int dimension = 0;
@@ -38,10 +55,15 @@ private:
   bool litEntier(int& valeur);
   bool litReel(double& valeur);
   void sauteBlancs();
+  int ligneFichier(const char* p) const;
+  void verifieElement(int* ligne, const char* debut);
 
   std::string nom;
   std::string texte;
   const char* position = nullptr;
   const char* fin = nullptr;
   bool faceVue = false;
+  int premiereLigne = 1;  // line of the file where the stream started
+  const double* coordonnees = nullptr;  // node 1 first
+  int nbReorientes = 0;
 };

@@ -109,6 +109,7 @@ void Maillage::lireMaillage(Maillage& m, std::istream& flux)
   int* t = m.BaseT.get();
   for (int e = 0; e < lecture.nbLignes; ++e)
     lecture.litLigne(e, t + static_cast<std::ptrdiff_t>(e) * lecture.nbColonnes);
+  lecture.signaleReorientations();
 
   m.copieTableVersVue();
   m.nbFacesFrontiere = 0;

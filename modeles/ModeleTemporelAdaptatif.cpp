@@ -143,6 +143,12 @@ void ModeleTemporelAdaptatif::Resoudre()
   MPI_Allreduce(&h, &H, 1, MPI_DOUBLE, MPI_MIN, communicateurProcessus());
   double* pas = S->getAdresseValeur(0, 0);
   *pas = H;
+  // H is the same on every process. A step that is zero, negative or not
+  // finite would never end the loop (or move the time back).
+  if (!(H > 0.0) || !std::isfinite(H))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre positif et fini\n",
+                         S->donneNom(), nom.c_str(), H);
 
   if (nbChampParametre == 8 && P.size() == 8) {
     const double periode = P[6]->getValeur(1, 0), temps = P[7]->getValeur(1, 0);

@@ -1,5 +1,7 @@
 #include "modeles/ModelesBoucle.h"
 
+#include <petscsys.h>
+
 #include "champs/parallele/Champ_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "modeles/ModeleTerminaison.h"
@@ -116,6 +118,43 @@ void ModeleTemporel::MiseEnRelation()
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ PasDeTemps n'existe pas!!!\n");
 }
 
+namespace {
+
+// A step that is zero, negative or not a number never moves the time on (the
+// loop would never end) or moves it back. Each process looks at its own
+// values; the lowest rank holding a bad one gives the value named.
+void verifiePasDeTemps(const Champ_Par& pas, const std::string& modele)
+{
+  double mauvais = 0.0;
+  bool trouve = false;
+  const int c = std::max(pas.getNbComposantes(), 1);
+  const int debut = pas.getIndiceDebut(), fin = std::max(pas.getIndiceFin(), debut + (pas.estConstant() ? 1 : 0));
+  for (int i = debut; i < fin && !trouve; ++i)
+    for (int j = 0; j < c && !trouve; ++j) {
+      const double v = pas.getValeur(i, j);
+      if (!(v > 0.0) || !std::isfinite(v)) {
+        mauvais = v;
+        trouve = true;
+      }
+    }
+  const MPI_Comm comm = communicateurProcessus();
+  if (comm != MPI_COMM_NULL) {
+    int rang = 0;
+    MPI_Comm_rank(comm, &rang);
+    int fautif = trouve ? rang : INT_MAX;
+    MPI_Allreduce(MPI_IN_PLACE, &fautif, 1, MPI_INT, MPI_MIN, comm);
+    if (fautif == INT_MAX) return;
+    MPI_Bcast(&mauvais, 1, MPI_DOUBLE, fautif, comm);
+  } else if (!trouve) {
+    return;
+  }
+  ErreurFatalePartagee(estProcesseurMaitre(),
+                       "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre positif et fini\n",
+                       pas.donneNom(), modele.c_str(), mauvais);
+}
+
+} // namespace
+
 void ModeleTemporel::Resoudre()
 {
   Modele::Resoudre();
@@ -123,6 +162,7 @@ void ModeleTemporel::Resoudre()
   const Champ_Par* pasDeTemps = *slotPasDeTemps;
   if (temps->getValeurs() == nullptr || pasDeTemps->getValeurs() == nullptr)
     probleme("le temps ou le pas de temps n'a pas de valeurs");
+  verifiePasDeTemps(*pasDeTemps, nom);
   temps->ajoute(pasDeTemps);
 }
 

@@ -69,6 +69,7 @@ MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : Mail
     lecture.litLigne(e, ligne);
     for (int v = 0; v < nbSommets; ++v) t[static_cast<std::ptrdiff_t>(e) * nbSommets + v].fixe(ligne[v], rang);
   }
+  lecture.signaleReorientations();
   creeOrigines();
   creePoidsUnitaires();
 }

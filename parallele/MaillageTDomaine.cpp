@@ -3,6 +3,7 @@
 // reads such a part back.
 #include "parallele/MaillageT.h"
 
+#include "maillage/LectureMaillageTexte.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/KwdObj.h"
@@ -166,27 +167,56 @@ void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool nume
   for (int k = 1; k <= nbNoeuds; ++k) {
     double* x = donneCoordonneesNoeud(k);
     for (int j = 0; j < dimension; ++j) flux >> x[j];
-    if (!flux) ErreurFatale("Erreur : fichier de domaine %s : coordonnees du noeud %d illisibles\n", n, k);
+    if (!flux)
+      ErreurFatale("Erreur : fichier de domaine %s : ligne %d, coordonnees du noeud %d illisibles\n", n,
+                   ligneCourante(flux), k);
   }
 
   alloueConnectivite();
   PairOO<int, int>* t = SimpletB::connectivite.get();
-  for (int e = 0; e < nbElements; ++e)
+  // Rows whose vertices are all own have their coordinates here: they are
+  // checked as the mesh reader checks them (zero measure refused, vertices
+  // the wrong way turned round).
+  const bool geometrie = nbSommets <= dimension + 1;
+  int reorientes = 0;
+  for (int e = 0; e < nbElements; ++e) {
+    PairOO<int, int>* ligne = t + static_cast<std::ptrdiff_t>(e) * nbSommets;
+    bool propre = geometrie;
     for (int v = 0; v < nbSommets; ++v) {
       PairOO<int, int> p(0, rang);
       if (numeros ? !(flux >> p.numero) : !(flux >> p.numero >> p.proc))
-        ErreurFatale("Erreur : fichier de domaine %s : ligne %d illisible ou fichier tronque\n", n, e);
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d illisible ou fichier tronque\n", n,
+                     ligneCourante(flux));
       if (p.proc < 0 || p.proc >= nbProcesseurs)
-        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, processus %d hors des processus du calcul\n", n, e,
-                     p.proc);
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, processus %d hors des processus du calcul\n", n,
+                     ligneCourante(flux), p.proc);
       // Own nodes run from 1 to nbNoeuds; only the last column may hold the
       // (0, rang) that closes a boundary-face row.
       const int plancher = (v == nbSommets - 1 && p.proc == rang) ? 0 : 1;
       if (p.numero < plancher || (p.proc == rang && p.numero > nbNoeuds))
-        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible\n", n, e, p.numero,
-                     p.proc);
-      t[static_cast<std::ptrdiff_t>(e) * nbSommets + v] = p;
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible\n", n,
+                     ligneCourante(flux), p.numero, p.proc);
+      propre = propre && p.proc == rang && p.numero > 0;
+      ligne[v] = p;
     }
+    if (!propre) continue;
+    const double* sommets[4];
+    for (int v = 0; v < nbSommets; ++v) sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
+    const int etat = etatElement(sommets, nbSommets, dimension);
+    if (etat < 0) {
+      std::string noeuds;
+      for (int v = 0; v < nbSommets; ++v) noeuds += (v ? " " : "") + std::to_string(ligne[v].numero);
+      ErreurFatale("Erreur : fichier de domaine %s : ligne %d, l'element %s est de mesure nulle\n", n,
+                   ligneCourante(flux), noeuds.c_str());
+    }
+    if (etat > 0) {
+      std::swap(ligne[0], ligne[1]);
+      ++reorientes;
+    }
+  }
+  if (reorientes > 0)
+    Avertissement("Attention : fichier de domaine %s : %d element(s) aux sommets dans l'ordre inverse, "
+                  "reoriente(s)\n", n, reorientes);
 }
 
 MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()

@@ -99,6 +99,7 @@ PartieFichier litPartie(KwdObj& conteneur, const char* operation)
       lecture.litLigne(e, ligne.data());
       std::copy(ligne.begin(), ligne.end(), p.connectivite.begin() + static_cast<std::ptrdiff_t>(e) * p.sommets);
     }
+    lecture.signaleReorientations();
   }
   const std::vector<int> codes = litEntiers(conteneur, "S", p.noeuds, 1, operation);
   p.codes.assign(1, 0);

@@ -35,6 +35,14 @@ bool sousPasCritiqueDiffusion(double h, double dt, double alpha)
   return h >= 2.0 * std::sqrt(dt * alpha);
 }
 
+// A step of 0 drops the mass term (steady solve); one that is negative or
+// not a number makes the mass matrix meaningless.
+void verifiePasElement(double dt, const std::string& element, const char* quoi)
+{
+  if (dt < 0.0 || !std::isfinite(dt))
+    ErreurFatale("Erreur : %s : le %s vaut %g : il doit etre positif (ou nul) et fini\n", element.c_str(), quoi, dt);
+}
+
 }  // namespace
 
 // --- DiffusionP1 -------------------------------------------------------------------
@@ -67,6 +75,7 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   if (surFace) return 0;
   const std::string& nom = donneNom();
   dt = auCentre(valeurs[3], "pas de temps");
+  verifiePasElement(dt, nom, "pas de temps");
   theta = auCentre(valeurs[6], "theta");
   bascule = auCentre(valeurs[7], "condensation");
   TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
@@ -163,6 +172,8 @@ int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp*
   const std::string& nom = donneNom();
   dt = auCentre(valeurs[3], "pas de temps");
   dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
+  verifiePasElement(dt, nom, "pas de temps");
+  verifiePasElement(dtPrecedent, nom, "pas de temps precedent");
   position6 = auCentre(valeurs[6], "champ 6");
   bascule = auCentre(valeurs[7], "condensation");
   if (dt != 0.0 && dtPrecedent == 0.0)

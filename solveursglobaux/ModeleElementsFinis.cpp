@@ -18,6 +18,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -398,6 +399,35 @@ void ModeleElementsFinis::resout(std::vector<Champ_Par*>& parametres, std::vecto
     ARRET("Erreur : la resolution du modele %s a echoue (code PETSc %d) : %s\n", nom.c_str(), erreur,
           solveurGlobal->donneMessageEchec().c_str());
   stockeResultats(multiple);
+  // A residual or a solution that is not a finite number is a failed solve,
+  // not an unconverged one. The residual is the same on every process; the own
+  // values of the solution are checked on each and the verdict combined. The
+  // variants of a multiple solve keep their ranking by residual.
+  if (!multiple) {
+    const double residu = solveurGlobal->getNormeDuResidu();
+    int fautif = -1;
+    for (std::size_t s = 0; s < solutions.size() && fautif < 0; ++s) {
+      const Champ_Par* champ = solutions[s];
+      if (!champ || !champ->getValeurs()) continue;
+      const int c = champ->getNbComposantes();
+      for (int i = champ->getIndiceDebut(); i < champ->getIndiceFin() && fautif < 0; ++i)
+        for (int j = 0; j < c; ++j)
+          if (!std::isfinite(champ->getValeur(i, j))) {
+            fautif = static_cast<int>(s);
+            break;
+          }
+    }
+    int premier = fautif < 0 ? INT_MAX : fautif;
+    if (communicateurProcessus() != MPI_COMM_NULL)
+      MPI_Allreduce(MPI_IN_PLACE, &premier, 1, MPI_INT, MPI_MIN, communicateurProcessus());
+    if (!std::isfinite(residu) || premier != INT_MAX) {
+      const std::string quoi = premier != INT_MAX
+                                 ? std::string("la solution ") + solutions[static_cast<std::size_t>(premier)]->donneNom()
+                                 : std::string("le residu");
+      ARRET("Erreur : la resolution du modele %s a echoue : %s n'est pas un nombre fini (code %d, residu %g)\n",
+            nom.c_str(), quoi.c_str(), solveurGlobal->getCodeDeConvergence(), residu);
+    }
+  }
   // An unconverged solve keeps its fields and result fields, but is said.
   const int code = solveurGlobal->getCodeDeConvergence();
   if (code <= 0 && estProcesseurMaitre())

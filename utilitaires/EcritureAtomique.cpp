@@ -1,8 +1,12 @@
 #include "utilitaires/EcritureAtomique.h"
 
+#include "utilitaires/Messages.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -49,32 +53,50 @@ FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::stri
     : cible(fichierReel(cheminCible))
 {
   temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
+  errno = 0;
   sortie.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary);
   cree = sortie.is_open();
+  if (!cree) erreurSysteme = errno;
 }
 
 FichierAtomique::~FichierAtomique()
 {
+  // The caller may still read errno after a failed write.
+  const int ancien = errno;
   if (!fait) abandonne();
+  errno = ancien;
+}
+
+bool FichierAtomique::echoue(int erreur)
+{
+  if (erreur != 0) erreurSysteme = erreur;
+  errno = erreurSysteme;
+  return false;
 }
 
 bool FichierAtomique::prepare()
 {
   if (pret) return true;
-  if (!sortie.is_open()) return false;
+  if (!sortie.is_open()) return echoue(0);
+  errno = 0;
   sortie.flush();
   const bool ecrit = static_cast<bool>(sortie);
+  int erreur = errno;
   sortie.close();
-  pret = ecrit && !sortie.fail() && synchronise(temporaire, O_RDONLY);
-  return pret;
+  if (erreur == 0) erreur = errno;
+  if (!ecrit || sortie.fail()) return echoue(erreur != 0 ? erreur : EIO);
+  errno = 0;
+  if (!synchronise(temporaire, O_RDONLY)) return echoue(errno != 0 ? errno : EIO);
+  pret = true;
+  return true;
 }
 
 bool FichierAtomique::remplace()
 {
-  if (!pret || fait) return false;
+  if (!pret || fait) return echoue(0);
   std::error_code erreur;
   fs::rename(temporaire, cible, erreur);
-  if (erreur) return false;
+  if (erreur) return echoue(erreur.value());
   fait = true;
   synchronise(dossierDe(cible), O_RDONLY | O_DIRECTORY);
   return true;
@@ -125,10 +147,14 @@ bool installeTemporaire(const std::string& cheminCible)
 {
   const std::string cible = FichierAtomique::fichierReel(cheminCible);
   const std::string temporaire = temporaireAtomique(cheminCible);
+  errno = 0;
   if (!synchronise(temporaire, O_RDONLY)) return false;
   std::error_code erreur;
   fs::rename(temporaire, cible, erreur);
-  if (erreur) return false;
+  if (erreur) {
+    errno = erreur.value();
+    return false;
+  }
   synchronise(dossierDe(cible), O_RDONLY | O_DIRECTORY);
   return true;
 }
@@ -137,4 +163,10 @@ void abandonneTemporaire(const std::string& cible)
 {
   std::error_code erreur;
   fs::remove(temporaireAtomique(cible), erreur);
+}
+
+void ecritureImpossible(const std::string& fichier, int erreur)
+{
+  ErreurFatale("Erreur : impossible d'ecrire le fichier %s : %s\n", fichier.c_str(),
+               erreur != 0 ? std::strerror(erreur) : "erreur d'ecriture");
 }

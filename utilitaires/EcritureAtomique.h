@@ -25,7 +25,8 @@ public:
   FichierAtomique(const FichierAtomique&) = delete;
   FichierAtomique& operator=(const FichierAtomique&) = delete;
 
-  // False when the temporary file could not be created.
+  // False when the temporary file could not be created. Every failure below
+  // leaves the system's reason in errno (and in donneErreurSysteme).
   bool ouvert() const { return sortie.is_open(); }
   std::ofstream& flux() { return sortie; }
 
@@ -45,6 +46,8 @@ public:
   // The file actually replaced (the link's target for a symbolic link).
   const std::string& donneCible() const { return cible; }
   const std::string& donneTemporaire() const { return temporaire; }
+  // The errno of the last failure (0 before any).
+  int donneErreurSysteme() const { return erreurSysteme; }
 
 private:
   std::string cible;
@@ -53,6 +56,9 @@ private:
   bool cree = false;  // the temporary was created here
   bool pret = false;
   bool fait = false;
+  int erreurSysteme = 0;
+
+  bool echoue(int erreur);
 };
 
 // Writes `contenu` to `cible` as one step. False (and `cible` unchanged) on
@@ -71,3 +77,9 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
 std::string temporaireAtomique(const std::string& cible);
 bool installeTemporaire(const std::string& cible);
 void abandonneTemporaire(const std::string& cible);
+
+// A file the run cannot write ends the run on every process (ErreurFatale
+// aborts the job): a result lost while the run ends with status 0 would look
+// like success. The message names the file and the system's reason (errno
+// `erreur`, as the calls above leave it). Files already written stay.
+[[noreturn]] void ecritureImpossible(const std::string& fichier, int erreur);

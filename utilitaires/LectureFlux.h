@@ -4,10 +4,43 @@
 
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <istream>
 #include <limits>
 #include <string>
+
+// Line (counted from 1) of byte `position` of the stream: the newlines before
+// it are counted from the stream's start. The stream is left where it was,
+// its state cleared. For messages: it reads the stream again up to there.
+inline int ligneALaPosition(std::istream& flux, std::streampos position)
+{
+  const std::streampos ici = flux.tellg();
+  flux.clear();
+  flux.seekg(0);
+  long long restants = position > 0 ? static_cast<long long>(position) : 0;
+  int lignes = 1;
+  char tampon[1 << 14];
+  while (restants > 0 && flux) {
+    flux.read(tampon, static_cast<std::streamsize>(std::min<long long>(restants, sizeof tampon)));
+    const std::streamsize lus = flux.gcount();
+    if (lus <= 0) break;
+    for (std::streamsize i = 0; i < lus; ++i) lignes += tampon[i] == '\n';
+    restants -= lus;
+  }
+  flux.clear();
+  if (ici >= 0) flux.seekg(ici);
+  return lignes;
+}
+
+// Line of the stream's position, for a message about what it failed to read
+// (the failed state is cleared first).
+inline int ligneCourante(std::istream& flux)
+{
+  flux.clear();
+  const std::streampos ici = flux.tellg();
+  return ici >= 0 ? ligneALaPosition(flux, ici) : 0;
+}
 
 // Bytes left in the stream after its position, -1 when it cannot tell (the
 // stream is then left where it was). The readers use it to refuse counts that

@@ -8,6 +8,7 @@
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Processus.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,9 +37,11 @@ int SortieIn3::ouvrir(const std::string& base)
   setNomFichier(base);
   fichier->setFileName(base + extension);
   blocsNonEcrits.clear();
+  errno = 0;
   if (!fichier->open(ZelResultFile::ecritureAvecFin)) {
+    const int erreur = errno;
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(fichier->donneNomFichier(), erreur);
   }
   return 0;
 }
@@ -56,11 +59,13 @@ int SortieIn3::fermer()
   if (!blocsNonEcrits.empty()) {
     std::printf("Attention : le fichier %s est incomplet, blocs non ecrits :%s\n", fichier->donneNomFichier().c_str(),
                 blocsNonEcrits.c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(fichier->donneNomFichier(), EFBIG);
   }
+  errno = 0;
   if (!fichier->close()) {
+    const int erreur = errno;
     std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier->donneNomFichier().c_str());
-    signaleEchecEcriture();
+    signaleEchecEcriture(fichier->donneNomFichier(), erreur);
   }
   return 0;
 }

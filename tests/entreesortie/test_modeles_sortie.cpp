@@ -237,9 +237,10 @@ TEST(ModeleSortie, LeMaitreDecidePourTous)
   });
 }
 
-// A restart point whose write fails (its name is taken by a folder) leaves
-// the previous one in place: it is the latest the run can restart from.
-TEST(ModeleSortie, AFailedRestartPointKeepsThePreviousOne)
+// A restart point gives way to the next one only once that one is written.
+// (A write that fails ends the run, the previous point kept: the end-to-end
+// case reprise_impossible shows it.)
+TEST(ModeleSortie, AWrittenRestartPointReplacesThePreviousOne)
 {
   enregistreSortieEssai();
   DossierPartage dossier;
@@ -247,15 +248,7 @@ TEST(ModeleSortie, AFailedRestartPointKeepsThePreviousOne)
   lanceCas(dossier, texte, [&dossier] {
     for (int c = 5; c <= 7; ++c) lance("Sortie", c);
     MPI_Barrier(communicateur());
-    if (rangEssai() == 0) fs::create_directory(dossier.chemin / "Output_00008.essai");
-    MPI_Barrier(communicateur());
-    lance("Sortie", 8);
-    MPI_Barrier(communicateur());
-    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00007.essai")) << "the latest restart point is gone";
-    EXPECT_TRUE(fs::is_directory(dossier.chemin / "Output_00008.essai"));
-    MPI_Barrier(communicateur());
-    if (rangEssai() == 0) fs::remove(dossier.chemin / "Output_00008.essai");
-    MPI_Barrier(communicateur());
+    EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00007.essai"));
     lance("Sortie", 8);
     MPI_Barrier(communicateur());
     EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00008.essai"));

@@ -240,13 +240,13 @@ const std::vector<FichierRefuse> fichiersRefuses = {
     {"trop_de_lignes", "3 2 1000000000 3\n0 0 1 0 0 1\n1 2 3\n", "trop grand|tronque"},
     {"tronque_noeuds", "4 2 2 3\n0 0\n1 0\n1 1\n          \n                   \n", "coordonnees du noeud 4"},
     {"coordonnee_illisible", "3 2 1 3\n0 0\n1 x\n0 1\n1 2 3\n", "coordonnees du noeud 2"},
-    {"tronque_lignes", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3      \n", "ligne 1 illisible"},
-    {"noeud_trop_grand", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 5\n", "ligne 1, numero de noeud 5 hors de 0..4"},
-    {"noeud_negatif", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 -2 3\n1 3 4\n", "ligne 0, numero de noeud -2 hors de 1..4"},
-    {"zero_hors_derniere", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n0 2 3\n1 3 4\n", "ligne 0, numero de noeud 0 hors de 1..4"},
-    {"element_apres_face", "4 2 3 3\n0 0\n1 0\n1 1\n0 1\n1 2 0\n1 2 3\n1 3 4\n", "ligne 1 est un element apres"},
-    {"noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 3\n", "ligne 1, le noeud 3 y figure deux fois"},
-    {"face_noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n2 2 0\n", "ligne 1, le noeud 2 y figure deux fois"},
+    {"tronque_lignes", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3      \n", "ligne 7 illisible"},
+    {"noeud_trop_grand", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 5\n", "ligne 7, numero de noeud 5 hors de 0..4"},
+    {"noeud_negatif", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 -2 3\n1 3 4\n", "ligne 6, numero de noeud -2 hors de 1..4"},
+    {"zero_hors_derniere", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n0 2 3\n1 3 4\n", "ligne 6, numero de noeud 0 hors de 1..4"},
+    {"element_apres_face", "4 2 3 3\n0 0\n1 0\n1 1\n0 1\n1 2 0\n1 2 3\n1 3 4\n", "ligne 7 est un element apres"},
+    {"noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 3\n", "ligne 7, le noeud 3 y figure deux fois"},
+    {"face_noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n2 2 0\n", "ligne 7, le noeud 2 y figure deux fois"},
     // Dimension and row length that no element has.
     {"dimension_1_sommets_3", "3 1 1 3\n0\n1\n2\n1 2 3\n", "3 sommets par ligne en dimension 1"},
     {"dimension_1_sommets_4", "4 1 1 4\n0\n1\n2\n3\n1 2 3 4\n", "4 sommets par ligne en dimension 1"},
@@ -323,7 +323,7 @@ TEST(Maillage, NombresLusCommeParLaLectureFormatee)
 {
   const std::string coordonnees = "0.1 -2.5E+2\t+0.125\r\n.5 3. 1e-310\n"
                                   "123456789.123456789 -0\v7e22 0.30000000000000004\f-1.7976931348623157e308 2\n";
-  const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+4 5 1\n";
+  const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+1 3 2\n";
   DossierTemporaire dossier;
   Maillage m(fichierTemporaire(dossier, "formes_de_nombres.t", texte), 0);
   std::istringstream oracle(coordonnees);
@@ -333,7 +333,7 @@ TEST(Maillage, NombresLusCommeParLaLectureFormatee)
       ASSERT_TRUE(oracle >> attendu) << n << " " << d;
       EXPECT_EQ(std::memcmp(&m.donneX(n)[d], &attendu, sizeof attendu), 0) << n << " " << d << " " << attendu;
     }
-  EXPECT_EQ(ligne(m, 1), (std::vector<int>{4, 5, 1}));
+  EXPECT_EQ(ligne(m, 1), (std::vector<int>{1, 3, 2}));
 }
 
 TEST(MaillageDeathTest, FichierAbsent)
@@ -388,7 +388,7 @@ TEST(MaillageDeathTest, BlocsRefuses)
     std::string bloc, motif;
   };
   const std::vector<Cas> cas = {
-    {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : ligne 1 illisible"},
+    {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : ligne 5 illisible"},
     {"Absent", "Erreur : impossible d'ouvrir le fichier de maillage data/absent.t"},
   };
   for (const Cas& c : cas) {

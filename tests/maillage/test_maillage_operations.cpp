@@ -96,12 +96,12 @@ TEST(MaillageFusion, NodeMatchingTolerance)
   // First mesh: one triangle (0,0) (1,0) (0,1).
   const Cas cas[] = {
       // 0.5e-4 away in each coordinate: merged.
-      {"3 2 1 3\n1.00005 -0.00005\n0.00005 0.99995\n1 1\n1 2 3\n", 2, {2, 3, 4}},
+      {"3 2 1 3\n1.00005 -0.00005\n0.00005 0.99995\n1 1\n2 1 3\n", 2, {3, 2, 4}},
       // 2e-4 away along one coordinate: not merged.
-      {"3 2 1 3\n1.0002 0\n0 1\n1 1\n1 2 3\n", 1, {4, 3, 5}},
-      // Two nodes of the second mesh on one point, far from the first mesh:
-      // both new.
-      {"3 2 1 3\n5 5\n5 5\n1 0\n1 2 3\n", 1, {4, 5, 2}},
+      {"3 2 1 3\n1.0002 0\n0 1\n1 1\n2 1 3\n", 1, {3, 4, 5}},
+      // Two nodes of the second mesh on one point (in two triangles), far
+      // from the first mesh: both new.
+      {"4 2 2 3\n5 5\n5 5\n1 0\n6 5\n1 3 4\n2 3 4\n", 1, {4, 2, 6}},
       // Far from everything.
       {"3 2 1 3\n7 0\n8 0\n7 1\n1 2 3\n", 0, {4, 5, 6}},
   };
@@ -115,7 +115,7 @@ TEST(MaillageFusion, NodeMatchingTolerance)
     const std::string sortie = testing::internal::GetCapturedStdout();
     EXPECT_EQ(sortie.substr(0, sortie.find('\n') + 1),
               "\tnbre noeuds dedoubles: " + std::to_string(c.dedoubles) + "\n");
-    EXPECT_EQ(m.donneNbNoeuds(), 6 - c.dedoubles);
+    EXPECT_EQ(m.donneNbNoeuds(), a->donneNbNoeuds() + b->donneNbNoeuds() - c.dedoubles);
     EXPECT_EQ(ligne(m, 1), c.ligne);
   }
 }
@@ -128,11 +128,17 @@ TEST(MaillageFusion, MatchesThePlainScanOnAGrid)
   MaillageGenere g1 = generateur::rectangleTriangles(30, 20, false);
   MaillageGenere g2 = generateur::rectangleTriangles(25, 25, false);
   // The second grid moved so that some nodes fall just inside, some just
-  // outside the tolerance, and some of its nodes coincide with each other.
+  // outside the tolerance, and some of its nodes coincide with each other
+  // (copies of every seventh node, in no element: an element with two nodes
+  // on one point would have no area).
   for (std::size_t i = 0; i < g2.coordonnees.size(); ++i) {
     const double decalage[] = {0.0, 0.00009, -0.00011, 12.5};
     g2.coordonnees[i] += decalage[(i / 2) % 4];
-    if (i % 14 == 0) g2.coordonnees[i] = 3.0;
+  }
+  for (int k = 0, n = g2.nbNoeuds; k < n; k += 7) {
+    g2.coordonnees.push_back(g2.coordonnees[static_cast<std::size_t>(2 * k)]);
+    g2.coordonnees.push_back(g2.coordonnees[static_cast<std::size_t>(2 * k + 1)]);
+    ++g2.nbNoeuds;
   }
   std::unique_ptr<Maillage> a = genere(dossier, "G.t.r", g1);
   std::unique_ptr<Maillage> b = genere(dossier, "H.t.r", g2);

@@ -275,9 +275,9 @@ TEST(MaillageTDeathTest, DonneesRefusees)
       {"fichier tronque", "3 2 1000000 3\n0 0\n1 0\n", "Erreur : .*tronque"},
       {"coordonnee illisible", "3 2 1 3\n0 0\n1 x\n0 1\n1 2 3\n", "Erreur : .*coordonnees du noeud 2"},
       {"en-tete illisible", "trois\n", "Erreur : .*en-tete illisible"},
-      {"noeud repete", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 1\n", "Erreur : .*ligne 0, le noeud 1 y figure deux fois"},
+      {"noeud repete", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 1\n", "Erreur : .*ligne 5, le noeud 1 y figure deux fois"},
       {"sommets sans element", "3 2 1 4\n0 0\n1 0\n0 1\n1 2 3 1\n", "Erreur : .*4 sommets par ligne en dimension 2"},
-      {"element apres les faces", "3 2 2 3\n0 0\n1 0\n0 1\n1 2 0\n1 2 3\n", "Erreur : .*ligne 1 est un element"},
+      {"element apres les faces", "3 2 2 3\n0 0\n1 0\n0 1\n1 2 0\n1 2 3\n", "Erreur : .*ligne 6 est un element"},
       {"en-tete sans fin de ligne", "0 3 250000000 4", "Erreur : .*tronque"},
   };
   for (const Cas& c : cas) {

@@ -301,12 +301,12 @@ TEST_F(ModeleEF, CalculSimpleDonneLesChampsEtStockeLesResultats)
 }
 
 // Result names from the keys; a missing result field only means that result
-// is not stored. A NaN final residual of a single calculation is stored as
-// it is.
-TEST_F(ModeleEF, NomsDesResultatsEtResiduNaN)
+// is not stored. (A final residual that is not a number stops the run: the
+// end-to-end case residu_nan shows it.)
+TEST_F(ModeleEF, NomsDesResultats)
 {
   DossierPartage dossier;
-  SolveurEnregistreur::residuFinal = std::numeric_limits<double>::quiet_NaN();
+  SolveurEnregistreur::residuFinal = 0.25;
   std::string texte = "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
                       "  { Data= " + scalaire("V", 0) + " } }\n" +
                       blocEF("", "V", 1, "T", 1, "{ Champ= V }",
@@ -317,7 +317,7 @@ TEST_F(ModeleEF, NomsDesResultatsEtResiduNaN)
   lanceCas(dossier, texte, [] {
     modeleEF().ResoudreSiActif();
     EXPECT_EQ(valeur("Iter"), 7.0);
-    EXPECT_TRUE(std::isnan(valeur("Final")));
+    EXPECT_EQ(valeur("Final"), 0.25);
     EXPECT_EQ(valeur("NombreIterations"), -1.0);
   });
 }
