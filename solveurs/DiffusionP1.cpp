@@ -72,8 +72,11 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
   TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
-  for (int i = 0; i < n; ++i) precedent[i] = auNoeud(valeurs[0], i);
-  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  auxNoeuds(valeurs[0], precedent.data());
+  // h only serves the lumping test and the critical step: measured when
+  // first asked.
+  elementTaille = element;
+  hConnu = false;
   calculMasse();
   calculeRaideur(raideur.data());
   return 0;
@@ -93,7 +96,7 @@ void DiffusionP1::calculMasse()
         s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
       masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
     }
-  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
 }
 
 void DiffusionP1::condenseMasse()
@@ -103,14 +106,24 @@ void DiffusionP1::condenseMasse()
 
 int DiffusionP1::critereCondensation()
 {
-  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+  return sousPasCritiqueDiffusion(tailleElement(), dt, alpha) ? 1 : 0;
 }
 
 int DiffusionP1::pasDeTempsCritique(double* pas, double* critique)
 {
   if (pas) *pas = dt;
-  if (critique) *critique = h * h / (4.0 * alpha);
+  if (critique) {
+    const double taille = tailleElement();
+    *critique = taille * taille / (4.0 * alpha);
+  }
   return 0;
+}
+
+double DiffusionP1::tailleElement() const
+{
+  if (!hConnu && elementTaille) h = 0.5 * (elementTaille->tailleBoiteMax() + elementTaille->tailleBoiteMin());
+  hConnu = true;
+  return h;
 }
 
 void DiffusionP1::calcul_a_loc()
@@ -172,11 +185,10 @@ int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp*
   TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
   TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
-  for (int i = 0; i < n; ++i) {
-    dernier[i] = auNoeud(valeurs[0], i);
-    avant[i] = auNoeud(valeurs[8], i);
-  }
-  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  auxNoeuds(valeurs[0], dernier.data());
+  auxNoeuds(valeurs[8], avant.data());
+  elementTaille = element;
+  hConnu = false;
   calculMasse();
   return 0;
 }
@@ -190,7 +202,7 @@ void DiffusionP1_F3::calculMasse()
         s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
       masse[i * n + j] = masse[j * n + i] = mesure * s;
     }
-  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
 }
 
 void DiffusionP1_F3::condenseMasse()
@@ -200,14 +212,24 @@ void DiffusionP1_F3::condenseMasse()
 
 int DiffusionP1_F3::critereCondensation()
 {
-  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+  return sousPasCritiqueDiffusion(tailleElement(), dt, alpha) ? 1 : 0;
 }
 
 int DiffusionP1_F3::pasDeTempsCritique(double* pas, double* critique)
 {
   if (pas) *pas = dt;
-  if (critique) *critique = h * h / (4.0 * alpha);
+  if (critique) {
+    const double taille = tailleElement();
+    *critique = taille * taille / (4.0 * alpha);
+  }
   return 0;
+}
+
+double DiffusionP1_F3::tailleElement() const
+{
+  if (!hConnu && elementTaille) h = 0.5 * (elementTaille->tailleBoiteMax() + elementTaille->tailleBoiteMin());
+  hConnu = true;
+  return h;
 }
 
 void DiffusionP1_F3::calcul_a_loc()

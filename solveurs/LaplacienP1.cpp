@@ -148,6 +148,17 @@ void LaplacienP1::calcul_b_loc()
 
 double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
 {
+  // Read for every element: a P0 set (a constant field's too) is its one
+  // value, a P1 set is combined in place with the centroid's weights, in the
+  // order valeursAuxPoints combines them.
+  int m = 0, c = 0;
+  if (const double* valeurs = TablesP1::valeursEnPlace(*champ, n, m, c); valeurs && c >= 1) {
+    if (m == 1) return valeurs[0];
+    const double* poids = regleRaideur->donnePoint(0);
+    double s = 0.0;
+    for (int j = 0; j < m; ++j) s += poids[j] * valeurs[j * c];
+    return s;
+  }
   double v = 0.0;
   TablesP1::valeursAuxPoints(*champ, *regleRaideur, 1, 1, donneNom(), quoi, &v);
   return v;
@@ -156,6 +167,19 @@ double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
 double LaplacienP1::auNoeud(SimplexChamp* champ, int j) const
 {
   return TablesP1::valeurNoeud(*champ, j, 0, donneNom());
+}
+
+void LaplacienP1::auxNoeuds(SimplexChamp* champ, double* sortie) const
+{
+  // valeurNoeud's test once for the n nodes, then its reads.
+  const int m = champ->getNbNoeuds();
+  if (champ->getFabrique() == FabriqueSimplexChamp::Connue && (m == 1 || m >= n) && champ->getNbComposantes() >= 1) {
+    const auto& valeurs = static_cast<const SimplexChampDefaut&>(*champ);
+    for (int j = 0; j < n; ++j) sortie[j] = valeurs.getValeursNoeud(j)[0];
+    return;
+  }
+  // Node by node, which names the first node it cannot read.
+  for (int j = 0; j < n; ++j) sortie[j] = auNoeud(champ, j);
 }
 
 // --- EndoNonLocalGradImplicitP1 --------------------------------------------------

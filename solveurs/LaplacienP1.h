@@ -77,6 +77,8 @@ protected:
   double auCentre(SimplexChamp* champ, const char* quoi) const;
   // First component of a value set at node j (its element value for P0).
   double auNoeud(SimplexChamp* champ, int j) const;
+  // The same at the n nodes into sortie.
+  void auxNoeuds(SimplexChamp* champ, double* sortie) const;
 
   int n = 0;
   int d = 0;
