@@ -89,13 +89,35 @@ void DiffusionP1::calculMasse()
     std::fill(masse.begin(), masse.end(), 0.0);
     return;
   }
-  for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j) {
+  if (Q == 1 && n <= 4) {
+    // The one-point rule, in the general loop's order of operations (the
+    // same bits), built in a local array that the stores cannot alias.
+    // Entries whose two basis values equal the first vertex's (all of them
+    // at the centroid) are that entry's value: computed once.
+    double m[16];
+    const double w = regleRaideur->donnePoids(0), rho = densite[0], c = capacite[0];
+    const double phi0 = phiRaideur[0];
+    auto entree = [&](double phiI, double phiJ) {
       double s = 0.0;
-      for (int q = 0; q < Q; ++q)
-        s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
-      masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
-    }
+      s += w * phiI * phiJ * rho * c;
+      return mesure * s / dt;
+    };
+    const double m00 = entree(phi0, phi0);
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) {
+        const double phiI = phiRaideur[i], phiJ = phiRaideur[j];
+        m[i * n + j] = m[j * n + i] = phiI == phi0 && phiJ == phi0 ? m00 : entree(phiI, phiJ);
+      }
+    std::copy(m, m + n * n, masse.begin());
+  } else {
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) {
+        double s = 0.0;
+        for (int q = 0; q < Q; ++q)
+          s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
+        masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
+      }
+  }
   if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
 }
 

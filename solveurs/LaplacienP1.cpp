@@ -116,8 +116,33 @@ int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   return 0;
 }
 
+namespace {
+
+// The one-point stiffness with D fixed, in the general loop's order of
+// operations (the same bits); built in a local array, which the stores of
+// the loop cannot alias.
+template <int D>
+void raideurUnPoint(const double* g, double poidsCoefficient, double mesure, double* A)
+{
+  constexpr int n = D + 1;
+  double r[n * n];
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < D; ++k) gg += g[i * D + k] * g[j * D + k];
+      double s = 0.0;
+      s += poidsCoefficient * gg;
+      r[i * n + j] = r[j * n + i] = mesure * s;
+    }
+  std::copy(r, r + n * n, A);
+}
+
+}  // namespace
+
 void LaplacienP1::calculeRaideur(double* A) const
 {
+  if (Q == 1 && d == 3) return raideurUnPoint<3>(grad.data(), regleRaideur->donnePoids(0) * coefficient[0], mesure, A);
+  if (Q == 1 && d == 2) return raideurUnPoint<2>(grad.data(), regleRaideur->donnePoids(0) * coefficient[0], mesure, A);
   for (int i = 0; i < n; ++i)
     for (int j = i; j < n; ++j) {
       double s = 0.0;
