@@ -63,14 +63,17 @@ int DiffusionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
 
 int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
+  // The sets the loop keeps unchanged are read by its first element only.
+  const bool dejaLus = luFixes;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
   if (surFace) return 0;
   const std::string& nom = donneNom();
-  dt = auCentre(valeurs[3], "pas de temps");
-  theta = auCentre(valeurs[6], "theta");
-  bascule = auCentre(valeurs[7], "condensation");
-  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  if (aLire(3, dejaLus)) dt = auCentre(valeurs[3], "pas de temps");
+  if (aLire(6, dejaLus)) theta = auCentre(valeurs[6], "theta");
+  if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
+  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  if (aLire(5, dejaLus))
+    TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
   auxNoeuds(valeurs[0], precedent.data());
   // h only serves the lumping test and the critical step: measured when
@@ -193,19 +196,21 @@ int DiffusionP1_F3::initialise(int dimension, int nbNoeuds, int nbParametres)
 
 int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
+  const bool dejaLus = luFixes;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
   if (surFace) return 0;
   const std::string& nom = donneNom();
-  dt = auCentre(valeurs[3], "pas de temps");
-  dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
-  position6 = auCentre(valeurs[6], "champ 6");
-  bascule = auCentre(valeurs[7], "condensation");
+  if (aLire(3, dejaLus)) dt = auCentre(valeurs[3], "pas de temps");
+  if (aLire(9, dejaLus)) dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
+  if (aLire(6, dejaLus)) position6 = auCentre(valeurs[6], "champ 6");
+  if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
   if (dt != 0.0 && dtPrecedent == 0.0)
     ErreurFatale("Erreur : %s : le pas de temps precedent (champ parametre 9) est nul pour un pas de %g : "
                  "le schema a trois niveaux n'a pas de second membre fini\n",
                  nom.c_str(), dt);
-  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  if (aLire(5, dejaLus))
+    TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
   auxNoeuds(valeurs[0], dernier.data());
   auxNoeuds(valeurs[8], avant.data());

@@ -111,9 +111,21 @@ int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   champCoefficient = valeurs[1];
   champSource = valeurs[2];
   const std::string& nom = donneNom();
-  TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
-  TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  const bool dejaLus = luFixes;
+  if (aLire(1, dejaLus))
+    TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
+  if (aLire(2, dejaLus)) TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  luFixes = true;
   return 0;
+}
+
+void LaplacienP1::setChampsFixes(const char* f, int nbChamps)
+{
+  if (f && nbChamps > 0)
+    fixes.assign(f, f + nbChamps);
+  else
+    fixes.clear();
+  luFixes = false;
 }
 
 namespace {

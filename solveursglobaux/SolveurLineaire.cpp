@@ -621,6 +621,17 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     vuesModele = &vues;
   }
+  // A constant field gives every element the same values: its set is filled
+  // once, when the element only reads its sets and no per-element model runs
+  // between two elements.
+  std::vector<char> fixe(static_cast<std::size_t>(nbChamps), 0);
+  if (objets && V > 0 && !avecModele && solveurLocal->litSeulementChampsParametres())
+    for (int j = 0; j < nbLocaux; ++j)
+      if (!t.etendu[j] && champsParametres[j]->estConstant()) {
+        extrait(j, 0);
+        fixe[j] = 1;
+      }
+  solveurLocal->setChampsFixes(fixe.data(), nbChamps);
 
   // Volume elements.
   double* a = nullptr;
@@ -635,7 +646,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       modeleLocal->ResoudreSiActif();
       copieChampsModeleLocalApres(n);
     }
-    for (int j = 0; j < nbLocaux; ++j) extrait(j, n);
+    for (int j = 0; j < nbLocaux; ++j)
+      if (!fixe[j]) extrait(j, n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
     if (avecMatrice) solveurLocal->calcul_a_loc();
     solveurLocal->calcul_b_loc();
@@ -655,6 +667,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
   }
   vuesModele = nullptr;
+  solveurLocal->setChampsFixes(nullptr, 0);
 
   if (quoi == Assemblage::volumique) {
     systeme->assembleSecondMembre();
