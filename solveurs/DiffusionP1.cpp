@@ -71,18 +71,26 @@ int DiffusionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
 
 int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
+  // The sets the loop keeps unchanged are read by its first element only.
+  const bool dejaLus = luFixes;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
   if (surFace) return 0;
   const std::string& nom = donneNom();
-  dt = auCentre(valeurs[3], "pas de temps");
-  verifiePasElement(dt, nom, "pas de temps");
-  theta = auCentre(valeurs[6], "theta");
-  bascule = auCentre(valeurs[7], "condensation");
-  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  if (aLire(3, dejaLus)) {
+    dt = auCentre(valeurs[3], "pas de temps");
+    verifiePasElement(dt, nom, "pas de temps");
+  }
+  if (aLire(6, dejaLus)) theta = auCentre(valeurs[6], "theta");
+  if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
+  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  if (aLire(5, dejaLus))
+    TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
-  for (int i = 0; i < n; ++i) precedent[i] = auNoeud(valeurs[0], i);
-  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  auxNoeuds(valeurs[0], precedent.data());
+  // h only serves the lumping test and the critical step: measured when
+  // first asked.
+  elementTaille = element;
+  hConnu = false;
   calculMasse();
   calculeRaideur(raideur.data());
   return 0;
@@ -95,14 +103,36 @@ void DiffusionP1::calculMasse()
     std::fill(masse.begin(), masse.end(), 0.0);
     return;
   }
-  for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j) {
+  if (Q == 1 && n <= 4) {
+    // The one-point rule, in the general loop's order of operations (the
+    // same bits), built in a local array that the stores cannot alias.
+    // Entries whose two basis values equal the first vertex's (all of them
+    // at the centroid) are that entry's value: computed once.
+    double m[16];
+    const double w = regleRaideur->donnePoids(0), rho = densite[0], c = capacite[0];
+    const double phi0 = phiRaideur[0];
+    auto entree = [&](double phiI, double phiJ) {
       double s = 0.0;
-      for (int q = 0; q < Q; ++q)
-        s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
-      masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
-    }
-  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+      s += w * phiI * phiJ * rho * c;
+      return mesure * s / dt;
+    };
+    const double m00 = entree(phi0, phi0);
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) {
+        const double phiI = phiRaideur[i], phiJ = phiRaideur[j];
+        m[i * n + j] = m[j * n + i] = phiI == phi0 && phiJ == phi0 ? m00 : entree(phiI, phiJ);
+      }
+    std::copy(m, m + n * n, masse.begin());
+  } else {
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) {
+        double s = 0.0;
+        for (int q = 0; q < Q; ++q)
+          s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
+        masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
+      }
+  }
+  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
 }
 
 void DiffusionP1::condenseMasse()
@@ -112,14 +142,24 @@ void DiffusionP1::condenseMasse()
 
 int DiffusionP1::critereCondensation()
 {
-  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+  return sousPasCritiqueDiffusion(tailleElement(), dt, alpha) ? 1 : 0;
 }
 
 int DiffusionP1::pasDeTempsCritique(double* pas, double* critique)
 {
   if (pas) *pas = dt;
-  if (critique) *critique = h * h / (4.0 * alpha);
+  if (critique) {
+    const double taille = tailleElement();
+    *critique = taille * taille / (4.0 * alpha);
+  }
   return 0;
+}
+
+double DiffusionP1::tailleElement() const
+{
+  if (!hConnu && elementTaille) h = 0.5 * (elementTaille->tailleBoiteMax() + elementTaille->tailleBoiteMin());
+  hConnu = true;
+  return h;
 }
 
 void DiffusionP1::calcul_a_loc()
@@ -167,27 +207,32 @@ int DiffusionP1_F3::initialise(int dimension, int nbNoeuds, int nbParametres)
 
 int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
+  const bool dejaLus = luFixes;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
   if (surFace) return 0;
   const std::string& nom = donneNom();
-  dt = auCentre(valeurs[3], "pas de temps");
-  dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
-  verifiePasElement(dt, nom, "pas de temps");
-  verifiePasElement(dtPrecedent, nom, "pas de temps precedent");
-  position6 = auCentre(valeurs[6], "champ 6");
-  bascule = auCentre(valeurs[7], "condensation");
+  if (aLire(3, dejaLus)) {
+    dt = auCentre(valeurs[3], "pas de temps");
+    verifiePasElement(dt, nom, "pas de temps");
+  }
+  if (aLire(9, dejaLus)) {
+    dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
+    verifiePasElement(dtPrecedent, nom, "pas de temps precedent");
+  }
+  if (aLire(6, dejaLus)) position6 = auCentre(valeurs[6], "champ 6");
+  if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
   if (dt != 0.0 && dtPrecedent == 0.0)
     ErreurFatale("Erreur : %s : le pas de temps precedent (champ parametre 9) est nul pour un pas de %g : "
                  "le schema a trois niveaux n'a pas de second membre fini\n",
                  nom.c_str(), dt);
-  TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  if (aLire(5, dejaLus))
+    TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
   alpha = coefficient[0] / (densite[0] * capacite[0]);
-  for (int i = 0; i < n; ++i) {
-    dernier[i] = auNoeud(valeurs[0], i);
-    avant[i] = auNoeud(valeurs[8], i);
-  }
-  h = 0.5 * (element->tailleBoiteMax() + element->tailleBoiteMin());
+  auxNoeuds(valeurs[0], dernier.data());
+  auxNoeuds(valeurs[8], avant.data());
+  elementTaille = element;
+  hConnu = false;
   calculMasse();
   return 0;
 }
@@ -201,7 +246,7 @@ void DiffusionP1_F3::calculMasse()
         s += regleRaideur->donnePoids(q) * phiRaideur[i * Q + q] * phiRaideur[j * Q + q] * densite[q] * capacite[q];
       masse[i * n + j] = masse[j * n + i] = mesure * s;
     }
-  if (critereCondensation() == 1 && bascule == 1.0) condenseMasse();
+  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
 }
 
 void DiffusionP1_F3::condenseMasse()
@@ -211,14 +256,24 @@ void DiffusionP1_F3::condenseMasse()
 
 int DiffusionP1_F3::critereCondensation()
 {
-  return sousPasCritiqueDiffusion(h, dt, alpha) ? 1 : 0;
+  return sousPasCritiqueDiffusion(tailleElement(), dt, alpha) ? 1 : 0;
 }
 
 int DiffusionP1_F3::pasDeTempsCritique(double* pas, double* critique)
 {
   if (pas) *pas = dt;
-  if (critique) *critique = h * h / (4.0 * alpha);
+  if (critique) {
+    const double taille = tailleElement();
+    *critique = taille * taille / (4.0 * alpha);
+  }
   return 0;
+}
+
+double DiffusionP1_F3::tailleElement() const
+{
+  if (!hConnu && elementTaille) h = 0.5 * (elementTaille->tailleBoiteMax() + elementTaille->tailleBoiteMin());
+  hConnu = true;
+  return h;
 }
 
 void DiffusionP1_F3::calcul_a_loc()

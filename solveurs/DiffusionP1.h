@@ -22,7 +22,8 @@
 // element value at every node). The mass is lumped (row sums on the
 // diagonal) when the switch is exactly 1.0 and the step is at most the
 // element's critical one, h >= 2 sqrt(dt k / (rho c)), h the mean of the
-// largest and smallest sides of the element's bounding box.
+// largest and smallest sides of the element's bounding box (measured only
+// when the switch is 1.0 or h is asked for).
 //
 // The stiffness is computed once per element by set_parametres: the
 // right-hand side of an assembly that computes no matrix uses the element's
@@ -60,9 +61,10 @@ public:
   // The element's step and its critical step h^2 / (4 alpha).
   virtual int pasDeTempsCritique(double* pas, double* critique);
 
-  // Of the current element.
+  // Of the current element (h while the element last handed to
+  // set_parametres lives).
   const std::vector<double>& donneMasse() const { return masse; }
-  double donneTailleElement() const { return h; }
+  double donneTailleElement() const { return tailleElement(); }
   double donneDiffusivite() const { return alpha; }
 
 protected:
@@ -75,9 +77,16 @@ protected:
   std::vector<double> precedent;  // T0 at the nodes
   double dt = 0.0;
   double theta = 1.0;
-  double h = 0.0;
   double alpha = 0.0;
   double bascule = 0.0;
+
+private:
+  // h of the element last handed to set_parametres, from its bounding box
+  // the first time it is asked for that element.
+  double tailleElement() const;
+  const Simplex* elementTaille = nullptr;
+  mutable double h = 0.0;
+  mutable bool hConnu = false;
 };
 
 class DiffusionP1_F3 : public LaplacienP1 {
@@ -116,9 +125,14 @@ protected:
   double dt = 0.0;
   double dtPrecedent = 0.0;
   double position6 = 0.0;
-  double h = 0.0;
   double alpha = 0.0;
   double bascule = 0.0;
+
+private:
+  double tailleElement() const;
+  const Simplex* elementTaille = nullptr;
+  mutable double h = 0.0;
+  mutable bool hConnu = false;
 };
 
 void enregistreDiffusionP1();

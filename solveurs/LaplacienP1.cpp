@@ -111,13 +111,50 @@ int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   champCoefficient = valeurs[1];
   champSource = valeurs[2];
   const std::string& nom = donneNom();
-  TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
-  TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  const bool dejaLus = luFixes;
+  if (aLire(1, dejaLus))
+    TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
+  if (aLire(2, dejaLus)) TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  luFixes = true;
   return 0;
 }
 
+void LaplacienP1::setChampsFixes(const char* f, int nbChamps)
+{
+  if (f && nbChamps > 0)
+    fixes.assign(f, f + nbChamps);
+  else
+    fixes.clear();
+  luFixes = false;
+}
+
+namespace {
+
+// The one-point stiffness with D fixed, in the general loop's order of
+// operations (the same bits); built in a local array, which the stores of
+// the loop cannot alias.
+template <int D>
+void raideurUnPoint(const double* g, double poidsCoefficient, double mesure, double* A)
+{
+  constexpr int n = D + 1;
+  double r[n * n];
+  for (int i = 0; i < n; ++i)
+    for (int j = i; j < n; ++j) {
+      double gg = 0.0;
+      for (int k = 0; k < D; ++k) gg += g[i * D + k] * g[j * D + k];
+      double s = 0.0;
+      s += poidsCoefficient * gg;
+      r[i * n + j] = r[j * n + i] = mesure * s;
+    }
+  std::copy(r, r + n * n, A);
+}
+
+}  // namespace
+
 void LaplacienP1::calculeRaideur(double* A) const
 {
+  if (Q == 1 && d == 3) return raideurUnPoint<3>(grad.data(), regleRaideur->donnePoids(0) * coefficient[0], mesure, A);
+  if (Q == 1 && d == 2) return raideurUnPoint<2>(grad.data(), regleRaideur->donnePoids(0) * coefficient[0], mesure, A);
   for (int i = 0; i < n; ++i)
     for (int j = i; j < n; ++j) {
       double s = 0.0;
@@ -148,6 +185,17 @@ void LaplacienP1::calcul_b_loc()
 
 double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
 {
+  // Read for every element: a P0 set (a constant field's too) is its one
+  // value, a P1 set is combined in place with the centroid's weights, in the
+  // order valeursAuxPoints combines them.
+  int m = 0, c = 0;
+  if (const double* valeurs = TablesP1::valeursEnPlace(*champ, n, m, c); valeurs && c >= 1) {
+    if (m == 1) return valeurs[0];
+    const double* poids = regleRaideur->donnePoint(0);
+    double s = 0.0;
+    for (int j = 0; j < m; ++j) s += poids[j] * valeurs[j * c];
+    return s;
+  }
   double v = 0.0;
   TablesP1::valeursAuxPoints(*champ, *regleRaideur, 1, 1, donneNom(), quoi, &v);
   return v;
@@ -156,6 +204,19 @@ double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
 double LaplacienP1::auNoeud(SimplexChamp* champ, int j) const
 {
   return TablesP1::valeurNoeud(*champ, j, 0, donneNom());
+}
+
+void LaplacienP1::auxNoeuds(SimplexChamp* champ, double* sortie) const
+{
+  // valeurNoeud's test once for the n nodes, then its reads.
+  const int m = champ->getNbNoeuds();
+  if (champ->getFabrique() == FabriqueSimplexChamp::Connue && (m == 1 || m >= n) && champ->getNbComposantes() >= 1) {
+    const auto& valeurs = static_cast<const SimplexChampDefaut&>(*champ);
+    for (int j = 0; j < n; ++j) sortie[j] = valeurs.getValeursNoeud(j)[0];
+    return;
+  }
+  // Node by node, which names the first node it cannot read.
+  for (int j = 0; j < n; ++j) sortie[j] = auNoeud(champ, j);
 }
 
 // --- EndoNonLocalGradImplicitP1 --------------------------------------------------

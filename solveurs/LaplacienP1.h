@@ -50,6 +50,9 @@ public:
   void calcul_b_loc() override;
   int calcul_b_loc_neumann() override { return 0; }
   const std::string& donneNom() const override { return nomType; }
+  // Neither this element nor those built on it write their value sets.
+  bool litSeulementChampsParametres() const override { return true; }
+  void setChampsFixes(const char* fixes, int nbChamps) override;
   SolveurLocal* CloneMDF(ManagerDeFichier* b) override { return new LaplacienP1(b); }
   SolveurLocal* Clone() override { return new LaplacienP1(); }
 
@@ -75,8 +78,16 @@ protected:
   void calculeRaideur(double* A) const;
   // Value of a field at the first stiffness point (the centroid).
   double auCentre(SimplexChamp* champ, const char* quoi) const;
+  // False for a set the assembly keeps unchanged and that an earlier element
+  // of the loop read already (`dejaLus`: luFixes when the element began).
+  bool aLire(int j, bool dejaLus) const
+  {
+    return !dejaLus || j >= static_cast<int>(fixes.size()) || !fixes[static_cast<std::size_t>(j)];
+  }
   // First component of a value set at node j (its element value for P0).
   double auNoeud(SimplexChamp* champ, int j) const;
+  // The same at the n nodes into sortie.
+  void auxNoeuds(SimplexChamp* champ, double* sortie) const;
 
   int n = 0;
   int d = 0;
@@ -96,6 +107,8 @@ protected:
   std::vector<double> coefficient;    // k(x_q), Q values
   std::vector<double> source;         // f(x_q), Qs values
   bool surFace = false;
+  std::vector<char> fixes;            // the loop's unchanged sets (setChampsFixes)
+  bool luFixes = false;               // read by an element since setChampsFixes
 };
 
 class EndoNonLocalGradImplicitP1 : public LaplacienP1 {

@@ -48,6 +48,15 @@ public:
   virtual void calcul_b_loc() = 0;
   virtual int calcul_b_loc_neumann();
   virtual int miseAJourLocale(SimplexChamp** valeurs, int nbChamps, Simplex* element);
+  // True for an element whose set_parametres and calcul_* only read the
+  // value sets they are handed: the assembly may then fill the sets of
+  // constant fields once for all its elements.
+  virtual bool litSeulementChampsParametres() const { return false; }
+  // From an assembly loop of such an element, before its elements:
+  // fixes[j] != 0 for the sets it filled once and keeps unchanged for all of
+  // them, which the element may read once; null after the loop. Ignored by
+  // the base.
+  virtual void setChampsFixes(const char* /*fixes*/, int /*nbChamps*/) {}
   // The rheology laws of the finite-element model's rheology models, one per
   // phase, in its order; the array stays the model's. Ignored by the base.
   virtual void setLoisRheologiques(LoiRheologique** lois, int nbLois);

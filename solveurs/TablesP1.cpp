@@ -32,18 +32,6 @@ void fixeSommet(SimplexChampDefaut& s, int nbSommets, int i)
   for (int j = 0; j < nbSommets; ++j) s.getValeursNoeud(j)[0] = j == i ? 1.0 : 0.0;
 }
 
-// The P0 and P1 sets of the element loop, whose values come in one copy:
-// combined at a point as their own combinaison does.
-bool copieDirecte(const SimplexChamp& champ, int nbSommets, double* valeurs)
-{
-  const int c = champ.getNbComposantes(), m = champ.getNbNoeuds();
-  if (champ.getFabrique() != FabriqueSimplexChamp::Connue || c * m > 64) return false;
-  const int degre = champ.getDegre();
-  if (!((degre == 0 && m == 1) || (degre == 1 && m == nbSommets))) return false;
-  champ.copieValeurs(valeurs);
-  return true;
-}
-
 // M vertices and NB = c components fixed (0: m, c and nb) for the loops of
 // the usual sets to unroll.
 template <int M, int NB>
@@ -87,6 +75,19 @@ void copieSommets(const double* valeurs, int m, int c, int nb, int nbSommets, do
 }
 
 }  // namespace
+
+const double* valeursEnPlace(const SimplexChamp& champ, int nbSommets, int& m, int& c)
+{
+  if (champ.getFabrique() != FabriqueSimplexChamp::Connue) return nullptr;
+  c = champ.getNbComposantes();
+  m = champ.getNbNoeuds();
+  if (c * m > 64) return nullptr;
+  const int degre = champ.getDegre();
+  if (!((degre == 0 && m == 1) || (degre == 1 && m == nbSommets))) return nullptr;
+  const auto& stocke = static_cast<const SimplexChampDefaut&>(champ);
+  if (stocke.donneTailleBloc() != c || stocke.donneNbNoeudsStockes() != m) return nullptr;
+  return stocke.getValeursNoeud(0);
+}
 
 void valeursBase(int nbSommets, const nuv::IntegSimplex& regle, double* phi)
 {
@@ -238,12 +239,11 @@ void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle,
 {
   const int c = champ.getNbComposantes();
   if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
-  // Runs for every element: the usual fields (up to a 3D tensor) need no
-  // allocation, and the P0 and P1 sets of the element loop hand their values
-  // over in one copy.
-  std::array<double, 64> valeurs;
-  if (copieDirecte(champ, champ.getNbNoeuds(), valeurs.data()))
-    return combineAuxPoints(valeurs.data(), champ.getNbNoeuds(), c, nb, regle, np, sortie);
+  // Runs for every element: the P0 and P1 sets of the element loop are read
+  // in place, the other usual fields (up to a 3D tensor) need no allocation.
+  int m = 0, cc = 0;
+  if (const double* valeurs = valeursEnPlace(champ, champ.getNbNoeuds(), m, cc))
+    return combineAuxPoints(valeurs, m, c, nb, regle, np, sortie);
   std::array<double, 16> pile{};
   std::vector<double> tas(c > 16 ? static_cast<std::size_t>(c) : 0);
   double* valeur = c > 16 ? tas.data() : pile.data();
@@ -260,13 +260,14 @@ void valeursSommets(const SimplexChamp& champ, int nbSommets, int nb, const std:
   if (c < nb) ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nom.c_str(), quoi, c, nb);
   if (nbSommets < 1 || nbSommets > 4)
     ErreurFatale("Erreur : %s : valeurs du champ %s sur %d sommets\n", nom.c_str(), quoi, nbSommets);
-  // Runs for every element: the P0 and P1 sets of the element loop hand
-  // their values over in one copy.
-  std::array<double, 64> pile;
-  if (copieDirecte(champ, nbSommets, pile.data())) {
-    copieSommets(pile.data(), champ.getNbNoeuds(), c, nb, nbSommets, sortie);
+  // Runs for every element: the P0 and P1 sets of the element loop are read
+  // in place.
+  int m = 0, cc = 0;
+  if (const double* valeurs = valeursEnPlace(champ, nbSommets, m, cc)) {
+    copieSommets(valeurs, m, c, nb, nbSommets, sortie);
     return;
   }
+  std::array<double, 64> pile;
   std::array<double, 4> poids{};
   std::vector<double> tas(c > 64 ? static_cast<std::size_t>(c) : 0);
   double* valeur = c > 64 ? tas.data() : pile.data();
@@ -303,17 +304,17 @@ void valeursSommetsEtPoints(const SimplexChamp& champ, int nbSommets, int nb, co
                             double* sortieA, const nuv::IntegSimplex* regleB, int npB, double* sortieB)
 {
   const int c = champ.getNbComposantes();
-  std::array<double, 64> valeurs;
-  if (c < nb || nbSommets < 1 || nbSommets > 4 || !copieDirecte(champ, nbSommets, valeurs.data())) {
+  const double* valeurs = nullptr;
+  int m = 0, cc = 0;
+  if (c < nb || nbSommets < 1 || nbSommets > 4 || !(valeurs = valeursEnPlace(champ, nbSommets, m, cc))) {
     valeursSommets(champ, nbSommets, nb, nom, quoi, sommets);
     if (regleA) valeursAuxPoints(champ, *regleA, npA, nb, nom, quoi, sortieA);
     if (regleB) valeursAuxPoints(champ, *regleB, npB, nb, nom, quoi, sortieB);
     return;
   }
-  const int m = champ.getNbNoeuds();
-  copieSommets(valeurs.data(), m, c, nb, nbSommets, sommets);
-  if (regleA) combineAuxPoints(valeurs.data(), m, c, nb, *regleA, npA, sortieA);
-  if (regleB) combineAuxPoints(valeurs.data(), m, c, nb, *regleB, npB, sortieB);
+  copieSommets(valeurs, m, c, nb, nbSommets, sommets);
+  if (regleA) combineAuxPoints(valeurs, m, c, nb, *regleA, npA, sortieA);
+  if (regleB) combineAuxPoints(valeurs, m, c, nb, *regleB, npB, sortieB);
 }
 
 namespace {

@@ -72,6 +72,13 @@ void verifieNbChampsParametres(int donne, int minimum, const std::string& nom);
 // (the degree comes from the data file, the same on every process).
 std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::string& nom);
 
+// The values of one of the element loop's P0 or P1 sets where they lie
+// (component k of node j at [j * c + k], c its component count; a P0 set has
+// one node), the values its own combinaison combines; null for any other set
+// (another family, not P0 or P1 on nbSommets vertices, more than 64 values).
+// m and c: the set's node and component counts.
+const double* valeursEnPlace(const SimplexChamp& champ, int nbSommets, int& m, int& c);
+
 // The first `nb` components of `champ` at the first nbPoints points of the
 // rule: sortie[q * nb + c]. A field with fewer components ends the run,
 // naming the solver and the field.

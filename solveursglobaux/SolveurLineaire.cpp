@@ -166,14 +166,26 @@ void empreinteMaillage(const KvPartitionnement::MaillageT* m, std::vector<long l
                                      static_cast<long long>(m->nbNoeudsRecouvrement()), static_cast<long long>(E),
                                      static_cast<long long>(m->nbElementsLocaux()),
                                      static_cast<long long>(m->donneNbElementsAjoutes()), static_cast<long long>(V)});
-  std::uint64_t h = 1469598103934665603ULL;
+  // Four interleaved digests, folded at the end: the multiplications of one
+  // digest wait on each other, four of them run side by side.
+  constexpr std::uint64_t premier = 1099511628211ULL;
+  std::uint64_t h[4] = {1469598103934665603ULL, 1469598103934665603ULL ^ 1, 1469598103934665603ULL ^ 2,
+                        1469598103934665603ULL ^ 3};
   const auto* t = m->connectivite();
   const std::ptrdiff_t n = t && E > 0 && V > 0 ? static_cast<std::ptrdiff_t>(E) * V : 0;
-  for (std::ptrdiff_t i = 0; i < n; ++i) {
-    h = (h ^ static_cast<std::uint32_t>(t[i].numero)) * 1099511628211ULL;
-    h = (h ^ static_cast<std::uint32_t>(t[i].proc)) * 1099511628211ULL;
+  std::ptrdiff_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (int k = 0; k < 4; ++k) {
+      h[k] = (h[k] ^ static_cast<std::uint32_t>(t[i + k].numero)) * premier;
+      h[k] = (h[k] ^ static_cast<std::uint32_t>(t[i + k].proc)) * premier;
+    }
+  for (; i < n; ++i) {
+    h[0] = (h[0] ^ static_cast<std::uint32_t>(t[i].numero)) * premier;
+    h[0] = (h[0] ^ static_cast<std::uint32_t>(t[i].proc)) * premier;
   }
-  empreinte.push_back(static_cast<long long>(h));
+  std::uint64_t somme = h[0];
+  for (int k = 1; k < 4; ++k) somme = (somme ^ h[k]) * premier;
+  empreinte.push_back(static_cast<long long>(somme));
 }
 
 } // namespace
@@ -672,6 +684,17 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     vuesModele = &vues;
   }
+  // A constant field gives every element the same values: its set is filled
+  // once, when the element only reads its sets and no per-element model runs
+  // between two elements.
+  std::vector<char> fixe(static_cast<std::size_t>(nbChamps), 0);
+  if (objets && V > 0 && !avecModele && solveurLocal->litSeulementChampsParametres())
+    for (int j = 0; j < nbLocaux; ++j)
+      if (!t.etendu[j] && champsParametres[j]->estConstant()) {
+        extrait(j, 0);
+        fixe[j] = 1;
+      }
+  solveurLocal->setChampsFixes(fixe.data(), nbChamps);
 
   // Volume elements.
   double* a = nullptr;
@@ -686,7 +709,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       modeleLocal->ResoudreSiActif();
       copieChampsModeleLocalApres(n);
     }
-    for (int j = 0; j < nbLocaux; ++j) extrait(j, n);
+    for (int j = 0; j < nbLocaux; ++j)
+      if (!fixe[j]) extrait(j, n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
     // The correction form needs the matrix even for a right-hand side alone.
     if (avecMatrice || !etats.empty()) solveurLocal->calcul_a_loc();
@@ -709,6 +733,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
   }
   vuesModele = nullptr;
+  solveurLocal->setChampsFixes(nullptr, 0);
 
   if (quoi == Assemblage::volumique) {
     systeme->assembleSecondMembre();

@@ -447,18 +447,21 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
   if (!v) v = creeSimplexChampVide();
   if (!v) ErreurFatale("Erreur : extraitSimplexChamp : pas de jeu de valeurs pour le champ %s\n", nom.c_str());
   const std::size_t c = static_cast<std::size_t>(nbComposantes);
-  const MaillageT* m = getSupport() == SupportP1 && partitionnement ? partitionnement->donneMaillage() : nullptr;
+  // Asked once: this runs for every field of every element.
+  const SupportChamp support = getSupport();
+  const MaillageT* m = support == SupportP1 && partitionnement ? partitionnement->donneMaillage() : nullptr;
   // The set receives c values at one node (element and constant fields) or
   // at each vertex (node fields): its shape is checked, not trusted.
-  const int s = getSupport() != SupportP1 ? 1 : (m ? m->donneNbSommets() : 0);
-  if (v->donneTailleBloc() != nbComposantes || v->donneNbNoeudsStockes() < s || (getSupport() == SupportP1 && !m))
+  const int s = support != SupportP1 ? 1 : (m ? m->donneNbSommets() : 0);
+  if (v->donneTailleBloc() != nbComposantes || v->donneNbNoeudsStockes() < s || (support == SupportP1 && !m))
     ErreurFatale("Erreur : extraitSimplexChamp : le champ %s (%d composantes, %d noeuds par element) ne tient pas "
                  "dans un jeu de %d composantes et %d noeuds\n",
                  nom.c_str(), nbComposantes, s, v->donneTailleBloc(), v->donneNbNoeudsStockes());
-  if (getSupport() != SupportP1) {
-    if (!estConstant() && (e < 0 || e >= nbAvecRecouvrement))
+  if (support != SupportP1) {
+    if (support != SupportP0C && (e < 0 || e >= nbAvecRecouvrement))
       ErreurFatale("Erreur : extraitSimplexChamp : l'entite %d n'est pas dans le champ %s\n", e, nom.c_str());
-    copieValeurs(donneValeurs(e), c, v->getValeursNoeud(0));
+    copieValeurs(valeurs + (support == SupportP0C ? 0LL : static_cast<long long>(e) * nbComposantes), c,
+                 v->getValeursNoeud(0));
     return v;
   }
   const KvPartitionnement::PairOO<int, int>* ligne = m->connectivite() + static_cast<std::ptrdiff_t>(e) * s;

@@ -283,6 +283,48 @@ TEST_F(LaplacienEssai, TailleDeLaBoite)
   EXPECT_DOUBLE_EQ(dynamic_cast<DiffusionP1*>(s.get())->donneTailleElement(), 1.5);
 }
 
+// Within an assembly loop that keeps its P0 sets unchanged (setChampsFixes),
+// the diffusion elements read them on the first element only: two different
+// elements in a row still give, bit for bit, the systems a fresh element
+// gives, with and without lumping; after the loop (null flags) a changed
+// step is read again.
+TEST_F(LaplacienEssai, ChampsFixesDeLaBoucleLusUneFois)
+{
+  for (int d = 2; d <= 3; ++d)
+    for (const double bascule : {0.0, 1.0}) {
+      const std::string quoi = "d = " + std::to_string(d) + ", bascule " + std::to_string(bascule);
+      const Sommets formes[2] = {quelconque(d), reference(d)};
+      const Transitoire t{0.01, 0.7, bascule, 2.0, 1.5, 0.8, 0.6};
+      auto valeurs = [&](int k, double dt) {
+        Transitoire u = t;
+        u.dt = dt;
+        std::vector<double> T0;
+        for (int i = 0; i <= d; ++i) T0.push_back(1.0 + k + 0.5 * i);
+        return valeursDiffusion(u, T0);
+      };
+      auto s = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+      const char fixes[8] = {0, 1, 1, 1, 1, 1, 1, 1};
+      s->setChampsFixes(fixes, 8);
+      for (int k = 0; k < 2; ++k) {
+        auto e = simplexe(d, formes[k]);
+        Valeurs v = valeurs(k, t.dt);
+        const Systeme r = calcule(*s, *e, v);
+        auto frais = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+        Valeurs w = valeurs(k, t.dt);
+        const Systeme attendu = calcule(*frais, *e, w);
+        EXPECT_EQ(r.a, attendu.a) << quoi << ", element " << k;
+        EXPECT_EQ(r.b, attendu.b) << quoi << ", element " << k;
+      }
+      s->setChampsFixes(nullptr, 0);
+      auto e = simplexe(d, formes[0]);
+      Valeurs v = valeurs(0, 2.0 * t.dt);
+      const Systeme r = calcule(*s, *e, v);
+      auto frais = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+      Valeurs w = valeurs(0, 2.0 * t.dt);
+      EXPECT_EQ(r.a, calcule(*frais, *e, w).a) << quoi << ", apres la boucle";
+    }
+}
+
 // A uniform temperature without source stays uniform: A T0 = b, whatever
 // the scheme, the lumping or the element's orientation.
 TEST_F(LaplacienEssai, UniformeResteUniforme)

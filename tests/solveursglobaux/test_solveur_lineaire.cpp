@@ -349,6 +349,64 @@ TEST(SolveurLineaire, WithoutFaceSolversTheLocalSolverTakesTheFaces)
   EXPECT_EQ(solveur.donneCurseurChampsParSolveur(), nullptr);
 }
 
+// A recording local solver that may say it only reads its sets, and records
+// what the loop says of the sets it keeps.
+class SolveurLecteurEnregistreur : public SolveurLocalEnregistreur {
+public:
+  using SolveurLocalEnregistreur::SolveurLocalEnregistreur;
+  bool litSeulementChampsParametres() const override { return lecteur; }
+  void setChampsFixes(const char* fixes, int nbChamps) override
+  {
+    std::string s = "fixes";
+    if (!fixes) s += " aucun";
+    for (int j = 0; fixes && j < nbChamps; ++j) s += fixes[j] ? " 1" : " 0";
+    journal.push_back(s);
+  }
+  bool lecteur = true;
+};
+
+// A constant field's set is filled once per assembly for an element that
+// only reads its sets: every element still sees the field's value, the new
+// one after a change between two assemblies, and the loop flags the set for
+// its volume elements only. An element that may write its sets gets no flag.
+TEST(SolveurLineaire, ConstantFieldsFilledOncePerLoopForReadingElements)
+{
+  enregistre();
+  auto m = monte({0, 0});
+  std::unique_ptr<Champ_Par> constant(creeChamp_ParVide(m->partitionnement.get(), "P0C_Scalaire_Par", "K", 0, 0));
+  for (const bool lecteur : {true, false}) {
+    SolveurLecteurEnregistreur local(0, 3, 3, 2);
+    local.lecteur = lecteur;
+    const int options[2] = {0, 0};
+    local.setOptionsChamps(2, options);
+    SystemeEnregistreur systeme;
+    SolveurLineaire solveur;
+    solveur.setSolveurLocal(&local);
+    Champ_Par* c[2] = {m->champs[0].get(), constant.get()};
+    solveur.setChampsParametres(2, c);
+    solveur.setChampCL(m->conditionsNoeuds.get());
+    solveur.setMaillageT(&m->maillage());
+    solveur.setSystemeLineaire(&systeme);
+    for (const double k : {7.0, 9.0}) {
+      *constant->getAdresseValeur(0, 0) = k;
+      journal.clear();
+      EXPECT_EQ(solveur.assembleSystemeNoeuds(), 0);
+      std::vector<std::string> vus;
+      for (const std::string& l : journal)
+        if (l.rfind("fixes", 0) == 0 || l.rfind("L set", 0) == 0) vus.push_back(l.substr(0, l.find(" tab=")));
+      std::vector<std::string> a{rangEssai() == 0 && lecteur ? "fixes 0 1" : "fixes 0 0"};
+      const std::string valeur = std::to_string(static_cast<int>(k));
+      if (rangEssai() == 0)
+        for (int n = 0; n < 2; ++n) a.push_back("L set 2 [" + std::to_string(100 + n) + " " + valeur + "]");
+      a.push_back("fixes aucun");
+      // The boundary faces read every set again.
+      if (rangEssai() == 0)
+        for (int n = 2; n < 6; ++n) a.push_back("L set 2 [" + std::to_string(100 + n) + " " + valeur + "]");
+      EXPECT_EQ(vus, a) << (lecteur ? "lecteur" : "ecrivain") << ", K = " << k;
+    }
+  }
+}
+
 // Element unknowns: one row (the element), columns the element and its face
 // neighbours; an option gives the field an extended holder; set_parametres
 // sees no condition table, yet the element's condition is applied.
