@@ -151,6 +151,7 @@ int StokesElastiqueASGS::set_parametres(Simplex* simplex, int nbChamps, SimplexC
   dt = premiereValeur(valeurs[5]);
   verifieCoefficient(G, "module de cisaillement");
   verifieCoefficient(mu, "viscosite");
+  verifieCoefficient(dt, "pas de temps");
   verifiePasDeTemps(dt, donneNom(), 5);
   if (heaviside) {
     epsilon = premiereValeur(valeurs[6]);

@@ -38,6 +38,9 @@ struct Cas {
   // Its own refusal of a value that is not a number, met first (empty: the
   // one above).
   std::string motifNonNombre = "";
+  // The standard refusal for a negative step where the element's own
+  // wording covers only zero and non-finite values.
+  bool negatifStandard = false;
 };
 
 std::string avantStandard(const Cas& c)
@@ -165,7 +168,8 @@ const std::vector<Cas>& tous()
       // Zero refused.
       {"StokesElastiqueASGS", Genre::volume, 2,
        "{ NbChampParametre= 6 } { Heaviside= 0 } { PDiscontinue= 0 } { SecondMembre= 0 }", {1, 1, 1, 2, 1, 1}, 5,
-       false},
+       false, "Erreur : StokesElastiqueASGS : pas de temps : valeur nulle ou non finie \\(", "\\) sur l'element", "",
+       true},
       {"SFLContactBiPen", Genre::face, 2, "", {1, 1, 2, 2, 1, 1}, 5, false},
       {"SFLContactUniPen", Genre::face, 2, "", {1, 1, 1, 2, 2, 1, 2, 1, 1, 1}, 5, false},
       {"SFLContactBiPenNodal", Genre::face, 3, "", {1, 1, 1, 3, 3, 1, 1, 1}, 5, false},
@@ -189,8 +193,9 @@ TEST_F(PasDeTempsElements, NulNegatifOuNonNombreRefuse)
   for (const Cas& c : tous())
     for (const Pas& p : pas) {
       if (p.valeur == 0.0 && c.nulPermis) continue;
-      std::string motif = (c.avant.empty() ? avantStandard(c) : c.avant) + p.imprime +
-                          (c.avant.empty() ? apresStandard(c) : c.apres);
+      const bool standard = c.avant.empty() || (c.negatifStandard && p.valeur < 0.0);
+      std::string motif =
+          (standard ? avantStandard(c) : c.avant) + p.imprime + (standard ? apresStandard(c) : c.apres);
       if (std::isnan(p.valeur) && !c.motifNonNombre.empty()) motif = c.motifNonNombre;
       EXPECT_EXIT(sortieSurErreur([&] { assemble(c, p.valeur); }), ::testing::ExitedWithCode(1), motif)
           << c.type << ", pas " << p.imprime;
