@@ -7,6 +7,7 @@
 #include "solveurs/TablesP1.h"
 #include "solveurs/mecanique/LoisThermiquesExplicites.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -232,7 +233,7 @@ void SsfContraintesExpliciteEVP::retourPrandtlReuss()
     Sigma0[0] = sigma0Debut;
   } else {
     // The plastic rates are increments over the step.
-    if (!(dt > 0.0))
+    if (!pasDeTempsValide(dt))
       ErreurFatale("Erreur : le fonctionnel %s : pas de temps %g (champ parametre 8) nul ou negatif dans une etape "
                    "plastique\n",
                    nomClasse, dt);

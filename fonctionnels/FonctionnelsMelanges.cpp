@@ -6,6 +6,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -109,6 +110,7 @@ void SsfAlpha::calcule()
 {
   const double T = ssfMelanges::premiere(parametre(0)), precedente = ssfMelanges::premiere(parametre(1));
   const double pas = ssfMelanges::premiere(parametre(2));
+  verifiePasDeTemps(pas, nomClasse, 2);
   const double basse = ssfMelanges::premiere(parametre(3)), haute = ssfMelanges::premiere(parametre(4));
   double a = 0.0, r = 0.0;
   if (!(T <= haute)) {

@@ -8,6 +8,7 @@
 #include "maillage/Simplex.h"
 #include "utilitaires/Conversions.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <algorithm>
 #include <array>
@@ -281,6 +282,7 @@ void SsfDragLift::calcule()
   const SimplexChampDefaut& u0 = parametre(3);
   const SimplexChampDefaut& w = parametre(4);
   const double dt = parametre(5).getValeursNoeud(0)[0];
+  verifiePasDeTemps(dt, nomClasse, 5);
   for (int k : {2, 3, 4})
     if (parametre(k).getNbComposantes() != d)
       ErreurFatale("Erreur : le fonctionnel %s attend une vitesse a %d composantes (champ parametre %d), elle en a "

@@ -4,6 +4,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "materiaux/DiagrammeTTT0.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ void ItemSolveurTTT::calcule()
   const double decalage = *parametre[4];
   const double Tn = *parametre[0] - decalage, To = *parametre[1] - decalage, dt = *parametre[3];
   // A point's own value: this process alone may meet it.
-  if (!(dt > 0.0))
+  if (!pasDeTempsValide(dt))
     ErreurFatale("Erreur : l'item ItemSolveurTTT : le pas de temps vaut %g, il doit etre positif\n", dt);
   const double vitesse = (Tn - To) / dt;
   for (int i = 0; i < n; ++i) avant[static_cast<std::size_t>(i)] = fraction(i);

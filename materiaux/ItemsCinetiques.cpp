@@ -2,6 +2,7 @@
 
 #include "donnees/ManagerDeFichier.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <cmath>
@@ -76,7 +77,7 @@ void ISAlpha::calcule()
     // A point's own values: this process alone may meet them.
     if (!(Tu > Tl))
       ErreurFatale("Erreur : ISAlpha : temperatures basse et haute egales (%g), la fraction n'est pas definie\n", Tu);
-    if (!(dt > 0.0)) ErreurFatale("Erreur : ISAlpha : le pas de temps vaut %g, il doit etre positif\n", dt);
+    if (!pasDeTempsValide(dt)) ErreurFatale("Erreur : ISAlpha : le pas de temps vaut %g, il doit etre positif\n", dt);
     f = (Tu - T) / (Tu - Tl);
     g = -(1.0 / (Tu - Tl)) * ((T - To) / dt);
   }

@@ -7,6 +7,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -184,7 +185,9 @@ int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** 
 
   prepareGeometrie(element);
   gradientScalaire(valeurs[1], "u0", gradU0.data());
+  // 0 is the steady transport.
   const double dt = noeud(valeurs[2], 0)[0];
+  verifiePasDeTemps(dt, donneNom(), 2, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   avecSource = nbChamps > 3;
 

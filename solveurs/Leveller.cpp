@@ -7,6 +7,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ int Leveller::set_parametres(Simplex* element, int nbChamps, SimplexChamp** vale
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 
   const double dt = noeud(valeurs[2], 0)[0];
+  verifiePasDeTemps(dt, donneNom(), 2, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   lambda = h * inverseDt * (nbChamps > 4 ? noeud(valeurs[4], 0)[0] : 1.0);
   gradientScalaire(valeurs[0], "psi", gradPsi.data());

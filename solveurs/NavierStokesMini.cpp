@@ -8,6 +8,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,7 @@ int NavierStokesMini::set_parametres(Simplex* simplex, int nbChamps, SimplexCham
     if (!valeurs[f]) ErreurFatale("Erreur : %s : pas de valeurs pour le champ parametre %d\n", donneNom().c_str(), f);
   std::vector<double> v;
   evalueAuNoeud(valeurs[5], 0, 1, v);
+  verifiePasDeTemps(v[0], donneNom(), 5, true);
   inverseDt = v[0] != 0.0 ? 1.0 / v[0] : 0.0;
   for (int q = 0; q < nbPointsR2; ++q) {
     evalueEnPoint(valeurs[4], R2->donnePoint(q), 1, v);

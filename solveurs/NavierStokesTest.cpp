@@ -6,6 +6,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ int NavierStokesTestBase::set_parametres(Simplex* simplex, int nbChamps, Simplex
   double pas = 0.0;
   if (positionPas() >= 0) valeurSommet(*champ(valeurs, positionPas(), 1, "pas de temps"), 0, 1, &pas);
   verifieFini(&pas, 1, "pas de temps");
+  verifiePasDeTemps(pas, donneNom(), positionPas(), true);
   inversePas = pas == 0.0 ? 0.0 : 1.0 / pas;
 
   // The force is rewritten node by node; a node count other than the

@@ -9,6 +9,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -207,6 +208,7 @@ int NavierStokesVMS::set_parametres(Simplex* simplex, int nbChamps, SimplexChamp
   std::array<double, 4> premiers{};
   valeursNoeuds(*valeurs[5], 1, "pas de temps", premiers.data());
   dt = premiers[0];
+  verifiePasDeTemps(dt, donneNom(), 5, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   // Each field read once: at the vertices and at the points of the rules.
   const std::string& nom = donneNom();

@@ -7,6 +7,7 @@
 #include "solveurs/ValeursSommets.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -122,6 +123,7 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 
   const double dt = premiereValeurReinit(valeurs[3], n, "dt");
+  verifiePasDeTemps(dt, nomType, 3, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   beta = premiereValeurReinit(valeurs[4], n, "beta");
   // alpha = 0.1 h / beta: a scale that is not positive has no profile.

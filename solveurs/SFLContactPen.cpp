@@ -6,6 +6,7 @@
 #include "maillage/Simplex.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +78,7 @@ void SFLContactBiPen::calcul_b_loc()
 {
   const int d = nbNoeudsLigne - 1, m = d, bs = blockSize;
   const double eps = lf::premiere(champs[0]), c = lf::premiere(champs[4]), dt = lf::premiere(champs[5]);
+  verifiePasDeTemps(dt, nomType, 5);
   const double* n = lf::noeud(champs[3], 0);
   std::vector<double> s(static_cast<std::size_t>(nbPointsFace), 0.0);
   for (int q = 0; q < nbPointsFace; ++q) {
@@ -154,6 +156,7 @@ void SFLContactUniPen::calcul_b_loc()
   for (int i = 0; i < m && !faceActive; ++i) faceActive = lf::premiere(champs[1], i) != 0.0;
   if (!faceActive) return;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[5]), a = lf::premiere(champs[7]);
+  verifiePasDeTemps(dt, nomType, 5);
   const double borne = dt * lf::premiere(champs[8]) * lf::premiere(champs[9]);
   std::fill(force.begin(), force.end(), 0.0);  // chi (D s - P) at the face points
   double W[3], vit[3];
@@ -260,6 +263,7 @@ void SFLContactBiPenNodal::calcul_b_loc()
   for (int i = 0; i < m && !faceActive; ++i) faceActive = lf::premiere(champs[1], i) != 0.0;
   if (!faceActive) return;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[5]);
+  verifiePasDeTemps(dt, nomType, 5);
   const double borne = dt * lf::premiere(champs[6]) * lf::premiere(champs[7]);
   for (int i = 0; i < m; ++i) {
     double& omega = poids[static_cast<std::size_t>(i)];
@@ -332,6 +336,7 @@ void SFLContactUniPenNodal::calcul_b_loc()
   for (int i = 0; i < m && !faceActive; ++i) faceActive = lf::premiere(champs[1], i) != 0.0;
   if (!faceActive) return;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[5]), a = lf::premiere(champs[7]);
+  verifiePasDeTemps(dt, nomType, 5);
   const double borne = dt * lf::premiere(champs[8]) * lf::premiere(champs[9]);
   for (int i = 0; i < m; ++i) {
     double& omega = poids[static_cast<std::size_t>(i)];
@@ -361,6 +366,7 @@ void SFLContactUniPenNodal::calcul_a_loc()
   if (!faceActive) return;
   const int d = nbNoeudsLigne - 1, m = d, nn = nbNoeudsLigne, bs = blockSize;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[5]), a = lf::premiere(champs[7]);
+  verifiePasDeTemps(dt, nomType, 5);
   const double borne = dt * lf::premiere(champs[8]) * lf::premiere(champs[9]);
   for (int i = 0; i < m; ++i) {
     if (lf::premiere(champs[1], i) == 0.0) continue;
@@ -476,6 +482,7 @@ void SFLContactBiPenNodalMultiCorps::calcul_b_loc()
   lf::coordonneesSurFace(face, d, xp, beta.data());
   beta[static_cast<std::size_t>(N)] = 0.0;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[4]);
+  verifiePasDeTemps(dt, nomType, 4);
   const double f = std::max(lf::premiere(champs[2], N), 0.0);
   const double l = f > 0.0 ? eps * (0.96 * f) / dt : 0.0;
   const double* n = lf::noeud(champs[3], N);

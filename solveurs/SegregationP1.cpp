@@ -6,6 +6,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ int SegregationP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp**
   prepareGeometrie(element);
 
   const double dt = noeud(valeurs[3], 0)[0];
+  verifiePasDeTemps(dt, donneNom(), 3, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   D0 = noeud(valeurs[4], 0)[0];
   const bool deformable = solideDeformable == 1;

@@ -10,6 +10,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -175,6 +176,7 @@ int SolveurRayonnementM1::set_parametres(Simplex* element, int nbChamps, Simplex
   element->calculJacobienInverse();
   calculGradients();
   const double dt = premiereM1(valeurs[0], n, "dt");
+  verifiePasDeTemps(dt, nomType, 0, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   c = premiereM1(valeurs[8], n, "c");
   // Every value set read at the nodes or the points: P0 or P1 only.

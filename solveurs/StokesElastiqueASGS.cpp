@@ -7,6 +7,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -151,6 +152,7 @@ int StokesElastiqueASGS::set_parametres(Simplex* simplex, int nbChamps, SimplexC
   verifieCoefficient(G, "module de cisaillement");
   verifieCoefficient(mu, "viscosite");
   verifieCoefficient(dt, "pas de temps");
+  verifiePasDeTemps(dt, donneNom(), 5);
   if (heaviside) {
     epsilon = premiereValeur(valeurs[6]);
     verifieCoefficient(epsilon, "demi-largeur de l'interface");

@@ -5,6 +5,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,7 @@ int StokesMiniCompressibleP0::set_parametres(Simplex* simplex, int nbChamps, Sim
   };
   evalueAuNoeud(valeurs[6], 0, 1, v);
   pasDeTemps = v[0];
-  if (pasDeTemps == 0.0 || !std::isfinite(pasDeTemps))
+  if (!pasDeTempsValide(pasDeTemps))
     ErreurFatale("Erreur : %s : pas de temps %g (parametre 6) sur l'element %s\n", donneNom().c_str(), pasDeTemps,
                  decritElement().c_str());
   for (int q = 0; q < nbPointsR2; ++q) {

@@ -7,8 +7,9 @@
 // 6 the time step c (value at node 0). At least 7 fields. With chi = 0 and
 // rho' = 0 the element system is StokesMini's.
 //
-// A zero or non-finite density or time step, which the terms divide by,
-// ends the run with "Erreur :" naming the element.
+// A zero or non-finite density, or a time step that is not positive and
+// finite, which the terms divide by, ends the run with "Erreur :" naming the
+// element.
 
 #include "solveurs/StokesMini.h"
 

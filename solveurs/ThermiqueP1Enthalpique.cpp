@@ -7,6 +7,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -130,7 +131,7 @@ int ThermiqueP1Enthalpique::set_parametres(Simplex* element, int nbChamps, Simpl
   // Step.
   const double dt = TablesP1::valeurNoeud(*valeurs[posDt], 0, 0, nomType);
   unSurDt = 1.0 / dt;
-  if (dt == 0.0 || !std::isfinite(dt) || !std::isfinite(unSurDt))
+  if (!pasDeTempsValide(dt))
     ErreurFatale("Erreur : %s : le pas de temps (champ parametre 10, Dt) vaut %g\n", nomType.c_str(), dt);
 
   // Velocity at the vertices and the points, and its gradient.

@@ -17,7 +17,7 @@
 //
 // Parameter fields (positions from 0; P0 or P1, read at the vertices): 0 k,
 // 1 rho, 2 Cp, 3 Q, 4 v (d components), 5 H_i, 6 H_n, 7 T_i, 8 T_s, 9 dT/dH
-// (D), 10 dt (first value, not zero), 11 k* (the element's copy raised to
+// (D), 10 dt (first value, positive), 11 k* (the element's copy raised to
 // k node by node with "CondSplit" 1, replaced by k otherwise). Fields past
 // the twelfth are the conversion inputs of the global solver.
 //

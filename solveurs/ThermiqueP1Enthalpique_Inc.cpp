@@ -8,6 +8,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ int ThermiqueP1Enthalpique_Inc::set_parametres(Simplex* element, int nbChamps, S
 
   // 2. Step and velocity.
   const double dt = TablesP1::valeurNoeud(*valeurs[pDt], 0, 0, nomType);
-  if (dt == 0.0 || !std::isfinite(dt) || !std::isfinite(1.0 / dt))
+  if (!pasDeTempsValide(dt))
     ErreurFatale("Erreur : %s : le pas de temps (champ parametre 10, Dt) vaut %g\n", nomType.c_str(), dt);
   unSurDt = 1.0 / dt;
   const bool decouple = transportDecouple == 1.0;

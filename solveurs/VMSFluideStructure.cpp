@@ -9,6 +9,7 @@
 #include "solveurs/ValeursSommets.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -156,6 +157,7 @@ int VMSFluideStructure::set_parametres(Simplex* simplex, int nbChamps, SimplexCh
 
   const std::string& nom = nomType;
   const double dt = ValeursSommets::premiere(*valeurs[5], nom, "pas de temps");
+  verifiePasDeTemps(dt, nom, 5, true);
   inverseDt = dt == 0.0 ? 0.0 : 1.0 / dt;
   ValeursSommets::auxSommets(*valeurs[2], n, d, nom, "vitesse courante", ukNoeuds.data());
   ValeursSommets::auxSommets(*valeurs[3], n, d, nom, "vitesse precedente", unNoeuds.data());

@@ -9,6 +9,7 @@
 #include "solveurs/TermesFace.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ int VMSIncompressible::set_parametres(Simplex* simplex, int nbChamps, SimplexCha
   SimplexChamp* densite = valeurs[4];
   std::array<double, 4> premiers{};
   TablesP1::valeursSommets(*valeurs[5], n, 1, donneNom(), "pas de temps", premiers.data());
+  verifiePasDeTemps(premiers[0], donneNom(), 5, true);
   inverseDt = premiers[0] == 0.0 ? 0.0 : 1.0 / premiers[0];
 
   TablesP1::valeursAuxPoints(*viscosite, *regle1, q1, 1, donneNom(), "viscosite", mu1.data());

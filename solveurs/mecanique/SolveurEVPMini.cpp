@@ -9,6 +9,7 @@
 #include "solveurs/mecanique/OutilsEVP.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -527,6 +528,7 @@ int SolveurEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexChamp** vale
 
   Ts = valeur(pTemperatureSeuil);
   dt = valeur(pPasDeTemps);
+  verifiePasDeTemps(dt, nomType, pPasDeTemps, true);
   adim = valeur(pAdim);
   De = valeur(pEndommagement);
   omegaE = valeur(pReductionSeuil);

@@ -9,6 +9,7 @@
 #include "solveurs/mecanique/OutilsEVP.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -478,6 +479,7 @@ int SolveurFermolisEVPMini::set_parametres(Simplex* e, int nbChamps, SimplexCham
   conditions = tab;
   Ts = valeur(pTemperatureSeuil);
   dt = valeur(pPasDeTemps);
+  verifiePasDeTemps(dt, nomType, pPasDeTemps, true);
   adim = valeur(pAdim);
   etaAdd = valeur(pViscositeAdditive);
   muAir = valeur(pViscositeAir);
