@@ -39,8 +39,14 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 // An input running longer than this is a hang: far above what any input
-// takes on a loaded machine under the sanitizers.
-constexpr int delaiSecondes = 120;
+// takes on a loaded machine under the sanitizers. NUV_REJEU_DELAI (seconds)
+// sets another.
+int delaiSecondes()
+{
+  const char* texte = std::getenv("NUV_REJEU_DELAI");
+  const int delai = texte ? std::atoi(texte) : 0;
+  return delai > 0 ? delai : 120;
+}
 
 std::vector<std::string> entrees(int argc, char** argv)
 {
@@ -94,13 +100,14 @@ std::vector<std::string> entrees(int argc, char** argv)
 // Waits for the child; returns its fault, or an empty text.
 std::string attend(pid_t enfant)
 {
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(delaiSecondes);
+  const int delai = delaiSecondes();
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(delai);
   int statut = 0;
   while (waitpid(enfant, &statut, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > limite) {
       kill(enfant, SIGKILL);
       waitpid(enfant, &statut, 0);
-      return "plus de " + std::to_string(delaiSecondes) + " s";
+      return "plus de " + std::to_string(delai) + " s";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -127,7 +134,7 @@ std::string execute(const std::string& fichier, char* programme)
     std::ifstream sortie(temporaire + "/sortie.txt", std::ios::binary);
     const std::string texte((std::istreambuf_iterator<char>(sortie)), std::istreambuf_iterator<char>());
     std::fwrite(texte.data(), 1, texte.size(), stdout);
-    std::printf("\n");
+    if (!texte.empty() && texte.back() != '\n') std::printf("\n");
   }
   std::filesystem::remove_all(temporaire, erreur);
   return faute;
