@@ -4,6 +4,8 @@
 #   scripts/fuzz.sh [seconds per target, default 600] [target ...]
 # Corpora go to build/fuzz-corpus/<target>, crashes and hangs to
 # build/fuzz-findings/<target>, logs to build/fuzz-findings/<target>.log.
+# A finding, once mended, is kept in tests/fuzz/graines/<target>: the test
+# build replays every seed there (ctest -L fuzz), so it stays mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -10,7 +10,9 @@
 // crash, and forking each input instead would hide the child's coverage from
 // the fuzzer. The throw unwinds the reader like the end of the process would,
 // so destructors run. scripts/fuzz.sh runs the targets without leak
-// detection: a leak on that path goes unreported.
+// detection: a leak on that path goes unreported. The replay of the test
+// build (rejeu.cpp) runs each input in a process of its own, which a fatal
+// error ends as in a real run.
 
 #include "enregistrement/Enregistrement.h"
 #include "utilitaires/Drapeaux.h"
@@ -101,7 +103,9 @@ void executeProtege(F&& f)
 {
   try {
     f();
+#ifdef NUV_FUZZ
   } catch (const ArretFatal&) {
+#endif
   } catch (const char*) {
     // "Cle introuvable" and the like: part of the readers' interface.
   }

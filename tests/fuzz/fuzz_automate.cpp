@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     std::unique_ptr<ManagerDeFichier> b(donnees.creeManagerCle("C"));
     if (!b) return;
     std::unique_ptr<ModeleCellules> modele;
+#ifdef NUV_FUZZ
     try {
       modele = std::make_unique<ModeleCellules>(b.release());
     } catch (...) {
@@ -67,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
       ModeleCellules::oublieInstanceActive();
       throw;
     }
+#else
+    modele = std::make_unique<ModeleCellules>(b.release());
+#endif
     parcourtRegions(*modele, d);
   });
   return 0;
