@@ -247,7 +247,8 @@ public:
   // - leaving: the element's stored cells centred in it are saved (cell,
   //   grain number, angles; 181 for data without orientation) in its element
   //   cell file, "CalcFolder/<na>_<nb>[_<nc>].bin" (n = floor(centroid / 1e-6),
-  //   12- or 20-byte native records), then lose the leaving structures: a
+  //   12- or 20-byte native records; a file that cannot be written ends the
+  //   run, its cells being lost otherwise), then lose the leaving structures: a
   //   cell that a buffering output region writes keeps them and a copy of the
   //   leaving data goes to the output list; liberation(e) = 0 when no
   //   structure holds the element any more; waiting nuclei of the leaving

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -668,10 +669,15 @@ ModeleCellules::~ModeleCellules()
 
   if (estInstanceActive) {
     instanceActive = false;
-    // Lost silently when the log cannot be written.
-    if (estProcesseurMaitre())
-      ajouteFichierAtomique("log-cellules.txt", "********\nSites detruits (non germes) : " + std::to_string(total) +
-                                                  "\nended on " + dateCourante() + "\n");
+    // The log's last lines; a log that cannot take them ends the run as
+    // any other write the run cannot make.
+    if (estProcesseurMaitre() &&
+        !ajouteFichierAtomique("log-cellules.txt", "********\nSites detruits (non germes) : " + std::to_string(total) +
+                                                     "\nended on " + dateCourante() + "\n")) {
+      const int raison = errno;
+      Avertissement("Attention : impossible d'ecrire le fichier %s\n", "log-cellules.txt");
+      ecritureImpossible("log-cellules.txt", raison);
+    }
   }
 }
 

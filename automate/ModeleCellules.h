@@ -295,8 +295,9 @@ public:
   // complete is false for an intermediate write forced by a full list of
   // cells to write (layout 2 then writes "_buffer" pieces of the listed
   // cells only, and no index). A file that cannot be written gives one
-  // "Attention :" line on its process and is skipped; the run goes on.
-  // Local to each process: no collective call.
+  // "Attention :" line on its process, then ends the run ("Erreur :", the
+  // file and the system's reason; ErreurFatale stops every process). Local
+  // to each process: no collective call.
 
   // The layout of methodeSortie: 0 cell centres, 1 shared corners, 2 one
   // file per output piece with the cell quantities, 3 separate corners; any
@@ -340,8 +341,9 @@ public:
   // and its grain-volume files (cheminGermination + "-volume-" rank "-" n
   // ".txt"). The logs are appended to, each line flushed as written; a
   // grain-volume file replaces the previous one of its name only once
-  // complete. A file that cannot be opened gives one "Attention :" line on
-  // its process and its lines are dropped; the run goes on.
+  // complete. A file that cannot be opened or written gives one
+  // "Attention :" line on its process, then ends the run ("Erreur :", the
+  // file and the system's reason).
 
   // Start of a step: the master opens "log-cellules.txt" and, when
   // logGermination, every process its germination log; both are created

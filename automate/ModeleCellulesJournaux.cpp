@@ -18,6 +18,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -45,15 +46,37 @@ std::ostream& fluxJournalVide()
 int rangJournal() { return contexteParallele ? contexteParallele->donneRang() : 0; }
 int nbProcessusJournal() { return contexteParallele ? contexteParallele->donneNbProcesseurs() : 1; }
 
-// Opens a log for appending, or anew; says once when it cannot.
-bool ouvreJournalCellules(std::ofstream& f, const std::string& nom, bool cree)
+// A log that cannot be written is said on this process and ends the run
+// (ErreurFatale aborts every process; each process writes its own logs).
+[[noreturn]] void journalImpossible(const std::string& nom, int erreur)
+{
+  Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
+  ecritureImpossible(nom, erreur);
+}
+
+[[noreturn]] void journalImpossible(FichierAtomique& f)
+{
+  Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
+  ecritureImpossible(f);
+}
+
+// Opens a log for appending, or anew.
+void ouvreJournalCellules(std::ofstream& f, const std::string& nom, bool cree)
 {
   if (f.is_open()) f.close();
   f.clear();
+  errno = 0;
   f.open(nom, std::ios::out | std::ios::binary | (cree ? std::ios::trunc : std::ios::app));
-  if (f.is_open()) return true;
-  Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
-  return false;
+  if (!f.is_open()) journalImpossible(nom, errno);
+}
+
+// Closes a log; a line that did not reach the file ends the run.
+void fermeJournal(std::ofstream& f, const std::string& nom)
+{
+  if (!f.is_open()) return;
+  errno = 0;
+  f.close();
+  if (f.fail()) journalImpossible(nom, errno);
 }
 
 bool estMultipleDe(int n, int periode) { return periode != 0 && n % periode == 0; }
@@ -70,7 +93,8 @@ void ModeleCellules::ouvreJournaux(bool couplageIteratif)
 {
   if (!journaux) journaux = std::make_shared<JournauxCellules>();
   const bool premier = nbResolutions == 0;
-  if (estProcesseurMaitre() && ouvreJournalCellules(journaux->general, nomJournalCellules, premier) && premier) {
+  if (estProcesseurMaitre()) ouvreJournalCellules(journaux->general, nomJournalCellules, premier);
+  if (estProcesseurMaitre() && premier) {
     std::ostream& j = journaux->general;
     j << "CAFE " << 0.1 << " " << "@ NuvLib" << std::endl;
     j << "started on " << dateCourante() << std::endl;
@@ -98,7 +122,8 @@ void ModeleCellules::ouvreJournaux(bool couplageIteratif)
                     ? gestionCellules->donneMaillage()->donneDimension()
                     : (gestionCellules ? gestionCellules->donneDimension() : 2);
   const std::string nom = cheminGermination + "-" + std::to_string(rangJournal()) + ".txt";
-  if (ouvreJournalCellules(journaux->germination, nom, premier) && premier) {
+  ouvreJournalCellules(journaux->germination, nom, premier);
+  if (premier) {
     // The degree sign of "Pas n°" is the Latin-1 byte 0xB0.
     std::ostream& g = journaux->germination;
     g << "Grain\tStructure\tPosition (x)\tPosition (y)\t";
@@ -135,7 +160,7 @@ void ModeleCellules::ecritLigneGermination(const DonneesCellulaire& germe, doubl
 
 void ModeleCellules::fermeJournalGermination()
 {
-  if (journaux && journaux->germination.is_open()) journaux->germination.close();
+  if (journaux) fermeJournal(journaux->germination, cheminGermination + "-" + std::to_string(rangJournal()) + ".txt");
 }
 
 namespace {
@@ -180,10 +205,7 @@ void ModeleCellules::ouvreFichierVolume(bool couplageIteratif)
   const std::string nom =
       cheminGermination + "-volume-" + std::to_string(rangJournal()) + "-" + std::to_string(numeroSortie) + ".txt";
   auto f = std::make_unique<FichierAtomique>(nom);
-  if (!f->ouvert()) {
-    Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
-    return;
-  }
+  if (!f->ouvert()) journalImpossible(*f);
   const double temps = champsParametres.size() > 1 && champsParametres[1] ? champsParametres[1]->getValeur(0, 0) : 0.0;
   enteteFichierVolume(f->flux(), temps, facteurElongation, gestionCellules ? gestionCellules->donneDimension() : 2);
   journaux->volume = std::move(f);
@@ -195,7 +217,7 @@ void ModeleCellules::fermeFichierVolume()
   std::unique_ptr<FichierAtomique> f = std::move(journaux->volume);
   lignesFichierVolume(f->flux(), grainsConnus, pasCellule, gestionCellules ? gestionCellules->donneDimension() : 2,
                facteurElongation, true);
-  if (!f->valide()) Avertissement("Attention : impossible d'ecrire le fichier %s\n", f->donneCible().c_str());
+  if (!f->valide()) journalImpossible(*f);
 }
 
 void ModeleCellules::ecritFichierVolume(int n)
@@ -203,15 +225,12 @@ void ModeleCellules::ecritFichierVolume(int n)
   const std::string nom =
       cheminGermination + "-volume-" + std::to_string(rangJournal()) + "-" + std::to_string(n) + ".txt";
   FichierAtomique f(nom);
-  if (!f.ouvert()) {
-    Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
-    return;
-  }
+  if (!f.ouvert()) journalImpossible(f);
   const int d = gestionCellules ? gestionCellules->donneDimension() : 2;
   const double temps = champsParametres.size() > 1 && champsParametres[1] ? champsParametres[1]->getValeur(0, 0) : 0.0;
   enteteFichierVolume(f.flux(), temps, facteurElongation, d);
   lignesFichierVolume(f.flux(), grainsConnus, pasCellule, d, facteurElongation, false);
-  if (!f.valide()) Avertissement("Attention : impossible d'ecrire le fichier %s\n", nom.c_str());
+  if (!f.valide()) journalImpossible(f);
 }
 
 void ModeleCellules::ecritStatistiques(const StatistiquesPas& s, bool couplageIteratif)
@@ -266,13 +285,14 @@ void ModeleCellules::ecritStatistiques(const StatistiquesPas& s, bool couplageIt
 
 void ModeleCellules::fermeJournalCellules()
 {
-  if (journaux && journaux->general.is_open()) journaux->general.close();
+  if (journaux) fermeJournal(journaux->general, nomJournalCellules);
 }
 
 void ModeleCellules::ecritFinIncrementation(int n)
 {
   if (!estProcesseurMaitre() || !estMultipleDe(n - 1, frequenceSortie)) return;
   std::ofstream j;
-  if (!ouvreJournalCellules(j, nomJournalCellules, false)) return;
+  ouvreJournalCellules(j, nomJournalCellules, false);
   j << n - 1 << "\t" << nbIterationsCouplage << std::endl;
+  fermeJournal(j, nomJournalCellules);
 }

@@ -17,11 +17,13 @@
 #include "parallele/MaillageT.h"
 #include "parallele/localisation/OutilsLocalisation.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -470,7 +472,15 @@ void ModeleCellules::repriseDepuisFichiers()
   // 1. Only the master writes the shared log.
   std::ofstream journalMaitre;
   std::ostream journalMuet(nullptr);
-  if (estProcesseurMaitre()) journalMaitre.open("log-cellules.txt", std::ios::app);
+  if (estProcesseurMaitre()) {
+    errno = 0;
+    journalMaitre.open("log-cellules.txt", std::ios::app);
+    if (!journalMaitre.is_open()) {
+      const int raison = errno;
+      Avertissement("Attention : impossible d'ecrire le fichier %s\n", "log-cellules.txt");
+      ecritureImpossible("log-cellules.txt", raison);
+    }
+  }
   std::ostream& journal = estProcesseurMaitre() ? static_cast<std::ostream&>(journalMaitre) : journalMuet;
 
   // 2. The grid first: the given-back cells are placed by their centres,

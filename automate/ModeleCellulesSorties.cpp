@@ -28,6 +28,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -352,19 +353,23 @@ void geometrieCoinsPartages(TexteVtu& t, const CoinsNumerotes& coins,
 }
 
 // A piece file: the temporary of the target, renamed over it once complete.
-// A file that cannot be written is said once, on this process.
-bool ouvreSortie(FichierAtomique& f)
+// A file that cannot be written is said on this process and ends the run
+// (ErreurFatale aborts every process: a piece may fail on one process only);
+// the pieces already written stay.
+[[noreturn]] void sortieImpossible(FichierAtomique& f)
 {
-  if (f.ouvert()) return true;
   Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
-  return false;
+  ecritureImpossible(f);
 }
 
-bool termineSortie(FichierAtomique& f)
+void ouvreSortie(FichierAtomique& f)
 {
-  if (f.valide()) return true;
-  Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
-  return false;
+  if (!f.ouvert()) sortieImpossible(f);
+}
+
+void termineSortie(FichierAtomique& f)
+{
+  if (!f.valide()) sortieImpossible(f);
 }
 
 // The list of a file's cells is not kept between writes (its memory
@@ -509,11 +514,11 @@ void ModeleCellules::ecritPieceCellules(const std::string& nom, int n, bool seul
                                        const std::function<void(std::ostream&)>& corps)
 {
   FichierAtomique f(nom);
-  if (!ouvreSortie(f)) return;
+  ouvreSortie(f);
   cellulesVivantes(*gestionCellules, seulesVivantes, cellulesEcrites);
   corps(f.flux());
   oublieCellulesEcrites(cellulesEcrites);
-  if (!termineSortie(f)) return;
+  termineSortie(f);
   if (estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, 0);
 }
 
@@ -715,7 +720,7 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     Domaine& domaine = *domainesSortie[k];
     FichierAtomique f(nomPieceDomaine(rangSortie(), static_cast<int>(k), n, !complete));
     domaine.initialise(gestionCellules.get(), pasCellule);
-    if (!ouvreSortie(f)) continue;
+    ouvreSortie(f);
     cellulesDuDomaine(*gestionCellules, domaine, complete, cellulesEcrites);
     const CoinsNumerotes coins(cellulesEcrites, g);
     const std::size_t C = cellulesEcrites.size();
@@ -736,11 +741,11 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
     if (!ok) {
       // An array past the 4 GiB a binary count can say: the piece is not
       // put in place.
-      Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
       f.abandonne();
-      continue;
+      Avertissement("Attention : impossible d'ecrire le fichier %s\n", f.donneCible().c_str());
+      ecritureImpossible(f.donneCible(), EFBIG);
     }
-    if (!termineSortie(f)) continue;
+    termineSortie(f);
     if (complete && estProcesseurRacine() && nbProcessusSortie() > 1) ecritIndexParallele(n, static_cast<int>(k));
   }
 }
@@ -1013,7 +1018,7 @@ void ModeleCellules::ecritDonneesCellules(std::ostream& os, Domaine* piece, unsi
 void ModeleCellules::ecritIndexParallele(int n, int k)
 {
   FichierAtomique f(nomIndexCellules(k, n));
-  if (!ouvreSortie(f)) return;
+  ouvreSortie(f);
   const int d = gestionCellules ? gestionCellules->donneDimension() : 2;
   // The pieces carry cell quantities in layout 2 only, and 64-bit reals in
   // its binary form.

@@ -12,6 +12,7 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/localisation/OutilsLocalisation.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -234,7 +235,8 @@ int ecritParTemporaireAnonyme(DossierCellules& dossier, const std::string& chemi
 }
 
 // The saved records written to a temporary in the folder, then put in the
-// place of the file. False when the file could not be written.
+// place of the file. False when the file could not be written, errno saying
+// why.
 bool ecritFichier(DossierCellules& dossier, const std::string& chemin, const std::vector<CelluleSauvee>& sauvees,
                   int nbAngles, std::vector<char>& octets)
 {
@@ -248,8 +250,11 @@ bool ecritFichier(DossierCellules& dossier, const std::string& chemin, const std
     const int r = ecritParTemporaireAnonyme(dossier, chemin, octets);
     if (r == 1) return true;
     if (r == 0) {
-      // No older file may stand for these cells either.
+      // No older file may stand for these cells either; errno keeps the
+      // write's reason.
+      const int raison = errno;
       ::unlinkat(base, nom, 0);
+      errno = raison;
       return false;
     }
     dossier.temporaireAnonyme = false;
@@ -257,15 +262,23 @@ bool ecritFichier(DossierCellules& dossier, const std::string& chemin, const std
   const std::string temporaire = std::string(nom) + ".tmp~";
   const int fd = ::openat(base, temporaire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
+    const int raison = errno;
     ::unlinkat(base, nom, 0);
+    errno = raison;
     return false;
   }
-  const bool ecrit = ecritTout(fd, octets.data(), octets.size());
+  errno = 0;
+  bool ecrit = ecritTout(fd, octets.data(), octets.size());
+  int raison = ecrit ? 0 : errno;
   const bool ferme = ::close(fd) == 0;
-  if (!ecrit || !ferme || !remplaceFichier(dossier, temporaire.c_str(), chemin)) {
+  if (ecrit && !ferme) raison = errno;
+  ecrit = ecrit && ferme && remplaceFichier(dossier, temporaire.c_str(), chemin);
+  if (!ecrit) {
+    if (raison == 0) raison = errno;
     // No older file may stand for these cells either.
     ::unlinkat(base, temporaire.c_str(), 0);
     ::unlinkat(base, nom, 0);
+    errno = raison;
     return false;
   }
   return true;
@@ -606,8 +619,13 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
       std::cout << "cannot remove " << chemin << " !" << std::endl;
     if (!sauvees.empty()) {
       dossier.ouvre(true);
-      if (!ecritFichier(dossier, chemin, sauvees, nbAngles, tamponEcriture))
+      // The cells of a file that cannot be written would be lost: the run
+      // stops (from this process alone: ErreurFatale aborts them all).
+      if (!ecritFichier(dossier, chemin, sauvees, nbAngles, tamponEcriture)) {
+        const int raison = errno;
         std::cout << "Attention : impossible d'ecrire le fichier de cellules " << chemin << std::endl;
+        ecritureImpossible(chemin, raison);
+      }
     }
 
     if (!nouvelles.empty()) {

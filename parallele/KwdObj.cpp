@@ -289,7 +289,7 @@ std::ostream* KwdObj::ouvreEcriture(const std::string& cle)
     if (!ecriture->fichier->ouvert()) {
       std::printf("Erreur : impossible d'ecrire le fichier %s de la cle %s\n", ecriture->chemin.c_str(),
                   objet->nom.c_str());
-      return nullptr;
+      ecritureImpossible(*ecriture->fichier);
     }
   }
   std::ostream* flux = &ecriture->flux();
@@ -319,7 +319,7 @@ bool KwdObj::fermeEcriture(const std::string& /*cle*/, std::ostream* flux)
     if (!ecriture->fichier->valide()) {
       std::printf("Erreur : impossible d'ecrire le fichier %s de la cle %s\n", ecriture->chemin.c_str(),
                   ecriture->nom.c_str());
-      return false;
+      ecritureImpossible(*ecriture->fichier);
     }
     bloc += ecriture->fichierRevise + " ";
   } else {
@@ -357,7 +357,7 @@ bool KwdObj::ajouteBloc(const std::string& bloc)
   fichier.flux() << contenu << bloc;
   if (!fichier.valide()) {
     std::printf("Erreur : impossible d'ecrire le fichier de revision %s\n", revision.c_str());
-    return false;
+    ecritureImpossible(fichier);
   }
   return true;
 }
@@ -395,7 +395,7 @@ bool KwdObj::compacte(const std::string& sortie)
   }
   if (!fichier.valide()) {
     std::printf("Erreur : impossible d'ecrire le fichier compacte %s\n", sortie.c_str());
-    return false;
+    ecritureImpossible(fichier);
   }
   return true;
 }

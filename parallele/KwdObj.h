@@ -68,7 +68,8 @@ public:
   // last of each name), dropping the text outside blocks. The file is scanned
   // again as it is read, so revisions made since the construction count; a
   // copy onto the revision file compacts the revision file. False (output
-  // unchanged) on failure.
+  // unchanged) when the file cannot be read; a copy that cannot be written
+  // ends the run ("Erreur :", the file and the system's reason).
   virtual bool compacte(const std::string& sortie);
   // Whether an entry's name begins with the key.
   virtual bool existe(const std::string& cle) const;
@@ -79,12 +80,14 @@ public:
   // Output stream for the entry's new value, to be handed back to
   // fermeEcriture (the object keeps it until then): the text of an inline
   // value, or the new content of the revision of a referenced file. None when
-  // the key is missing or the file may not or cannot be written.
+  // the key is missing or the file may not be written; a revision that
+  // cannot be created ends the run.
   virtual std::ostream* ouvreEcriture(const std::string& cle);
   // Puts the value in place: the referenced file's revision replaced, then
   // the block naming the value appended to the revision file. False (with a
-  // message, nothing changed) when it fails or the stream is not one of
-  // ouvreEcriture's.
+  // message, nothing changed) when a file cannot be read or the stream is not
+  // one of ouvreEcriture's; a file that cannot be written ends the run (the
+  // files already in place stay).
   virtual bool fermeEcriture(const std::string& cle, std::ostream* flux);
   // Closes and deletes the stream.
   virtual void fermeLecture(const std::string& cle, std::istream* flux);

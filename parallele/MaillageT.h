@@ -338,8 +338,9 @@ public:
   explicit MaillageT(KwdObj& archive);
   // Writes "<base>.T" and "<base>.Kwd", the latter with the element qualities
   // (nbElements doubles) when given, each as one replacement, the text file
-  // first. Returns 1, or 0 after a message when a file cannot be written; the
-  // previous files are then left as they were.
+  // first. Returns 1. A file that cannot be written ends the run after a
+  // message ("Erreur :", the file and the system's reason); the previous
+  // files are then left as they were.
   int ecrireDomaine(const std::string& base, const double* qualites = nullptr) const;
 
   // --- Hand-over to the mesher ----------------------------------------------

@@ -185,8 +185,11 @@ void MaillageT::ecrireMiseAJour(int nbLignesGardees, int nbElementsAvant, int ga
     trace << "\n";
   }
   trace << "zzzzzz\n";
-  if (!fichierTrace.valide())
+  if (!fichierTrace.valide()) {
+    // Each process writes its own trace: ErreurFatale stops them all.
     Avertissement("Attention : ecrireMiseAJour : impossible d'ecrire le fichier %s\n", fichierTrace.donneCible().c_str());
+    ecritureImpossible(fichierTrace);
+  }
 
   // Old entries keep their links; the appended ones start unlinked.
   auto nouvelleTable = [&](std::unique_ptr<int[]>& table) {

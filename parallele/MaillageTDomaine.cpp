@@ -76,6 +76,16 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
   // are complete, the text file first: a failed save leaves the previous
   // domain whole, and the container never names a text file half written.
   FichierAtomique ecritureT(nomT), ecritureKwd(nomKwd);
+  // A domain that cannot be saved ends the run (each process saves its own:
+  // ErreurFatale stops them all); the temporaries go first, since the stop
+  // runs no destructor.
+  const auto echec = [&](const FichierAtomique& fichier) {
+    const int raison = fichier.donneErreurSysteme();
+    const std::string cible = fichier.donneCible();
+    ecritureT.abandonne();
+    ecritureKwd.abandonne();
+    ecritureImpossible(cible, raison);
+  };
   std::ostream& fichierT = ecritureT.flux();
   fichierT << std::setprecision(chiffresReels);
   fichierT << rangContexte(rang) << "\n";
@@ -103,7 +113,7 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
   }
   if (!ecritureT.prepare()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomT.c_str());
-    return 0;
+    echec(ecritureT);
   }
 
   // The container names the text file beside it by its file name alone: a
@@ -119,15 +129,15 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
   }
   if (!ecritureKwd.prepare()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre ecrit\n", nomKwd.c_str());
-    return 0;
+    echec(ecritureKwd);
   }
   if (!ecritureT.remplace()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre remplace\n", nomT.c_str());
-    return 0;
+    echec(ecritureT);
   }
   if (!ecritureKwd.remplace()) {
     Avertissement("Erreur : ecrireDomaine : le fichier %s n'a pas pu etre remplace\n", nomKwd.c_str());
-    return 0;
+    echec(ecritureKwd);
   }
   return 1;
 }

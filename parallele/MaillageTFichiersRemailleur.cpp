@@ -14,6 +14,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -25,17 +26,24 @@ namespace KvPartitionnement {
 
 namespace {
 
+// A file the mesher needs that cannot be written ends the run (each process
+// writes its own: ErreurFatale stops them all); what was written stays.
+[[noreturn]] void ecritureRefusee(const std::string& fichier, const char* operation)
+{
+  const int raison = errno;
+  Avertissement("Attention : %s : impossible d'ecrire le fichier %s\n", operation, fichier.c_str());
+  ecritureImpossible(fichier, raison);
+}
+
 void ecritOuPrevient(const std::string& fichier, const std::string& contenu, const char* operation)
 {
-  if (!ecritFichierAtomique(fichier, contenu))
-    Avertissement("Attention : %s : impossible d'ecrire le fichier %s\n", operation, fichier.c_str());
+  if (!ecritFichierAtomique(fichier, contenu)) ecritureRefusee(fichier, operation);
 }
 
 // Appends the text to the file (created when absent) in one atomic write.
 void ajouteOuPrevient(const std::string& fichier, const std::string& texte, const char* operation)
 {
-  if (!ajouteFichierAtomique(fichier, texte))
-    Avertissement("Attention : %s : impossible d'ecrire le fichier %s\n", operation, fichier.c_str());
+  if (!ajouteFichierAtomique(fichier, texte)) ecritureRefusee(fichier, operation);
 }
 
 } // namespace

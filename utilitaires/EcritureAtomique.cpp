@@ -170,3 +170,11 @@ void ecritureImpossible(const std::string& fichier, int erreur)
   ErreurFatale("Erreur : impossible d'ecrire le fichier %s : %s\n", fichier.c_str(),
                erreur != 0 ? std::strerror(erreur) : "erreur d'ecriture");
 }
+
+void ecritureImpossible(FichierAtomique& fichier)
+{
+  const std::string cible = fichier.donneCible();
+  const int erreur = fichier.donneErreurSysteme();
+  fichier.abandonne();
+  ecritureImpossible(cible, erreur);
+}

@@ -83,3 +83,7 @@ void abandonneTemporaire(const std::string& cible);
 // like success. The message names the file and the system's reason (errno
 // `erreur`, as the calls above leave it). Files already written stay.
 [[noreturn]] void ecritureImpossible(const std::string& fichier, int erreur);
+// The same for a FichierAtomique that failed: its temporary is removed first
+// (the stop runs no destructor), then the run ends naming its target and its
+// reason.
+[[noreturn]] void ecritureImpossible(FichierAtomique& fichier);

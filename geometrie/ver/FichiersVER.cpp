@@ -3,6 +3,7 @@
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 
+#include <cerrno>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -13,7 +14,11 @@ void installeFichierVER(const char* nom, std::ostringstream& texte, bool nulFina
 {
   std::string contenu = texte.str();
   if (nulFinal) contenu.push_back('\0');
-  if (!ecritFichierAtomique(nom, contenu)) Avertissement("Attention : le fichier \"%s\" n'a pas pu etre ecrit\n", nom);
+  if (ecritFichierAtomique(nom, contenu)) return;
+  // A file asked for and lost would end the run as a success.
+  const int raison = errno;
+  Avertissement("Attention : le fichier \"%s\" n'a pas pu etre ecrit\n", nom);
+  ecritureImpossible(nom, raison);
 }
 
 void ligneCoordonnees(std::ostringstream& s, const double* x, int d)

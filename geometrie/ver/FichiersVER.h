@@ -5,7 +5,8 @@
 // the stream's general notation with six significant digits; every file but
 // "Sphere.vtu" ends with one NUL byte after its last line feed. Each file is
 // written to a temporary and renamed over the old one; a file that cannot be
-// written leaves a warning and the old file.
+// written leaves a warning and the old file, and ends the run ("Erreur :",
+// the file and the system's reason).
 
 #include <string>
 #include <vector>

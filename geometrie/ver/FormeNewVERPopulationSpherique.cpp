@@ -11,6 +11,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <istream>
@@ -165,7 +166,10 @@ void ecritDistancesInterparticulairesVER(int n, const double* minimales, const d
   std::string contenu = s.str();
   contenu.push_back('\0');
   const char* nom = "DistInterparticulairePopulationSpherique.txt";
-  if (!ecritFichierAtomique(nom, contenu)) Avertissement("Attention : le fichier \"%s\" n'a pas pu etre ecrit\n", nom);
+  if (ecritFichierAtomique(nom, contenu)) return;
+  const int raison = errno;
+  Avertissement("Attention : le fichier \"%s\" n'a pas pu etre ecrit\n", nom);
+  ecritureImpossible(nom, raison);
 }
 
 void FormeNewVERSpheres::adopteSpheres(int d, SpheresVER& spheres, std::vector<double>& rayons)

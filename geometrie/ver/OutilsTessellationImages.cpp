@@ -6,6 +6,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -319,10 +320,14 @@ double distanceSites(const double* a, const double* b, int d)
   return std::sqrt(s);
 }
 
-// Only the master writes; a failed write leaves the old image in place.
+// Only the master writes; a failed write leaves the old image in place and
+// ends the run.
 void ecritImage(const char* nom, const std::string& octets)
 {
-  if (!ecritFichierAtomique(nom, octets)) Avertissement("Attention : l'image \"%s\" n'a pas pu etre ecrite\n", nom);
+  if (ecritFichierAtomique(nom, octets)) return;
+  const int raison = errno;
+  Avertissement("Attention : l'image \"%s\" n'a pas pu etre ecrite\n", nom);
+  ecritureImpossible(nom, raison);
 }
 
 } // namespace

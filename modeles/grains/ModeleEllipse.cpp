@@ -8,6 +8,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -18,9 +19,14 @@ namespace {
 const char* const fichiersEcrits[] = {"a_num.dat", "b_num.dat"};
 const char* const fichiersVides[] = {"va_num.dat", "vb_num.dat"};
 
+// A history file that cannot be written ends the run (only the master
+// writes them): a lost history would end the run as a success.
 void signaleEchec(bool ecrit, const char* fichier)
 {
-  if (!ecrit) std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier);
+  if (ecrit) return;
+  const int raison = errno;
+  std::printf("Attention : impossible d'ecrire le fichier %s\n", fichier);
+  ecritureImpossible(fichier, raison);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -483,8 +484,11 @@ void ModeleSwappingLS::ecritFichier(const std::string& prefixe, double compteur,
 {
   if (!estProcesseurMaitre()) return;
   const std::string nomFichier = prefixe + enTexte(compteur) + ".txt";
-  if (!ecritFichierAtomique(nomFichier, texte))
-    std::printf("Attention : impossible d'ecrire le fichier %s\n", nomFichier.c_str());
+  if (ecritFichierAtomique(nomFichier, texte)) return;
+  // A table the user asked for and lost would end the run as a success.
+  const int raison = errno;
+  std::printf("Attention : impossible d'ecrire le fichier %s\n", nomFichier.c_str());
+  ecritureImpossible(nomFichier, raison);
 }
 
 void ModeleSwappingLS::ecritTables(const Graphe& graphe, double compteur) const

@@ -16,6 +16,7 @@
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -218,8 +219,11 @@ void ModeleVolumeGrains::ecritFichier(const std::vector<double>& valeurs, double
   nomFichier << (rayonEq != 0 ? "RayonGrains_" : "VolumeGrains_") << compteur << ".txt";
   std::ostringstream texte;
   for (double x : valeurs) texte << x << "\n";
-  if (!ecritFichierAtomique(nomFichier.str(), texte.str()))
-    std::printf("Attention : impossible d'ecrire le fichier %s\n", nomFichier.str().c_str());
+  if (ecritFichierAtomique(nomFichier.str(), texte.str())) return;
+  // A volume file the user asked for and lost would end the run as a success.
+  const int raison = errno;
+  std::printf("Attention : impossible d'ecrire le fichier %s\n", nomFichier.str().c_str());
+  ecritureImpossible(nomFichier.str(), raison);
 }
 
 void enregistreModeleVolumeGrains() { new ModeleVolumeGrains(exemplaire); }

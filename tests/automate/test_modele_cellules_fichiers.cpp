@@ -584,25 +584,11 @@ TEST(FichiersCellules, PiecesVidesEtIntermediaires)
   }
 }
 
-TEST(FichiersCellules, FichierImpossibleOuDispositionInconnue)
+TEST(FichiersCellules, DispositionInconnue)
 {
-  const int r = contexteParallele->donneRang();
+  // (A piece that cannot be written stops the run: the end-to-end case
+  // saisie_automate_piece_impossible shows it.)
   DossierCommun dossier;
-  // The folder of the path does not exist: nothing is created.
-  RangeeDeCellules a(dossier / "absent/cellules");
-  a.boiteEnglobante();
-  for (const int methode : {0, 1, 2, 3}) {
-    SCOPED_TRACE(methode);
-    a.m.methodeSortie = methode;
-    const std::string console = a.ecrit(1);
-    const std::string piece =
-        dossier / ("absent/cellules-" + std::to_string(r) + (methode == 2 ? "_0" : "") + "_1.vtu");
-    EXPECT_NE(console.find("Attention : impossible d'ecrire le fichier " + piece + "\n"), std::string::npos)
-        << console;
-    EXPECT_EQ(console.find(".pvtu"), std::string::npos) << console;
-  }
-  EXPECT_FALSE(std::filesystem::exists(dossier / "absent"));
-
   RangeeDeCellules b(dossier / "cellules");
   b.boiteEnglobante();
   b.m.methodeSortie = 4;
@@ -886,7 +872,7 @@ TEST(JournauxCellules, FichiersDeVolume)
   }
 }
 
-TEST(JournauxCellules, FinIncrementationEtFichiersImpossibles)
+TEST(JournauxCellules, FinIncrementation)
 {
   const int r = contexteParallele->donneRang();
   DossierCommun dossier;
@@ -901,25 +887,9 @@ TEST(JournauxCellules, FinIncrementationEtFichiersImpossibles)
   if (r == 0) { EXPECT_EQ(lisFichier("log-cellules.txt"), "2\t3\n4\t3\n"); }
   MPI_Barrier(contexteParallele->donneCommunicateur());
 
-  // Logs and grain-volume files in a missing folder: one line each on the
-  // process, nothing written, the run goes on.
-  m.cheminGermination = dossier / "absent/grains";
-  m.frequenceSortie = 1;
-  testing::internal::CaptureStdout();
-  m.ouvreJournaux(false);
-  m.ouvreFichierVolume(false);
-  m.fermeFichierVolume();
-  m.ecritFichierVolume(2);
-  const std::string console = testing::internal::GetCapturedStdout();
-  const std::string R = std::to_string(r);
-  for (const std::string& nom :
-       {"grains-" + R + ".txt", "grains-volume-" + R + "-0.txt", "grains-volume-" + R + "-2.txt"})
-    EXPECT_NE(console.find("Attention : impossible d'ecrire le fichier " + (dossier / ("absent/" + nom)) + "\n"),
-              std::string::npos)
-        << console;
-  m.fermeJournalGermination();
-  m.fermeJournalCellules();
-  EXPECT_FALSE(std::filesystem::exists(dossier / "absent"));
+  // (A log that cannot be written stops the run: the end-to-end cases
+  // saisie_automate_journal_impossible and saisie_automate_log_impossible
+  // show it.)
 }
 
 TEST(FichiersCellules, SpheroliteEnTexte3D)

@@ -545,22 +545,18 @@ TEST(TransfertCellules, DossierPartage)
   EXPECT_TRUE(fs::is_empty("CalcFolder"));
 }
 
-// A file that cannot be written (the folder's name taken by a plain file):
-// a warning naming it, the cells lost, the run goes on; the element entering
-// again without its file gets new cells instead.
-TEST(TransfertCellules, EcritureImpossible)
+// An element entering again whose cell file is gone gets new cells instead.
+// (A cell file that cannot be written stops the run: the end-to-end case
+// saisie_automate_cellules_impossible shows it.)
+TEST(TransfertCellules, FichierDisparu)
 {
   DansDossier dossier;
-  if (rangEssai() == 0) std::ofstream("CalcFolder") << "pas un dossier\n";
-  MPI_Barrier(communicateur());
   Transfert t(paireElements(), procsPaire(nbProcsEssai()), false, 0.05, carreUnite, {0, 1});
   t.etat(0, 0, -1.0);
   const std::string sortie = t.transfere();
-  if (t.local(0) != 0) {
-    EXPECT_EQ(sortie, "");
-    return;
-  }
-  EXPECT_EQ(sortie, std::string("Attention : impossible d'ecrire le fichier de cellules ") + fichierA + "\n");
+  EXPECT_EQ(sortie, "");
+  if (t.local(0) != 0) return;
+  ASSERT_TRUE(fs::remove(fichierA));
   t.etat(0, 0, 2.0);
   EXPECT_EQ(t.transfere(), "");
   for (std::uint32_t c : t.centreesDans(0)) {

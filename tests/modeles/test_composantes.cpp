@@ -473,8 +473,7 @@ std::string contenu(const std::filesystem::path& f)
 }
 
 // The files are made by activation (empty), then each solve adds one line
-// to "a_num.dat" and "b_num.dat", the same bytes at every process count. A
-// file that cannot be written is reported and the other goes on.
+// to "a_num.dat" and "b_num.dat", the same bytes at every process count.
 TEST(ModeleEllipse, Historique)
 {
   DossierPartage dossier;
@@ -509,20 +508,8 @@ TEST(ModeleEllipse, Historique)
       EXPECT_EQ(contenu("va_num.dat"), "");
       EXPECT_EQ(contenu("vb_num.dat"), "");
     });
-    // "b_num.dat" is a folder: the master says so, "a_num.dat" is written.
-    if (rangEssai() == 0) {
-      std::filesystem::remove("b_num.dat");
-      std::filesystem::create_directory("b_num.dat");
-    }
-    MPI_Barrier(communicateur());
-    lanceCas(dossier, texte, [&] {
-      testing::internal::CaptureStdout();
-      trouveModele("Ellipse")->Resoudre();
-      const std::string sortie = testing::internal::GetCapturedStdout();
-      EXPECT_EQ(sortie, rangEssai() == 0 ? "Attention : impossible d'ecrire le fichier b_num.dat\n" : "");
-      MPI_Barrier(communicateur());
-      EXPECT_EQ(contenu("a_num.dat"), "1  2\n");
-    });
+    // (A history file that cannot be written stops the run: the end-to-end
+    // case ellipse_fichier_impossible shows it.)
   });
   ASSERT_EQ(chdir(ici.c_str()), 0);
 }

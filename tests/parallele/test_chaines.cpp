@@ -316,3 +316,26 @@ TEST(EcrireMiseAJour, ExtensionEtTrace)
   EXPECT_NE(texte.find("InverseLoc : \n"), std::string::npos);
   EXPECT_NE(texte.find("zzzzzz\n"), std::string::npos);
 }
+
+// A trace that cannot be written (a folder holds its name) ends the run with
+// the file and the system's reason.
+TEST(EcrireMiseAJourDeathTest, TraceImpossible)
+{
+  DossierDeTravailTemporaire ici;
+  std::filesystem::create_directory("update_0.txt");
+  const std::vector<Paire> t = {{1, 0}, {2, 0}, {3, 0}, {1, 0}, {3, 0}, {4, 1}};
+  const std::vector<double> x(10, 0.0);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        auto m = std::make_unique<MaillageExtensible>(1, 0, 4, 2, 2, 3, 0, x.data(), t.data(), nullptr, nullptr);
+        m->prepareMigration();
+        m->ajouteElement({{3, 0}, {4, 0}, {7, 1}});
+        m->ecrireMiseAJour(5, 2, 1);
+      },
+      testing::ExitedWithCode(1),
+      "Attention : ecrireMiseAJour : impossible d'ecrire le fichier update_0.txt\n"
+      "Erreur : impossible d'ecrire le fichier update_0.txt : Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory("update_0.txt"));
+  EXPECT_FALSE(std::filesystem::exists("update_0.txt.tmp~"));
+}

@@ -182,50 +182,63 @@ TEST(Domaines, SansNom)
   EXPECT_EQ(m.donneNbEntites(ELEMENTS), 0);
 }
 
-// A save that fails at any file leaves the previous domain whole: the text
-// file is not replaced until the container is complete too. A folder in the
-// way of a temporary or of a target makes that file fail.
-TEST(Domaines, EcritureImpossibleLaisseLeDomainePrecedent)
+// A save that fails at any file ends the run with the file and the system's
+// reason, and leaves the previous domain whole: the text file is not
+// replaced until the container is complete too. A folder in the way of a
+// temporary or of a target makes that file fail; a folder that does not
+// exist makes the first one fail.
+TEST(DomainesDeathTest, EcritureImpossibleArreteEtLaisseLeDomainePrecedent)
 {
   struct Cas
   {
     const char* nom;
     const char* obstacle; // a folder created under this name
-    const char* fichier;  // the file the message names
+    const char* fichier;  // the file the messages name
+    const char* raison;
   };
   const Cas cas[] = {
-      {"fichier texte", "dom_0.T.tmp~", "dom_0.T"},
-      {"conteneur", "dom_0.Kwd.tmp~", "dom_0.Kwd"},
+      {"fichier texte", "dom_0.T.tmp~", "dom_0.T", "Is a directory"},
+      {"conteneur", "dom_0.Kwd.tmp~", "dom_0.Kwd", "Is a directory"},
+      {"fichier texte remplace", "dom_0.T", "dom_0.T", "Is a directory"},
   };
   const std::string ancienT = "ancien texte\n", ancienKwd = "s={ }\n{ Mpar: dom_0.T }\n{ QualiteE= 0\n}\n";
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DossierTemporaire dossier;
-    ecris(dossier / "dom_0.T", ancienT);
+    if (std::string(c.obstacle) != "dom_0.T") ecris(dossier / "dom_0.T", ancienT);
     ecris(dossier / "dom_0.Kwd", ancienKwd);
     std::filesystem::create_directory(dossier / c.obstacle);
-    DomaineEssai m;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(m.ecrireDomaine(dossier / "dom_0"), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("Erreur : ecrireDomaine : le fichier ") +
-                                                          (dossier / c.fichier)),
-              std::string::npos);
-    EXPECT_EQ(lis(dossier / "dom_0.T"), ancienT);
+    const std::string base = dossier / "dom_0", cible = dossier / c.fichier;
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          DomaineEssai m;
+          m.ecrireDomaine(base);
+        },
+        testing::ExitedWithCode(1),
+        "Erreur : ecrireDomaine : le fichier " + cible + " n'a pas pu etre (ecrit|remplace)\n" +
+            "Erreur : impossible d'ecrire le fichier " + cible + " : " + c.raison);
+    if (std::string(c.obstacle) != "dom_0.T") { EXPECT_EQ(lis(dossier / "dom_0.T"), ancienT); }
     EXPECT_EQ(lis(dossier / "dom_0.Kwd"), ancienKwd);
-    // Nothing left behind but the obstacle.
+    // Nothing left behind but the obstacle: the stop removed the temporaries.
     int entrees = 0;
     for (const auto& e : std::filesystem::directory_iterator(dossier.chemin)) {
       (void)e;
       ++entrees;
     }
-    EXPECT_EQ(entrees, 3);
+    EXPECT_EQ(entrees, std::string(c.obstacle) != "dom_0.T" ? 3 : 2);
   }
 
   DossierTemporaire dossier;
-  DomaineEssai m;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(m.ecrireDomaine(dossier / "absent/dom_0"), 0);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Erreur : ecrireDomaine"), std::string::npos);
+  const std::string absent = dossier / "absent/dom_0";
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        DomaineEssai m;
+        m.ecrireDomaine(absent);
+      },
+      testing::ExitedWithCode(1),
+      "Erreur : impossible d'ecrire le fichier " + absent + ".T : No such file or directory");
 }
 
 TEST(DomainesDeathTest, FichiersRefuses)

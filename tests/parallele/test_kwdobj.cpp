@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -391,38 +394,52 @@ TEST(KwdObj, SecondeRevisionDUneReference)
   testing::internal::GetCapturedStdout();
 }
 
-// A value that cannot be put in place changes no file: no block names it.
-TEST(KwdObj, RevisionImpossibleNeNommeRien)
+// A save whose file cannot be written ends the run with the file and the
+// system's reason, and names nothing: no revision of the container appears,
+// no temporary is left. The file of a key (its folder missing, or a folder
+// where its revision goes), the revision of the container (a folder where
+// its temporary goes: the key's new file stays, named by no block), a
+// compacted copy (its folder missing).
+TEST(KwdObjDeathTest, SauvegardeImpossibleArreteSansRienNommer)
 {
   struct Cas
   {
     const char* nom;
     const char* reference;
     const char* dossier; // created in the way of the new file, or nullptr
-    bool ouvert;         // ouvreEcriture hands out a stream
+    bool compacte;       // the compacted copy "absent/c.kwd" instead of a revision of M
+    const char* fichier; // the file the message names, in the folder
+    const char* raison;
+    int restants;        // regular files left in the folder
   };
   const Cas cas[] = {
-      {"dossier absent", "sous/mesh.t", nullptr, false},
-      {"nouveau fichier impossible a remplacer", "mesh.t", "mesh.t.r", true},
+      {"dossier absent", "sous/mesh.t", nullptr, false, "sous/mesh.t.r", "No such file or directory", 1},
+      {"nouveau fichier impossible a remplacer", "mesh.t", "mesh.t.r", false, "mesh.t.r", "Is a directory", 1},
+      {"revision du conteneur", "mesh.t", "dom.kwd.r.tmp~", false, "dom.kwd.r", "Is a directory", 2},
+      {"copie compactee", "mesh.t", nullptr, true, "absent/c.kwd", "No such file or directory", 1},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DossierTemporaire d;
     ecris(d / "dom.kwd", std::string("{ M: ") + c.reference + " }\n");
     if (c.dossier) fs::create_directory(d / c.dossier);
-    testing::internal::CaptureStdout();
-    KwdObj k("KWD:", d / "dom.kwd");
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
-    std::ostream* flux = k.ouvreEcriture("M");
-    EXPECT_EQ(flux != nullptr, c.ouvert);
-    if (flux) {
-      *flux << "2\n";
-      EXPECT_FALSE(k.fermeEcriture("M", flux));
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Erreur : impossible d'ecrire le fichier ", 0), 0u);
+    const std::string conteneur = d / "dom.kwd", cible = d / c.fichier;
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          KwdObj k("KWD:", conteneur);
+          if (c.compacte) {
+            k.compacte(cible);
+          } else if (std::ostream* flux = k.ouvreEcriture("M")) {
+            *flux << "2\n";
+            k.fermeEcriture("M", flux);
+          }
+          std::printf("termine sans erreur\n");
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), "Erreur : impossible d'ecrire le fichier " + cible + " : " + c.raison);
     EXPECT_FALSE(fs::exists(d / "dom.kwd.r"));
-    EXPECT_EQ(fichiers(d.chemin), 1);
+    EXPECT_EQ(fichiers(d.chemin), c.restants);
   }
 }
 

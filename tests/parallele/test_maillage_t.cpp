@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -380,5 +381,37 @@ TEST(MaillageT, NomDesFichiersRemailleurRefuse)
           m.ecrireMaillageRemailleur(nom, 1);
         },
         testing::ExitedWithCode(1), "Erreur : ecrireMaillageRemailleur : ");
+  }
+}
+
+// A mesher file that cannot be written ends the run with the file and the
+// system's reason: its folder missing, or a folder in its place.
+TEST(MaillageT, FichiersRemailleurImpossibles)
+{
+  struct Cas
+  {
+    const char* nom;
+    const char* fichier;  // in the temporary folder
+    const char* obstacle; // a folder made there first, or nullptr
+    const char* raison;
+  };
+  const Cas cas[] = {
+      {"dossier absent", "absent/m.t.r", nullptr, "No such file or directory"},
+      {"dossier a sa place", "m.t.r", "m.t.r", "Is a directory"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire dossier;
+    if (c.obstacle) std::filesystem::create_directory(dossier / c.obstacle);
+    const std::string nom = dossier / c.fichier;
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          MaillageTEssai m(0, 2, 3);
+          m.ajouteBlocCodes(nom, 0);
+        },
+        testing::ExitedWithCode(1),
+        "Attention : ajouteBlocCodes : impossible d'ecrire le fichier " + nom +
+            "\nErreur : impossible d'ecrire le fichier " + nom + " : " + c.raison);
   }
 }
