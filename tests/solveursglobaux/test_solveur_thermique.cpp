@@ -546,23 +546,44 @@ protected:
   void SetUp() override { enregistre(); }
 };
 
+// One solve of the melting bar by the thermal solver `type` with the keys
+// `cles`, its output captured; the objects live as long as the checks.
+struct ResolutionAvecFusion {
+  DossierTemporaire dossier;
+  Chaleur c;
+  ElementEnthalpieEssai element;
+  std::unique_ptr<SolveurMatriciel> s;
+  SolveurNonLineaire* solveur = nullptr;
+  double temps[2] = {-1.0, -1.0};
+  int code = -1;
+  std::string sortie;
+
+  ResolutionAvecFusion(const char* type, const char* cles)
+      : element(2, 0.01, 1.0, 0.0, std::string(type) == SolveurNonLineaireThermique_Inc::nomType, 13)
+  {
+    const bool increment = std::string(type) == SolveurNonLineaireThermique_Inc::nomType;
+    testing::internal::CaptureStdout();
+    s = depuisBloc(dossier, type, cles, "{ Cp= 1 } { Ts= 0 } { Tl= 1 } { L= 5 }");
+    solveur = &dynamic_cast<SolveurNonLineaire&>(*s);
+    branche(*solveur, *c.probleme, element, c.Q);
+    Champ_Par* increments[] = {c.dH.get(), c.H.get()};
+    Champ_Par* enthalpie[] = {c.H.get()};
+    code = increment ? solveur->Resoudre(temps, 2, increments, 1e-12, 1, 0)
+                     : solveur->Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
+    sortie = testing::internal::GetCapturedStdout();
+  }
+};
+
 TEST_P(ChaleurAvecFusion, MemesIterationsEtTemperatures)
 {
   const CasChaleur& cas = GetParam();
   const bool increment = std::string(cas.type) == SolveurNonLineaireThermique_Inc::nomType;
-  DossierTemporaire dossier;
-  Chaleur c;
-  ElementEnthalpieEssai element(2, 0.01, 1.0, 0.0, increment, 13);
-  testing::internal::CaptureStdout();
-  auto s = depuisBloc(dossier, cas.type, cas.cles, "{ Cp= 1 } { Ts= 0 } { Tl= 1 } { L= 5 }");
-  auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
-  branche(solveur, *c.probleme, element, c.Q);
-  Champ_Par* increments[] = {c.dH.get(), c.H.get()};
-  Champ_Par* enthalpie[] = {c.H.get()};
-  double temps[2] = {-1.0, -1.0};
-  const int code = increment ? solveur.Resoudre(temps, 2, increments, 1e-12, 1, 0)
-                             : solveur.Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
-  const std::string sortie = testing::internal::GetCapturedStdout();
+  ResolutionAvecFusion r(cas.type, cas.cles);
+  Chaleur& c = r.c;
+  SolveurNonLineaire& solveur = *r.solveur;
+  const int code = r.code;
+  const double* temps = r.temps;
+  const std::string& sortie = r.sortie;
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 1) << sortie;
@@ -685,20 +706,10 @@ TEST(ChaleurLimite, DiteUneFois)
              {"SolveurNonLineaireThermique_Inc",
               "{ IterMax= 1 } { ArretSurNonConvergence= 0 } { EpsilonT= 1e-14 } { Epsilon= 1e-14 }", 2}};
   for (const Cas& c : cas) {
-    const bool increment = std::string(c.type) == SolveurNonLineaireThermique_Inc::nomType;
-    DossierTemporaire dossier;
-    Chaleur chaleur;
-    ElementEnthalpieEssai element(2, 0.01, 1.0, 0.0, increment, 13);
-    testing::internal::CaptureStdout();
-    auto s = depuisBloc(dossier, c.type, c.cles, "{ Cp= 1 } { Ts= 0 } { Tl= 1 } { L= 5 }");
-    auto& solveur = dynamic_cast<SolveurNonLineaire&>(*s);
-    branche(solveur, *chaleur.probleme, element, chaleur.Q);
-    Champ_Par* increments[] = {chaleur.dH.get(), chaleur.H.get()};
-    Champ_Par* enthalpie[] = {chaleur.H.get()};
-    double temps[2] = {-1.0, -1.0};
-    const int code = increment ? solveur.Resoudre(temps, 2, increments, 1e-12, 1, 0)
-                               : solveur.Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
-    const std::string sortie = testing::internal::GetCapturedStdout();
+    ResolutionAvecFusion r(c.type, c.cles);
+    SolveurNonLineaire& solveur = *r.solveur;
+    const int code = r.code;
+    const std::string& sortie = r.sortie;
     EXPECT_EQ(code, 0) << c.type;
     EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << c.type;
     EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), c.iterations) << c.type;
