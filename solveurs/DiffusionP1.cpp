@@ -5,6 +5,7 @@
 #include "solveurs/TablesP1.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/PasDeTemps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,14 +34,6 @@ void lignesSurDiagonaleDiffusion(std::vector<double>& M, int n)
 bool sousPasCritiqueDiffusion(double h, double dt, double alpha)
 {
   return h >= 2.0 * std::sqrt(dt * alpha);
-}
-
-// A step of 0 drops the mass term (steady solve); one that is negative or
-// not a number makes the mass matrix meaningless.
-void verifiePasElement(double dt, const std::string& element, const char* quoi)
-{
-  if (dt < 0.0 || !std::isfinite(dt))
-    ErreurFatale("Erreur : %s : le %s vaut %g : il doit etre positif (ou nul) et fini\n", element.c_str(), quoi, dt);
 }
 
 }  // namespace
@@ -78,7 +71,8 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   const std::string& nom = donneNom();
   if (aLire(3, dejaLus)) {
     dt = auCentre(valeurs[3], "pas de temps");
-    verifiePasElement(dt, nom, "pas de temps");
+    // 0 drops the mass term: a steady solve.
+    verifiePasDeTemps(dt, nom, 3, true);
   }
   if (aLire(6, dejaLus)) theta = auCentre(valeurs[6], "theta");
   if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
@@ -213,11 +207,12 @@ int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp*
   const std::string& nom = donneNom();
   if (aLire(3, dejaLus)) {
     dt = auCentre(valeurs[3], "pas de temps");
-    verifiePasElement(dt, nom, "pas de temps");
+    // 0 drops the mass term: a steady solve.
+    verifiePasDeTemps(dt, nom, 3, true);
   }
   if (aLire(9, dejaLus)) {
     dtPrecedent = auCentre(valeurs[9], "pas de temps precedent");
-    verifiePasElement(dtPrecedent, nom, "pas de temps precedent");
+    verifiePasDeTemps(dtPrecedent, nom, 9, true);
   }
   if (aLire(6, dejaLus)) position6 = auCentre(valeurs[6], "champ 6");
   if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
