@@ -125,15 +125,32 @@ std::vector<std::pair<int, int>> proprietairesFaces(int V, int E, bool noeuds, L
   };
   std::unordered_map<Cle, int, Hachage> faces;
   faces.reserve(proprietaires.size());
+  // The nodes of the boundary faces: an element face with another node is in
+  // no table entry, and is passed over without hashing.
+  std::vector<char> surFace;
   for (int n = V; n < E; ++n) {
     listes(n);
-    faces.emplace(cle(numeros.donneNombre(), numeros.donneNombre() - 1), n - V);
+    const Cle c = cle(numeros.donneNombre(), numeros.donneNombre() - 1);
+    for (const int v : c)
+      if (v >= 0) {
+        if (static_cast<std::size_t>(v) >= surFace.size()) surFace.resize(static_cast<std::size_t>(v) + 1, 0);
+        surFace[static_cast<std::size_t>(v)] = 1;
+      }
+    faces.emplace(c, n - V);
   }
+  auto horsTable = [&](const Cle& c) {
+    for (const int v : c)
+      if (v >= 0 && (static_cast<std::size_t>(v) >= surFace.size() || !surFace[static_cast<std::size_t>(v)]))
+        return true;
+    return false;
+  };
   for (int e = 0; e < V; ++e) {
     listes(e);
     const int taille = numeros.donneNombre();
     for (int j = 0; j < taille; ++j) {
-      const auto trouve = faces.find(cle(taille, j));
+      const Cle c = cle(taille, j);
+      if (horsTable(c)) continue;
+      const auto trouve = faces.find(c);
       if (trouve != faces.end()) proprietaires[static_cast<std::size_t>(trouve->second)] = {e, j};
     }
   }
