@@ -51,6 +51,10 @@ int main(int argc, char** argv)
     }
     std::printf("cellules %d simplexes %d couleurs %d\n", ver->nombreCellules, ver->nombreSimplexes, ver->nombreCouleurs);
     std::printf("controle %.9e dedans %ld\n", somme, dedans);
+    // Only once every rank got here: the master's files are written by it
+    // alone, and a write that fails there aborts the job while the other
+    // ranks would already be done.
+    MPI_Barrier(PETSC_COMM_WORLD);
     std::printf("termine sans erreur\n");
     contexteParallele = nullptr;
   }
