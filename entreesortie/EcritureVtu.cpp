@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 namespace vtu {
@@ -139,12 +140,16 @@ std::string nomSansDossier(const std::string& nom)
   return separateur == std::string::npos ? nom : nom.substr(separateur + 1);
 }
 
-bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier)
+namespace {
+
+// The lines of the collection "<chemin>" without its two closing lines (the
+// opening ones of a new collection when the file holds fewer than two).
+std::vector<std::string> lisCollection(const std::string& chemin, bool& existe)
 {
-  const std::string chemin = nom + ".pvd";
   std::vector<std::string> lignes;
   {
     std::ifstream ancien(chemin);
+    existe = ancien.is_open();
     for (std::string ligne; std::getline(ancien, ligne);) lignes.push_back(ligne);
   }
   // The last two lines close the previous version; a file too short to hold
@@ -156,11 +161,16 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
     lignes.push_back(indentation(0) + "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
     lignes.push_back(indentation(1) + "<Collection>");
   }
-  // An output that reuses a file name (no counter in its name) has just
-  // replaced that file: an older entry would show the new state at its own
-  // time. Only the last entry of a file is kept.
+  return lignes;
+}
+
+// Drops the entries of `fichier`; true when there was one.
+bool retireEntrees(std::vector<std::string>& lignes, const std::string& fichier)
+{
   const std::string entreeDuFichier = "\" file=\"" + attribut(fichier) + "\"/>";
-  lignes.erase(std::remove_if(lignes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, lignes.size())), lignes.end(),
+  const std::size_t avant = lignes.size();
+  lignes.erase(std::remove_if(lignes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, lignes.size())),
+                              lignes.end(),
                               [&](const std::string& ligne) {
                                 return ligne.find("<DataSet ") != std::string::npos &&
                                        ligne.size() >= entreeDuFichier.size() &&
@@ -168,15 +178,46 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
                                                      entreeDuFichier) == 0;
                               }),
                lignes.end());
+  return lignes.size() != avant;
+}
+
+bool ecrisCollection(const std::string& chemin, const std::vector<std::string>& lignes, const std::string& entree)
+{
   FichierAtomique pvd(chemin);
   std::ostream& flux = pvd.flux();
-  flux.precision(6);
   for (const std::string& ligne : lignes) flux << ligne << '\n';
-  flux << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\"" << attribut(fichier)
-       << "\"/>\n";
+  flux << entree;
   ecrisLigne(flux, 1, "</Collection>");
   ecrisLigne(flux, 0, "</VTKFile>");
   return pvd.ouvert() && pvd.valide();
+}
+
+}  // namespace
+
+bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier)
+{
+  const std::string chemin = nom + ".pvd";
+  bool existe = false;
+  std::vector<std::string> lignes = lisCollection(chemin, existe);
+  // An output that reuses a file name (no counter in its name) has just
+  // replaced that file: an older entry would show the new state at its own
+  // time. Only the last entry of a file is kept.
+  retireEntrees(lignes, fichier);
+  std::ostringstream entree;
+  entree.precision(6);
+  entree << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\""
+         << attribut(fichier) << "\"/>\n";
+  return ecrisCollection(chemin, lignes, entree.str());
+}
+
+bool retireDeCollection(const std::string& nom, const std::string& fichier)
+{
+  const std::string chemin = nom + ".pvd";
+  bool existe = false;
+  std::vector<std::string> lignes = lisCollection(chemin, existe);
+  // No collection, or none that lists the file: nothing to change.
+  if (!existe || !retireEntrees(lignes, fichier)) return true;
+  return ecrisCollection(chemin, lignes, std::string());
 }
 
 }  // namespace vtu

@@ -77,5 +77,10 @@ std::string nomSansDossier(const std::string& nom);
 // 6 significant digits. False, and the previous file kept, when the new one
 // cannot be written.
 bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier);
+// Drops the entries of `fichier` from "<nom>.pvd" (master), so that the
+// collection lists no file that is about to be removed. True when nothing
+// had to change (no collection, no entry) or the new file is in place; false,
+// the previous file kept, when it cannot be written.
+bool retireDeCollection(const std::string& nom, const std::string& fichier);
 
 }  // namespace vtu

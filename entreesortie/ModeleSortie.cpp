@@ -10,15 +10,15 @@
 #include "entreesortie/Sortie.h"
 #include "modeles/ModeleMaillage.h"
 #include "utilitaires/Drapeaux.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -212,14 +212,17 @@ void ModeleSortie::Resoudre()
     std::string base = nomFichier;
     if (compteur) base += "_" + formatNumero.formatte(decision.compteur);
     bool enPlace = true;
-    const std::string extension = ecrit(base, temps, &enPlace);
+    ecrit(base, temps, &enPlace);
     // The previous restart point gives way to this one, once this one is in
     // place: after a failed write it is the latest the run can restart
-    // from. Only the master touches the shared folder; a file already gone
-    // is no error.
+    // from. Only the master touches the shared folder. The writer knows the
+    // files of an output (a parallel one has pieces) and takes its entry out
+    // of the collection first, so that a viewer never meets a name that is
+    // gone.
     if (decision.aSupprimer && estProcesseurMaitre() && enPlace) {
-      std::error_code ignore;
-      std::filesystem::remove(nomFichier + "_" + formatNumero.formatte(*decision.aSupprimer) + extension, ignore);
+      std::unique_ptr<Sortie> sortie(Sortie::creeSortie(typeFichier));
+      if (!sortie->retireSortie(nomFichier + "_" + formatNumero.formatte(*decision.aSupprimer), nomFichier))
+        ecritureImpossible(nomFichier + ".pvd", errno);
     }
   }
   rapporteTemps(debut);

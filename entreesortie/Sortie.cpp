@@ -16,7 +16,9 @@
 #include <petscsys.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 SequencePrototypes<Sortie>& registreSorties()
@@ -305,4 +307,12 @@ int Sortie::convertitFichier(const std::string& fichierDonnees, const std::strin
   // Closing is what puts the written file in place of the temporary.
   fermer();
   return 1;
+}
+
+bool Sortie::retireSortie(const std::string& base, const std::string&)
+{
+  // A file already gone is no error.
+  std::error_code ignore;
+  std::filesystem::remove(base + donneExtension(), ignore);
+  return true;
 }

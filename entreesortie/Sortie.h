@@ -85,6 +85,12 @@ public:
   virtual int ecrireGeometre(Geometre* geometre, int partie);
   virtual int ecrireMaillage(Maillage* maillage);
   virtual int ecrireGeometres(const std::vector<int>& parties);
+  // Master: removes the files of the output written under `base` (a restart
+  // point that gives way to the next one) and first its entries in the
+  // collection "<nomCollection>.pvd" of the formats that keep one, so that
+  // the set left behind stays readable. The base removes base + extension.
+  // False when the collection could not be rewritten (nothing is removed).
+  virtual bool retireSortie(const std::string& base, const std::string& nomCollection);
 
   // --- Non-virtual operations ------------------------------------------------
   // A new writer (the caller's) from the first prototype, in registration

@@ -42,6 +42,10 @@ public:
   int ecrireEntete() override;
   // Master: one entry "<base without folder>.pvtu" at time t in "<nom>.pvd".
   int ecrireCollection(const std::string& nom, double temps) override;
+  // Master: the entry of "<base without folder>.pvtu" leaves
+  // "<nomCollection>.pvd", then the index and its pieces "<base>_<p>.vtu" go,
+  // whatever the process count that wrote them.
+  bool retireSortie(const std::string& base, const std::string& nomCollection) override;
   // Collective (ghost updates): PointData then CellData of the recorded
   // fields, in their order of arrival.
   int ecrireDonnees() override;

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <ostream>
+#include <system_error>
 
 const std::string SortieVtu::type = "SortieVtu";
 const std::string SortieVtu::extension = ".vtu";
@@ -69,6 +71,15 @@ int SortieVtu::ecrireCollection(const std::string& nom, double temps)
     signaleEchecEcriture(nom + ".pvd", erreur);
   }
   return 1;
+}
+
+bool SortieVtu::retireSortie(const std::string& base, const std::string& nomCollection)
+{
+  // The collection first: it never lists a file that is gone.
+  if (!vtu::retireDeCollection(nomCollection, vtu::nomSansDossier(base) + extension)) return false;
+  std::error_code ignore;
+  std::filesystem::remove(base + extension, ignore);
+  return true;
 }
 
 int SortieVtu::ecrireMaillage(Maillage* maillage)

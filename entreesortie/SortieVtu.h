@@ -40,6 +40,9 @@ public:
   int ecrireEntete() override;
   // Master: one entry "<base without folder>.vtu" at time t in "<nom>.pvd".
   int ecrireCollection(const std::string& nom, double temps) override;
+  // Master: the entry of "<base without folder>.vtu" leaves "<nomCollection>.pvd",
+  // then the file goes.
+  bool retireSortie(const std::string& base, const std::string& nomCollection) override;
   // Collective: PointData, CellData and UserData sections of the recorded
   // fields, in their order of arrival.
   int ecrireDonnees() override;

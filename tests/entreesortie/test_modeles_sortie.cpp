@@ -11,6 +11,7 @@
 #include "commun/CasModeles.h"
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
+#include "entreesortie/EcritureVtu.h"
 #include "entreesortie/ModeleSortie.h"
 #include "entreesortie/Sortie.h"
 #include "geometrie/Geometre.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -254,6 +257,86 @@ TEST(ModeleSortie, AWrittenRestartPointReplacesThePreviousOne)
     EXPECT_TRUE(fs::is_regular_file(dossier.chemin / "Output_00008.essai"));
     EXPECT_FALSE(fs::exists(dossier.chemin / "Output_00007.essai")) << "a written point replaces the previous one";
   });
+}
+
+// The files in the folder whose names start with "Output", sorted.
+std::vector<std::string> sorties(const fs::path& dossier)
+{
+  std::vector<std::string> fichiers;
+  for (const auto& f : fs::directory_iterator(dossier))
+    if (f.path().filename().string().compare(0, 6, "Output") == 0) fichiers.push_back(f.path().filename().string());
+  std::sort(fichiers.begin(), fichiers.end());
+  return fichiers;
+}
+
+// The values of attribute `nom` ("file", "Source") in a text file.
+std::vector<std::string> attributs(const fs::path& fichier, const std::string& nom)
+{
+  std::vector<std::string> valeurs;
+  std::ifstream flux(fichier);
+  const std::string cle = nom + "=\"";
+  for (std::string ligne; std::getline(flux, ligne);) {
+    const std::size_t debut = ligne.find(cle);
+    if (debut == std::string::npos) continue;
+    const std::size_t fin = ligne.find('"', debut + cle.size());
+    valeurs.push_back(ligne.substr(debut + cle.size(), fin - debut - cle.size()));
+  }
+  return valeurs;
+}
+
+// Restart points with the real writers: the output that gives way goes
+// whole (index and pieces of the parallel writer, also those a run at more
+// processes left before a restart), and the collection lists only what is
+// there, every index naming only pieces that are there.
+TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
+{
+  for (const std::string type : {"SortieVtu", "SortiePvtu"}) {
+    const bool parallele = type == "SortiePvtu";
+    DossierPartage dossier;
+    const std::string texte =
+        blocMaillage(dossier) + champs +
+        "{ Sortie= { Type= ModeleSortie }\n  { Data= { NomFichier= " + (dossier.chemin / "Output").string() +
+        " } { TypeFichier= " + type + " } { Restarting= 1 } }\n" +
+        "  { DependanceAEcrire= { Maillage= Maillage } { Champ= T } }\n"
+        "  { Dependance= { Maillage= Maillage } { Champ= Compteur } { Champ= FrequenceStockage } { Champ= Temps } } "
+        "}\n";
+    const int P = nbProcsEssai();
+    // Increment 4 as a run at P + 2 processes wrote it before this one
+    // restarted from it.
+    if (rangEssai() == 0) {
+      const std::string base = (dossier.chemin / "Output_00004").string();
+      std::ofstream(base + (parallele ? ".pvtu" : ".vtu")) << "x";
+      if (parallele)
+        for (int p = 0; p < P + 2; ++p) std::ofstream(base + "_" + std::to_string(p) + ".vtu") << "x";
+      EXPECT_TRUE(vtu::ajouteACollection((dossier.chemin / "Output").string(), 4,
+                                         std::string("Output_00004") + (parallele ? ".pvtu" : ".vtu")));
+    }
+    lanceCas(dossier, texte, [&] {
+      for (int c = 5; c <= 7; ++c) lance("Sortie", c, c);
+      MPI_Barrier(communicateur());
+      if (rangEssai() != 0) return;
+      Lignes attendus;
+      for (const char* n : {"Output_00005", "Output_00007"}) {
+        if (parallele) {
+          attendus.push_back(std::string(n) + ".pvtu");
+          for (int p = 0; p < P; ++p) attendus.push_back(std::string(n) + "_" + std::to_string(p) + ".vtu");
+        } else {
+          attendus.push_back(std::string(n) + ".vtu");
+        }
+      }
+      attendus.push_back("Output.pvd");
+      std::sort(attendus.begin(), attendus.end());
+      EXPECT_EQ(sorties(dossier.chemin), attendus) << type << " at " << P << " processes";
+      const Lignes listes = attributs(dossier.chemin / "Output.pvd", "file");
+      const std::string ext = parallele ? ".pvtu" : ".vtu";
+      EXPECT_EQ(listes, (Lignes{"Output_00005" + ext, "Output_00007" + ext})) << type;
+      for (const std::string& f : listes) {
+        EXPECT_TRUE(fs::is_regular_file(dossier.chemin / f)) << type << ": the collection lists " << f;
+        for (const std::string& piece : attributs(dossier.chemin / f, "Source"))
+          EXPECT_TRUE(fs::is_regular_file(dossier.chemin / piece)) << f << " names " << piece;
+      }
+    });
+  }
 }
 
 // Two time-scheduled models share one numbering; each writes at multiples
