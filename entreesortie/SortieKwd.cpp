@@ -10,8 +10,10 @@
 #include <petscsys.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <ostream>
+#include <system_error>
 
 const std::string SortieKwd::type = "SortieKwd";
 const std::string SortieKwd::extension = ".kwd";
@@ -125,6 +127,15 @@ int SortieKwd::fermer()
   fichierMaillage.reset();
   installeFichier();
   return 0;
+}
+
+bool SortieKwd::retireSortie(const std::string& base, const std::string&)
+{
+  // The text first: no text is left linking a mesh that is gone.
+  std::error_code ignore;
+  std::filesystem::remove(base + extension, ignore);
+  std::filesystem::remove(base + ".t", ignore);
+  return true;
 }
 
 void enregistreSortieKwd()

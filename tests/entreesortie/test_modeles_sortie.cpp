@@ -286,52 +286,65 @@ std::vector<std::string> attributs(const fs::path& fichier, const std::string& n
 
 // Restart points with the real writers: the output that gives way goes
 // whole (index and pieces of the parallel writer, also those a run at more
-// processes left before a restart), and the collection lists only what is
-// there, every index naming only pieces that are there.
+// processes left before a restart; the mesh a keyword text links to), and
+// the collection lists only what is there, every index naming only pieces
+// that are there.
 TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
 {
-  for (const std::string type : {"SortieVtu", "SortiePvtu"}) {
-    const bool parallele = type == "SortiePvtu";
+  struct Cas {
+    std::string type;
+    // The files of output <base>: "#" stands for each process number.
+    Lignes suffixes;
+    std::string entree;  // what the collection lists, "" without collection
+  };
+  const std::vector<Cas> cas = {
+      {"SortieVtu", {".vtu"}, ".vtu"},
+      {"SortiePvtu", {".pvtu", "_#.vtu"}, ".pvtu"},
+      {"SortieKwd", {".kwd", ".t"}, ""},
+  };
+  const int P = nbProcsEssai();
+  // The files of output n as a run at `processus` processes leaves them.
+  auto fichiers = [](const Cas& c, const std::string& n, int processus) {
+    Lignes f;
+    for (const std::string& s : c.suffixes) {
+      if (s.find('#') == std::string::npos) {
+        f.push_back(n + s);
+        continue;
+      }
+      for (int p = 0; p < processus; ++p) f.push_back(n + "_" + std::to_string(p) + s.substr(s.find('#') + 1));
+    }
+    return f;
+  };
+  for (const Cas& c : cas) {
     DossierPartage dossier;
     const std::string texte =
         blocMaillage(dossier) + champs +
         "{ Sortie= { Type= ModeleSortie }\n  { Data= { NomFichier= " + (dossier.chemin / "Output").string() +
-        " } { TypeFichier= " + type + " } { Restarting= 1 } }\n" +
+        " } { TypeFichier= " + c.type + " } { Restarting= 1 } }\n" +
         "  { DependanceAEcrire= { Maillage= Maillage } { Champ= T } }\n"
         "  { Dependance= { Maillage= Maillage } { Champ= Compteur } { Champ= FrequenceStockage } { Champ= Temps } } "
         "}\n";
-    const int P = nbProcsEssai();
     // Increment 4 as a run at P + 2 processes wrote it before this one
     // restarted from it.
     if (rangEssai() == 0) {
-      const std::string base = (dossier.chemin / "Output_00004").string();
-      std::ofstream(base + (parallele ? ".pvtu" : ".vtu")) << "x";
-      if (parallele)
-        for (int p = 0; p < P + 2; ++p) std::ofstream(base + "_" + std::to_string(p) + ".vtu") << "x";
-      EXPECT_TRUE(vtu::ajouteACollection((dossier.chemin / "Output").string(), 4,
-                                         std::string("Output_00004") + (parallele ? ".pvtu" : ".vtu")));
+      for (const std::string& f : fichiers(c, "Output_00004", P + 2)) std::ofstream(dossier.chemin / f) << "x";
+      if (!c.entree.empty())
+        EXPECT_TRUE(vtu::ajouteACollection((dossier.chemin / "Output").string(), 4, "Output_00004" + c.entree));
     }
     lanceCas(dossier, texte, [&] {
-      for (int c = 5; c <= 7; ++c) lance("Sortie", c, c);
+      for (int n = 5; n <= 7; ++n) lance("Sortie", n, n);
       MPI_Barrier(communicateur());
       if (rangEssai() != 0) return;
-      Lignes attendus;
-      for (const char* n : {"Output_00005", "Output_00007"}) {
-        if (parallele) {
-          attendus.push_back(std::string(n) + ".pvtu");
-          for (int p = 0; p < P; ++p) attendus.push_back(std::string(n) + "_" + std::to_string(p) + ".vtu");
-        } else {
-          attendus.push_back(std::string(n) + ".vtu");
-        }
-      }
-      attendus.push_back("Output.pvd");
+      Lignes attendus = fichiers(c, "Output_00005", P);
+      for (const std::string& f : fichiers(c, "Output_00007", P)) attendus.push_back(f);
+      if (!c.entree.empty()) attendus.push_back("Output.pvd");
       std::sort(attendus.begin(), attendus.end());
-      EXPECT_EQ(sorties(dossier.chemin), attendus) << type << " at " << P << " processes";
+      EXPECT_EQ(sorties(dossier.chemin), attendus) << c.type << " at " << P << " processes";
+      if (c.entree.empty()) return;
       const Lignes listes = attributs(dossier.chemin / "Output.pvd", "file");
-      const std::string ext = parallele ? ".pvtu" : ".vtu";
-      EXPECT_EQ(listes, (Lignes{"Output_00005" + ext, "Output_00007" + ext})) << type;
+      EXPECT_EQ(listes, (Lignes{"Output_00005" + c.entree, "Output_00007" + c.entree})) << c.type;
       for (const std::string& f : listes) {
-        EXPECT_TRUE(fs::is_regular_file(dossier.chemin / f)) << type << ": the collection lists " << f;
+        EXPECT_TRUE(fs::is_regular_file(dossier.chemin / f)) << c.type << ": the collection lists " << f;
         for (const std::string& piece : attributs(dossier.chemin / f, "Source"))
           EXPECT_TRUE(fs::is_regular_file(dossier.chemin / piece)) << f << " names " << piece;
       }
