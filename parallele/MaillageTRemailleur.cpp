@@ -229,6 +229,11 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
   libereCorrespondances();
   origineNoeuds.reset();
   origineElements.reset();
+  // Element neighbours, node adjacency and the point locator name old rows:
+  // dropped, so that the topology is built anew rather than kept.
+  libereTopologie();
+  voisinagePar.reset();
+  localisation.reset();
 
   // 3-4. Result node k is own when its code is >= 0 or above -T, else the old
   // ghost -code - T. Own nodes are numbered in result order.

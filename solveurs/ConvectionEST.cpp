@@ -148,7 +148,8 @@ void ConvectionEST::preparerElement(Simplex* element, int nbChamps, SimplexChamp
   // 2. Geometry.
   simplex = element;
   conditions = tab;
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, npA, gradRef.data(), grad.data());
 

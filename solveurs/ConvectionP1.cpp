@@ -135,7 +135,8 @@ void ConvectionP1::initialiseIntegration(int k)
 void ConvectionP1::prepareGeometrie(Simplex* element)
 {
   simplex = element;
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, 1, gradRef.data(), grad.data());
 }

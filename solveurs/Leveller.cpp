@@ -85,7 +85,8 @@ int Leveller::set_parametres(Simplex* element, int nbChamps, SimplexChamp** vale
   saute = true;
   if (!debutElement(element, nbChamps, valeurs, 3)) return 0;
   simplex = element;
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   h = element->tailleBoiteMin();
   if (estDegenere(*element)) return 0;
   // The measure is taken above: only the gradients remain.

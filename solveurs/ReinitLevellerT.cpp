@@ -114,7 +114,8 @@ int ReinitLevellerT::set_parametres(Simplex* element, int nbChamps, SimplexChamp
   saute = true;
   if (nbChamps < 5)
     ErreurFatale("Erreur : %s : %d champs parametres, il en faut au moins 5\n", nomType.c_str(), nbChamps);
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   h = element->tailleBoiteMin();
   if (mesure < seuilReinitDegenere || h < seuilReinitDegenere) return 0;
   saute = false;

@@ -80,7 +80,8 @@ int SegregationP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp**
   // The mesh storage fills the coordinates of unset node slots with the
   // largest finite double.
   if (element->donneNoeud(n - 1)[0] == DBL_MAX) return 0;
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   if (!(mesure >= 1e-16)) return 0;
   saute = false;
   prepareGeometrie(element);

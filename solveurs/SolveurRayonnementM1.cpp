@@ -169,7 +169,8 @@ int SolveurRayonnementM1::set_parametres(Simplex* element, int nbChamps, Simplex
   saute = true;
   if (nbChamps < 9)
     ErreurFatale("Erreur : %s : %d champs parametres, il en faut au moins 9\n", nomType.c_str(), nbChamps);
-  mesure = element->calculMesure(nullptr);
+  // A tetrahedron's measure has the sign of its vertex order; the system has not.
+  mesure = std::fabs(element->calculMesure(nullptr));
   if (mesure < seuilM1Degenere || element->donneNoeud(n - 1)[0] == DBL_MAX) return 0;
   saute = false;
 

@@ -16,6 +16,7 @@
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurFrontiereLocal.h"
 #include "solveurs/SolveurLocal.h"
+#include "solveursglobaux/EmpreinteLignes.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
@@ -183,26 +184,9 @@ void empreinteMaillage(const KvPartitionnement::MaillageT* m, std::vector<long l
                                      static_cast<long long>(m->nbNoeudsRecouvrement()), static_cast<long long>(E),
                                      static_cast<long long>(m->nbElementsLocaux()),
                                      static_cast<long long>(m->donneNbElementsAjoutes()), static_cast<long long>(V)});
-  // Four interleaved digests, folded at the end: the multiplications of one
-  // digest wait on each other, four of them run side by side.
-  constexpr std::uint64_t premier = 1099511628211ULL;
-  std::uint64_t h[4] = {1469598103934665603ULL, 1469598103934665603ULL ^ 1, 1469598103934665603ULL ^ 2,
-                        1469598103934665603ULL ^ 3};
   const auto* t = m->connectivite();
   const std::ptrdiff_t n = t && E > 0 && V > 0 ? static_cast<std::ptrdiff_t>(E) * V : 0;
-  std::ptrdiff_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (int k = 0; k < 4; ++k) {
-      h[k] = (h[k] ^ static_cast<std::uint32_t>(t[i + k].numero)) * premier;
-      h[k] = (h[k] ^ static_cast<std::uint32_t>(t[i + k].proc)) * premier;
-    }
-  for (; i < n; ++i) {
-    h[0] = (h[0] ^ static_cast<std::uint32_t>(t[i].numero)) * premier;
-    h[0] = (h[0] ^ static_cast<std::uint32_t>(t[i].proc)) * premier;
-  }
-  std::uint64_t somme = h[0];
-  for (int k = 1; k < 4; ++k) somme = (somme ^ h[k]) * premier;
-  empreinte.push_back(static_cast<long long>(somme));
+  empreinte.push_back(static_cast<long long>(empreinteLignes(t, n)));
 }
 
 } // namespace

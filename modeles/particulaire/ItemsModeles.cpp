@@ -151,6 +151,8 @@ void ISNewtonRaphsonLocal::calcule()
   lanceModele();
   double d = normeResidu();
   unsigned iterations = 0;
+  // A residual that is not a number fails the point: counted, said by termine.
+  if (!std::isfinite(d)) ++nonFinis;
   if (d > e) {
     const double d0 = d;
     increment.assign(n, 0.0);
@@ -175,6 +177,10 @@ void ISNewtonRaphsonLocal::calcule()
       }
       lanceModele();
       d = normeResidu();
+      if (!std::isfinite(d)) {
+        ++nonFinis;
+        break;
+      }
       if (d < e) break;
       if (convergenceRelative != 0) {
         if (d <= e * d0) break;
@@ -204,18 +210,25 @@ void ISNewtonRaphsonLocal::prepare()
 {
   ItemModele::prepare();
   arretsLimite = 0;
+  nonFinis = 0;
   residuLimite = 0.0;
 }
 
 void ISNewtonRaphsonLocal::termine()
 {
-  long long total = arretsLimite;
+  long long comptes[2] = {arretsLimite, nonFinis};
   double pire = residuLimite;
   const MPI_Comm communicateur = communicateurProcessus();
   if (communicateur != MPI_COMM_NULL) {
-    MPI_Allreduce(MPI_IN_PLACE, &total, 1, MPI_LONG_LONG, MPI_SUM, communicateur);
+    MPI_Allreduce(MPI_IN_PLACE, comptes, 2, MPI_LONG_LONG, MPI_SUM, communicateur);
     MPI_Allreduce(MPI_IN_PLACE, &pire, 1, MPI_DOUBLE, MPI_MAX, communicateur);
   }
+  const long long total = comptes[0];
+  if (comptes[1] > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ISNewtonRaphsonLocal (modele %s) : le residu de %lld points n'est pas un nombre "
+                         "fini\n",
+                         nomModele.c_str(), comptes[1]);
   if (total > 0 && estProcesseurMaitre())
     std::printf("Attention : ISNewtonRaphsonLocal (modele %s) : %lld points s'arretent apres %u iterations sans "
                 "converger (plus grand residu %g)\n",

@@ -198,7 +198,8 @@ public:
   void calcule() override;
   // The entries of a sweep that stopped at IterMax unconverged are counted;
   // termine (collective, as the sweep) sums them over the processes and the
-  // master says so in one line.
+  // master says so in one line. An entry whose residual is not a finite
+  // number stops there and fails the sweep: termine ends the run.
   void prepare() override;
   void termine() override;
 
@@ -206,6 +207,7 @@ private:
   double normeResidu();
 
   long long arretsLimite = 0;  // entries of this sweep stopped at IterMax
+  long long nonFinis = 0;      // entries whose residual is not a finite number
   double residuLimite = 0.0;   // largest last residual among them
 
   unsigned convergenceRelative = 0;

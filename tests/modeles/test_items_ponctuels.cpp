@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -447,6 +448,49 @@ TEST(ItemsModele, NewtonRaphsonLocal)
     {n, {S(1e-9), S(0), V({0, 0})}, {S(0)},
      "Dans ISNewtonRaphsonLocal : la taille du gradient 2 n'est pas égale au nombre d'équations 1 au carré"},
   });
+}
+
+namespace {
+
+// Newton on x^2 - 2 whose residual is not a number from run `premierNonFini`
+// of the model on; the sweep ended as the assembly ends it.
+void newtonNonFini(int premierNonFini)
+{
+  Entree e{{S(1e-12), S(0), S(0)}, {S(1)}};
+  Vues entrees(e.entrees), sorties(e.sorties);
+  int runs = 0;
+  ModeleFonctionEssai::fonction = [&] {
+    const double x = e.sorties[0].v[0];
+    e.entrees[1].v[0] = runs++ >= premierNonFini ? std::nan("") : x * x - 2;
+    e.entrees[2].v[0] = 2 * x;
+  };
+  std::unique_ptr<ItemSolveur> it = item("{ Type= ISNewtonRaphsonLocal } { Modele= F } { IterMax= 5 }");
+  it->setItemsParametre(&entrees.liste);
+  it->setItemsSolution(&sorties.liste);
+  it->prepare();
+  it->calcule();
+  it->termine();
+}
+
+} // namespace
+
+// A residual that is not a number, from the start or after an iteration,
+// fails the sweep: termine ends the run with the item's message instead of
+// counting the point as unconverged or passing it over.
+TEST(ItemsModele, NewtonRaphsonLocalResiduNonFini)
+{
+  creeModeleF();
+  for (int premierNonFini : {0, 1}) {
+    SCOPED_TRACE("residu non fini a l'execution " + std::to_string(premierNonFini));
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        newtonNonFini(premierNonFini);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "Erreur : ISNewtonRaphsonLocal \\(modele .*\\) : le residu de 1 points n'est pas un nombre fini");
+  }
 }
 
 namespace {

@@ -332,6 +332,58 @@ TEST(Remailleur, AllerRetourIdentite)
       }
 }
 
+// A mesher that returns the elements in another order: the part's old
+// element neighbours mean nothing for the new rows. The topology rebuilt
+// after the import (which builds the neighbour table when there is none)
+// must give each element, across each face, an element holding that face.
+TEST(Remailleur, ImportSansVoisinsAnciens)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  for (const CasRemailleur& c : casRemailleur()) {
+    SCOPED_TRACE(c.nom);
+    const int s = c.global.nbSommets;
+    PartieFaces p = construitPartie(c.global, tranches(c.global.nbLignes() - c.global.nbFaces, P), r);
+    MaillageFacesEssai& m = *p.maillage;
+    essai::construitTopologieNoeuds(m);
+    ASSERT_EQ(m.aVoisinsElements(), 1);
+    MaillageRemailleur* rec = m.exporteVersRemailleur(nullptr, nullptr);
+    MaillageRemailleur* resultat = essai::remailleurIdentite(*rec, false, false);
+    essai::libereExporte(rec);
+    for (int e = 0, f = resultat->nbt - 1; e < f; ++e, --f)
+      std::swap_ranges(resultat->connectivite + static_cast<std::ptrdiff_t>(e) * s,
+                       resultat->connectivite + static_cast<std::ptrdiff_t>(e + 1) * s,
+                       resultat->connectivite + static_cast<std::ptrdiff_t>(f) * s);
+    int* codes = nullptr;
+    m.importeDepuisRemailleur(resultat, &codes);
+    essai::libereResultat(resultat);
+    delete[] codes;
+    essai::construitTopologieNoeuds(m);
+    m.reconstruitTopologie();
+
+    const int L = m.nbElementsLocaux();
+    ASSERT_GT(L, 1);
+    const int* tf = m.donneTableFaces();
+    ASSERT_NE(tf, nullptr);
+    const Paire* t = m.connectivite();
+    int voisinsLocaux = 0;
+    for (int e = 0; e < L; ++e)
+      for (int j = 0; j < s; ++j) {
+        const int x = m.donneVoisin(e, j);
+        if (x < 0 || x >= L) continue;
+        ++voisinsLocaux;
+        EXPECT_NE(x, e) << "element " << e << " face " << j;
+        for (int k = 0; k < s - 1; ++k) {
+          const Paire v = t[static_cast<std::ptrdiff_t>(e) * s + tf[j * (s - 1) + k]];
+          EXPECT_NE(std::find(t + static_cast<std::ptrdiff_t>(x) * s, t + static_cast<std::ptrdiff_t>(x + 1) * s, v),
+                    t + static_cast<std::ptrdiff_t>(x + 1) * s)
+              << "element " << e << " face " << j << " : le voisin " << x << " n'a pas le sommet <" << v.numero << " "
+              << v.proc << ">";
+        }
+      }
+    EXPECT_GT(voisinsLocaux, 0);
+  }
+}
+
 // The whole part as a range (a = 1, b = 0) goes out and comes back exactly as
 // the whole-part transfer does: same codes, nodes, coordinates and vertices.
 TEST(Remailleur, PartieEntiereCommeTransfertComplet)

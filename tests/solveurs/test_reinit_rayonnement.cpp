@@ -520,3 +520,71 @@ TEST_F(ReinitRayonnement, M1PatchInterieurExact)
 }
 
 }  // namespace
+
+namespace {
+
+// a and b of the tetrahedron with vertices 0 and 1 exchanged equal those of
+// the tetrahedron itself, rows and columns exchanged alike.
+void compareEchange(const Systeme& direct, const Systeme& inverse, int n, int bs, const std::string& quoi)
+{
+  ASSERT_EQ(direct.a.size(), inverse.a.size()) << quoi;
+  ASSERT_EQ(direct.b.size(), inverse.b.size()) << quoi;
+  const double echelle = std::max(maximum(direct.a), 1e-300);
+  ASSERT_GT(maximum(direct.a), 0.0) << quoi;
+  auto sigma = [](int i) { return i == 0 ? 1 : i == 1 ? 0 : i; };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int r = 0; r < bs; ++r)
+        for (int c = 0; c < bs; ++c) {
+          auto k = [&](int p, int q) { return static_cast<std::size_t>(((p * n + q) * bs + r) * bs + c); };
+          EXPECT_NEAR(inverse.a[k(sigma(i), sigma(j))], direct.a[k(i, j)], 1e-12 * echelle)
+              << quoi << " A(" << i << "," << j << ")";
+        }
+  const double echelleB = std::max(maximum(direct.b), 1.0);
+  for (int i = 0; i < n; ++i)
+    for (int r = 0; r < bs; ++r)
+      EXPECT_NEAR(inverse.b[static_cast<std::size_t>(sigma(i) * bs + r)], direct.b[static_cast<std::size_t>(i * bs + r)],
+                  1e-12 * echelleB)
+          << quoi << " b(" << i << ")";
+}
+
+}  // namespace
+
+TEST_F(ReinitRayonnement, OrdreDesSommetsSansEffet)
+{
+  const int d = 3, n = d + 1;
+  const Sommets x = quelconque(d);
+  Sommets y = x;
+  std::swap(y[0], y[1]);
+  // Vertex values follow their vertices.
+  auto aux = [](const Sommets& s, double a, double b, double c) {
+    std::vector<double> v;
+    for (const auto& p : s) v.push_back(a * p[0] + b * p[1] + c * p[2] + 0.1);
+    return v;
+  };
+  {
+    auto s = reinit(d, 6);
+    auto ex = simplexe(d, x), ey = simplexe(d, y);
+    Valeurs vx = valeursReinit(aux(x, 0.4, -0.3, 0.2), aux(x, 1.0, 0.5, -0.2), aux(x, 0.3, 0.3, 0.6), 0.25, 2.0, {0.7});
+    Valeurs vy = valeursReinit(aux(y, 0.4, -0.3, 0.2), aux(y, 1.0, 0.5, -0.2), aux(y, 0.3, 0.3, 0.6), 0.25, 2.0, {0.7});
+    const Systeme a = calcule(*s, *ex, vx, nullptr);
+    const Systeme b = calcule(*s, *ey, vy, nullptr);
+    compareEchange(a, b, n, 1, "ReinitLevellerT");
+  }
+  {
+    auto s = m1(d);
+    auto ex = simplexe(d, x), ey = simplexe(d, y);
+    ParametresM1 p;
+    p.dt = 0.25;
+    p.sa = 0.7;
+    p.ss = 2.5;
+    p.c = 3.0;
+    p.D = 0.2;
+    p.SF = 0.4;
+    p.SE = 1.5;
+    Valeurs vx = valeursM1(d, p), vy = valeursM1(d, p);
+    const Systeme a = calcule(*s, *ex, vx);
+    const Systeme b = calcule(*s, *ey, vy);
+    compareEchange(a, b, n, d + 1, "SolveurRayonnementM1");
+  }
+}
