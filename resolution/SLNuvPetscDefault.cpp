@@ -168,7 +168,9 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   NUV_PETSC(KSPGetOptionsPrefix(ksp, &prefixe));
   PetscBool option = PETSC_FALSE;
   NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-ksp_norm_type", &option));
-  if (estProcesseurRacine() && !option)
+  if (option || mesureResidu || replieAnnonce) return 0;
+  replieAnnonce = true;
+  if (estProcesseurRacine())
     std::printf("Attention : la methode %s ne mesure pas la norme demandee : elle utilise la norme %s\n", type,
                 KSPNormTypes[retenue]);
   return 0;
@@ -746,7 +748,10 @@ double SLNuvPetscDefault::GetResidu(double* x)
   NUV_PETSC_NORME(KSPSetOperators(c.ksp, c.A, c.A));
   if (utilisateur && precondUser) NUV_PETSC_NORME(preparePrecondUser(precondUser.get(), &c, nullptr));
   NUV_PETSC_NORME(KSPSetNormType(c.ksp, KSP_NORM_UNPRECONDITIONED));
-  NUV_PETSC_NORME(configureSolveur());
+  mesureResidu = true;
+  const int configuration = configureSolveur();
+  mesureResidu = false;
+  NUV_PETSC_NORME(configuration);
   double r0;
   NUV_PETSC_NORME(residuInitial(c.x, r0));
   normeResiduInitial = r0;

@@ -138,6 +138,11 @@ private:
   PetscErrorCode apresAnnulationMatrice();
   PetscErrorCode fixeSolutionInitiale(const double* x);
   PetscErrorCode ajusteNorme();
+  // GetResidu asks for the true norm for its own measurement, not on the
+  // user's behalf; a fallback is said once per system, not at every solve
+  // of a loop.
+  bool mesureResidu = false;
+  bool replieAnnonce = false;
   PetscErrorCode choisitToleranceRelative();
   PetscErrorCode choisitOperateur();
   PetscErrorCode verifieObjets();

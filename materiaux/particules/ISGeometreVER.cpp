@@ -25,7 +25,7 @@ ISGeometreVER::ISGeometreVER(ManagerDeFichier* bloc)
 void ISGeometreVER::calcule()
 {
   Geometre** trouve = trouveGeometre(nomGeometre.c_str());
-  if (trouve == nullptr || *trouve == nullptr) ErreurFatale("Le Geometre %s n'existe pas", nomGeometre.c_str());
+  if (trouve == nullptr || *trouve == nullptr) ErreurFatale("Le Geometre %s n'existe pas\n", nomGeometre.c_str());
   geometre = *trouve;
   const int a = sortieAppartient, d = sortieDistance, A = sortieAppartients, D = sortieDistances, T = sortieTemoin;
   const int nbCellules = std::max(0, static_cast<int>(geometre->nbCellules));
@@ -35,10 +35,10 @@ void ISGeometreVER::calcule()
   const int g = (nS - a - d) / std::max(1, A + D + T);
   if (n == 0)
     ErreurFatale("Probleme dans ISGeometreVER: Le Geometre %s n'est pas un geometre de type VER ou un GeometreConteneur "
-                 "contenant un GeometreVER",
+                 "contenant un GeometreVER\n",
                  nomGeometre.c_str());
   if ((A || D) && g < n)
-    ErreurFatale("Probleme dans ISGeometreVER: erreur dans le nombre de champs solutions et/ou leurs tailles");
+    ErreurFatale("Probleme dans ISGeometreVER: erreur dans le nombre de champs solutions et/ou leurs tailles\n");
 
   // A geometre reads three coordinates whatever the view holds.
   double x[3] = {0.0, 0.0, 0.0};

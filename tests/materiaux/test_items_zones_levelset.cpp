@@ -272,12 +272,13 @@ TEST(GeometreVER, refusals)
   creeModeleCellules();
   const std::vector<Vue> p = {V({1.2, 0.0}), S(0.5)};
   verifieRefus({
-      {"{ Type= ISGeometreVER } { GeometreVER= absent } { Appartient= 1 }", p, {S(-9)}, "Le Geometre absent n'existe pas"},
+      {"{ Type= ISGeometreVER } { GeometreVER= absent } { Appartient= 1 }", p, {S(-9)},
+       "Le Geometre absent n'existe pas\n"},
       {"{ Type= ISGeometreVER } { Appartient= 1 }", p, {S(-9)}, "Le Geometre  n'existe pas"},
       {"{ Type= ISGeometreVER } { GeometreVER= boite } { Appartient= 1 }", p, {S(-9)},
        "Probleme dans ISGeometreVER: Le Geometre boite n'est pas un geometre de type VER"},
       {"{ Type= ISGeometreVER } { GeometreVER= ver } { Appartients= 1 } { Distances= 1 }", p, sortiesVides(5),
-       "Probleme dans ISGeometreVER: erreur dans le nombre de champs solutions et/ou leurs tailles"},
+       "Probleme dans ISGeometreVER: erreur dans le nombre de champs solutions et/ou leurs tailles\n"},
   });
 }
 

@@ -462,11 +462,13 @@ TEST(SystemePetsc, NormFallbackSaidUnlessTheOptionsChooseTheNorm)
     PetscOptionsSetValue(nullptr, "-ksp_pc_side", "right");
     if (optionNorme) PetscOptionsSetValue(nullptr, "-ksp_norm_type", "unpreconditioned");
     std::vector<double> x(s.exacte.size(), 0.0);
-    // The side is the options' from the first configuration on: the second
-    // solve meets the pair the method refuses.
-    ASSERT_EQ(s.Resoudre(x.data()), 0);
-    std::fill(x.begin(), x.end(), 0.0);
-    const std::string sortie = sortieDe([&] { ASSERT_EQ(s.Resoudre(x.data()), 0); });
+    // The side is the options' from the first configuration on: both solves
+    // meet the pair the method refuses (said once, see below).
+    const std::string sortie = sortieDe([&] {
+      ASSERT_EQ(s.Resoudre(x.data()), 0);
+      std::fill(x.begin(), x.end(), 0.0);
+      ASSERT_EQ(s.Resoudre(x.data()), 0);
+    });
     PetscOptionsClearValue(nullptr, "-ksp_pc_side");
     PetscOptionsClearValue(nullptr, "-ksp_norm_type");
     KSPNormType norme;
@@ -476,6 +478,55 @@ TEST(SystemePetsc, NormFallbackSaidUnlessTheOptionsChooseTheNorm)
     if (rang() == 0) {
       EXPECT_EQ(sortie.find("ne mesure pas la norme demandee") != std::string::npos, !optionNorme) << sortie;
     }
+  }
+  modeVerbeux = true;
+}
+
+// A non-linear loop measures the residual of each state (GetResidu, true
+// norm) and then solves on the preconditioned norm: on GMRES the two need
+// different preconditioning sides, so every solve after a measurement falls
+// back. That is said once for the system, not at every step, and the
+// measurement's own request is never reported as the user's.
+TEST(SystemePetsc, NormFallbackSaidOnceAndNeverForTheResidualMeasurement)
+{
+  modeVerbeux = false;
+  auto compte = [](const std::string& texte) {
+    int n = 0;
+    for (std::size_t p = texte.find("ne mesure pas la norme demandee"); p != std::string::npos;
+         p = texte.find("ne mesure pas la norme demandee", p + 1))
+      ++n;
+    return n;
+  };
+  {
+    essai::SystemePetsc s(1, 6);
+    s.setMethode(4);
+    s.setResiduPreconditionne(1);
+    std::vector<double> x(s.exacte.size(), 0.0);
+    const std::string mesure = sortieDe([&] { EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))); });
+    const std::string boucle = sortieDe([&] {
+      for (int pas = 0; pas < 3; ++pas) {
+        std::fill(x.begin(), x.end(), 0.0);
+        EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << "step " << pas;
+        ASSERT_EQ(s.Resoudre(x.data()), 0) << "step " << pas;
+        EXPECT_LT(s.ecart(x), 1e-7) << "step " << pas;
+      }
+    });
+    if (rang() == 0) {
+      EXPECT_EQ(compte(mesure), 0) << mesure;
+      EXPECT_EQ(compte(boucle), 1) << boucle;
+    }
+  }
+  {
+    // Solve first, then measure: the measurement's request alone says nothing.
+    essai::SystemePetsc s(1, 6);
+    s.setMethode(4);
+    s.setResiduPreconditionne(1);
+    std::vector<double> x(s.exacte.size(), 0.0);
+    const std::string sortie = sortieDe([&] {
+      ASSERT_EQ(s.Resoudre(x.data()), 0);
+      for (int pas = 0; pas < 3; ++pas) EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << "step " << pas;
+    });
+    if (rang() == 0) EXPECT_EQ(compte(sortie), 0) << sortie;
   }
   modeVerbeux = true;
 }
