@@ -9,8 +9,24 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Writes a fatal message and ends it with a line end when its text has none,
+// so that the abort's own report never runs into it.
+void imprimeMessage(const char* format, va_list arguments)
+{
+  va_list copie;
+  va_copy(copie, arguments);
+  const int taille = std::vsnprintf(nullptr, 0, format, copie);
+  va_end(copie);
+  if (taille <= 0) return;
+  std::vector<char> texte(static_cast<std::size_t>(taille) + 1);
+  std::vsnprintf(texte.data(), texte.size(), format, arguments);
+  std::fwrite(texte.data(), 1, static_cast<std::size_t>(taille), stdout);
+  if (texte[static_cast<std::size_t>(taille) - 1] != '\n') std::fputc('\n', stdout);
+}
 
 bool mpiActif()
 {
@@ -47,7 +63,7 @@ void ErreurFatale(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
-  std::vprintf(format, arguments);
+  imprimeMessage(format, arguments);
   va_end(arguments);
   termine();
 }
@@ -57,7 +73,7 @@ void ErreurFatalePartagee(bool imprime, const char* format, ...)
   if (imprime) {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    imprimeMessage(format, arguments);
     va_end(arguments);
   }
   std::fflush(stdout);
@@ -87,7 +103,7 @@ void ErreurFataleRequete(const char* format, ...)
   va_list copie;
   va_copy(copie, arguments);
   const bool maitre = estProcesseurMaitre();
-  if (maitre) std::vprintf(format, arguments);
+  if (maitre) imprimeMessage(format, arguments);
   va_end(arguments);
   std::fflush(stdout);
   bool rejoint = !mpiActif();
@@ -104,7 +120,7 @@ void ErreurFataleRequete(const char* format, ...)
     }
   }
   // The master never came: this process says it instead.
-  if (!maitre && !rejoint) std::vprintf(format, copie);
+  if (!maitre && !rejoint) imprimeMessage(format, copie);
   va_end(copie);
   termine();
 }
