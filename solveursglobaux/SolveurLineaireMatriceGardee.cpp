@@ -119,9 +119,15 @@ std::vector<unsigned char> SolveurLineaire::empreinteMatrice() const
     o.ajouteOctets(x, static_cast<std::size_t>((propres + 1) * d) * sizeof(double));
   if (const double* x = maillageT->donneCoordonneesExternes(); x && d > 0)
     o.ajouteOctets(x, static_cast<std::size_t>(fantomes * d) * sizeof(double));
-  // The conditions, ghosts included: each one's class and packed content.
-  o.ajoute(adresseEmpreinte(champCL));
-  const int nbConditions = champCL->getNbTotal();
+  // The conditions: each one's class and packed content (a condition model
+  // may build a new table, of new objects, at every run: only what they hold
+  // counts). The nodal loop copies the owners' conditions to the ghosts
+  // before it reads them, so that the own entries decide; a table on another
+  // support is read as it stands, ghosts included.
+  const int nbConditions = champCL->getSupport() == 0 ? champCL->getIndiceFin() : champCL->getNbTotal();
+  o.ajoute(champCL->getSupport());
+  o.ajoute(champCL->getIndiceDebut());
+  o.ajoute(champCL->getIndiceFin());
   o.ajoute(nbConditions);
   std::vector<char> paquet;
   for (int i = 0; i < nbConditions; ++i) {

@@ -350,7 +350,8 @@ struct CasMatriceGardee
 // bit for bit at every step, and the matrix is kept exactly when nothing it
 // is made of changed (a step changed by a time-step law, a conductivity that
 // follows T, moved nodes as after remeshing, new conditions, a matrix written
-// by someone else).
+// by someone else), and only then: a condition table built anew with the
+// same conditions keeps it.
 TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
 {
   enregistre();
@@ -383,6 +384,13 @@ TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
          if (k == 3) imposeBord(p, 0.25);
        },
        {0, 1, 1, 0, 1, 1}},
+      {"conditions_refaites", nullptr,
+       [](Probleme& p, int k) {
+         if (k != 3) return;
+         p.conditions = std::make_unique<ChampCL_Par>(p.partitionnement.get(), 0);
+         imposeBord(p, 0.0);
+       },
+       {0, 1, 1, 1, 1, 1}},
       {"matrice_ecrite",
        [](CoteChaleur& s, int k) {
          double facteur = 2.0;
@@ -414,6 +422,8 @@ TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
       if (k > 0 && c.commun) c.commun(*p, k);
       double temps[2];
       for (CoteChaleur* s : {&garde, &force}) {
+        // Taken anew before every solve, as the finite-element model does.
+        s->solveur.setChampCL(p->conditions.get());
         Champ_Par* solutions[] = {s->t.get()};
         ASSERT_EQ(s->solveur.Resoudre(temps, 1, solutions, 1e-12, 1, 0), 0) << c.nom << " pas " << k;
         ASSERT_GT(s->solveur.getCodeDeConvergence(), 0) << c.nom << " pas " << k;
