@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 const std::string DiffusionP1::nomType = "DiffusionP1";
 const std::string DiffusionP1_F3::nomType = "DiffusionP1_F3";
@@ -88,6 +89,14 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   calculMasse();
   calculeRaideur(raideur.data());
   return 0;
+}
+
+bool DiffusionP1::champsLusParMatrice(std::vector<int>& positions) const
+{
+  // A derived class may read more in its matrix than this one.
+  if (typeid(*this) != typeid(DiffusionP1)) return false;
+  positions = {1, 3, 4, 5, 6, 7};
+  return true;
 }
 
 void DiffusionP1::calculMasse()

@@ -50,6 +50,9 @@ public:
   SolveurLocal* CloneMDF(ManagerDeFichier* b) override { return new DiffusionP1(b); }
   SolveurLocal* Clone() override { return new DiffusionP1(); }
   int initialise(int dimension, int nbNoeuds, int nbParametres) override;
+  // k, dt, rho, c, theta and the switch (T0 and f reach the right-hand side
+  // only); a derived class says nothing unless it says it again.
+  bool champsLusParMatrice(std::vector<int>& positions) const override;
 
   // Row sums of the mass matrix to its diagonal.
   virtual void condenseMasse();

@@ -14,6 +14,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class LoiRheologique;
 class ManagerDeFichier;
@@ -57,6 +58,12 @@ public:
   // them, which the element may read once; null after the loop. Ignored by
   // the base.
   virtual void setChampsFixes(const char* /*fixes*/, int /*nbChamps*/) {}
+  // The positions of the parameter fields that calcul_a_loc reads (through
+  // set_parametres), for an element whose matrix depends on nothing else but
+  // the element's geometry and conditions; false when the element does not
+  // say, and then its matrix is assembled at every assembly. A solver may
+  // keep the matrix of an earlier assembly only on this declaration.
+  virtual bool champsLusParMatrice(std::vector<int>& /*positions*/) const { return false; }
   // The rheology laws of the finite-element model's rheology models, one per
   // phase, in its order; the array stays the model's. Ignored by the base.
   virtual void setLoisRheologiques(LoiRheologique** lois, int nbLois);

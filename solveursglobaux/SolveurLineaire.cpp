@@ -388,15 +388,23 @@ std::vector<long long> SolveurLineaire::empreinteSysteme() const
   return empreinte;
 }
 
-int SolveurLineaire::initialiseSystemeLineaire()
+int SolveurLineaire::initialiseSystemeLineaire() { return initialiseSysteme(false); }
+
+int SolveurLineaire::initialiseSysteme(bool matriceReutilisable)
 {
   if (systeme) return 0;
   if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : pas de solveur local pour creer le systeme lineaire\n");
   empreinteCourante.clear();
+  matriceGardee = false;
   if (reprendSystemeGarde()) {
     appliqueReglages();
-    systeme->renouvelleSolveur();
+    // A kept matrix keeps its Krylov solver too: PETSc then sees the same
+    // operator in the same state and leaves the preconditioner as it was set
+    // up (the method and preconditioner codes are applied again at the solve).
+    matriceGardee = matriceReutilisable && matriceInchangee();
+    if (!matriceGardee) systeme->renouvelleSolveur();
   } else {
+    empreinteMatriceGardee.clear();
     systeme = creeSystemeParDefaut();
     systemePossede = 1;
     appliqueReglages();
@@ -413,7 +421,7 @@ int SolveurLineaire::initialiseSystemeLineaire()
     if (reutilisationSysteme && modeNumerotation == 1 && systeme->donneTypeLibrairie() == 2)
       empreinteCourante = empreinteSysteme();
   }
-  systeme->annule(0);
+  systeme->annule(matriceGardee ? 1 : 0);
   systeme->setMethode(solveurLocal->getResolution());
   systeme->setPreconditionneur(solveurLocal->getPreconditionneur());
   return 0;
@@ -426,8 +434,10 @@ int SolveurLineaire::libereSystemeLineaire()
     empreinteGardee = std::move(empreinteCourante);
   } else if (systemePossede) {
     delete systeme;
+    empreinteMatriceGardee.clear();
   }
   empreinteCourante.clear();
+  matriceGardee = false;
   systeme = nullptr;
   return 0;
 }
@@ -441,6 +451,9 @@ void SolveurLineaire::setReutilisationSysteme(bool oui)
 int SolveurLineaire::reinitialiseSystemeLineaire()
 {
   if (!systeme) return 0;
+  // New PETSc objects: no earlier matrix survives.
+  empreinteMatriceGardee.clear();
+  matriceGardee = false;
   systeme->allocate_systeme(0);
   systeme->annule(0);
   if (solveurLocal) {
@@ -473,12 +486,21 @@ int SolveurLineaire::assembleSysteme()
 {
   if (!solveurLocal) ErreurFatale("Erreur : SolveurLineaire : assemblage sans solveur local\n");
   const int entite = solveurLocal->getEntite();
-  if (entite == NOEUDS)
+  // The set-up kept the matrix (only for a nodal assembly that may keep
+  // one): the right-hand side alone, by the same computations.
+  derniereMatriceGardee = matriceGardee && entite == NOEUDS;
+  matriceGardee = false;
+  if (derniereMatriceGardee) {
+    boucleNoeuds(Assemblage::matriceGardee);
+  } else if (entite == NOEUDS) {
     assembleSystemeNoeuds();
-  else if (entite == ELEMENTS)
+    noteMatriceAssemblee();
+  } else if (entite == ELEMENTS) {
     assembleSystemeElements();
-  else
+    empreinteMatriceGardee.clear();
+  } else {
     ErreurFatalePartagee(estProcesseurMaitre(), "%s", messageEntite);
+  }
   if (!nomFichier.empty()) systeme->sauvegarde(nomFichier, format);
   return 0;
 }
@@ -536,7 +558,11 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
                  : !systeme    ? "systeme lineaire"
                  : !champCL    ? "champ de conditions aux limites"
                                : "maillage distribue");
-  const bool avecMatrice = quoi == Assemblage::systeme;
+  // The element matrices are computed for a kept matrix too (the conditions
+  // move imposed values into the right-hand side through them), only not
+  // added.
+  const bool avecMatrice = quoi == Assemblage::systeme || quoi == Assemblage::matriceGardee;
+  const bool ajouteMatrice = quoi == Assemblage::systeme;
   const bool avecConditions = quoi != Assemblage::volumique;
   const bool sequentiel = modeNumerotation == 0;
   if (sequentiel && rangProcessus() == 0 && !maillageSequentiel)
@@ -724,10 +750,10 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     const int nl = solveurLocal->donneNbNoeudsLignes();
     const int nc = solveurLocal->donneNbNoeudsColonnes();
     verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
-    if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+    if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
     systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
     if (sequentiel && n > 0 && pas > 0 && n % pas == 0) {
-      if (avecMatrice)
+      if (ajouteMatrice)
         systeme->assembleIntermediaireMatrice(0);
       else
         systeme->assembleIntermediaireSecondMembre();
@@ -798,7 +824,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         const int nc = solveurLocal->donneNbNoeudsColonnes();
         if (avecMatrice) decaleSurEtat(n, nl, nc, a, b);
         verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
-        if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+        if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
         systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
       }
     } else {
@@ -837,7 +863,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
                            fs->donneB_loc());
             if (fs->nbInconnuesLocales() == bsEtats) decaleSurEtat(n, nl, nc, fs->donneA_loc(), fs->donneB_loc());
             systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
-            if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
+            if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
           }
           decalage += k;
         }
@@ -898,7 +924,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
           verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
                          fs->donneB_loc());
           systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
-          if (avecMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
+          if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
         }
         decalage += k;
       }
@@ -907,7 +933,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   }
 
   // Final assembly, on every process.
-  if (avecMatrice)
+  if (ajouteMatrice)
     systeme->assemble(0);
   else
     systeme->assembleSecondMembre();

@@ -110,6 +110,14 @@ public:
   // already has; false: every solve sets up a system of its own and frees it,
   // and the kept one goes.
   void setReutilisationSysteme(bool oui);
+  // A solve on the kept system assembles its right-hand side alone and keeps
+  // the matrix when everything that matrix was made of is as it was at its
+  // assembly (see matriceInchangee). true: every solve assembles its matrix
+  // (the comparison case of the tests); false, the default: keep it when it
+  // may.
+  void setReassemblageForce(bool oui) { reassemblageForce = oui; }
+  // Whether the last solve's assembly kept the matrix of an earlier one.
+  bool matriceGardeeAuDernierAssemblage() const { return derniereMatriceGardee; }
 
   // --- Linear system -------------------------------------------------------
   // Creates "SLNuvPetscPar" when no system is set, applies the settings,
@@ -192,7 +200,9 @@ public:
 
 protected:
   // What a nodal loop does besides the common walk.
-  enum class Assemblage { systeme, secondMembre, volumique };
+  // matriceGardee: everything the full assembly computes, the matrix
+  // entries left out (the system keeps the matrix it holds).
+  enum class Assemblage { systeme, secondMembre, volumique, matriceGardee };
   int boucleNoeuds(Assemblage quoi);
   int boucleElements(bool avecMatrice);
   // The per-element model's field copies before and after its run.
@@ -249,7 +259,22 @@ protected:
 
 private:
   // Creates the system when none is set (true then: the caller releases it).
-  bool miseEnPlaceSysteme(int testConvergence, int normeResidu);
+  // matriceReutilisable: the caller assembles and solves at once, so the kept
+  // matrix may stand in for a new one.
+  bool miseEnPlaceSysteme(int testConvergence, int normeResidu, bool matriceReutilisable = false);
+  int initialiseSysteme(bool matriceReutilisable);
+  // What the matrix of a nodal assembly is made of, byte for byte: the
+  // PETSc matrix (object id and state), the element and its settings, the
+  // values of the parameter fields the element says its matrix reads, the
+  // node coordinates and every condition of the table (class and packed
+  // content). Empty when the assembly is not one whose matrix may be kept
+  // (another entity or numbering, face or fictitious solvers, a per-element
+  // model, the correction form, an element that declares nothing).
+  std::vector<unsigned char> empreinteMatrice() const;
+  // Collective: every process finds the print of the kept matrix unchanged.
+  bool matriceInchangee() const;
+  // After a full nodal assembly into a system that may be kept.
+  void noteMatriceAssemblee();
   // The system's solve from the fields' values, back into the fields and
   // their ghost copies on success; the common code of the solve.
   int resoutEtCopie(int nbChamps, Champ_Par** champs);
@@ -265,6 +290,13 @@ private:
   void libereSystemeGarde();
   void appliqueReglages();
   bool reutilisationSysteme = true;
+  bool reassemblageForce = false;
+  // The set-up kept the matrix: the next assembly adds no matrix entry.
+  bool matriceGardee = false;
+  bool derniereMatriceGardee = false;
+  // Print of the matrix of the kept (or in-use) system at its last full
+  // assembly; empty when none may be kept.
+  std::vector<unsigned char> empreinteMatriceGardee;
   std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
   std::vector<long long> empreinteGardee;
   std::vector<long long> empreinteCourante; // of the system in use, when created here

@@ -202,12 +202,13 @@ void SolveurLineaire::libereSystemeGarde()
   else
     systemeGarde.reset();
   empreinteGardee.clear();
+  empreinteMatriceGardee.clear();
 }
 
-bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme)
+bool SolveurLineaire::miseEnPlaceSysteme(int testConvergence, int choixNorme, bool matriceReutilisable)
 {
   if (systeme) return false;
-  initialiseSystemeLineaire();
+  initialiseSysteme(matriceReutilisable);
   systeme->setTestConvergence(testConvergence);
   systeme->setResiduPreconditionne(choixNorme);
   return true;
@@ -222,7 +223,9 @@ int SolveurLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** solutions
 int SolveurLineaire::ResoudreSysteme(double* temps, int nbChamps, Champ_Par** champs, double tolerance,
                                      int testConvergence, int choixNorme)
 {
-  const bool cree = miseEnPlaceSysteme(testConvergence, choixNorme);
+  // Assembled and solved here at once: nothing can change the kept matrix
+  // between the set-up and the solve.
+  const bool cree = miseEnPlaceSysteme(testConvergence, choixNorme, true);
   systeme->setToleranceAbsolue(tolerance);
   barriere();
   temps[0] = -MPI_Wtime();

@@ -23,6 +23,7 @@
 #include "resolution/ReassemblageDirect.h"
 #include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/ConvectionEST.h"
+#include "solveurs/DiffusionP1.h"
 #include "solveursglobaux/SolveurLineaire.h"
 #include "utilitaires/Drapeaux.h"
 
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -238,6 +241,9 @@ TEST(ResolutionGlobale, BoucleDeChaleurAvecEtSansSystemeGarde)
     ASSERT_EQ(neuf.Resoudre(temps, 1, solutionsNeuf, 1e-13, 1, 0), 0) << "pas " << k;
     EXPECT_LT(ecartChamps(*a, *b), 1e-12) << "pas " << k;
     EXPECT_EQ(garde.donneSystemeLineaire(), nullptr);
+    // An element that does not say what its matrix reads has it assembled
+    // at every solve (this one's changes with T).
+    EXPECT_FALSE(garde.matriceGardeeAuDernierAssemblage()) << "pas " << k;
   };
   for (int k = 0; k < 10; ++k) pas(tGarde.get(), tNeuf.get(), k);
   // The temperatures moved from step to step: the values were reassembled.
@@ -259,6 +265,176 @@ TEST(ResolutionGlobale, BoucleDeChaleurAvecEtSansSystemeGarde)
   for (int k = 0; k < 3; ++k) pas(uGarde.get(), uNeuf.get(), 10 + k);
   // A new system: plain, then places found, then one direct assembly.
   EXPECT_EQ(assemblagesDirects(garde), 1);
+}
+
+// --- The matrix kept from one solve to the next --------------------------------
+
+namespace {
+
+// One side of a heat loop: its own fields (T, both the previous temperature
+// and the unknown, then k, f, dt, rho, c, theta and the lumping switch) and
+// its own solver, on the mesh, conditions and element of the other side.
+struct CoteChaleur
+{
+  std::unique_ptr<Champ_Par> t, k, f, dt, rho, c, theta, bascule;
+  std::vector<Champ_Par*> parametres;
+  SolveurLineaire solveur;
+};
+
+std::unique_ptr<Champ_Par> constante(const Probleme& p, const char* nom, double v)
+{
+  std::unique_ptr<Champ_Par> c(creeChamp_ParVide(p.partitionnement.get(), "P0C_Scalaire_Par", nom, 0, 0));
+  *c->getAdresseValeur(0, 0) = v;
+  return c;
+}
+
+void monteCote(CoteChaleur& s, Probleme& p, SolveurLocal& local)
+{
+  const double pi = 3.141592653589793;
+  s.t = p.champ("P1_Scalaire_Par", "T");
+  s.k = p.champ("P1_Scalaire_Par", "Conductivite");
+  for (int i = s.t->getIndiceDebut(); i < s.t->getIndiceFin(); ++i) {
+    const double* x = p.x(i);
+    *s.t->getAdresseValeur(i, 0) = std::sin(pi * x[0]) * std::sin(pi * x[1]) * std::sin(pi * x[2]);
+    *s.k->getAdresseValeur(i, 0) = 1.0;
+  }
+  s.f = constante(p, "Source", 0.5);
+  s.dt = constante(p, "PasDeTemps", 1.0 / 64);
+  s.rho = constante(p, "Densite", 1.0);
+  s.c = constante(p, "Capacite", 2.0);
+  s.theta = constante(p, "Theta", 1.0);
+  s.bascule = constante(p, "Condensation", 0.0);
+  s.parametres = {s.t.get(), s.k.get(), s.f.get(), s.dt.get(), s.rho.get(), s.c.get(), s.theta.get(),
+                  s.bascule.get()};
+  branche(s.solveur, p, local, s.parametres);
+}
+
+// Dirichlet T = v on the boundary nodes this process owns (new objects, as a
+// condition model makes them).
+void imposeBord(Probleme& p, double v)
+{
+  ChampCL_Par& cl = *p.conditions;
+  for (int i = cl.getIndiceDebut(); i < cl.getIndiceFin(); ++i) {
+    if (!surBord(p.x(i), 3)) continue;
+    const int drapeau = 1;
+    delete *cl.adresseCL(i);
+    *cl.adresseCL(i) = new CLDirichlet(1, &drapeau, &v, nullptr, false);
+  }
+}
+
+// Own values of T that differ in their bits between the two sides, summed
+// over the processes.
+long long bitsDifferents(const Champ_Par& a, const Champ_Par& b)
+{
+  long long n = 0;
+  for (int i = a.getIndiceDebut(); i < a.getIndiceFin(); ++i)
+    n += std::memcmp(a.getAdresseValeur(i, 0), b.getAdresseValeur(i, 0), sizeof(double)) != 0;
+  MPI_Allreduce(MPI_IN_PLACE, &n, 1, MPI_LONG_LONG, MPI_SUM, communicateur());
+  return n;
+}
+
+struct CasMatriceGardee
+{
+  const char* nom;
+  // Before step k >= 1: on each side, then once on what both share.
+  std::function<void(CoteChaleur&, int)> cote;
+  std::function<void(Probleme&, int)> commun;
+  // Whether each step keeps the matrix of the step before.
+  std::vector<int> gardee;
+};
+
+} // namespace
+
+// Six implicit steps of DiffusionP1 on the cube, the solver that may keep its
+// matrix beside one that assembles it at every step: the temperatures agree
+// bit for bit at every step, and the matrix is kept exactly when nothing it
+// is made of changed (a step changed by a time-step law, a conductivity that
+// follows T, moved nodes as after remeshing, new conditions, a matrix written
+// by someone else), and only then: a condition table built anew with the
+// same conditions keeps it.
+TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
+{
+  enregistre();
+  const std::vector<CasMatriceGardee> cas = {
+      {"constant", nullptr, nullptr, {0, 1, 1, 1, 1, 1}},
+      {"pas_de_temps",
+       [](CoteChaleur& s, int k) {
+         if (k == 3) *s.dt->getAdresseValeur(0, 0) *= 0.5;
+       },
+       nullptr,
+       {0, 1, 1, 0, 1, 1}},
+      {"conductivite_de_T",
+       [](CoteChaleur& s, int) {
+         for (int i = s.t->getIndiceDebut(); i < s.t->getIndiceFin(); ++i) {
+           const double t = s.t->getValeur(i, 0);
+           *s.k->getAdresseValeur(i, 0) = 1.0 + t * t;
+         }
+       },
+       nullptr,
+       {0, 0, 0, 0, 0, 0}},
+      {"noeuds_deplaces", nullptr,
+       [](Probleme& p, int k) {
+         if (k != 3) return;
+         p.maillage().multiplieCoordonnees(1.01);
+         p.maillage().echangeCoordonneesExternes();
+       },
+       {0, 1, 1, 0, 1, 1}},
+      {"conditions", nullptr,
+       [](Probleme& p, int k) {
+         if (k == 3) imposeBord(p, 0.25);
+       },
+       {0, 1, 1, 0, 1, 1}},
+      {"conditions_refaites", nullptr,
+       [](Probleme& p, int k) {
+         if (k != 3) return;
+         p.conditions = std::make_unique<ChampCL_Par>(p.partitionnement.get(), 0);
+         imposeBord(p, 0.0);
+       },
+       {0, 1, 1, 1, 1, 1}},
+      {"matrice_ecrite",
+       [](CoteChaleur& s, int k) {
+         double facteur = 2.0;
+         if (k == 3) s.solveur.donneSystemeGarde()->multiplie(0, &facteur);
+       },
+       nullptr,
+       {0, 1, 1, 0, 1, 1}},
+  };
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "element.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= { Type= DiffusionP1 } { NbChampParametre= 8 } }\n";
+  ManagerDeFichier donnees(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("SolveurLocal"));
+  for (const CasMatriceGardee& c : cas) {
+    auto p = monte(3, 4);
+    imposeBord(*p, 0.0);
+    DiffusionP1 local;
+    local.lireParametres(3, 4, bloc.get());
+    local.setResolution(4, 0);
+    CoteChaleur garde, force;
+    monteCote(garde, *p, local);
+    monteCote(force, *p, local);
+    force.solveur.setReassemblageForce(true);
+    for (int k = 0; k < static_cast<int>(c.gardee.size()); ++k) {
+      if (k > 0 && c.cote) {
+        c.cote(garde, k);
+        c.cote(force, k);
+      }
+      if (k > 0 && c.commun) c.commun(*p, k);
+      double temps[2];
+      for (CoteChaleur* s : {&garde, &force}) {
+        // Taken anew before every solve, as the finite-element model does.
+        s->solveur.setChampCL(p->conditions.get());
+        Champ_Par* solutions[] = {s->t.get()};
+        ASSERT_EQ(s->solveur.Resoudre(temps, 1, solutions, 1e-12, 1, 0), 0) << c.nom << " pas " << k;
+        ASSERT_GT(s->solveur.getCodeDeConvergence(), 0) << c.nom << " pas " << k;
+      }
+      EXPECT_EQ(garde.solveur.matriceGardeeAuDernierAssemblage(), c.gardee[k] == 1) << c.nom << " pas " << k;
+      EXPECT_FALSE(force.solveur.matriceGardeeAuDernierAssemblage()) << c.nom << " pas " << k;
+      EXPECT_EQ(bitsDifferents(*garde.t, *force.t), 0) << c.nom << " pas " << k;
+    }
+    // The loop did move the temperatures.
+    EXPECT_GT(ecartChamps(*garde.t, *p->champ("P1_Scalaire_Par", "Zero")), 0.01) << c.nom;
+  }
 }
 
 TEST(ResolutionGlobale, SystemeDejaAssembleEtEvaluations)
