@@ -330,11 +330,11 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   if (erreur == 0 && (fin == Arret::limite || fin == Arret::nonFini)) {
     if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
     if (fin == Arret::limite) signaleArret(fin, k, residus[1]);
-    // A temperature that is not a number is a failed solve, not an
-    // unconverged one: the run cannot go on from it, whatever the switch says.
-    if (fin == Arret::nonFini)
-      ErreurFatalePartagee(maitre, "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d%s\n",
-                           nom.c_str(), k, arretSurNonConvergence ? " (ArretSurNonConvergence)" : "");
+    if (arretSurNonConvergence && fin == Arret::nonFini)
+      ErreurFatalePartagee(maitre,
+                           "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d "
+                           "(ArretSurNonConvergence)\n",
+                           nom.c_str(), k);
     if (arretSurNonConvergence)
       ErreurFatalePartagee(maitre, "Erreur : %s : pas de convergence en %d iterations (ArretSurNonConvergence)\n",
                            nom.c_str(), nbIterMaxNonLineaire);
