@@ -160,7 +160,10 @@ int lanceProgramme(int argc, char** argv)
   const int nbProcesseurs = contexte->donneNbProcesseurs();
 
   if (estProcesseurMaitre()) std::printf("Programme lance sur %d processeurs\n", nbProcesseurs);
-  if (estProcesseurMaitre()) std::printf("Lecture du ManagerDeFichier ... ");
+  if (estProcesseurMaitre()) {
+    std::printf("Lecture du ManagerDeFichier ... ");
+    marqueLigneOuverte(true);
+  }
   if (dernierArgument.find(".kwd") == std::string::npos)
     ErreurFatalePartagee(true, "Le dernier argument doit etre un fichier .kwd !!!\n");
 
@@ -173,6 +176,7 @@ int lanceProgramme(int argc, char** argv)
   try {
     donnees = std::make_unique<ManagerDeFichier>(dernierArgument);
     if (estProcesseurMaitre()) std::printf("effectuee\n");
+    marqueLigneOuverte(false);
     executeModeles(*donnees);
   } catch (const char* texte) {
     ErreurFatalePartagee(true, "Erreur : %s\n", texte ? texte : "");

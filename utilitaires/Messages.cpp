@@ -22,6 +22,15 @@ bool mpiActif()
 
 void (*bilanAvantArret)() = nullptr;
 
+bool ligneOuverte = false;
+
+// A fatal message never continues a progress line left open.
+void commenceLigne()
+{
+  if (ligneOuverte) std::fputc('\n', stdout);
+  ligneOuverte = false;
+}
+
 [[noreturn]] void termine()
 {
   // Taken first, so that an error inside the report cannot run it again.
@@ -43,10 +52,13 @@ void (*bilanAvantArret)() = nullptr;
 
 void definitBilanAvantArret(void (*bilan)()) { bilanAvantArret = bilan; }
 
+void marqueLigneOuverte(bool ouverte) { ligneOuverte = ouverte; }
+
 void ErreurFatale(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
+  commenceLigne();
   std::vprintf(format, arguments);
   va_end(arguments);
   termine();
@@ -57,6 +69,7 @@ void ErreurFatalePartagee(bool imprime, const char* format, ...)
   if (imprime) {
     va_list arguments;
     va_start(arguments, format);
+    commenceLigne();
     std::vprintf(format, arguments);
     va_end(arguments);
   }
@@ -87,7 +100,10 @@ void ErreurFataleRequete(const char* format, ...)
   va_list copie;
   va_copy(copie, arguments);
   const bool maitre = estProcesseurMaitre();
-  if (maitre) std::vprintf(format, arguments);
+  if (maitre) {
+    commenceLigne();
+    std::vprintf(format, arguments);
+  }
   va_end(arguments);
   std::fflush(stdout);
   bool rejoint = !mpiActif();
@@ -104,7 +120,10 @@ void ErreurFataleRequete(const char* format, ...)
     }
   }
   // The master never came: this process says it instead.
-  if (!maitre && !rejoint) std::vprintf(format, copie);
+  if (!maitre && !rejoint) {
+    commenceLigne();
+    std::vprintf(format, copie);
+  }
   va_end(copie);
   termine();
 }
@@ -113,6 +132,7 @@ bool Avertissement(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
+  commenceLigne();
   std::vprintf(format, arguments);
   va_end(arguments);
   return false;
