@@ -195,10 +195,7 @@ void Border::signalePlansVides(const std::vector<int>& planF)
   MPI_Comm communicateur = communicateurProcessus();
   if (communicateur != MPI_COMM_NULL)
     MPI_Allreduce(MPI_IN_PLACE, nbFaces.data(), nbPlans + 1, MPI_INT, MPI_SUM, communicateur);
-  if (!estProcesseurMaitre() || std::count(nbFaces.begin() + 1, nbFaces.end(), 0) == 0) return;
-  // The progress line is open: the warnings go below it.
-  std::printf("\n");
-  marqueLigneOuverte(false);
+  if (!estProcesseurMaitre()) return;
   for (int k = 1; k <= nbPlans; ++k)
     if (nbFaces[k] == 0)
       Avertissement("Attention : ModeleCLSurBorder %s : aucune face frontiere sur le plan Plan%d : il n'impose "
@@ -213,7 +210,6 @@ void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* cha
   }
   std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
   const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
-  signalePlansVides(planF);
   const int L = partitionnement->donneMaillage()->nbElementsLocaux();
   for (std::size_t i = 0; i < planF.size(); ++i) {
     const int k = planF[i];
@@ -226,6 +222,7 @@ void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* cha
   }
   if (estProcesseurMaitre()) std::printf("effectuee.\n");
   marqueLigneOuverte(false);
+  signalePlansVides(planF);
 }
 
 void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* champ)
@@ -236,7 +233,6 @@ void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* ch
   }
   std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
   const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
-  signalePlansVides(planF);
   const MaillageT& m = *partitionnement->donneMaillage();
   const int L = m.nbElementsLocaux(), s = m.donneNbSommets();
 
@@ -280,6 +276,7 @@ void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* ch
   }
   if (estProcesseurMaitre()) std::printf("effectuee.\n");
   marqueLigneOuverte(false);
+  signalePlansVides(planF);
 }
 
 // ---------------------------------------------------------------------------
