@@ -36,6 +36,7 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,9 +284,10 @@ public:
   // and whether they were still to be rebuilt.
   std::vector<std::vector<std::uint32_t>> cellulesRecuesSauvegarde, cellulesEnvoyeesSauvegarde;
   bool listesHaloARefaireSauvegarde = false;
-  // "sorties/Fichier_Global.txt", open for appending on the master during
-  // the micro steps of a step (the Potts statistics lines), null elsewhere.
-  std::shared_ptr<std::ofstream> fichierGlobal;
+  // The Potts statistics lines of a step's micro steps, gathered on the
+  // master (null elsewhere, and when Potts is off), then appended to
+  // "sorties/Fichier_Global.txt" in one atomic step at the step's end.
+  std::shared_ptr<std::ostringstream> fichierGlobal;
 
   // ==== Cell output files (ModeleCellulesSorties.cpp) =======================
 

@@ -15,10 +15,12 @@
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -307,13 +309,18 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   }
   DCOctaedre::razCompteurCaptures();
   pointeAutourBarriere(mAvantMicroPas);
-  if (estProcesseurMaitre()) fichierGlobal = std::make_shared<std::ofstream>("sorties/Fichier_Global.txt", std::ios::app);
+  if (estProcesseurMaitre() && potts) fichierGlobal = std::make_shared<std::ostringstream>();
 
   double tau = 0.0;
   const int nbMicroPas = executeMicroPas(travail, dt, t, tau);
   nbMicroPasDernierPas = nbMicroPas;
 
-  // Closing.
+  // Closing. Statistics that cannot be written stop the run: a lost file
+  // would look like a run that went well.
+  if (fichierGlobal) {
+    const std::string statistiques = "sorties/Fichier_Global.txt";
+    if (!ajouteFichierAtomique(statistiques, fichierGlobal->str())) ecritureImpossible(statistiques, errno);
+  }
   fichierGlobal.reset();
   if (!couplageIteratif) {
     if (g.tailleListeSortie() > 0) traiteNouvellesCellulesStockees();

@@ -140,7 +140,10 @@ Champ_Par* Border::marqueNoeuds(Partitionnement* partitionnement) const
 {
   const MaillageT& m = *partitionnement->donneMaillage();
   const bool faux = nbPlans > 0 && dimension != m.donneDimension();
-  ErreurFataleCollective(faux ? "Erreur dans le nombre de dimensions!!!\n" : "");
+  ErreurFataleCollective(faux ? "Erreur dans le nombre de dimensions!!!\nErreur : ModeleCLSurBorder " + nomModele +
+                                    " : Dimension= " + std::to_string(dimension) + " mais le maillage est de dimension " +
+                                    std::to_string(m.donneDimension()) + "\n"
+                              : std::string());
   // Components 0..n of a node: on no plane's face, on plane 1, ... plane n.
   auto* marques = new P1_Vecteur_Par(partitionnement, "planN", nbPlans + 1);
   // Every own node is tested, not only the boundary ones: only the marks of
@@ -183,9 +186,28 @@ std::vector<int> Border::facesSurPlans(Partitionnement* partitionnement, Champ_P
   return planF;
 }
 
+void Border::signalePlansVides(const std::vector<int>& planF)
+{
+  if (plansVidesSignales || nbPlans == 0) return;
+  plansVidesSignales = true;
+  std::vector<int> nbFaces(static_cast<std::size_t>(nbPlans) + 1, 0);
+  for (int k : planF) ++nbFaces[k];
+  MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL)
+    MPI_Allreduce(MPI_IN_PLACE, nbFaces.data(), nbPlans + 1, MPI_INT, MPI_SUM, communicateur);
+  if (!estProcesseurMaitre()) return;
+  for (int k = 1; k <= nbPlans; ++k)
+    if (nbFaces[k] == 0)
+      Avertissement("Attention : ModeleCLSurBorder %s : aucune face frontiere sur le plan Plan%d : il n'impose "
+                    "rien\n", nomModele.c_str(), k - 1);
+}
+
 void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* champ)
 {
-  if (estProcesseurMaitre()) std::printf("Construction des Conditions Limites Plan sur les Faces ... ");
+  if (estProcesseurMaitre()) {
+    std::printf("Construction des Conditions Limites Plan sur les Faces ... ");
+    marqueLigneOuverte(true);
+  }
   std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
   const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
   const int L = partitionnement->donneMaillage()->nbElementsLocaux();
@@ -199,11 +221,16 @@ void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* cha
     *entree = new CLVecteurDirichlet(nbComposantes, drapeaux, valeurs);
   }
   if (estProcesseurMaitre()) std::printf("effectuee.\n");
+  marqueLigneOuverte(false);
+  signalePlansVides(planF);
 }
 
 void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* champ)
 {
-  if (estProcesseurMaitre()) std::printf("Construction des Conditions Limites Plan ... ");
+  if (estProcesseurMaitre()) {
+    std::printf("Construction des Conditions Limites Plan ... ");
+    marqueLigneOuverte(true);
+  }
   std::unique_ptr<Champ_Par> marques(marqueNoeuds(partitionnement));
   const std::vector<int> planF = facesSurPlans(partitionnement, *marques);
   const MaillageT& m = *partitionnement->donneMaillage();
@@ -248,6 +275,8 @@ void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* ch
     *entree = new CLDirichlet(nbComposantes, R.data(), W.data(), nullptr, false);
   }
   if (estProcesseurMaitre()) std::printf("effectuee.\n");
+  marqueLigneOuverte(false);
+  signalePlansVides(planF);
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,10 @@ private:
   // The plane of every appended boundary face (0: none), from the plane
   // marks of the nodes; ghost marks must be their owners'.
   std::vector<int> facesSurPlans(Partitionnement* partitionnement, Champ_Par& marques) const;
+  // Collective: a plane on which no boundary face of the whole mesh lies
+  // imposes nothing; the master says so once per plane (a point or normal
+  // mistyped, a plane off the mesh).
+  void signalePlansVides(const std::vector<int>& planF);
   // Marks of the own nodes on each plane, then sent to the ghosts; the
   // dimension is checked first. Returns the field (caller's).
   Champ_Par* marqueNoeuds(Partitionnement* partitionnement) const;
@@ -111,6 +115,7 @@ private:
   int dimension = 2;
   std::vector<int> drapeauxDefaut;
   std::vector<double> valeursDefaut;
+  bool plansVidesSignales = false;
 };
 
 class ModeleCLSurBorder : public ModeleConditionsLimites {

@@ -13,6 +13,7 @@
 #include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -287,6 +288,20 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   if (!flux) {
     if (verbeuxDonnees() == 1) std::cout << "fichier '" << nomFichier << "' introuvable" << std::endl;
     return;
+  }
+  // The syntax comes from the extension: an XML file under a braced name
+  // would read as one key-less text and its keys would all go missing.
+  if (typeEffectif != "xml") {
+    char c = 0;
+    while (flux.get(c) && std::isspace(static_cast<unsigned char>(c))) {
+    }
+    if (flux && c == '<')
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le fichier '%s' est en XML (il commence par '<') mais son extension le fait lire "
+                           "en %s : donnez-lui l'extension .xml et incluez-le par un lien\n",
+                           nomFichier.c_str(), typeEffectif.c_str());
+    flux.clear();
+    flux.seekg(0);
   }
   MaillonChargement maillon(std::move(identite), nomFichier, syntaxe->donneProfondeur());
   lireEnfants(syntaxe, noeud, flux);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -207,6 +208,14 @@ void ModeleSortie::Resoudre()
   std::optional<double> compteur = valeurChamp(nomCompteur);
   std::optional<double> frequence = valeurChamp(nomFrequence);
   valeursDuMaitre({&temps, &compteur, &frequence});
+  // A frequency below 1 writes every increment: said once, since the user
+  // asked for something else.
+  if (frequence && !(*frequence >= 1.0) && redemarrage != 1 && !frequenceSignalee) {
+    frequenceSignalee = true;
+    if (estProcesseurMaitre())
+      Avertissement("Attention : le modele %s : la frequence %s vaut %g : une sortie a chaque increment\n",
+                    nom.c_str(), nomFrequence.c_str(), *frequence);
+  }
   const DecisionIncrement decision = decideSurIncrement(compteur, frequence, redemarrage == 1);
   if (decision.ecrire) {
     std::string base = nomFichier;
@@ -254,6 +263,21 @@ void ModeleSortieSurTemps::Resoudre()
   std::optional<double> temps = valeurChamp(nomTemps);
   std::optional<double> periode = valeurChamp(nomPeriode);
   valeursDuMaitre({&temps, &periode});
+  // A period of 0 (or not a number) would never write anything: the results
+  // would be lost with a run that ends well. A negative one writes at every
+  // whole time: said once. The values are the master's on every process.
+  if (periode && redemarrage != 1) {
+    if (!(*periode < 0.0) && !(*periode > 0.0 && std::isfinite(*periode)))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le modele %s : la periode de sortie %s vaut %g : elle doit etre positive et "
+                           "finie\n", nom.c_str(), nomPeriode.c_str(), *periode);
+    if (*periode < 0.0 && !periodeSignalee) {
+      periodeSignalee = true;
+      if (estProcesseurMaitre())
+        Avertissement("Attention : le modele %s : la periode de sortie %s vaut %g : la periode 1 est prise\n",
+                      nom.c_str(), nomPeriode.c_str(), *periode);
+    }
+  }
   if (decideSurTemps(temps, periode, redemarrage == 1)) {
     std::string base = nomFichier;
     if (temps) base += "_" + formatNumero.formatte(compteurFichiersSurTemps()++);

@@ -94,6 +94,7 @@ private:
   std::string nomTemps = "Temps";
   std::string nomCompteur = "Compteur";
   std::string nomFrequence = "FrequenceStockage";
+  bool frequenceSignalee = false;  // the "Attention :" line for a frequency below 1, once
 };
 
 class ModeleSortieSurTemps : public ModeleSortieCommun {
@@ -116,6 +117,7 @@ public:
 private:
   std::string nomTemps = "Temps";
   std::string nomPeriode = "PeriodeDeSortie";
+  bool periodeSignalee = false;  // the "Attention :" line for a negative period, once
 };
 
 void enregistreModeleSortie();

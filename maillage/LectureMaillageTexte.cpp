@@ -8,6 +8,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -145,7 +147,69 @@ void LectureMaillageTexte::litLigne(int /*e*/, int* ligne)
     ErreurFatale("Erreur : fichier de maillage %s : la ligne %d est un element apres les faces frontiere\n", n,
                  ligneFichier(debut));
   faceVue = faceVue || face;
+  if (!face) {
+    if (utilise.empty()) utilise.assign(static_cast<std::size_t>(nbNoeuds) + 1, 0);
+    for (int k = 0; k < nbColonnes; ++k) utilise[static_cast<std::size_t>(ligne[k])] = 1;
+  }
   if (!face && coordonnees) verifieElement(ligne, debut);
+}
+
+namespace {
+
+// The bits of a coordinate, -0 taken as 0, mixed into h.
+std::uint64_t melange(std::uint64_t h, double x)
+{
+  x += 0.0;
+  std::uint64_t b = 0;
+  std::memcpy(&b, &x, sizeof b);
+  h ^= b + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdULL;
+}
+
+} // namespace
+
+void LectureMaillageTexte::verifieNoeuds()
+{
+  const char* n = nom.c_str();
+  if (utilise.empty()) utilise.assign(static_cast<std::size_t>(nbNoeuds) + 1, 0);
+  int premierIsole = 0, nbIsoles = 0;
+  for (int i = 1; i <= nbNoeuds; ++i)
+    if (!utilise[static_cast<std::size_t>(i)]) {
+      if (nbIsoles++ == 0) premierIsole = i;
+    }
+  if (nbIsoles > 0)
+    ErreurFatale("Erreur : fichier de maillage %s : le noeud %d n'appartient a aucun element (%d noeud(s) "
+                 "isole(s)) : retirez-le du fichier ou ajoutez ses elements\n", n, premierIsole, nbIsoles);
+  if (!coordonnees || nbNoeuds < 2) return;
+  // Open addressing over node numbers (0: empty), at most half full.
+  std::size_t taille = 2;
+  while (taille < 2 * static_cast<std::size_t>(nbNoeuds)) taille *= 2;
+  std::vector<int> table(taille, 0);
+  auto point = [&](int i) { return coordonnees + static_cast<std::ptrdiff_t>(i - 1) * dimension; };
+  int nbDoubles = 0, premier = 0, second = 0;
+  for (int i = 1; i <= nbNoeuds; ++i) {
+    const double* x = point(i);
+    std::uint64_t h = 0;
+    for (int d = 0; d < dimension; ++d) h = melange(h, x[d]);
+    for (std::size_t k = h & (taille - 1);; k = (k + 1) & (taille - 1)) {
+      const int j = table[k];
+      if (j == 0) {
+        table[k] = i;
+        break;
+      }
+      if (std::equal(x, x + dimension, point(j))) {
+        if (nbDoubles++ == 0) {
+          premier = j;
+          second = i;
+        }
+        break;
+      }
+    }
+  }
+  if (nbDoubles > 0 && estProcesseurMaitre())
+    Avertissement("Attention : fichier de maillage %s : %d noeud(s) aux coordonnees d'un autre (le premier : "
+                  "noeuds %d et %d) : les elements qui les portent ne sont pas relies\n", n, nbDoubles, premier,
+                  second);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 // The state of one element row, from its vertices' coordinates (nbSommets
 // points of `dimension` values): -1 when its measure is zero relative to its
@@ -45,6 +46,11 @@ public:
   int donneNbReorientes() const { return nbReorientes; }
   // One master line saying how many elements were turned round, if any.
   void signaleReorientations() const;
+  // Once every row is read: a node that no element uses is refused (it has
+  // no equation a solve can give it), and one master line "Attention :"
+  // says how many nodes sit at the coordinates of another (the elements on
+  // either side are not joined). Linear in the nodes.
+  void verifieNoeuds();
 
   int nbNoeuds = 0;
   int dimension = 0;
@@ -66,4 +72,5 @@ private:
   int premiereLigne = 1;  // line of the file where the stream started
   const double* coordonnees = nullptr;  // node 1 first
   int nbReorientes = 0;
+  std::vector<unsigned char> utilise;  // by an element, index = node number (row 0 unused)
 };

@@ -35,7 +35,10 @@ std::unique_ptr<Fonction> lireFonctionTable(ManagerDeFichier& bloc, const char* 
   if (!blocTable) {
     std::fprintf(stderr, "La cle %sn'existe pas dans le fichier %s\n", cles.primaire.c_str(), fichier.c_str());
     std::fflush(stderr);
-    ErreurFatalePartagee(false, "%s", "");
+    // The line above is all the text gives; the user also needs to know
+    // which block to add, on the output every other message goes to.
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : %s : le fichier %s n'a pas de bloc %s : ajoutez { %s= ... }\n",
+                         type, fichier.c_str(), cles.primaire.c_str(), cles.primaire.c_str());
   }
   return std::unique_ptr<Fonction>(creeFonctionTabulee(*blocTable, cles.secondaire));
 }

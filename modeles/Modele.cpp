@@ -56,6 +56,7 @@ Modele::Modele(ManagerDeFichier* bloc_) : bloc(bloc_)
   }
   if (bloc->existeCle("Affichage")) bloc->lireCleFormatee(affichage, "Affichage");
   std::printf(" %s... ", nom.c_str());
+  marqueLigneOuverte(true);
 }
 
 Modele::Modele() = default;
@@ -89,7 +90,10 @@ Modele* creeModele(ManagerDeFichier* bloc)
   if (!bloc->existeCle("Type")) return nullptr;
   std::string type;
   bloc->lireCleFormatee(type, "Type");
-  if (bavardRacine()) std::printf("Modele %d cree :", static_cast<int>(registreModeles->size()) + 1);
+  if (bavardRacine()) {
+    std::printf("Modele %d cree :", static_cast<int>(registreModeles->size()) + 1);
+    marqueLigneOuverte(true);
+  }
 
   Modele* prototype = registreTypesModeles().trouve(type);
   if (prototype == nullptr)
@@ -130,6 +134,7 @@ void creeModeles(ManagerDeFichier* bloc)
       delete sousBloc;
     } else if (bavardRacine()) {
       std::printf(" \t%s done !\n", modele->getType());
+      marqueLigneOuverte(false);
     }
   }
 }
@@ -147,9 +152,13 @@ void miseEnRelationDesModeles()
   if (bavardRacine()) std::printf("\n");
   if (registreModeles == nullptr) return;
   for (auto& [nom, modele] : *registreModeles) {
-    if (bavardRacine()) std::printf("Mise en relation du modele : %s ... ", nom.c_str());
+    if (bavardRacine()) {
+      std::printf("Mise en relation du modele : %s ... ", nom.c_str());
+      marqueLigneOuverte(true);
+    }
     modele->MiseEnRelation();
     if (bavardRacine()) std::printf("effectue ! \n");
+    marqueLigneOuverte(false);
   }
 }
 
@@ -165,10 +174,14 @@ void activationDesModeles()
   for (auto& [nom, modele] : *registreModeles)
     if (estDuType(modele, "ModeleMaillage")) modele->Activation();
   for (auto& [nom, modele] : *registreModeles) {
-    if (bavardRacine()) std::printf("Activation du modele : %s ... ", nom.c_str());
+    if (bavardRacine()) {
+      std::printf("Activation du modele : %s ... ", nom.c_str());
+      marqueLigneOuverte(true);
+    }
     if (!estDuType(modele, "ModeleMaillage") && !estDuType(modele, "ModeleReprise")) {
       modele->Activation();
       if (bavardRacine()) std::printf("effectue ! \n");
+      marqueLigneOuverte(false);
     }
   }
 }

@@ -37,20 +37,31 @@ bool fichierLisible(const char* nomFichier)
 
 int ModeleTerminaison::estTermine()
 {
+  ++nbTests;
   Resoudre();
   return termine;
 }
 
-void ModeleTerminaison::testeFichierArret()
+bool ModeleTerminaison::testeFichierArret()
 {
+  const bool avant = termine != 0;
   if (fichierLisible("stop_run")) termine = 1;
   // One process may see the file before another, or alone (a working folder
   // of its own): the loop must end everywhere at the same test.
   MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur == MPI_COMM_NULL) return;
-  int arret = termine != 0 ? 1 : 0;
-  MPI_Allreduce(MPI_IN_PLACE, &arret, 1, MPI_INT, MPI_MAX, communicateur);
-  if (arret && !termine) termine = 1;
+  if (communicateur != MPI_COMM_NULL) {
+    int arret = termine != 0 ? 1 : 0;
+    MPI_Allreduce(MPI_IN_PLACE, &arret, 1, MPI_INT, MPI_MAX, communicateur);
+    if (arret && !termine) termine = 1;
+  }
+  return !avant && termine != 0;
+}
+
+void ModeleTerminaison::signaleArretImmediat(const std::string& raison) const
+{
+  if (nbTests == 1 && termine && estProcesseurMaitre())
+    Avertissement("Attention : le modele %s arrete la boucle des son premier test (%s) : aucun increment n'est "
+                  "fait\n", nom.c_str(), raison.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -85,7 +96,19 @@ void ModeleFinSurTemps::Resoudre()
   const double temps = valeurEntite0(champTemps, nom.c_str());
   // A time that is not a number compares false: not finished.
   termine = temps >= tempsFin - 1e-10 ? 1 : 0;
-  testeFichierArret();
+  const bool parTemps = termine != 0;
+  const bool parFichier = testeFichierArret();
+  if (parTemps) {
+    auto texte = [](double v) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%g", v);
+      return std::string(b);
+    };
+    signaleArretImmediat("le temps " + nomTemps + " vaut " + texte(temps) + ", le temps final " + nomTempsFin +
+                         " " + texte(tempsFin));
+  } else if (parFichier) {
+    signaleArretImmediat("fichier stop_run present");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +145,7 @@ void ModeleFinSurChamp::Resoudre()
   if (drapeau == nullptr)
     probleme("le champ '" + nomBooleen + "' (cle Data.Booleen) n'est pas un champ parametre (cle Dependance.Champ)");
   termine = valeurDrapeau(valeurEntite0(drapeau, nom.c_str()));
-  testeFichierArret();
+  if (testeFichierArret()) signaleArretImmediat("fichier stop_run present");
 }
 
 // ---------------------------------------------------------------------------
@@ -144,6 +167,7 @@ void ModeleFinSurFichier::Resoudre()
   MPI_Comm communicateur = communicateurProcessus();
   if (communicateur != MPI_COMM_NULL) MPI_Bcast(&present, 1, MPI_INT, rangProcessusMaitre(), communicateur);
   termine = present;
+  if (termine) signaleArretImmediat("fichier " + nomFichierFin + " present");
 }
 
 void enregistreModeleFinSurTemps() { new ModeleFinSurTemps(exemplaire); }

@@ -21,10 +21,16 @@ public:
 
 protected:
   // Sets the flag when "stop_run" can be read here, then combines the flag
-  // over every process (collective).
-  void testeFichierArret();
+  // over every process (collective). True when the file ended the loop.
+  bool testeFichierArret();
+  // At the first test of the run only, when it already ends the loop: one
+  // master line "Attention :" naming the reason (an end time already passed,
+  // a stop file left by an earlier run), since the loop then makes no
+  // increment at all.
+  void signaleArretImmediat(const std::string& raison) const;
 
   int termine = 0;
+  int nbTests = 0;  // tests asked through estTermine in this run
 };
 
 // Finished when the time has reached the end time (1e-10 below it is enough).

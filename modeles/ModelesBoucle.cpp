@@ -162,6 +162,15 @@ void ModeleTemporel::Resoudre()
   const Champ_Par* pasDeTemps = *slotPasDeTemps;
   if (temps->getValeurs() == nullptr || pasDeTemps->getValeurs() == nullptr)
     probleme("le temps ou le pas de temps n'a pas de valeurs");
+  // The step is added entity by entity: a step of another support than the
+  // time would be read where it has no entity (a node step read for a
+  // constant time gives its sentinel row, 0, and the loop never ends).
+  if (!pasDeTemps->estConstant() && pasDeTemps->getSupport() != temps->getSupport())
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le pas de temps %s du modele %s est un champ %s, le temps %s un champ %s : "
+                         "donnez le pas en P0C_Scalaire_Par ou sur le support du temps\n",
+                         pasDeTemps->donneNom(), nom.c_str(), pasDeTemps->getType(), temps->donneNom(),
+                         temps->getType());
   verifiePasDeTemps(*pasDeTemps, nom);
   temps->ajoute(pasDeTemps);
 }

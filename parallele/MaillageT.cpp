@@ -70,6 +70,7 @@ MaillageT::MaillageT(int premier, int rangProcessus, const char* fichier) : Mail
     for (int v = 0; v < nbSommets; ++v) t[static_cast<std::ptrdiff_t>(e) * nbSommets + v].fixe(ligne[v], rang);
   }
   lecture.signaleReorientations();
+  lecture.verifieNoeuds();
   creeOrigines();
   creePoidsUnitaires();
 }

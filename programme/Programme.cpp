@@ -2,6 +2,7 @@
 
 #include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
+#include "donnees/NoeudCle.h"
 #include "utilitaires/Messages.h"
 #include "modeles/Modele.h"
 #include "parallele/ContexteParallele.h"
@@ -59,6 +60,21 @@ PetscErrorCode arretePetsc()
   return PetscFinalize();
 }
 
+// An option that PETSc never looked up was most often misspelt (-ksp_typ):
+// it changed nothing, so the master says so, as for a key of the data file.
+void signaleOptionsJamaisLues()
+{
+  PetscInt n = 0;
+  char** noms = nullptr;
+  char** valeurs = nullptr;
+  if (PetscOptionsLeftGet(nullptr, &n, &noms, &valeurs) != 0) return;
+  if (estProcesseurMaitre())
+    for (PetscInt i = 0; i < n; ++i)
+      Avertissement("Attention : option PETSc jamais lue : -%s%s%s\n", noms[i], valeurs[i] ? " " : "",
+                    valeurs[i] ? valeurs[i] : "");
+  PetscOptionsLeftRestore(nullptr, &n, &noms, &valeurs);
+}
+
 // The data file of the run, for the report of a run that stops on an error.
 ManagerDeFichier* donneesDuLancement = nullptr;
 
@@ -79,6 +95,11 @@ void executeModeles(ManagerDeFichier& donnees)
   donneesDuLancement = &donnees;
   definitBilanAvantArret(bilanClesAvantArret);
 
+  // A file with no key at all (empty, or only comments) is not a case yet.
+  const NoeudCle* racine = donnees.donneNoeudCle();
+  if (racine != nullptr && racine->nombreEnfants() == 0)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le fichier de donnees '%s' ne contient aucune cle\n",
+                         donnees.getNomFichier());
   if (!donnees.existeCle("Lanceur"))
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle Lanceur n'existe pas!!!\n");
   std::string nomLanceur;
@@ -160,7 +181,10 @@ int lanceProgramme(int argc, char** argv)
   const int nbProcesseurs = contexte->donneNbProcesseurs();
 
   if (estProcesseurMaitre()) std::printf("Programme lance sur %d processeurs\n", nbProcesseurs);
-  if (estProcesseurMaitre()) std::printf("Lecture du ManagerDeFichier ... ");
+  if (estProcesseurMaitre()) {
+    std::printf("Lecture du ManagerDeFichier ... ");
+    marqueLigneOuverte(true);
+  }
   if (dernierArgument.find(".kwd") == std::string::npos)
     ErreurFatalePartagee(true, "Le dernier argument doit etre un fichier .kwd !!!\n");
 
@@ -173,6 +197,7 @@ int lanceProgramme(int argc, char** argv)
   try {
     donnees = std::make_unique<ManagerDeFichier>(dernierArgument);
     if (estProcesseurMaitre()) std::printf("effectuee\n");
+    marqueLigneOuverte(false);
     executeModeles(*donnees);
   } catch (const char* texte) {
     ErreurFatalePartagee(true, "Erreur : %s\n", texte ? texte : "");
@@ -188,6 +213,7 @@ int lanceProgramme(int argc, char** argv)
   verifieLiberationModeles();
   // A key no model looked up is most often a misspelt one.
   signaleClesJamaisLues(*donnees);
+  signaleOptionsJamaisLues();
 
   MPI_Barrier(contexte->donneCommunicateur());
   const double t1 = MPI_Wtime();

@@ -13,21 +13,6 @@
 
 namespace {
 
-// Writes a fatal message and ends it with a line end when its text has none,
-// so that the abort's own report never runs into it.
-void imprimeMessage(const char* format, va_list arguments)
-{
-  va_list copie;
-  va_copy(copie, arguments);
-  const int taille = std::vsnprintf(nullptr, 0, format, copie);
-  va_end(copie);
-  if (taille <= 0) return;
-  std::vector<char> texte(static_cast<std::size_t>(taille) + 1);
-  std::vsnprintf(texte.data(), texte.size(), format, arguments);
-  std::fwrite(texte.data(), 1, static_cast<std::size_t>(taille), stdout);
-  if (texte[static_cast<std::size_t>(taille) - 1] != '\n') std::fputc('\n', stdout);
-}
-
 bool mpiActif()
 {
   int initialise = 0, finalise = 0;
@@ -37,6 +22,31 @@ bool mpiActif()
 }
 
 void (*bilanAvantArret)() = nullptr;
+
+bool ligneOuverte = false;
+
+// A fatal message never continues a progress line left open.
+void commenceLigne()
+{
+  if (ligneOuverte) std::fputc('\n', stdout);
+  ligneOuverte = false;
+}
+
+// Writes a fatal message on a line of its own, and ends it with a line end
+// when its text has none, so that the abort's own report never runs into it.
+void imprimeMessage(const char* format, va_list arguments)
+{
+  va_list copie;
+  va_copy(copie, arguments);
+  const int taille = std::vsnprintf(nullptr, 0, format, copie);
+  va_end(copie);
+  if (taille <= 0) return;
+  commenceLigne();
+  std::vector<char> texte(static_cast<std::size_t>(taille) + 1);
+  std::vsnprintf(texte.data(), texte.size(), format, arguments);
+  std::fwrite(texte.data(), 1, static_cast<std::size_t>(taille), stdout);
+  if (texte[static_cast<std::size_t>(taille) - 1] != '\n') std::fputc('\n', stdout);
+}
 
 [[noreturn]] void termine()
 {
@@ -58,6 +68,8 @@ void (*bilanAvantArret)() = nullptr;
 }  // namespace
 
 void definitBilanAvantArret(void (*bilan)()) { bilanAvantArret = bilan; }
+
+void marqueLigneOuverte(bool ouverte) { ligneOuverte = ouverte; }
 
 void ErreurFatale(const char* format, ...)
 {
@@ -129,6 +141,7 @@ bool Avertissement(const char* format, ...)
 {
   va_list arguments;
   va_start(arguments, format);
+  commenceLigne();
   std::vprintf(format, arguments);
   va_end(arguments);
   return false;

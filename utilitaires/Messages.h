@@ -36,6 +36,11 @@ void ErreurFataleCollective(const std::string& message);
 // (null: none). It runs at most once and must not exchange messages.
 void definitBilanAvantArret(void (*bilan)());
 
+// Progress text that leaves its line open ("Modele 1 cree : Maillage... ")
+// marks it so; the next fatal message or warning then starts on a line of
+// its own instead of being glued to it. Closing the line clears the mark.
+void marqueLigneOuverte(bool ouverte);
+
 // Writes the formatted text to standard output and returns false.
 bool Avertissement(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -3,6 +3,7 @@
 #include "donnees/ManagerDeFichier.h"
 #include "materiaux/ResolutionCellules.h"
 #include "materiaux/microsegregation/ModelesAnalytiques.h"
+#include "utilitaires/Messages.h"
 
 #include <cmath>
 #include <iostream>
@@ -62,6 +63,12 @@ void ModeleWangBeckermann::debutPas(double T, double* v)
   gs2P = v[8];
   dw = w - v[9];
   dt = v[10];
+  // A zero step is this model's still point (no growth speed); a negative
+  // one or one that is not a number would move the envelope backwards or
+  // fill every fraction with NaN.
+  if (!(dt >= 0.0) || !std::isfinite(dt))
+    ErreurFatale("Erreur : modele Wang-Beckermann : le pas de temps (variable 10, \"Pas de temps\") vaut %g : il "
+                 "doit etre positif (ou nul) et fini\n", dt);
 
   gl = 1 - gm;
   if (gl < 1e-7) gl = 0;

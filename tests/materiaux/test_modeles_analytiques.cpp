@@ -264,6 +264,25 @@ TEST(ModelesAnalytiques, WangBeckermannBranches)
   EXPECT_EQ(d.modele->nomParametre(10), "Pas de temps");
 }
 
+// A step that is negative or not a number would grow the envelope
+// backwards or fill the fractions with NaN: refused at the point, whatever
+// the fractions (a zero step is the still point the model takes).
+TEST(ModelesAnalytiques, WangBeckermannPasDeTempsRefuse)
+{
+  const std::string texte = diagrammeAlliage + modele("WangBeckermann", 4, wangBeckermann);
+  auto pas = [&texte](double gm, double dt) {
+    Description d(texte);
+    d.pas({4, gm, 0.6, 0.8, 0.4, 4, 0.2, 1, 0, 4, dt}, 630, 630);
+    for (int p = 0; p < 4; ++p) EXPECT_TRUE(std::isfinite(d.fraction(p))) << "dt " << dt << " phase " << p;
+  };
+  for (double dt : {-0.1, std::nan(""), HUGE_VAL})
+    for (double gm : {0.0, 0.6})
+      EXPECT_REFUS(pas(gm, dt), "Erreur : modele Wang-Beckermann : le pas de temps \\(variable 10, \"Pas de "
+                                "temps\"\\) vaut .* : il doit etre positif \\(ou nul\\) et fini\n")
+          << dt << " " << gm;
+  pas(0.6, 0.0);
+}
+
 TEST(ModelesAnalytiques, WangBeckermannBornesDeRecherche)
 {
   Description d(diagrammeAlliage + modele("WangBeckermann", 4, wangBeckermann));
