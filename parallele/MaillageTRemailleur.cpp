@@ -10,6 +10,7 @@
 
 #include "utilitaires/Messages.h"
 #include "parallele/ListeChainee.h"
+#include "maillage/Localisation.h"
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/TamponEchange.h"
 
