@@ -144,6 +144,7 @@ std::string BaliseXML::attribut(const std::string& cle) const
 // comment ("<!--" to "-->") is skipped whole: it may hold ">" or tags.
 int BaliseXML::lit(std::istream& flux)
 {
+  debutInacheve = -1;
   for (;;) {
     if (!flux || !avanceJusqua(flux, '<')) return 0;
     const std::int32_t q = static_cast<std::int32_t>(flux.tellg());
@@ -175,7 +176,12 @@ int BaliseXML::lit(std::istream& flux)
       }
       continue;
     }
-    if (!complet) return 0;
+    if (!complet) {
+      // The attributes read so far name the key, for the message.
+      analyseBalise(texte);
+      if (estChamp() && !fermante) debutInacheve = q - 1;
+      return 0;
+    }
     texte.pop_back();
     const std::int32_t r = static_cast<std::int32_t>(flux.tellg());
     debut = q - 1;

@@ -35,6 +35,9 @@ public:
   std::string donneLien() const override { return attribut("lien"); }
 
   int lit(std::istream& flux) override;
+  // An opening "champs" tag the input ended in (no ">"): its key would be
+  // dropped, so the reader refuses the file.
+  std::int32_t donneDebutInacheve() const override { return debutInacheve; }
   std::ostream& affiche(std::ostream& flux) override;
 
   // Reads the text between "<" and ">": closing flag, element name, the
@@ -54,6 +57,7 @@ public:
 private:
   std::map<std::string, std::string> attributs;
   bool vide = false;
+  std::int32_t debutInacheve = -1;
 };
 
 }  // namespace mdf

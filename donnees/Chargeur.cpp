@@ -218,8 +218,8 @@ const std::string& fichierEnLecture()
   const int ligne = ligneDe(flux, position);
   const std::string& fichier = fichierEnLecture();
   if (ouverte && xml)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : element '%s' jamais ferme dans le fichier '%s', ligne %d\n",
-                         cle.c_str(), fichier.c_str(), ligne);
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : element%s%s%s jamais ferme dans le fichier '%s', ligne %d\n",
+                         cle.empty() ? "" : " '", cle.c_str(), cle.empty() ? "" : "'", fichier.c_str(), ligne);
   if (ouverte)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : accolade jamais fermee%s%s%s dans le fichier '%s', ligne %d\n",
                          cle.empty() ? "" : " (cle '", cle.c_str(), cle.empty() ? "" : "')", fichier.c_str(), ligne);
@@ -314,8 +314,10 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 {
   do {
     if (!syntaxe->lit(flux)) {
+      // (An XML tag cut short may already have its key; a kwd one has none.)
       if (syntaxe->donneDebutInacheve() >= 0)
-        refuseDesequilibre(syntaxe, flux, syntaxe->donneDebutInacheve(), std::string(), true);
+        refuseDesequilibre(syntaxe, flux, syntaxe->donneDebutInacheve(),
+                           nomSyntaxe(syntaxe) == "xml" ? syntaxe->donneCle() : std::string(), true);
       derniereFinLecture() = FinLecture::FinEntree;
       return nullptr;
     }

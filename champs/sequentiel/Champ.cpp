@@ -158,7 +158,9 @@ void ChampDefaut::lire(std::istream& flux)
 {
   long long n = -1, c = -1;
   flux >> n >> c;
-  if (!flux || n < 0 || c < 1 || n > 2000000000LL || (n + premierIndice) * c > 2000000000LL)
+  // Each count is bounded before their product is taken, so that it cannot
+  // overflow.
+  if (!flux || n < 0 || c < 1 || n > 2000000000LL || c > 2000000000LL || (n + premierIndice) * c > 2000000000LL)
     ErreurFatale("Erreur : champ %s : %lld entites de %lld composantes\n", nom.c_str(), n, c);
   if (maillage) {
     // On a mesh the count is the mesh's (element fields: every row, or the

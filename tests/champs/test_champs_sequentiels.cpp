@@ -790,6 +790,8 @@ TEST(ChampsSequentiels, LectureDuTexteSansConfianceDansLesNombres)
       {"1000000000 1 1.0 2.0", true, "Erreur : champ C : 1000000000 entites lues pour 4 dans le maillage"},
       {"1 2000000000 1.0 2.0", false, "Erreur : champ L : lecture des 2000000000 valeurs"},
       {"1000000 1000 1.0", false, "Erreur : champ L : lecture des 1000000000 valeurs"},
+      // A component count whose product with the rows (and node 0) overflows.
+      {"2 3333333333333333333 1.0", true, "Erreur : champ C : 2 entites de 3333333333333333333 composantes"},
       {"4 1 1.0 2.0", true, "Erreur : champ C : lecture des 4 valeurs"},
   };
   for (const Cas& c : cas)

@@ -261,6 +261,10 @@ TEST_F(ChargementTest, UnbalancedTagsAreRefusedWithFileAndLine)
      "accolade fermante sans ouverture dans le fichier 'f.kwdc', ligne 1"},
     {"xml: element left open", "f.xml", "<kwd>\n<champs cle=\"A\">1</champs>\n<champs cle=\"B\">2\n</kwd>\n",
      "Erreur : element 'B' jamais ferme dans le fichier 'f.xml', ligne 3"},
+    {"xml: input ends inside an opening tag", "f.xml", "<kwd>\n<champs cle=\"A\">1</champs>\n<champs cle=\"B\"",
+     "Erreur : element 'B' jamais ferme dans le fichier 'f.xml', ligne 3"},
+    {"xml: input ends inside an opening tag before its key", "f.xml", "<kwd>\n\n<champs cle=\"",
+     "Erreur : element jamais ferme dans le fichier 'f.xml', ligne 3"},
     {"xml: stray closing element", "f.xml", "<kwd>\n<champs cle=\"A\">1</champs>\n</champs>\n</kwd>\n",
      "Erreur : balise fermante sans ouverture dans le fichier 'f.xml', ligne 3"},
   };

@@ -156,7 +156,6 @@ TEST_F(SyntaxesTest, XmlReaderFilesLoadIntoTheExpectedTree)
     {"no cle: empty name", "<champs>1</champs>", "\t[8,9]\n"},
     {"later attribute replaces earlier", "<champs cle=\"A\" cle=\"Z\">1</champs>", "\tZ[24,25]\n"},
     {"closing with a blank after '/'", "<champs cle=\"A\">1</ champs>", "\tA[16,17]\n"},
-    {"unterminated tag", "<champs cle=\"A\">1</champs>\n<champs cle=\"B\"", "\tA[16,17]\n"},
     {"no tag", "texte", ""},
   };
   for (const Cas& c : cas) {

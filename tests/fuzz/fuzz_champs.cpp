@@ -36,7 +36,14 @@ struct Support {
   std::unique_ptr<ManagerDeFichier> donnees;
   std::unique_ptr<Partitionnement> partitionnement;
 };
-Support supports[2];
+// Made after the parallel context and the registries, so destroyed before
+// them at the end of the process: a mesh or a partition going after the
+// context it uses would read freed memory.
+Support* supports()
+{
+  static Support tous[2];
+  return tous;
+}
 
 [[noreturn]] void echec(const char* type, int k, int j, double lu, double relu)
 {
@@ -89,10 +96,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const std::string bloc = "{ M: " + nom + " }";
     fuzz::ecrit("support" + std::to_string(d) + ".kwd", reinterpret_cast<const std::uint8_t*>(bloc.data()),
                 bloc.size());
-    supports[d].sequentiel = std::make_unique<Maillage>(nom, 0);
-    supports[d].donnees = std::make_unique<ManagerDeFichier>(("support" + std::to_string(d) + ".kwd").c_str());
-    supports[d].partitionnement = std::make_unique<Partitionnement>(*supports[d].donnees);
-    supports[d].partitionnement->metAJourTables();
+    Support& support = supports()[d];
+    support.sequentiel = std::make_unique<Maillage>(nom, 0);
+    support.donnees = std::make_unique<ManagerDeFichier>(("support" + std::to_string(d) + ".kwd").c_str());
+    support.partitionnement = std::make_unique<Partitionnement>(*support.donnees);
+    support.partitionnement->metAJourTables();
   }
   return 0;
 }
@@ -101,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
 {
   if (taille < 2) return 0;
   const int lecteur = octets[0] % 20;
-  Support& support = supports[octets[1] % 2];
+  Support& support = supports()[octets[1] % 2];
   const std::string valeur(reinterpret_cast<const char*>(octets + 2), taille - 2);
   const std::string texte = "{ Champ= { Nom= F } { Data= " + valeur + " } }\n";
   fuzz::ecrit("champ.kwd", reinterpret_cast<const std::uint8_t*>(texte.data()), texte.size());
