@@ -316,10 +316,16 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   nbMicroPasDernierPas = nbMicroPas;
 
   // Closing. Statistics that cannot be written stop the run: a lost file
-  // would look like a run that went well.
+  // would look like a run that went well. The step's lines go at the end of
+  // the file, as the automaton's own logs do: rewriting the whole file at
+  // every step would grow with the square of the run's length.
   if (fichierGlobal) {
     const std::string statistiques = "sorties/Fichier_Global.txt";
-    if (!ajouteFichierAtomique(statistiques, fichierGlobal->str())) ecritureImpossible(statistiques, errno);
+    errno = 0;
+    std::ofstream f(statistiques, std::ios::binary | std::ios::app);
+    f << fichierGlobal->str();
+    f.close();
+    if (!f) ecritureImpossible(statistiques, errno);
   }
   fichierGlobal.reset();
   if (!couplageIteratif) {

@@ -1,5 +1,7 @@
-// Whether a solve may keep the matrix of the system kept from the last one:
-// the one place that decides it. The matrix is kept only when everything it
+// What the matrix of the system kept from the last solve was made of: the
+// print that decides whether a solve may keep that matrix (the collective
+// comparison stands beside the decision to keep the system itself, in
+// SolveurLineaireResolution.cpp). The matrix is kept only when everything it
 // was made of is, byte for byte, what it was at its assembly, and the PETSc
 // matrix itself has not been touched since (same object, same state: every
 // PETSc operation that writes a matrix moves its state). Anything the print
@@ -9,13 +11,11 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "conditions/ChampCL_Par.h"
-#include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
 #include "resolution/ContextePetsc.h"
 #include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurLocal.h"
-#include "utilitaires/Processus.h"
 
 #include <petscsys.h>
 #include <petscmat.h>
@@ -145,20 +145,6 @@ std::vector<unsigned char> SolveurLineaire::empreinteMatrice() const
     o.ajouteOctets(paquet.data(), paquet.size());
   }
   return empreinte;
-}
-
-bool SolveurLineaire::matriceInchangee() const
-{
-  int inchangee = 0;
-  if (!reassemblageForce && !empreinteMatriceGardee.empty()) {
-    const std::vector<unsigned char> empreinte = empreinteMatrice();
-    inchangee = !empreinte.empty() && empreinte == empreinteMatriceGardee ? 1 : 0;
-  }
-  // A change on one process changes the others' rows too (shared nodes).
-  MPI_Comm comm = contexteParallele ? contexteParallele->donneCommunicateur() : communicateurProcessus();
-  if (comm == MPI_COMM_NULL) comm = MPI_COMM_WORLD;
-  MPI_Allreduce(MPI_IN_PLACE, &inchangee, 1, MPI_INT, MPI_MIN, comm);
-  return inchangee == 1;
 }
 
 void SolveurLineaire::noteMatriceAssemblee()

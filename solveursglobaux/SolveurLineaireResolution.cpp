@@ -192,6 +192,18 @@ bool SolveurLineaire::reprendSystemeGarde()
   return true;
 }
 
+bool SolveurLineaire::matriceInchangee() const
+{
+  int inchangee = 0;
+  if (!reassemblageForce && !empreinteMatriceGardee.empty()) {
+    const std::vector<unsigned char> empreinte = empreinteMatrice();
+    inchangee = !empreinte.empty() && empreinte == empreinteMatriceGardee ? 1 : 0;
+  }
+  // A change on one process changes the others' rows too (shared nodes).
+  MPI_Allreduce(MPI_IN_PLACE, &inchangee, 1, MPI_INT, MPI_MIN, communicateurSolveur());
+  return inchangee == 1;
+}
+
 void SolveurLineaire::libereSystemeGarde()
 {
   PetscBool finie = PETSC_FALSE;
