@@ -55,107 +55,116 @@ def ecris_cube(n, chemin):
     os.replace(temporaire, chemin)
 
 
-if len(sys.argv) > 1 and sys.argv[1] == "--ecris":
-    ecris_cube(int(sys.argv[2]), sys.argv[3])
-    sys.exit(0)
+def lis_maillage(monde, chemin):
+    # The master reads the file; DOLFINx distributes the cells.
+    import ufl
+    from dolfinx import mesh
 
-from mpi4py import MPI
-from petsc4py import PETSc
-
-import ufl
-from dolfinx import fem, mesh
-from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
-
-monde = MPI.COMM_WORLD
-chemin = sys.argv[1]
-variante = sys.argv[2] if len(sys.argv) > 2 else "second_membre"
-nb_pas = int(sys.argv[3]) if len(sys.argv) > 3 else 20
-if variante not in ("second_membre", "matrice") or nb_pas < 3:
     if monde.rank == 0:
-        print("Erreur : variante second_membre ou matrice, au moins 3 pas", flush=True)
-    sys.exit(1)
+        with open(chemin) as f:
+            nb_noeuds, dimension, nb_lignes, nb_colonnes = (int(v) for v in f.readline().split())
+            donnees = np.loadtxt(f, max_rows=nb_noeuds)
+            lignes = np.loadtxt(f, dtype=np.int64, max_rows=nb_lignes) - 1
+        if dimension != 3 or nb_colonnes != 4:
+            print("Erreur : " + chemin + " n'est pas un maillage de tetraedres", flush=True)
+            monde.Abort(1)
+    else:
+        donnees = np.zeros((0, 3))
+        lignes = np.zeros((0, 4), dtype=np.int64)
+    domaine = ufl.Mesh(ufl.VectorElement("Lagrange", ufl.tetrahedron, 1))
+    return mesh.create_mesh(monde, lignes, donnees, domaine)
 
 
-def ligne(nom, valeur, unite=""):
-    if monde.rank == 0:
-        print(f"{nom} {valeur:.10g} {unite}", flush=True)
+def principal():
+    from mpi4py import MPI
+    from petsc4py import PETSc
 
+    import ufl
+    from dolfinx import fem, mesh
+    from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
 
-# The master reads the file; DOLFINx distributes the cells.
-if monde.rank == 0:
-    with open(chemin) as f:
-        nb_noeuds, dimension, nb_lignes, nb_colonnes = (int(v) for v in f.readline().split())
-        donnees = np.loadtxt(f, max_rows=nb_noeuds)
-        lignes = np.loadtxt(f, dtype=np.int64, max_rows=nb_lignes) - 1
-    if dimension != 3 or nb_colonnes != 4:
-        print("Erreur : " + chemin + " n'est pas un maillage de tetraedres", flush=True)
-        monde.Abort(1)
-else:
-    donnees = np.zeros((0, 3))
-    lignes = np.zeros((0, 4), dtype=np.int64)
-domaine = ufl.Mesh(ufl.VectorElement("Lagrange", ufl.tetrahedron, 1))
-maillage = mesh.create_mesh(monde, lignes, donnees, domaine)
-espace = fem.FunctionSpace(maillage, ("Lagrange", 1))
-u, v = ufl.TrialFunction(espace), ufl.TestFunction(espace)
-dt = 2.0**-10
-precedent = fem.Function(espace)
-precedent.interpolate(lambda x: np.sin(np.pi * x[0]) * np.sin(np.pi * x[1]) * np.sin(np.pi * x[2]))
-# One point (the centroid) for the mass and the stiffness, as the element.
-un_point = ufl.dx(metadata={"quadrature_degree": 1})
-forme_a = fem.form((u * v / dt + ufl.inner(ufl.grad(u), ufl.grad(v))) * un_point)
-forme_b = fem.form(precedent * v / dt * un_point)
-facettes = mesh.locate_entities_boundary(maillage, 2, lambda x: np.full(x.shape[1], True))
-limite = fem.dirichletbc(PETSc.ScalarType(0), fem.locate_dofs_topological(espace, 2, facettes), espace)
-
-ligne("processus", monde.size)
-ligne("tetraedres", maillage.topology.index_map(3).size_global)
-if monde.rank == 0:
-    print("variante", variante, flush=True)
-
-a = assemble_matrix(forme_a, bcs=[limite])
-a.assemble()
-b = fem.petsc.create_vector(forme_b)
-solveur = PETSc.KSP().create(monde)
-solveur.setOperators(a)
-solveur.setType("cg")
-solveur.getPC().setType("jacobi")
-solveur.setTolerances(rtol=1e-8)
-solveur.setInitialGuessNonzero(True)
-solveur.setFromOptions()
-solution = fem.Function(espace)
-solution.x.array[:] = precedent.x.array
-
-
-def pas():
-    if variante == "matrice":
-        a.zeroEntries()
-        assemble_matrix(a, forme_a, bcs=[limite])
-        a.assemble()
-    with b.localForm() as local:
-        local.set(0.0)
-    assemble_vector(b, forme_b)
-    apply_lifting(b, [forme_a], bcs=[[limite]])
-    b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
-    set_bc(b, [limite])
-    solveur.solve(b, solution.vector)
-    if solveur.getConvergedReason() <= 0:
+    monde = MPI.COMM_WORLD
+    chemin = sys.argv[1]
+    variante = sys.argv[2] if len(sys.argv) > 2 else "second_membre"
+    nb_pas = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    if variante not in ("second_membre", "matrice") or nb_pas < 3:
         if monde.rank == 0:
-            print("Erreur : la resolution a echoue", solveur.getConvergedReason(), flush=True)
-        monde.Abort(1)
-    solution.x.scatter_forward()
-    precedent.x.array[:] = solution.x.array
+            print("Erreur : variante second_membre ou matrice, au moins 3 pas", flush=True)
+        sys.exit(1)
+
+    def ligne(nom, valeur, unite=""):
+        if monde.rank == 0:
+            print(f"{nom} {valeur:.10g} {unite}", flush=True)
+
+    maillage = lis_maillage(monde, chemin)
+    espace = fem.FunctionSpace(maillage, ("Lagrange", 1))
+    u, v = ufl.TrialFunction(espace), ufl.TestFunction(espace)
+    dt = 2.0**-10
+    precedent = fem.Function(espace)
+    precedent.interpolate(lambda x: np.sin(np.pi * x[0]) * np.sin(np.pi * x[1]) * np.sin(np.pi * x[2]))
+    # One point (the centroid) for the mass and the stiffness, as the element.
+    un_point = ufl.dx(metadata={"quadrature_degree": 1})
+    forme_a = fem.form((u * v / dt + ufl.inner(ufl.grad(u), ufl.grad(v))) * un_point)
+    forme_b = fem.form(precedent * v / dt * un_point)
+    facettes = mesh.locate_entities_boundary(maillage, 2, lambda x: np.full(x.shape[1], True))
+    limite = fem.dirichletbc(PETSc.ScalarType(0), fem.locate_dofs_topological(espace, 2, facettes), espace)
+
+    ligne("processus", monde.size)
+    ligne("tetraedres", maillage.topology.index_map(3).size_global)
+    if monde.rank == 0:
+        print("variante", variante, flush=True)
+
+    a = assemble_matrix(forme_a, bcs=[limite])
+    a.assemble()
+    b = fem.petsc.create_vector(forme_b)
+    solveur = PETSc.KSP().create(monde)
+    solveur.setOperators(a)
+    solveur.setType("cg")
+    solveur.getPC().setType("jacobi")
+    solveur.setTolerances(rtol=1e-8)
+    solveur.setInitialGuessNonzero(True)
+    solveur.setFromOptions()
+    solution = fem.Function(espace)
+    solution.x.array[:] = precedent.x.array
+
+    def pas():
+        if variante == "matrice":
+            a.zeroEntries()
+            assemble_matrix(a, forme_a, bcs=[limite])
+            a.assemble()
+        with b.localForm() as local:
+            local.set(0.0)
+        assemble_vector(b, forme_b)
+        apply_lifting(b, [forme_a], bcs=[[limite]])
+        b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
+        set_bc(b, [limite])
+        solveur.solve(b, solution.vector)
+        if solveur.getConvergedReason() <= 0:
+            if monde.rank == 0:
+                print("Erreur : la resolution a echoue", solveur.getConvergedReason(), flush=True)
+            monde.Abort(1)
+        solution.x.scatter_forward()
+        precedent.x.array[:] = solution.x.array
+
+    durees = []
+    for _ in range(nb_pas):
+        monde.Barrier()
+        debut = time.perf_counter()
+        pas()
+        monde.Barrier()
+        durees.append(time.perf_counter() - debut)
+
+    t_max = monde.allreduce(float(np.max(precedent.x.array)), op=MPI.MAX)
+    ligne("pas_suivants", float(np.median(durees[2:])), "s")
+    ligne("deux_premiers_pas", float(np.mean(durees[:2])), "s")
+    ligne("iterations", solveur.getIterationNumber())
+    ligne("T_max", t_max)
 
 
-durees = []
-for _ in range(nb_pas):
-    monde.Barrier()
-    debut = time.perf_counter()
-    pas()
-    monde.Barrier()
-    durees.append(time.perf_counter() - debut)
-
-t_max = monde.allreduce(float(np.max(precedent.x.array)), op=MPI.MAX)
-ligne("pas_suivants", float(np.median(durees[2:])), "s")
-ligne("deux_premiers_pas", float(np.mean(durees[:2])), "s")
-ligne("iterations", solveur.getIterationNumber())
-ligne("T_max", t_max)
+# Imported (bench/poisson_entier.py reads the mesh with lis_maillage), the
+# module runs nothing.
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--ecris":
+        ecris_cube(int(sys.argv[2]), sys.argv[3])
+        sys.exit(0)
+    principal()
