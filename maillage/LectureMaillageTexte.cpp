@@ -166,6 +166,21 @@ std::uint64_t melange(std::uint64_t h, double x)
   return h * 0xff51afd7ed558ccdULL;
 }
 
+// Every bit of h into the low ones the table keeps. The coordinates of a
+// grid's or a mesher's nodes (binary fractions i / 2^k, short decimals) end
+// in long runs of zero bits, and the low bits of melange's products depend
+// only on those: without this the slots of a regular grid fall in a few long
+// runs and the probing grows with the square of the nodes.
+std::uint64_t brasse(std::uint64_t h)
+{
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
 } // namespace
 
 void LectureMaillageTexte::verifieNoeuds()
@@ -191,7 +206,7 @@ void LectureMaillageTexte::verifieNoeuds()
     const double* x = point(i);
     std::uint64_t h = 0;
     for (int d = 0; d < dimension; ++d) h = melange(h, x[d]);
-    for (std::size_t k = h & (taille - 1);; k = (k + 1) & (taille - 1)) {
+    for (std::size_t k = brasse(h) & (taille - 1);; k = (k + 1) & (taille - 1)) {
       const int j = table[k];
       if (j == 0) {
         table[k] = i;
