@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,50 @@ TEST(ListesTriees, IntersectionListesMultiples)
     const int retour = intersectionListesMultiples(n, positions.data(), longueurs.data(), listes.data(), nb, resultat);
     EXPECT_EQ(retour, nb) << c.nom;
     EXPECT_EQ(std::vector<int>(resultat, resultat + nb), c.attendu) << c.nom;
+  }
+}
+
+// Three short lists, up to three common values (the face lookup of the
+// tetrahedra, which looks for a third holder): fixed cases, then random lists
+// checked against four lists, the fourth holding every value.
+TEST(ListesTriees, IntersectionDeTroisListesCourtes)
+{
+  auto intersection = [](const std::vector<std::vector<int>>& l) {
+    const int n = static_cast<int>(l.size());
+    std::vector<int> longueurs, positions(n);
+    std::vector<const int*> listes;
+    for (const auto& x : l) {
+      longueurs.push_back(static_cast<int>(x.size()));
+      listes.push_back(x.data());
+    }
+    int resultat[3] = {-1, -1, -1}, nb = -1;
+    const int retour = intersectionListesMultiples(n, positions.data(), longueurs.data(), listes.data(), nb, resultat, 3);
+    EXPECT_EQ(retour, nb);
+    return std::vector<int>(resultat, resultat + nb);
+  };
+  struct Cas { std::string nom; std::vector<std::vector<int>> listes; std::vector<int> attendu; };
+  const std::vector<Cas> cas = {
+      {"trois communs", {{1, 2, 3, 4}, {1, 2, 3}, {0, 1, 2, 3}}, {1, 2, 3}},
+      {"plus de trois communs", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}, {1, 2, 3}},
+      {"commun au bout", {{0, 9}, {1, 2, 3, 9}, {4, 5, 6, 7, 8, 9}}, {9}},
+      {"tetes en retard", {{0, 1, 2, 3, 10, 20}, {10, 11, 20}, {5, 6, 7, 8, 9, 20}}, {20}},
+      {"premiere vide", {{}, {1}, {1}}, {}},
+      {"derniere vide", {{1}, {1}, {}}, {}},
+      {"rien de commun", {{1, 4}, {2, 4}, {1, 2}}, {}},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(intersection(c.listes), c.attendu) << c.nom;
+
+  std::mt19937 tirage(7);
+  std::vector<int> tout(40);
+  for (int i = 0; i < 40; ++i) tout[static_cast<std::size_t>(i)] = i;
+  for (int essai = 0; essai < 500; ++essai) {
+    std::vector<std::vector<int>> l(3);
+    for (auto& x : l)
+      for (int v = 0; v < 40; ++v)
+        if (tirage() % 3 != 0) x.push_back(v);
+    auto general = l;
+    general.push_back(tout);
+    EXPECT_EQ(intersection(l), intersection(general)) << "essai " << essai;
   }
 }
 
