@@ -4,7 +4,11 @@
 # (theta = 1) on rho c dT/dt - div(k grad T) = 0 with rho = c = k = 1, the
 # mass on the one-point rule as DiffusionP1's, T = 0 on the boundary, from
 # T = sin(pi x) sin(pi y) sin(pi z), steps of 2^-10; CG + Jacobi to a
-# relative residual of 1e-8 from the previous solution. Two variants:
+# relative residual of 1e-8 from the previous solution, the residual taken
+# relative to the initial one as NuvLib's solvers take it (PETSc's default
+# test, with a non-zero initial guess, takes it relative to the
+# preconditioned right-hand side, a looser test here: 20 in place of 26
+# iterations a step on cube_40). Two variants:
 #   second_membre   the matrix assembled once before the loop, the
 #                   right-hand side at every step
 #   matrice         the matrix refilled (values into its kept pattern) and
@@ -123,6 +127,8 @@ def principal():
     solveur.getPC().setType("jacobi")
     solveur.setTolerances(rtol=1e-8)
     solveur.setInitialGuessNonzero(True)
+    # The same stopping test as NuvLib's.
+    PETSc.Options()["ksp_converged_use_initial_residual_norm"] = None
     solveur.setFromOptions()
     solution = fem.Function(espace)
     solution.x.array[:] = precedent.x.array
