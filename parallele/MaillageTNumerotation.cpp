@@ -28,6 +28,22 @@ ListeIndices* listePour(ListeIndices* liste, int n, const char* operation)
 
 } // namespace
 
+// Beside the element loops' numbering and refills, which call them for every
+// vertex.
+double* MaillageT::donneCoordonneesNoeud(int k) const
+{
+  return coordonnees.get() + static_cast<std::ptrdiff_t>(k + premierIndice - 1) * dimension;
+}
+
+int MaillageT::numeroLocalNoeud(int numero, int proc) const
+{
+  if (proc == rang) return numero;
+  const int position = rechercheDichotomiquePaire(PairOO<int, int>(numero, proc), nbNoeudsExternes, Equi.get());
+  // Not a ghost of this mesh: no local number rather than a neighbour's.
+  if (position < 0) return -1;
+  return premierIndice + nbNoeuds + position;
+}
+
 ListeIndices* MaillageT::creeNumerosLocaux(int type) const
 {
   if (type == NOEUDS) return new ListeIndices(nbSommets);
