@@ -260,6 +260,11 @@ double* MaillageT::donneCoordonnees() const
   return coordonnees ? coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * dimension : nullptr;
 }
 
+double* MaillageT::donneCoordonneesNoeud(int k) const
+{
+  return coordonnees.get() + static_cast<std::ptrdiff_t>(k + premierIndice - 1) * dimension;
+}
+
 NoeudListe** MaillageT::donneProcsNoeuds() const
 {
   return procsNoeuds.empty() ? nullptr : decale(const_cast<NoeudListe**>(procsNoeuds.data()));
@@ -268,6 +273,15 @@ NoeudListe** MaillageT::donneProcsNoeuds() const
 NoeudListe** MaillageT::donneCorrespondances() const
 {
   return correspondances.empty() ? nullptr : decale(const_cast<NoeudListe**>(correspondances.data()));
+}
+
+int MaillageT::numeroLocalNoeud(int numero, int proc) const
+{
+  if (proc == rang) return numero;
+  const int position = rechercheDichotomiquePaire(PairOO<int, int>(numero, proc), nbNoeudsExternes, Equi.get());
+  // Not a ghost of this mesh: no local number rather than a neighbour's.
+  if (position < 0) return -1;
+  return premierIndice + nbNoeuds + position;
 }
 
 void MaillageT::remplaceCoordonneesExternes(double* nouvelles) { coordonneesExternes.reset(nouvelles); }

@@ -28,22 +28,6 @@ ListeIndices* listePour(ListeIndices* liste, int n, const char* operation)
 
 } // namespace
 
-// Beside the element loops' numbering and refills, which call them for every
-// vertex.
-double* MaillageT::donneCoordonneesNoeud(int k) const
-{
-  return coordonnees.get() + static_cast<std::ptrdiff_t>(k + premierIndice - 1) * dimension;
-}
-
-int MaillageT::numeroLocalNoeud(int numero, int proc) const
-{
-  if (proc == rang) return numero;
-  const int position = rechercheDichotomiquePaire(PairOO<int, int>(numero, proc), nbNoeudsExternes, Equi.get());
-  // Not a ghost of this mesh: no local number rather than a neighbour's.
-  if (position < 0) return -1;
-  return premierIndice + nbNoeuds + position;
-}
-
 ListeIndices* MaillageT::creeNumerosLocaux(int type) const
 {
   if (type == NOEUDS) return new ListeIndices(nbSommets);
@@ -61,7 +45,9 @@ ListeIndices* MaillageT::numerosLocaux(int type, int i, ListeIndices* liste) con
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   if (type == NOEUDS) {
     liste = listePour(liste, nbSommets, "numerosLocaux");
-    for (int j = 0; j < nbSommets; ++j) (*liste)[j] = numeroLocalNoeud(ligne[j].numero, ligne[j].proc);
+    // An own vertex is its number; a ghost is searched for.
+    for (int j = 0; j < nbSommets; ++j)
+      (*liste)[j] = ligne[j].proc == rang ? ligne[j].numero : numeroLocalNoeud(ligne[j].numero, ligne[j].proc);
     return liste;
   }
   if (!voisinsElements)
@@ -122,7 +108,14 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   if (!simplex) simplex = creeSimplex();
   if (!simplex) return nullptr;
   const PairOO<int, int>* ligne = donneSommetsElement(i);
-  for (int j = 0; j < simplex->getNbNoeuds(); ++j) copiePosition(coordonneesSommet(ligne[j]), simplex->donneNoeud(j));
+  // An own vertex's row read in place (donneCoordonneesNoeud's), a ghost's
+  // through its search.
+  const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * dimension;
+  for (int j = 0; j < simplex->getNbNoeuds(); ++j) {
+    const double* x = ligne[j].proc == rang ? propres + static_cast<std::ptrdiff_t>(ligne[j].numero) * dimension
+                                            : coordonneesSommet(ligne[j]);
+    copiePosition(x, simplex->donneNoeud(j));
+  }
   return simplex;
 }
 

@@ -106,7 +106,8 @@ bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** va
                  donneNom().c_str(), nbChamps, nbParametresMinimum());
   mesure = std::fabs(element->calculMesure(nullptr));
   if (mesureSeule) {
-    TablesP1::verifieNonDegenere(*element, mesure, nullptr, 0, donneNom());
+    // verifieNonDegenere's test on the measure, which it then reports.
+    if (!(std::isfinite(mesure) && mesure > 0.0)) TablesP1::verifieNonDegenere(*element, mesure, nullptr, 0, donneNom());
     return true;
   }
   element->calculJacobienInverse();
