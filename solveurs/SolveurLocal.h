@@ -69,7 +69,8 @@ public:
   // by default: every element computes both). Then an assembly that keeps
   // an earlier matrix may call setSecondMembreSeul(true) before the
   // set_parametres of an element whose conditions leave the system
-  // unchanged: it calls no calcul_a_loc for that element and reads no a_loc,
+  // unchanged (it may hand that element a table of free conditions in place
+  // of its own): it calls no calcul_a_loc for that element and reads no a_loc,
   // so that set_parametres may leave out what only the matrix needs (the
   // element's matrix was built from the same geometry and fields, which the
   // kept matrix's print covers). The element still computes whatever its
