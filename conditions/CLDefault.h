@@ -5,7 +5,7 @@
 
 #include "solveurs/ConditionLimite.h"
 
-class CLDefault : public ConditionLimite {
+class CLDefault final : public ConditionLimite {
 public:
   static constexpr const char* nomType = "CLDefault";
 
@@ -13,6 +13,7 @@ public:
   CLDefault() = default;
 
   int applique(SolveurLocal*, int) const override { return 0; }
+  bool laisseSystemeInchange() const override { return true; }
   ConditionLimite* Clone() const override { return new CLDefault(); }
   int nbComp() override { return 0; }
   int get_est_cl(int) override { return 0; }

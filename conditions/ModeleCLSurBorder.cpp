@@ -150,9 +150,13 @@ Champ_Par* Border::marqueNoeuds(Partitionnement* partitionnement) const
   // face vertices are read, and those need no adjacency to be found.
   const int d = m.donneDimension();
   const double* coordonnees = m.donneCoordonnees();
+  // Node v's marks are the nbPlans + 1 values from v (nbPlans + 1).
+  const std::ptrdiff_t c = nbPlans + 1;
+  double* valeurs = marques->getValeurs();
   for (int v = 1; v <= m.donneNbNoeuds(); ++v) {
     const double* x = coordonnees + static_cast<std::ptrdiff_t>(v) * d;
-    for (int k = 1; k <= nbPlans; ++k) *marques->getAdresseValeur(v, k) = plans[k - 1].estSurPlan(precision, x) ? 1.0 : 0.0;
+    double* marque = valeurs + v * c;
+    for (int k = 1; k <= nbPlans; ++k) marque[k] = plans[k - 1].estSurPlan(precision, x) ? 1.0 : 0.0;
   }
   marques->miseAJourRecouvrement();
   return marques;
@@ -247,10 +251,14 @@ void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* ch
 
   std::vector<int> R(static_cast<std::size_t>(nbComposantes) + 1);
   std::vector<double> W(static_cast<std::size_t>(nbComposantes) + 1);
+  // Node v's groups are the nbPlans + 1 values from v (nbPlans + 1).
+  const std::ptrdiff_t c = nbPlans + 1;
+  const double* groupes = marques->getValeurs();
   for (int v = 1; v <= m.donneNbNoeuds(); ++v) {
     int meilleure = -1;
+    const double* groupe = groupes + v * c;
     for (int g = 0; g <= nbPlans; ++g) {
-      if (marques->getValeur(v, g) != 1.0 || priorites[g] < meilleure) continue;
+      if (groupe[g] != 1.0 || priorites[g] < meilleure) continue;
       const int* F = g == 0 ? drapeauxDefaut.data() : plans[g - 1].donneDrapeaux();
       const double* V = g == 0 ? valeursDefaut.data() : plans[g - 1].donneValeurs();
       if (priorites[g] > meilleure) {

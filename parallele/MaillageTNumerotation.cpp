@@ -45,7 +45,9 @@ ListeIndices* MaillageT::numerosLocaux(int type, int i, ListeIndices* liste) con
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   if (type == NOEUDS) {
     liste = listePour(liste, nbSommets, "numerosLocaux");
-    for (int j = 0; j < nbSommets; ++j) (*liste)[j] = numeroLocalNoeud(ligne[j].numero, ligne[j].proc);
+    // An own vertex is its number; a ghost is searched for.
+    for (int j = 0; j < nbSommets; ++j)
+      (*liste)[j] = ligne[j].proc == rang ? ligne[j].numero : numeroLocalNoeud(ligne[j].numero, ligne[j].proc);
     return liste;
   }
   if (!voisinsElements)
@@ -106,7 +108,14 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   if (!simplex) simplex = creeSimplex();
   if (!simplex) return nullptr;
   const PairOO<int, int>* ligne = donneSommetsElement(i);
-  for (int j = 0; j < simplex->getNbNoeuds(); ++j) copiePosition(coordonneesSommet(ligne[j]), simplex->donneNoeud(j));
+  // An own vertex's row read in place (donneCoordonneesNoeud's), a ghost's
+  // through its search.
+  const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * dimension;
+  for (int j = 0; j < simplex->getNbNoeuds(); ++j) {
+    const double* x = ligne[j].proc == rang ? propres + static_cast<std::ptrdiff_t>(ligne[j].numero) * dimension
+                                            : coordonneesSommet(ligne[j]);
+    copiePosition(x, simplex->donneNoeud(j));
+  }
   return simplex;
 }
 

@@ -107,3 +107,10 @@ int TabCL::applique(SolveurLocal* solveur)
   for (int i = 0; i < nombre; ++i) conditions[i]->applique(solveur, i);
   return 0;
 }
+
+bool TabCL::laisseSystemeInchange() const
+{
+  for (int i = 0; i < nombre; ++i)
+    if (!conditions[i] || !conditions[i]->laisseSystemeInchange()) return false;
+  return true;
+}

@@ -31,6 +31,10 @@ public:
   virtual ~ConditionLimite();
   // Changes the element system of the local solver for entry i of its table.
   virtual int applique(SolveurLocal* solveur, int i) const = 0;
+  // True only for a class whose applique changes no element system at all,
+  // whatever the system: an assembly may then leave out both the call and
+  // the element matrix that it would have read. False unless a class says so.
+  virtual bool laisseSystemeInchange() const { return false; }
   virtual ConditionLimite* Clone() const = 0;
   virtual int nbComp() = 0;
   virtual int get_est_cl(int c) = 0;
@@ -93,6 +97,9 @@ public:
   // Applies entry 0, 1, ... in order; each sees the system as the previous
   // one left it.
   int applique(SolveurLocal* solveur);
+  // True when every entry is a condition that leaves the system unchanged
+  // (an empty entry is not).
+  bool laisseSystemeInchange() const;
 
 private:
   int nombre;

@@ -60,6 +60,8 @@ int DiffusionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
   masse.assign(nn * nn, 0.0);
   raideur.assign(nn * nn, 0.0);
   precedent.assign(nn, 0.0);
+  baseUniforme = Q == 1 && std::all_of(phiRaideur.begin(), phiRaideur.end(),
+                                       [&](double phi) { return phi == phiRaideur[0]; });
   return 0;
 }
 
@@ -67,6 +69,9 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
 {
   // The sets the loop keeps unchanged are read by its first element only.
   const bool dejaLus = luFixes;
+  // Decided before the geometry: theta must be known already.
+  sansRaideur = secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0;
+  mesureSeule = sansRaideur;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
   if (surFace) return 0;
   const std::string& nom = donneNom();
@@ -87,8 +92,13 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   elementTaille = element;
   hConnu = false;
   calculMasse();
-  calculeRaideur(raideur.data());
+  if (!sansRaideur) calculeRaideur(raideur.data());
   return 0;
+}
+
+bool DiffusionP1::calculeSecondMembreSeul() const
+{
+  return typeid(*this) == typeid(DiffusionP1);
 }
 
 bool DiffusionP1::champsLusParMatrice(std::vector<int>& positions) const
@@ -120,12 +130,16 @@ void DiffusionP1::calculMasse()
       return mesure * s / dt;
     };
     const double m00 = entree(phi0, phi0);
-    for (int i = 0; i < n; ++i)
-      for (int j = i; j < n; ++j) {
-        const double phiI = phiRaideur[i], phiJ = phiRaideur[j];
-        m[i * n + j] = m[j * n + i] = phiI == phi0 && phiJ == phi0 ? m00 : entree(phiI, phiJ);
-      }
-    std::copy(m, m + n * n, masse.begin());
+    if (baseUniforme) {
+      std::fill(masse.begin(), masse.end(), m00);
+    } else {
+      for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) {
+          const double phiI = phiRaideur[i], phiJ = phiRaideur[j];
+          m[i * n + j] = m[j * n + i] = phiI == phi0 && phiJ == phi0 ? m00 : entree(phiI, phiJ);
+        }
+      std::copy(m, m + n * n, masse.begin());
+    }
   } else {
     for (int i = 0; i < n; ++i)
       for (int j = i; j < n; ++j) {
@@ -176,6 +190,17 @@ void DiffusionP1::calcul_b_loc()
   if (surFace) return;
   // F, taken whole at the new level (theta F + (1 - theta) F).
   LaplacienP1::calcul_b_loc();
+  if (sansRaideur) {
+    // theta is 1: the term below is M - 0 * K, M itself for a finite K (and
+    // the kept matrix holds this element's K: a non-finite one would have
+    // failed its solve). The sum runs in the same order.
+    for (int j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += masse[j * n + k] * precedent[k];
+      b_loc[j] += s;
+    }
+    return;
+  }
   for (int j = 0; j < n; ++j) {
     double s = 0.0;
     for (int k = 0; k < n; ++k) s += (masse[j * n + k] - (1.0 - theta) * raideur[j * n + k]) * precedent[k];

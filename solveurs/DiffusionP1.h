@@ -27,7 +27,10 @@
 //
 // The stiffness is computed once per element by set_parametres: the
 // right-hand side of an assembly that computes no matrix uses the element's
-// own (1 - theta) K.
+// own (1 - theta) K. For a right-hand side alone (setSecondMembreSeul) with
+// theta exactly 1, kept by the loop and read by an earlier element, K does
+// not enter b: set_parametres then computes neither K nor the gradients it
+// is made of.
 
 #include "solveurs/LaplacienP1.h"
 
@@ -53,6 +56,9 @@ public:
   // k, dt, rho, c, theta and the switch (T0 and f reach the right-hand side
   // only); a derived class says nothing unless it says it again.
   bool champsLusParMatrice(std::vector<int>& positions) const override;
+  // Its b_loc reads no a_loc; a derived class says nothing unless it says
+  // it again.
+  bool calculeSecondMembreSeul() const override;
 
   // Row sums of the mass matrix to its diagonal.
   virtual void condenseMasse();
@@ -82,6 +88,8 @@ protected:
   double theta = 1.0;
   double alpha = 0.0;
   double bascule = 0.0;
+  bool sansRaideur = false;       // this element's K not computed (theta 1)
+  bool baseUniforme = false;      // one stiffness point, every phi_i equal there
 
 private:
   // h of the element last handed to set_parametres, from its bounding box

@@ -82,12 +82,18 @@ void LaplacienP1::setDegreSecondMembre(int k)
   phiSource.assign(static_cast<std::size_t>(n * Qs), 0.0);
   TablesP1::valeursBase(n, *regleSource, phiSource.data());
   source.assign(static_cast<std::size_t>(Qs), 0.0);
+  sommesSource.assign(static_cast<std::size_t>(n), 0.0);
+  sommesSourceAJour = false;
 }
 
 bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
   if (!regleRaideur) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  initialise_a_b_loc();
+  // A right-hand side alone leaves a_loc as it stands: nothing reads it.
+  if (mesureSeule)
+    std::fill_n(b_loc, tailleB(), 0.0);
+  else
+    initialise_a_b_loc();
   simplex = element;
   conditions = tab;
   // A boundary-face row: another node count, or a last node without
@@ -99,6 +105,11 @@ bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** va
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins %d\n",
                  donneNom().c_str(), nbChamps, nbParametresMinimum());
   mesure = std::fabs(element->calculMesure(nullptr));
+  if (mesureSeule) {
+    // verifieNonDegenere's test on the measure, which it then reports.
+    if (!(std::isfinite(mesure) && mesure > 0.0)) TablesP1::verifieNonDegenere(*element, mesure, nullptr, 0, donneNom());
+    return true;
+  }
   element->calculJacobienInverse();
   TablesP1::gradientsReels(*element, Q, gradReference.data(), grad.data());
   TablesP1::verifieNonDegenere(*element, mesure, grad.data(), static_cast<int>(grad.size()), donneNom());
@@ -114,7 +125,10 @@ int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   const bool dejaLus = luFixes;
   if (aLire(1, dejaLus))
     TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
-  if (aLire(2, dejaLus)) TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+  if (aLire(2, dejaLus)) {
+    TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
+    sommesSourceAJour = false;
+  }
   luFixes = true;
   return 0;
 }
@@ -176,11 +190,17 @@ void LaplacienP1::calcul_a_loc()
 void LaplacienP1::calcul_b_loc()
 {
   if (surFace) return;
-  for (int i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < Qs; ++q) s += regleSource->donnePoids(q) * phiSource[i * Qs + q] * source[q];
-    b_loc[i] = mesure * s;
+  // The sums depend on the source's values only: computed again only when
+  // set_parametres has read them again.
+  if (!sommesSourceAJour) {
+    for (int i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int q = 0; q < Qs; ++q) s += regleSource->donnePoids(q) * phiSource[i * Qs + q] * source[q];
+      sommesSource[i] = s;
+    }
+    sommesSourceAJour = true;
   }
+  for (int i = 0; i < n; ++i) b_loc[i] = mesure * sommesSource[i];
 }
 
 double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const

@@ -71,7 +71,9 @@ protected:
   virtual int nbParametresMinimum() const { return 3; }
   // Zeroes the system and keeps the element; false on a boundary-face row,
   // whose system stays zero. Otherwise: measure, inverse Jacobian, real
-  // gradients, and a refusal of fewer fields than the element reads.
+  // gradients, and a refusal of fewer fields than the element reads. With
+  // mesureSeule, b_loc zeroed and the measure alone (and its check): for a
+  // right-hand side alone that reads no gradient.
   bool debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* conditions);
   // |K| k grad phi_i . grad phi_j over the stiffness rule, written into A
   // (n x n, row by row).
@@ -106,6 +108,11 @@ protected:
   std::vector<double> grad;           // the element's, same layout
   std::vector<double> coefficient;    // k(x_q), Q values
   std::vector<double> source;         // f(x_q), Qs values
+  // sum_q w_q phi_i(x_q) f(x_q), n values, for the source last read: a
+  // source the loop keeps unchanged gives every element the same sums.
+  std::vector<double> sommesSource;
+  bool sommesSourceAJour = false;
+  bool mesureSeule = false;           // debutElement: no gradients, a_loc untouched
   bool surFace = false;
   std::vector<char> fixes;            // the loop's unchanged sets (setChampsFixes)
   bool luFixes = false;               // read by an element since setChampsFixes

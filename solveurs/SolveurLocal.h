@@ -64,6 +64,20 @@ public:
   // say, and then its matrix is assembled at every assembly. A solver may
   // keep the matrix of an earlier assembly only on this declaration.
   virtual bool champsLusParMatrice(std::vector<int>& /*positions*/) const { return false; }
+  // The right-hand side without the matrix. An element whose calcul_b_loc
+  // gives the same bits whether or not calcul_a_loc ran says so here (false
+  // by default: every element computes both). Then an assembly that keeps
+  // an earlier matrix may call setSecondMembreSeul(true) before the
+  // set_parametres of an element whose conditions leave the system
+  // unchanged (it may hand that element a table of free conditions in place
+  // of its own): it calls no calcul_a_loc for that element and reads no a_loc,
+  // so that set_parametres may leave out what only the matrix needs (the
+  // element's matrix was built from the same geometry and fields, which the
+  // kept matrix's print covers). The element still computes whatever its
+  // b_loc reads. The flag holds until the next call; the loop sets it false
+  // again when it ends.
+  virtual bool calculeSecondMembreSeul() const { return false; }
+  void setSecondMembreSeul(bool oui) { secondMembreSeul = oui; }
   // The rheology laws of the finite-element model's rheology models, one per
   // phase, in its order; the array stays the model's. Ignored by the base.
   virtual void setLoisRheologiques(LoiRheologique** lois, int nbLois);
@@ -130,6 +144,8 @@ protected:
   int nbBlocsListe = 0;
   int* indicesBlocs = nullptr;
   ManagerDeFichier* bloc = nullptr;
+  // Set by the assembly (setSecondMembreSeul): b_loc alone for this element.
+  bool secondMembreSeul = false;
 
 private:
   void alloueSysteme();

@@ -674,13 +674,16 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
   };
-  // Rows and columns are the same entities: numbered once, then copied.
+  // Rows and columns are the same entities: numbered once, then copied
+  // where the columns are read (matrix entries, the correction form).
+  const bool avecColonnes = ajouteMatrice || !etats.empty();
   auto listes = [&](int n) {
     if (!sequentiel)
       maillageT->numerosLocaux(entite, n, t.lignes.get());
     else
       maillageSequentiel->donneConnectivite(entite, n, t.lignes.get());
     decale(*t.lignes);
+    if (!avecColonnes) return;
     const int k = std::min(t.lignes->donneNombre(), t.colonnes->donneNombre());
     std::copy(t.lignes->donnees(), t.lignes->donnees() + k, t.colonnes->donnees());
   };
@@ -723,6 +726,24 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       }
   solveurLocal->setChampsFixes(fixe.data(), nbChamps);
 
+  // An element that can build its right-hand side alone does so in a
+  // kept-matrix assembly wherever its conditions leave the system unchanged
+  // (they would only have read the matrix): no matrix and no conditions for
+  // it. Those elements are noted at the full assembly whose matrix is kept,
+  // and handed a table of free conditions, the same for every one of them.
+  const bool seulPossible =
+      objets && !sequentiel && etats.empty() && !avecModele && solveurLocal->calculeSecondMembreSeul();
+  const bool noteLibres = seulPossible && quoi == Assemblage::systeme;
+  const bool secondMembreSeul = seulPossible && quoi == Assemblage::matriceGardee;
+  const bool libresConnus = secondMembreSeul && elementsLibresGardes.size() == static_cast<std::size_t>(V);
+  if (quoi == Assemblage::systeme) elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
+  CLDefault libre;
+  std::unique_ptr<TabCL> conditionsLibres;
+  if (libresConnus) {
+    conditionsLibres = std::make_unique<TabCL>(t.conditions->donneNombre());
+    for (int i = 0; i < conditionsLibres->donneNombre(); ++i) *conditionsLibres->donneCL(i) = &libre;
+  }
+
   // Volume elements.
   double* a = nullptr;
   double* b = nullptr;
@@ -730,7 +751,17 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   for (int n = 0; n < V; ++n) {
     remplitElement(n);
     listes(n);
-    champCL->donneValeurCL(n, t.conditions.get());
+    bool seul = false;
+    TabCL* conditions = t.conditions.get();
+    if (libresConnus && elementsLibresGardes[static_cast<std::size_t>(n)]) {
+      seul = true;
+      conditions = conditionsLibres.get();
+    } else {
+      champCL->donneValeurCL(n, conditions);
+      if (noteLibres) elementsLibresGardes[static_cast<std::size_t>(n)] = conditions->laisseSystemeInchange();
+      seul = secondMembreSeul && !libresConnus && conditions->laisseSystemeInchange();
+    }
+    if (secondMembreSeul) solveurLocal->setSecondMembreSeul(seul);
     if (avecModele) {
       copieChampsModeleLocalAvant(n);
       modeleLocal->ResoudreSiActif();
@@ -738,13 +769,13 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     for (int j = 0; j < nbLocaux; ++j)
       if (!fixe[j]) extrait(j, n);
-    solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), t.conditions.get());
+    solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
     // The correction form needs the matrix even for a right-hand side alone.
-    if (avecMatrice || !etats.empty()) solveurLocal->calcul_a_loc();
+    if ((avecMatrice && !seul) || !etats.empty()) solveurLocal->calcul_a_loc();
     solveurLocal->calcul_b_loc();
     decaleSurEtat(n, solveurLocal->donneNbNoeudsLignes(), solveurLocal->donneNbNoeudsColonnes(),
                   solveurLocal->donneA_loc(), solveurLocal->donneB_loc());
-    if (avecConditions) t.conditions->applique(solveurLocal);
+    if (avecConditions && !seul) conditions->applique(solveurLocal);
     a = solveurLocal->donneA_loc();
     b = solveurLocal->donneB_loc();
     const int nl = solveurLocal->donneNbNoeudsLignes();
@@ -761,6 +792,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   }
   vuesModele = nullptr;
   solveurLocal->setChampsFixes(nullptr, 0);
+  solveurLocal->setSecondMembreSeul(false);
 
   if (quoi == Assemblage::volumique) {
     systeme->assembleSecondMembre();

@@ -297,6 +297,11 @@ private:
   // Print of the matrix of the kept (or in-use) system at its last full
   // assembly; empty when none may be kept.
   std::vector<unsigned char> empreinteMatriceGardee;
+  // Of that assembly, per volume element (from 0): 1 when the element's
+  // conditions all leave its system unchanged. The kept matrix's print
+  // covers the conditions, so a kept-matrix assembly reads these in place
+  // of the conditions themselves.
+  std::vector<char> elementsLibresGardes;
   std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
   std::vector<long long> empreinteGardee;
   std::vector<long long> empreinteCourante; // of the system in use, when created here

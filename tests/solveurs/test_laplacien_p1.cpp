@@ -325,6 +325,83 @@ TEST_F(LaplacienEssai, ChampsFixesDeLaBoucleLusUneFois)
     }
 }
 
+// The right-hand side alone (setSecondMembreSeul), as a kept-matrix loop
+// asks it between full elements: its bits are those of a fresh element's
+// full sequence, whether theta (1 or not, kept by the loop or read per
+// element), the source (P0 kept, P1 per element) or the lumping let the
+// element leave its stiffness out; and the next full element gets its whole
+// system again. Only DiffusionP1 itself offers the shortcut.
+TEST_F(LaplacienEssai, SecondMembreSeulAuxMemesBits)
+{
+  struct Cas {
+    const char* nom;
+    double theta1, theta2;  // of the full first element, then of the others
+    bool thetaFixe, sourceP1;
+    double bascule;
+  };
+  const Cas cas[] = {{"theta 1 garde", 1.0, 1.0, true, false, 0.0},
+                     {"theta 1 garde, condense", 1.0, 1.0, true, false, 1.0},
+                     {"theta 1 garde, source P1", 1.0, 1.0, true, true, 0.0},
+                     {"Crank-Nicolson garde", 0.5, 0.5, true, false, 0.0},
+                     {"theta lu par element, 1 puis 0.5", 1.0, 0.5, false, false, 0.0},
+                     {"theta lu par element, 1 puis 1", 1.0, 1.0, false, true, 0.0}};
+  for (int d = 2; d <= 3; ++d)
+    for (const Cas& c : cas) {
+      const std::string quoi = std::string(c.nom) + ", d = " + std::to_string(d);
+      const Sommets formes[3] = {quelconque(d), reference(d), retourne(quelconque(d))};
+      auto valeurs = [&](int k) {
+        const Transitoire t{0.01, k == 0 ? c.theta1 : c.theta2, c.bascule, 2.0, 1.5, 0.8, 0.6};
+        std::vector<double> T0, f;
+        for (int i = 0; i <= d; ++i) {
+          T0.push_back(1.0 + k + 0.5 * i);
+          f.push_back(0.3 - 0.2 * i + k);
+        }
+        Valeurs v;
+        v.p1(T0).p0({t.k});
+        if (c.sourceP1)
+          v.p1(f);
+        else
+          v.p0({t.f});
+        v.p0({t.dt}).p0({t.rho}).p0({t.c}).p0({t.theta}).p0({t.bascule});
+        return v;
+      };
+      auto attendu = [&](int k) {
+        auto frais = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+        auto e = simplexe(d, formes[k]);
+        Valeurs v = valeurs(k);
+        return calcule(*frais, *e, v);
+      };
+      auto s = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+      ASSERT_TRUE(s->calculeSecondMembreSeul()) << quoi;
+      const char fixes[8] = {0, 1, char(c.sourceP1 ? 0 : 1), 1, 1, 1, char(c.thetaFixe ? 1 : 0), 1};
+      s->setChampsFixes(fixes, 8);
+      {
+        auto e = simplexe(d, formes[0]);
+        Valeurs v = valeurs(0);
+        const Systeme r = calcule(*s, *e, v);
+        EXPECT_EQ(r.b, attendu(0).b) << quoi << ", premier element";
+      }
+      s->setSecondMembreSeul(true);
+      {
+        auto e = simplexe(d, formes[1]);
+        Valeurs v = valeurs(1);
+        EXPECT_EQ(secondMembreSeul(*s, *e, v), attendu(1).b) << quoi << ", second membre seul";
+      }
+      s->setSecondMembreSeul(false);
+      {
+        auto e = simplexe(d, formes[2]);
+        Valeurs v = valeurs(2);
+        const Systeme r = calcule(*s, *e, v);
+        const Systeme a = attendu(2);
+        EXPECT_EQ(r.a, a.a) << quoi << ", element complet apres";
+        EXPECT_EQ(r.b, a.b) << quoi << ", element complet apres";
+      }
+      s->setChampsFixes(nullptr, 0);
+    }
+  EXPECT_FALSE(solveur("DiffusionP1_F3", 3, "{ NbChampParametre= 10 }")->calculeSecondMembreSeul());
+  EXPECT_FALSE(solveur("LaplacienP1", 3, "{ NbChampParametre= 3 }")->calculeSecondMembreSeul());
+}
+
 // A uniform temperature without source stays uniform: A T0 = b, whatever
 // the scheme, the lumping or the element's orientation.
 TEST_F(LaplacienEssai, UniformeResteUniforme)

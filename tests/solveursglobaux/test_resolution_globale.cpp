@@ -437,6 +437,64 @@ TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
   }
 }
 
+// A kept matrix with a non-zero Dirichlet value on the boundary (moved into
+// the right-hand side through the matrix of the elements that touch it) and
+// free elements inside (their right-hand side alone): at theta 1 and 0.5,
+// lumped, with a constant, a node (P1) and an element (P0) source, the
+// temperatures are those of the full assembly at every step, bit for bit.
+TEST(ResolutionGlobale, MatriceGardeeSecondMembreAuxMemesBits)
+{
+  enregistre();
+  struct Cas
+  {
+    const char* nom;
+    double theta, bascule;
+    const char* typeSource;
+  };
+  const Cas cas[] = {{"implicite", 1.0, 0.0, "P0C_Scalaire_Par"},
+                     {"crank_nicolson", 0.5, 0.0, "P0C_Scalaire_Par"},
+                     {"condense", 1.0, 1.0, "P0C_Scalaire_Par"},
+                     {"source_P1", 1.0, 0.0, "P1_Scalaire_Par"},
+                     {"source_P0", 0.5, 0.0, "P0_Scalaire_Par"}};
+  DossierTemporaire dossier;
+  const std::string fichier = dossier / "element.kwd";
+  std::ofstream(fichier) << "{ SolveurLocal= { Type= DiffusionP1 } { NbChampParametre= 8 } }\n";
+  ManagerDeFichier donnees(fichier);
+  std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("SolveurLocal"));
+  for (const Cas& c : cas) {
+    auto p = monte(3, 4);
+    imposeBord(*p, 0.25);
+    DiffusionP1 local;
+    local.lireParametres(3, 4, bloc.get());
+    local.setResolution(4, 0);
+    CoteChaleur garde, force;
+    for (CoteChaleur* s : {&garde, &force}) {
+      monteCote(*s, *p, local);
+      *s->theta->getAdresseValeur(0, 0) = c.theta;
+      *s->bascule->getAdresseValeur(0, 0) = c.bascule;
+      if (std::strcmp(c.typeSource, "P0C_Scalaire_Par") != 0) {
+        s->f = p->champ(c.typeSource, "Source");
+        const bool noeuds = std::strcmp(c.typeSource, "P1_Scalaire_Par") == 0;
+        for (int i = s->f->getIndiceDebut(); i < s->f->getIndiceFin(); ++i)
+          *s->f->getAdresseValeur(i, 0) = noeuds ? 1.0 + p->x(i)[0] - 2.0 * p->x(i)[1] : 0.5 + 0.01 * (i % 7);
+        s->parametres[2] = s->f.get();
+        s->solveur.setChampsParametres(static_cast<int>(s->parametres.size()), s->parametres.data());
+      }
+    }
+    force.solveur.setReassemblageForce(true);
+    for (int k = 0; k < 4; ++k) {
+      double temps[2];
+      for (CoteChaleur* s : {&garde, &force}) {
+        s->solveur.setChampCL(p->conditions.get());
+        Champ_Par* solutions[] = {s->t.get()};
+        ASSERT_EQ(s->solveur.Resoudre(temps, 1, solutions, 1e-12, 1, 0), 0) << c.nom << " pas " << k;
+      }
+      EXPECT_EQ(garde.solveur.matriceGardeeAuDernierAssemblage(), k > 0) << c.nom << " pas " << k;
+      EXPECT_EQ(bitsDifferents(*garde.t, *force.t), 0) << c.nom << " pas " << k;
+    }
+  }
+}
+
 TEST(ResolutionGlobale, SystemeDejaAssembleEtEvaluations)
 {
   enregistre();
