@@ -241,6 +241,7 @@ bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColon
   const std::size_t debut = places.size();
   places.resize(debut + static_cast<std::size_t>(nLignes) * nColonnes * placesParBloc(), -1);
   PetscInt* place = places.data() + debut;
+  if (bs == 1) return trouvePlacesPoints(nLignes, lignes, nColonnes, colonnes, place);
   for (int i = 0; i < nLignes; ++i) {
     const int L = lignes[i];
     for (int j = 0; j < nColonnes; ++j, place += placesParBloc()) {
@@ -277,6 +278,49 @@ bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColon
             place[r * bs + s] = k;
           }
       }
+    }
+  }
+  return true;
+}
+
+// One value per node: one place per entry. The members are read once into
+// locals, as the places written could otherwise be taken for them.
+bool ReassemblageDirect::trouvePlacesPoints(int nLignes, const int* lignes, int nColonnes, const int* colonnes,
+                                            PetscInt* place) const
+{
+  const PetscInt* const globaux = globauxColonnes.data();
+  const PetscInt* const hors = placesHors.data();
+  const PetscInt* const ia = iaD;
+  const PetscInt* const ja = jaD;
+  const PetscInt* const iah = iaH;
+  const PetscInt* const jah = jaH;
+  const PetscInt* const garray = colonnesHors;
+  const PetscInt premier = debutBlocs, dernier = finBlocs, decalage = tailleD;
+  const int propres = nbPropres;
+  auto dans = [](const PetscInt* ligneDebut, const PetscInt* ligneFin, PetscInt colonne, const PetscInt* base) {
+    const PetscInt* p = std::lower_bound(ligneDebut, ligneFin, colonne);
+    return p != ligneFin && *p == colonne ? static_cast<PetscInt>(p - base) : PetscInt(-1);
+  };
+  for (int i = 0; i < nLignes; ++i, place += nColonnes) {
+    const int L = lignes[i];
+    // Left out (-1) or another process's row: no place here.
+    if (L < 0 || L >= propres) continue;
+    for (int j = 0; j < nColonnes; ++j) {
+      const int C = colonnes[j];
+      if (C < 0) continue;
+      const PetscInt G = globaux[C];
+      if (G < 0) continue;
+      PetscInt k;
+      if (G >= premier && G < dernier) {
+        k = dans(ja + ia[L], ja + ia[L + 1], G - premier, ja);
+      } else {
+        const PetscInt q = hors[C];
+        if (q < 0 || garray[q] != G) return false;
+        k = dans(jah + iah[L], jah + iah[L + 1], q, jah);
+        if (k >= 0) k += decalage;
+      }
+      if (k < 0) return false;
+      place[j] = k;
     }
   }
   return true;

@@ -74,6 +74,7 @@ private:
   PetscErrorCode rendTableaux();
   // The places of one call; false when an entry is not in the pattern.
   bool trouvePlaces(int nLignes, const int* lignes, int nColonnes, const int* colonnes);
+  bool trouvePlacesPoints(int nLignes, const int* lignes, int nColonnes, const int* colonnes, PetscInt* place) const;
   PetscInt cherche(const PetscInt* ia, const PetscInt* ja, PetscInt ligne, PetscInt colonne) const;
   bool memeAppel(int nLignes, const int* lignes, int nColonnes, const int* colonnes) const;
   template <int BS>
