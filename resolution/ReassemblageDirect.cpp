@@ -28,6 +28,8 @@ PetscErrorCode ReassemblageDirect::oublie()
   places.clear();
   appels.shrink_to_fit();
   places.shrink_to_fit();
+  globauxColonnes = {};
+  placesHors = {};
   return 0;
 }
 
@@ -116,10 +118,34 @@ PetscErrorCode ReassemblageDirect::prendTableaux()
     structure = true;
     if (!complet || nD != nbPropres * (blocs ? 1 : bs)) return abandonne();
     tailleD = iaD[nD] * (blocs ? static_cast<PetscInt>(bs) * bs : 1);
+    NUV_PETSC(prepareColonnes());
   }
   NUV_PETSC(blocs ? MatSeqBAIJGetArray(diagonale, &valeursD) : MatSeqAIJGetArray(diagonale, &valeursD));
   if (horsDiagonale)
     NUV_PETSC(blocs ? MatSeqBAIJGetArray(horsDiagonale, &valeursH) : MatSeqAIJGetArray(horsDiagonale, &valeursH));
+  return 0;
+}
+
+// Every local block column once: its PETSc block and, off the diagonal
+// part, its first place among the off-diagonal columns, so that finding a
+// call's places maps and searches nothing per column.
+PetscErrorCode ReassemblageDirect::prepareColonnes()
+{
+  PetscInt taille = 0, bsCorrespondance = 1;
+  NUV_PETSC(ISLocalToGlobalMappingGetSize(correspondance, &taille));
+  NUV_PETSC(ISLocalToGlobalMappingGetBlockSize(correspondance, &bsCorrespondance));
+  nbLocaux = taille / std::max<PetscInt>(bsCorrespondance, 1);
+  globauxColonnes.resize(static_cast<std::size_t>(nbLocaux));
+  for (PetscInt l = 0; l < nbLocaux; ++l) globauxColonnes[l] = l;
+  if (nbLocaux > 0)
+    NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, nbLocaux, globauxColonnes.data(), globauxColonnes.data()));
+  placesHors.assign(static_cast<std::size_t>(nbLocaux), -1);
+  for (PetscInt l = 0; l < nbLocaux; ++l) {
+    const PetscInt G = globauxColonnes[l];
+    if (G < 0 || (G >= debutBlocs && G < finBlocs) || !horsDiagonale) continue;
+    const PetscInt* p = std::lower_bound(colonnesHors, colonnesHors + nbColonnesHors, blocs ? G : G * bs);
+    if (p != colonnesHors + nbColonnesHors) placesHors[l] = static_cast<PetscInt>(p - colonnesHors);
+  }
   return 0;
 }
 
@@ -207,37 +233,31 @@ PetscInt ReassemblageDirect::cherche(const PetscInt* ia, const PetscInt* ja, Pet
 
 bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColonnes, const int* colonnes)
 {
-  PetscInt taille = 0, bsCorrespondance = 1;
-  if (ISLocalToGlobalMappingGetSize(correspondance, &taille) != 0 ||
-      ISLocalToGlobalMappingGetBlockSize(correspondance, &bsCorrespondance) != 0)
-    return false;
-  const PetscInt nbLocaux = taille / std::max<PetscInt>(bsCorrespondance, 1);
-  globauxColonnes.assign(colonnes, colonnes + nColonnes);
   for (int j = 0; j < nColonnes; ++j)
     if (colonnes[j] >= nbLocaux) return false;
   for (int i = 0; i < nLignes; ++i)
     if (lignes[i] >= nbLocaux) return false;
-  if (ISLocalToGlobalMappingApplyBlock(correspondance, nColonnes, globauxColonnes.data(), globauxColonnes.data()) != 0)
-    return false;
   const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
   const std::size_t debut = places.size();
   places.resize(debut + static_cast<std::size_t>(nLignes) * nColonnes * placesParBloc(), -1);
   PetscInt* place = places.data() + debut;
+  if (bs == 1) return trouvePlacesPoints(nLignes, lignes, nColonnes, colonnes, place);
   for (int i = 0; i < nLignes; ++i) {
     const int L = lignes[i];
     for (int j = 0; j < nColonnes; ++j, place += placesParBloc()) {
-      const PetscInt G = globauxColonnes[j];
+      const int C = colonnes[j];
       // Left out (-1) or another process's row: no place here.
-      if (L < 0 || L >= nbPropres || colonnes[j] < 0 || G < 0) continue;
+      if (L < 0 || L >= nbPropres || C < 0) continue;
+      const PetscInt G = globauxColonnes[C];
+      if (G < 0) continue;
       const bool diag = G >= debutBlocs && G < finBlocs;
       PetscInt q = -1; // block column among the off-diagonal ones
       if (!diag) {
-        const PetscInt* p = std::lower_bound(colonnesHors, colonnesHors + nbColonnesHors, blocs ? G : G * bs);
-        if (!horsDiagonale || p == colonnesHors + nbColonnesHors) return false;
-        q = p - colonnesHors;
+        q = placesHors[C];
+        if (q < 0) return false;
       }
       if (blocs) {
-        const PetscInt k = diag ? cherche(iaD, jaD, L, G - debutBlocs) : (*(colonnesHors + q) == G ? cherche(iaH, jaH, L, q) : -1);
+        const PetscInt k = diag ? cherche(iaD, jaD, L, G - debutBlocs) : (colonnesHors[q] == G ? cherche(iaH, jaH, L, q) : -1);
         if (k < 0) return false;
         // One place per block: its first value.
         *place = (diag ? 0 : tailleD) + k * static_cast<PetscInt>(bs2);
@@ -258,6 +278,49 @@ bool ReassemblageDirect::trouvePlaces(int nLignes, const int* lignes, int nColon
             place[r * bs + s] = k;
           }
       }
+    }
+  }
+  return true;
+}
+
+// One value per node: one place per entry. The members are read once into
+// locals, as the places written could otherwise be taken for them.
+bool ReassemblageDirect::trouvePlacesPoints(int nLignes, const int* lignes, int nColonnes, const int* colonnes,
+                                            PetscInt* place) const
+{
+  const PetscInt* const globaux = globauxColonnes.data();
+  const PetscInt* const hors = placesHors.data();
+  const PetscInt* const ia = iaD;
+  const PetscInt* const ja = jaD;
+  const PetscInt* const iah = iaH;
+  const PetscInt* const jah = jaH;
+  const PetscInt* const garray = colonnesHors;
+  const PetscInt premier = debutBlocs, dernier = finBlocs, decalage = tailleD;
+  const int propres = nbPropres;
+  auto dans = [](const PetscInt* ligneDebut, const PetscInt* ligneFin, PetscInt colonne, const PetscInt* base) {
+    const PetscInt* p = std::lower_bound(ligneDebut, ligneFin, colonne);
+    return p != ligneFin && *p == colonne ? static_cast<PetscInt>(p - base) : PetscInt(-1);
+  };
+  for (int i = 0; i < nLignes; ++i, place += nColonnes) {
+    const int L = lignes[i];
+    // Left out (-1) or another process's row: no place here.
+    if (L < 0 || L >= propres) continue;
+    for (int j = 0; j < nColonnes; ++j) {
+      const int C = colonnes[j];
+      if (C < 0) continue;
+      const PetscInt G = globaux[C];
+      if (G < 0) continue;
+      PetscInt k;
+      if (G >= premier && G < dernier) {
+        k = dans(ja + ia[L], ja + ia[L + 1], G - premier, ja);
+      } else {
+        const PetscInt q = hors[C];
+        if (q < 0 || garray[q] != G) return false;
+        k = dans(jah + iah[L], jah + iah[L + 1], q, jah);
+        if (k >= 0) k += decalage;
+      }
+      if (k < 0) return false;
+      place[j] = k;
     }
   }
   return true;

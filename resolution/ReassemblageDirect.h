@@ -70,9 +70,11 @@ private:
   };
   PetscErrorCode commence(ContextePetsc& c, const NumerotationPar& num);
   PetscErrorCode prendTableaux();
+  PetscErrorCode prepareColonnes();
   PetscErrorCode rendTableaux();
   // The places of one call; false when an entry is not in the pattern.
   bool trouvePlaces(int nLignes, const int* lignes, int nColonnes, const int* colonnes);
+  bool trouvePlacesPoints(int nLignes, const int* lignes, int nColonnes, const int* colonnes, PetscInt* place) const;
   PetscInt cherche(const PetscInt* ia, const PetscInt* ja, PetscInt ligne, PetscInt colonne) const;
   bool memeAppel(int nLignes, const int* lignes, int nColonnes, const int* colonnes) const;
   template <int BS>
@@ -118,7 +120,11 @@ private:
   std::vector<PetscInt> places;
   std::size_t curseurAppels = 0;
   std::size_t curseurPlaces = 0;
+  // Per local block column while places are found: its PETSc block, and
+  // off the diagonal part its first off-diagonal column (-1: none).
+  PetscInt nbLocaux = 0;
   std::vector<PetscInt> globauxColonnes;
+  std::vector<PetscInt> placesHors;
 };
 
 } // namespace NuvSystemeLineaire

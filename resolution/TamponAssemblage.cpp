@@ -12,6 +12,27 @@
 
 namespace NuvSystemeLineaire {
 
+namespace {
+
+// Columns of one call looked for in one pass over a row: a tetrahedron's
+// four, a hexahedron's eight.
+constexpr int maxColonnesEnsemble = 8;
+
+// trouve[j]: the place of column j among the row's n, or n; without a
+// branch per place. NC is nColonnes when known at compile time (0: take it).
+template <int NC>
+void chercheEnsemble(const PetscInt* cols, int n, int nColonnes, const int* colonnes, int* trouve)
+{
+  const int m = NC > 0 ? NC : nColonnes;
+  for (int j = 0; j < m; ++j) trouve[j] = n;
+  for (int t = 0; t < n; ++t) {
+    const PetscInt c = cols[t];
+    for (int j = 0; j < m; ++j) trouve[j] = c == colonnes[j] ? t : trouve[j];
+  }
+}
+
+} // namespace
+
 void TamponAssemblage::libere()
 {
   actif = false;
@@ -106,13 +127,30 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     const int place = static_cast<int>(debut[L + 1] - d);
     int& n = nb[L];
     PetscInt* cols = colonnes.data() + d;
+    // An element's few columns are looked for together, in one pass over
+    // the short row (dejaLa: not there before this call).
+    const bool ensemble = nColonnes <= maxColonnesEnsemble;
+    const int dejaLa = n;
+    int trouve[maxColonnesEnsemble];
+    if (nColonnes == 4)
+      chercheEnsemble<4>(cols, n, 4, colonnes_, trouve);
+    else if (ensemble)
+      chercheEnsemble<0>(cols, n, nColonnes, colonnes_, trouve);
     for (int j = 0; j < nColonnes; ++j) {
       const PetscInt C = colonnes_[j];
       if (C < 0) continue;
       const double* bloc = valeurs_ + bs2 * (static_cast<std::size_t>(nColonnes) * i + j);
-      // A short row: every place is compared, without a branch per place.
       int k = n;
-      for (int t = 0; t < n; ++t) k = cols[t] == C ? t : k;
+      if (ensemble) {
+        // A column the pass did not find may have been placed by an
+        // earlier column of this call (a repeated node).
+        if (trouve[j] < dejaLa)
+          k = trouve[j];
+        else
+          for (int t = dejaLa; t < n; ++t) k = cols[t] == C ? t : k;
+      } else {
+        for (int t = 0; t < n; ++t) k = cols[t] == C ? t : k;
+      }
       double* cible = valeurs.data() + (d + static_cast<std::size_t>(k)) * bs2;
       if (k < n) {
         for (std::size_t t = 0; t < bs2; ++t) cible[t] += bloc[t];

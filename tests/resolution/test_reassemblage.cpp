@@ -45,6 +45,8 @@ enum class Appels {
   renverses, // each element lists its vertices in the opposite order
   retires,   // every third element drops its last vertex (-1)
   couplage,  // one more call, coupling two nodes no element couples
+  repetes,   // each element lists its second vertex again at the end
+  longs,     // each element lists its vertices three times over
 };
 
 // Entry (r, c) of the block coupling node gi with node gj at a step:
@@ -89,6 +91,19 @@ void assemble(SystemeLineaire& systeme, PartieSysteme& s, int bs, int pas, Appel
       std::reverse(locaux.begin(), locaux.end());
     }
     if (appels == Appels::retires && s.partie.elementsGlobaux[e] % 3 == 0) locaux.back() = -1;
+    // A node twice in one call: its row and its column receive twice.
+    if (appels == Appels::repetes) {
+      globaux.push_back(globaux[1]);
+      locaux.push_back(locaux[1]);
+    }
+    // More columns than an element usually has (nine or twelve), each
+    // vertex three times.
+    if (appels == Appels::longs)
+      for (int fois = 0; fois < 2; ++fois)
+        for (int i = 0; i < nv; ++i) {
+          globaux.push_back(globaux[i]);
+          locaux.push_back(locaux[i]);
+        }
     ajoute(globaux, locaux);
   }
   // The first and the last own node: apart in the larger parts of the cases.
@@ -194,6 +209,8 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
       {"entree hors du motif", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}, 3},
       {"sommets retires au premier pas", {A::retires, A::retires, A::retires}, 1},
       {"entree hors des comptes au premier pas", {A::couplage, A::couplage, A::couplage}, 1},
+      {"sommet repete dans un appel", {A::repetes, A::repetes, A::repetes, A::memes, A::memes}, 1},
+      {"appels de neuf colonnes et plus", {A::longs, A::longs, A::longs}, 1},
   };
   for (const CasMaillage& cas : essai::casSystemePar()) {
     PartieSysteme s = essai::prepareSysteme(cas);
