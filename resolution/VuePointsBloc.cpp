@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace vue_points {
@@ -174,6 +175,21 @@ struct PartieBlocs {
   }
 };
 
+// Compressed rows a one-process piece is made on and keeps, composed on it
+// under `nomTableaux` and freed with it.
+struct TableauxLignes {
+  std::vector<PetscInt> debuts, colonnes;
+  std::vector<PetscScalar> valeurs;
+};
+
+constexpr const char* nomTableaux = "vue_points_lignes";
+
+PetscErrorCode detruitTableaux(void* t)
+{
+  delete static_cast<TableauxLignes*>(t);
+  return 0;
+}
+
 // Whether `sous` holds exactly the pattern of the compressed rows given,
 // on every process.
 PetscErrorCode memeStructure(Mat sous, PetscInt premiereLigne, const std::vector<PetscInt>& debuts,
@@ -270,6 +286,24 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
   for (auto& p : parties) PetscCall(p.ferme());
 
   bool meme = false;
+  if (reutilise == MAT_INITIAL_MATRIX && !parallele) {
+    // One process: the matrix takes the rows as they are, without the
+    // row-by-row insertion of a preallocation from them; it holds them
+    // until it is destroyed, without the room kept for the zeros cut away.
+    colonnesSous.shrink_to_fit();
+    valeursSous.shrink_to_fit();
+    auto* t = new TableauxLignes{std::move(debuts), std::move(colonnesSous), std::move(valeursSous)};
+    PetscCall(MatCreateSeqAIJWithArrays(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), nbBlocs * kL,
+                                        nbBlocs * kC, t->debuts.data(), t->colonnes.data(), t->valeurs.data(), sous));
+    PetscContainer porteur;
+    PetscCall(PetscContainerCreate(PETSC_COMM_SELF, &porteur));
+    PetscCall(PetscContainerSetPointer(porteur, t));
+    PetscCall(PetscContainerSetUserDestroy(porteur, detruitTableaux));
+    PetscCall(PetscObjectCompose(reinterpret_cast<PetscObject>(*sous), nomTableaux, reinterpret_cast<PetscObject>(porteur)));
+    PetscCall(PetscContainerDestroy(&porteur));
+    PetscCall(MatSetBlockSizes(*sous, kL, kC));
+    return 0;
+  }
   if (reutilise == MAT_INITIAL_MATRIX) {
     PetscCall(MatCreate(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), sous));
     PetscCall(MatSetSizes(*sous, nbBlocs * kL, nbBlocs * kC, PETSC_DETERMINE, PETSC_DETERMINE));
@@ -282,6 +316,8 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
     // Sets the pattern and the values at once (again, on a matrix cut before).
     PetscCall(MatSeqAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
     PetscCall(MatMPIAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
+    // Rows taken over at the first cut are no longer the matrix's own.
+    PetscCall(PetscObjectCompose(reinterpret_cast<PetscObject>(*sous), nomTableaux, nullptr));
     return 0;
   }
   for (PetscInt l = 0; l < nbBlocs * kL; ++l) {
