@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace vue_points {
@@ -174,6 +175,21 @@ struct PartieBlocs {
   }
 };
 
+// Compressed rows a one-process piece is made on and keeps, composed on it
+// under `nomTableaux` and freed with it.
+struct TableauxLignes {
+  std::vector<PetscInt> debuts, colonnes;
+  std::vector<PetscScalar> valeurs;
+};
+
+constexpr const char* nomTableaux = "vue_points_lignes";
+
+PetscErrorCode detruitTableaux(void* t)
+{
+  delete static_cast<TableauxLignes*>(t);
+  return 0;
+}
+
 // Whether `sous` holds exactly the pattern of the compressed rows given,
 // on every process.
 PetscErrorCode memeStructure(Mat sous, PetscInt premiereLigne, const std::vector<PetscInt>& debuts,
@@ -270,6 +286,24 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
   for (auto& p : parties) PetscCall(p.ferme());
 
   bool meme = false;
+  if (reutilise == MAT_INITIAL_MATRIX && !parallele) {
+    // One process: the matrix takes the rows as they are, without the
+    // row-by-row insertion of a preallocation from them; it holds them
+    // until it is destroyed, without the room kept for the zeros cut away.
+    colonnesSous.shrink_to_fit();
+    valeursSous.shrink_to_fit();
+    auto* t = new TableauxLignes{std::move(debuts), std::move(colonnesSous), std::move(valeursSous)};
+    PetscCall(MatCreateSeqAIJWithArrays(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), nbBlocs * kL,
+                                        nbBlocs * kC, t->debuts.data(), t->colonnes.data(), t->valeurs.data(), sous));
+    PetscContainer porteur;
+    PetscCall(PetscContainerCreate(PETSC_COMM_SELF, &porteur));
+    PetscCall(PetscContainerSetPointer(porteur, t));
+    PetscCall(PetscContainerSetUserDestroy(porteur, detruitTableaux));
+    PetscCall(PetscObjectCompose(reinterpret_cast<PetscObject>(*sous), nomTableaux, reinterpret_cast<PetscObject>(porteur)));
+    PetscCall(PetscContainerDestroy(&porteur));
+    PetscCall(MatSetBlockSizes(*sous, kL, kC));
+    return 0;
+  }
   if (reutilise == MAT_INITIAL_MATRIX) {
     PetscCall(MatCreate(PetscObjectComm(reinterpret_cast<PetscObject>(c.blocs)), sous));
     PetscCall(MatSetSizes(*sous, nbBlocs * kL, nbBlocs * kC, PETSC_DETERMINE, PETSC_DETERMINE));
@@ -282,6 +316,8 @@ PetscErrorCode extrait(const Contexte& c, long long masqueLignes, long long masq
     // Sets the pattern and the values at once (again, on a matrix cut before).
     PetscCall(MatSeqAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
     PetscCall(MatMPIAIJSetPreallocationCSR(*sous, debuts.data(), colonnesSous.data(), valeursSous.data()));
+    // Rows taken over at the first cut are no longer the matrix's own.
+    PetscCall(PetscObjectCompose(reinterpret_cast<PetscObject>(*sous), nomTableaux, nullptr));
     return 0;
   }
   for (PetscInt l = 0; l < nbBlocs * kL; ++l) {
@@ -425,25 +461,25 @@ Mat blocsDe(Mat vue)
   return c ? c->blocs : nullptr;
 }
 
-PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
-{
-  const Contexte& c = *contexteDe(vue);
-  PetscInt bs, debut, fin;
-  PetscCall(MatGetBlockSize(c.blocs, &bs));
-  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
-  const PetscInt nbBlocs = (fin - debut) / bs;
-  const std::vector<PetscInt> composantesV = composantes(v, bs), composantesQ = composantes(q, bs);
+namespace {
 
+// The sums of the Schur diagonal, sum over the velocity points j of the
+// row l of A_qv of A_qv[l, j] (diag(A_vv)^-1 A_vq)[j, l], into `termes` as
+// d_l - sum, through cut copies of the two pieces and a transpose, which
+// bring the rows of A_vq held by other processes.
+PetscErrorCode sommesParTransposee(const Contexte& c, long long v, long long q, PetscInt nbBlocs,
+                                   const std::vector<PetscInt>& composantesV,
+                                   const std::vector<PetscInt>& composantesQ, Vec points, Vec termes)
+{
+  PetscInt bs;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
   // W = diag(A_vv)^-1 A_vq, turned over to the layout of A_qv: the row i of
   // both then holds the two factors of each term of the sum at i.
-  Vec points;
-  PetscCall(MatCreateVecs(c.blocs, nullptr, &points));
-  PetscCall(MatGetDiagonal(c.blocs, points));
   Mat Avq, Aqv, W;
   PetscCall(extrait(c, v, q, MAT_INITIAL_MATRIX, &Avq));
   PetscCall(extrait(c, q, v, MAT_INITIAL_MATRIX, &Aqv));
-  Vec inverses, termes;
-  PetscCall(MatCreateVecs(Avq, &termes, &inverses));
+  Vec inverses;
+  PetscCall(MatCreateVecs(Avq, nullptr, &inverses));
   {
     const PetscScalar* d;
     PetscScalar* inv;
@@ -458,48 +494,129 @@ PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
     PetscCall(VecRestoreArrayRead(points, &d));
   }
   PetscCall(MatDiagonalScale(Avq, inverses, nullptr));
+  PetscCall(VecDestroy(&inverses));
   PetscCall(MatTranspose(Avq, MAT_INITIAL_MATRIX, &W));
   PetscCall(MatDestroy(&Avq));
 
   // The sums, row by row: both rows list their columns in increasing order.
   PetscInt premiereLigne, finLignes;
   PetscCall(MatGetOwnershipRange(Aqv, &premiereLigne, &finLignes));
-  {
-    const PetscScalar* d;
-    PetscScalar* t;
-    PetscCall(VecGetArrayRead(points, &d));
-    PetscCall(VecGetArray(termes, &t));
-    for (PetscInt l = 0; l < finLignes - premiereLigne; ++l) {
-      const PetscInt ligne = premiereLigne + l;
-      PetscInt na, nw;
-      const PetscInt *ca, *cw;
-      const PetscScalar *va, *vw;
-      PetscCall(MatGetRow(Aqv, ligne, &na, &ca, &va));
-      PetscCall(MatGetRow(W, ligne, &nw, &cw, &vw));
-      PetscScalar somme = 0.0;
-      for (PetscInt a = 0, w = 0; a < na && w < nw;) {
-        if (ca[a] < cw[w]) ++a;
-        else if (cw[w] < ca[a]) ++w;
-        else somme += va[a++] * vw[w++];
-      }
-      PetscCall(MatRestoreRow(W, ligne, &nw, &cw, &vw));
-      PetscCall(MatRestoreRow(Aqv, ligne, &na, &ca, &va));
-      const PetscInt bloc = l / static_cast<PetscInt>(composantesQ.size());
-      const PetscInt k = l % static_cast<PetscInt>(composantesQ.size());
-      t[l] = d[bloc * bs + composantesQ[k]] - somme;
+  const PetscScalar* d;
+  PetscScalar* t;
+  PetscCall(VecGetArrayRead(points, &d));
+  PetscCall(VecGetArray(termes, &t));
+  for (PetscInt l = 0; l < finLignes - premiereLigne; ++l) {
+    const PetscInt ligne = premiereLigne + l;
+    PetscInt na, nw;
+    const PetscInt *ca, *cw;
+    const PetscScalar *va, *vw;
+    PetscCall(MatGetRow(Aqv, ligne, &na, &ca, &va));
+    PetscCall(MatGetRow(W, ligne, &nw, &cw, &vw));
+    PetscScalar somme = 0.0;
+    for (PetscInt a = 0, w = 0; a < na && w < nw;) {
+      if (ca[a] < cw[w]) ++a;
+      else if (cw[w] < ca[a]) ++w;
+      else somme += va[a++] * vw[w++];
     }
-    PetscCall(VecRestoreArray(termes, &t));
-    PetscCall(VecRestoreArrayRead(points, &d));
+    PetscCall(MatRestoreRow(W, ligne, &nw, &cw, &vw));
+    PetscCall(MatRestoreRow(Aqv, ligne, &na, &ca, &va));
+    const PetscInt bloc = l / static_cast<PetscInt>(composantesQ.size());
+    const PetscInt k = l % static_cast<PetscInt>(composantesQ.size());
+    t[l] = d[bloc * bs + composantesQ[k]] - somme;
   }
+  PetscCall(VecRestoreArray(termes, &t));
+  PetscCall(VecRestoreArrayRead(points, &d));
   PetscCall(MatDestroy(&W));
   PetscCall(MatDestroy(&Aqv));
+  return 0;
+}
 
+// The same sums on one process, read straight from the blocks: the factor
+// A_vq[j, l] of a term sits in the block (J, i) of the row of block J, found
+// by a search in that row's sorted block columns. The terms are those the
+// cut copies hold (an entry cut away as zero drops its term, the point
+// diagonal is never cut), taken in the same increasing order of j and
+// formed the same way, so the sums are the same bits as by the transpose,
+// without its three copies.
+PetscErrorCode sommesEnUnePasse(const Contexte& c, PetscInt nbBlocs, const std::vector<PetscInt>& composantesV,
+                                const std::vector<PetscInt>& composantesQ, Vec points, Vec termes)
+{
+  PetscInt bs;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  const PetscInt bs2 = bs * bs;
+  const PetscInt kV = static_cast<PetscInt>(composantesV.size()), kQ = static_cast<PetscInt>(composantesQ.size());
+  PartieBlocs p;
+  PetscBool bon = PETSC_TRUE;
+  PetscCall(p.ouvre(c.blocs, nbBlocs, &bon));
+  if (!bon) {
+    PetscCall(p.ferme());
+    SETERRQ(PETSC_COMM_SELF, PETSC_ERR_SUP, "block rows of the block matrix not available");
+  }
+  const PetscScalar* d;
+  PetscScalar* t;
+  PetscCall(VecGetArrayRead(points, &d));
+  PetscCall(VecGetArray(termes, &t));
+  std::vector<PetscScalar> inverses(static_cast<std::size_t>(nbBlocs * kV));
+  for (PetscInt J = 0; J < nbBlocs; ++J)
+    for (PetscInt s = 0; s < kV; ++s) {
+      const PetscScalar a = d[J * bs + composantesV[s]];
+      inverses[J * kV + s] = a != 0.0 ? 1.0 / a : 0.0; // as PETSc takes a zero pivot
+    }
+  for (PetscInt i = 0; i < nbBlocs; ++i)
+    for (PetscInt r = 0; r < kQ; ++r) {
+      const PetscInt l = i * kQ + r, cq = composantesQ[r];
+      PetscScalar somme = 0.0;
+      for (PetscInt k = p.debuts[i]; k < p.debuts[i + 1]; ++k) {
+        const PetscInt J = p.colonnes[k];
+        const PetscInt* premier = p.colonnes + p.debuts[J];
+        const PetscInt* dernier = p.colonnes + p.debuts[J + 1];
+        const PetscInt* place = std::lower_bound(premier, dernier, i);
+        if (place == dernier || *place != i) continue;
+        const PetscScalar* blocIJ = p.valeurs + k * bs2;
+        const PetscScalar* blocJI = p.valeurs + (place - p.colonnes) * bs2;
+        for (PetscInt s = 0; s < kV; ++s) {
+          const PetscInt cv = composantesV[s];
+          const PetscScalar a = blocIJ[cv * bs + cq], w = blocJI[cq * bs + cv];
+          const bool diagonale = J * kV + s == l;
+          if ((a == 0.0 || w == 0.0) && !diagonale) continue;
+          somme += a * (w * inverses[J * kV + s]);
+        }
+      }
+      t[l] = d[i * bs + cq] - somme;
+    }
+  PetscCall(VecRestoreArray(termes, &t));
+  PetscCall(VecRestoreArrayRead(points, &d));
+  PetscCall(p.ferme());
+  return 0;
+}
+
+} // namespace
+
+PetscErrorCode diagonaleSchur(Mat vue, long long v, long long q, Mat* diagonale)
+{
+  const Contexte& c = *contexteDe(vue);
+  PetscInt bs, debut, fin;
+  PetscCall(MatGetBlockSize(c.blocs, &bs));
+  PetscCall(MatGetOwnershipRange(c.blocs, &debut, &fin));
+  const PetscInt nbBlocs = (fin - debut) / bs;
+  const std::vector<PetscInt> composantesV = composantes(v, bs), composantesQ = composantes(q, bs);
+
+  Vec points;
+  PetscCall(MatCreateVecs(c.blocs, nullptr, &points));
+  PetscCall(MatGetDiagonal(c.blocs, points));
   const PetscInt n = nbBlocs * static_cast<PetscInt>(composantesQ.size());
   PetscCall(MatCreateAIJ(PetscObjectComm(reinterpret_cast<PetscObject>(vue)), n, n, PETSC_DETERMINE,
                          PETSC_DETERMINE, 1, nullptr, 0, nullptr, diagonale));
+  Vec termes;
+  PetscCall(MatCreateVecs(*diagonale, nullptr, &termes));
+  PetscBool sequentielle = PETSC_FALSE;
+  PetscCall(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(c.blocs), MATSEQBAIJ, &sequentielle));
+  if (sequentielle)
+    PetscCall(sommesEnUnePasse(c, nbBlocs, composantesV, composantesQ, points, termes));
+  else
+    PetscCall(sommesParTransposee(c, v, q, nbBlocs, composantesV, composantesQ, points, termes));
   PetscCall(MatDiagonalSet(*diagonale, termes, INSERT_VALUES));
   PetscCall(VecDestroy(&termes));
-  PetscCall(VecDestroy(&inverses));
   PetscCall(VecDestroy(&points));
   return 0;
 }

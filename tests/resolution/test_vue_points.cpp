@@ -249,6 +249,72 @@ TEST(VuePoints, DiagonaleDeSchurCommeCelleDePetsc)
   MatDestroy(&A);
 }
 
+// The one-process block matrix gives its Schur diagonal in one pass over
+// the blocks, the parallel one through cut copies and a transpose: both must
+// give the same bits for the same matrix. Here on this process alone, the
+// matrix held once as a sequential and once as a parallel block matrix, with
+// a block pattern that is not symmetric, stored zeros inside the blocks,
+// the velocity rows of a block turned into Dirichlet rows (their columns
+// kept) and a velocity point whose diagonal is zero.
+TEST(VuePoints, DiagonaleDeSchurEnUnePasseCommeParTransposee)
+{
+  constexpr PetscInt N = 7;
+  auto remplitSeul = [](Mat A, int stade) {
+    for (PetscInt I = 0; I < N; ++I) {
+      std::vector<PetscInt> colonnes = {I};
+      if (I > 0) colonnes.push_back(I - 1);
+      if (I + 1 < N) colonnes.push_back(I + 1);
+      // I + 3 couples to I, not the other way round.
+      if (I + 3 < N) colonnes.push_back(I + 3);
+      for (PetscInt J : colonnes) {
+        double bloc[bs * bs];
+        for (PetscInt r = 0; r < bs; ++r)
+          for (PetscInt c = 0; c < bs; ++c) bloc[r * bs + c] = valeur(I, J, r, c, stade);
+        ASSERT_EQ(MatSetValuesBlocked(A, 1, &I, 1, &J, bloc, INSERT_VALUES), 0);
+      }
+    }
+    ASSERT_EQ(MatAssemblyBegin(A, MAT_FINAL_ASSEMBLY), 0);
+    ASSERT_EQ(MatAssemblyEnd(A, MAT_FINAL_ASSEMBLY), 0);
+    const PetscInt dirichlet[] = {2 * bs, 2 * bs + 1, 2 * bs + 2}, pivotNul = 5 * bs + 1;
+    ASSERT_EQ(MatZeroRows(A, 3, dirichlet, 1.0, nullptr, nullptr), 0);
+    ASSERT_EQ(MatZeroRows(A, 1, &pivotNul, 0.0, nullptr, nullptr), 0);
+  };
+  auto diagonale = [&](MatType type, int stade, long long v, long long q, std::vector<PetscScalar>& valeurs) {
+    Mat A, vue, D;
+    ASSERT_EQ(MatCreate(PETSC_COMM_SELF, &A), 0);
+    ASSERT_EQ(MatSetSizes(A, N * bs, N * bs, N * bs, N * bs), 0);
+    ASSERT_EQ(MatSetType(A, type), 0);
+    ASSERT_EQ(MatSeqBAIJSetPreallocation(A, bs, 4, nullptr), 0);
+    ASSERT_EQ(MatMPIBAIJSetPreallocation(A, bs, 4, nullptr, 0, nullptr), 0);
+    remplitSeul(A, stade);
+    ASSERT_EQ(vue_points::cree(A, &vue), 0);
+    ASSERT_EQ(vue_points::diagonaleSchur(vue, v, q, &D), 0);
+    Vec d;
+    ASSERT_EQ(MatCreateVecs(D, nullptr, &d), 0);
+    ASSERT_EQ(MatGetDiagonal(D, d), 0);
+    const PetscScalar* a;
+    PetscInt n;
+    ASSERT_EQ(VecGetLocalSize(d, &n), 0);
+    ASSERT_EQ(VecGetArrayRead(d, &a), 0);
+    valeurs.assign(a, a + n);
+    ASSERT_EQ(VecRestoreArrayRead(d, &a), 0);
+    VecDestroy(&d);
+    MatDestroy(&D);
+    MatDestroy(&vue);
+    MatDestroy(&A);
+  };
+  const long long scissions[][2] = {{0b0111, 0b1000}, {0b0101, 0b1010}};
+  for (int stade : {0, 1})
+    for (const auto& scission : scissions) {
+      SCOPED_TRACE(::testing::Message() << "stade " << stade << ", vitesse " << scission[0]);
+      std::vector<PetscScalar> unePasse, transposee;
+      diagonale(MATSEQBAIJ, stade, scission[0], scission[1], unePasse);
+      diagonale(MATMPIBAIJ, stade, scission[0], scission[1], transposee);
+      ASSERT_EQ(unePasse.size(), transposee.size());
+      for (std::size_t l = 0; l < unePasse.size(); ++l) EXPECT_EQ(unePasse[l], transposee[l]) << "ligne " << l;
+    }
+}
+
 // Pieces asked to be products (those of the chosen rows) multiply as the
 // copy's pieces do, before and after new values, and stay products when
 // asked again; the other pieces are still cut.
