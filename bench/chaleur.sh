@@ -19,12 +19,7 @@ np="${2:-1}"
 essais="${3:-3}"
 ici="$(cd "$(dirname "$0")" && pwd)"
 . "$ici/commun.sh"
-if [ -z "${NUV_NUVLIB:-}" ]; then
-  construit nuvlib
-  programme="$construction/programme/nuvlib"
-else
-  programme="$NUV_NUVLIB"
-fi
+programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 
 # The mesh and the runs' files live for the run only.
@@ -54,10 +49,6 @@ for essai in $(seq 1 "$essais"); do
   done
 done
 
-mediane() {
-  cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | sort -g |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 echo
 echo "== resume N=$n NP=$np essais=$essais (medianes), $(uptime)"
 printf "%-24s %14s %14s %12s\n" code pas_suivants_s deux_premiers_s T_max

@@ -25,3 +25,21 @@ lance() {
   echo "commande : mpirun --oversubscribe ${options_mpirun[*]} -np $*"
   mpirun --oversubscribe "${options_mpirun[@]}" -np "$@"
 }
+
+# The nuvlib program measured, into $programme: NUV_NUVLIB when it names
+# one, else the Release program built here.
+programme_nuvlib() {
+  if [ -z "${NUV_NUVLIB:-}" ]; then
+    construit nuvlib
+    programme="$construction/programme/nuvlib"
+  else
+    programme="$NUV_NUVLIB"
+  fi
+}
+
+# The median of the values of name $2 over the files $dossier/$1_*.txt
+# (name value lines).
+mediane() {
+  cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}

@@ -22,12 +22,7 @@ np="${2:-1}"
 essais="${3:-3}"
 ici="$(cd "$(dirname "$0")" && pwd)"
 . "$ici/commun.sh"
-if [ -z "${NUV_NUVLIB:-}" ]; then
-  construit nuvlib
-  programme="$construction/programme/nuvlib"
-else
-  programme="$NUV_NUVLIB"
-fi
+programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 
 # The mesh and the runs' files live for the run only.
@@ -70,10 +65,6 @@ for essai in $(seq 1 "$essais"); do
   } | tee "$dossier/dolfinx_$essai.txt"
 done
 
-mediane() {
-  cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | sort -g |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 echo
 echo "== resume N=$n NP=$np essais=$essais (medianes), $(uptime)"
 printf "%-10s %18s %20s %11s %14s %14s\n" code processus_entier_s lecture_a_solution_s iterations u_max ecart_max

@@ -18,12 +18,7 @@ n="${1:-20}"
 processus="${2:-1 2 3 4}"
 ici="$(cd "$(dirname "$0")" && pwd)"
 . "$ici/commun.sh"
-if [ -z "${NUV_NUVLIB:-}" ]; then
-  construit nuvlib
-  programme="$construction/programme/nuvlib"
-else
-  programme="$NUV_NUVLIB"
-fi
+programme_nuvlib
 
 # name|options; the first is the yardstick.
 reglages=(
