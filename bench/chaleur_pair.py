@@ -81,6 +81,10 @@ def lis_maillage(monde, chemin):
 
 def principal():
     from mpi4py import MPI
+    import petsc4py
+
+    # The command line's PETSc options reach PETSc's database (read by setFromOptions).
+    petsc4py.init(sys.argv)
     from petsc4py import PETSc
 
     import ufl

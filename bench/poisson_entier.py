@@ -24,6 +24,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import numpy as np
 from mpi4py import MPI
+import petsc4py
+
+# The command line's PETSc options reach PETSc's database (read by setFromOptions).
+petsc4py.init(sys.argv)
 from petsc4py import PETSc
 
 import ufl
