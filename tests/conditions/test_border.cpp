@@ -326,17 +326,20 @@ TEST(ModeleCLSurBorder, DeuxiemeExecutionCommeUnChampNeuf)
       if (std::string(champ.donneCL(i)->getType()) != "CLDefault") return i;
     return -1;
   };
-  // On the last process only: its first own node on the side x = 0 moves by
-  // dx; its ghost copies elsewhere keep their old coordinates.
+  // On one process only (the last that owns one): its first own node on
+  // the side x = 0 and off y = 0 moves by dx; its ghost copies elsewhere
+  // keep their old coordinates.
   const auto deplace = [](double dx) {
     return [dx](ChampCL_Par&, MaillageT& m) {
-      if (rangEssai() != nbProcsEssai() - 1) return;
-      for (int k = 1; k <= m.donneNbNoeuds(); ++k) {
-        double* x = m.donneCoordonneesNoeud(k);
-        if (x[0] != 0.0 || x[1] == 0.0) continue;
-        x[0] += dx;
-        return;
+      int k = 1;
+      for (; k <= m.donneNbNoeuds(); ++k) {
+        const double* x = m.donneCoordonneesNoeud(k);
+        if (x[0] == 0.0 && x[1] != 0.0) break;
       }
+      int qui = k <= m.donneNbNoeuds() ? rangEssai() : -1;
+      MPI_Allreduce(MPI_IN_PLACE, &qui, 1, MPI_INT, MPI_MAX, communicateur());
+      ASSERT_GE(qui, 0);
+      if (qui == rangEssai()) m.donneCoordonneesNoeud(k)[0] += dx;
     };
   };
   const std::vector<Changement> changements = {
