@@ -16,6 +16,7 @@
 #include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurLocal.h"
+#include "utilitaires/Messages.h"
 
 #include <petscsys.h>
 #include <petscmat.h>
@@ -126,6 +127,11 @@ std::vector<unsigned char> SolveurLineaire::empreinteMatrice() const
   // support is read as it stands, ghosts included.
   const bool propresSeules = champCL->getSupport() == 0;
   const int nbConditions = propresSeules ? champCL->getIndiceFin() : champCL->getNbTotal();
+  // The entries are read without adresseCL's check (which would move the
+  // stamps): the same stop for a table shorter than its own part.
+  if (nbConditions > champCL->getNbTotal())
+    ErreurFatale("Erreur : ChampCL_Par::adresseCL : entite %d hors de 0 .. %d\n", champCL->getNbTotal(),
+                 champCL->getNbTotal() - 1);
   o.ajoute(champCL->getSupport());
   o.ajoute(champCL->getIndiceDebut());
   o.ajoute(champCL->getIndiceFin());
