@@ -15,6 +15,7 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <istream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -69,9 +71,25 @@ int indiceCLDefault()
   return indice;
 }
 
+// Stamps of every field of the process come from one counter: two fields, or
+// one field at two moments, never share one.
+std::uint64_t nouvelEtat()
+{
+  static std::atomic<std::uint64_t> dernier{0};
+  return ++dernier;
+}
+
 } // namespace
 
-ChampCL_Par::ChampCL_Par(int support_) : support(support_) {}
+void ChampCL_Par::changePropres() { etatPropres = nouvelEtat(); }
+
+void ChampCL_Par::changeExternes() { etatExternes = nouvelEtat(); }
+
+ChampCL_Par::ChampCL_Par(int support_) : support(support_)
+{
+  changePropres();
+  changeExternes();
+}
 
 ChampCL_Par::ChampCL_Par(Partitionnement* p, int support_) : support(support_), partitionnement(p)
 {
@@ -186,6 +204,46 @@ void ChampCL_Par::libere()
 {
   for (ConditionLimite* condition : table) delete condition;
   table.clear();
+  changePropres();
+  changeExternes();
+}
+
+bool ChampCL_Par::remetLibreEntre(std::size_t debut, std::size_t fin)
+{
+  bool change = false;
+  for (std::size_t i = debut; i < fin; ++i) {
+    ConditionLimite*& entree = table[i];
+    // CLDefault has no state: any of its objects is a new one.
+    if (entree && typeid(*entree) == typeid(CLDefault)) continue;
+    delete entree;
+    entree = nullptr;
+    entree = new CLDefault();
+    change = true;
+  }
+  return change;
+}
+
+void ChampCL_Par::remetLibre(Partitionnement* p)
+{
+  partitionnement = p;
+  const MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;
+  // The table of alloue on this mesh, or alloue itself (and its messages).
+  const int fin = m ? m->donneIndiceFin(support) : -1;
+  if (!m || fin < 0 || static_cast<long long>(fin) + m->donneNbExternes(support) != getNbTotal()) {
+    alloue();
+    return;
+  }
+  if (indiceDebut != 0 || indiceFin != fin) changePropres();
+  indiceDebut = 0;
+  indiceFin = fin;
+  if (remetLibreEntre(0, static_cast<std::size_t>(fin))) changePropres();
+  if (remetLibreEntre(static_cast<std::size_t>(fin), table.size())) changeExternes();
+}
+
+void ChampCL_Par::libereExternes()
+{
+  const std::size_t fin = static_cast<std::size_t>(std::clamp(indiceFin, 0, getNbTotal()));
+  if (remetLibreEntre(fin, table.size())) changeExternes();
 }
 
 int ChampCL_Par::alloue()
@@ -203,6 +261,8 @@ int ChampCL_Par::alloue()
   const long long total = static_cast<long long>(indiceFin) + m->donneNbExternes(support);
   table.resize(static_cast<std::size_t>(total));
   for (ConditionLimite*& condition : table) condition = new CLDefault();
+  changePropres();
+  changeExternes();
   return static_cast<int>(total);
 }
 
@@ -210,6 +270,10 @@ ConditionLimite** ChampCL_Par::adresseCL(int i)
 {
   if (i < 0 || i >= getNbTotal())
     ErreurFatale("Erreur : ChampCL_Par::adresseCL : entite %d hors de 0 .. %d\n", i, getNbTotal() - 1);
+  if (i < indiceFin)
+    changePropres();
+  else
+    changeExternes();
   return &table[static_cast<std::size_t>(i)];
 }
 
@@ -384,6 +448,7 @@ int ChampCL_Par::distribue(ConditionLimite** tableau)
   MPI_Scatterv(paires.data(), comptesPaires.data(), debutsPaires.data(), MPI_INT, recus.data(), 2 * n, MPI_INT,
                maitre, comm);
   long long octets = 0;
+  changePropres();
   for (int k = 0; k < n; ++k) {
     ConditionLimite*& entree = table[static_cast<std::size_t>(premier + k)];
     delete entree;
@@ -478,6 +543,7 @@ int ChampCL_Par::synchronise()
   tamponS.attendre(requetesS);
 
   const int sourceInconnue = -1;
+  if (nbFantomes > 0) changeExternes();
   for (int g = 0; g < nbFantomes; ++g) {
     ConditionLimite*& entree = table[static_cast<std::size_t>(indiceFin + g)];
     const int* recu = tamponR.entite(g);

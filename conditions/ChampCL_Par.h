@@ -17,7 +17,16 @@
 //
 // The keyword-block form (a partitioning and a "support"/"set" block) fills
 // a master array indexed by global entity and hands it to distribue.
+//
+// Two stamps name the table's content, one for the own entries (0 ..
+// indiceFin - 1) and one for the others (ghosts, external elements): every
+// operation of this class that may change an entry of a part gives that part
+// a new stamp, never given before in this process to any field. Equal stamps
+// of one field: the part holds the same objects with the same content. A
+// writer goes through adresseCL for every change (the stamp moves at the
+// call), never through an address or an object kept from before.
 
+#include <cstdint>
 #include <iosfwd>
 #include <vector>
 
@@ -53,9 +62,22 @@ public:
   // (Re)builds the table from the partitioning's mesh with a new CLDefault in
   // every entry; returns the entry count.
   int alloue();
+  // Back to a free condition in every entry, as a new field on `p` would
+  // be: the table's CLDefault objects stay, the other entries get new ones;
+  // a table sized for another mesh is built again (alloue). A part changes
+  // its stamp only when one of its entries changed.
+  void remetLibre(Partitionnement* p);
+  // The ghost and external entries alone back to a free condition (the own
+  // ones untouched), with the same economy.
+  void libereExternes();
   // Address of entry i. A condition model deletes the object found there and
-  // stores a new one, which the field then owns.
+  // stores a new one, which the field then owns. Gives entry i's part a new
+  // stamp.
   ConditionLimite** adresseCL(int i);
+  // Entry i for reading (no stamp moves); i must be in the table.
+  const ConditionLimite* donneCL(int i) const { return table[static_cast<std::size_t>(i)]; }
+  std::uint64_t donneEtatPropres() const { return etatPropres; }
+  std::uint64_t donneEtatExternes() const { return etatExternes; }
   // A new TabCL sized for one element of the support (the caller's); an
   // unknown support prints " e ou n \n" and gives null.
   TabCL* creeValeurCL() const;
@@ -79,6 +101,10 @@ public:
 
 private:
   void libere();
+  // Entries [debut, fin) to free conditions; true when one changed.
+  bool remetLibreEntre(std::size_t debut, std::size_t fin);
+  void changePropres();
+  void changeExternes();
 
   int support;
   int indiceDebut = 0;
@@ -86,4 +112,6 @@ private:
   // Own entities, then ghosts; every entry owned.
   std::vector<ConditionLimite*> table;
   Partitionnement* partitionnement = nullptr;
+  std::uint64_t etatPropres = 0;
+  std::uint64_t etatExternes = 0;
 };

@@ -16,10 +16,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using KvPartitionnement::MaillageT;
@@ -199,11 +202,29 @@ void Border::signalePlansVides(const std::vector<int>& planF)
   MPI_Comm communicateur = communicateurProcessus();
   if (communicateur != MPI_COMM_NULL)
     MPI_Allreduce(MPI_IN_PLACE, nbFaces.data(), nbPlans + 1, MPI_INT, MPI_SUM, communicateur);
+  nbFacesParPlan = std::move(nbFaces);
+  avertitPlansVides();
+}
+
+void Border::avertitPlansVides() const
+{
   if (!estProcesseurMaitre()) return;
-  for (int k = 1; k <= nbPlans; ++k)
-    if (nbFaces[k] == 0)
+  for (int k = 1; k < static_cast<int>(nbFacesParPlan.size()); ++k)
+    if (nbFacesParPlan[k] == 0)
       Avertissement("Attention : ModeleCLSurBorder %s : aucune face frontiere sur le plan Plan%d : il n'impose "
                     "rien\n", nomModele.c_str(), k - 1);
+}
+
+void Border::rappelle(bool surFaces) const
+{
+  if (estProcesseurMaitre()) {
+    std::printf(surFaces ? "Construction des Conditions Limites Plan sur les Faces ... "
+                         : "Construction des Conditions Limites Plan ... ");
+    marqueLigneOuverte(true);
+    std::printf("effectuee.\n");
+  }
+  marqueLigneOuverte(false);
+  avertitPlansVides();
 }
 
 void Border::appliqueSurFaces(Partitionnement* partitionnement, ChampCL_Par* champ)
@@ -290,6 +311,78 @@ void Border::appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* ch
 // ---------------------------------------------------------------------------
 // ModeleCLSurBorder
 
+// Everything the planes' conditions are computed from, besides the "Data"
+// block (which a run does not change): a node's marks come from its owner's
+// coordinates, a face's plane from the marks of its vertices found through
+// the ghost list, a node's condition from the planes of its faces on every
+// process that holds one. Equal on every process, bit for bit: the same
+// conditions.
+struct ModeleCLSurBorder::Apercu {
+  std::unique_ptr<Border> border;
+  const Partitionnement* partitionnement = nullptr;
+  const MaillageT* maillage = nullptr;
+  std::vector<long long> tailles;
+  std::vector<double> coordonnees;       // own nodes 1 .. nbNoeuds
+  std::vector<Paire> faces;              // rows of the appended boundary faces
+  std::vector<Paire> fantomes;           // the ghost list
+  std::uint64_t etatPropres = 0;         // the condition field's stamps after the build
+  std::uint64_t etatExternes = 0;
+
+  // The mesh's pieces, in place.
+  struct Vue {
+    std::vector<long long> tailles;
+    const double* coordonnees;
+    std::size_t nbCoordonnees;
+    const Paire* faces;
+    std::size_t nbFaces;
+    const Paire* fantomes;
+    std::size_t nbFantomes;
+  };
+
+  static Vue vue(const MaillageT& m, int support)
+  {
+    const int d = m.donneDimension(), s = m.donneNbSommets();
+    const int L = m.nbElementsLocaux(), E = m.donneNbEntites(KvPartitionnement::ELEMENTS);
+    const double* x = m.donneCoordonnees();
+    Vue v;
+    v.tailles = {d, s, m.donneRang(), m.donnePremierIndice(KvPartitionnement::NOEUDS), m.donneNbNoeuds(),
+                 m.nbNoeudsRecouvrement(), L, E, m.donneIndiceFin(support), m.donneNbExternes(support),
+                 m.donneGenerationRecouvrement(), m.donneGenerationVoisNoeuds()};
+    v.coordonnees = x && d > 0 ? x + d : nullptr;
+    v.nbCoordonnees = v.coordonnees ? static_cast<std::size_t>(m.donneNbNoeuds()) * d : 0;
+    v.faces = E > L && s > 0 ? m.connectivite() + static_cast<std::ptrdiff_t>(L) * s : nullptr;
+    v.nbFaces = v.faces ? static_cast<std::size_t>(E - L) * s : 0;
+    v.fantomes = m.noeudsRecouvrement();
+    v.nbFantomes = v.fantomes ? static_cast<std::size_t>(m.nbNoeudsRecouvrement()) : 0;
+    return v;
+  }
+
+  template <class T>
+  static bool memes(const std::vector<T>& garde, const T* p, std::size_t n)
+  {
+    return garde.size() == n && (n == 0 || std::memcmp(garde.data(), p, n * sizeof(T)) == 0);
+  }
+
+  void note(const Partitionnement* p, const MaillageT& m, int support)
+  {
+    const Vue v = vue(m, support);
+    partitionnement = p;
+    maillage = &m;
+    tailles = v.tailles;
+    coordonnees.assign(v.coordonnees, v.coordonnees + v.nbCoordonnees);
+    faces.assign(v.faces, v.faces + v.nbFaces);
+    fantomes.assign(v.fantomes, v.fantomes + v.nbFantomes);
+  }
+
+  bool inchange(const Partitionnement* p, const MaillageT& m, int support) const
+  {
+    if (p != partitionnement || &m != maillage) return false;
+    const Vue v = vue(m, support);
+    return v.tailles == tailles && memes(coordonnees, v.coordonnees, v.nbCoordonnees) &&
+           memes(faces, v.faces, v.nbFaces) && memes(fantomes, v.fantomes, v.nbFantomes);
+  }
+};
+
 ModeleCLSurBorder::ModeleCLSurBorder(Exemplaire e) : ModeleConditionsLimites(e, nomType)
 {
   if (modeVerbeux) std::printf("%s\n", nomType);
@@ -301,17 +394,50 @@ ModeleCLSurBorder::ModeleCLSurBorder(ManagerDeFichier* b) : ModeleConditionsLimi
   if (data) Border verifie(data.get(), nom);
 }
 
+ModeleCLSurBorder::ModeleCLSurBorder() = default;
+
+ModeleCLSurBorder::~ModeleCLSurBorder() = default;
+
 void ModeleCLSurBorder::Resoudre()
 {
-  ModeleConditionsLimites::Resoudre();
+  Modele::Resoudre();
+  Partitionnement* partitionnement = donnePartitionnement();
+  const MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;
+  // Kept only when every process keeps: a node moved on its owner changes
+  // the conditions of its ghost copies' faces elsewhere. Every process has
+  // a last build or none (builds are collective).
+  int garde = 0;
+  if (apercu) {
+    garde = m && champCL->donneEtatPropres() == apercu->etatPropres &&
+                    (entite == 0 || champCL->donneEtatExternes() == apercu->etatExternes) &&
+                    apercu->inchange(partitionnement, *m, entite)
+                ? 1
+                : 0;
+    MPI_Comm communicateur = communicateurProcessus();
+    if (communicateur != MPI_COMM_NULL) MPI_Allreduce(MPI_IN_PLACE, &garde, 1, MPI_INT, MPI_MIN, communicateur);
+  }
+  if (garde) {
+    // The build leaves the ghosts free; a solve may have copied the owners'
+    // conditions onto them since.
+    champCL->libereExternes();
+    apercu->border->rappelle(entite == 1);
+    return;
+  }
+  apercu.reset();
+  remetConditionsLibres();
   std::unique_ptr<ManagerDeFichier> data(bloc ? bloc->creeManagerCle("Data") : nullptr);
   if (!data) return;
-  Border border(data.get(), nom);
-  if (!border.aDesPlans()) return;
+  auto border = std::make_unique<Border>(data.get(), nom);
+  if (!border->aDesPlans()) return;
   if (entite == 1)
-    border.appliqueSurFaces(donnePartitionnement(), champCL.get());
+    border->appliqueSurFaces(partitionnement, champCL.get());
   else
-    border.appliqueSurNoeuds(donnePartitionnement(), champCL.get());
+    border->appliqueSurNoeuds(partitionnement, champCL.get());
+  apercu = std::make_unique<Apercu>();
+  apercu->border = std::move(border);
+  apercu->note(partitionnement, *partitionnement->donneMaillage(), entite);
+  apercu->etatPropres = champCL->donneEtatPropres();
+  apercu->etatExternes = champCL->donneEtatExternes();
 }
 
 void enregistreModeleCLSurBorder() { new ModeleCLSurBorder(exemplaire); }

@@ -18,6 +18,12 @@
 // that holds one of their faces, so a shared node gets the same condition at
 // every process count; only its owner writes it.
 //
+// A run whose inputs are, bit for bit, those of the run before on every
+// process (the same mesh object, its own coordinates, its boundary-face
+// rows, its ghost list and counts) and whose condition field nobody changed
+// since keeps that run's conditions: they are the ones a new build would
+// give. It says and warns what the build said.
+//
 // Keys of "Data": "Dimension" (default 2), "Plan" { "Precision" (0.0001),
 // "Nombres" n m, "Plan0" .. "Plan<n-1>" (point, normal, m flags, m values),
 // "Priorite" (n ints, default 1), "Defaut" (m flags, m values, default 0) }.
@@ -26,6 +32,7 @@
 #include "conditions/ModeleConditionsLimites.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,10 @@ public:
   // Node-wise condition field: a CLDirichlet on every own node of a boundary
   // face. Collective.
   void appliqueSurNoeuds(Partitionnement* partitionnement, ChampCL_Par* champ);
+  // What the last appliqueSurFaces (surFaces) or appliqueSurNoeuds printed,
+  // again, without computing anything: the line of the build, then the
+  // master's warnings for the planes on which no face lay.
+  void rappelle(bool surFaces) const;
 
   // False when the block has no "Plan": nothing to impose.
   bool aDesPlans() const { return avecPlan; }
@@ -100,6 +111,8 @@ private:
   // imposes nothing; the master says so once per plane (a point or normal
   // mistyped, a plane off the mesh).
   void signalePlansVides(const std::vector<int>& planF);
+  // The master's warnings for the planes without a face (nbFacesParPlan).
+  void avertitPlansVides() const;
   // Marks of the own nodes on each plane, then sent to the ghosts; the
   // dimension is checked first. Returns the field (caller's).
   Champ_Par* marqueNoeuds(Partitionnement* partitionnement) const;
@@ -116,6 +129,9 @@ private:
   std::vector<int> drapeauxDefaut;
   std::vector<double> valeursDefaut;
   bool plansVidesSignales = false;
+  // Faces of the whole mesh on each plane (entry 0: on none), from the
+  // last signalePlansVides.
+  std::vector<int> nbFacesParPlan;
 };
 
 class ModeleCLSurBorder : public ModeleConditionsLimites {
@@ -126,13 +142,22 @@ public:
   // Reads "Data" once here: a run that never solves the model still checks
   // (and reads) its planes.
   explicit ModeleCLSurBorder(ManagerDeFichier* bloc);
-  ModeleCLSurBorder() = default;
+  ModeleCLSurBorder();
+  ~ModeleCLSurBorder() override;
 
   const char* getType() const override { return nomType; }
-  // A new field of free conditions, then the planes of "Data".
+  // The conditions of the last run kept when nothing they are made of has
+  // changed (decided by every process together); otherwise free conditions,
+  // then the planes of "Data".
   void Resoudre() override;
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleCLSurBorder(b); }
   Modele* Clone() const override { return new ModeleCLSurBorder(); }
+
+private:
+  // The inputs of the last build and the condition field's stamps after it;
+  // null before the first build and after a run that built nothing.
+  struct Apercu;
+  std::unique_ptr<Apercu> apercu;
 };
 
 void enregistreModeleCLSurBorder();

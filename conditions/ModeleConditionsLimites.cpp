@@ -47,9 +47,12 @@ void ModeleConditionsLimites::Activation()
 void ModeleConditionsLimites::Resoudre()
 {
   Modele::Resoudre();
+  remetConditionsLibres();
+}
+
+void ModeleConditionsLimites::remetConditionsLibres()
+{
   // Read through the mesh model's member: a partitioning it replaced since
   // the last run is the one used now.
-  Partitionnement* partitionnement = donnePartitionnement();
-  champCL.reset();
-  champCL = std::make_unique<ChampCL_Par>(partitionnement, entite);
+  champCL->remetLibre(donnePartitionnement());
 }

@@ -3,13 +3,15 @@
 // The base of the models that compute the boundary conditions of a
 // finite-element problem. It owns one ChampCL_Par on the nodes or on the
 // elements of the mesh named by "Dependance.Maillage" and, at every run,
-// builds it again with a free condition (CLDefault) on every entity; the
+// puts it back to a free condition (CLDefault) on every entity; the
 // subclass then puts its conditions on the entities it concerns.
 //
 // A finite-element model that names this model under "Dependance.ModeleCL"
 // takes the field through donneChampCL() before each solve and hands it to
-// its linear solver: the field is replaced at every run, so a pointer taken
-// before a run is not valid after it.
+// its linear solver. The field object lives as long as the model (only its
+// entries change from run to run), but a reader asks for it again after
+// every run: a subclass may keep a run's conditions as they are when the
+// next run would give the same ones.
 //
 // Keys: "Data.Entite" ("ELEMENTS" or "1": elements; any other text: nodes;
 // default nodes), "Data.Champ_Externe" (non-zero: the model's own fields are
@@ -40,8 +42,7 @@ public:
   // The own fields (unless external), then the condition field on the
   // partitioning with a CLDefault per entity.
   void Activation() override;
-  // The banner, then a new condition field of free conditions on the current
-  // mesh (the previous one is deleted). Subclasses call it first.
+  // The banner, then remetConditionsLibres. Subclasses call it first.
   void Resoudre() override;
 
   // The condition field of the last run (of the activation before any run).
@@ -52,6 +53,10 @@ public:
   int donneChampExterne() const { return champExterne; }
 
 protected:
+  // Every entry of the condition field back to a free condition on the
+  // current mesh, as a new field would hold them (ChampCL_Par::remetLibre).
+  void remetConditionsLibres();
+
   // The condition field's entries of the own entities are replaced by the
   // subclass; an entry's old condition is deleted by whoever replaces it.
   std::unique_ptr<ChampCL_Par> champCL;

@@ -24,6 +24,7 @@
 
 #include "solveurs/SolveurMatriciel.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -297,6 +298,12 @@ private:
   // Print of the matrix of the kept (or in-use) system at its last full
   // assembly; empty when none may be kept.
   std::vector<unsigned char> empreinteMatriceGardee;
+  // The conditions' part of the print as the table packed it, with the
+  // table and its stamps then: while they stand, the table would pack the
+  // same bytes again.
+  mutable const ChampCL_Par* champOctetsConditions = nullptr;
+  mutable std::uint64_t etatsOctetsConditions[2] = {0, 0};
+  mutable std::vector<unsigned char> octetsConditions;
   // Of that assembly, per volume element (from 0): 1 when the element's
   // conditions all leave its system unchanged. The kept matrix's print
   // covers the conditions, so a kept-matrix assembly reads these in place

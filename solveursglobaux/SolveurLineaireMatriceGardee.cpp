@@ -16,6 +16,7 @@
 #include "resolution/SLNuvPetscDefault.h"
 #include "solveurs/ConditionLimite.h"
 #include "solveurs/SolveurLocal.h"
+#include "utilitaires/Messages.h"
 
 #include <petscsys.h>
 #include <petscmat.h>
@@ -124,26 +125,44 @@ std::vector<unsigned char> SolveurLineaire::empreinteMatrice() const
   // counts). The nodal loop copies the owners' conditions to the ghosts
   // before it reads them, so that the own entries decide; a table on another
   // support is read as it stands, ghosts included.
-  const int nbConditions = champCL->getSupport() == 0 ? champCL->getIndiceFin() : champCL->getNbTotal();
+  const bool propresSeules = champCL->getSupport() == 0;
+  const int nbConditions = propresSeules ? champCL->getIndiceFin() : champCL->getNbTotal();
+  // The entries are read without adresseCL's check (which would move the
+  // stamps): the same stop for a table shorter than its own part.
+  if (nbConditions > champCL->getNbTotal())
+    ErreurFatale("Erreur : ChampCL_Par::adresseCL : entite %d hors de 0 .. %d\n", champCL->getNbTotal(),
+                 champCL->getNbTotal() - 1);
   o.ajoute(champCL->getSupport());
   o.ajoute(champCL->getIndiceDebut());
   o.ajoute(champCL->getIndiceFin());
   o.ajoute(nbConditions);
-  std::vector<char> paquet;
-  for (int i = 0; i < nbConditions; ++i) {
-    const ConditionLimite* cl = *champCL->adresseCL(i);
-    if (!cl) {
-      o.ajoute(-1);
-      continue;
+  // The table's stamps of the entries read: unchanged, so are the bytes
+  // packed last time.
+  const std::uint64_t etats[2] = {champCL->donneEtatPropres(), propresSeules ? 0 : champCL->donneEtatExternes()};
+  if (champCL != champOctetsConditions || etats[0] != etatsOctetsConditions[0] ||
+      etats[1] != etatsOctetsConditions[1]) {
+    octetsConditions.clear();
+    OctetsEmpreinte c(octetsConditions);
+    std::vector<char> paquet;
+    for (int i = 0; i < nbConditions; ++i) {
+      const ConditionLimite* cl = champCL->donneCL(i);
+      if (!cl) {
+        c.ajoute(-1);
+        continue;
+      }
+      const int taille = cl->size_pack();
+      c.ajoute(cl->getIndiceType());
+      c.ajoute(taille);
+      if (taille <= 0) continue;
+      paquet.assign(static_cast<std::size_t>(taille), 0);
+      cl->pack(paquet.data());
+      c.ajouteOctets(paquet.data(), paquet.size());
     }
-    const int taille = cl->size_pack();
-    o.ajoute(cl->getIndiceType());
-    o.ajoute(taille);
-    if (taille <= 0) continue;
-    paquet.assign(static_cast<std::size_t>(taille), 0);
-    cl->pack(paquet.data());
-    o.ajouteOctets(paquet.data(), paquet.size());
+    champOctetsConditions = champCL;
+    etatsOctetsConditions[0] = etats[0];
+    etatsOctetsConditions[1] = etats[1];
   }
+  o.ajouteOctets(octetsConditions.data(), octetsConditions.size());
   return empreinte;
 }
 

@@ -5,13 +5,17 @@
 // same at 1, 2, 3 and 4 processes.
 #include "ModelesCLEssai.h"
 
+#include "conditions/CLDefault.h"
 #include "conditions/CLDirichlet.h"
 #include "conditions/ModeleCLSurBorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -303,4 +307,119 @@ TEST(ModeleCLSurBorder, SansDataNiPlan)
         }
       }
     });
+}
+
+// A run after a run: whatever changed in between (nothing, the ghosts' copies
+// of their owners' conditions, an entry rewritten or freed by someone else, a
+// node moved off its plane or along it on one process only), the field holds
+// exactly what a new field given the same planes on the mesh as it now
+// stands holds, ghosts included, and the master says what the first run said.
+TEST(ModeleCLSurBorder, DeuxiemeExecutionCommeUnChampNeuf)
+{
+  struct Changement {
+    std::string nom;
+    std::function<void(ChampCL_Par&, MaillageT&)> fait;
+  };
+  // The first entry of the own part whose condition is not free, or -1.
+  const auto premiereImposee = [](ChampCL_Par& champ) {
+    for (int i = 0; i < champ.getIndiceFin(); ++i)
+      if (std::string(champ.donneCL(i)->getType()) != "CLDefault") return i;
+    return -1;
+  };
+  // On one process only (the last that owns one): its first own node on
+  // the side x = 0 and off y = 0 moves by dx; its ghost copies elsewhere
+  // keep their old coordinates.
+  const auto deplace = [](double dx) {
+    return [dx](ChampCL_Par&, MaillageT& m) {
+      int k = 1;
+      for (; k <= m.donneNbNoeuds(); ++k) {
+        const double* x = m.donneCoordonneesNoeud(k);
+        if (x[0] == 0.0 && x[1] != 0.0) break;
+      }
+      int qui = k <= m.donneNbNoeuds() ? rangEssai() : -1;
+      MPI_Allreduce(MPI_IN_PLACE, &qui, 1, MPI_INT, MPI_MAX, communicateur());
+      ASSERT_GE(qui, 0);
+      if (qui == rangEssai()) m.donneCoordonneesNoeud(k)[0] += dx;
+    };
+  };
+  const std::vector<Changement> changements = {
+      {"rien", [](ChampCL_Par&, MaillageT&) {}},
+      {"fantomes synchronises", [](ChampCL_Par& champ, MaillageT&) { champ.synchronise(); }},
+      {"valeur ecrasee",
+       [&](ChampCL_Par& champ, MaillageT&) {
+         const int i = premiereImposee(champ);
+         if (i < 0) return;
+         ConditionLimite* c = champ.donneCL(i)->Copie();
+         // Every component imposed at 42: a value no plane gives.
+         for (int k = 0; k < c->nbComp(); ++k) {
+           if (int* drapeau = c->set_est_cl(k)) *drapeau = 1;
+           if (double* v = c->set_valeurs()) v[k] = 42.0;
+         }
+         delete *champ.adresseCL(i);
+         *champ.adresseCL(i) = c;
+       }},
+      {"condition liberee",
+       [&](ChampCL_Par& champ, MaillageT&) {
+         const int i = premiereImposee(champ);
+         if (i < 0) return;
+         delete *champ.adresseCL(i);
+         *champ.adresseCL(i) = new CLDefault();
+       }},
+      {"noeud hors du plan", deplace(0.5)},
+  };
+  const std::string data = cas2D()[0].data;
+  for (const Boite& maillage : maillages())
+    for (const std::string entite : {"", "ELEMENTS"})
+      for (const Changement& changement : changements) {
+        const std::string quoi = maillage.nom + " " + (entite.empty() ? "NOEUDS" : entite) + ", " + changement.nom;
+        DossierPartage dossier;
+        const std::string texteMaillage =
+            blocMaillage(dossier, maillage.global, tourniquet(maillage.global.nbLignes(), nbProcsEssai()));
+        // The planes of the 2D case hold in 3D too (z left free).
+        std::string planes = data;
+        if (maillage.global.dimension == 3)
+          planes = "{ Data= { Dimension= 3 } { Plan= { Nombres= 2 2 } { Plan0= 0 0 0 0 1 0 1 1 0 5 } "
+                   "{ Plan1= 0 0 0 1 0 0 1 0 -1 0 } { Defaut= 0 1 0 7 } } }";
+        const std::string fichierPlans = (dossier.chemin / "plans.kwd").string();
+        if (rangEssai() == 0) std::ofstream(fichierPlans) << planes << "\n";
+        lanceCas(dossier, texteMaillage + blocBorder(entite, planes), [&] {
+          ModeleConditionsLimites* cl = modeleCL("CL");
+          ASSERT_NE(cl, nullptr);
+          Partitionnement* p = cl->donnePartitionnement();
+          MaillageT& m = *p->donneMaillage();
+          std::string sorties[2];
+          for (int passe = 0; passe < 2; ++passe) {
+            if (passe == 1) changement.fait(*cl->donneChampCL(), m);
+            testing::internal::CaptureStdout();
+            cl->ResoudreSiActif();
+            sorties[passe] = testing::internal::GetCapturedStdout();
+          }
+          EXPECT_EQ(sorties[1], sorties[0]) << quoi;
+          // The oracle: a new field and the planes applied once.
+          ManagerDeFichier donnees(fichierPlans);
+          std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("Data"));
+          ChampCL_Par neuf(p, entite.empty() ? 0 : 1);
+          Border border(bloc.get(), "CL");
+          testing::internal::CaptureStdout();
+          if (entite.empty())
+            border.appliqueSurNoeuds(p, &neuf);
+          else
+            border.appliqueSurFaces(p, &neuf);
+          testing::internal::GetCapturedStdout();
+          const ChampCL_Par& champ = *cl->donneChampCL();
+          ASSERT_EQ(champ.getNbTotal(), neuf.getNbTotal()) << quoi;
+          EXPECT_EQ(champ.getIndiceDebut(), neuf.getIndiceDebut()) << quoi;
+          EXPECT_EQ(champ.getIndiceFin(), neuf.getIndiceFin()) << quoi;
+          int differentes = 0;
+          for (int i = 0; i < champ.getNbTotal(); ++i) {
+            const Lu a = lis(const_cast<ConditionLimite*>(champ.donneCL(i)));
+            const Lu b = lis(const_cast<ConditionLimite*>(neuf.donneCL(i)));
+            if (a == b) continue;
+            if (++differentes <= 3)
+              ADD_FAILURE() << quoi << ", processus " << rangEssai() << ", entree " << i << " : " << a << " au lieu de "
+                            << b;
+          }
+          EXPECT_EQ(differentes, 0) << quoi << ", processus " << rangEssai();
+        });
+      }
 }

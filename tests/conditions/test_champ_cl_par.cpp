@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -258,6 +260,86 @@ TEST(ChampCL_Par, ElementConditionsReachTheirOwners)
       EXPECT_STREQ((*champ.adresseCL(x))->getType(), "CLDefault");
     libere(maitre);
   }
+}
+
+// The stamps a reader trusts in place of the entries: every operation that
+// may change an entry gives the entry's part (own entries, or ghosts and
+// external elements) a stamp it never had, reading moves none, and a new
+// field never shares a stamp with an old one. remetLibre then leaves what a
+// new field on the mesh holds.
+TEST(ChampCL_Par, EveryWriteGivesItsPartANewStamp)
+{
+  enregistre();
+  struct Ecriture {
+    const char* nom;
+    int support;
+    std::function<void(ChampCL_Par&)> fait;
+    bool propres, externes; // the parts that may have changed
+  };
+  std::vector<ConditionLimite*> maitreNoeuds, maitreElements;
+  const auto ecrit = [](ChampCL_Par& champ, int i) {
+    if (i < 0 || i >= champ.getNbTotal()) return;
+    delete *champ.adresseCL(i);
+    *champ.adresseCL(i) = new CLEssaiCode(7);
+  };
+  const Ecriture ecritures[] = {
+      {"adresseCL propre", 0, [&](ChampCL_Par& c) { ecrit(c, c.getIndiceFin() - 1); }, true, false},
+      {"adresseCL fantome", 0, [&](ChampCL_Par& c) { ecrit(c, c.getIndiceFin()); }, false, true},
+      {"adresseCL element externe", 1, [&](ChampCL_Par& c) { ecrit(c, c.getIndiceFin()); }, false, true},
+      {"distribue", 0, [&](ChampCL_Par& c) { c.distribue(maitreNoeuds.data()); }, true, false},
+      {"distribue elements", 1, [&](ChampCL_Par& c) { c.distribue(maitreElements.data()); }, true, false},
+      {"synchronise", 0, [](ChampCL_Par& c) { c.synchronise(); }, false, true},
+      {"alloue", 0, [](ChampCL_Par& c) { c.alloue(); }, true, true},
+      {"libereExternes", 0, [](ChampCL_Par& c) { c.libereExternes(); }, false, true},
+  };
+  for (const Cas& c : cas()) {
+    auto p = partie(c.global, c.procs);
+    libere(maitreNoeuds);
+    libere(maitreElements);
+    maitreNoeuds = tableauMaitre(1, p->nbNoeudsGlobal);
+    maitreElements = tableauMaitre(0, p->nbElementsGlobal);
+    for (const Ecriture& e : ecritures) {
+      const std::string quoi = c.nom + ", " + e.nom;
+      auto champ = std::make_unique<ChampCL_Par>(p->partitionnement.get(), e.support);
+      // Owners' conditions on the ghosts, so that every write has something
+      // to change.
+      champ->distribue(e.support == 0 ? maitreNoeuds.data() : maitreElements.data());
+      champ->synchronise();
+      const std::uint64_t propres = champ->donneEtatPropres(), externes = champ->donneEtatExternes();
+      for (int i = 0; i < champ->getNbTotal(); ++i) champ->donneCL(i)->getType();
+      std::unique_ptr<TabCL> tab(champ->creeValeurCL());
+      if (p->maillage().donneNbEntites(ELEMENTS) > 0) champ->donneValeurCL(0, tab.get());
+      EXPECT_EQ(champ->donneEtatPropres(), propres) << quoi << ": lectures";
+      EXPECT_EQ(champ->donneEtatExternes(), externes) << quoi << ": lectures";
+      // Writes that find something to change on this process.
+      const bool aFantomes = champ->getNbTotal() > champ->getIndiceFin();
+      const bool aPropres = champ->getIndiceFin() > (e.support == 0 ? 1 : 0);
+      e.fait(*champ);
+      if (e.propres && aPropres) {
+        EXPECT_NE(champ->donneEtatPropres(), propres) << quoi;
+      }
+      if (e.externes && aFantomes) {
+        EXPECT_NE(champ->donneEtatExternes(), externes) << quoi;
+      }
+      // Back to what a new field holds, then a new field: new stamps.
+      champ->remetLibre(p->partitionnement.get());
+      ChampCL_Par neuf(p->partitionnement.get(), e.support);
+      EXPECT_EQ(champ->getIndiceDebut(), neuf.getIndiceDebut()) << quoi;
+      EXPECT_EQ(champ->getIndiceFin(), neuf.getIndiceFin()) << quoi;
+      ASSERT_EQ(champ->getNbTotal(), neuf.getNbTotal()) << quoi;
+      for (int i = 0; i < champ->getNbTotal(); ++i)
+        EXPECT_STREQ(champ->donneCL(i)->getType(), "CLDefault") << quoi << " entree " << i;
+      const std::uint64_t anciens[] = {champ->donneEtatPropres(), champ->donneEtatExternes(), propres, externes};
+      champ.reset();
+      ChampCL_Par suivant(p->partitionnement.get(), e.support);
+      for (const std::uint64_t ancien : anciens) {
+        EXPECT_NE(suivant.donneEtatPropres(), ancien) << quoi;
+        EXPECT_NE(suivant.donneEtatExternes(), ancien) << quoi;
+      }
+    }
+  }
+  libere(maitreNoeuds);
+  libere(maitreElements);
 }
 
 // No array on the master: every process keeps its conditions, the objects

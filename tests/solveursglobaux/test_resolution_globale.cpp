@@ -12,6 +12,7 @@
 #include "champs/parallele/Champ_Par.h"
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
+#include "conditions/CLDefault.h"
 #include "conditions/CLDirichlet.h"
 #include "donnees/ManagerDeFichier.h"
 #include "conditions/ChampCL_Par.h"
@@ -382,6 +383,27 @@ TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
       {"conditions", nullptr,
        [](Probleme& p, int k) {
          if (k == 3) imposeBord(p, 0.25);
+       },
+       {0, 1, 1, 0, 1, 1}},
+      // The same objects, a value written in place; part of the boundary
+      // freed: the table's content changed without a new table.
+      {"valeur_sur_place", nullptr,
+       [](Probleme& p, int k) {
+         if (k != 3) return;
+         ChampCL_Par& cl = *p.conditions;
+         for (int i = cl.getIndiceDebut(); i < cl.getIndiceFin(); ++i)
+           if (surBord(p.x(i), 3)) (*cl.adresseCL(i))->set_valeurs()[0] = 0.25;
+       },
+       {0, 1, 1, 0, 1, 1}},
+      {"bord_libere", nullptr,
+       [](Probleme& p, int k) {
+         if (k != 3) return;
+         ChampCL_Par& cl = *p.conditions;
+         for (int i = cl.getIndiceDebut(); i < cl.getIndiceFin(); ++i) {
+           if (!surBord(p.x(i), 3) || p.x(i)[0] != 0.0) continue;
+           delete *cl.adresseCL(i);
+           *cl.adresseCL(i) = new CLDefault();
+         }
        },
        {0, 1, 1, 0, 1, 1}},
       {"conditions_refaites", nullptr,
