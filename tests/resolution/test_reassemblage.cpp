@@ -348,7 +348,8 @@ TEST(ReassemblageDirect, EveryEntryAtItsPlace)
   };
   const Suite suites[] = {
       {"motif garde puis ouvert", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}},
-      {"sommets retires au premier pas", {A::retires, A::retires, A::retires}},
+      {"sommets retires au premier pas puis rendus", {A::retires, A::retires, A::retires, A::memes}},
+      {"sommets rendus au deuxieme pas", {A::retires, A::memes}},
       {"sommet repete au premier pas", {A::repetes, A::repetes, A::repetes}},
       {"neuf colonnes et plus au premier pas", {A::longs, A::longs, A::longs}},
   };
