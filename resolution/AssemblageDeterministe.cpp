@@ -2,6 +2,7 @@
 
 #include "resolution/AssemblageDeterministe.h"
 
+#include <petsc/private/matimpl.h>
 #include <petsc/private/vecimpl.h>
 
 #include <algorithm>
@@ -33,6 +34,10 @@ struct EtatDeterministe {
   InsertionVecteur insereValeursBlocs = nullptr;
   AssemblageVecteur assembleVecteur = nullptr;
   PetscMPIInt etiquette = 0;
+  // A parallel block matrix: its blocked insertion, once the matrix has been
+  // assembled, goes through its point insertion (see insereBlocsPetsc).
+  bool blocsParPoints = false;
+  std::vector<PetscInt> lignesPoints, colonnesPoints; // their point rows and columns
   // The rows kept since the last assembly, packed for their owners in the
   // order given: per row its mode, block flag, row, column and value counts,
   // then the columns (none for a vector) and the values.
@@ -219,6 +224,36 @@ PetscErrorCode livreLignesExternes(MPI_Comm comm, EtatDeterministe& etat, Ajoute
 
 // --- Matrices -----------------------------------------------------------------
 
+// PETSc's (3.18) blocked insertion into a parallel block matrix that has
+// been assembled adds a block whose column is new among the off-process
+// columns at the place of the first off-process column, instead of opening
+// the new block; its point insertion opens it. On such a matrix a blocked
+// call therefore goes through the point insertion, each block row and column
+// as its bs point rows and columns (left-out blocks stay left out): every
+// entry receives the same values in the same order.
+PetscErrorCode insereBlocsPetsc(EtatDeterministe& etat, Mat A, PetscInt m, const PetscInt lignes[], PetscInt n,
+                                const PetscInt colonnes[], const PetscScalar v[], InsertMode mode)
+{
+  if (!etat.blocsParPoints || !A->was_assembled) return etat.insereBlocs(A, m, lignes, n, colonnes, v, mode);
+  PetscInt bs = 1;
+  PetscCall(MatGetBlockSize(A, &bs));
+  auto etend = [bs](PetscInt nb, const PetscInt* blocs, std::vector<PetscInt>& p) {
+    p.resize(static_cast<std::size_t>(nb) * bs);
+    for (PetscInt i = 0; i < nb; ++i)
+      for (PetscInt k = 0; k < bs; ++k) p[static_cast<std::size_t>(i * bs + k)] = blocs[i] < 0 ? -1 : blocs[i] * bs + k;
+  };
+  etend(m, lignes, etat.lignesPoints);
+  etend(n, colonnes, etat.colonnesPoints);
+  return etat.inserePoints(A, m * bs, etat.lignesPoints.data(), n * bs, etat.colonnesPoints.data(), v, mode);
+}
+
+PetscErrorCode insereSelonGenre(EtatDeterministe& etat, bool bloc, Mat A, PetscInt m, const PetscInt lignes[],
+                                PetscInt n, const PetscInt colonnes[], const PetscScalar v[], InsertMode mode)
+{
+  if (bloc) return insereBlocsPetsc(etat, A, m, lignes, n, colonnes, v, mode);
+  return etat.inserePoints(A, m, lignes, n, colonnes, v, mode);
+}
+
 // The rows of one insertion: own and negative rows go on to PETSc's
 // operation, the others are kept. `bs` point rows per row of the call.
 PetscErrorCode insereMatrice(Mat A, bool bloc, PetscInt m, const PetscInt lignes[], PetscInt n,
@@ -226,14 +261,14 @@ PetscErrorCode insereMatrice(Mat A, bool bloc, PetscInt m, const PetscInt lignes
 {
   EtatDeterministe* etat = nullptr;
   PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat, false));
-  const InsertionMatrice petsc = bloc ? etat->insereBlocs : etat->inserePoints;
   PetscInt debut = 0, finLignes = 0, bs = 1;
   PetscCall(MatGetOwnershipRange(A, &debut, &finLignes));
   if (bloc) PetscCall(MatGetBlockSize(A, &bs));
   bool toutesPropres = true;
   for (PetscInt i = 0; i < m && toutesPropres; ++i)
     toutesPropres = lignes[i] < 0 || (lignes[i] * bs >= debut && lignes[i] * bs < finLignes);
-  if (toutesPropres || etat->objet != reinterpret_cast<PetscObject>(A)) return petsc(A, m, lignes, n, colonnes, v, mode);
+  if (toutesPropres || etat->objet != reinterpret_cast<PetscObject>(A))
+    return insereSelonGenre(*etat, bloc, A, m, lignes, n, colonnes, v, mode);
 
   const PetscInt* debuts = nullptr;
   PetscMPIInt nbRangs = 0;
@@ -244,7 +279,7 @@ PetscErrorCode insereMatrice(Mat A, bool bloc, PetscInt m, const PetscInt lignes
   for (PetscInt i = 0; i < m; ++i) {
     const PetscScalar* valeurs = v ? v + static_cast<std::size_t>(i) * parLigne : nullptr;
     if (lignes[i] < 0 || (lignes[i] * bs >= debut && lignes[i] * bs < finLignes)) {
-      PetscCall(petsc(A, 1, lignes + i, n, colonnes, valeurs, mode));
+      PetscCall(insereSelonGenre(*etat, bloc, A, 1, lignes + i, n, colonnes, valeurs, mode));
       continue;
     }
     garde(*etat, proprietaireLigne(debuts, nbRangs, lignes[i] * bs), mode, bloc, lignes[i], n, colonnes, parLigne,
@@ -274,8 +309,8 @@ PetscErrorCode assembleMatriceDeterministe(Mat A, MatAssemblyType type)
       PetscObjectComm(reinterpret_cast<PetscObject>(A)), *etat,
       [&](InsertMode mode, bool bloc, PetscInt ligne, const std::vector<PetscInt>& colonnes,
           const std::vector<PetscScalar>& valeurs) -> PetscErrorCode {
-        const InsertionMatrice petsc = bloc ? etat->insereBlocs : etat->inserePoints;
-        return petsc(A, 1, &ligne, static_cast<PetscInt>(colonnes.size()), colonnes.data(), valeurs.data(), mode);
+        return insereSelonGenre(*etat, bloc, A, 1, &ligne, static_cast<PetscInt>(colonnes.size()), colonnes.data(),
+                                valeurs.data(), mode);
       }));
   if (etat->assembleMatrice) PetscCall(etat->assembleMatrice(A, type));
   return 0;
@@ -363,6 +398,9 @@ PetscErrorCode installeAssemblageDeterministe(Mat A)
   }
   PetscCheck(etat->inserePoints, PetscObjectComm(reinterpret_cast<PetscObject>(A)), PETSC_ERR_SUP,
              "assemblage deterministe : matrice sans insertion");
+  PetscBool blocs = PETSC_FALSE;
+  PetscCall(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(A), MATMPIBAIJ, &blocs));
+  etat->blocsParPoints = blocs == PETSC_TRUE && etat->insereBlocs;
   PetscCall(MatSetOperation(A, MATOP_SET_VALUES, reinterpret_cast<void (*)(void)>(inserePointsMatrice)));
   // A type without a blocked insertion has MatSetValuesBlocked expand the
   // blocks into point rows, which the point insertion above receives.

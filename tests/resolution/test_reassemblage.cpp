@@ -4,7 +4,8 @@
 // system assembled once with the same calls holds. The new system is the
 // oracle: without its per-row counts, its one assembly takes the plain road,
 // every value through PETSc; the systems under test sum their first
-// assembly's own rows apart.
+// assembly's own rows apart. One test compares every entry, by whole-mesh
+// node numbers, with the sums of the whole mesh's element calls.
 #include <petscsys.h>
 
 #include "SystemeParEssai.h"
@@ -19,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +193,102 @@ long long minimum(long long v)
   return v;
 }
 
+// Entry (whole-mesh row node, row component, whole-mesh column node, column
+// component) -> value.
+using Entrees = std::map<std::array<int, 4>, double>;
+
+// The matrix of one step summed straight from the whole mesh's element
+// lists, the calls made the same way as assemble() makes them on every
+// process: the oracle of every entry, whatever the process count.
+Entrees entreesAttendues(PartieSysteme& s, int bs, int pas, Appels appels)
+{
+  const MaillageGenere& entier = s.cas.global;
+  const int nv = entier.nbSommets;
+  Entrees e;
+  auto ajoute = [&](const std::vector<int>& globaux, const std::vector<bool>& gardes) {
+    const std::size_t n = globaux.size();
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        if (!gardes[i] || !gardes[j]) continue;
+        for (int r = 0; r < bs; ++r)
+          for (int c = 0; c < bs; ++c) e[{globaux[i], r, globaux[j], c}] += valeur(globaux[i], globaux[j], r, c, pas);
+      }
+  };
+  for (int ge = 0; ge < s.NE; ++ge) {
+    std::vector<int> globaux(entier.lignes.begin() + ge * nv, entier.lignes.begin() + (ge + 1) * nv);
+    std::vector<bool> gardes(globaux.size(), true);
+    if (appels == Appels::retires && ge % 3 == 0) gardes.back() = false;
+    if (appels == Appels::repetes) {
+      globaux.push_back(globaux[1]);
+      gardes.push_back(true);
+    }
+    if (appels == Appels::longs)
+      for (int fois = 0; fois < 2; ++fois)
+        for (int i = 0; i < nv; ++i) {
+          globaux.push_back(globaux[i]);
+          gardes.push_back(true);
+        }
+    ajoute(globaux, gardes);
+  }
+  // Every process's coupling of its first and last own node.
+  if (appels == Appels::couplage) {
+    const int n = s.T().donneNbNoeuds();
+    int paire[2] = {-1, -1};
+    if (n > 1) {
+      paire[0] = s.partie.noeudsGlobaux[1];
+      paire[1] = s.partie.noeudsGlobaux[n];
+    }
+    std::vector<int> paires(2 * static_cast<std::size_t>(nbProcsEssai()));
+    MPI_Allgather(paire, 2, MPI_INT, paires.data(), 2, MPI_INT, PETSC_COMM_WORLD);
+    for (std::size_t q = 0; q < paires.size(); q += 2)
+      if (paires[q] >= 0) ajoute({paires[q], paires[q + 1]}, {true, true});
+  }
+  return e;
+}
+
+// This process's rows of the matrix against the oracle, entry by entry: every
+// expected entry there with its value (none lost, none at another's place),
+// any other entry zero. The number of faults over every process.
+int defautsEntrees(SLNuvPetscPar& systeme, PartieSysteme& s, int bs, const Entrees& attendues)
+{
+  Mat A = systeme.donneContextePetsc()->A;
+  std::vector<int> noeudDuBloc(static_cast<std::size_t>(s.N), 0);
+  for (int g = 1; g <= s.N; ++g) noeudDuBloc[s.petscNoeud[g]] = g;
+  PetscInt debut = 0, fin = 0;
+  MatGetOwnershipRange(A, &debut, &fin);
+  int defauts = 0;
+  auto signale = [&](const char* quoi, PetscInt ligne, PetscInt colonne) {
+    if (++defauts <= 3)
+      std::fprintf(stderr, "rang %d : %s, ligne PETSc %d colonne %d\n", s.rang(), quoi, static_cast<int>(ligne),
+                   static_cast<int>(colonne));
+  };
+  for (PetscInt R = debut; R < fin; ++R) {
+    const int gi = noeudDuBloc[R / bs], r = static_cast<int>(R % bs);
+    PetscInt n = 0;
+    const PetscInt* colonnes = nullptr;
+    const PetscScalar* valeurs = nullptr;
+    MatGetRow(A, R, &n, &colonnes, &valeurs);
+    long long trouvees = 0;
+    for (PetscInt k = 0; k < n; ++k) {
+      const int gj = noeudDuBloc[colonnes[k] / bs], c = static_cast<int>(colonnes[k] % bs);
+      const auto a = attendues.find({gi, r, gj, c});
+      // An entry an earlier step opened stays in the pattern, zeroed.
+      if (a == attendues.end()) {
+        if (valeurs[k] != 0.0) signale("valeur hors des entrees attendues", R, colonnes[k]);
+        continue;
+      }
+      ++trouvees;
+      if (std::fabs(valeurs[k] - a->second) > 1e-13 * std::max(1.0, std::fabs(a->second)))
+        signale(("valeur " + std::to_string(valeurs[k]) + " pour " + std::to_string(a->second)).c_str(), R, colonnes[k]);
+    }
+    const auto premiere = attendues.lower_bound({gi, r, 0, 0});
+    const auto apres = attendues.lower_bound({gi, r + 1, 0, 0});
+    if (std::distance(premiere, apres) != trouvees) signale("entree perdue", R, -1);
+    MatRestoreRow(A, R, &n, &colonnes, &valeurs);
+  }
+  MPI_Allreduce(MPI_IN_PLACE, &defauts, 1, MPI_INT, MPI_SUM, PETSC_COMM_WORLD);
+  return defauts;
+}
 } // namespace
 
 // The third assembly of unchanged calls on is direct; calls that change, an
@@ -231,6 +331,41 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
         // sums its rows apart, on a process that owns rows.
         const bool tampon = st.assemblageBloc == 1 && st.bs == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
         EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), tampon ? 1 : 0);
+      }
+  }
+}
+
+// Entry by entry, by whole-mesh numbers: the first assembly (own rows summed
+// apart), the second (places found), the third on (straight to the places),
+// an assembly that opens entries the pattern lacks, and the steps after it,
+// each against the matrix summed from the whole mesh.
+TEST(ReassemblageDirect, EveryEntryAtItsPlace)
+{
+  using A = Appels;
+  struct Suite {
+    const char* nom;
+    std::vector<Appels> pas;
+  };
+  const Suite suites[] = {
+      {"motif garde puis ouvert", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}},
+      {"sommets retires au premier pas puis rendus", {A::retires, A::retires, A::retires, A::memes}},
+      {"sommets rendus au deuxieme pas", {A::retires, A::memes}},
+      {"sommet repete au premier pas", {A::repetes, A::repetes, A::repetes}},
+      {"neuf colonnes et plus au premier pas", {A::longs, A::longs, A::longs}},
+  };
+  for (const CasMaillage& cas : essai::casSystemePar()) {
+    PartieSysteme s = essai::prepareSysteme(cas);
+    for (const Stockage& st : stockages)
+      for (const Suite& suite : suites) {
+        SLNuvPetscPar systeme;
+        metEnPlace(systeme, s, st);
+        for (std::size_t k = 0; k < suite.pas.size(); ++k) {
+          SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom + ", pas " + std::to_string(k));
+          const int pas = static_cast<int>(k);
+          ASSERT_EQ(systeme.annule(0), 0);
+          assemble(systeme, s, st.bs, pas, suite.pas[k]);
+          EXPECT_EQ(defautsEntrees(systeme, s, st.bs, entreesAttendues(s, st.bs, pas, suite.pas[k])), 0);
+        }
       }
   }
 }
