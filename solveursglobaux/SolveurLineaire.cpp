@@ -748,6 +748,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   double* a = nullptr;
   double* b = nullptr;
   const int pas = sequentiel ? systeme->donnePasAssemblage() : 0;
+  // Only element vectors reach the right-hand side during the volume loop
+  // (the master's numbering assembles it in stages): the assembler may keep
+  // it open until the loop ends.
+  const bool secondMembreOuvert = !sequentiel;
+  if (secondMembreOuvert && systeme->debutAjoutsSecondMembre() != 0)
+    ErreurFatale("Erreur : SolveurLineaire : le second membre ne s'ouvre pas aux vecteurs elementaires\n");
   for (int n = 0; n < V; ++n) {
     remplitElement(n);
     listes(n);
@@ -790,6 +796,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         systeme->assembleIntermediaireSecondMembre();
     }
   }
+  if (secondMembreOuvert && systeme->finAjoutsSecondMembre() != 0)
+    ErreurFatale("Erreur : SolveurLineaire : le second membre ne se referme pas apres les vecteurs elementaires\n");
   vuesModele = nullptr;
   solveurLocal->setChampsFixes(nullptr, 0);
   solveurLocal->setSecondMembreSeul(false);
