@@ -73,9 +73,12 @@ public:
   // of its own): it calls no calcul_a_loc for that element and reads no a_loc,
   // so that set_parametres may leave out what only the matrix needs (the
   // element's matrix was built from the same geometry and fields, which the
-  // kept matrix's print covers). The element still computes whatever its
-  // b_loc reads. The flag holds until the next call; the loop sets it false
-  // again when it ends.
+  // kept matrix's print covers). The same holds for an element whose other
+  // conditions the assembly applies, when it kept the a_loc this element
+  // gave at the full assembly: after calcul_b_loc it writes that a_loc back
+  // (every entry) before the conditions read it. The element still computes
+  // whatever its b_loc reads, and its calcul_b_loc writes no a_loc. The flag
+  // holds until the next call; the loop sets it false again when it ends.
   virtual bool calculeSecondMembreSeul() const { return false; }
   void setSecondMembreSeul(bool oui) { secondMembreSeul = oui; }
   // The rheology laws of the finite-element model's rheology models, one per

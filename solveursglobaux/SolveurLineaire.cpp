@@ -731,12 +731,23 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   // (they would only have read the matrix): no matrix and no conditions for
   // it. Those elements are noted at the full assembly whose matrix is kept,
   // and handed a table of free conditions, the same for every one of them.
+  // The other elements' matrices are kept at that assembly as the element
+  // gave them: a kept-matrix assembly has them build their right-hand side
+  // alone, puts the kept matrix back into a_loc and applies their conditions
+  // to it, which then move the imposed values into b through the same bits.
   const bool seulPossible =
       objets && !sequentiel && etats.empty() && !avecModele && solveurLocal->calculeSecondMembreSeul();
   const bool noteLibres = seulPossible && quoi == Assemblage::systeme;
   const bool secondMembreSeul = seulPossible && quoi == Assemblage::matriceGardee;
   const bool libresConnus = secondMembreSeul && elementsLibresGardes.size() == static_cast<std::size_t>(V);
-  if (quoi == Assemblage::systeme) elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
+  if (quoi == Assemblage::systeme) {
+    elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
+    matricesGardees.clear();
+    tailleMatricesGardees = 0;
+  }
+  bool gardeMatrices = noteLibres && avecConditions;
+  bool repriseMatrices = libresConnus && avecConditions && tailleMatricesGardees > 0;
+  std::size_t curseurMatrices = 0;
   CLDefault libre;
   std::unique_ptr<TabCL> conditionsLibres;
   if (libresConnus) {
@@ -757,7 +768,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   for (int n = 0; n < V; ++n) {
     remplitElement(n);
     listes(n);
-    bool seul = false;
+    // seul: b alone, no conditions; reprise: b alone, then the kept matrix
+    // and the conditions.
+    bool seul = false, reprise = false;
     TabCL* conditions = t.conditions.get();
     if (libresConnus && elementsLibresGardes[static_cast<std::size_t>(n)]) {
       seul = true;
@@ -766,8 +779,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       champCL->donneValeurCL(n, conditions);
       if (noteLibres) elementsLibresGardes[static_cast<std::size_t>(n)] = conditions->laisseSystemeInchange();
       seul = secondMembreSeul && !libresConnus && conditions->laisseSystemeInchange();
+      reprise = repriseMatrices;
     }
-    if (secondMembreSeul) solveurLocal->setSecondMembreSeul(seul);
+    if (secondMembreSeul) solveurLocal->setSecondMembreSeul(seul || reprise);
     if (avecModele) {
       copieChampsModeleLocalAvant(n);
       modeleLocal->ResoudreSiActif();
@@ -776,9 +790,33 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     for (int j = 0; j < nbLocaux; ++j)
       if (!fixe[j]) extrait(j, n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
+    if (reprise && (solveurLocal->tailleA() != tailleMatricesGardees ||
+                    matricesGardees.size() - curseurMatrices < static_cast<std::size_t>(tailleMatricesGardees))) {
+      // Not the matrices this element gave (the print rules it out): it
+      // builds its own, from here on.
+      reprise = repriseMatrices = false;
+      solveurLocal->setSecondMembreSeul(false);
+      solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
+    }
     // The correction form needs the matrix even for a right-hand side alone.
-    if ((avecMatrice && !seul) || !etats.empty()) solveurLocal->calcul_a_loc();
+    if ((avecMatrice && !seul && !reprise) || !etats.empty()) solveurLocal->calcul_a_loc();
+    if (gardeMatrices && !elementsLibresGardes[static_cast<std::size_t>(n)]) {
+      const long taille = solveurLocal->tailleA();
+      if (matricesGardees.empty()) tailleMatricesGardees = taille;
+      if (taille == tailleMatricesGardees && taille > 0) {
+        const double* a_loc = solveurLocal->donneA_loc();
+        matricesGardees.insert(matricesGardees.end(), a_loc, a_loc + taille);
+      } else {
+        gardeMatrices = false;
+        matricesGardees.clear();
+        tailleMatricesGardees = 0;
+      }
+    }
     solveurLocal->calcul_b_loc();
+    if (reprise) {
+      std::copy_n(matricesGardees.data() + curseurMatrices, tailleMatricesGardees, solveurLocal->donneA_loc());
+      curseurMatrices += static_cast<std::size_t>(tailleMatricesGardees);
+    }
     decaleSurEtat(n, solveurLocal->donneNbNoeudsLignes(), solveurLocal->donneNbNoeudsColonnes(),
                   solveurLocal->donneA_loc(), solveurLocal->donneB_loc());
     if (avecConditions && !seul) conditions->applique(solveurLocal);

@@ -302,6 +302,12 @@ private:
   // covers the conditions, so a kept-matrix assembly reads these in place
   // of the conditions themselves.
   std::vector<char> elementsLibresGardes;
+  // Of the same assembly, the element matrices of the other volume elements
+  // (before their conditions), one after the other in element order, each of
+  // tailleMatricesGardees entries; empty when they were not kept (or were
+  // not all of one size).
+  std::vector<double> matricesGardees;
+  long tailleMatricesGardees = 0;
   std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
   std::vector<long long> empreinteGardee;
   std::vector<long long> empreinteCourante; // of the system in use, when created here
