@@ -111,6 +111,7 @@ bool DiffusionP1::champsLusParMatrice(std::vector<int>& positions) const
 
 void DiffusionP1::calculMasse()
 {
+  masseUniforme = false;
   // No step, no mass term (and no division by zero).
   if (dt == 0.0) {
     std::fill(masse.begin(), masse.end(), 0.0);
@@ -132,6 +133,7 @@ void DiffusionP1::calculMasse()
     const double m00 = entree(phi0, phi0);
     if (baseUniforme) {
       std::fill(masse.begin(), masse.end(), m00);
+      masseUniforme = true;
     } else {
       for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j) {
@@ -149,7 +151,10 @@ void DiffusionP1::calculMasse()
         masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
       }
   }
-  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
+  if (bascule == 1.0 && critereCondensation() == 1) {
+    condenseMasse();
+    masseUniforme = false;
+  }
 }
 
 void DiffusionP1::condenseMasse()
@@ -193,7 +198,14 @@ void DiffusionP1::calcul_b_loc()
   if (sansRaideur) {
     // theta is 1: the term below is M - 0 * K, M itself for a finite K (and
     // the kept matrix holds this element's K: a non-finite one would have
-    // failed its solve). The sum runs in the same order.
+    // failed its solve). The sum runs in the same order; with every entry
+    // of M equal, every row's sum is the same sum, computed once.
+    if (masseUniforme) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += masse[k] * precedent[k];
+      for (int j = 0; j < n; ++j) b_loc[j] += s;
+      return;
+    }
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
       for (int k = 0; k < n; ++k) s += masse[j * n + k] * precedent[k];

@@ -90,6 +90,7 @@ protected:
   double bascule = 0.0;
   bool sansRaideur = false;       // this element's K not computed (theta 1)
   bool baseUniforme = false;      // one stiffness point, every phi_i equal there
+  bool masseUniforme = false;     // every entry of M is the same value
 
 private:
   // h of the element last handed to set_parametres, from its bounding box
