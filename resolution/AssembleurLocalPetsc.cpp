@@ -409,7 +409,10 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
       const double* v = valeurs + static_cast<std::size_t>(i) * bs;
       const PetscInt p = l >= 0 && l < nbBlocs ? positionsPropres[static_cast<std::size_t>(l)] : -1;
       if (p >= 0) {
-        for (int k = 0; k < bs; ++k) tableauB[p + k] += v[k];
+        if (bs == 1)
+          tableauB[p] += v[0];
+        else
+          for (int k = 0; k < bs; ++k) tableauB[p + k] += v[k];
         continue;
       }
       noeudsRestants.push_back(l);
