@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <typeinfo>
 
 const std::string DiffusionP1::nomType = "DiffusionP1";
@@ -72,7 +73,12 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   // Decided before the geometry: theta must be known already.
   sansRaideur = secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0;
   mesureSeule = sansRaideur;
+  // The measure and the mass of the full assembly, for this element: then
+  // no vertex is read (the simplex may be another element's).
+  const double* garde = etatGarde(dejaLus);
+  mesureGardee = garde;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
+  mesureGardee = nullptr;
   if (surFace) return 0;
   const std::string& nom = donneNom();
   if (aLire(3, dejaLus)) {
@@ -89,11 +95,29 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   auxNoeuds(valeurs[0], precedent.data());
   // h only serves the lumping test and the critical step: measured when
   // first asked.
-  elementTaille = element;
-  hConnu = false;
-  calculMasse();
+  elementTaille = garde ? nullptr : element;
+  // Not known for an element taken from its kept values.
+  hConnu = garde != nullptr;
+  if (garde) h = std::numeric_limits<double>::quiet_NaN();
+  if (garde) {
+    std::fill(masse.begin(), masse.end(), garde[1]);
+    masseUniforme = true;
+  } else {
+    calculMasse();
+  }
   if (!sansRaideur) calculeRaideur(raideur.data());
   return 0;
+}
+
+int DiffusionP1::tailleEtatSecondMembre() const
+{
+  return typeid(*this) == typeid(DiffusionP1) && !surFace && masseUniforme ? 2 : 0;
+}
+
+void DiffusionP1::donneEtatSecondMembre(double* etat) const
+{
+  etat[0] = mesure;
+  etat[1] = masse[0];
 }
 
 bool DiffusionP1::calculeSecondMembreSeul() const

@@ -59,6 +59,13 @@ public:
   // Its b_loc reads no a_loc; a derived class says nothing unless it says
   // it again.
   bool calculeSecondMembreSeul() const override;
+  // The measure and the one value of a mass matrix whose entries are all
+  // equal (none otherwise, and none from a derived class): with theta 1
+  // they are all its right-hand side alone takes from the geometry, k, dt,
+  // rho, c and the switch.
+  int tailleEtatSecondMembre() const override;
+  void donneEtatSecondMembre(double* etat) const override;
+  bool litSommets() const override { return !etatGarde(luFixes); }
 
   // Row sums of the mass matrix to its diagonal.
   virtual void condenseMasse();
@@ -93,6 +100,14 @@ protected:
   bool masseUniforme = false;     // every entry of M is the same value
 
 private:
+  // The kept measure and mass that the next set_parametres takes (with the
+  // loop's sets read already: dejaLus), or null.
+  const double* etatGarde(bool dejaLus) const
+  {
+    return secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0 && etatSecondMembre && tailleEtatRecu == 2
+               ? etatSecondMembre
+               : nullptr;
+  }
   // h of the element last handed to set_parametres, from its bounding box
   // the first time it is asked for that element.
   double tailleElement() const;

@@ -105,6 +105,11 @@ bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** va
   if (nbChamps < nbParametresMinimum() || !valeurs)
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins %d\n",
                  donneNom().c_str(), nbChamps, nbParametresMinimum());
+  if (mesureSeule && mesureGardee) {
+    // Measured and checked at the full assembly, from the same vertices.
+    mesure = *mesureGardee;
+    return true;
+  }
   mesure = std::fabs(element->calculMesure(nullptr));
   if (mesureSeule) {
     // verifieNonDegenere's test on the measure, which it then reports.

@@ -735,6 +735,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   // gave them: a kept-matrix assembly has them build their right-hand side
   // alone, puts the kept matrix back into a_loc and applies their conditions
   // to it, which then move the imposed values into b through the same bits.
+  // What each element's right-hand side alone takes from its geometry and
+  // the matrix's fields (the measure, the mass) is kept at that assembly too
+  // when the element offers it, and handed back to the same element.
   const bool seulPossible =
       objets && !sequentiel && etats.empty() && !avecModele && solveurLocal->calculeSecondMembreSeul();
   const bool noteLibres = seulPossible && quoi == Assemblage::systeme;
@@ -744,8 +747,13 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
     matricesGardees.clear();
     tailleMatricesGardees = 0;
+    etatsGardes.clear();
+    tailleEtatsGardes = 0;
   }
   bool gardeMatrices = noteLibres && avecConditions;
+  bool gardeEtats = noteLibres;
+  const bool repriseEtats =
+      libresConnus && tailleEtatsGardes > 0 && etatsGardes.size() == static_cast<std::size_t>(V) * tailleEtatsGardes;
   bool repriseMatrices = libresConnus && avecConditions && tailleMatricesGardees > 0;
   std::size_t curseurMatrices = 0;
   CLDefault libre;
@@ -766,7 +774,6 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   if (secondMembreOuvert && systeme->debutAjoutsSecondMembre() != 0)
     ErreurFatale("Erreur : SolveurLineaire : le second membre ne s'ouvre pas aux vecteurs elementaires\n");
   for (int n = 0; n < V; ++n) {
-    remplitElement(n);
     listes(n);
     // seul: b alone, no conditions; reprise: b alone, then the kept matrix
     // and the conditions.
@@ -789,13 +796,33 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     for (int j = 0; j < nbLocaux; ++j)
       if (!fixe[j]) extrait(j, n);
+    if (repriseEtats)
+      solveurLocal->setEtatSecondMembre(etatsGardes.data() + static_cast<std::size_t>(n) * tailleEtatsGardes,
+                                        tailleEtatsGardes);
+    if (!repriseEtats || solveurLocal->litSommets()) remplitElement(n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
+    if (gardeEtats) {
+      const int taille = solveurLocal->tailleEtatSecondMembre();
+      if (n == 0 && taille > 0) {
+        tailleEtatsGardes = taille;
+        etatsGardes.reserve(static_cast<std::size_t>(V) * taille);
+      }
+      if (taille > 0 && taille == tailleEtatsGardes) {
+        etatsGardes.resize(etatsGardes.size() + static_cast<std::size_t>(taille));
+        solveurLocal->donneEtatSecondMembre(etatsGardes.data() + etatsGardes.size() - taille);
+      } else {
+        gardeEtats = false;
+        std::vector<double>().swap(etatsGardes);
+        tailleEtatsGardes = 0;
+      }
+    }
     if (reprise && (solveurLocal->tailleA() != tailleMatricesGardees ||
                     matricesGardees.size() - curseurMatrices < static_cast<std::size_t>(tailleMatricesGardees))) {
       // Not the matrices this element gave (the print rules it out): it
       // builds its own, from here on.
       reprise = repriseMatrices = false;
       solveurLocal->setSecondMembreSeul(false);
+      remplitElement(n);
       solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
     }
     // The correction form needs the matrix even for a right-hand side alone.
@@ -834,6 +861,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         systeme->assembleIntermediaireSecondMembre();
     }
   }
+  solveurLocal->setEtatSecondMembre(nullptr, 0);
   if (secondMembreOuvert && systeme->finAjoutsSecondMembre() != 0)
     ErreurFatale("Erreur : SolveurLineaire : le second membre ne se referme pas apres les vecteurs elementaires\n");
   vuesModele = nullptr;

@@ -308,6 +308,12 @@ private:
   // not all of one size).
   std::vector<double> matricesGardees;
   long tailleMatricesGardees = 0;
+  // Of the same assembly, per volume element (from 0), the values its right-
+  // hand side alone reads from its geometry and the matrix's fields
+  // (SolveurLocal::donneEtatSecondMembre), tailleEtatsGardes each; empty
+  // when some element offered none or another count.
+  std::vector<double> etatsGardes;
+  int tailleEtatsGardes = 0;
   std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
   std::vector<long long> empreinteGardee;
   std::vector<long long> empreinteCourante; // of the system in use, when created here
