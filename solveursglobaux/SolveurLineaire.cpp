@@ -435,6 +435,10 @@ int SolveurLineaire::libereSystemeLineaire()
   } else if (systemePossede) {
     delete systeme;
     empreinteMatriceGardee.clear();
+    std::vector<double>().swap(matricesGardees);
+    std::vector<double>().swap(etatsGardes);
+    tailleMatricesGardees = 0;
+    tailleEtatsGardes = 0;
   }
   empreinteCourante.clear();
   matriceGardee = false;
@@ -750,8 +754,10 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     etatsGardes.clear();
     tailleEtatsGardes = 0;
   }
-  bool gardeMatrices = noteLibres && avecConditions;
-  bool gardeEtats = noteLibres;
+  // Only for a system kept for the next solve.
+  const bool gardePossible = noteLibres && !empreinteCourante.empty();
+  bool gardeMatrices = gardePossible && avecConditions;
+  bool gardeEtats = gardePossible;
   const bool repriseEtats =
       libresConnus && tailleEtatsGardes > 0 && etatsGardes.size() == static_cast<std::size_t>(V) * tailleEtatsGardes;
   bool repriseMatrices = libresConnus && avecConditions && tailleMatricesGardees > 0;
