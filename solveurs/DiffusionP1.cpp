@@ -96,10 +96,10 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   // h only serves the lumping test and the critical step: measured when
   // first asked.
   elementTaille = garde ? nullptr : element;
-  // Not known for an element taken from its kept values.
   hConnu = garde != nullptr;
-  if (garde) h = std::numeric_limits<double>::quiet_NaN();
   if (garde) {
+    // Not known for an element taken from its kept values.
+    h = std::numeric_limits<double>::quiet_NaN();
     std::fill(masse.begin(), masse.end(), garde[1]);
     masseUniforme = true;
   } else {

@@ -30,7 +30,9 @@
 // own (1 - theta) K. For a right-hand side alone (setSecondMembreSeul) with
 // theta exactly 1, kept by the loop and read by an earlier element, K does
 // not enter b: set_parametres then computes neither K nor the gradients it
-// is made of.
+// is made of; handed the measure and the mass the assembly kept of the
+// element (setEtatSecondMembre), it reads no vertex either, and h is not
+// known.
 
 #include "solveurs/LaplacienP1.h"
 
