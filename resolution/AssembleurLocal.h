@@ -68,6 +68,13 @@ public:
   virtual int avantAssemblageMatrice() { return 0; }
   virtual int apresAssemblageMatrice() { return 0; }
   virtual int apresAnnulationMatrice() { return 0; }
+  // Around a run of element vectors: between the two calls the right-hand
+  // side receives ajoute_b_loc's additions only, and nothing else reads or
+  // writes it, so that an assembler may keep its storage open meanwhile. The
+  // end makes the storage what the same additions through the library would
+  // have made it. Nothing to do by default.
+  virtual int debutAjoutsSecondMembre() { return 0; }
+  virtual int finAjoutsSecondMembre() { return 0; }
 };
 
 using FabriqueAssembleurLocal = AssembleurLocal* (*)();

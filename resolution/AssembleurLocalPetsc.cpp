@@ -397,6 +397,35 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
   ContextePetsc& c = objets("ajoute_b_loc");
   verifieNombre(n, "ajoute_b_loc");
   if (n == 0) return 0;
+  if (tableauB && vecteurOuvert == c.b) {
+    // Own blocks into the array, the others kept in their order for one
+    // call, which maps, drops or refuses them as PETSc does.
+    const int bs = c.tailleBloc;
+    const auto nbBlocs = static_cast<PetscInt>(positionsPropres.size());
+    noeudsRestants.clear();
+    valeursRestantes.clear();
+    for (int i = 0; i < n; ++i) {
+      const int l = noeuds[i];
+      const double* v = valeurs + static_cast<std::size_t>(i) * bs;
+      const PetscInt p = l >= 0 && l < nbBlocs ? positionsPropres[static_cast<std::size_t>(l)] : -1;
+      if (p >= 0) {
+        if (bs == 1)
+          tableauB[p] += v[0];
+        else
+          for (int k = 0; k < bs; ++k) tableauB[p + k] += v[k];
+        continue;
+      }
+      noeudsRestants.push_back(l);
+      valeursRestantes.insert(valeursRestantes.end(), v, v + bs);
+    }
+    if (noeudsRestants.empty()) return 0;
+    const auto k = static_cast<PetscInt>(noeudsRestants.size());
+    if (bs == 1)
+      NUV_PETSC(VecSetValuesLocal(c.b, k, noeudsRestants.data(), valeursRestantes.data(), ADD_VALUES));
+    else
+      NUV_PETSC(VecSetValuesBlockedLocal(c.b, k, noeudsRestants.data(), valeursRestantes.data(), ADD_VALUES));
+    return 0;
+  }
   if (assemblageBloc == 1 && c.tailleBloc == 1) {
     NUV_PETSC(VecSetValuesLocal(c.b, n, noeuds, valeurs, ADD_VALUES));
     return 0;
@@ -408,6 +437,62 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
   NUV_PETSC(versPetscLocal(n, noeuds, blocsLignes));
   versPoints(blocsLignes, lignesPoints);
   NUV_PETSC(VecSetValues(c.b, static_cast<PetscInt>(lignesPoints.size()), lignesPoints.data(), valeurs, ADD_VALUES));
+  return 0;
+}
+
+PetscErrorCode ALPetscPar::connaitPositionsPropres(Vec b)
+{
+  ISLocalToGlobalMapping correspondance = nullptr;
+  PetscCall(VecGetLocalToGlobalMapping(b, &correspondance));
+  PetscObjectId id = 0;
+  PetscInt bs = 0, debut = 0, fin = 0;
+  if (correspondance) {
+    PetscCall(PetscObjectGetId(reinterpret_cast<PetscObject>(correspondance), &id));
+    PetscCall(ISLocalToGlobalMappingGetBlockSize(correspondance, &bs));
+  }
+  PetscCall(VecGetOwnershipRange(b, &debut, &fin));
+  if (id == correspondanceConnue && bs == blocConnu && debut == debutConnu && fin == finConnue) return 0;
+  positionsPropres.clear();
+  correspondanceConnue = id;
+  blocConnu = bs;
+  debutConnu = debut;
+  finConnue = fin;
+  if (!correspondance || bs < 1) return 0;
+  PetscInt taille = 0;
+  const PetscInt* blocs = nullptr;
+  PetscCall(ISLocalToGlobalMappingGetSize(correspondance, &taille));
+  PetscCall(ISLocalToGlobalMappingGetBlockIndices(correspondance, &blocs));
+  positionsPropres.assign(static_cast<std::size_t>(taille / bs), -1);
+  for (std::size_t l = 0; l < positionsPropres.size(); ++l) {
+    // A block is its owner's when its first entry is, as PETSc tells them.
+    const PetscInt g = blocs[l] * bs;
+    if (blocs[l] >= 0 && g >= debut && g < fin) positionsPropres[l] = g - debut;
+  }
+  PetscCall(ISLocalToGlobalMappingRestoreBlockIndices(correspondance, &blocs));
+  return 0;
+}
+
+int ALPetscPar::debutAjoutsSecondMembre()
+{
+  ContextePetsc& c = objets("debutAjoutsSecondMembre");
+  if (tableauB) ErreurFatale("Erreur : debutAjoutsSecondMembre : le second membre est deja ouvert\n");
+  // The roads of ajoute_b_loc that go through the local mapping, with the
+  // mapping's own block size.
+  if (assemblageBloc != 1 || !c.b) return 0;
+  NUV_PETSC(connaitPositionsPropres(c.b));
+  if (blocConnu != c.tailleBloc || positionsPropres.empty()) return 0;
+  NUV_PETSC(VecGetArray(c.b, &tableauB));
+  vecteurOuvert = c.b;
+  return 0;
+}
+
+int ALPetscPar::finAjoutsSecondMembre()
+{
+  if (!tableauB) return 0;
+  const PetscErrorCode erreur = VecRestoreArray(vecteurOuvert, &tableauB);
+  tableauB = nullptr;
+  vecteurOuvert = nullptr;
+  NUV_PETSC(erreur);
   return 0;
 }
 

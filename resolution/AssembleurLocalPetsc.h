@@ -23,6 +23,7 @@
 #include "resolution/TamponAssemblage.h"
 
 #include <petscsys.h>
+#include <petscvec.h>
 
 #include <vector>
 
@@ -96,6 +97,13 @@ public:
   // Point row-major element matrix, one blocked call.
   int ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs) override;
   int ajoute_b_loc(int n, int* noeuds, double* valeurs) override;
+  // Between the two, the own entries of the element vectors go straight
+  // into b's local array (the other processes' entries, and any number the
+  // local mapping does not give, to PETSc as before), each added in the
+  // order of the calls, as VecSetValuesLocal and VecSetValuesBlockedLocal
+  // add own entries: b ends with the same bits.
+  int debutAjoutsSecondMembre() override;
+  int finAjoutsSecondMembre() override;
 
 private:
   // Point path: global point rows and columns, nodes in ascending global
@@ -106,10 +114,29 @@ private:
   std::vector<PetscInt> lignesPoints, colonnesPoints, blocsLignes, blocsColonnes;
   std::vector<int> ordreLignes, ordreColonnes, lignesExternes;
   std::vector<double> valeursPoints;
+
+  // Fills positionsPropres for b's mapping and layout, when they are not
+  // the ones it was filled for.
+  PetscErrorCode connaitPositionsPropres(Vec b);
+  // b's local array while it is held open (null otherwise), and the vector.
+  PetscScalar* tableauB = nullptr;
+  Vec vecteurOuvert = nullptr;
+  // Per local block number: where its first entry sits in b's local array,
+  // -1 for a block of another process. For the mapping of that id, block
+  // size and ownership range.
+  std::vector<PetscInt> positionsPropres;
+  PetscObjectId correspondanceConnue = 0;
+  PetscInt blocConnu = 0, debutConnu = -1, finConnue = -1;
+  // The entries of one call left to PETSc.
+  std::vector<int> noeudsRestants;
+  std::vector<double> valeursRestantes;
 };
 
 class ALPetscParME : public ALPetscPar {
 public:
+  // Its vectors take another road: b stays with PETSc.
+  int debutAjoutsSecondMembre() override { return 0; }
+  int finAjoutsSecondMembre() override { return 0; }
   int ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs) override;
   int ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs) override;
   int ajoute_b_loc(int n, int* noeuds, double* valeurs) override;
@@ -134,12 +161,18 @@ public:
 
 class ALPetscParV : public ALPetscPar {
 public:
+  // Its vectors take another road: b stays with PETSc.
+  int debutAjoutsSecondMembre() override { return 0; }
+  int finAjoutsSecondMembre() override { return 0; }
   int ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs) override;
   int ajoute_b_loc(int n, int* noeuds, double* valeurs) override;
 };
 
 class ALPetscParVP : public ALPetscPar {
 public:
+  // Its vectors take another road: b stays with PETSc.
+  int debutAjoutsSecondMembre() override { return 0; }
+  int finAjoutsSecondMembre() override { return 0; }
   int ajoute_a_loc_bloc(int n, int* lignes, int* colonnes, double* valeurs) override;
   int ajoute_b_loc(int n, int* noeuds, double* valeurs) override;
   int set_matrice_diagonal_values(int nbNoeuds, int* noeuds, int nbComposantes, int* composantes,

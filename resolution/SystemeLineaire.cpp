@@ -100,6 +100,10 @@ int SystemeLineaire::ajoute_b_loc(int n, int* noeuds, double* valeurs)
   return assembleur->ajoute_b_loc(n, noeuds, valeurs);
 }
 
+int SystemeLineaire::debutAjoutsSecondMembre() { return assembleur ? assembleur->debutAjoutsSecondMembre() : 0; }
+
+int SystemeLineaire::finAjoutsSecondMembre() { return assembleur ? assembleur->finAjoutsSecondMembre() : 0; }
+
 int SystemeLineaire::setNbIterMax(int n) { nbIterMax = n; return 0; }
 int SystemeLineaire::setToleranceAbsolue(double tolerance) { toleranceAbsolue = tolerance; return 0; }
 int SystemeLineaire::setToleranceRelative(double tolerance)

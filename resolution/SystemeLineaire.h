@@ -123,6 +123,11 @@ public:
   // Element systems go to the assembler unchanged.
   int ajoute_a_loc(int nbLignes, int* lignes, int nbColonnes, int* colonnes, double* valeurs);
   int ajoute_b_loc(int n, int* noeuds, double* valeurs);
+  // Around a run of ajoute_b_loc calls with nothing else on the right-hand
+  // side between them (the assembler's debutAjoutsSecondMembre and
+  // finAjoutsSecondMembre); nothing without an assembler.
+  int debutAjoutsSecondMembre();
+  int finAjoutsSecondMembre();
 
   // Deletes the current assembler, then takes a new one of the registered
   // class `nom` (none when the name is not registered). The new one is not

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <typeinfo>
 
 const std::string DiffusionP1::nomType = "DiffusionP1";
@@ -72,7 +73,12 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   // Decided before the geometry: theta must be known already.
   sansRaideur = secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0;
   mesureSeule = sansRaideur;
+  // The measure and the mass of the full assembly, for this element: then
+  // no vertex is read (the simplex may be another element's).
+  const double* garde = etatGarde(dejaLus);
+  mesureGardee = garde;
   LaplacienP1::set_parametres(element, nbChamps, valeurs, tab);
+  mesureGardee = nullptr;
   if (surFace) return 0;
   const std::string& nom = donneNom();
   if (aLire(3, dejaLus)) {
@@ -89,11 +95,29 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   auxNoeuds(valeurs[0], precedent.data());
   // h only serves the lumping test and the critical step: measured when
   // first asked.
-  elementTaille = element;
-  hConnu = false;
-  calculMasse();
+  elementTaille = garde ? nullptr : element;
+  hConnu = garde != nullptr;
+  if (garde) {
+    // Not known for an element taken from its kept values.
+    h = std::numeric_limits<double>::quiet_NaN();
+    std::fill(masse.begin(), masse.end(), garde[1]);
+    masseUniforme = true;
+  } else {
+    calculMasse();
+  }
   if (!sansRaideur) calculeRaideur(raideur.data());
   return 0;
+}
+
+int DiffusionP1::tailleEtatSecondMembre() const
+{
+  return typeid(*this) == typeid(DiffusionP1) && !surFace && masseUniforme ? 2 : 0;
+}
+
+void DiffusionP1::donneEtatSecondMembre(double* etat) const
+{
+  etat[0] = mesure;
+  etat[1] = masse[0];
 }
 
 bool DiffusionP1::calculeSecondMembreSeul() const
@@ -111,6 +135,7 @@ bool DiffusionP1::champsLusParMatrice(std::vector<int>& positions) const
 
 void DiffusionP1::calculMasse()
 {
+  masseUniforme = false;
   // No step, no mass term (and no division by zero).
   if (dt == 0.0) {
     std::fill(masse.begin(), masse.end(), 0.0);
@@ -132,6 +157,7 @@ void DiffusionP1::calculMasse()
     const double m00 = entree(phi0, phi0);
     if (baseUniforme) {
       std::fill(masse.begin(), masse.end(), m00);
+      masseUniforme = true;
     } else {
       for (int i = 0; i < n; ++i)
         for (int j = i; j < n; ++j) {
@@ -149,7 +175,10 @@ void DiffusionP1::calculMasse()
         masse[i * n + j] = masse[j * n + i] = mesure * s / dt;
       }
   }
-  if (bascule == 1.0 && critereCondensation() == 1) condenseMasse();
+  if (bascule == 1.0 && critereCondensation() == 1) {
+    condenseMasse();
+    masseUniforme = false;
+  }
 }
 
 void DiffusionP1::condenseMasse()
@@ -193,7 +222,14 @@ void DiffusionP1::calcul_b_loc()
   if (sansRaideur) {
     // theta is 1: the term below is M - 0 * K, M itself for a finite K (and
     // the kept matrix holds this element's K: a non-finite one would have
-    // failed its solve). The sum runs in the same order.
+    // failed its solve). The sum runs in the same order; with every entry
+    // of M equal, every row's sum is the same sum, computed once.
+    if (masseUniforme) {
+      double s = 0.0;
+      for (int k = 0; k < n; ++k) s += masse[k] * precedent[k];
+      for (int j = 0; j < n; ++j) b_loc[j] += s;
+      return;
+    }
     for (int j = 0; j < n; ++j) {
       double s = 0.0;
       for (int k = 0; k < n; ++k) s += masse[j * n + k] * precedent[k];

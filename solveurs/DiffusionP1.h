@@ -30,7 +30,9 @@
 // own (1 - theta) K. For a right-hand side alone (setSecondMembreSeul) with
 // theta exactly 1, kept by the loop and read by an earlier element, K does
 // not enter b: set_parametres then computes neither K nor the gradients it
-// is made of.
+// is made of; handed the measure and the mass the assembly kept of the
+// element (setEtatSecondMembre), it reads no vertex either, and h is not
+// known.
 
 #include "solveurs/LaplacienP1.h"
 
@@ -59,6 +61,13 @@ public:
   // Its b_loc reads no a_loc; a derived class says nothing unless it says
   // it again.
   bool calculeSecondMembreSeul() const override;
+  // The measure and the one value of a mass matrix whose entries are all
+  // equal (none otherwise, and none from a derived class): with theta 1
+  // they are all its right-hand side alone takes from the geometry, k, dt,
+  // rho, c and the switch.
+  int tailleEtatSecondMembre() const override;
+  void donneEtatSecondMembre(double* etat) const override;
+  bool litSommets() const override { return !etatGarde(luFixes); }
 
   // Row sums of the mass matrix to its diagonal.
   virtual void condenseMasse();
@@ -90,8 +99,17 @@ protected:
   double bascule = 0.0;
   bool sansRaideur = false;       // this element's K not computed (theta 1)
   bool baseUniforme = false;      // one stiffness point, every phi_i equal there
+  bool masseUniforme = false;     // every entry of M is the same value
 
 private:
+  // The kept measure and mass that the next set_parametres takes (with the
+  // loop's sets read already: dejaLus), or null.
+  const double* etatGarde(bool dejaLus) const
+  {
+    return secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0 && etatSecondMembre && tailleEtatRecu == 2
+               ? etatSecondMembre
+               : nullptr;
+  }
   // h of the element last handed to set_parametres, from its bounding box
   // the first time it is asked for that element.
   double tailleElement() const;

@@ -89,7 +89,8 @@ void LaplacienP1::setDegreSecondMembre(int k)
 bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** valeurs, TabCL* tab)
 {
   if (!regleRaideur) ErreurFatale("Erreur : %s : solveur local sans parametres (lireParametres)\n", donneNom().c_str());
-  // A right-hand side alone leaves a_loc as it stands: nothing reads it.
+  // A right-hand side alone leaves a_loc as it stands: the assembly reads
+  // none, or writes back the one it kept of this element.
   if (mesureSeule)
     std::fill_n(b_loc, tailleB(), 0.0);
   else
@@ -104,6 +105,11 @@ bool LaplacienP1::debutElement(Simplex* element, int nbChamps, SimplexChamp** va
   if (nbChamps < nbParametresMinimum() || !valeurs)
     ErreurFatale("Erreur : %s : %d champs parametres donnes a l'element, il en faut au moins %d\n",
                  donneNom().c_str(), nbChamps, nbParametresMinimum());
+  if (mesureSeule && mesureGardee) {
+    // Measured and checked at the full assembly, from the same vertices.
+    mesure = *mesureGardee;
+    return true;
+  }
   mesure = std::fabs(element->calculMesure(nullptr));
   if (mesureSeule) {
     // verifieNonDegenere's test on the measure, which it then reports.

@@ -113,6 +113,9 @@ protected:
   std::vector<double> sommesSource;
   bool sommesSourceAJour = false;
   bool mesureSeule = false;           // debutElement: no gradients, a_loc untouched
+  // With mesureSeule, the element's measure as kept by the assembly (taken
+  // in place of the one its vertices give), or null.
+  const double* mesureGardee = nullptr;
   bool surFace = false;
   std::vector<char> fixes;            // the loop's unchanged sets (setChampsFixes)
   bool luFixes = false;               // read by an element since setChampsFixes

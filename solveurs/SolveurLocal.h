@@ -73,11 +73,33 @@ public:
   // of its own): it calls no calcul_a_loc for that element and reads no a_loc,
   // so that set_parametres may leave out what only the matrix needs (the
   // element's matrix was built from the same geometry and fields, which the
-  // kept matrix's print covers). The element still computes whatever its
-  // b_loc reads. The flag holds until the next call; the loop sets it false
-  // again when it ends.
+  // kept matrix's print covers). The same holds for an element whose other
+  // conditions the assembly applies, when it kept the a_loc this element
+  // gave at the full assembly: after calcul_b_loc it writes that a_loc back
+  // (every entry) before the conditions read it. The element still computes
+  // whatever its b_loc reads, and its calcul_b_loc writes no a_loc. The flag
+  // holds until the next call; the loop sets it false again when it ends.
   virtual bool calculeSecondMembreSeul() const { return false; }
   void setSecondMembreSeul(bool oui) { secondMembreSeul = oui; }
+  // What such an element's right-hand side alone reads from its geometry
+  // and from the fields its matrix reads, as values: after set_parametres at
+  // the full assembly whose matrix is kept, the assembly may take them
+  // (tailleEtatSecondMembre entries, 0 when the current element offers none;
+  // donneEtatSecondMembre writes them) and hand the same element's values
+  // back before its set_parametres in a kept-matrix assembly
+  // (setEtatSecondMembre; null after the loop). The element may then use
+  // them in place of computing them again: the same values, the same bits.
+  virtual int tailleEtatSecondMembre() const { return 0; }
+  // False when the next set_parametres reads no vertex of the simplex it is
+  // handed (an element that takes its kept values instead): the assembly
+  // may then hand it the simplex as the element before left it.
+  virtual bool litSommets() const { return true; }
+  virtual void donneEtatSecondMembre(double* /*etat*/) const {}
+  void setEtatSecondMembre(const double* etat, int taille)
+  {
+    etatSecondMembre = etat;
+    tailleEtatRecu = etat ? taille : 0;
+  }
   // The rheology laws of the finite-element model's rheology models, one per
   // phase, in its order; the array stays the model's. Ignored by the base.
   virtual void setLoisRheologiques(LoiRheologique** lois, int nbLois);
@@ -146,6 +168,9 @@ protected:
   ManagerDeFichier* bloc = nullptr;
   // Set by the assembly (setSecondMembreSeul): b_loc alone for this element.
   bool secondMembreSeul = false;
+  // Set by the assembly (setEtatSecondMembre): this element's kept values.
+  const double* etatSecondMembre = nullptr;
+  int tailleEtatRecu = 0;
 
 private:
   void alloueSysteme();

@@ -435,6 +435,10 @@ int SolveurLineaire::libereSystemeLineaire()
   } else if (systemePossede) {
     delete systeme;
     empreinteMatriceGardee.clear();
+    std::vector<double>().swap(matricesGardees);
+    std::vector<double>().swap(etatsGardes);
+    tailleMatricesGardees = 0;
+    tailleEtatsGardes = 0;
   }
   empreinteCourante.clear();
   matriceGardee = false;
@@ -731,12 +735,33 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   // (they would only have read the matrix): no matrix and no conditions for
   // it. Those elements are noted at the full assembly whose matrix is kept,
   // and handed a table of free conditions, the same for every one of them.
+  // The other elements' matrices are kept at that assembly as the element
+  // gave them: a kept-matrix assembly has them build their right-hand side
+  // alone, puts the kept matrix back into a_loc and applies their conditions
+  // to it, which then move the imposed values into b through the same bits.
+  // What each element's right-hand side alone takes from its geometry and
+  // the matrix's fields (the measure, the mass) is kept at that assembly too
+  // when the element offers it, and handed back to the same element.
   const bool seulPossible =
       objets && !sequentiel && etats.empty() && !avecModele && solveurLocal->calculeSecondMembreSeul();
   const bool noteLibres = seulPossible && quoi == Assemblage::systeme;
   const bool secondMembreSeul = seulPossible && quoi == Assemblage::matriceGardee;
   const bool libresConnus = secondMembreSeul && elementsLibresGardes.size() == static_cast<std::size_t>(V);
-  if (quoi == Assemblage::systeme) elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
+  if (quoi == Assemblage::systeme) {
+    elementsLibresGardes.assign(noteLibres ? static_cast<std::size_t>(V) : 0, 0);
+    matricesGardees.clear();
+    tailleMatricesGardees = 0;
+    etatsGardes.clear();
+    tailleEtatsGardes = 0;
+  }
+  // Only for a system kept for the next solve.
+  const bool gardePossible = noteLibres && !empreinteCourante.empty();
+  bool gardeMatrices = gardePossible && avecConditions;
+  bool gardeEtats = gardePossible;
+  const bool repriseEtats =
+      libresConnus && tailleEtatsGardes > 0 && etatsGardes.size() == static_cast<std::size_t>(V) * tailleEtatsGardes;
+  bool repriseMatrices = libresConnus && avecConditions && tailleMatricesGardees > 0;
+  std::size_t curseurMatrices = 0;
   CLDefault libre;
   std::unique_ptr<TabCL> conditionsLibres;
   if (libresConnus) {
@@ -748,10 +773,17 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   double* a = nullptr;
   double* b = nullptr;
   const int pas = sequentiel ? systeme->donnePasAssemblage() : 0;
+  // Only element vectors reach the right-hand side during the volume loop
+  // (the master's numbering assembles it in stages): the assembler may keep
+  // it open until the loop ends.
+  const bool secondMembreOuvert = !sequentiel;
+  if (secondMembreOuvert && systeme->debutAjoutsSecondMembre() != 0)
+    ErreurFatale("Erreur : SolveurLineaire : le second membre ne s'ouvre pas aux vecteurs elementaires\n");
   for (int n = 0; n < V; ++n) {
-    remplitElement(n);
     listes(n);
-    bool seul = false;
+    // seul: b alone, no conditions; reprise: b alone, then the kept matrix
+    // and the conditions.
+    bool seul = false, reprise = false;
     TabCL* conditions = t.conditions.get();
     if (libresConnus && elementsLibresGardes[static_cast<std::size_t>(n)]) {
       seul = true;
@@ -760,8 +792,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       champCL->donneValeurCL(n, conditions);
       if (noteLibres) elementsLibresGardes[static_cast<std::size_t>(n)] = conditions->laisseSystemeInchange();
       seul = secondMembreSeul && !libresConnus && conditions->laisseSystemeInchange();
+      reprise = repriseMatrices;
     }
-    if (secondMembreSeul) solveurLocal->setSecondMembreSeul(seul);
+    if (secondMembreSeul) solveurLocal->setSecondMembreSeul(seul || reprise);
     if (avecModele) {
       copieChampsModeleLocalAvant(n);
       modeleLocal->ResoudreSiActif();
@@ -769,10 +802,54 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     for (int j = 0; j < nbLocaux; ++j)
       if (!fixe[j]) extrait(j, n);
+    if (repriseEtats)
+      solveurLocal->setEtatSecondMembre(etatsGardes.data() + static_cast<std::size_t>(n) * tailleEtatsGardes,
+                                        tailleEtatsGardes);
+    if (!repriseEtats || solveurLocal->litSommets()) remplitElement(n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
+    if (gardeEtats) {
+      const int taille = solveurLocal->tailleEtatSecondMembre();
+      if (n == 0 && taille > 0) {
+        tailleEtatsGardes = taille;
+        etatsGardes.reserve(static_cast<std::size_t>(V) * taille);
+      }
+      if (taille > 0 && taille == tailleEtatsGardes) {
+        etatsGardes.resize(etatsGardes.size() + static_cast<std::size_t>(taille));
+        solveurLocal->donneEtatSecondMembre(etatsGardes.data() + etatsGardes.size() - taille);
+      } else {
+        gardeEtats = false;
+        std::vector<double>().swap(etatsGardes);
+        tailleEtatsGardes = 0;
+      }
+    }
+    if (reprise && (solveurLocal->tailleA() != tailleMatricesGardees ||
+                    matricesGardees.size() - curseurMatrices < static_cast<std::size_t>(tailleMatricesGardees))) {
+      // Not the matrices this element gave (the print rules it out): it
+      // builds its own, from here on.
+      reprise = repriseMatrices = false;
+      solveurLocal->setSecondMembreSeul(false);
+      remplitElement(n);
+      solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
+    }
     // The correction form needs the matrix even for a right-hand side alone.
-    if ((avecMatrice && !seul) || !etats.empty()) solveurLocal->calcul_a_loc();
+    if ((avecMatrice && !seul && !reprise) || !etats.empty()) solveurLocal->calcul_a_loc();
+    if (gardeMatrices && !elementsLibresGardes[static_cast<std::size_t>(n)]) {
+      const long taille = solveurLocal->tailleA();
+      if (matricesGardees.empty()) tailleMatricesGardees = taille;
+      if (taille == tailleMatricesGardees && taille > 0) {
+        const double* a_loc = solveurLocal->donneA_loc();
+        matricesGardees.insert(matricesGardees.end(), a_loc, a_loc + taille);
+      } else {
+        gardeMatrices = false;
+        matricesGardees.clear();
+        tailleMatricesGardees = 0;
+      }
+    }
     solveurLocal->calcul_b_loc();
+    if (reprise) {
+      std::copy_n(matricesGardees.data() + curseurMatrices, tailleMatricesGardees, solveurLocal->donneA_loc());
+      curseurMatrices += static_cast<std::size_t>(tailleMatricesGardees);
+    }
     decaleSurEtat(n, solveurLocal->donneNbNoeudsLignes(), solveurLocal->donneNbNoeudsColonnes(),
                   solveurLocal->donneA_loc(), solveurLocal->donneB_loc());
     if (avecConditions && !seul) conditions->applique(solveurLocal);
@@ -790,6 +867,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         systeme->assembleIntermediaireSecondMembre();
     }
   }
+  solveurLocal->setEtatSecondMembre(nullptr, 0);
+  if (secondMembreOuvert && systeme->finAjoutsSecondMembre() != 0)
+    ErreurFatale("Erreur : SolveurLineaire : le second membre ne se referme pas apres les vecteurs elementaires\n");
   vuesModele = nullptr;
   solveurLocal->setChampsFixes(nullptr, 0);
   solveurLocal->setSecondMembreSeul(false);

@@ -309,6 +309,18 @@ private:
   // covers the conditions, so a kept-matrix assembly reads these in place
   // of the conditions themselves.
   std::vector<char> elementsLibresGardes;
+  // Of the same assembly, the element matrices of the other volume elements
+  // (before their conditions), one after the other in element order, each of
+  // tailleMatricesGardees entries; empty when they were not kept (or were
+  // not all of one size).
+  std::vector<double> matricesGardees;
+  long tailleMatricesGardees = 0;
+  // Of the same assembly, per volume element (from 0), the values its right-
+  // hand side alone reads from its geometry and the matrix's fields
+  // (SolveurLocal::donneEtatSecondMembre), tailleEtatsGardes each; empty
+  // when some element offered none or another count.
+  std::vector<double> etatsGardes;
+  int tailleEtatsGardes = 0;
   std::unique_ptr<NuvSystemeLineaire::SystemeLineaire> systemeGarde;
   std::vector<long long> empreinteGardee;
   std::vector<long long> empreinteCourante; // of the system in use, when created here

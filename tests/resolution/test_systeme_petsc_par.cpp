@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -634,6 +635,74 @@ TEST(SLNuvPetscPar, PointRowMajorElementMatrices)
       EXPECT_EQ(systeme.assemble(0), 0);
       EXPECT_LT(ecart(systeme, attendu), 1e-12);
       EXPECT_EQ(mallocs(systeme), 0.0);
+    }
+  }
+}
+
+// Between debutAjoutsSecondMembre and finAjoutsSecondMembre the element
+// vectors may go straight into b's own entries: b must end with the bits of
+// PETSc's own local insertion, own and ghost rows and dropped (-1) entries
+// alike, for one unknown per node and for blocks, at a second assembly of
+// the same system too. The values' sums round, so that a sum taken in
+// another order shows in the bits.
+TEST(SLNuvPetscPar, RightHandSideHeldOpenGivesPetscsBits)
+{
+  struct Chemin {
+    const char* nom;
+    int bs, assemblageBloc;
+  };
+  const Chemin chemins[] = {{"un par noeud", 1, 1}, {"blocs de 2", 2, 1}, {"blocs de 3", 3, 1}, {"par points", 2, 0}};
+  for (const CasMaillage& cas : essai::casSystemePar()) {
+    PartieSysteme s = essai::prepareSysteme(cas);
+    const int nv = s.T().donneNbSommets();
+    for (const Chemin& chemin : chemins) {
+      SCOPED_TRACE(cas.nom + ", " + chemin.nom);
+      const int bs = chemin.bs;
+      SLNuvPetscPar ouvert, petsc;
+      for (SLNuvPetscPar* systeme : {&ouvert, &petsc}) {
+        systeme->setAssemblageBloc(chemin.assemblageBloc);
+        systeme->init_systeme(bs, &s.T(), 0, 0, nullptr, nullptr, nullptr);
+        ASSERT_EQ(systeme->allocate_systeme(0), 0);
+      }
+      for (int passe = 0; passe < 2; ++passe) {
+        ASSERT_EQ(ouvert.annule(0), 0);
+        ASSERT_EQ(petsc.annule(0), 0);
+        EXPECT_EQ(ouvert.debutAjoutsSecondMembre(), 0);
+        std::vector<int> numeros(static_cast<std::size_t>(nv));
+        std::vector<double> b(static_cast<std::size_t>(nv * bs));
+        for (int e = 0; e < s.T().nbElementsLocaux(); ++e) {
+          const int ge = s.partie.elementsGlobaux[e];
+          const std::vector<int> v = sommets(s, ge, true);
+          for (int i = 0; i < nv; ++i) {
+            const Paire p = s.T().connectivite()[e * nv + i];
+            numeros[i] = v[i] < 0 ? -1 : s.T().numeroLocalNoeud(p.numero, p.proc) - 1;
+            for (int k = 0; k < bs; ++k)
+              b[i * bs + k] = std::sin(1.0 + 0.37 * ge + 1.3 * i + 0.7 * k + passe) * (1.0 + 1e-3 * ge);
+          }
+          EXPECT_EQ(ouvert.ajoute_b_loc(nv, numeros.data(), b.data()), 0);
+          EXPECT_EQ(petsc.ajoute_b_loc(nv, numeros.data(), b.data()), 0);
+        }
+        EXPECT_EQ(ouvert.finAjoutsSecondMembre(), 0);
+        EXPECT_EQ(ouvert.assembleSecondMembre(), 0);
+        EXPECT_EQ(petsc.assembleSecondMembre(), 0);
+        const PetscScalar *x = nullptr, *y = nullptr;
+        PetscInt n = 0;
+        VecGetLocalSize(ouvert.donneContextePetsc()->b, &n);
+        VecGetArrayRead(ouvert.donneContextePetsc()->b, &x);
+        VecGetArrayRead(petsc.donneContextePetsc()->b, &y);
+        long long differents = 0;
+        double norme = 0.0;
+        for (PetscInt i = 0; i < n; ++i) {
+          differents += std::memcmp(x + i, y + i, sizeof(PetscScalar)) != 0;
+          norme += y[i] * y[i];
+        }
+        VecRestoreArrayRead(ouvert.donneContextePetsc()->b, &x);
+        VecRestoreArrayRead(petsc.donneContextePetsc()->b, &y);
+        MPI_Allreduce(MPI_IN_PLACE, &differents, 1, MPI_LONG_LONG, MPI_SUM, PETSC_COMM_WORLD);
+        MPI_Allreduce(MPI_IN_PLACE, &norme, 1, MPI_DOUBLE, MPI_SUM, PETSC_COMM_WORLD);
+        EXPECT_EQ(differents, 0) << "passe " << passe;
+        EXPECT_GT(norme, 1.0) << "passe " << passe;
+      }
     }
   }
 }

@@ -329,8 +329,10 @@ TEST_F(LaplacienEssai, ChampsFixesDeLaBoucleLusUneFois)
 // asks it between full elements: its bits are those of a fresh element's
 // full sequence, whether theta (1 or not, kept by the loop or read per
 // element), the source (P0 kept, P1 per element) or the lumping let the
-// element leave its stiffness out; and the next full element gets its whole
-// system again. Only DiffusionP1 itself offers the shortcut.
+// element leave its stiffness out, and with the measure and mass a full
+// assembly kept of the element in place of its vertices; and the next full
+// element gets its whole system again. Only DiffusionP1 itself offers the
+// shortcut.
 TEST_F(LaplacienEssai, SecondMembreSeulAuxMemesBits)
 {
   struct Cas {
@@ -386,6 +388,23 @@ TEST_F(LaplacienEssai, SecondMembreSeulAuxMemesBits)
         auto e = simplexe(d, formes[1]);
         Valeurs v = valeurs(1);
         EXPECT_EQ(secondMembreSeul(*s, *e, v), attendu(1).b) << quoi << ", second membre seul";
+      }
+      {
+        // Handed what a full assembly kept of that element, on the simplex
+        // another element left (when it reads no vertex): the same bits.
+        // Offered at theta 1 kept by the loop with a mass of equal entries
+        // (a lumped one has not).
+        auto frais = solveur("DiffusionP1", d, "{ NbChampParametre= 8 }");
+        auto e = simplexe(d, formes[1]);
+        Valeurs v = valeurs(1);
+        calcule(*frais, *e, v);
+        std::vector<double> etat(static_cast<std::size_t>(frais->tailleEtatSecondMembre()));
+        if (!etat.empty()) frais->donneEtatSecondMembre(etat.data());
+        s->setEtatSecondMembre(etat.empty() ? nullptr : etat.data(), static_cast<int>(etat.size()));
+        if (c.bascule == 0.0) EXPECT_EQ(!s->litSommets(), c.thetaFixe && c.theta2 == 1.0) << quoi;
+        auto autre = simplexe(d, formes[s->litSommets() ? 1 : 2]);
+        EXPECT_EQ(secondMembreSeul(*s, *autre, v), attendu(1).b) << quoi << ", valeurs gardees";
+        s->setEtatSecondMembre(nullptr, 0);
       }
       s->setSecondMembreSeul(false);
       {

@@ -464,6 +464,9 @@ TEST(ResolutionGlobale, MatriceGardeeQuandRienNeChange)
 // free elements inside (their right-hand side alone): at theta 1 and 0.5,
 // lumped, with a constant, a node (P1) and an element (P0) source, the
 // temperatures are those of the full assembly at every step, bit for bit.
+// On a mesh whose inner nodes moved, with a density that varies, every
+// element has its own measure and mass: a kept-matrix step must take each
+// element's own (the regular cube's elements all measure the same).
 TEST(ResolutionGlobale, MatriceGardeeSecondMembreAuxMemesBits)
 {
   enregistre();
@@ -472,12 +475,15 @@ TEST(ResolutionGlobale, MatriceGardeeSecondMembreAuxMemesBits)
     const char* nom;
     double theta, bascule;
     const char* typeSource;
+    bool deforme = false;
   };
   const Cas cas[] = {{"implicite", 1.0, 0.0, "P0C_Scalaire_Par"},
                      {"crank_nicolson", 0.5, 0.0, "P0C_Scalaire_Par"},
                      {"condense", 1.0, 1.0, "P0C_Scalaire_Par"},
                      {"source_P1", 1.0, 0.0, "P1_Scalaire_Par"},
-                     {"source_P0", 0.5, 0.0, "P0_Scalaire_Par"}};
+                     {"source_P0", 0.5, 0.0, "P0_Scalaire_Par"},
+                     {"implicite_deforme", 1.0, 0.0, "P0C_Scalaire_Par", true},
+                     {"condense_deforme", 1.0, 1.0, "P1_Scalaire_Par", true}};
   DossierTemporaire dossier;
   const std::string fichier = dossier / "element.kwd";
   std::ofstream(fichier) << "{ SolveurLocal= { Type= DiffusionP1 } { NbChampParametre= 8 } }\n";
@@ -485,6 +491,19 @@ TEST(ResolutionGlobale, MatriceGardeeSecondMembreAuxMemesBits)
   std::unique_ptr<ManagerDeFichier> bloc(donnees.creeManagerCle("SolveurLocal"));
   for (const Cas& c : cas) {
     auto p = monte(3, 4);
+    if (c.deforme) {
+      // Inner nodes only, by their position: the boundary stays on the
+      // cube's faces and each ghost moves as its owner.
+      for (int i = 1; i <= p->maillage().donneNbNoeuds(); ++i) {
+        double* x = p->x(i);
+        if (surBord(x, 3)) continue;
+        const double x0 = x[0], x1 = x[1], x2 = x[2];
+        x[0] += 0.04 * std::sin(7.0 * x1 + 3.0 * x2);
+        x[1] += 0.04 * std::sin(5.0 * x0 + 2.0 * x2);
+        x[2] += 0.04 * std::sin(3.0 * x0 + 6.0 * x1);
+      }
+      p->maillage().echangeCoordonneesExternes();
+    }
     imposeBord(*p, 0.25);
     DiffusionP1 local;
     local.lireParametres(3, 4, bloc.get());
@@ -494,6 +513,13 @@ TEST(ResolutionGlobale, MatriceGardeeSecondMembreAuxMemesBits)
       monteCote(*s, *p, local);
       *s->theta->getAdresseValeur(0, 0) = c.theta;
       *s->bascule->getAdresseValeur(0, 0) = c.bascule;
+      if (c.deforme) {
+        s->rho = p->champ("P1_Scalaire_Par", "Densite");
+        for (int i = s->rho->getIndiceDebut(); i < s->rho->getIndiceFin(); ++i)
+          *s->rho->getAdresseValeur(i, 0) = 1.0 + 0.5 * p->x(i)[0] * p->x(i)[1] + 0.25 * p->x(i)[2];
+        s->parametres[4] = s->rho.get();
+        s->solveur.setChampsParametres(static_cast<int>(s->parametres.size()), s->parametres.data());
+      }
       if (std::strcmp(c.typeSource, "P0C_Scalaire_Par") != 0) {
         s->f = p->champ(c.typeSource, "Source");
         const bool noeuds = std::strcmp(c.typeSource, "P1_Scalaire_Par") == 0;
