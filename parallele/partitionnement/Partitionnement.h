@@ -217,6 +217,9 @@ private:
   int aPartitionner = 1;
   std::unique_ptr<int[]> nbEntitesLocales;      // (own nodes, rows)
   std::unique_ptr<int[]> nbEntitesParProcessus[2]; // master only: per process, nodes / rows
+  // Set by a partitioning run that built no topology on the initial mesh:
+  // reconstruitApresMigration appends its boundary faces as counted rows.
+  bool facesInitialesParComptes = false;
   int maillageInitialExterne = 0;
   int maillageExterne = 0;
   MaillageT* maillageInitial = nullptr;
