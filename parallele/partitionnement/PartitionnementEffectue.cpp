@@ -137,11 +137,11 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   }
 
   if (racineBavarde()) std::printf("Debut du partitionnement\n");
-  // On one process the automatic migration keeps every element where it is:
-  // the partitioned mesh gets its topology once, after the migration's
-  // place, and only the old-to-new tables of the migration are made.
+  // The migration builds the chains and node sets it reads and no other
+  // topology: the partitioned mesh gets its topology once, after it. On one
+  // process the automatic migration keeps every element where it is: only
+  // its old-to-new tables are made.
   const bool seul = c.donneNbProcesseurs() == 1 && !script && interactif == 0;
-  if (!seul) maillage->reconstruitTopologie();
   // Without the concatenated numbering the initial mesh keeps its own
   // numbering of the boundary faces, but no topology: nothing reads it after
   // the run, and its faces are appended as rows once the partitioned mesh has

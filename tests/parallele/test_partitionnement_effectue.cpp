@@ -314,9 +314,9 @@ void effectueParEtapes(Partitionnement& p)
 } // namespace
 
 // effectue gives the mesh, numbering, faces and ghost tables of its steps run
-// one by one with the whole topology of the initial mesh, at every process
-// count (on one process it runs no migration, and on any count it builds no
-// topology on the initial mesh).
+// one by one with the whole topology of both meshes before the migration, at
+// every process count (effectue builds neither; on one process it runs no
+// migration).
 TEST(PartitionnementEffectue, CommeSesEtapes)
 {
   std::vector<CasGlobal> cas = casGlobaux();
