@@ -503,6 +503,10 @@ public:
   virtual void listeFacesFrontiere();
   virtual MaillageT& ajouteFacesFrontiere();
   virtual MaillageT& compteFacesFrontiere();
+  // n boundary face rows appended without their vertices (count = rows), as
+  // ajouteFacesFrontiere grows the origins and weights: for a mesh kept for
+  // its counts and origins only, whose connectivity is gone.
+  void ajouteLignesFacesFrontiere(int n);
   // Hides the appended rows; niveau >= 1 trims the chains, >= 2 the table.
   virtual void retireFacesFrontiere(int niveau);
   virtual int reprendFacesFrontiere();

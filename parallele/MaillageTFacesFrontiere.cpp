@@ -148,6 +148,22 @@ MaillageT& MaillageT::ajouteFacesFrontiere()
   return *this;
 }
 
+void MaillageT::ajouteLignesFacesFrontiere(int n)
+{
+  const int E = nbElements;
+  if (n < 0 || (n > 0 && SimpletB::connectivite))
+    ErreurFatale("Erreur : ajouteLignesFacesFrontiere : %d faces pour un maillage %s connectivite\n", n,
+                 SimpletB::connectivite ? "avec" : "sans");
+  if (nbElementsTable < E + n) {
+    if (origineElements) agrandit(origineElements, E, E + n, Paire(0, 0));
+    if (PoidE) agrandit(PoidE, E, E + n, 1);
+    nbElementsTable = E + n;
+  }
+  nbElements = E + n;
+  nbFacesFrontiere = n;
+  facesFrontiere.reset();
+}
+
 MaillageT& MaillageT::compteFacesFrontiere()
 {
   const Paire* t = SimpletB::connectivite.get();

@@ -74,14 +74,23 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
     debuts[n + 1] = debuts[n] + compte;
   }
   std::vector<int> elements(static_cast<std::size_t>(debuts[T]) + 1);
+  // Whether every list is strictly ascending: no element names a node twice.
+  bool strictes = true;
   for (int n = 0; n < T; ++n) {
     int* ligne = elements.data() + debuts[n];
     int i = 0;
     if (debuts[n + 1] > debuts[n])
       for (int k = tete(n); k >= 0 && k < limiteChaine; k = Tn[k]) ligne[i++] = k / V;
     std::sort(ligne, ligne + i);
+    if (std::adjacent_find(ligne, ligne + i) != ligne + i) strictes = false;
   }
 
+  // On a full build, a face shared by exactly two rows e < k gives k's entry
+  // at once: the same vertex lists in another order, whose intersection is
+  // the same when the lists are strictly ascending and short enough to be
+  // scanned (see intersectionListesMultiples), so that k's row skips it.
+  const bool parPaires = b == 0 && strictes && V - 1 > 1;
+  std::vector<char> trouve(parPaires ? static_cast<std::size_t>(E) * V : 0, 0);
   std::vector<int> longueurs(V), positions(V);
   std::vector<const int*> listes(V);
   // Node indices of the row last visited: each vertex is looked up once per
@@ -114,6 +123,34 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
       entree = -f;
     else
       entree = (resultat[0] == e) ? resultat[1] : resultat[0];
+    if (!parPaires || nb != 2 || resultat[0] != e || resultat[1] <= e) return;
+    for (int k = 0; k < V - 1; ++k)
+      if (longueurs[k] >= 100) return;
+    // The face of k opposite its one vertex outside this face must hold this
+    // face's distinct vertices, each once.
+    const int k = resultat[1];
+    const int* face = faces + j * (V - 1);
+    for (int q = 0; q < V - 1; ++q)
+      for (int r = 0; r < q; ++r)
+        if (indicesLigne[face[q]] == indicesLigne[face[r]]) return;
+    int oppose = -1, dedans = 0;
+    for (int v = 0; v < V; ++v) {
+      const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(k) * V + v]);
+      bool dansFace = false;
+      for (int q = 0; q < V - 1; ++q) dansFace = dansFace || indicesLigne[face[q]] == n;
+      if (dansFace) {
+        ++dedans;
+        for (int w = 0; w < v; ++w)
+          if (indiceNoeud(t[static_cast<std::ptrdiff_t>(k) * V + w]) == n) return;
+      } else if (oppose >= 0) {
+        return;
+      } else {
+        oppose = v;
+      }
+    }
+    if (oppose < 0 || dedans != V - 1) return;
+    x[static_cast<std::ptrdiff_t>(k) * V + oppose] = e;
+    trouve[static_cast<std::size_t>(k) * V + oppose] = 1;
   };
 
   for (int e = 0; e < b; ++e)
@@ -128,7 +165,8 @@ void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
       }
     }
   for (int e = b; e < E; ++e)
-    for (int j = 0; j < V; ++j) recalcule(e, j);
+    for (int j = 0; j < V; ++j)
+      if (!parPaires || !trouve[static_cast<std::size_t>(e) * V + j]) recalcule(e, j);
 }
 
 // Faces that hold the fictitious node 0 (sides of appended boundary faces)

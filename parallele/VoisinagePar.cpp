@@ -166,36 +166,6 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
       debutRecu[i + 1] = debutRecu[i] + c;
     }
 
-  // Row sizes, counted in elements then in entries. The rows below the first
-  // node number hold no node: they stay empty (row 0 gathers the markers
-  // that close appended boundary faces).
-  std::vector<long long> debut(static_cast<std::size_t>(N) + 1, 0), milieu(static_cast<std::size_t>(N), 0);
-  for (int s = 0; s < N; ++s) {
-    long long n = s >= f ? longueurChaine(tete[s]) : 0;
-    milieu[s] = debut[s] + n;
-    if (s + 1 < static_cast<int>(ordre.debutsLignes.size()))
-      for (int k = ordre.debutsLignes[s]; k < ordre.debutsLignes[s + 1]; ++k) {
-        const int i = ordre.entites[k];
-        n += debutRecu[i + 1] - debutRecu[i];
-      }
-    debut[s + 1] = debut[s] + n;
-  }
-  for (auto& d : debut) d *= b;
-  for (auto& m : milieu) m *= b;
-
-  // Working array, the neighbours of every row with repeats.
-  const long long total = debut[N];
-  if (total > PTRDIFF_MAX / static_cast<long long>(sizeof(Paire)) - 1)
-    ErreurFatale("Erreur : VoisinagePar::Calcul : %lld entrees, trop pour la memoire\n", total);
-  std::unique_ptr<Paire[]> travail(new (std::nothrow) Paire[static_cast<std::size_t>(total) + 1]);
-  if (!travail) {
-    std::printf("Erreur dans VoisinagePar::Calcul %s\n", "impossible d'alouer la memoire pour VoisinsDataAvecDoublonsLoc");
-    // Neighbours already on their way into the exchange would wait forever.
-    if (reception.donneNbVois() > 0 || envoi.donneNbVois() > 0)
-      ErreurFatale("Erreur : VoisinagePar::Calcul : l'echange avec les processus voisins est impossible\n");
-    return 1;
-  }
-
   // The b other vertices of element el around node x; a vertex that repeats x
   // leaves a (0, r) slot, which names no node and is dropped below.
   auto autresSommets = [&](int el, Paire x, Paire* sortie) {
@@ -216,70 +186,70 @@ int VoisinagePar::Calcul(const MaillageT& maillage)
   for (int g = 0, k = 0; g < G; ++g)
     pourChaque(teteExterne[g], [&](int el) { autresSommets(el, equi[g], aEnvoyer.entite(k++)); });
   RequetesEchange requetesEnvoyees = aEnvoyer.envoyer();
-
-  // Own part of each row.
-  for (int s = f; s < N; ++s) {
-    Paire* w = travail.get() + debut[s];
-    pourChaque(tete[s], [&](int el) {
-      autresSommets(el, Paire(s, r), w);
-      w += b;
-    });
-  }
-
-  // The other processes' part, after the own part of each row: entity i of
-  // the send order is a node of row ordre.lignes[i], and its elements sit at
-  // debutRecu[i] in the received blocks.
   recus.attendre(requetesRecues);
-  std::vector<long long> remplis(milieu);
-  for (std::size_t i = 0; i < nbEntites; ++i) {
-    const int s = ordre.lignes[i];
-    const long long n = (debutRecu[i + 1] - debutRecu[i]) * b;
-    if (n == 0) continue;
-    const Paire* bloc = recus.entite(static_cast<int>(debutRecu[i]));
-    std::copy(bloc, bloc + n, travail.get() + remplis[s]);
-    remplis[s] += n;
-  }
 
-  // Each row sorted, its repeats and the entries that name no node
-  // dropped; the distinct entries are packed at the front, row after row.
+  // Row by row: the other vertices of the own elements around the node, then
+  // those its holders sent (entity i of the send order sits at debutRecu[i]
+  // in the received blocks); the entries that name no node (numbers below
+  // the first node number, such as the (0, r) markers) dropped. The rows
+  // below the first node number hold no node and stay empty. Each row keeps
+  // its local numbers and its external pairs once each, ascending; a stamp
+  // per own node skips most repeats before the sort.
   VoisinsLoc.reset(new int[static_cast<std::size_t>(N) + 1]);
   VoisinsExt.reset(new int[static_cast<std::size_t>(N) + 1]);
   VoisinsLoc[0] = 0;
   VoisinsExt[0] = 0;
-  std::ptrdiff_t ecrits = 0;
-  for (int s = 0; s < N; ++s) {
-    VoisinsLoc[s + 1] = VoisinsLoc[s];
-    VoisinsExt[s + 1] = VoisinsExt[s];
-    Paire* ligne = travail.get() + debut[s];
-    Paire* fin = travail.get() + debut[s + 1];
-    std::sort(ligne, fin);
-    // The front may catch up with the row being read: compare with the last
-    // entry kept, held apart.
-    bool premier = true;
-    Paire courant;
-    for (Paire* x = ligne; x != fin; ++x) {
-      if (x->numero < f || (!premier && *x == courant)) continue;
-      premier = false;
-      courant = *x;
-      travail[ecrits++] = courant;
-      ++(courant.proc == r ? VoisinsLoc[s + 1] : VoisinsExt[s + 1]);
+  std::vector<int> loc;
+  std::vector<Paire> ext;
+  std::vector<int> vu(static_cast<std::size_t>(N), -1);
+  std::vector<int> ligneLoc;
+  std::vector<Paire> ligneExt, autres(static_cast<std::size_t>(b));
+  auto prend = [&](Paire y, int s) {
+    if (y.numero < f) return;
+    if (y.proc != r) {
+      ligneExt.push_back(y);
+    } else if (y.numero >= N) {
+      ligneLoc.push_back(y.numero);
+    } else if (vu[static_cast<std::size_t>(y.numero)] != s) {
+      vu[static_cast<std::size_t>(y.numero)] = s;
+      ligneLoc.push_back(y.numero);
     }
+  };
+  for (int s = 0; s < N; ++s) {
+    ligneLoc.clear();
+    ligneExt.clear();
+    if (s >= f)
+      pourChaque(tete[s], [&](int el) {
+        autresSommets(el, Paire(s, r), autres.data());
+        for (const Paire& y : autres) prend(y, s);
+      });
+    if (s + 1 < static_cast<int>(ordre.debutsLignes.size()))
+      for (int k = ordre.debutsLignes[s]; k < ordre.debutsLignes[s + 1]; ++k) {
+        const int i = ordre.entites[k];
+        const long long n = (debutRecu[i + 1] - debutRecu[i]) * b;
+        if (n == 0) continue;
+        const Paire* bloc = recus.entite(static_cast<int>(debutRecu[i]));
+        for (long long q = 0; q < n; ++q) prend(bloc[q], s);
+      }
+    std::sort(ligneLoc.begin(), ligneLoc.end());
+    ligneLoc.erase(std::unique(ligneLoc.begin(), ligneLoc.end()), ligneLoc.end());
+    std::sort(ligneExt.begin(), ligneExt.end());
+    ligneExt.erase(std::unique(ligneExt.begin(), ligneExt.end()), ligneExt.end());
+    if (loc.size() + ligneLoc.size() > static_cast<std::size_t>(INT_MAX) ||
+        ext.size() + ligneExt.size() > static_cast<std::size_t>(INT_MAX))
+      ErreurFatale("Erreur : VoisinagePar::Calcul : trop de voisins\n");
+    loc.insert(loc.end(), ligneLoc.begin(), ligneLoc.end());
+    ext.insert(ext.end(), ligneExt.begin(), ligneExt.end());
+    VoisinsLoc[s + 1] = static_cast<int>(loc.size());
+    VoisinsExt[s + 1] = static_cast<int>(ext.size());
   }
 
-  // Split into the local numbers and the external pairs.
   nbTotalLoc = VoisinsLoc[N];
   nbTotalExt = VoisinsExt[N];
   VoisinsDataLoc.reset(new int[static_cast<std::size_t>(nbTotalLoc) + 1]);
   VoisinsDataExt.reset(new Paire[static_cast<std::size_t>(nbTotalExt) + 1]);
-  int l = 0, x = 0;
-  for (std::ptrdiff_t i = 0; i < ecrits; ++i) {
-    if (travail[i].proc == r)
-      VoisinsDataLoc[l++] = travail[i].numero;
-    else
-      VoisinsDataExt[x++] = travail[i];
-  }
-
-  travail.reset();
+  std::copy(loc.begin(), loc.end(), VoisinsDataLoc.get());
+  std::copy(ext.begin(), ext.end(), VoisinsDataExt.get());
   aEnvoyer.attendre(requetesEnvoyees);
   return 0;
 }

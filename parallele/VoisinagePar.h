@@ -32,8 +32,7 @@ public:
 
   // Builds every list from the mesh: its chains, ghost list, node neighbour
   // sets, sharing lists and correspondences must be those of one topology.
-  // Every process of the partition calls it at the same point. 0 on success,
-  // 1 when the working array cannot be obtained (message printed).
+  // Every process of the partition calls it at the same point. Returns 0.
   int Calcul(const MaillageT& maillage);
   // Releases the lists and builds them again from the mesh; the int is not
   // used.

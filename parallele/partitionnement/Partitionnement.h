@@ -101,7 +101,9 @@ public:
   // With aPartitionner 0, prepareSansPartitionner. Otherwise the mesh migrates
   // until the loads are balanced (the scripted migration, or the interactive
   // one reading standard input when `interactif` is set), then the topology is
-  // rebuilt. A process left without elements takes part with empty
+  // built (once: the migration builds only the chains and node sets it reads,
+  // and on one process the automatic migration, which would move nothing,
+  // does not run). A process left without elements takes part with empty
   // contributions. Returns 0.
   int effectue();
   // effectue with the interactive migration reading its answers from the file
@@ -217,6 +219,9 @@ private:
   int aPartitionner = 1;
   std::unique_ptr<int[]> nbEntitesLocales;      // (own nodes, rows)
   std::unique_ptr<int[]> nbEntitesParProcessus[2]; // master only: per process, nodes / rows
+  // Set by a partitioning run that built no topology on the initial mesh:
+  // reconstruitApresMigration appends its boundary faces as counted rows.
+  bool facesInitialesParComptes = false;
   int maillageInitialExterne = 0;
   int maillageExterne = 0;
   MaillageT* maillageInitial = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 using KvPartitionnement::ELEMENTS;
 
@@ -35,6 +36,32 @@ void recolleInterfaces(KvPartitionnement::MaillageT& m)
   m.construireVoisinsElements(m.donneNbNoeuds(), m.nbElementsLocaux(), m.nbElementsLocaux(), 1);
   m.recollerInterfaces();
   m.construitVoisFaces();
+}
+
+// The boundary faces of the initial mesh as rows without vertices: each
+// process appends as many as the partitioned meshes have appended faces whose
+// element came from it, the faces that its own topology would list and that
+// the pairing of the faces then numbers. Collective.
+void ajouteFacesInitiales(const KvPartitionnement::MaillageT& m, KvPartitionnement::MaillageT& initial)
+{
+  const ContexteParallele& c = contexteRequis("le partitionnement");
+  const int P = c.donneNbProcesseurs();
+  const int V = m.donneNbSommets(), nE = m.nbElementsLocaux();
+  const KvPartitionnement::PairOO<int, int>* origines = m.donneOrigineElements();
+  std::vector<int> comptes(static_cast<std::size_t>(P), 0);
+  // A missing table or an origin out of range is left to the pairing, which
+  // names it.
+  if (m.aVoisinsElements() && origines)
+    for (int i = 0; i < nE; ++i) {
+      const int p = origines[i].proc;
+      if (p < 0 || p >= P) continue;
+      const int* voisins = m.donneVoisinsElement(i);
+      for (int j = 0; j < V; ++j)
+        if (voisins[j] >= nE) ++comptes[static_cast<std::size_t>(p)];
+    }
+  int n = 0;
+  MPI_Reduce_scatter_block(comptes.data(), &n, 1, MPI_INT, MPI_SUM, c.donneCommunicateur());
+  initial.ajouteLignesFacesFrontiere(n);
 }
 
 } // namespace
@@ -110,14 +137,29 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   }
 
   if (racineBavarde()) std::printf("Debut du partitionnement\n");
-  reconstruitTopologies();
+  // The migration builds the chains and node sets it reads and no other
+  // topology: the partitioned mesh gets its topology once, after it. On one
+  // process the automatic migration keeps every element where it is: only
+  // its old-to-new tables are made.
+  const bool seul = c.donneNbProcesseurs() == 1 && !script && interactif == 0;
+  // Without the concatenated numbering the initial mesh keeps its own
+  // numbering of the boundary faces, but no topology: nothing reads it after
+  // the run, and its faces are appended as rows once the partitioned mesh has
+  // counted them.
+  facesInitialesParComptes = numerotationConcatenee == 0;
+  if (facesInitialesParComptes) {
+    maillageInitial->retireFacesFrontiere(0);
+    maillageInitial->libereFacesFrontiere();
+  }
   maillageInitial->libereConnectivite();
   // The appended faces are dropped, count included, so that the migration
   // sees the volume elements only.
   maillage->retireFacesFrontiere(0);
   maillage->libereFacesFrontiere();
 
-  if (script) {
+  if (seul) {
+    maillageInitial->calculeAncienNouveau(*maillage);
+  } else if (script) {
     KvPartitionnement::MeshMigration(0.05, *maillage, *maillageInitial, reponses);
     reponses.close();
   } else if (interactif == 0) {
@@ -135,6 +177,7 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   if (racineBavarde()) std::printf("Partitionnement effectue\n");
 
   reconstruitApresMigration();
+  facesInitialesParComptes = false;
   metAJourTables();
   maillage->calculeNbElementsParNoeud();
   if (racineBavarde())
@@ -168,7 +211,10 @@ void Partitionnement::reconstruitApresMigration()
   // The concatenated numbering replaces every element origin, so the faces
   // are paired only when the initial mesh keeps the global numbering (and
   // only then has its own faces appended).
-  if (numerotationConcatenee == 0) m.calculeAncienNouveauFaces(*maillageInitial);
+  if (numerotationConcatenee == 0) {
+    if (facesInitialesParComptes) ajouteFacesInitiales(m, *maillageInitial);
+    m.calculeAncienNouveauFaces(*maillageInitial);
+  }
   m.echangeCoordonneesExternes();
   m.calculeCorrespondances();
   m.calculeVoisinagePar(1);

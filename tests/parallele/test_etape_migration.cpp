@@ -57,8 +57,9 @@ PartieEssai prepare(const MaillageGenere& g, const std::vector<int>& procs)
 
 double charge(const MaillageT& m) { return m.donneNbNoeuds() + m.donneNbEntites(ELEMENTS); }
 
-// Largest minus smallest load.
-double ecartCharges(const MaillageT& m)
+// Largest minus smallest load (nodes plus rows), named apart from the
+// migration's own measure, which the folder's shared unit also sees.
+double ecartChargesEssai(const MaillageT& m)
 {
   double x[2] = {charge(m), -charge(m)};
   MPI_Allreduce(MPI_IN_PLACE, x, 2, MPI_DOUBLE, MPI_MAX, communicateur());
@@ -201,7 +202,7 @@ void lanceCas(const std::string& nomMaillage, const MaillageGenere& g, const cha
   MaillageTEssai& m = *partie.maillage;
   const verification::EtatGlobal reference = verification::etatGlobal(m);
   std::unique_ptr<ParametresAction> parametres = parametresDe(c);
-  const double ecartInitial = ecartCharges(m);
+  const double ecartInitial = ecartChargesEssai(m);
   for (int etape = 0; etape < 2; ++etape) {
     int precedent = -1;
     const int deplaces = etapeMigration(m, c.a, c.b, c.amitie, c.choix, precedent, 0, 0.2, parametres.get());
@@ -211,7 +212,7 @@ void lanceCas(const std::string& nomMaillage, const MaillageGenere& g, const cha
     }
     ASSERT_EQ(verification::verifiePasse(m, reference), "") << "after step " << etape;
   }
-  const double ecartFinal = ecartCharges(m);
+  const double ecartFinal = ecartChargesEssai(m);
   if (c.equilibre && P > 1 && decoupe == toutSurZero) {
     EXPECT_LT(ecartFinal, ecartInitial);
   }

@@ -173,6 +173,69 @@ TEST(VoisinsElements, ConstructionComplete)
   }
 }
 
+// The table against the plain search of every other row holding a face's
+// vertices: a fan of triangles whose centre lies in more than a hundred rows
+// (its lists are searched by bisection), a grid of tetrahedra (6 per cube)
+// in which every interior face is found once from each side, and a grid of
+// rows listed backwards.
+TEST(VoisinsElements, EgaleALaRechercheParLignes)
+{
+  struct Cas { std::string nom; int nbNoeuds; int V; std::vector<int> lignes; };
+  std::vector<Cas> cas;
+  {
+    Cas eventail{"eventail de 120 triangles", 121, 3, {}};
+    for (int i = 0; i < 120; ++i) eventail.lignes.insert(eventail.lignes.end(), {1, 2 + i, 2 + (i + 1) % 120});
+    cas.push_back(eventail);
+  }
+  {
+    const int n = 3;
+    auto noeud = [&](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
+    Cas grille{"grille de 3 x 3 x 3 cubes", (n + 1) * (n + 1) * (n + 1), 4, {}};
+    // The six tetrahedra of a cube around its diagonal from corner 0 to 7,
+    // one per order of the three axes.
+    const int ordres[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int k = 0; k < n; ++k)
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+          for (const auto& o : ordres) {
+            int c[3] = {i, j, k};
+            grille.lignes.push_back(noeud(c[0], c[1], c[2]));
+            for (int a : o) {
+              ++c[a];
+              grille.lignes.push_back(noeud(c[0], c[1], c[2]));
+            }
+          }
+    cas.push_back(grille);
+    Cas envers{"la meme grille, lignes a l'envers", grille.nbNoeuds, 4, {}};
+    for (int e = static_cast<int>(grille.lignes.size()) / 4 - 1; e >= 0; --e)
+      envers.lignes.insert(envers.lignes.end(), grille.lignes.begin() + 4 * e, grille.lignes.begin() + 4 * e + 4);
+    cas.push_back(envers);
+  }
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto m = maillage(c.nbNoeuds, c.V, c.lignes);
+    construit(*m);
+    const int E = static_cast<int>(c.lignes.size()) / c.V;
+    int interieures = 0;
+    for (int e = 0; e < E; ++e)
+      for (int j = 0; j < c.V; ++j) {
+        // The other row holding every vertex of face j (opposite vertex j).
+        int attendu = -1;
+        for (int h = 0; h < E && attendu < 0; ++h) {
+          if (h == e) continue;
+          int communs = 0;
+          for (int k = 0; k < c.V; ++k)
+            if (k != j)
+              for (int q = 0; q < c.V; ++q) communs += c.lignes[h * c.V + q] == c.lignes[e * c.V + k];
+          if (communs == c.V - 1) attendu = h;
+        }
+        interieures += attendu >= 0;
+        ASSERT_EQ(m->donneVoisinsElement(e)[j], attendu) << "ligne " << e << " face " << j;
+      }
+    EXPECT_GT(interieures, 0);
+  }
+}
+
 // A face held by more than two local rows has no single neighbour: the build
 // ends the run and names it.
 TEST(VoisinsElementsDeathTest, FacePorteeParPlusDeDeuxElements)

@@ -12,13 +12,18 @@
 #include "commun/ContexteEssai.h"
 #include "commun/EnregistrementEssai.h"
 #include "maillage/Maillage.h"
+#include "parallele/VoisinagePar.h"
+#include "parallele/Vois.h"
+#include "parallele/migration/MeshMigration.h"
 #include "parallele/partitionnement/Partitionnement.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,7 +230,107 @@ std::unique_ptr<Partitionnement> depuisLesParties(const MaillageGenere& g, const
   return p;
 }
 
+// Everything a run reads from the partitioned mesh, as text: counts,
+// connectivity, coordinates (own and ghost), origins, chains, ghost list,
+// sharing lists, node and face sets, neighbour table, external elements,
+// node adjacency, and the partitioning's count tables. Two meshes built
+// alike give the same text, bit for bit.
+std::string portrait(const Partitionnement& p)
+{
+  std::ostringstream o;
+  o.precision(17);
+  const MaillageT& m = *p.donneMaillage();
+  const int f = m.donnePremierIndice(), N = m.donneNbNoeuds(), E = m.donneNbEntites(ELEMENTS);
+  const int V = m.donneNbSommets(), d = m.donneDimension(), G = m.nbNoeudsRecouvrement();
+  o << "comptes " << N << " " << E << " " << m.donneNbFacesFrontiere() << " " << G << " "
+    << m.donneNbElementsExternes() << "\nlignes";
+  for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(E) * V; ++i) o << " " << m.connectivite()[i];
+  o << "\ncoordonnees";
+  for (int k = f; k < f + N; ++k)
+    for (int j = 0; j < d; ++j) o << " " << m.donneCoordonneesNoeud(k)[j];
+  for (int i = 0; i < G * d; ++i) o << " " << m.donneCoordonneesExternes()[i];
+  o << "\norigines";
+  for (int k = 0; k < f + N; ++k) o << " " << m.donneOrigineNoeuds()[k];
+  for (int e = 0; e < E; ++e) o << " " << m.donneOrigineElements()[e];
+  o << "\nfantomes";
+  for (int g = 0; g < G; ++g) o << " " << m.noeudsRecouvrement()[g];
+  o << "\nexternes";
+  for (int k = 0; k < m.donneNbElementsExternes(); ++k) o << " " << *m.donneElementExterne(k);
+  o << "\npoids";
+  for (int e = 0; m.donnePoidE() && e < E; ++e) o << " " << m.donnePoidE()[e];
+  o << "\nautour";
+  for (int k = f; k < f + N; ++k) o << " " << m.donneNbElementsNoeudsTotal()[k] << "/" << m.donneNbElementsVolumeNoeudsTotal()[k];
+  o << "\n";
+  m.afficheTampons(o);
+  m.afficheInverse(o);
+  for (NoeudListe** listes : {m.donneProcsNoeuds(), m.donneCorrespondances()}) {
+    o << "listes";
+    for (int k = f; listes && k < f + N; ++k)
+      for (int v : verification::detail::valeurs(listes[k])) o << " " << k << ":" << v;
+    o << "\n";
+  }
+  m.afficheExternes(o);
+  m.afficheVoisinsElements(o);
+  for (const Vois* v : {m.voisEnvoi(), m.voisReception(), m.voisFaces(), m.voisFacesReception()}) {
+    o << "vois";
+    for (int i = 0; v && i < v->donneNbVois(); ++i) o << " " << v->donneVoisin(i) << ":" << v->donneNombre(i);
+    o << "\n";
+  }
+  if (m.donneVoisinagePar()) m.donneVoisinagePar()->affiche(o);
+  o << "tables " << p.donneNbEntitesLocales(NOEUDS) << " " << p.donneNbEntitesLocales(ELEMENTS);
+  for (int type : {NOEUDS, ELEMENTS})
+    for (int q = 0; p.donneNbEntitesParProcessus(type) && q < nbProcsEssai(); ++q)
+      o << " " << p.donneNbEntitesParProcessus(type)[q];
+  // The initial mesh: its counts and origins, which the gathers and scatters
+  // read.
+  const MaillageT& i = *p.donneMaillageInitial();
+  o << "\ninitial " << i.donneNbNoeuds() << " " << i.donneNbEntites(ELEMENTS) << " " << i.donneNbFacesFrontiere();
+  for (int k = 0; i.donneOrigineNoeuds() && k < i.donnePremierIndice() + i.donneNbNoeuds(); ++k)
+    o << " " << i.donneOrigineNoeuds()[k];
+  for (int e = 0; i.donneOrigineElements() && e < i.donneNbEntites(ELEMENTS); ++e) o << " " << i.donneOrigineElements()[e];
+  o << "\n";
+  return o.str();
+}
+
+// The steps of effectue one by one as they run on several processes: the
+// topology of both meshes before the migration, the automatic migration,
+// the rebuild after it, with the initial mesh's own boundary faces.
+void effectueParEtapes(Partitionnement& p)
+{
+  MaillageT& m = *p.donneMaillage();
+  MaillageT& initial = *p.donneMaillageInitial();
+  p.reconstruitTopologies();
+  initial.libereConnectivite();
+  m.retireFacesFrontiere(0);
+  m.libereFacesFrontiere();
+  MeshMigration(0.035 + 0.05 * std::log10(static_cast<double>(nbProcsEssai())), m, initial, 1, nullptr);
+  m.recupereCoordonnees(initial);
+  initial.libereCoordonnees();
+  p.reconstruitApresMigration();
+  p.metAJourTables();
+  m.calculeNbElementsParNoeud();
+}
+
 } // namespace
+
+// effectue gives the mesh, numbering, faces and ghost tables of its steps run
+// one by one with the whole topology of both meshes before the migration, at
+// every process count (effectue builds neither; on one process it runs no
+// migration).
+TEST(PartitionnementEffectue, CommeSesEtapes)
+{
+  std::vector<CasGlobal> cas = casGlobaux();
+  cas.push_back({"cube de tetraedres, 4 x 3 x 2", generateur::boiteTetraedres(4, 3, 2, false)});
+  for (const CasGlobal& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto rapide = depuisLeMaitre(c.global);
+    ASSERT_EQ(rapide->effectue(), 0);
+    auto reference = depuisLeMaitre(c.global);
+    effectueParEtapes(*reference);
+    EXPECT_EQ(portrait(*rapide), portrait(*reference)) << "processus " << rangEssai();
+    EXPECT_EQ(rapide->donneMaillageInitial()->connectivite(), nullptr);
+  }
+}
 
 // The table of the issue: each mesh at this process count, from the master.
 TEST(PartitionnementEffectue, DepuisLeMaitre)
