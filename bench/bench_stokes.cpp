@@ -246,19 +246,20 @@ std::vector<std::pair<const char*, const char*>> avec(std::vector<std::pair<cons
 // has no such algorithm, hence parallel runs only.
 const std::vector<std::pair<const char*, const char*>> galerkinEnUnePasse = {{"-matptap_via", "allatonce"}};
 
-// The velocity block split again by component, one algebraic multigrid
-// cycle on each diagonal block, added (block Jacobi over the components).
-// The viscous term couples the components, but each diagonal block is a
-// scalar operator of a third of the rows and a ninth of the entries: the
-// three set-ups cost less than one on the coupled block, and the outer
-// GMRES needs fewer iterations (25 against 39 on 1.57M tetrahedra).
-// `-fieldsplit_0_pc_type gamg` on the command line gives the coupled
-// multigrid back.
+// One algebraic multigrid cycle on the mean of the velocity's three
+// component blocks, applied to each component (the system's "composantes"
+// preconditioner). The viscous term couples the components, but each
+// component's block is a scalar operator of a third of the rows and a ninth
+// of the entries, and the three are alike: one set-up on their mean costs a
+// fraction of one on the coupled block, and the outer GMRES needs fewer
+// iterations (25 against 39 on 1.57M tetrahedra). On the command line,
+// `-fieldsplit_0_pc_type gamg` gives the multigrid on the coupled block
+// back; `-fieldsplit_0_pc_type fieldsplit -fieldsplit_0_pc_fieldsplit_type
+// additive -fieldsplit_0_fieldsplit_pc_type gamg` sets one up on each
+// component block.
 const std::vector<std::pair<const char*, const char*>> gamgParComposante = {
-  {"-fieldsplit_0_pc_type", "fieldsplit"},
-  {"-fieldsplit_0_pc_fieldsplit_type", "additive"},
-  {"-fieldsplit_0_fieldsplit_ksp_type", "preonly"},
-  {"-fieldsplit_0_fieldsplit_pc_type", "gamg"},
+  {"-fieldsplit_0_pc_type", "composantes"},
+  {"-fieldsplit_0_composantes_pc_type", "gamg"},
 };
 
 const std::vector<Methode>& methodes()
@@ -266,7 +267,7 @@ const std::vector<Methode>& methodes()
   static const std::vector<Methode> table = {
     // GMRES preconditioned on the right by the block upper-triangular
     // factorisation, with one algebraic multigrid cycle on each velocity
-    // component.
+    // component, all set up on the components' mean.
     {"schur_gamg", 4, -1, avec(schur, gamgParComposante), false, galerkinEnUnePasse},
     // The same assembled point by point into a point matrix: the yardstick
     // of the block assembly above.
