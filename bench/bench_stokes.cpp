@@ -246,15 +246,32 @@ std::vector<std::pair<const char*, const char*>> avec(std::vector<std::pair<cons
 // has no such algorithm, hence parallel runs only.
 const std::vector<std::pair<const char*, const char*>> galerkinEnUnePasse = {{"-matptap_via", "allatonce"}};
 
+// One algebraic multigrid cycle on the mean of the velocity's three
+// component blocks, applied to each component (the system's "composantes"
+// preconditioner). The viscous term couples the components, but each
+// component's block is a scalar operator of a third of the rows and a ninth
+// of the entries, and the three are alike: one set-up on their mean costs a
+// fraction of one on the coupled block, and the outer GMRES needs fewer
+// iterations (25 against 39 on 1.57M tetrahedra). On the command line,
+// `-fieldsplit_0_pc_type gamg` gives the multigrid on the coupled block
+// back; `-fieldsplit_0_pc_type fieldsplit -fieldsplit_0_pc_fieldsplit_type
+// additive -fieldsplit_0_fieldsplit_pc_type gamg` sets one up on each
+// component block.
+const std::vector<std::pair<const char*, const char*>> gamgParComposante = {
+  {"-fieldsplit_0_pc_type", "composantes"},
+  {"-fieldsplit_0_composantes_pc_type", "gamg"},
+};
+
 const std::vector<Methode>& methodes()
 {
   static const std::vector<Methode> table = {
     // GMRES preconditioned on the right by the block upper-triangular
-    // factorisation, with one algebraic multigrid cycle on the velocity.
-    {"schur_gamg", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), false, galerkinEnUnePasse},
+    // factorisation, with one algebraic multigrid cycle on each velocity
+    // component, all set up on the components' mean.
+    {"schur_gamg", 4, -1, avec(schur, gamgParComposante), false, galerkinEnUnePasse},
     // The same assembled point by point into a point matrix: the yardstick
     // of the block assembly above.
-    {"schur_gamg_points", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "gamg"}}), true, galerkinEnUnePasse},
+    {"schur_gamg_points", 4, -1, avec(schur, gamgParComposante), true, galerkinEnUnePasse},
     // The same with hypre's BoomerAMG on the velocity.
     {"schur_hypre", 4, -1, avec(schur, {{"-fieldsplit_0_pc_type", "hypre"}, {"-fieldsplit_0_pc_hypre_type", "boomeramg"}})},
     // GMRES with (block Jacobi) LU: exact on one process, for small meshes.

@@ -2,6 +2,7 @@
 
 #include "resolution/AssembleurLocalPetsc.h"
 #include "resolution/ContextePetsc.h"
+#include "resolution/PreconditionneurComposantes.h"
 #include "resolution/SLNuvPetscPreCondUser.h"
 #include "resolution/TestsConvergence.h"
 #include "resolution/VerificationPetsc.h"
@@ -305,6 +306,9 @@ int SLNuvPetscDefault::configureSolveur()
 {
   ContextePetsc& c = *objetsPetsc;
   KSP ksp = c.ksp;
+  // The system's own preconditioner types, which options may name at any
+  // level (-fieldsplit_0_pc_type composantes).
+  NUV_PETSC(preconditionneur_composantes::enregistre());
 
   // 1. Method. The restart length is set once the type is in place, so that it
   // applies from this solve on.

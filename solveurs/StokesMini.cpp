@@ -268,10 +268,15 @@ namespace {
 // A11 from the gradients G ([(i * D + k) * nq + q]) and the weights times
 // the viscosity and the measure at the nq points: the upper node blocks
 // (j >= i) are computed and written to their mirror place as well. D fixed
-// lets the compiler unroll the component loops, which run for every element.
-template <int D>
-void blocsA11(int n, int nq, const double* G, const double* poids, double* produits, double* A11)
+// lets the compiler unroll the component loops, which run for every element;
+// NQ > 0 fixes the point count as well (the one-point rule of P1 gradients),
+// with the same operations in the same order.
+template <int D, int NQ = 0>
+void blocsA11(int nVariable, int nqVariable, const double* G, const double* poids, double* produits, double* A11)
 {
+  // A simplex: n = D + 1 nodes (the element refuses any other count).
+  const int n = NQ > 0 ? D + 1 : nVariable;
+  const int nq = NQ > 0 ? NQ : nqVariable;
   const int nd = n * D;
   const auto g = [&](int i, int k, int q) { return G[(static_cast<std::size_t>(i) * D + k) * nq + q]; };
   for (int i = 0; i < n; ++i)
@@ -300,22 +305,45 @@ void blocsA11(int n, int nq, const double* G, const double* poids, double* produ
 void StokesMini::calculA11(double* A11)
 {
   for (int q = 0; q < nbPointsR1; ++q) poidsViscositesR1[q] = poidsR1[q] * viscosites[q] * mesure;
-  if (d == 3)
+  if (d == 3 && nbPointsR1 == 1)
+    blocsA11<3, 1>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
+  else if (d == 3)
     blocsA11<3>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
   else
     blocsA11<2>(n, nbPointsR1, G.data(), poidsViscositesR1.data(), produitsR1.data(), A11);
 }
 
-void StokesMini::calculA12(double* A12)
+namespace {
+
+// A12 ([(i * D + k) * n + j]) = -|K| times the integral of N_j dN_i/dx_k
+// from the shape values N1 ([j * nq + q]), the gradients G and the weights
+// at the nq points; D and NQ > 0 fixed as for blocsA11.
+template <int D, int NQ = 0>
+void blocsA12(int nVariable, int nqVariable, const double* G, const double* N1, const double* poids, double mesure,
+              double* A12)
 {
+  const int n = NQ > 0 ? D + 1 : nVariable;
+  const int nq = NQ > 0 ? NQ : nqVariable;
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < d; ++k)
+    for (int k = 0; k < D; ++k)
       for (int j = 0; j < n; ++j) {
         double s = 0.0;
-        for (int q = 0; q < nbPointsR1; ++q)
-          s += poidsR1[q] * N1[static_cast<std::size_t>(j) * nbPointsR1 + q] * gradient(i, k, q);
-        A12[(i * d + k) * n + j] = -mesure * s;
+        for (int q = 0; q < nq; ++q)
+          s += poids[q] * N1[static_cast<std::size_t>(j) * nq + q] * G[(static_cast<std::size_t>(i) * D + k) * nq + q];
+        A12[(i * D + k) * n + j] = -mesure * s;
       }
+}
+
+}  // namespace
+
+void StokesMini::calculA12(double* A12)
+{
+  if (d == 3 && nbPointsR1 == 1)
+    blocsA12<3, 1>(n, nbPointsR1, G.data(), N1.data(), poidsR1.data(), mesure, A12);
+  else if (d == 3)
+    blocsA12<3>(n, nbPointsR1, G.data(), N1.data(), poidsR1.data(), mesure, A12);
+  else
+    blocsA12<2>(n, nbPointsR1, G.data(), N1.data(), poidsR1.data(), mesure, A12);
 }
 
 void StokesMini::calculViscositeBulle()

@@ -215,13 +215,35 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     {"-ksp_pc_side", "right"}, {"-ksp_type", "fgmres"}};
   // The upper factorisation with the split's default Schur solver, which
   // multiplies the pressure rows' pieces (they are copied; with a preonly
-  // Schur solver they would be products, see test_vue_points).
-  for (const char* factorisation : {"codes", "", "upper"}) {
-    const bool parChamps = std::string(factorisation) != "codes";
-    SCOPED_TRACE(factorisation);
+  // Schur solver they would be products, see test_vue_points). The velocity
+  // piece split again by component, one multigrid on each, or one multigrid
+  // on the mean of the component blocks applied to each: both cut the piece
+  // by its block size, which the piece must carry (d) on every process
+  // count.
+  const std::vector<std::pair<const char*, const char*>> parComposante = {
+    {"-fieldsplit_0_pc_type", "fieldsplit"},
+    {"-fieldsplit_0_pc_fieldsplit_type", "additive"},
+    {"-fieldsplit_0_fieldsplit_pc_type", "gamg"}};
+  const std::vector<std::pair<const char*, const char*>> moyenneDesComposantes = {
+    {"-fieldsplit_0_pc_type", "composantes"}};
+  const std::vector<std::pair<const char*, const char*>> aucune;
+  const struct {
+    const char* nom;
+    bool parChamps;
+    const char* factorisation;
+    const std::vector<std::pair<const char*, const char*>>& vitesse;
+  } reglages[] = {{"codes", false, "", aucune},
+                  {"schur", true, "", aucune},
+                  {"schur_upper", true, "upper", aucune},
+                  {"schur_upper_vitesse_par_composante", true, "upper", parComposante},
+                  {"schur_upper_vitesse_moyenne_des_composantes", true, "upper", moyenneDesComposantes}};
+  for (const auto& r : reglages) {
+    const bool parChamps = r.parChamps;
+    SCOPED_TRACE(r.nom);
     if (parChamps) {
       for (const auto& o : champs) PetscOptionsSetValue(nullptr, o.first, o.second);
-      if (*factorisation) PetscOptionsSetValue(nullptr, "-pc_fieldsplit_schur_fact_type", factorisation);
+      if (*r.factorisation) PetscOptionsSetValue(nullptr, "-pc_fieldsplit_schur_fact_type", r.factorisation);
+      for (const auto& o : r.vitesse) PetscOptionsSetValue(nullptr, o.first, o.second);
     }
     auto u = p->champ("P1_Vecteur_Par", "Vitesse");
     auto pr = p->champ("P1_Scalaire_Par", "Pression");
@@ -232,6 +254,7 @@ TEST_P(ResolutionStokes, ReproduitLaSolutionExacte)
     if (parChamps) {
       for (const auto& o : champs) PetscOptionsClearValue(nullptr, o.first);
       PetscOptionsClearValue(nullptr, "-pc_fieldsplit_schur_fact_type");
+      for (const auto& o : r.vitesse) PetscOptionsClearValue(nullptr, o.first);
     }
     EXPECT_GT(solveur.getCodeDeConvergence(), 0) << c.nom;
 
