@@ -6,11 +6,17 @@
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build/bench-poisson"
 
+# Scripts started together share the folder: one configures and builds at a
+# time (cmake's configure step is not safe to run twice at once).
 construit() {
-  cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_TESTS=OFF -DNUV_BENCH=ON >/dev/null
+  mkdir -p "$(dirname "$construction")"
   local journal
   journal="$(mktemp)"
-  if ! cmake --build "$construction" --target "$1" -j "${NUV_JOBS:-3}" >"$journal" 2>&1; then
+  if ! (
+    flock 9
+    cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUV_TESTS=OFF -DNUV_BENCH=ON &&
+      cmake --build "$construction" --target "$1" -j "${NUV_JOBS:-3}"
+  ) >"$journal" 2>&1 9>"$construction.verrou"; then
     cat "$journal"
     rm -f "$journal"
     exit 1
