@@ -79,6 +79,20 @@ def lis_maillage(monde, chemin):
     return mesh.create_mesh(monde, lignes, donnees, domaine)
 
 
+def assemble_second_membre(b, forme_b, forme_a, limite):
+    # DOLFINx's right-hand side into b: the form's vector, the Dirichlet
+    # values lifted through forme_a and imposed on their rows.
+    from petsc4py import PETSc
+    from dolfinx.fem.petsc import apply_lifting, assemble_vector, set_bc
+
+    with b.localForm() as local:
+        local.set(0.0)
+    assemble_vector(b, forme_b)
+    apply_lifting(b, [forme_a], bcs=[[limite]])
+    b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
+    set_bc(b, [limite])
+
+
 def principal():
     from mpi4py import MPI
     import petsc4py
@@ -89,7 +103,7 @@ def principal():
 
     import ufl
     from dolfinx import fem, mesh
-    from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
+    from dolfinx.fem.petsc import assemble_matrix
 
     monde = MPI.COMM_WORLD
     chemin = sys.argv[1]
@@ -142,12 +156,7 @@ def principal():
             a.zeroEntries()
             assemble_matrix(a, forme_a, bcs=[limite])
             a.assemble()
-        with b.localForm() as local:
-            local.set(0.0)
-        assemble_vector(b, forme_b)
-        apply_lifting(b, [forme_a], bcs=[[limite]])
-        b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
-        set_bc(b, [limite])
+        assemble_second_membre(b, forme_b, forme_a, limite)
         solveur.solve(b, solution.vector)
         if solveur.getConvergedReason() <= 0:
             if monde.rank == 0:

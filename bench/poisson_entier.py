@@ -31,9 +31,9 @@ petsc4py.init(sys.argv)
 from petsc4py import PETSc
 
 import ufl
-from chaleur_pair import lis_maillage
+from chaleur_pair import assemble_second_membre, lis_maillage
 from dolfinx import fem, mesh
-from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
+from dolfinx.fem.petsc import assemble_matrix
 
 monde = MPI.COMM_WORLD
 if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
@@ -67,12 +67,7 @@ limite = fem.dirichletbc(PETSc.ScalarType(0), fem.locate_dofs_topological(espace
 a = assemble_matrix(forme_a, bcs=[limite])
 a.assemble()
 b = fem.petsc.create_vector(forme_b)
-with b.localForm() as local:
-    local.set(0.0)
-assemble_vector(b, forme_b)
-apply_lifting(b, [forme_a], bcs=[[limite]])
-b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
-set_bc(b, [limite])
+assemble_second_membre(b, forme_b, forme_a, limite)
 
 solveur = PETSc.KSP().create(monde)
 solveur.setOperators(a)

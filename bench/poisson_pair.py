@@ -13,8 +13,13 @@
 #   ..._par_processus      tetrahedra per second and per process
 #
 #   mpirun -np P /usr/bin/python3 bench/poisson_pair.py [N [runs [P1]]]    N = 26, 3 runs by default
+import os
 import sys
 import time
+
+# chaleur_pair is imported from beside this file, leaving no compiled copy there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from mpi4py import MPI
 from petsc4py import PETSc
@@ -22,7 +27,8 @@ from petsc4py import PETSc
 import numpy as np
 import ufl
 from dolfinx import fem, mesh
-from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
+from chaleur_pair import assemble_second_membre
+from dolfinx.fem.petsc import assemble_matrix
 
 monde = MPI.COMM_WORLD
 n = int(sys.argv[1]) if len(sys.argv) > 1 else 26
@@ -67,12 +73,7 @@ if monde.rank == 0:
 
 
 def second_membre(b):
-    with b.localForm() as local:
-        local.set(0.0)
-    assemble_vector(b, forme_b)
-    apply_lifting(b, [forme_a], bcs=[[limite]])
-    b.ghostUpdate(addv=PETSc.InsertMode.ADD, mode=PETSc.ScatterMode.REVERSE)
-    set_bc(b, [limite])
+    assemble_second_membre(b, forme_b, forme_a, limite)
 
 
 def nouveau_systeme():

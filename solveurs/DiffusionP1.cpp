@@ -70,9 +70,9 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
 {
   // The sets the loop keeps unchanged are read by its first element only.
   const bool dejaLus = luFixes;
-  // Decided before the geometry: theta must be known already.
-  sansRaideur = secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0;
-  mesureSeule = sansRaideur;
+  // Decided before the geometry: theta must be known already. Without K,
+  // the geometry is the measure alone.
+  mesureSeule = secondMembreSansRaideur(dejaLus);
   // The measure and the mass of the full assembly, for this element: then
   // no vertex is read (the simplex may be another element's).
   const double* garde = etatGarde(dejaLus);
@@ -105,7 +105,7 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   } else {
     calculMasse();
   }
-  if (!sansRaideur) calculeRaideur(raideur.data());
+  if (!mesureSeule) calculeRaideur(raideur.data());
   return 0;
 }
 
@@ -219,7 +219,7 @@ void DiffusionP1::calcul_b_loc()
   if (surFace) return;
   // F, taken whole at the new level (theta F + (1 - theta) F).
   LaplacienP1::calcul_b_loc();
-  if (sansRaideur) {
+  if (mesureSeule) {
     // theta is 1: the term below is M - 0 * K, M itself for a finite K (and
     // the kept matrix holds this element's K: a non-finite one would have
     // failed its solve). The sum runs in the same order; with every entry

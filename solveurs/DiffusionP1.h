@@ -97,7 +97,6 @@ protected:
   double theta = 1.0;
   double alpha = 0.0;
   double bascule = 0.0;
-  bool sansRaideur = false;       // this element's K not computed (theta 1)
   bool baseUniforme = false;      // one stiffness point, every phi_i equal there
   bool masseUniforme = false;     // every entry of M is the same value
 
@@ -106,10 +105,12 @@ private:
   // loop's sets read already: dejaLus), or null.
   const double* etatGarde(bool dejaLus) const
   {
-    return secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0 && etatSecondMembre && tailleEtatRecu == 2
-               ? etatSecondMembre
-               : nullptr;
+    return secondMembreSansRaideur(dejaLus) && etatSecondMembre && tailleEtatRecu == 2 ? etatSecondMembre : nullptr;
   }
+  // A right-hand side alone with theta exactly 1, kept by the loop and read
+  // already: K does not enter it (mesureSeule, this element's K not
+  // computed).
+  bool secondMembreSansRaideur(bool dejaLus) const { return secondMembreSeul && !aLire(6, dejaLus) && theta == 1.0; }
   // h of the element last handed to set_parametres, from its bounding box
   // the first time it is asked for that element.
   double tailleElement() const;
