@@ -39,6 +39,19 @@ using KvPartitionnement::MaillageT;
 
 const double pi = 3.14159265358979323846;
 
+// A benchmark's element arithmetic, compiled twice where the compiler can:
+// for the AVX2 and FMA units of a recent x86-64 processor, chosen when the
+// program loads on one that has them (as the C library chooses its own sin),
+// and for any x86-64.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define NUV_BENCH_VECTORIEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+#endif
+#ifndef NUV_BENCH_VECTORIEL
+#define NUV_BENCH_VECTORIEL
+#endif
+
 // sin(pi x) for |x| < 2^50: x = n + r with n the nearest integer and
 // |r| <= 1/2, so that sin(pi x) = (-1)^n sin(pi r), and the odd Taylor series
 // of sin to the 21st power leaves less than 1e-18 on |pi r| <= pi/2. Written

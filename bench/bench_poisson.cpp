@@ -40,15 +40,15 @@ namespace {
 double exacte(const double* x) { return sinPi(x[0]) * sinPi(x[1]) * sinPi(x[2]); }
 
 // f = 3 pi^2 u at n points.
-void source(int n, const double (*points)[3], double* f)
+NUV_BENCH_VECTORIEL void source(int n, const double* x, const double* y, const double* z, double* f)
 {
-  double x[64], s[64];
-  for (int debut = 0; debut < n; debut += 21) {
-    const int m = std::min(21, n - debut);
-    for (int q = 0; q < m; ++q)
-      for (int k = 0; k < 3; ++k) x[3 * q + k] = points[debut + q][k];
-    sinPi(3 * m, x, s);
-    for (int q = 0; q < m; ++q) f[debut + q] = 3.0 * pi * pi * s[3 * q] * s[3 * q + 1] * s[3 * q + 2];
+  double s[3][16];
+  for (int debut = 0; debut < n; debut += 16) {
+    const int m = std::min(16, n - debut);
+    sinPi(m, x + debut, s[0]);
+    sinPi(m, y + debut, s[1]);
+    sinPi(m, z + debut, s[2]);
+    for (int q = 0; q < m; ++q) f[debut + q] = 3.0 * pi * pi * s[0][q] * s[1][q] * s[2][q];
   }
 }
 
