@@ -2,6 +2,7 @@
 
 #include "utilitaires/Messages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -43,17 +44,67 @@ EvaluateurExpression::EvaluateurExpression(std::string texte) : texteExpression(
 int EvaluateurExpression::analyse()
 {
   listeNoms.clear();
-  modeCollecte = true;
-  evalueTexte();
-  modeCollecte = false;
+  compile();
   tableauValeurs.assign(listeNoms.size(), 0.0);
   return nbNoms();
 }
 
 double EvaluateurExpression::evalue()
 {
-  indiceValeur = 0;
-  return evalueTexte();
+  double* p = pile.data();
+  int h = 0;
+  for (const Operation& o : programme) {
+    switch (o.code) {
+    case Code::nombre:
+      p[h++] = o.nombre;
+      break;
+    case Code::variable:
+      if (o.indice >= tableauValeurs.size())
+        ErreurFatale("Erreur : l'expression \"%s\" lit plus de valeurs qu'elle n'a de noms (%zu)\n",
+                     texteExpression.c_str(), tableauValeurs.size());
+      p[h++] = tableauValeurs[o.indice];
+      break;
+    case Code::plus:
+      --h;
+      p[h - 1] = p[h - 1] + p[h];
+      break;
+    case Code::moins:
+      --h;
+      p[h - 1] = p[h - 1] - p[h];
+      break;
+    case Code::fois:
+      --h;
+      p[h - 1] *= p[h];
+      break;
+    case Code::divise:
+      --h;
+      if (p[h] == 0.0) erreur("divide by 0.0", texteExpression.c_str() + o.indice);
+      p[h - 1] /= p[h];
+      break;
+    case Code::oppose:
+      p[h - 1] = -p[h - 1];
+      break;
+    case Code::sinus:
+      p[h - 1] = std::sin(p[h - 1]);
+      break;
+    case Code::cosinus:
+      p[h - 1] = std::cos(p[h - 1]);
+      break;
+    case Code::tangente:
+      p[h - 1] = std::tan(p[h - 1]);
+      break;
+    case Code::maximum:
+      // Either comparison with a NaN gives the second argument.
+      --h;
+      p[h - 1] = p[h - 1] > p[h] ? p[h - 1] : p[h];
+      break;
+    case Code::minimum:
+      --h;
+      p[h - 1] = p[h - 1] < p[h] ? p[h - 1] : p[h];
+      break;
+    }
+  }
+  return p[0];
 }
 
 void EvaluateurExpression::erreur(const char* message, const char* position) const
@@ -61,13 +112,22 @@ void EvaluateurExpression::erreur(const char* message, const char* position) con
   ErreurFatale("%s at: %s\n", message, position);
 }
 
-double EvaluateurExpression::evalueTexte()
+void EvaluateurExpression::emet(Operation operation, int operandes)
 {
+  programme.push_back(operation);
+  hauteur += 1 - operandes;
+  hauteurMax = std::max(hauteurMax, hauteur);
+}
+
+void EvaluateurExpression::compile()
+{
+  programme.clear();
+  hauteur = hauteurMax = 0;
   courant = texteExpression.c_str();
   profondeur = 0;
-  const double v = expression();
+  expression();
   if (*courant != '\0') erreur("remaining data", courant);
-  return v;
+  pile.assign(static_cast<std::size_t>(std::max(hauteurMax, 1)), 0.0);
 }
 
 void EvaluateurExpression::sauteBlancs()
@@ -76,80 +136,79 @@ void EvaluateurExpression::sauteBlancs()
 }
 
 // Sums and differences, left to right: 2 - 3 - 4 is -5.
-double EvaluateurExpression::expression()
+void EvaluateurExpression::expression()
 {
-  double v = terme();
+  terme();
   sauteBlancs();
   while (*courant == '+' || *courant == '-') {
     const char operateur = *courant++;
-    const double t = terme();
+    terme();
     sauteBlancs();
-    v = operateur == '+' ? v + t : v - t;
+    emet({operateur == '+' ? Code::plus : Code::moins}, 2);
   }
-  return v;
 }
 
-// Products and quotients, left to right: 8 / 2 / 2 is 2.
-double EvaluateurExpression::terme()
+// Products and quotients, left to right: 8 / 2 / 2 is 2. A zero divisor
+// ends the job when evalue meets it, naming the operator's place.
+void EvaluateurExpression::terme()
 {
-  double v = facteur();
+  facteur();
   sauteBlancs();
   while (*courant == '*' || *courant == '/') {
     const char* operateur = courant++;
-    const double f = facteur();
+    facteur();
     sauteBlancs();
-    if (*operateur == '*')
-      v *= f;
-    else if (f != 0.0)
-      v /= f;
-    // The walk that lists the names gives every variable 0.5, so a divisor
-    // such as x - x is 0 there without being 0 at evaluation.
-    else if (modeCollecte)
-      v /= 0.5;
-    else
-      erreur("divide by 0.0", operateur);
+    Operation o{*operateur == '*' ? Code::fois : Code::divise};
+    o.indice = static_cast<std::size_t>(operateur - texteExpression.c_str());
+    emet(o, 2);
   }
-  return v;
 }
 
-double EvaluateurExpression::facteur()
+void EvaluateurExpression::facteur()
 {
   sauteBlancs();
   switch (*courant) {
   case '(': {
     Niveau niveau(profondeur);
     ++courant;
-    const double v = expression();
+    expression();
     // A comma ends the first argument of max or min: it stays for them.
     if (*courant != ',') {
       if (*courant != ')') erreur("missing closing parenthesis", courant);
       ++courant;
     }
-    return v;
+    return;
   }
   case '+': {
     Niveau niveau(profondeur);
     ++courant;
-    return facteur();
+    facteur();
+    return;
   }
   case '-': {
     Niveau niveau(profondeur);
     ++courant;
-    return -facteur();
+    facteur();
+    emet({Code::oppose}, 1);
+    return;
   }
   case ',': {
     Niveau niveau(profondeur);
     ++courant;
-    return facteur();
+    facteur();
+    return;
   }
   default:
-    return estLettre(*courant) ? identificateur() : nombre();
+    if (estLettre(*courant))
+      identificateur();
+    else
+      nombre();
   }
 }
 
 // Digits with an optional point and fraction, or a point and digits, then an
 // optional exponent; the longest such prefix is converted.
-double EvaluateurExpression::nombre()
+void EvaluateurExpression::nombre()
 {
   const char* fin = courant;
   while (estChiffre(*fin)) ++fin;
@@ -175,10 +234,12 @@ double EvaluateurExpression::nombre()
   double v = 0.0;
   if (std::from_chars(courant, fin, v).ec != std::errc()) erreur("invalid number", courant);
   courant = fin;
-  return v;
+  Operation o{Code::nombre};
+  o.nombre = v;
+  emet(o, 0);
 }
 
-double EvaluateurExpression::identificateur()
+void EvaluateurExpression::identificateur()
 {
   static const char* const fonctions[] = {"sin", "cos", "tan", "max", "min"};
   const char* mot = courant;
@@ -189,26 +250,24 @@ double EvaluateurExpression::identificateur()
     // argument of a function written without parentheses, recurse without
     // one.
     Niveau niveau(profondeur);
-    if (fonction[0] == 's') return std::sin(facteur());
-    if (fonction[0] == 'c') return std::cos(facteur());
-    if (fonction[0] == 't') return std::tan(facteur());
+    if (fonction[0] == 's' || fonction[0] == 'c' || fonction[0] == 't') {
+      facteur();
+      emet({fonction[0] == 's' ? Code::sinus : fonction[0] == 'c' ? Code::cosinus : Code::tangente}, 1);
+      return;
+    }
     const bool estMax = fonction[1] == 'a';
-    const double a = expression();
+    expression();
     if (*courant != ',') erreur(estMax ? "function max(1) takes 2 parameters" : "function min(1) takes 2 parameters", courant);
     ++courant;
-    const double b = expression();
+    expression();
     if (*courant != ')') erreur(estMax ? "function max(2) takes 2 parameters" : "function min(2) takes 2 parameters", courant);
     ++courant;
-    // Either comparison with a NaN gives b.
-    return estMax ? (a > b ? a : b) : (a < b ? a : b);
+    emet({estMax ? Code::maximum : Code::minimum}, 2);
+    return;
   }
   while (estCaractereNom(*courant)) ++courant;
-  if (modeCollecte) {
-    listeNoms.emplace_back(mot, courant);
-    return 0.5;
-  }
-  if (indiceValeur >= tableauValeurs.size())
-    ErreurFatale("Erreur : l'expression \"%s\" lit plus de valeurs qu'elle n'a de noms (%zu)\n",
-                 texteExpression.c_str(), tableauValeurs.size());
-  return tableauValeurs[indiceValeur++];
+  Operation o{Code::variable};
+  o.indice = listeNoms.size();
+  listeNoms.emplace_back(mot, courant);
+  emet(o, 0);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +150,33 @@ TEST(EvaluateurExpression, Erreurs)
       testing::ExitedWithCode(1), c.message)
       << c.texte;
   }
+}
+
+// One evaluator evaluated again and again, as a field operation does node
+// after node: each value the same bits as the expression written in C++,
+// with the operands in their order (a - b, not b - a), the division by zero
+// still met where it arises.
+TEST(EvaluateurExpression, EvaluationsRepetees)
+{
+  EvaluateurExpression e("3 * 9.869604401089358 * sin(3.141592653589793 * x) - y / (x - max(y, -x)) + min(x, y) / -y");
+  ASSERT_EQ(e.noms(), (std::vector<std::string>{"x", "y", "x", "y", "x", "x", "y", "y"}));
+  const double paires[][2] = {{0.25, 1.5}, {-2.0, 0.75}, {1e-300, -3.0}, {0.5, 0.125}, {7.0, -7.5}};
+  for (const auto& p : paires) {
+    const double x = p[0], y = p[1];
+    const double attendu =
+      3 * 9.869604401089358 * std::sin(3.141592653589793 * x) - y / (x - std::max(y, -x)) + std::min(x, y) / -y;
+    const double v[] = {x, y, x, y, x, x, y, y};
+    std::copy(std::begin(v), std::end(v), e.valeurs().begin());
+    EXPECT_EQ(e.evalue(), attendu) << x << " " << y;
+  }
+  // x - max(y, -x) is 0 at x = y = 1: the quotient's operator is named.
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);
+      std::fill(e.valeurs().begin(), e.valeurs().end(), 1.0);
+      e.evalue();
+    },
+    testing::ExitedWithCode(1), "divide by 0.0 at: / \\(x - max");
 }
 
 // Nesting deeper than 200 levels (parentheses, unary signs, functions) stops
