@@ -33,72 +33,65 @@ namespace noyauPoissonP1 {
 using Source = void (*)(int n, const double* x, const double* y, const double* z, double* f);
 
 // The rule's barycentric coordinates by basis function, lambda[i][q], and
-// its weights.
+// by point, parPoint[q][i], its weights; the places after the rule's 14 are
+// zeros, so that loops over the points run over whole vectors.
 struct Regle
 {
-  static constexpr int n = 14;
-  double lambda[4][n];
-  double poids[n];
+  static constexpr int n = 14, places = 16;
+  double lambda[4][places] = {};
+  double parPoint[places][4] = {};
+  double poids[places] = {};
 
   Regle()
   {
     const RegleTetra5 r;
     for (int q = 0; q < n; ++q) {
-      for (int i = 0; i < 4; ++i) lambda[i][q] = r.lambda[q][i];
+      for (int i = 0; i < 4; ++i) lambda[i][q] = parPoint[q][i] = r.lambda[q][i];
       poids[q] = r.poids[q];
     }
   }
 };
 
-// Gradients of the barycentric coordinates of the tetrahedron p, its volume
-// and its stiffness matrix.
-NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double gradient[4][3], double& volume,
-                                         double k[4][4])
+// The volume and the stiffness matrix of the tetrahedron p. With c_j the
+// cross products of the edges from vertex 0 (det times the gradients of the
+// barycentric coordinates 1 to 3, c_0 = -(c_1 + c_2 + c_3)),
+// K_ij = vol grad_i . grad_j = c_i . c_j / (6 |det|).
+NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double& volume, double k[4][4])
 {
-  double e[3][3];
-  for (int j = 0; j < 3; ++j)
-    for (int c = 0; c < 3; ++c) e[j][c] = p[j + 1][c] - p[0][c];
-  // Rows of the inverse Jacobian: cross products of the edge vectors.
-  double c[3][3];
-  for (int j = 0; j < 3; ++j) {
-    const double* u = e[(j + 1) % 3];
-    const double* v = e[(j + 2) % 3];
-    c[j][0] = u[1] * v[2] - u[2] * v[1];
-    c[j][1] = u[2] * v[0] - u[0] * v[2];
-    c[j][2] = u[0] * v[1] - u[1] * v[0];
-  }
-  const double det = e[0][0] * c[0][0] + e[0][1] * c[0][1] + e[0][2] * c[0][2];
-  const double inverse = 1.0 / det;
+  const double ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
+  const double bx = p[2][0] - p[0][0], by = p[2][1] - p[0][1], bz = p[2][2] - p[0][2];
+  const double cx = p[3][0] - p[0][0], cy = p[3][1] - p[0][1], cz = p[3][2] - p[0][2];
+  double g[4][3];
+  g[1][0] = by * cz - bz * cy, g[1][1] = bz * cx - bx * cz, g[1][2] = bx * cy - by * cx;
+  g[2][0] = cy * az - cz * ay, g[2][1] = cz * ax - cx * az, g[2][2] = cx * ay - cy * ax;
+  g[3][0] = ay * bz - az * by, g[3][1] = az * bx - ax * bz, g[3][2] = ax * by - ay * bx;
+  for (int d = 0; d < 3; ++d) g[0][d] = -(g[1][d] + g[2][d] + g[3][d]);
+  const double det = ax * g[1][0] + ay * g[1][1] + az * g[1][2];
   volume = std::fabs(det) / 6.0;
-  for (int d = 0; d < 3; ++d) {
-    gradient[0][d] = 0.0;
-    for (int j = 0; j < 3; ++j) {
-      gradient[j + 1][d] = c[j][d] * inverse;
-      gradient[0][d] -= gradient[j + 1][d];
-    }
-  }
+  const double facteur = 1.0 / (6.0 * std::fabs(det));
   for (int i = 0; i < 4; ++i)
     for (int j = i; j < 4; ++j)
-      k[i][j] = k[j][i] =
-        volume * (gradient[i][0] * gradient[j][0] + gradient[i][1] * gradient[j][1] + gradient[i][2] * gradient[j][2]);
+      k[i][j] = k[j][i] = facteur * (g[i][0] * g[j][0] + g[i][1] * g[j][1] + g[i][2] * g[j][2]);
 }
 
 // The rule's sum of f times each basis function over the reference
 // tetrahedron mapped on p: b[i] times the volume is the load of node i.
 NUV_BENCH_VECTORIEL static void charge(const double* const p[4], const Regle& r, Source f, double b[4])
 {
-  constexpr int n = Regle::n;
-  double x[3][n], valeurs[n];
+  constexpr int m = Regle::places;
+  double x[3][m], valeurs[m] = {};
   for (int c = 0; c < 3; ++c)
-    for (int q = 0; q < n; ++q)
+    for (int q = 0; q < m; ++q)
       x[c][q] = r.lambda[0][q] * p[0][c] + r.lambda[1][q] * p[1][c] + r.lambda[2][q] * p[2][c] + r.lambda[3][q] * p[3][c];
-  f(n, x[0], x[1], x[2], valeurs);
-  for (int q = 0; q < n; ++q) valeurs[q] *= r.poids[q];
-  for (int i = 0; i < 4; ++i) {
-    double s = 0.0;
-    for (int q = 0; q < n; ++q) s += valeurs[q] * r.lambda[i][q];
-    b[i] = s;
-  }
+  f(Regle::n, x[0], x[1], x[2], valeurs);
+  // Two partial sums, over the even and the odd points.
+  double s[2][4] = {};
+  for (int q = 0; q < m; q += 2)
+    for (int t = 0; t < 2; ++t) {
+      const double w = r.poids[q + t] * valeurs[q + t];
+      for (int i = 0; i < 4; ++i) s[t][i] += w * r.parPoint[q + t][i];
+    }
+  for (int i = 0; i < 4; ++i) b[i] = s[0][i] + s[1][i];
 }
 
 } // namespace noyauPoissonP1
@@ -142,7 +135,7 @@ public:
   {
     const double* p[4];
     for (int i = 0; i < 4; ++i) p[i] = element->donneNoeud(i);
-    noyauPoissonP1::rigidite(p, gradient, volume, raideur);
+    noyauPoissonP1::rigidite(p, volume, raideur);
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
         const bool libre = drapeau[i] == 0.0 && drapeau[j] == 0.0;
@@ -181,7 +174,6 @@ private:
   Source source;
   noyauPoissonP1::Regle regle;
   Simplex* element = nullptr;
-  double gradient[4][3] = {};
   double raideur[4][4] = {};
   double volume = 0.0;
   double drapeau[4] = {};
