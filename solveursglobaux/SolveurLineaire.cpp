@@ -679,15 +679,17 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
   };
   // Rows and columns are the same entities: numbered once, then copied
-  // where the columns are read (matrix entries, the correction form).
+  // where the columns are read (matrix entries, the correction form). The
+  // volume loop reads the rows as its columns, and asks for the copy only
+  // for the correction form.
   const bool avecColonnes = ajouteMatrice || !etats.empty();
-  auto listes = [&](int n) {
+  auto listes = [&](int n, bool copieColonnes = true) {
     if (!sequentiel)
       maillageT->numerosLocaux(entite, n, t.lignes.get());
     else
       maillageSequentiel->donneConnectivite(entite, n, t.lignes.get());
     decale(*t.lignes);
-    if (!avecColonnes) return;
+    if (!avecColonnes || !copieColonnes) return;
     const int k = std::min(t.lignes->donneNombre(), t.colonnes->donneNombre());
     std::copy(t.lignes->donnees(), t.lignes->donnees() + k, t.colonnes->donnees());
   };
@@ -780,7 +782,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
   if (secondMembreOuvert && systeme->debutAjoutsSecondMembre() != 0)
     ErreurFatale("Erreur : SolveurLineaire : le second membre ne s'ouvre pas aux vecteurs elementaires\n");
   for (int n = 0; n < V; ++n) {
-    listes(n);
+    listes(n, !etats.empty());
     // seul: b alone, no conditions; reprise: b alone, then the kept matrix
     // and the conditions.
     bool seul = false, reprise = false;
@@ -857,8 +859,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     b = solveurLocal->donneB_loc();
     const int nl = solveurLocal->donneNbNoeudsLignes();
     const int nc = solveurLocal->donneNbNoeudsColonnes();
-    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
-    if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
+    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.lignes, avecMatrice, a, b);
+    if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.lignes->donnees(), a);
     systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
     if (sequentiel && n > 0 && pas > 0 && n % pas == 0) {
       if (ajouteMatrice)
