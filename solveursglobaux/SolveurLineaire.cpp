@@ -148,6 +148,14 @@ std::vector<std::pair<int, int>> proprietairesFaces(int V, int E, bool noeuds, L
   for (int e = 0; e < V; ++e) {
     listes(e);
     const int taille = numeros.donneNombre();
+    // A face leaves out one node of the element: an element with two nodes
+    // off the boundary faces has none of its faces in the table.
+    int dehors = 0;
+    for (int k = 0; k < taille; ++k) {
+      const int v = numeros[k];
+      dehors += v >= 0 && (static_cast<std::size_t>(v) >= surFace.size() || !surFace[static_cast<std::size_t>(v)]);
+    }
+    if (dehors >= 2) continue;
     for (int j = 0; j < taille; ++j) {
       const Cle c = cle(taille, j);
       if (horsTable(c)) continue;
