@@ -5,12 +5,146 @@
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace KvPartitionnement {
+
+namespace {
+
+// The faces of the rows 0..E-1 of V vertices matched by key: indices holds
+// the node index of every entry (-1 for none; an element names each index
+// once), faces the face table, T the index count. Faces are bucketed by
+// their smallest index (a counting sort; places is work space of T ints),
+// then grouped within a bucket by their other indices, so that the rows
+// holding one face come together, ascending; each takes the smallest other
+// one in x. A face held by more than two rows asks tropPortee(row, face),
+// and true ends the matching: returns false.
+template <int V, class TropPortee>
+bool apparieParCles(const int* indices, const int* faces, int E, int T, int* x, int* places, TropPortee&& tropPortee)
+{
+  constexpr int F = V - 1;
+  static_assert(F >= 1 && F <= 4, "faces of 1 to 4 vertices");
+  // Smallest index of face j of the row, -1 when a vertex has none.
+  auto plusPetit = [&](const int* ligne, int j) {
+    const int* face = faces + j * F;
+    int m = ligne[face[0]];
+    for (int q = 1; q < F; ++q) m = std::min(m, ligne[face[q]]);
+    return m;
+  };
+  std::vector<int> debuts(static_cast<std::size_t>(T) + 1, 0);
+  for (int e = 0; e < E; ++e) {
+    const int* ligne = indices + static_cast<std::ptrdiff_t>(e) * V;
+    for (int j = 0; j < V; ++j) {
+      const int m = plusPetit(ligne, j);
+      if (m >= 0) ++debuts[static_cast<std::size_t>(m) + 1];
+    }
+  }
+  for (int i = 0; i < T; ++i) debuts[i + 1] += debuts[i];
+  std::vector<int> ordre(static_cast<std::size_t>(debuts[T]));
+  std::copy(debuts.begin(), debuts.end() - 1, places);
+  for (int e = 0; e < E; ++e) {
+    const int* ligne = indices + static_cast<std::ptrdiff_t>(e) * V;
+    for (int j = 0; j < V; ++j) {
+      const int m = plusPetit(ligne, j);
+      if (m >= 0) ordre[static_cast<std::size_t>(places[m]++)] = e * V + j;
+    }
+  }
+
+  // The other indices of a face ascending (the first two packed), then its
+  // entry.
+  struct Cle
+  {
+    std::uint64_t deux;
+    int troisieme;
+    int entree;
+    bool operator<(const Cle& c) const
+    {
+      return deux != c.deux ? deux < c.deux : troisieme != c.troisieme ? troisieme < c.troisieme : entree < c.entree;
+    }
+    bool memeFace(const Cle& c) const { return deux == c.deux && troisieme == c.troisieme; }
+  };
+  // The entries of one face, ascending: each row takes the smallest other
+  // one.
+  auto prend = [&](const int* entrees, int nb) {
+    if (nb < 2) return true;
+    if (nb > 2 && tropPortee(entrees[0] / V, entrees[0] % V)) return false;
+    const int r0 = entrees[0] / V, r1 = entrees[1] / V;
+    for (int u = 0; u < nb; ++u) x[entrees[u]] = entrees[u] / V == r0 ? r1 : r0;
+    return true;
+  };
+  std::vector<Cle> seau;
+  std::vector<int> groupe, suivants, tetes;
+  int premiers[128], derniers[128];
+  for (int m = 0; m < T; ++m) {
+    const int d = debuts[m], taille = debuts[m + 1] - d;
+    if (taille < 2) continue;
+    seau.resize(static_cast<std::size_t>(taille));
+    for (int r = 0; r < taille; ++r) {
+      const int k = ordre[static_cast<std::size_t>(d + r)];
+      const int* ligne = indices + static_cast<std::ptrdiff_t>(k / V) * V;
+      const int* face = faces + (k % V) * F;
+      // m is one vertex of the face only.
+      int autres[3] = {0, 0, 0};
+      int nb = 0;
+      for (int q = 0; q < F; ++q)
+        if (ligne[face[q]] != m) autres[nb++] = ligne[face[q]];
+      if (F > 2 && autres[0] > autres[1]) std::swap(autres[0], autres[1]);
+      if (F > 3) {
+        if (autres[1] > autres[2]) std::swap(autres[1], autres[2]);
+        if (autres[0] > autres[1]) std::swap(autres[0], autres[1]);
+      }
+      Cle& cle = seau[static_cast<std::size_t>(r)];
+      cle.deux = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(autres[0])) << 32) |
+                 static_cast<std::uint32_t>(autres[1]);
+      cle.troisieme = autres[2];
+      cle.entree = k;
+    }
+    // The faces came in ascending entry order. A small bucket groups them
+    // through a hash table of its own, chaining each face behind the last
+    // one of its group, which keeps that order; a large one is sorted.
+    if (taille <= 64) {
+      std::fill(std::begin(premiers), std::end(premiers), -1);
+      suivants.assign(static_cast<std::size_t>(taille), -1);
+      tetes.clear();
+      for (int r = 0; r < taille; ++r) {
+        const Cle& c = seau[static_cast<std::size_t>(r)];
+        std::uint64_t h = (c.deux ^ (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.troisieme)) << 17)) *
+                          0x9E3779B97F4A7C15ull;
+        int place = static_cast<int>(h >> 57); // 0..127
+        while (premiers[place] >= 0 && !seau[static_cast<std::size_t>(premiers[place])].memeFace(c))
+          place = (place + 1) & 127;
+        if (premiers[place] < 0) {
+          premiers[place] = r;
+          tetes.push_back(r);
+        } else {
+          suivants[static_cast<std::size_t>(derniers[place])] = r;
+        }
+        derniers[place] = r;
+      }
+      for (const int tete : tetes) {
+        groupe.clear();
+        for (int r = tete; r >= 0; r = suivants[static_cast<std::size_t>(r)])
+          groupe.push_back(seau[static_cast<std::size_t>(r)].entree);
+        if (!prend(groupe.data(), static_cast<int>(groupe.size()))) return false;
+      }
+      continue;
+    }
+    std::sort(seau.begin(), seau.end());
+    for (int g = 0; g < taille;) {
+      groupe.assign(1, seau[g].entree);
+      int h = g + 1;
+      for (; h < taille && seau[h].memeFace(seau[g]); ++h) groupe.push_back(seau[h].entree);
+      if (!prend(groupe.data(), static_cast<int>(groupe.size()))) return false;
+      g = h;
+    }
+  }
+  return true;
+}
+
+} // namespace
 
 void MaillageT::construireVoisinsElements(int a, int b, int c, int avecFaces)
 {
@@ -188,7 +322,7 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
 
 // Full build by face keys. Each face whose vertices are all candidates is
 // keyed by its node indices; the keys are bucketed by their smallest index
-// (a counting sort) and sorted within each bucket, so that the rows holding
+// (a counting sort) and grouped within each bucket, so that the rows holding
 // one face come together, ascending. This is the table of the list
 // intersection whenever every candidate node's chain links exactly the
 // entries that name it, from the highest down, one entry per element: a
@@ -202,7 +336,8 @@ bool MaillageT::voisinsParCles(const std::vector<char>& candidat)
   const int f = premierIndice;
   const int V = nbSommets;
   const int F = V - 1; // vertices per face
-  const int T = nbNoeuds + f + nbNoeudsExternes;
+  const int N = nbNoeuds;
+  const int T = N + f + nbNoeudsExternes;
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(nbElements) * V;
   if (!Tn || nbEntreesChaines < n || n > std::numeric_limits<int>::max() || F < 1 || F > 4) return false;
   const PairOO<int, int>* t = SimpletB::connectivite.get();
@@ -210,99 +345,46 @@ bool MaillageT::voisinsParCles(const std::vector<char>& candidat)
   int* x = voisinsElements.get();
   auto finChaine = [&](std::ptrdiff_t k) { return k < 0 || k >= n; };
 
-  // Node index of every entry, and each candidate chain checked against the
-  // entries that name its node: the head is the highest, each link goes to
-  // the next lower one in another element, the lowest ends the walk.
+  // Node index of every entry, -1 for a node that is no candidate (its list
+  // is empty: a face through it keeps -premierIndice); each candidate chain
+  // checked against the entries that name its node: the head is the
+  // highest, each link goes to the next lower one in another element, the
+  // lowest ends the walk.
   std::vector<int> indices(static_cast<std::size_t>(n));
   std::vector<int> derniere(static_cast<std::size_t>(T), -1);
-  for (std::ptrdiff_t k = 0; k < n; ++k) {
-    const int i = indiceSommet(t[k]);
-    indices[static_cast<std::size_t>(k)] = i;
-    if (i < 0 || !candidat[i]) continue;
-    const int precedente = derniere[static_cast<std::size_t>(i)];
-    if (precedente >= 0 ? (Tn[k] != precedente || precedente / V == k / V) : !finChaine(Tn[k])) return false;
-    derniere[static_cast<std::size_t>(i)] = static_cast<int>(k);
-  }
+  for (std::ptrdiff_t ligne = 0, k = 0; k < n; ligne += V)
+    for (int v = 0; v < V; ++v, ++k) {
+      const PairOO<int, int> p = t[k];
+      const int i = p.proc == rang ? (p.numero >= 0 && p.numero < N + f ? p.numero : -1) : indiceSommet(p);
+      if (i < 0 || !candidat[i]) {
+        indices[static_cast<std::size_t>(k)] = -1;
+        continue;
+      }
+      indices[static_cast<std::size_t>(k)] = i;
+      const int precedente = derniere[static_cast<std::size_t>(i)];
+      if (precedente >= 0 ? (Tn[k] != precedente || precedente >= ligne) : !finChaine(Tn[k])) return false;
+      derniere[static_cast<std::size_t>(i)] = static_cast<int>(k);
+    }
   for (int i = 0; i < T; ++i)
     if (candidat[i]) {
       const int h = teteChaine(i), d = derniere[static_cast<std::size_t>(i)];
       if (d >= 0 ? h != d : !finChaine(h)) return false;
     }
 
-  // Smallest index of face j of row e; -1 when a vertex is no candidate
-  // (its list is empty: the entry stays -premierIndice).
-  auto plusPetit = [&](std::ptrdiff_t e, int j) -> int {
-    const int* ligne = indices.data() + e * V;
-    const int* face = faces + j * F;
-    int m = T;
-    for (int q = 0; q < F; ++q) {
-      const int i = ligne[face[q]];
-      if (i < 0 || !candidat[i]) return -1;
-      m = std::min(m, i);
-    }
-    return m;
-  };
-  std::vector<int> debuts(static_cast<std::size_t>(T) + 1, 0);
-  for (std::ptrdiff_t e = 0; e < nbElements; ++e)
-    for (int j = 0; j < V; ++j) {
-      const int m = plusPetit(e, j);
-      if (m >= 0) ++debuts[static_cast<std::size_t>(m) + 1];
-    }
-  for (int i = 0; i < T; ++i) debuts[i + 1] += debuts[i];
-  std::vector<int> ordre(static_cast<std::size_t>(debuts[T]));
-  std::copy(debuts.begin(), debuts.end() - 1, derniere.begin()); // next free place of each bucket
-  for (std::ptrdiff_t e = 0; e < nbElements; ++e)
-    for (int j = 0; j < V; ++j) {
-      const int m = plusPetit(e, j);
-      if (m >= 0) ordre[static_cast<std::size_t>(derniere[m]++)] = static_cast<int>(e * V + j);
-    }
-
-  // Within a bucket: the other indices of the face ascending, then the
-  // face's entry, so that equal faces follow one another by ascending row.
-  struct Cle
-  {
-    int autres[3];
-    int entree;
-    bool operator<(const Cle& c) const
-    {
-      return std::tie(autres[0], autres[1], autres[2], entree) <
-             std::tie(c.autres[0], c.autres[1], c.autres[2], c.entree);
-    }
-  };
-  std::vector<Cle> seau;
+  // The vertex count as a constant: the loops unroll and entries split
+  // into row and vertex without a division.
   std::string noeuds;
-  for (int m = 0; m < T; ++m) {
-    if (debuts[m + 1] - debuts[m] < 2) continue;
-    seau.clear();
-    for (int r = debuts[m]; r < debuts[m + 1]; ++r) {
-      const int k = ordre[static_cast<std::size_t>(r)];
-      const int* ligne = indices.data() + static_cast<std::ptrdiff_t>(k / V) * V;
-      const int* face = faces + (k % V) * F;
-      // An element names each candidate node once: m is one vertex only.
-      Cle c{{0, 0, 0}, k};
-      int nb = 0;
-      for (int q = 0; q < F; ++q)
-        if (ligne[face[q]] != m) c.autres[nb++] = ligne[face[q]];
-      std::sort(c.autres, c.autres + nb);
-      seau.push_back(c);
-    }
-    std::sort(seau.begin(), seau.end());
-    for (std::size_t g = 0; g < seau.size();) {
-      std::size_t h = g + 1;
-      while (h < seau.size() && std::equal(seau[h].autres, seau[h].autres + 3, seau[g].autres)) ++h;
-      if (h - g >= 2) {
-        if (h - g > 2 && texteFace(seau[g].entree / V, seau[g].entree % V, noeuds)) {
-          std::fill(x, x + n, -f);
-          return false;
-        }
-        // Each row holding the face takes the smallest other one.
-        const int r0 = seau[g].entree / V, r1 = seau[g + 1].entree / V;
-        for (std::size_t u = g; u < h; ++u) x[seau[u].entree] = seau[u].entree / V == r0 ? r1 : r0;
-      }
-      g = h;
-    }
+  auto tropPortee = [&](int e, int j) { return texteFace(e, j, noeuds); };
+  bool fait = false;
+  switch (V) {
+  case 2: fait = apparieParCles<2>(indices.data(), faces, nbElements, T, x, derniere.data(), tropPortee); break;
+  case 3: fait = apparieParCles<3>(indices.data(), faces, nbElements, T, x, derniere.data(), tropPortee); break;
+  case 4: fait = apparieParCles<4>(indices.data(), faces, nbElements, T, x, derniere.data(), tropPortee); break;
+  case 5: fait = apparieParCles<5>(indices.data(), faces, nbElements, T, x, derniere.data(), tropPortee); break;
+  default: break;
   }
-  return true;
+  if (!fait) std::fill(x, x + n, -f);
+  return fait;
 }
 
 // Faces that hold the fictitious node 0 (sides of appended boundary faces)
