@@ -736,6 +736,11 @@ public:
 
 protected:
   int nbLignesVoisinsElements = 0; // rows allocated in voisinsElements
+  // construireVoisinsElements, by sorted face keys when parCles allows it and
+  // the build is full (b == 0) with chains that match the connectivity, else
+  // by intersecting for each face the element lists of its vertices (the
+  // general path). Both give the same table; returns true for the keys.
+  bool construitVoisins(int a, int b, int c, int avecFaces, bool parCles);
 
   // A new topology generation, never given before in this process.
   static long long nouvelleGeneration();
@@ -842,6 +847,14 @@ protected:
   friend class Vois;
 
 private:
+  // Full build (b == 0) by sorted face keys; false when the chains or a face
+  // need the list path.
+  bool voisinsParCles(const std::vector<char>& candidat);
+  // Index of a vertex in the neighbour builders: own node by number, ghost g
+  // at premierIndice + nbNoeuds + g; -1 for a node unknown here.
+  int indiceSommet(PairOO<int, int> p) const;
+  // Head of the chain of node index n, -1 when it has none.
+  int teteChaine(int n) const;
   // Ends the run for face j of element e, held by the three (or more) rows
   // given, unless it holds the fictitious node 0 (then returns).
   void faceTropPortee(int e, int j, const int* lignes) const;

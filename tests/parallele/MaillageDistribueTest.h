@@ -118,6 +118,11 @@ public:
   // The mesh owns the locator from then on.
   void fixeLocalisation(lot::Localisation* l) { localisation.reset(l); }
 
+  // Full neighbour build (rows from 0) by the face keys where they apply, or
+  // by the element lists; true when the keys built it.
+  bool voisinsComplets(int a, int avecFaces, bool parCles) { return construitVoisins(a, 0, 0, avecFaces, parCles); }
+  void fixeSommet(int e, int v, Paire p) { SimpletB::connectivite[static_cast<std::ptrdiff_t>(e) * nbSommets + v] = p; }
+
   int nbFaces() const { return nbFacesFrontiere; }
   // Migration pass: the prepared renumbering block of neighbour j, and the
   // length of the node records packed or announced.

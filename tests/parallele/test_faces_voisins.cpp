@@ -247,6 +247,97 @@ TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
   }
 }
 
+// A full build by face keys gives the table of the element lists, the path
+// it replaces, entry for entry: ghost nodes, one to three dimensions and
+// five-vertex elements, own nodes numbered against the global order,
+// appended boundary faces whose sides through the fictitious node are held
+// by four rows, restricted candidates. A node named twice by one element, a
+// vertex unknown to its process or missing chains leave the build to the
+// lists, on the processes concerned.
+TEST(VoisinsFaces, ClesCommeListes)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  enum Preparation { topologie, facesAjoutees, noeudInconnu, sansChaines };
+  struct Cas
+  {
+    std::string nom;
+    MaillageGenere global;
+    std::vector<int> procs;
+    Preparation preparation;
+    int premierCandidat; // first candidate node; 0 for the upper half of the own nodes
+    int avecFaces;
+    int elementListes; // -1 keys everywhere, -2 lists everywhere, e >= 0 lists where global element e is
+    int premier = 1;
+    bool inverse = false;
+    Proprietaires regle = Proprietaires::plusPetitRang;
+  };
+  auto avecCoordonnees = [](MaillageGenere g, std::vector<double> x) {
+    g.coordonnees = std::move(x);
+    return g;
+  };
+  const MaillageGenere cube = generateur::boiteTetraedres(3, 3, 2, false);
+  const MaillageGenere carre = generateur::rectangleTriangles(5, 4, false);
+  std::vector<int> tourniquet(cube.nbLignes());
+  for (int e = 0; e < cube.nbLignes(); ++e) tourniquet[e] = (e / 5) % P;
+  // Two tetrahedra through the edge (1 2) only, two triangles through the
+  // node 1 only: four boundary faces hold that edge or node.
+  const MaillageGenere arete = avecCoordonnees(maillageDe(3, 4, 6, {1, 2, 3, 4, 1, 2, 5, 6}),
+                                               {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1});
+  const MaillageGenere sommet =
+      avecCoordonnees(maillageDe(2, 3, 5, {1, 2, 3, 1, 4, 5}), {0, 0, 1, 0, 0, 1, -1, 0, 0, -1});
+  const MaillageGenere segments = maillageDe(1, 2, 6, {1, 2, 2, 3, 3, 4, 4, 5, 5, 6});
+  const MaillageGenere cinq = maillageDe(3, 5, 7, {1, 2, 3, 4, 5, 2, 3, 4, 5, 6, 1, 3, 4, 5, 7});
+  // Node 4 twice in the last triangle: its list holds that row twice, and
+  // the side (4 4) finds the row itself.
+  const MaillageGenere repete = maillageDe(2, 3, 5, {1, 2, 3, 2, 3, 5, 4, 4, 5});
+  auto parTranches = [&](const MaillageGenere& g) { return tranches(g.nbLignes(), P); };
+  const std::vector<Cas> cas = {
+      {"cube en tranches", cube, parTranches(cube), topologie, 1, 0, -1},
+      {"cube en tourniquet, premier indice 2", cube, tourniquet, topologie, 1, 0, -1, 2},
+      {"carre, numeros inverses, proprietaires mixtes", carre, parTranches(carre), topologie, 1, 0, -1, 1, true,
+       Proprietaires::mixtes},
+      {"segments", segments, parTranches(segments), topologie, 1, 0, -1},
+      {"simplexes a cinq sommets", cinq, parTranches(cinq), topologie, 1, 0, -1},
+      {"cube, faces ajoutees", cube, parTranches(cube), facesAjoutees, 1, 0, -1},
+      {"cube en tourniquet, faces ajoutees, moitie des candidats", cube, tourniquet, facesAjoutees, 0, 0, -1},
+      {"cube, faces ajoutees, moitie des candidats et noeuds des faces", cube, parTranches(cube), facesAjoutees, 0,
+       1, -1},
+      {"tetraedres par une arete, faces ajoutees", arete, parTranches(arete), facesAjoutees, 1, 0, -1},
+      {"triangles par un sommet, faces ajoutees, noeuds des faces", sommet, parTranches(sommet), facesAjoutees, 0,
+       1, -1},
+      {"noeud repete", repete, parTranches(repete), topologie, 1, 0, 2},
+      {"noeud inconnu", cube, parTranches(cube), noeudInconnu, 1, 0, 0},
+      {"sans chaines", carre, parTranches(carre), sansChaines, 1, 0, -2},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom + " (process " + std::to_string(r) + ")");
+    PartieEssai partie = partieDe(c.global, c.procs, r, c.premier, c.inverse, c.regle);
+    MaillageTEssai& m = *partie.maillage;
+    construitTopologieNoeuds(m);
+    if (c.preparation == facesAjoutees) construitTopologieComplete(m);
+    if (c.preparation == noeudInconnu && !partie.elementsGlobaux.empty() && partie.elementsGlobaux[0] == 0)
+      m.fixeSommet(0, 0, Paire(1, P + 3));
+    if (c.preparation == sansChaines) m.libereInverse();
+    const int a = c.premierCandidat > 0 ? c.premierCandidat : m.donneNbNoeuds() / 2 + 1;
+
+    const bool parCles = m.voisinsComplets(a, c.avecFaces, true);
+    const std::vector<int> cles = table(m);
+    EXPECT_FALSE(m.voisinsComplets(a, c.avecFaces, false));
+    const std::vector<int> listes = table(m);
+    EXPECT_EQ(cles, listes);
+
+    const bool tient = std::find(partie.elementsGlobaux.begin(), partie.elementsGlobaux.end(), c.elementListes) !=
+                       partie.elementsGlobaux.end();
+    EXPECT_EQ(parCles, c.elementListes == -1 || (c.elementListes >= 0 && !tient));
+    // One process holding the whole mesh finds neighbours, except without
+    // chains.
+    const int trouves = static_cast<int>(std::count_if(listes.begin(), listes.end(), [](int x) { return x >= 0; }));
+    if (P == 1) {
+      EXPECT_EQ(trouves > 0, c.preparation != sansChaines);
+    }
+  }
+}
+
 // reconstruitTopologie on a mesh with its faces appended gives the rows and
 // the external array of the same mesh without them.
 TEST(VoisinsFaces, ReconstruitTopologie)
