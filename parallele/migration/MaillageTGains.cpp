@@ -82,6 +82,24 @@ public:
     return somme;
   }
 
+  // Whether element e on side s has a neighbour on the other side: the
+  // autreCote of coupeElement, without the weights.
+  bool voisinAutreCote(int e, int s) const
+  {
+    for (int j = 0; j < V; ++j) {
+      const Paire sommet = t[e * V + j];
+      int cote;
+      if (sommet.proc == me)
+        cote = coteN[sommet.numero];
+      else if (sommet.proc == p)
+        cote = p;
+      else
+        continue;
+      if ((cote == p) != (s == p)) return true;
+    }
+    return false;
+  }
+
   double coupeNoeud(int n, int s, bool* autreCote = nullptr) const
   {
     double somme = 0.0;
@@ -128,17 +146,24 @@ void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long 
 }
 
 // A node enters the table when the partner shares it (own side) or when one of
-// its elements lies on the other side.
+// its elements lies on the other side. The sides of each node's elements come
+// from one pass over the connectivity, which names the same elements as the
+// node's chain.
 template <class Cle>
 void entreNoeuds(const MoteurGains& g, TableGainsCotes& tab, const int* oE, const int* oN, int p, Cle cleNoeud)
 {
-  for (int n = 1; n <= g.nN; ++n) {
-    bool entre = oN[n] != p && g.partageParP[n];
-    const bool local = oN[n] != p;
-    for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
-      const int k = x / g.V;
-      if (k < g.nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
+  // Bit 1: an element of this side around the node, bit 2: one of the partner's.
+  std::vector<unsigned char> cotesAutour(static_cast<std::size_t>(g.nN) + 1, 0);
+  for (int e = 0; e < g.nE; ++e) {
+    const unsigned char bit = oE[e] == p ? 2 : 1;
+    for (int j = 0; j < g.V; ++j) {
+      const Paire s = g.t[e * g.V + j];
+      if (s.proc == g.me && s.numero >= 1 && s.numero <= g.nN) cotesAutour[s.numero] |= bit;
     }
+  }
+  for (int n = 1; n <= g.nN; ++n) {
+    const bool local = oN[n] != p;
+    const bool entre = (local && g.partageParP[n]) || (cotesAutour[n] & (local ? 2 : 1)) != 0;
     if (entre) tab.changeCle(n, cleNoeud(n));
   }
 }
@@ -309,11 +334,10 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   TableGainsCotes T[2];
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
-  for (int e = 0; e < nE; ++e) {
-    bool autre = false;
-    const double k = cleElement(e, &autre);
-    if (autre) T[0].changeCle(e, k);
-  }
+  // Only elements with a neighbour across enter: the others' keys are not
+  // computed.
+  for (int e = 0; e < nE; ++e)
+    if (g.voisinAutreCote(e, oE[e])) T[0].changeCle(e, cleElement(e));
   entreNoeuds(g, T[1], oE, oN, p, cleNoeud);
 
   const long long limite = 20LL * (nE + nN + 1);
