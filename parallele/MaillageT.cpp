@@ -184,7 +184,9 @@ long long MaillageT::nouvelleGeneration()
 
 void MaillageT::libereListes(std::vector<NoeudListe*>& listes)
 {
-  for (NoeudListe*& tete : listes) libereListe(tete);
+  // Most rows hold no list: they cost a test, not a call.
+  for (NoeudListe*& tete : listes)
+    if (tete) libereListe(tete);
   listes.clear();
 }
 

@@ -82,6 +82,24 @@ public:
     return somme;
   }
 
+  // Whether element e on side s has a neighbour on the other side: the
+  // autreCote of coupeElement, without the weights.
+  bool voisinAutreCote(int e, int s) const
+  {
+    for (int j = 0; j < V; ++j) {
+      const Paire sommet = t[e * V + j];
+      int cote;
+      if (sommet.proc == me)
+        cote = coteN[sommet.numero];
+      else if (sommet.proc == p)
+        cote = p;
+      else
+        continue;
+      if ((cote == p) != (s == p)) return true;
+    }
+    return false;
+  }
+
   double coupeNoeud(int n, int s, bool* autreCote = nullptr) const
   {
     double somme = 0.0;
@@ -127,20 +145,27 @@ void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long 
   for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
 }
 
-// A node enters the table when the partner shares it (own side) or when one of
-// its elements lies on the other side.
-template <class Cle>
-void entreNoeuds(const MoteurGains& g, TableGainsCotes& tab, const int* oE, const int* oN, int p, Cle cleNoeud)
+// The nodes that enter the node table, ascending: those the partner shares
+// (own side) and those with one of their elements on the other side. The
+// sides of each node's elements come from one pass over the connectivity,
+// which names the same elements as the node's chain.
+std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
 {
-  for (int n = 1; n <= g.nN; ++n) {
-    bool entre = oN[n] != p && g.partageParP[n];
-    const bool local = oN[n] != p;
-    for (int x = g.tete[n]; x >= 0 && !entre; x = g.suivant[x]) {
-      const int k = x / g.V;
-      if (k < g.nE && (local ? oE[k] == p : oE[k] != p)) entre = true;
+  // Bit 1: an element of this side around the node, bit 2: one of the partner's.
+  std::vector<unsigned char> cotesAutour(static_cast<std::size_t>(g.nN) + 1, 0);
+  for (int e = 0; e < g.nE; ++e) {
+    const unsigned char bit = oE[e] == p ? 2 : 1;
+    for (int j = 0; j < g.V; ++j) {
+      const Paire s = g.t[e * g.V + j];
+      if (s.proc == g.me && s.numero >= 1 && s.numero <= g.nN) cotesAutour[s.numero] |= bit;
     }
-    if (entre) tab.changeCle(n, cleNoeud(n));
   }
+  std::vector<int> entrants;
+  for (int n = 1; n <= g.nN; ++n) {
+    const bool local = oN[n] != p;
+    if ((local && g.partageParP[n]) || (cotesAutour[n] & (local ? 2 : 1)) != 0) entrants.push_back(n);
+  }
+  return entrants;
 }
 
 // The table holding the lowest key (elements on a tie) and that key.
@@ -306,15 +331,19 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
   auto cleNoeud = [&](int n, bool* autre = nullptr) { return b * g.coupeNoeud(n, oN[n], autre) + a * kappa(1, oN[n]); };
 
+  // Only elements with a neighbour across enter: the others' keys are not
+  // computed. With nothing to enter, the loop below would stop at its first
+  // test: the tables are not built.
+  std::vector<int> elementsEntrants;
+  for (int e = 0; e < nE; ++e)
+    if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+  const std::vector<int> entrants = noeudsEntrants(g, oE, oN, p);
+  if (elementsEntrants.empty() && entrants.empty()) return 0;
   TableGainsCotes T[2];
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
-  for (int e = 0; e < nE; ++e) {
-    bool autre = false;
-    const double k = cleElement(e, &autre);
-    if (autre) T[0].changeCle(e, k);
-  }
-  entreNoeuds(g, T[1], oE, oN, p, cleNoeud);
+  for (int e : elementsEntrants) T[0].changeCle(e, cleElement(e));
+  for (int n : entrants) T[1].changeCle(n, cleNoeud(n));
 
   const long long limite = 20LL * (nE + nN + 1);
   int compteur = 0, precedent = 0;
@@ -440,7 +469,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
   }
   if (!(qualites && partenaireVide))
-    entreNoeuds(g, T[1], oE, oN, p, cleNoeud);
+    for (int n : noeudsEntrants(g, oE, oN, p)) T[1].changeCle(n, cleNoeud(n));
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
     const int e0 = elementEloigne();

@@ -296,7 +296,20 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     }
     if (entre) T[0].changeCle(e, b * S.bascule(e, mE.data(), mN.data()) + a * biais(0, oE[e]));
   }
+  // A node has a key only when the partner shares it or one of its elements
+  // is on the partner's side (gainNoeud has none for the others): those come
+  // from one pass over the connectivity, the sharing lists of the others.
+  std::vector<char> touchePartenaire(static_cast<std::size_t>(nN) + 1, 0);
+  for (int e = 0; e < nE; ++e) {
+    if (mE[e] == -1) continue;
+    for (int j = 0; j < V; ++j) {
+      const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
+      if (s.proc == me && s.numero >= 1 && s.numero <= nN) touchePartenaire[s.numero] = 1;
+    }
+  }
+  NoeudListe** procs = donneProcsNoeuds();
   for (int k = 1; k <= nN; ++k) {
+    if (!touchePartenaire[k] && !(procs && positionDansListe(procs[k], p) > 0)) continue;
     const double g = gainNoeud(p, k, mE.data(), mN.data());
     if (g != CLE_ABSENTE) T[1].changeCle(k, cleNoeud(k, g));
   }

@@ -157,8 +157,11 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   maillage->retireFacesFrontiere(0);
   maillage->libereFacesFrontiere();
 
+  // The migrations end by fetching the coordinates of the nodes they moved
+  // (termineMeshMigration); without one they are fetched here.
   if (seul) {
     maillageInitial->calculeAncienNouveau(*maillage);
+    maillage->recupereCoordonnees(*maillageInitial);
   } else if (script) {
     KvPartitionnement::MeshMigration(0.05, *maillage, *maillageInitial, reponses);
     reponses.close();
@@ -172,7 +175,6 @@ int Partitionnement::partitionne(bool script, const char* configFile)
     KvPartitionnement::MeshMigration(0.05, *maillage, *maillageInitial, std::cin);
   }
 
-  maillage->recupereCoordonnees(*maillageInitial);
   maillageInitial->libereCoordonnees();
   if (racineBavarde()) std::printf("Partitionnement effectue\n");
 
