@@ -42,10 +42,12 @@ const double pi = 3.14159265358979323846;
 // A benchmark's element arithmetic, compiled twice where the compiler can:
 // for the AVX2 and FMA units of a recent x86-64 processor, chosen when the
 // program loads on one that has them (as the C library chooses its own sin),
-// and for any x86-64.
+// and for any x86-64. -DNUV_BENCH_VECTORIEL= builds the second alone.
+#ifndef NUV_BENCH_VECTORIEL
 #if defined(__x86_64__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define NUV_BENCH_VECTORIEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 #endif
 #endif
 #ifndef NUV_BENCH_VECTORIEL
