@@ -210,6 +210,97 @@ TEST(VoisinagePar, MiseAJourEgaleReconstruction)
   EXPECT_EQ(compare(v, carre, adjacenceSequentielle(cas[0].global)), "");
 }
 
+// The lists against a direct build from the global elements: for each own
+// node, every vertex of every element naming it, as (number, owner), itself
+// left out, sorted, once each. The cases add degenerate elements (a vertex
+// repeated). Each part is built with its chains as the topology leaves them,
+// with every own chain relinked from the lowest entry up (same entries,
+// another order), and with the head of every own chain unlinked: the lists
+// follow the chains, so that element then joins the row only through another
+// entry naming the node.
+TEST(VoisinagePar, EgalALaConstructionDirecte)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  std::vector<CasMaillage> cas = casMaillages();
+  {
+    CasMaillage cube = cas[3];
+    cube.nom = "cube en tourniquet, sommets repetes";
+    // Every seventh tetrahedron repeats its first vertex in place of its last.
+    for (int e = 0; e < cube.global.nbLignes(); e += 7) cube.global.lignes[e * 4 + 3] = cube.global.lignes[e * 4];
+    cas.push_back(cube);
+    CasMaillage carre = cas[1];
+    carre.nom = "carre en tourniquet, triangles plats";
+    for (int e = 1; e < carre.global.nbLignes(); e += 4)
+      carre.global.lignes[e * 3 + 2] = carre.global.lignes[e * 3 + 1];
+    cas.push_back(carre);
+  }
+  enum class Chaines { tellesQuelles, renversees, tronquees };
+  for (const CasMaillage& c : cas)
+    for (Chaines chaines : {Chaines::tellesQuelles, Chaines::renversees, Chaines::tronquees}) {
+      SCOPED_TRACE(c.nom + (chaines == Chaines::renversees  ? ", chaines renversees"
+                            : chaines == Chaines::tronquees ? ", chaines sans leur tete"
+                                                            : ""));
+      const MaillageGenere& g = c.global;
+      const int V = g.nbSommets;
+      PartieEssai partie = partieDe(c, r);
+      MaillageT& m = *partie.maillage;
+      essai::construitTopologieNoeuds(m, true);
+      const int n = m.donneNbNoeuds(), f = m.donnePremierIndice();
+      int* tete = m.donneTeteInverse();
+      int* suivant = m.donneSuivantInverse();
+      // Per own node, the global element whose entry left its chain.
+      std::vector<int> retire(static_cast<std::size_t>(n + f), -1);
+      for (int s = f; s < n + f && chaines != Chaines::tellesQuelles; ++s) {
+        std::vector<int> chaine;
+        for (int e = tete[s]; e >= 0; e = suivant[e]) chaine.push_back(e);
+        if (chaine.empty()) continue;
+        if (chaines == Chaines::tronquees) {
+          retire[s] = partie.elementsGlobaux[chaine[0] / V];
+          tete[s] = suivant[chaine[0]];
+          continue;
+        }
+        const int fin = suivant[chaine.back()];
+        tete[s] = chaine.back();
+        for (std::size_t i = chaine.size() - 1; i > 0; --i) suivant[chaine[i]] = chaine[i - 1];
+        suivant[chaine[0]] = fin;
+      }
+      const VoisinagePar v(m);
+      ASSERT_TRUE(v.estCalcule());
+      ASSERT_EQ(v.donneNbLignes(), n + f);
+      std::ostringstream ecarts;
+      int totalLoc = 0, totalExt = 0;
+      for (int s = 0; s < n + f; ++s) {
+        std::vector<int> loc;
+        std::vector<Paire> ext;
+        const int global = s >= f ? partie.noeudsGlobaux[s] : 0;
+        for (int e = 0; global > 0 && e < g.nbLignes(); ++e) {
+          const int* sommets = &g.lignes[static_cast<std::size_t>(e) * V];
+          const auto fois = std::count(sommets, sommets + V, global) - (e == retire[s] ? 1 : 0);
+          if (fois <= 0) continue;
+          for (int j = 0; j < V; ++j) {
+            if (sommets[j] == global) continue;
+            const Paire p = partie.numerotation[sommets[j]];
+            if (p.proc == r)
+              loc.push_back(p.numero);
+            else
+              ext.push_back(p);
+          }
+        }
+        std::sort(loc.begin(), loc.end());
+        loc.erase(std::unique(loc.begin(), loc.end()), loc.end());
+        std::sort(ext.begin(), ext.end());
+        ext.erase(std::unique(ext.begin(), ext.end()), ext.end());
+        totalLoc += static_cast<int>(loc.size());
+        totalExt += static_cast<int>(ext.size());
+        if (std::vector<int>(v.voisinsLoc(s), v.voisinsLoc(s) + v.nbVoisinsLoc(s)) != loc ||
+            std::vector<Paire>(v.voisinsExt(s), v.voisinsExt(s) + v.nbVoisinsExt(s)) != ext)
+          ecarts << "rang " << r << " sur " << P << ", ligne " << s << " (global " << global << ")\n";
+      }
+      if (v.donneNbTotalLoc() != totalLoc || v.donneNbTotalExt() != totalExt) ecarts << "totaux\n";
+      EXPECT_EQ(ecarts.str(), "");
+    }
+}
+
 // Triangles (1 2 3) and (1 3 4); the second on process 1 when there is one.
 TEST(VoisinagePar, Affichage)
 {
