@@ -67,12 +67,7 @@ public:
     for (int j = 0; j < V; ++j) {
       const Paire sommet = t[e * V + j];
       int cote;
-      if (sommet.proc == me)
-        cote = coteN[sommet.numero];
-      else if (sommet.proc == p)
-        cote = p;
-      else
-        continue;
+      if (!coteSommet(sommet, cote)) continue;
       const double w = poidsAdjacence(qualiteSommet(sommet), cote);
       const bool meme = (cote == p) == (s == p);
       somme += meme ? w : -w;
@@ -87,17 +82,24 @@ public:
   bool voisinAutreCote(int e, int s) const
   {
     for (int j = 0; j < V; ++j) {
-      const Paire sommet = t[e * V + j];
       int cote;
-      if (sommet.proc == me)
-        cote = coteN[sommet.numero];
-      else if (sommet.proc == p)
-        cote = p;
-      else
-        continue;
-      if ((cote == p) != (s == p)) return true;
+      if (coteSommet(t[e * V + j], cote) && (cote == p) != (s == p)) return true;
     }
     return false;
+  }
+
+  // The side of a vertex: its node's side for a node of this process, the
+  // partner for one of the partner's; false for a third process's node,
+  // which has no side here.
+  bool coteSommet(Paire sommet, int& cote) const
+  {
+    if (sommet.proc == me)
+      cote = coteN[sommet.numero];
+    else if (sommet.proc == p)
+      cote = p;
+    else
+      return false;
+    return true;
   }
 
   double coupeNoeud(int n, int s, bool* autreCote = nullptr) const
