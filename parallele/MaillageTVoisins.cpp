@@ -185,8 +185,6 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
   const int T = N + f + G; // node indices: own by number, ghost g at N + f + g
   const PairOO<int, int>* t = SimpletB::connectivite.get();
 
-  auto indiceNoeud = [&](PairOO<int, int> p) -> int { return indiceSommet(p); };
-
   // Candidates.
   std::vector<char> candidat(static_cast<std::size_t>(T) + 1, 0);
   for (int i = a; i < T; ++i) candidat[i] = 1;
@@ -194,7 +192,7 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
   if (avecFaces)
     for (int e = L; e < E; ++e)
       for (int k = 0; k < V - 1; ++k) {
-        const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + k]);
+        const int n = indiceSommet(t[static_cast<std::ptrdiff_t>(e) * V + k]);
         if (n >= 0) candidat[n] = 1;
       }
 
@@ -213,14 +211,13 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
   // Element lists of the candidate nodes, ascending, in compressed rows. The
   // chains are walked to their end rather than trusting the counts, so a
   // count out of step with its chain cannot overrun the rows.
-  auto tete = [&](int n) -> int { return teteChaine(n); };
   const std::ptrdiff_t limiteChaine = std::min(nbEntreesChaines, static_cast<std::ptrdiff_t>(E) * V);
   if (parCles && b == 0 && voisinsParCles(candidat)) return true;
   std::vector<int> debuts(static_cast<std::size_t>(T) + 1, 0);
   for (int n = 0; n < T; ++n) {
     int compte = 0;
     if (candidat[n] && Tn)
-      for (int k = tete(n); k >= 0 && k < limiteChaine; k = Tn[k]) ++compte;
+      for (int k = teteChaine(n); k >= 0 && k < limiteChaine; k = Tn[k]) ++compte;
     debuts[n + 1] = debuts[n] + compte;
   }
   std::vector<int> elements(static_cast<std::size_t>(debuts[T]) + 1);
@@ -230,7 +227,7 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
     int* ligne = elements.data() + debuts[n];
     int i = 0;
     if (debuts[n + 1] > debuts[n])
-      for (int k = tete(n); k >= 0 && k < limiteChaine; k = Tn[k]) ligne[i++] = k / V;
+      for (int k = teteChaine(n); k >= 0 && k < limiteChaine; k = Tn[k]) ligne[i++] = k / V;
     std::sort(ligne, ligne + i);
     if (std::adjacent_find(ligne, ligne + i) != ligne + i) strictes = false;
   }
@@ -249,7 +246,7 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
   int ligneIndices = -1;
   auto recalcule = [&](int e, int j) {
     if (ligneIndices != e) {
-      for (int v = 0; v < V; ++v) indicesLigne[v] = indiceNoeud(t[static_cast<std::ptrdiff_t>(e) * V + v]);
+      for (int v = 0; v < V; ++v) indicesLigne[v] = indiceSommet(t[static_cast<std::ptrdiff_t>(e) * V + v]);
       ligneIndices = e;
     }
     for (int k = 0; k < V - 1; ++k) {
@@ -285,13 +282,13 @@ bool MaillageT::construitVoisins(int a, int b, int c, int avecFaces, bool parCle
         if (indicesLigne[face[q]] == indicesLigne[face[r]]) return;
     int oppose = -1, dedans = 0;
     for (int v = 0; v < V; ++v) {
-      const int n = indiceNoeud(t[static_cast<std::ptrdiff_t>(k) * V + v]);
+      const int n = indiceSommet(t[static_cast<std::ptrdiff_t>(k) * V + v]);
       bool dansFace = false;
       for (int q = 0; q < V - 1; ++q) dansFace = dansFace || indicesLigne[face[q]] == n;
       if (dansFace) {
         ++dedans;
         for (int w = 0; w < v; ++w)
-          if (indiceNoeud(t[static_cast<std::ptrdiff_t>(k) * V + w]) == n) return;
+          if (indiceSommet(t[static_cast<std::ptrdiff_t>(k) * V + w]) == n) return;
       } else if (oppose >= 0) {
         return;
       } else {
@@ -355,7 +352,7 @@ bool MaillageT::voisinsParCles(const std::vector<char>& candidat)
   for (std::ptrdiff_t ligne = 0, k = 0; k < n; ligne += V)
     for (int v = 0; v < V; ++v, ++k) {
       const PairOO<int, int> p = t[k];
-      const int i = p.proc == rang ? (p.numero >= 0 && p.numero < N + f ? p.numero : -1) : indiceSommet(p);
+      const int i = indiceSommet(p);
       if (i < 0 || !candidat[i]) {
         indices[static_cast<std::size_t>(k)] = -1;
         continue;
