@@ -41,10 +41,7 @@ void TamponAssemblage::libere()
   debut = {};
   nb = {};
   colonnes = {};
-  valeurs = {};
-  globales = {};
-  ordre = {};
-  ligne = {};
+  valeurs.reset();
 }
 
 void TamponAssemblage::oublie()
@@ -81,10 +78,9 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   NUV_PETSC(MatGetOwnershipRange(c.A, &premier, &dernier));
   A = c.A;
   correspondance = num.correspondance;
-  bs = c.tailleBloc;
   nbPropres = c.nbBlocs;
   nbLocaux = taille / std::max<PetscInt>(bsCorrespondance, 1);
-  debutBlocs = premier / bs;
+  debutLignes = premier;
   // A row holds at most its counted blocks, and never more than the local
   // blocks there are.
   debut.assign(static_cast<std::size_t>(nbPropres) + 1, 0);
@@ -97,7 +93,8 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   // Unused places hold block 0, which the mapping knows: the whole array is
   // mapped at once at the end.
   colonnes.assign(debut.back(), 0);
-  valeurs.resize(debut.back() * static_cast<std::size_t>(bs) * bs);
+  // Each value is written when its place is taken, before it is read.
+  valeurs.reset(new double[debut.back()]);
   actif = true;
   return 0;
 }
@@ -115,7 +112,9 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     if (lignes[i] >= nbLocaux) return 0;
   for (int j = 0; j < nColonnes; ++j)
     if (colonnes_[j] >= nbLocaux) return 0;
-  const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
+  // An element's few columns are looked for together, in one pass over the
+  // short row.
+  const bool ensemble = nColonnes <= maxColonnesEnsemble;
   for (int i = 0; i < nLignes; ++i) {
     const int L = lignes[i];
     if (L < 0) continue;
@@ -127,9 +126,9 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     const int place = static_cast<int>(debut[L + 1] - d);
     int& n = nb[L];
     PetscInt* cols = colonnes.data() + d;
-    // An element's few columns are looked for together, in one pass over
-    // the short row (dejaLa: not there before this call).
-    const bool ensemble = nColonnes <= maxColonnesEnsemble;
+    double* vals = valeurs.get() + d;
+    const double* ligneElement = valeurs_ + static_cast<std::size_t>(nColonnes) * i;
+    // dejaLa: the entries there before this call.
     const int dejaLa = n;
     int trouve[maxColonnesEnsemble];
     if (nColonnes == 4)
@@ -139,7 +138,6 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     for (int j = 0; j < nColonnes; ++j) {
       const PetscInt C = colonnes_[j];
       if (C < 0) continue;
-      const double* bloc = valeurs_ + bs2 * (static_cast<std::size_t>(nColonnes) * i + j);
       int k = n;
       if (ensemble) {
         // A column the pass did not find may have been placed by an
@@ -151,19 +149,19 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
       } else {
         for (int t = 0; t < n; ++t) k = cols[t] == C ? t : k;
       }
-      double* cible = valeurs.data() + (d + static_cast<std::size_t>(k)) * bs2;
       if (k < n) {
-        for (std::size_t t = 0; t < bs2; ++t) cible[t] += bloc[t];
+        vals[k] += ligneElement[j];
         continue;
       }
       if (n == place) {
-        // Beyond the row's count: this block goes to PETSc now.
+        // Beyond the row's count: this entry goes to PETSc now.
         const PetscInt ligneLocale = L;
-        NUV_PETSC(MatSetValuesBlockedLocal(A, 1, &ligneLocale, 1, &C, bloc, ADD_VALUES));
+        NUV_PETSC(MatSetValuesBlockedLocal(A, 1, &ligneLocale, 1, &C, ligneElement + j, ADD_VALUES));
         continue;
       }
-      cols[n++] = C;
-      for (std::size_t t = 0; t < bs2; ++t) cible[t] = bloc[t];
+      cols[n] = C;
+      vals[n] = ligneElement[j];
+      ++n;
     }
   }
   pris = true;
@@ -177,34 +175,26 @@ PetscErrorCode TamponAssemblage::vide()
   ++nbAssemblagesTamponnes;
   const PetscInt total = static_cast<PetscInt>(colonnes.size());
   if (total > 0) NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, total, colonnes.data(), colonnes.data()));
-  const std::size_t bs2 = static_cast<std::size_t>(bs) * bs;
   for (int i = 0; i < nbPropres; ++i) {
     const int n = nb[i];
     if (n == 0) continue;
-    const PetscInt* cols = colonnes.data() + debut[i];
-    const double* blocs = valeurs.data() + debut[i] * bs2;
-    // Ascending columns: PETSc appends each entry to the row it fills.
-    ordre.resize(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) {
+    PetscInt* cols = colonnes.data() + debut[i];
+    double* vals = valeurs.get() + debut[i];
+    // Ascending columns, sorted in place: PETSc appends each entry to the
+    // row it fills.
+    for (int k = 1; k < n; ++k) {
+      const PetscInt c = cols[k];
+      const double v = vals[k];
       int p = k;
-      for (; p > 0 && cols[ordre[p - 1]] > cols[k]; --p) ordre[p] = ordre[p - 1];
-      ordre[p] = k;
+      for (; p > 0 && cols[p - 1] > c; --p) {
+        cols[p] = cols[p - 1];
+        vals[p] = vals[p - 1];
+      }
+      cols[p] = c;
+      vals[p] = v;
     }
-    globales.resize(static_cast<std::size_t>(n));
-    ligne.resize(static_cast<std::size_t>(n) * bs2);
-    const std::size_t largeur = static_cast<std::size_t>(n) * bs;
-    for (int k = 0; k < n; ++k) {
-      globales[k] = cols[ordre[k]];
-      const double* bloc = blocs + static_cast<std::size_t>(ordre[k]) * bs2;
-      for (int r = 0; r < bs; ++r)
-        for (int s = 0; s < bs; ++s)
-          ligne[static_cast<std::size_t>(r) * largeur + static_cast<std::size_t>(k) * bs + s] = bloc[r * bs + s];
-    }
-    const PetscInt G = debutBlocs + i;
-    if (bs == 1)
-      NUV_PETSC(MatSetValues(A, 1, &G, n, globales.data(), ligne.data(), ADD_VALUES));
-    else
-      NUV_PETSC(MatSetValuesBlocked(A, 1, &G, n, globales.data(), ligne.data(), ADD_VALUES));
+    const PetscInt G = debutLignes + i;
+    NUV_PETSC(MatSetValues(A, 1, &G, n, cols, vals, ADD_VALUES));
   }
   libere();
   return 0;

@@ -13,6 +13,7 @@
 
 #include <petscmat.h>
 
+#include <memory>
 #include <vector>
 
 namespace NuvSystemeLineaire {
@@ -22,8 +23,8 @@ class NumerotationPar;
 
 class TamponAssemblage {
 public:
-  // One block-major element matrix in the local numbering (block (i, j) of
-  // bs x bs values at bs*bs*(nColonnes*i + j), row by row inside the block).
+  // One element matrix in the local numbering, row after row (entry (i, j)
+  // at nColonnes * i + j).
   // `pris`: the own rows are taken (else the caller adds the whole call);
   // `externes`: the call has rows of other processes, left to the caller.
   PetscErrorCode ajoute(ContextePetsc& c, const NumerotationPar& num, int nLignes, const int* lignes, int nColonnes,
@@ -49,20 +50,16 @@ private:
   PetscObjectId essaye = 0;
   Mat A = nullptr;
   ISLocalToGlobalMapping correspondance = nullptr;
-  int bs = 1;
-  int nbPropres = 0;      // own block rows
-  PetscInt nbLocaux = 0;  // local blocks the mapping knows (own, then ghosts)
-  PetscInt debutBlocs = 0; // first own block row, PETSc numbering
-  // Row i holds nb[i] blocks at debut[i] .. debut[i] + nb[i] - 1, at most
-  // debut[i + 1] - debut[i]: their local block columns and their values.
+  int nbPropres = 0;        // own rows
+  PetscInt nbLocaux = 0;    // local numbers the mapping knows (own, then ghosts)
+  PetscInt debutLignes = 0; // first own row, PETSc numbering
+  // Row i holds nb[i] entries at debut[i] .. debut[i] + nb[i] - 1, at most
+  // debut[i + 1] - debut[i]: their local columns and their values; the
+  // columns become global, in ascending order, when the rows go to PETSc.
   std::vector<std::size_t> debut;
   std::vector<int> nb;
   std::vector<PetscInt> colonnes;
-  std::vector<double> valeurs;
-  // Work rows for PETSc.
-  std::vector<PetscInt> globales;
-  std::vector<int> ordre;
-  std::vector<double> ligne;
+  std::unique_ptr<double[]> valeurs;
 };
 
 } // namespace NuvSystemeLineaire
