@@ -309,20 +309,23 @@ TabCL* ChampCL_Par::donneValeurCL(int a, TabCL* tab) const
     ErreurFatale("Erreur : ChampCL_Par::donneValeurCL : table de %d entrees pour %d sommets\n", tab->donneNombre(), s);
   const Paire* ligne = m.connectivite() + static_cast<std::ptrdiff_t>(a) * s;
   const int rang = m.donneRang();
+  ConditionLimite* const* conditions = table.data();
+  ConditionLimite** sortie = tab->donneCL(0);
   for (int i = 0; i < s; ++i) {
+    const Paire sommet = ligne[i];
     long long entree;
-    if (ligne[i].proc == rang) {
-      entree = ligne[i].numero;
+    if (sommet.proc == rang) {
+      entree = sommet.numero;
     } else {
-      const int g = KvPartitionnement::rechercheDichotomiquePaire(ligne[i], m.nbNoeudsRecouvrement(),
+      const int g = KvPartitionnement::rechercheDichotomiquePaire(sommet, m.nbNoeudsRecouvrement(),
                                                                   m.noeudsRecouvrement());
       entree = g < 0 ? -1 : static_cast<long long>(indiceFin) + g;
     }
     // A table built for another mesh, or a vertex absent from the ghosts.
     if (entree < 0 || entree >= total)
       ErreurFatale("Erreur : ChampCL_Par::donneValeurCL : le sommet <%d %d> de l'element %d n'a pas de condition "
-                   "(table de %d entrees)\n", ligne[i].numero, ligne[i].proc, a, total);
-    *tab->donneCL(i) = table[static_cast<std::size_t>(entree)];
+                   "(table de %d entrees)\n", sommet.numero, sommet.proc, a, total);
+    sortie[i] = conditions[entree];
   }
   return tab;
 }

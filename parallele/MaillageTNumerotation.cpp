@@ -109,12 +109,23 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   if (!simplex) return nullptr;
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   // An own vertex's row read in place (donneCoordonneesNoeud's), a ghost's
-  // through its search.
-  const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * dimension;
-  for (int j = 0; j < simplex->getNbNoeuds(); ++j) {
-    const double* x = ligne[j].proc == rang ? propres + static_cast<std::ptrdiff_t>(ligne[j].numero) * dimension
-                                            : coordonneesSommet(ligne[j]);
-    copiePosition(x, simplex->donneNoeud(j));
+  // through its search. Read once: the stores below could alias the members
+  // for the compiler.
+  const int d = dimension, r = rang, n = simplex->getNbNoeuds();
+  const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * d;
+  double* cible = simplex->donneNoeud(0);
+  const std::ptrdiff_t pas = simplex->donneNoeud(1) - cible;
+  for (int j = 0; j < n; ++j, cible += pas) {
+    const PairOO<int, int> sommet = ligne[j];
+    const double* x =
+        sommet.proc == r ? propres + static_cast<std::ptrdiff_t>(sommet.numero) * d : coordonneesSommet(sommet);
+    if (d == 3) {
+      cible[0] = x[0];
+      cible[1] = x[1];
+      cible[2] = x[2];
+    } else {
+      copiePosition(x, cible);
+    }
   }
   return simplex;
 }

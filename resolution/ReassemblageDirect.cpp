@@ -371,18 +371,22 @@ PetscErrorCode ReassemblageDirect::ajoute(ContextePetsc& c, const NumerotationPa
       ajouteBlocs<0>(place, nbBlocs, valeurs);
   } else {
     curseurPlaces += nbValeurs;
+    // Read once: the sums below could alias the members for the compiler.
+    PetscScalar* const D = valeursD;
+    PetscScalar* const H = valeursH;
+    const PetscInt taille = tailleD;
     for (std::size_t e = 0; e < nbValeurs; ++e) {
       const PetscInt p = place[e];
       if (p < 0) continue;
-      if (p < tailleD)
-        valeursD[p] += valeurs[e];
+      if (p < taille)
+        D[p] += valeurs[e];
       else
-        valeursH[p - tailleD] += valeurs[e];
+        H[p - taille] += valeurs[e];
     }
   }
-  suite = Suite::rien;
-  for (int i = 0; i < nLignes; ++i)
-    if (lignes[i] >= nbPropres) suite = Suite::lignesExternes;
+  bool externes = false;
+  for (int i = 0; i < nLignes; ++i) externes |= lignes[i] >= nbPropres;
+  suite = externes ? Suite::lignesExternes : Suite::rien;
   return 0;
 }
 

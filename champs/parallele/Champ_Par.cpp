@@ -465,14 +465,19 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
     return v;
   }
   const KvPartitionnement::PairOO<int, int>* ligne = m->connectivite() + static_cast<std::ptrdiff_t>(e) * s;
-  for (int k = 0; k < s; ++k) {
+  // Read once: the stores below could alias the members for the compiler.
+  const int rang = m->donneRang(), total = nbTotal;
+  const double* const source = valeurs;
+  double* cible = v->getValeursNoeud(0);
+  const std::ptrdiff_t pas = v->getValeursNoeud(1) - cible;
+  for (int k = 0; k < s; ++k, cible += pas) {
     // An own vertex by its number, a ghost at n + 1 + its position.
-    const int i =
-        ligne[k].proc == m->donneRang() ? ligne[k].numero : m->numeroLocalNoeud(ligne[k].numero, ligne[k].proc);
-    if (i < 0 || i >= nbTotal)
+    const KvPartitionnement::PairOO<int, int> sommet = ligne[k];
+    const int i = sommet.proc == rang ? sommet.numero : m->numeroLocalNoeud(sommet.numero, sommet.proc);
+    if (i < 0 || i >= total)
       ErreurFatale("Erreur : extraitSimplexChamp : le sommet <%d %d> de l'element %d n'est pas un noeud du "
-                   "champ %s\n", ligne[k].numero, ligne[k].proc, e, nom.c_str());
-    copieValeurs(valeurs + i * c, c, v->getValeursNoeud(k));
+                   "champ %s\n", sommet.numero, sommet.proc, e, nom.c_str());
+    copieValeurs(source + static_cast<std::size_t>(i) * c, c, cible);
   }
   return v;
 }
