@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) && !defined(PETSC_USE_64BIT_INDICES)
+#include <emmintrin.h>
+#endif
+
 namespace NuvSystemeLineaire {
 
 namespace {
@@ -30,6 +34,39 @@ void chercheEnsemble(const PetscInt* cols, int n, int nColonnes, const int* colo
     for (int j = 0; j < m; ++j) trouve[j] = c == colonnes[j] ? t : trouve[j];
   }
 }
+
+#if defined(__SSE2__) && !defined(PETSC_USE_64BIT_INDICES)
+// The same for a tetrahedron's four columns, four places of the row at a
+// time: each place is compared with the four columns in one instruction per
+// column. The columns of a row are all different, so that the first match is
+// the only one.
+void chercheQuatre(const PetscInt* cols, int n, const int* colonnes, int* trouve)
+{
+  const __m128i c0 = _mm_set1_epi32(colonnes[0]), c1 = _mm_set1_epi32(colonnes[1]);
+  const __m128i c2 = _mm_set1_epi32(colonnes[2]), c3 = _mm_set1_epi32(colonnes[3]);
+  for (int j = 0; j < 4; ++j) trouve[j] = n;
+  int t = 0;
+  auto masque = [](__m128i a, __m128i b) { return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))); };
+  for (; t + 4 <= n; t += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols + t));
+    const int m0 = masque(v, c0), m1 = masque(v, c1), m2 = masque(v, c2), m3 = masque(v, c3);
+    if ((m0 | m1 | m2 | m3) == 0) continue;
+    if (m0) trouve[0] = t + __builtin_ctz(static_cast<unsigned>(m0));
+    if (m1) trouve[1] = t + __builtin_ctz(static_cast<unsigned>(m1));
+    if (m2) trouve[2] = t + __builtin_ctz(static_cast<unsigned>(m2));
+    if (m3) trouve[3] = t + __builtin_ctz(static_cast<unsigned>(m3));
+  }
+  for (; t < n; ++t) {
+    const PetscInt c = cols[t];
+    for (int j = 0; j < 4; ++j) trouve[j] = c == colonnes[j] ? t : trouve[j];
+  }
+}
+#else
+void chercheQuatre(const PetscInt* cols, int n, const int* colonnes, int* trouve)
+{
+  chercheEnsemble<4>(cols, n, 4, colonnes, trouve);
+}
+#endif
 
 } // namespace
 
@@ -132,7 +169,7 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     const int dejaLa = n;
     int trouve[maxColonnesEnsemble];
     if (nColonnes == 4)
-      chercheEnsemble<4>(cols, n, 4, colonnes_, trouve);
+      chercheQuatre(cols, n, colonnes_, trouve);
     else if (ensemble)
       chercheEnsemble<0>(cols, n, nColonnes, colonnes_, trouve);
     for (int j = 0; j < nColonnes; ++j) {
