@@ -94,7 +94,11 @@ for n in $tailles; do
         FNR == NR { nuv[$1] = $2; next }
         { dfx[$1] = $2 }
         END {
-          p = nuv["jacobi_boucle_premier_assemblage"]; r = nuv["jacobi_boucle_reassemblage"]
+          # The first system of the process: its set-up (numbering,
+          # preallocation; its release too) and its first assembly, as the
+          # first assemble_matrix of DOLFINx builds the pattern, allocates
+          # and fills.
+          p = nuv["jacobi_assemblage"] + nuv["jacobi_mise_en_place_et_liberation"]; r = nuv["jacobi_boucle_reassemblage"]
           printf "%4d %14.3f %14.3f %7.2f %14.3f %14.3f %7.2f\n", np, p, dfx["premier_assemblage"],
             dfx["premier_assemblage"] / p, r, dfx["reassemblage"], dfx["reassemblage"] / r
         }' "$dossier/resultat_${n}_${np}.txt" "$dossier/paire_${n}_${np}.txt"
