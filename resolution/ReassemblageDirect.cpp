@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace NuvSystemeLineaire {
 
 namespace {
@@ -332,6 +336,16 @@ bool ReassemblageDirect::memeAppel(int nLignes, const int* lignes, int nColonnes
   if (curseurAppels + n > appels.size()) return false;
   const int* a = appels.data() + curseurAppels;
   if (a[0] != nLignes || a[1] != nColonnes) return false;
+#if defined(__SSE2__)
+  // A tetrahedron's call: its rows and its columns, four numbers each, in
+  // two comparisons.
+  if (nLignes == 4 && nColonnes == 4) {
+    auto charge = [](const int* x) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x)); };
+    const __m128i egaux = _mm_and_si128(_mm_cmpeq_epi32(charge(lignes), charge(a + 2)),
+                                        _mm_cmpeq_epi32(charge(colonnes), charge(a + 6)));
+    return _mm_movemask_epi8(egaux) == 0xffff;
+  }
+#endif
   // A few numbers per call: compared in place rather than by a library call.
   bool egal = true;
   for (int i = 0; i < nLignes; ++i) egal &= lignes[i] == a[2 + i];
