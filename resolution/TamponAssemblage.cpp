@@ -168,10 +168,16 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     // dejaLa: the entries there before this call.
     const int dejaLa = n;
     int trouve[maxColonnesEnsemble];
-    if (nColonnes == 4)
+    if (nColonnes == 4) {
       chercheQuatre(cols, n, colonnes_, trouve);
-    else if (ensemble)
+      // Once a row has met its element's columns, every one is there.
+      if (trouve[0] < dejaLa && trouve[1] < dejaLa && trouve[2] < dejaLa && trouve[3] < dejaLa) {
+        for (int j = 0; j < 4; ++j) vals[trouve[j]] += ligneElement[j];
+        continue;
+      }
+    } else if (ensemble) {
       chercheEnsemble<0>(cols, n, nColonnes, colonnes_, trouve);
+    }
     for (int j = 0; j < nColonnes; ++j) {
       const PetscInt C = colonnes_[j];
       if (C < 0) continue;
