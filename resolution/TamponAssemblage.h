@@ -1,14 +1,15 @@
 #pragma once
 
 // First assembly of a point matrix (one value per node) that PETSc has
-// never assembled, without PETSc's insertion of every element value. An element loop adds each value of a
-// row many times (a P1 tetrahedral row receives about six times its entries);
+// never assembled, without PETSc's insertion of every element value. An
+// element loop adds each value of a row many times (a P1 tetrahedral row
+// receives about six times its entries);
 // PETSc searches the row and shifts it open for each new entry. Here the
 // values of the process's own rows are summed in rows of their own, sized by
 // the preallocation counts, and each row reaches PETSc once, its columns in
 // ascending order, when the insertions end (before PETSc works on the matrix,
 // or before another kind of insertion). Rows owned by other processes, and
-// the blocks of a row beyond its count, still go to PETSc as they come; the
+// the entries of a row beyond its count, still go to PETSc as they come; the
 // sums are the same, added in another order.
 
 #include <petscmat.h>
