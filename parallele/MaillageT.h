@@ -906,15 +906,15 @@ private:
   // Coordinates of vertex (m, q), own or ghost; ends the job when a ghost
   // vertex or the ghost coordinates are missing.
   const double* coordonneesSommet(PairOO<int, int> sommet) const;
-  // The dimension's coordinates of x into cible, for every vertex of every
-  // element: a library copy of a few values costs more than the values.
-  void copiePosition(const double* x, double* cible) const
+  // The d coordinates of x into cible, for every vertex of every element: a
+  // library copy of a few values costs more than the values.
+  static void copiePosition(int d, const double* x, double* cible)
   {
-    switch (dimension) {
+    switch (d) {
     case 3: cible[2] = x[2]; [[fallthrough]];
     case 2: cible[1] = x[1]; [[fallthrough]];
     case 1: cible[0] = x[0]; break;
-    default: std::copy(x, x + dimension, cible);
+    default: std::copy(x, x + d, cible);
     }
   }
   void construitPatchs(int noeud, int profondeur, ListeEntiers* elements, ListeEntiers* noeuds,

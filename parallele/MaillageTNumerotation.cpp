@@ -109,8 +109,8 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   if (!simplex) return nullptr;
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   // An own vertex's row read in place (donneCoordonneesNoeud's), a ghost's
-  // through its search. Read once: the stores below could alias the members
-  // for the compiler.
+  // through its search. Read once: after a ghost's search the compiler would
+  // read them again.
   const int d = dimension, r = rang, n = simplex->getNbNoeuds();
   const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * d;
   double* cible = simplex->donneNoeud(0);
@@ -119,13 +119,11 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
     const PairOO<int, int> sommet = ligne[j];
     const double* x =
         sommet.proc == r ? propres + static_cast<std::ptrdiff_t>(sommet.numero) * d : coordonneesSommet(sommet);
-    if (d == 3) {
-      cible[0] = x[0];
-      cible[1] = x[1];
-      cible[2] = x[2];
-    } else {
-      copiePosition(x, cible);
-    }
+    // The usual dimension with its count known: no switch per vertex.
+    if (d == 3)
+      copiePosition(3, x, cible);
+    else
+      copiePosition(d, x, cible);
   }
   return simplex;
 }
@@ -137,7 +135,7 @@ Simplex* MaillageT::remplitSimplexFace(int i, int j, Simplex* simplex) const
   if (!tableFaces) ErreurFatale("Erreur : remplitSimplexFace : la table des faces n'existe pas\n");
   const PairOO<int, int>* ligne = donneSommetsElement(i);
   for (int t = 0; t < nbSommets - 1; ++t) {
-    copiePosition(coordonneesSommet(ligne[tableFaces[j * (nbSommets - 1) + t]]), simplex->donneNoeud(t));
+    copiePosition(dimension, coordonneesSommet(ligne[tableFaces[j * (nbSommets - 1) + t]]), simplex->donneNoeud(t));
   }
   return simplex;
 }

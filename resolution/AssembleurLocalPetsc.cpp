@@ -401,21 +401,18 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
     // Own blocks into the array, the others kept in their order for one
     // call, which maps, drops or refuses them as PETSc does.
     const int bs = c.tailleBloc;
-    // Read once: the sums below could alias the members for the compiler.
     const auto nbBlocs = static_cast<PetscInt>(positionsPropres.size());
-    const PetscInt* const positions = positionsPropres.data();
-    PetscScalar* const b = tableauB;
     noeudsRestants.clear();
     valeursRestantes.clear();
     for (int i = 0; i < n; ++i) {
       const int l = noeuds[i];
       const double* v = valeurs + static_cast<std::size_t>(i) * bs;
-      const PetscInt p = l >= 0 && l < nbBlocs ? positions[l] : -1;
+      const PetscInt p = l >= 0 && l < nbBlocs ? positionsPropres[static_cast<std::size_t>(l)] : -1;
       if (p >= 0) {
         if (bs == 1)
-          b[p] += v[0];
+          tableauB[p] += v[0];
         else
-          for (int k = 0; k < bs; ++k) b[p + k] += v[k];
+          for (int k = 0; k < bs; ++k) tableauB[p + k] += v[k];
         continue;
       }
       noeudsRestants.push_back(l);

@@ -385,7 +385,7 @@ PetscErrorCode ReassemblageDirect::ajoute(ContextePetsc& c, const NumerotationPa
       ajouteBlocs<0>(place, nbBlocs, valeurs);
   } else {
     curseurPlaces += nbValeurs;
-    // Read once: the sums below could alias the members for the compiler.
+    // Read once: through the members the loop reads them again at every sum.
     PetscScalar* const D = valeursD;
     PetscScalar* const H = valeursH;
     const PetscInt taille = tailleD;

@@ -465,7 +465,7 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
     return v;
   }
   const KvPartitionnement::PairOO<int, int>* ligne = m->connectivite() + static_cast<std::ptrdiff_t>(e) * s;
-  // Read once: the stores below could alias the members for the compiler.
+  // Read once: after a ghost's search the compiler would read them again.
   const int rang = m->donneRang(), total = nbTotal;
   const double* const source = valeurs;
   double* cible = v->getValeursNoeud(0);
