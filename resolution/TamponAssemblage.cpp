@@ -220,11 +220,9 @@ PetscErrorCode TamponAssemblage::vide()
   if (total > 0) NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, total, colonnes.data(), colonnes.data()));
   for (int i = 0; i < nbPropres; ++i) {
     const int n = nb[i];
-    if (n == 0) continue;
     PetscInt* cols = colonnes.data() + debut[i];
     double* vals = valeurs.get() + debut[i];
-    // Ascending columns, sorted in place: PETSc appends each entry to the
-    // row it fills.
+    // Ascending columns, sorted in place.
     for (int k = 1; k < n; ++k) {
       const PetscInt c = cols[k];
       const double v = vals[k];
@@ -236,10 +234,138 @@ PetscErrorCode TamponAssemblage::vide()
       cols[p] = c;
       vals[p] = v;
     }
-    const PetscInt G = debutLignes + i;
-    NUV_PETSC(MatSetValues(A, 1, &G, n, cols, vals, ADD_VALUES));
+  }
+  bool pose = false;
+  NUV_PETSC(poseMotif(pose));
+  if (pose) {
+    ++nbMotifsPoses;
+  } else {
+    // PETSc appends each entry to the row it fills.
+    for (int i = 0; i < nbPropres; ++i) {
+      if (nb[i] == 0) continue;
+      const PetscInt G = debutLignes + i;
+      NUV_PETSC(MatSetValues(A, 1, &G, nb[i], colonnes.data() + debut[i], valeurs.get() + debut[i], ADD_VALUES));
+    }
   }
   libere();
+  return 0;
+}
+
+namespace {
+
+// The diagonal and off-diagonal blocks of a point matrix of PETSc's plain
+// compressed-row kind (a parallel matrix has both, a sequential one is its
+// own diagonal block); none for any other kind.
+PetscErrorCode blocsCompresses(Mat A, Mat& diagonale, Mat& horsDiagonale, bool& compresses)
+{
+  compresses = false;
+  diagonale = horsDiagonale = nullptr;
+  PetscBool seq = PETSC_FALSE, mpi = PETSC_FALSE;
+  NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(A), MATSEQAIJ, &seq));
+  NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(A), MATMPIAIJ, &mpi));
+  if (seq) {
+    diagonale = A;
+  } else if (mpi) {
+    const PetscInt* colonnesHors = nullptr;
+    NUV_PETSC(MatMPIAIJGetSeqAIJ(A, &diagonale, &horsDiagonale, &colonnesHors));
+    PetscBool d = PETSC_FALSE, h = PETSC_FALSE;
+    NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(diagonale), MATSEQAIJ, &d));
+    NUV_PETSC(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(horsDiagonale), MATSEQAIJ, &h));
+    if (!d || !h) return 0;
+  } else {
+    return 0;
+  }
+  compresses = true;
+  return 0;
+}
+
+// The places PETSc set aside for each row of a block that holds no entry
+// yet: debuts[i] .. debuts[i + 1] - 1 for row i. Empty when the block
+// holds entries already or does not give its rows.
+PetscErrorCode placesReservees(Mat bloc, PetscInt nbLignes, std::vector<PetscInt>& debuts)
+{
+  debuts.clear();
+  MatInfo info;
+  NUV_PETSC(MatGetInfo(bloc, MAT_LOCAL, &info));
+  if (info.nz_used != 0) return 0;
+  PetscInt n = 0;
+  const PetscInt *ia = nullptr, *ja = nullptr;
+  PetscBool fait = PETSC_FALSE;
+  NUV_PETSC(MatGetRowIJ(bloc, 0, PETSC_FALSE, PETSC_FALSE, &n, &ia, &ja, &fait));
+  if (!fait) return 0;
+  if (n == nbLignes && static_cast<double>(ia[n]) == info.nz_allocated) debuts.assign(ia, ia + n + 1);
+  NUV_PETSC(MatRestoreRowIJ(bloc, 0, PETSC_FALSE, PETSC_FALSE, &n, &ia, &ja, &fait));
+  return 0;
+}
+
+} // namespace
+
+// When every own row holds exactly the entries its preallocation set aside,
+// in the diagonal block and out of it, and PETSc holds none of them yet, the
+// rows are PETSc's whole pattern: the columns are given to each block at
+// once and the values written in their places, without PETSc's search and
+// shift of every entry. The entries are the ones PETSc's insertion would
+// have made, with the same values.
+PetscErrorCode TamponAssemblage::poseMotif(bool& pose)
+{
+  pose = false;
+  Mat diagonale = nullptr, horsDiagonale = nullptr;
+  bool compresses = false;
+  NUV_PETSC(blocsCompresses(A, diagonale, horsDiagonale, compresses));
+  if (!compresses) return 0;
+  PetscInt premiere = 0, derniere = 0;
+  NUV_PETSC(MatGetOwnershipRangeColumn(A, &premiere, &derniere));
+  std::vector<PetscInt> debutsD, debutsH;
+  NUV_PETSC(placesReservees(diagonale, nbPropres, debutsD));
+  if (debutsD.empty()) return 0;
+  if (horsDiagonale) {
+    NUV_PETSC(placesReservees(horsDiagonale, nbPropres, debutsH));
+    if (debutsH.empty()) return 0;
+  }
+  // A sorted row holds its diagonal-block columns in one run.
+  std::vector<int> debutDiagonale(static_cast<std::size_t>(nbPropres)), finDiagonale(static_cast<std::size_t>(nbPropres));
+  for (int i = 0; i < nbPropres; ++i) {
+    const PetscInt* cols = colonnes.data() + debut[i];
+    const int n = nb[i];
+    const int a = static_cast<int>(std::lower_bound(cols, cols + n, premiere) - cols);
+    const int b = static_cast<int>(std::lower_bound(cols + a, cols + n, derniere) - cols);
+    const PetscInt horsDuBloc = n - (b - a);
+    if (debutsD[i + 1] - debutsD[i] != b - a) return 0;
+    if (horsDiagonale ? debutsH[i + 1] - debutsH[i] != horsDuBloc : horsDuBloc != 0) return 0;
+    debutDiagonale[i] = a;
+    finDiagonale[i] = b;
+  }
+  // The diagonal block numbers its columns from its first; the other block
+  // keeps the matrix's numbers until the assembly.
+  auto posePartie = [&](Mat bloc, const std::vector<PetscInt>& debuts, bool dansLeBloc) -> PetscErrorCode {
+    std::vector<PetscInt> indices(static_cast<std::size_t>(debuts.back()));
+    PetscScalar* places = nullptr;
+    NUV_PETSC(MatSeqAIJGetArrayWrite(bloc, &places));
+    for (int i = 0; i < nbPropres; ++i) {
+      const PetscInt* cols = colonnes.data() + debut[i];
+      const double* vals = valeurs.get() + debut[i];
+      PetscInt k = debuts[i];
+      const PetscInt decalage = dansLeBloc ? premiere : 0;
+      auto copie = [&](int a, int b) {
+        for (int t = a; t < b; ++t, ++k) {
+          indices[k] = cols[t] - decalage;
+          places[k] = vals[t];
+        }
+      };
+      if (dansLeBloc) {
+        copie(debutDiagonale[i], finDiagonale[i]);
+      } else {
+        copie(0, debutDiagonale[i]);
+        copie(finDiagonale[i], nb[i]);
+      }
+    }
+    NUV_PETSC(MatSeqAIJRestoreArrayWrite(bloc, &places));
+    if (!indices.empty()) NUV_PETSC(MatSeqAIJSetColumnIndices(bloc, indices.data()));
+    return 0;
+  };
+  NUV_PETSC(posePartie(diagonale, debutsD, true));
+  if (horsDiagonale) NUV_PETSC(posePartie(horsDiagonale, debutsH, false));
+  pose = true;
   return 0;
 }
 

@@ -8,9 +8,11 @@
 // values of the process's own rows are summed in rows of their own, sized by
 // the preallocation counts, and each row reaches PETSc once, its columns in
 // ascending order, when the insertions end (before PETSc works on the matrix,
-// or before another kind of insertion). Rows owned by other processes, and
-// the entries of a row beyond its count, still go to PETSc as they come; the
-// sums are the same, added in another order.
+// or before another kind of insertion); when the rows hold exactly the
+// entries the preallocation set aside, they are PETSc's whole pattern and
+// are given to the matrix at once, without a search. Rows owned by other
+// processes, and the entries of a row beyond its count, still go to PETSc as
+// they come; the sums are the same, added in another order.
 
 #include <petscmat.h>
 
@@ -40,13 +42,18 @@ public:
   bool enCours() const { return actif; }
   // Assemblies whose own rows went through the buffer.
   long long donneNbAssemblagesTamponnes() const { return nbAssemblagesTamponnes; }
+  // Of those, the assemblies whose rows were PETSc's whole pattern, given at
+  // once.
+  long long donneNbMotifsPoses() const { return nbMotifsPoses; }
 
 private:
   PetscErrorCode commence(ContextePetsc& c, const NumerotationPar& num);
+  PetscErrorCode poseMotif(bool& pose);
   void libere();
 
   bool actif = false;
   long long nbAssemblagesTamponnes = 0;
+  long long nbMotifsPoses = 0;
   // The last matrix the buffer was offered: each matrix is offered once.
   PetscObjectId essaye = 0;
   Mat A = nullptr;

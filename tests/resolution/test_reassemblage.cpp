@@ -301,16 +301,18 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
     const char* nom;
     std::vector<Appels> pas;
     long long directs; // assemblies that went straight to their places
+    bool motifExact;   // the first step's rows hold exactly their counted entries
   };
   const Suite suites[] = {
-      {"appels inchanges", {A::memes, A::memes, A::memes, A::memes, A::memes}, 3},
-      {"ordre des sommets change", {A::memes, A::memes, A::memes, A::renverses, A::renverses, A::renverses, A::memes}, 2},
-      {"sommets retires", {A::memes, A::memes, A::memes, A::retires, A::memes}, 1},
-      {"entree hors du motif", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}, 3},
-      {"sommets retires au premier pas", {A::retires, A::retires, A::retires}, 1},
-      {"entree hors des comptes au premier pas", {A::couplage, A::couplage, A::couplage}, 1},
-      {"sommet repete dans un appel", {A::repetes, A::repetes, A::repetes, A::memes, A::memes}, 1},
-      {"appels de neuf colonnes et plus", {A::longs, A::longs, A::longs}, 1},
+      {"appels inchanges", {A::memes, A::memes, A::memes, A::memes, A::memes}, 3, true},
+      {"ordre des sommets change", {A::memes, A::memes, A::memes, A::renverses, A::renverses, A::renverses, A::memes}, 2,
+       true},
+      {"sommets retires", {A::memes, A::memes, A::memes, A::retires, A::memes}, 1, true},
+      {"entree hors du motif", {A::memes, A::memes, A::memes, A::couplage, A::memes, A::memes, A::memes}, 3, true},
+      {"sommets retires au premier pas", {A::retires, A::retires, A::retires}, 1, false},
+      {"entree hors des comptes au premier pas", {A::couplage, A::couplage, A::couplage}, 1, false},
+      {"sommet repete dans un appel", {A::repetes, A::repetes, A::repetes, A::memes, A::memes}, 1, true},
+      {"appels de neuf colonnes et plus", {A::longs, A::longs, A::longs}, 1, true},
   };
   for (const CasMaillage& cas : essai::casSystemePar()) {
     PartieSysteme s = essai::prepareSysteme(cas);
@@ -331,6 +333,11 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
         // sums its rows apart, on a process that owns rows.
         const bool tampon = st.assemblageBloc == 1 && st.bs == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
         EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), tampon ? 1 : 0);
+        // On one process a first step whose rows hold exactly their counted
+        // entries gives PETSc its whole pattern at once; rows short of their
+        // counts or beyond them take PETSc's insertion.
+        if (nbProcsEssai() == 1)
+          EXPECT_EQ(systeme.donneTampon()->donneNbMotifsPoses(), tampon && suite.motifExact ? 1 : 0);
       }
   }
 }
