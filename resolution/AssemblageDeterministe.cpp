@@ -38,6 +38,8 @@ struct EtatDeterministe {
   // assembled, goes through its point insertion (see insereBlocsPetsc).
   bool blocsParPoints = false;
   std::vector<PetscInt> lignesPoints, colonnesPoints; // their point rows and columns
+  // Offered the delivered rows of the next matrix assembly.
+  ReceveurLignes* receveur = nullptr;
   // The rows kept since the last assembly, packed for their owners in the
   // order given: per row its mode, block flag, row, column and value counts,
   // then the columns (none for a vector) and the values.
@@ -105,6 +107,7 @@ PetscErrorCode nouvelEtatDeterministe(PetscObject objet, EtatDeterministe** etat
     }
     *nouveau = *autre;
     nouveau->lignes.clear();
+    nouveau->receveur = nullptr;
     conteneur = nullptr;
   }
   PetscCall(PetscContainerCreate(PetscObjectComm(objet), &conteneur));
@@ -305,13 +308,21 @@ PetscErrorCode assembleMatriceDeterministe(Mat A, MatAssemblyType type)
   EtatDeterministe* etat = nullptr;
   PetscCall(etatDeterministe(reinterpret_cast<PetscObject>(A), &etat, false));
   if (etat->objet != reinterpret_cast<PetscObject>(A)) return etat->assembleMatrice ? etat->assembleMatrice(A, type) : 0;
+  ReceveurLignes* receveur = etat->receveur;
+  etat->receveur = nullptr;
   PetscCall(livreLignesExternes(
       PetscObjectComm(reinterpret_cast<PetscObject>(A)), *etat,
       [&](InsertMode mode, bool bloc, PetscInt ligne, const std::vector<PetscInt>& colonnes,
           const std::vector<PetscScalar>& valeurs) -> PetscErrorCode {
-        return insereSelonGenre(*etat, bloc, A, 1, &ligne, static_cast<PetscInt>(colonnes.size()), colonnes.data(),
-                                valeurs.data(), mode);
+        const PetscInt n = static_cast<PetscInt>(colonnes.size());
+        bool pris = false;
+        if (receveur)
+          PetscCall(receveur->recoit(mode, bloc, ligne, n, colonnes.data(), static_cast<PetscInt>(valeurs.size()),
+                                     valeurs.data(), pris));
+        if (pris) return 0;
+        return insereSelonGenre(*etat, bloc, A, 1, &ligne, n, colonnes.data(), valeurs.data(), mode);
       }));
+  if (receveur) PetscCall(receveur->termine());
   if (etat->assembleMatrice) PetscCall(etat->assembleMatrice(A, type));
   return 0;
 }
@@ -407,6 +418,22 @@ PetscErrorCode installeAssemblageDeterministe(Mat A)
   if (etat->insereBlocs)
     PetscCall(MatSetOperation(A, MATOP_SET_VALUES_BLOCKED, reinterpret_cast<void (*)(void)>(insereBlocsMatrice)));
   PetscCall(MatSetOperation(A, MATOP_ASSEMBLY_BEGIN, reinterpret_cast<void (*)(void)>(assembleMatriceDeterministe)));
+  return 0;
+}
+
+PetscErrorCode confieLignesRecues(Mat A, ReceveurLignes* receveur, bool& pris)
+{
+  pris = false;
+  if (!A) return 0;
+  PetscContainer conteneur = nullptr;
+  PetscCall(PetscObjectQuery(reinterpret_cast<PetscObject>(A), nomEtatDeterministe,
+                             reinterpret_cast<PetscObject*>(&conteneur)));
+  if (!conteneur) return 0;
+  EtatDeterministe* etat = nullptr;
+  PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(&etat)));
+  if (!etat || etat->objet != reinterpret_cast<PetscObject>(A)) return 0;
+  etat->receveur = receveur;
+  pris = true;
   return 0;
 }
 

@@ -26,4 +26,26 @@ namespace NuvSystemeLineaire {
 PetscErrorCode installeAssemblageDeterministe(Mat A);
 PetscErrorCode installeAssemblageDeterministe(Vec v);
 
+// A holder of this process's rows that still has them when the matrix's
+// assembly begins: it is offered the rows other processes deliver here
+// before PETSc adds them, in the order PETSc would, and gives PETSc its own
+// values before PETSc's assembly proper.
+class ReceveurLignes {
+public:
+  virtual ~ReceveurLignes() = default;
+  // One delivered row, in the matrix's global numbers (negative columns are
+  // to be left out). `pris` false: PETSc adds the row, and the receiver has
+  // given PETSc every value it held before returning.
+  virtual PetscErrorCode recoit(InsertMode mode, bool bloc, PetscInt ligne, PetscInt nbColonnes,
+                                const PetscInt colonnes[], PetscInt nbValeurs, const PetscScalar valeurs[],
+                                bool& pris) = 0;
+  // After the last delivered row, before PETSc's assembly proper.
+  virtual PetscErrorCode termine() = 0;
+};
+
+// Makes `receveur` the receiver of A's next assembly (null: none). `pris`:
+// A has the deterministic assembly, which will call the receiver; otherwise
+// nothing is recorded.
+PetscErrorCode confieLignesRecues(Mat A, ReceveurLignes* receveur, bool& pris);
+
 } // namespace NuvSystemeLineaire

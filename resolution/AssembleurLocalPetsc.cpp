@@ -44,7 +44,7 @@ int AssembleurLocalPetsc::associe(SystemeLineaire& systeme)
 
 int AssembleurLocalPetsc::avantAssemblageMatrice()
 {
-  NUV_PETSC(tampon.vide());
+  NUV_PETSC(tampon.videAvantAssemblage());
   NUV_PETSC(reassemblage.termineInsertions());
   return 0;
 }

@@ -70,6 +70,8 @@ void chercheQuatre(const PetscInt* cols, int n, const int* colonnes, int* trouve
 
 } // namespace
 
+TamponAssemblage::~TamponAssemblage() { (void)finAttente(false); }
+
 void TamponAssemblage::libere()
 {
   actif = false;
@@ -83,13 +85,30 @@ void TamponAssemblage::libere()
 
 void TamponAssemblage::oublie()
 {
+  (void)finAttente(false);
   libere();
   essaye = 0;
 }
 
 void TamponAssemblage::annule()
 {
+  // Rows waiting for an assembly belong to a matrix that is now zero.
+  if (attente) {
+    (void)finAttente(false);
+    libere();
+  }
   if (actif) std::fill(nb.begin(), nb.end(), 0);
+}
+
+PetscErrorCode TamponAssemblage::finAttente(bool rendre)
+{
+  if (!attente) return 0;
+  attente = false;
+  bool pris = false;
+  PetscErrorCode code = confieLignesRecues(retenue, nullptr, pris);
+  if (rendre && code == 0) code = rendLignes();
+  PetscErrorCode fin = MatDestroy(&retenue);
+  return code != 0 ? code : fin;
 }
 
 // The buffer serves the first assembly of a matrix with per-row counts, once
@@ -141,6 +160,7 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
                                         bool& externes)
 {
   pris = externes = false;
+  NUV_PETSC(finAttente(true));
   if (!actif) NUV_PETSC(commence(c, num));
   if (!actif) return 0;
   if (c.A != A) return vide();
@@ -213,7 +233,35 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
 
 PetscErrorCode TamponAssemblage::vide()
 {
+  NUV_PETSC(finAttente(true));
   if (!actif) return 0;
+  NUV_PETSC(rangeLignes());
+  return rendLignes();
+}
+
+PetscErrorCode TamponAssemblage::videAvantAssemblage()
+{
+  NUV_PETSC(finAttente(true));
+  if (!actif) return 0;
+  NUV_PETSC(rangeLignes());
+  bool pose = false;
+  NUV_PETSC(poseMotif(pose));
+  if (pose) {
+    ++nbMotifsPoses;
+    libere();
+    return 0;
+  }
+  bool pris = false;
+  NUV_PETSC(confieLignesRecues(A, this, pris));
+  if (!pris) return rendLignes();
+  NUV_PETSC(PetscObjectReference(reinterpret_cast<PetscObject>(A)));
+  retenue = A;
+  attente = true;
+  return 0;
+}
+
+PetscErrorCode TamponAssemblage::rangeLignes()
+{
   actif = false;
   ++nbAssemblagesTamponnes;
   const PetscInt total = static_cast<PetscInt>(colonnes.size());
@@ -235,6 +283,11 @@ PetscErrorCode TamponAssemblage::vide()
       vals[p] = v;
     }
   }
+  return 0;
+}
+
+PetscErrorCode TamponAssemblage::rendLignes()
+{
   bool pose = false;
   NUV_PETSC(poseMotif(pose));
   if (pose) {
@@ -250,6 +303,64 @@ PetscErrorCode TamponAssemblage::vide()
   libere();
   return 0;
 }
+
+// A delivered row joins its own row when it adds point values and the row
+// has room for its new columns; its values are added after the row's own,
+// in the order delivered, as PETSc would add them. Any other row ends the
+// wait: the rows held go to PETSc first, so that PETSc adds the delivered
+// ones after them as before.
+PetscErrorCode TamponAssemblage::recoit(InsertMode mode, bool bloc, PetscInt ligne, PetscInt nbColonnes,
+                                        const PetscInt colonnes_[], PetscInt nbValeurs, const PetscScalar valeurs_[],
+                                        bool& pris)
+{
+  pris = false;
+  if (!attente) return 0;
+  // A block row of this point matrix (one value per block) is a point row.
+  (void)bloc;
+  const PetscInt i = ligne - debutLignes;
+  bool recevable = mode == ADD_VALUES && i >= 0 && i < nbPropres && nbValeurs == nbColonnes;
+  PetscInt* cols = recevable ? colonnes.data() + debut[i] : nullptr;
+  double* vals = recevable ? valeurs.get() + debut[i] : nullptr;
+  int n = recevable ? nb[i] : 0;
+  if (recevable) {
+    const std::size_t place = debut[i + 1] - debut[i];
+    // A column repeated in the delivered row is new once (counted again in
+    // a long row, which then may be refused).
+    constexpr PetscInt courte = 32;
+    std::size_t nouvelles = 0;
+    for (PetscInt j = 0; j < nbColonnes; ++j) {
+      const PetscInt c = colonnes_[j];
+      if (c < 0) continue;
+      const PetscInt* k = std::lower_bound(cols, cols + n, c);
+      if (k != cols + n && *k == c) continue;
+      if (nbColonnes <= courte && std::find(colonnes_, colonnes_ + j, c) != colonnes_ + j) continue;
+      ++nouvelles;
+    }
+    recevable = static_cast<std::size_t>(n) + nouvelles <= place;
+  }
+  if (!recevable) return finAttente(true);
+  for (PetscInt j = 0; j < nbColonnes; ++j) {
+    const PetscInt c = colonnes_[j];
+    if (c < 0) continue;
+    const int k = static_cast<int>(std::lower_bound(cols, cols + n, c) - cols);
+    if (k < n && cols[k] == c) {
+      vals[k] += valeurs_[j];
+      continue;
+    }
+    for (int t = n; t > k; --t) {
+      cols[t] = cols[t - 1];
+      vals[t] = vals[t - 1];
+    }
+    cols[k] = c;
+    vals[k] = valeurs_[j];
+    ++n;
+  }
+  nb[i] = n;
+  pris = true;
+  return 0;
+}
+
+PetscErrorCode TamponAssemblage::termine() { return finAttente(true); }
 
 namespace {
 

@@ -16,6 +16,8 @@
 
 #include <petscmat.h>
 
+#include "resolution/AssemblageDeterministe.h"
+
 #include <memory>
 #include <vector>
 
@@ -24,8 +26,13 @@ namespace NuvSystemeLineaire {
 class ContextePetsc;
 class NumerotationPar;
 
-class TamponAssemblage {
+class TamponAssemblage : private ReceveurLignes {
 public:
+  TamponAssemblage() = default;
+  TamponAssemblage(const TamponAssemblage&) = delete;
+  TamponAssemblage& operator=(const TamponAssemblage&) = delete;
+  ~TamponAssemblage() override;
+
   // One element matrix in the local numbering, row after row (entry (i, j)
   // at nColonnes * i + j).
   // `pris`: the own rows are taken (else the caller adds the whole call);
@@ -34,6 +41,12 @@ public:
                         const int* colonnes, const double* valeurs, bool& pris, bool& externes);
   // Every value held goes to PETSc, and the buffer is released.
   PetscErrorCode vide();
+  // The same, right before the matrix's assembly begins. On several
+  // processes, rows short of their counts wait for the rows the other
+  // processes deliver at that assembly: those are summed into them, in the
+  // order PETSc would add them, and the whole pattern may then be given at
+  // once; the values reach PETSc before its assembly proper.
+  PetscErrorCode videAvantAssemblage();
   // The matrix was zeroed: the values held are dropped.
   void annule();
   // A new system or numbering: nothing is held or remembered.
@@ -48,10 +61,25 @@ public:
 
 private:
   PetscErrorCode commence(ContextePetsc& c, const NumerotationPar& num);
+  // The held rows in the matrix's numbers, each in ascending columns.
+  PetscErrorCode rangeLignes();
+  // The ranged rows to PETSc, as the whole pattern or row by row; the
+  // buffer is then released.
+  PetscErrorCode rendLignes();
   PetscErrorCode poseMotif(bool& pose);
+  // Ends the wait for delivered rows: the rows held go to PETSc first when
+  // `rendre`, else they are dropped.
+  PetscErrorCode finAttente(bool rendre);
   void libere();
 
+  PetscErrorCode recoit(InsertMode mode, bool bloc, PetscInt ligne, PetscInt nbColonnes, const PetscInt colonnes[],
+                        PetscInt nbValeurs, const PetscScalar valeurs[], bool& pris) override;
+  PetscErrorCode termine() override;
+
   bool actif = false;
+  // Ranged rows waiting for the assembly of `retenue` (a reference of ours).
+  bool attente = false;
+  Mat retenue = nullptr;
   long long nbAssemblagesTamponnes = 0;
   long long nbMotifsPoses = 0;
   // The last matrix the buffer was offered: each matrix is offered once.

@@ -325,7 +325,13 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
           const int pas = static_cast<int>(k);
           ASSERT_EQ(systeme.annule(0), 0);
           assemble(systeme, s, st.bs, pas, suite.pas[k]);
-          EXPECT_LT(ecartRelatif(produitEtSecondMembre(systeme), attendu(s, st, pas, suite.pas[k])), 1e-14);
+          const double ecart = ecartRelatif(produitEtSecondMembre(systeme), attendu(s, st, pas, suite.pas[k]));
+          EXPECT_LT(ecart, 1e-14);
+          // A first assembly whose rows are the whole pattern sums every
+          // entry in PETSc's order: the same bits.
+          if (k == 0 && suite.motifExact) {
+            EXPECT_EQ(ecart, 0.0);
+          }
         }
         SCOPED_TRACE(cas.nom + ", " + st.nom + ", " + suite.nom);
         EXPECT_EQ(minimum(systeme.donneReassemblage()->donneNbAssemblagesDirects()), suite.directs);
@@ -333,11 +339,14 @@ TEST(ReassemblageDirect, EveryStepEqualsANewSystem)
         // sums its rows apart, on a process that owns rows.
         const bool tampon = st.assemblageBloc == 1 && st.bs == 1 && systeme.donneContextePetsc()->nbBlocs > 0;
         EXPECT_EQ(systeme.donneTampon()->donneNbAssemblagesTamponnes(), tampon ? 1 : 0);
-        // On one process a first step whose rows hold exactly their counted
-        // entries gives PETSc its whole pattern at once; rows short of their
-        // counts or beyond them take PETSc's insertion.
-        if (nbProcsEssai() == 1)
+        // A first step whose rows hold exactly their counted entries, with
+        // those other processes deliver at the assembly, gives PETSc its
+        // whole pattern at once on every process. Rows short of their counts
+        // or beyond them take PETSc's insertion (on one process always; on
+        // several, where the rows hit are).
+        if (suite.motifExact || nbProcsEssai() == 1) {
           EXPECT_EQ(systeme.donneTampon()->donneNbMotifsPoses(), tampon && suite.motifExact ? 1 : 0);
+        }
       }
   }
 }

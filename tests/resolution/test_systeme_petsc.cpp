@@ -526,7 +526,9 @@ TEST(SystemePetsc, NormFallbackSaidOnceAndNeverForTheResidualMeasurement)
       ASSERT_EQ(s.Resoudre(x.data()), 0);
       for (int pas = 0; pas < 3; ++pas) EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << "step " << pas;
     });
-    if (rang() == 0) EXPECT_EQ(compte(sortie), 0) << sortie;
+    if (rang() == 0) {
+      EXPECT_EQ(compte(sortie), 0) << sortie;
+    }
   }
   modeVerbeux = true;
 }
