@@ -136,3 +136,102 @@ TEST(AssemblageDeterministe, VecteurEtSaCopie)
   ASSERT_EQ(VecDestroy(&copie), 0);
   ASSERT_EQ(VecDestroy(&b), 0);
 }
+
+namespace {
+
+// Process 0's holder of its own value of entry (0, 0): it sums the rows
+// delivered to it until the row of process `refuseDe`, which it leaves to
+// PETSc after giving PETSc its sum; what it still holds at the end goes to
+// PETSc then.
+class ReceveurEssai : public NuvSystemeLineaire::ReceveurLignes {
+public:
+  ReceveurEssai(Mat A, int refuseDe) : A(A), refuseDe(refuseDe) {}
+
+  PetscErrorCode recoit(InsertMode mode, bool, PetscInt ligne, PetscInt nbColonnes, const PetscInt colonnes[],
+                        PetscInt nbValeurs, const PetscScalar valeurs[], bool& pris) override
+  {
+    pris = false;
+    EXPECT_EQ(mode, ADD_VALUES);
+    EXPECT_EQ(ligne, 0);
+    EXPECT_EQ(nbColonnes, 1);
+    EXPECT_EQ(nbValeurs, 1);
+    EXPECT_EQ(colonnes[0], 0);
+    ++offertes;
+    // Process q's two rows are offered as the (2q - 1)th and (2q)th.
+    if (!tient) return 0;
+    if (offertes == 2 * refuseDe - 1) {
+      PetscCall(rend());
+      return 0;
+    }
+    somme += valeurs[0];
+    pris = true;
+    return 0;
+  }
+
+  PetscErrorCode termine() override
+  {
+    ++terminees;
+    return tient ? rend() : 0;
+  }
+
+  double somme = premiere(0);
+  int offertes = 0, terminees = 0;
+
+private:
+  PetscErrorCode rend()
+  {
+    tient = false;
+    const PetscInt zero = 0;
+    return MatSetValues(A, 1, &zero, 1, &zero, &somme, ADD_VALUES);
+  }
+
+  Mat A;
+  int refuseDe;
+  bool tient = true;
+};
+
+} // namespace
+
+// A receiver on process 0 takes the rows the others deliver to it, or gives
+// its own value to PETSc before the first row it refuses: either way the
+// entry holds the owner's value, then every process's in rank order.
+TEST(AssemblageDeterministe, ReceveurDesLignesLivrees)
+{
+  const int r = rangCourant(), P = nbProcessus();
+  for (int refuseDe : {P, 1, P - 1}) {
+    if (refuseDe < 1) continue;
+    Mat A;
+    ASSERT_EQ(MatCreateAIJ(PETSC_COMM_WORLD, 1, 1, PETSC_DETERMINE, PETSC_DETERMINE, 2, nullptr, 2, nullptr, &A), 0);
+    ASSERT_EQ(NuvSystemeLineaire::installeAssemblageDeterministe(A), 0);
+    ReceveurEssai receveur(A, refuseDe);
+    bool pris = false;
+    if (r == 0) {
+      ASSERT_EQ(NuvSystemeLineaire::confieLignesRecues(A, &receveur, pris), 0);
+    }
+    const PetscInt zero = 0;
+    if (r > 0) {
+      const double v[2] = {premiere(r), seconde(r)};
+      ASSERT_EQ(MatSetValues(A, 1, &zero, 1, &zero, v, ADD_VALUES), 0);
+      ASSERT_EQ(MatSetValues(A, 1, &zero, 1, &zero, v + 1, ADD_VALUES), 0);
+    }
+    ASSERT_EQ(MatAssemblyBegin(A, MAT_FINAL_ASSEMBLY), 0);
+    ASSERT_EQ(MatAssemblyEnd(A, MAT_FINAL_ASSEMBLY), 0);
+    if (r == 0) {
+      SCOPED_TRACE("refus du processus " + std::to_string(refuseDe));
+      EXPECT_EQ(pris, P > 1);
+      if (P > 1) {
+        EXPECT_EQ(receveur.offertes, 2 * (P - 1));
+        EXPECT_EQ(receveur.terminees, 1);
+        double a00 = 0.0;
+        ASSERT_EQ(MatGetValues(A, 1, &zero, 1, &zero, &a00), 0);
+        double attendue = premiere(0);
+        for (int q = 1; q < P; ++q) {
+          attendue += premiere(q);
+          attendue += seconde(q);
+        }
+        EXPECT_EQ(a00, attendue);
+      }
+    }
+    ASSERT_EQ(MatDestroy(&A), 0);
+  }
+}
