@@ -12,7 +12,9 @@
 // entries the preallocation set aside, they are PETSc's whole pattern and
 // are given to the matrix at once, without a search. Rows owned by other
 // processes, and the entries of a row beyond its count, still go to PETSc as
-// they come; the sums are the same, added in another order.
+// they come; the sums are the same, added in another order. The rows other
+// processes deliver at the assembly join their owner's held rows first
+// (videAvantAssemblage).
 
 #include <petscmat.h>
 
