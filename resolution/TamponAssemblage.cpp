@@ -160,7 +160,7 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
                                         bool& externes)
 {
   pris = externes = false;
-  NUV_PETSC(finAttente(true));
+  if (attente) NUV_PETSC(finAttente(true));
   if (!actif) NUV_PETSC(commence(c, num));
   if (!actif) return 0;
   if (c.A != A) return vide();
