@@ -61,6 +61,16 @@ EtatDeterministe& originauxVecteurs()
   return originaux;
 }
 
+// The state composed on the object, or null.
+PetscErrorCode etatCompose(PetscObject objet, EtatDeterministe** etat)
+{
+  PetscContainer conteneur = nullptr;
+  *etat = nullptr;
+  PetscCall(PetscObjectQuery(objet, nomEtatDeterministe, reinterpret_cast<PetscObject*>(&conteneur)));
+  if (conteneur) PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(etat)));
+  return 0;
+}
+
 PetscErrorCode etatDeterministe(PetscObject objet, EtatDeterministe** etat, bool vecteur)
 {
   // An assembly inserts into one or two objects, element after element: the
@@ -75,13 +85,11 @@ PetscErrorCode etatDeterministe(PetscObject objet, EtatDeterministe** etat, bool
     *etat = dernierEtat;
     return 0;
   }
-  PetscContainer conteneur = nullptr;
-  *etat = nullptr;
-  PetscCall(PetscObjectQuery(objet, nomEtatDeterministe, reinterpret_cast<PetscObject*>(&conteneur)));
-  if (conteneur) PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(etat)));
+  PetscCall(etatCompose(objet, etat));
+  const bool compose = *etat != nullptr;
   if (!*etat && vecteur && originauxVecteurs().insereValeurs) *etat = &originauxVecteurs();
   PetscCheck(*etat, PetscObjectComm(objet), PETSC_ERR_PLIB, "assemblage deterministe : etat absent");
-  if (conteneur) {
+  if (compose) {
     dernierObjet = objet;
     dernierId = id;
     dernierEtat = *etat;
@@ -425,12 +433,8 @@ PetscErrorCode confieLignesRecues(Mat A, ReceveurLignes* receveur, bool& pris)
 {
   pris = false;
   if (!A) return 0;
-  PetscContainer conteneur = nullptr;
-  PetscCall(PetscObjectQuery(reinterpret_cast<PetscObject>(A), nomEtatDeterministe,
-                             reinterpret_cast<PetscObject*>(&conteneur)));
-  if (!conteneur) return 0;
   EtatDeterministe* etat = nullptr;
-  PetscCall(PetscContainerGetPointer(conteneur, reinterpret_cast<void**>(&etat)));
+  PetscCall(etatCompose(reinterpret_cast<PetscObject>(A), &etat));
   if (!etat || etat->objet != reinterpret_cast<PetscObject>(A)) return 0;
   etat->receveur = receveur;
   pris = true;

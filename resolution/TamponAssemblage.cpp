@@ -247,13 +247,12 @@ PetscErrorCode TamponAssemblage::videAvantAssemblage()
   bool pose = false;
   NUV_PETSC(poseMotif(pose));
   if (pose) {
-    ++nbMotifsPoses;
     libere();
     return 0;
   }
   bool pris = false;
   NUV_PETSC(confieLignesRecues(A, this, pris));
-  if (!pris) return rendLignes();
+  if (!pris) return rendLignes(true);
   NUV_PETSC(PetscObjectReference(reinterpret_cast<PetscObject>(A)));
   retenue = A;
   attente = true;
@@ -286,13 +285,11 @@ PetscErrorCode TamponAssemblage::rangeLignes()
   return 0;
 }
 
-PetscErrorCode TamponAssemblage::rendLignes()
+PetscErrorCode TamponAssemblage::rendLignes(bool poseEssayee)
 {
   bool pose = false;
-  NUV_PETSC(poseMotif(pose));
-  if (pose) {
-    ++nbMotifsPoses;
-  } else {
+  if (!poseEssayee) NUV_PETSC(poseMotif(pose));
+  if (!pose) {
     // PETSc appends each entry to the row it fills.
     for (int i = 0; i < nbPropres; ++i) {
       if (nb[i] == 0) continue;
@@ -416,7 +413,7 @@ PetscErrorCode placesReservees(Mat bloc, PetscInt nbLignes, std::vector<PetscInt
 // rows are PETSc's whole pattern: the columns are given to each block at
 // once and the values written in their places, without PETSc's search and
 // shift of every entry. The entries are the ones PETSc's insertion would
-// have made, with the same values.
+// have made, with the same values. Each pattern posed is counted.
 PetscErrorCode TamponAssemblage::poseMotif(bool& pose)
 {
   pose = false;
@@ -477,6 +474,7 @@ PetscErrorCode TamponAssemblage::poseMotif(bool& pose)
   NUV_PETSC(posePartie(diagonale, debutsD, true));
   if (horsDiagonale) NUV_PETSC(posePartie(horsDiagonale, debutsH, false));
   pose = true;
+  ++nbMotifsPoses;
   return 0;
 }
 

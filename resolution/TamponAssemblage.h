@@ -65,9 +65,9 @@ private:
   PetscErrorCode commence(ContextePetsc& c, const NumerotationPar& num);
   // The held rows in the matrix's numbers, each in ascending columns.
   PetscErrorCode rangeLignes();
-  // The ranged rows to PETSc, as the whole pattern or row by row; the
-  // buffer is then released.
-  PetscErrorCode rendLignes();
+  // The ranged rows to PETSc, as the whole pattern (unless that was just
+  // tried) or row by row; the buffer is then released.
+  PetscErrorCode rendLignes(bool poseEssayee = false);
   PetscErrorCode poseMotif(bool& pose);
   // Ends the wait for delivered rows: the rows held go to PETSc first when
   // `rendre`, else they are dropped.
