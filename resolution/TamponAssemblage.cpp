@@ -9,64 +9,33 @@
 #include <petscis.h>
 
 #include <algorithm>
-
-#if defined(__SSE2__) && !defined(PETSC_USE_64BIT_INDICES)
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 namespace NuvSystemeLineaire {
 
 namespace {
 
-// Columns of one call looked for in one pass over a row: a tetrahedron's
-// four, a hexahedron's eight.
-constexpr int maxColonnesEnsemble = 8;
+// Each row's places are found through a small table of its own: an open
+// addressing of its columns (0: free, else the place + 1), at least twice as
+// large as the row can grow, so that a column is mostly found at the first
+// slot it hashes to, without a search of the row. A row longer than a byte
+// numbers is searched instead.
+constexpr std::size_t plusLongueIndexee = 127;
 
-// trouve[j]: the place of column j among the row's n, or n; without a
-// branch per place. NC is nColonnes when known at compile time (0: take it).
-template <int NC>
-void chercheEnsemble(const PetscInt* cols, int n, int nColonnes, const int* colonnes, int* trouve)
+std::size_t tailleIndex(std::size_t place)
 {
-  const int m = NC > 0 ? NC : nColonnes;
-  for (int j = 0; j < m; ++j) trouve[j] = n;
-  for (int t = 0; t < n; ++t) {
-    const PetscInt c = cols[t];
-    for (int j = 0; j < m; ++j) trouve[j] = c == colonnes[j] ? t : trouve[j];
-  }
+  if (place == 0 || place > plusLongueIndexee) return 0;
+  std::size_t t = 4;
+  while (t < 2 * place) t <<= 1;
+  return t;
 }
 
-#if defined(__SSE2__) && !defined(PETSC_USE_64BIT_INDICES)
-// The same for a tetrahedron's four columns, four places of the row at a
-// time: each place is compared with the four columns in one instruction per
-// column. The columns of a row are all different, so that the first match is
-// the only one.
-void chercheQuatre(const PetscInt* cols, int n, const int* colonnes, int* trouve)
+// The slot a column hashes to (Knuth's multiplicative hash: the columns of a
+// row are neighbours, often at a regular stride).
+inline unsigned caseDe(PetscInt colonne, unsigned masque)
 {
-  const __m128i c0 = _mm_set1_epi32(colonnes[0]), c1 = _mm_set1_epi32(colonnes[1]);
-  const __m128i c2 = _mm_set1_epi32(colonnes[2]), c3 = _mm_set1_epi32(colonnes[3]);
-  for (int j = 0; j < 4; ++j) trouve[j] = n;
-  int t = 0;
-  auto masque = [](__m128i a, __m128i b) { return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))); };
-  for (; t + 4 <= n; t += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols + t));
-    const int m0 = masque(v, c0), m1 = masque(v, c1), m2 = masque(v, c2), m3 = masque(v, c3);
-    if ((m0 | m1 | m2 | m3) == 0) continue;
-    if (m0) trouve[0] = t + __builtin_ctz(static_cast<unsigned>(m0));
-    if (m1) trouve[1] = t + __builtin_ctz(static_cast<unsigned>(m1));
-    if (m2) trouve[2] = t + __builtin_ctz(static_cast<unsigned>(m2));
-    if (m3) trouve[3] = t + __builtin_ctz(static_cast<unsigned>(m3));
-  }
-  for (; t < n; ++t) {
-    const PetscInt c = cols[t];
-    for (int j = 0; j < 4; ++j) trouve[j] = c == colonnes[j] ? t : trouve[j];
-  }
+  return (static_cast<unsigned>(colonne) * 2654435761u >> 16) & masque;
 }
-#else
-void chercheQuatre(const PetscInt* cols, int n, const int* colonnes, int* trouve)
-{
-  chercheEnsemble<4>(cols, n, 4, colonnes, trouve);
-}
-#endif
 
 } // namespace
 
@@ -81,6 +50,8 @@ void TamponAssemblage::libere()
   nb = {};
   colonnes = {};
   valeurs.reset();
+  debutIndex = {};
+  index.reset();
 }
 
 void TamponAssemblage::oublie()
@@ -97,7 +68,10 @@ void TamponAssemblage::annule()
     (void)finAttente(false);
     libere();
   }
-  if (actif) std::fill(nb.begin(), nb.end(), 0);
+  if (actif) {
+    std::fill(nb.begin(), nb.end(), 0);
+    std::fill(index.get(), index.get() + debutIndex.back(), std::uint8_t{0});
+  }
 }
 
 PetscErrorCode TamponAssemblage::finAttente(bool rendre)
@@ -151,6 +125,9 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   colonnes.assign(debut.back(), 0);
   // Each value is written when its place is taken, before it is read.
   valeurs.reset(new double[debut.back()]);
+  debutIndex.assign(static_cast<std::size_t>(nbPropres) + 1, 0);
+  for (int i = 0; i < nbPropres; ++i) debutIndex[i + 1] = debutIndex[i] + tailleIndex(debut[i + 1] - debut[i]);
+  index.reset(new std::uint8_t[debutIndex.back()]());
   actif = true;
   return 0;
 }
@@ -169,9 +146,6 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     if (lignes[i] >= nbLocaux) return 0;
   for (int j = 0; j < nColonnes; ++j)
     if (colonnes_[j] >= nbLocaux) return 0;
-  // An element's few columns are looked for together, in one pass over the
-  // short row.
-  const bool ensemble = nColonnes <= maxColonnesEnsemble;
   for (int i = 0; i < nLignes; ++i) {
     const int L = lignes[i];
     if (L < 0) continue;
@@ -181,34 +155,26 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
     }
     const std::size_t d = debut[L];
     const int place = static_cast<int>(debut[L + 1] - d);
-    int& n = nb[L];
+    int n = nb[L];
     PetscInt* cols = colonnes.data() + d;
     double* vals = valeurs.get() + d;
+    const std::size_t di = debutIndex[L];
+    const std::size_t taille = debutIndex[L + 1] - di;
+    std::uint8_t* cases = index.get() + di;
+    const auto masque = static_cast<unsigned>(taille - 1);
     const double* ligneElement = valeurs_ + static_cast<std::size_t>(nColonnes) * i;
-    // dejaLa: the entries there before this call.
-    const int dejaLa = n;
-    int trouve[maxColonnesEnsemble];
-    if (nColonnes == 4) {
-      chercheQuatre(cols, n, colonnes_, trouve);
-      // Once a row has met its element's columns, every one is there.
-      if (trouve[0] < dejaLa && trouve[1] < dejaLa && trouve[2] < dejaLa && trouve[3] < dejaLa) {
-        for (int j = 0; j < 4; ++j) vals[trouve[j]] += ligneElement[j];
-        continue;
-      }
-    } else if (ensemble) {
-      chercheEnsemble<0>(cols, n, nColonnes, colonnes_, trouve);
-    }
     for (int j = 0; j < nColonnes; ++j) {
       const PetscInt C = colonnes_[j];
       if (C < 0) continue;
+      // k: the column's place, n when it has none yet; h: its free slot.
       int k = n;
-      if (ensemble) {
-        // A column the pass did not find may have been placed by an
-        // earlier column of this call (a repeated node).
-        if (trouve[j] < dejaLa)
-          k = trouve[j];
-        else
-          for (int t = dejaLa; t < n; ++t) k = cols[t] == C ? t : k;
+      unsigned h = 0;
+      if (taille > 0) {
+        for (h = caseDe(C, masque); cases[h] != 0; h = (h + 1) & masque)
+          if (cols[cases[h] - 1] == C) {
+            k = cases[h] - 1;
+            break;
+          }
       } else {
         for (int t = 0; t < n; ++t) k = cols[t] == C ? t : k;
       }
@@ -224,8 +190,10 @@ PetscErrorCode TamponAssemblage::ajoute(ContextePetsc& c, const NumerotationPar&
       }
       cols[n] = C;
       vals[n] = ligneElement[j];
+      if (taille > 0) cases[h] = static_cast<std::uint8_t>(n + 1);
       ++n;
     }
+    nb[L] = n;
   }
   pris = true;
   return 0;
@@ -263,6 +231,9 @@ PetscErrorCode TamponAssemblage::rangeLignes()
 {
   actif = false;
   ++nbAssemblagesTamponnes;
+  // The slots serve the element calls only.
+  debutIndex = {};
+  index.reset();
   const PetscInt total = static_cast<PetscInt>(colonnes.size());
   if (total > 0) NUV_PETSC(ISLocalToGlobalMappingApplyBlock(correspondance, total, colonnes.data(), colonnes.data()));
   for (int i = 0; i < nbPropres; ++i) {

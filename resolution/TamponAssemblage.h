@@ -6,7 +6,8 @@
 // receives about six times its entries);
 // PETSc searches the row and shifts it open for each new entry. Here the
 // values of the process's own rows are summed in rows of their own, sized by
-// the preallocation counts, and each row reaches PETSc once, its columns in
+// the preallocation counts, each entry found through a small hash table of
+// its row, and each row reaches PETSc once, its columns in
 // ascending order, when the insertions end (before PETSc works on the matrix,
 // or before another kind of insertion); when the rows hold exactly the
 // entries the preallocation set aside, they are PETSc's whole pattern and
@@ -20,6 +21,7 @@
 
 #include "resolution/AssemblageDeterministe.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -98,6 +100,10 @@ private:
   std::vector<int> nb;
   std::vector<PetscInt> colonnes;
   std::unique_ptr<double[]> valeurs;
+  // Row i's slots, debutIndex[i] .. debutIndex[i + 1] - 1 (a power of two,
+  // or none): each holds 0 or the place + 1 of the column that hashes there.
+  std::vector<std::size_t> debutIndex;
+  std::unique_ptr<std::uint8_t[]> index;
 };
 
 } // namespace NuvSystemeLineaire
