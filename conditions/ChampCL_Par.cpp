@@ -330,6 +330,26 @@ TabCL* ChampCL_Par::donneValeurCL(int a, TabCL* tab) const
   return tab;
 }
 
+bool ChampCL_Par::litParSommets(const MaillageT* m) const
+{
+  return m && support == 0 && partitionnement && partitionnement->donneMaillage() == m &&
+         indiceFin == m->donneIndiceFin(0);
+}
+
+bool ChampCL_Par::donneValeurCLSommets(int s, const int* numeros, int decalage, TabCL* tab) const
+{
+  const int total = getNbTotal();
+  if (!tab || tab->donneNombre() < s) return false;
+  for (int k = 0; k < s; ++k) {
+    const int i = numeros[k] + decalage;
+    if (i < 0 || i >= total) return false;
+  }
+  ConditionLimite* const* conditions = table.data();
+  ConditionLimite** sortie = tab->donneCL(0);
+  for (int k = 0; k < s; ++k) sortie[k] = conditions[numeros[k] + decalage];
+  return true;
+}
+
 int ChampCL_Par::distribue(ConditionLimite** tableau)
 {
   const ContexteParallele& c = contexteRequis("ChampCL_Par");

@@ -34,6 +34,9 @@ class ConditionLimite;
 class ManagerDeFichier;
 class Partitionnement;
 class TabCL;
+namespace KvPartitionnement {
+class MaillageT;
+}
 
 class ChampCL_Par {
 public:
@@ -84,6 +87,15 @@ public:
   // The conditions of element a in `tab` (a new one when null), returned.
   // Allocates nothing when a table is given.
   TabCL* donneValeurCL(int a, TabCL* tab) const;
+  // An element loop that has its elements' local vertex numbers (those
+  // MaillageT::numerosLocaux gives) reads their conditions through them.
+  // litParSommets: this is a node table of mesh m whose entries are those
+  // numbers (own nodes, then ghosts). donneValeurCLSommets: the conditions
+  // of the s vertices numbered numeros[k] + decalage, into tab; false, with
+  // tab unchanged, when one is outside the table (donneValeurCL then says
+  // which).
+  bool litParSommets(const KvPartitionnement::MaillageT* m) const;
+  bool donneValeurCLSommets(int s, const int* numeros, int decalage, TabCL* tab) const;
   // Collective: the master's array, indexed by global entity of the
   // partitioning's whole mesh (nodes from 1, elements from 0), reaches the
   // owners: each own entity gets a copy of its condition (same class, same

@@ -593,6 +593,11 @@ public:
   // The vertex coordinates of element i (own or ghost coordinates), or of
   // its face j; a null geometry is replaced by a new one (caller's).
   Simplex* remplitSimplex(int i, Simplex* simplex) const;
+  // The same from the element's local vertex numbers (those numerosLocaux
+  // gives), numeros[k] + decalage: no second walk of its vertices and no
+  // ghost search; false, with the simplex unchanged, when one of them names
+  // no node whose coordinates this mesh holds.
+  bool remplitSimplexLocaux(const int* numeros, int decalage, Simplex* simplex) const;
   Simplex* remplitSimplexFace(int i, int j, Simplex* simplex) const;
   // NOEUDS: the coordinates of own node `indice`; ELEMENTS: the centre of
   // element `indice` (of its face vertices for an appended boundary face).

@@ -128,6 +128,31 @@ Simplex* MaillageT::remplitSimplex(int i, Simplex* simplex) const
   return simplex;
 }
 
+bool MaillageT::remplitSimplexLocaux(const int* numeros, int decalage, Simplex* simplex) const
+{
+  const int d = dimension, n = simplex->getNbNoeuds();
+  const int premierFantome = premierIndice + nbNoeuds;
+  const int fin = premierFantome + (coordonneesExternes ? nbNoeudsExternes : 0);
+  for (int j = 0; j < n; ++j) {
+    const int L = numeros[j] + decalage;
+    if (L < premierIndice || L >= fin) return false;
+  }
+  const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * d;
+  const double* fantomes = coordonneesExternes.get();
+  double* cible = simplex->donneNoeud(0);
+  const std::ptrdiff_t pas = n > 1 ? simplex->donneNoeud(1) - cible : 0;
+  for (int j = 0; j < n; ++j, cible += pas) {
+    const int L = numeros[j] + decalage;
+    const double* x = L < premierFantome ? propres + static_cast<std::ptrdiff_t>(L) * d
+                                         : fantomes + static_cast<std::ptrdiff_t>(L - premierFantome) * d;
+    if (d == 3)
+      copiePosition(3, x, cible);
+    else
+      copiePosition(d, x, cible);
+  }
+  return true;
+}
+
 Simplex* MaillageT::remplitSimplexFace(int i, int j, Simplex* simplex) const
 {
   if (!simplex) simplex = creeSimplexFace();

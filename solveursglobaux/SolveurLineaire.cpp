@@ -739,6 +739,24 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         fixe[j] = 1;
       }
   solveurLocal->setChampsFixes(fixe.data(), nbChamps);
+  // The node fields of the loop's mesh are read through the element's local
+  // vertex numbers, which `listes` finds first (the rows, from 0).
+  std::vector<char> parSommets(static_cast<std::size_t>(nbChamps), 0);
+  const int sommetsElement = maillageT->donneNbSommets();
+  if (objets && !sequentiel && entite == NOEUDS && !avecModele)
+    for (int j = 0; j < nbLocaux; ++j)
+      parSommets[j] = !t.etendu[j] && champsParametres[j]->litParSommets(maillageT, t.porteurs[j].get());
+  const auto litChamp = [&](int j, int n) {
+    if (!parSommets[j] || !champsParametres[j]->litSommets(sommetsElement, t.lignes->donnees(), 1, t.porteurs[j].get()))
+      extrait(j, n);
+  };
+  // The vertices' coordinates and conditions too.
+  const bool coordonneesParSommets = objets && !sequentiel && entite == NOEUDS;
+  const bool conditionsParSommets = coordonneesParSommets && champCL->litParSommets(maillageT);
+  const auto remplitVolume = [&](int n) {
+    if (!coordonneesParSommets || !maillageT->remplitSimplexLocaux(t.lignes->donnees(), 1, t.element.get()))
+      remplitElement(n);
+  };
 
   // An element that can build its right-hand side alone does so in a
   // kept-matrix assembly wherever its conditions leave the system unchanged
@@ -799,7 +817,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       seul = true;
       conditions = conditionsLibres.get();
     } else {
-      champCL->donneValeurCL(n, conditions);
+      if (!conditionsParSommets ||
+          !champCL->donneValeurCLSommets(sommetsElement, t.lignes->donnees(), 1, conditions))
+        champCL->donneValeurCL(n, conditions);
       if (noteLibres) elementsLibresGardes[static_cast<std::size_t>(n)] = conditions->laisseSystemeInchange();
       seul = secondMembreSeul && !libresConnus && conditions->laisseSystemeInchange();
       reprise = repriseMatrices;
@@ -811,11 +831,11 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       copieChampsModeleLocalApres(n);
     }
     for (int j = 0; j < nbLocaux; ++j)
-      if (!fixe[j]) extrait(j, n);
+      if (!fixe[j]) litChamp(j, n);
     if (repriseEtats)
       solveurLocal->setEtatSecondMembre(etatsGardes.data() + static_cast<std::size_t>(n) * tailleEtatsGardes,
                                         tailleEtatsGardes);
-    if (!repriseEtats || solveurLocal->litSommets()) remplitElement(n);
+    if (!repriseEtats || solveurLocal->litSommets()) remplitVolume(n);
     solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
     if (gardeEtats) {
       const int taille = solveurLocal->tailleEtatSecondMembre();
@@ -838,7 +858,7 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       // builds its own, from here on.
       reprise = repriseMatrices = false;
       solveurLocal->setSecondMembreSeul(false);
-      remplitElement(n);
+      remplitVolume(n);
       solveurLocal->set_parametres(t.element.get(), nbChamps, t.vues.data(), conditions);
     }
     // The correction form needs the matrix even for a right-hand side alone.

@@ -482,6 +482,28 @@ SimplexChampDefaut* Champ_Par::extraitSimplexChamp(int e, SimplexChampDefaut* v)
   return v;
 }
 
+bool Champ_Par::litParSommets(const KvPartitionnement::MaillageT* m, const SimplexChampDefaut* v) const
+{
+  return m && v && getSupport() == SupportP1 && partitionnement && partitionnement->donneMaillage() == m &&
+         v->donneTailleBloc() == nbComposantes && v->donneNbNoeudsStockes() >= m->donneNbSommets();
+}
+
+bool Champ_Par::litSommets(int s, const int* numeros, int decalage, SimplexChampDefaut* v) const
+{
+  const int total = nbTotal;
+  for (int k = 0; k < s; ++k) {
+    const int i = numeros[k] + decalage;
+    if (i < 0 || i >= total) return false;
+  }
+  const std::size_t c = static_cast<std::size_t>(nbComposantes);
+  const double* const source = valeurs;
+  double* cible = v->getValeursNoeud(0);
+  const std::ptrdiff_t pas = s > 1 ? v->getValeursNoeud(1) - cible : 0;
+  for (int k = 0; k < s; ++k, cible += pas)
+    copieValeurs(source + static_cast<std::size_t>(numeros[k] + decalage) * c, c, cible);
+  return true;
+}
+
 SimplexChampDefaut* Champ_Par::add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const
 {
   const auto verifieEntite = [&] {

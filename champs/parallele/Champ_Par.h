@@ -32,6 +32,9 @@
 class ManagerDeFichier;
 class Partitionnement;
 class SimplexChampDefaut;
+namespace KvPartitionnement {
+class MaillageT;
+}
 
 class Champ;
 class ChampDefaut;
@@ -179,6 +182,16 @@ public:
   virtual SimplexChampDefaut* extraitSimplexChampEtendu(int e, SimplexChampDefaut* v) const;
   // Element e's values (extraitSimplexChamp) copied into `sortie`.
   void copieValeursEntite(int e, double* sortie) const;
+  // An element loop that has its elements' local vertex numbers (those
+  // MaillageT::numerosLocaux gives: own vertices, then ghosts) reads a node
+  // field through them, without a second walk of the vertices and their
+  // ghost searches. litParSommets: this is a node field of mesh m and v
+  // holds its values at each vertex. litSommets: the values at the s
+  // vertices whose local numbers are numeros[k] + decalage, into v, as
+  // extraitSimplexChamp puts them; false, with v unchanged, when one of them
+  // is not a node of the field (extraitSimplexChamp then says which).
+  bool litParSommets(const KvPartitionnement::MaillageT* m, const SimplexChampDefaut* v) const;
+  bool litSommets(int s, const int* numeros, int decalage, SimplexChampDefaut* v) const;
 
   // --- Entry views ---------------------------------------------------------
   // A new view of the kind (scalar, vector, tensor, symmetric tensor) with

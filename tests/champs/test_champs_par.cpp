@@ -11,10 +11,14 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "commun/ContexteEssai.h"
 #include "commun/DossierTemporaire.h"
+#include "conditions/ChampCL_Par.h"
 #include "donnees/ManagerDeFichier.h"
 #include "enregistrement/Enregistrement.h"
+#include "maillage/ListeIndices.h"
+#include "maillage/Simplex.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "solveurs/ConditionLimite.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +486,106 @@ TEST(ChampsPar, FormesElementairesEtProlongement)
         EXPECT_EQ(somme.getValeursNoeud(k)[2], 0.0);
       }
     }
+  }
+}
+
+// An element loop reads node fields, coordinates and conditions through the
+// element's local vertex numbers (numerosLocaux's, taken from 0 as a
+// system's rows are): the same values as the reads by element number, own
+// vertices and ghosts alike; a number outside the tables leaves the set
+// untouched and says so.
+TEST(ChampsPar, LectureParNumerosLocaux)
+{
+  Enregistre e;
+  for (const CasMaillage& c : casMaillages()) {
+    auto p = partie(c, false);
+    MaillageT& m = p->maillage();
+    Partitionnement* pp = p->partitionnement.get();
+    const int s = m.donneNbSommets();
+
+    std::unique_ptr<Champ_Par> scalaire(creeChamp_ParVide(pp, "P1_Scalaire_Par", "N", 0, 0));
+    std::unique_ptr<Champ_Par> vecteur(creeChamp_ParVide(pp, "P1_Vecteur_Par", "V", 0, 0));
+    for (Champ_Par* f : {scalaire.get(), vecteur.get()}) {
+      for (int k = 1; k < f->getIndiceFin(); ++k)
+        for (int j = 0; j < f->getNbComposantes(); ++j)
+          *f->getAdresseValeur(k, j) = valeurNoeud(p->noeudsGlobaux[k], j);
+      f->miseAJourRecouvrement();
+    }
+    std::unique_ptr<Champ_Par> elements(creeChamp_ParVide(pp, "P0_Scalaire_Par", "E", 0, 0));
+    ChampCL_Par conditions(pp, 0);
+    std::unique_ptr<TabCL> parElement(conditions.creeValeurCL()), parSommets(conditions.creeValeurCL());
+    ASSERT_TRUE(conditions.litParSommets(&m)) << c.nom;
+    EXPECT_FALSE(conditions.litParSommets(nullptr));
+
+    std::unique_ptr<ListeIndices> numeros(m.creeNumerosLocaux(NOEUDS));
+    std::unique_ptr<Simplex> parNumero(m.creeSimplex()), parLocaux(m.creeSimplex());
+    // Ghosts without coordinates: only the elements of own vertices are
+    // filled; then the ghosts receive theirs.
+    ASSERT_EQ(m.donneCoordonneesExternes(), nullptr);
+    for (int el = 0; el < m.nbElementsLocaux(); ++el) {
+      m.numerosLocaux(NOEUDS, el, numeros.get());
+      bool propres = true;
+      for (int k = 0; k < s; ++k) propres = propres && (*numeros)[k] <= m.donneNbNoeuds();
+      for (int k = 0; k < s; ++k) --(*numeros)[k];
+      ASSERT_EQ(m.remplitSimplexLocaux(numeros->donnees(), 1, parLocaux.get()), propres) << c.nom << " element " << el;
+    }
+    m.echangeCoordonneesExternes();
+    for (Champ_Par* f : {scalaire.get(), vecteur.get()}) {
+      std::unique_ptr<SimplexChampDefaut> attendu(f->creeSimplexChampVide()), lu(f->creeSimplexChampVide());
+      ASSERT_TRUE(f->litParSommets(&m, lu.get())) << c.nom << " " << f->donneNom();
+      EXPECT_FALSE(f->litParSommets(&m, nullptr));
+      std::unique_ptr<SimplexChampDefaut> autreForme(
+          (f == scalaire.get() ? vecteur.get() : scalaire.get())->creeSimplexChampVide());
+      EXPECT_FALSE(f->litParSommets(&m, autreForme.get())) << c.nom << " " << f->donneNom();
+      for (int el = 0; el < m.nbElementsLocaux(); ++el) {
+        m.numerosLocaux(NOEUDS, el, numeros.get());
+        for (int k = 0; k < s; ++k) --(*numeros)[k];
+        f->extraitSimplexChamp(el, attendu.get());
+        ASSERT_TRUE(f->litSommets(s, numeros->donnees(), 1, lu.get())) << c.nom << " element " << el;
+        for (int k = 0; k < s; ++k)
+          for (int j = 0; j < f->getNbComposantes(); ++j)
+            ASSERT_EQ(lu->getValeursNoeud(k)[j], attendu->getValeursNoeud(k)[j]) << c.nom << " element " << el;
+        m.remplitSimplex(el, parNumero.get());
+        ASSERT_TRUE(m.remplitSimplexLocaux(numeros->donnees(), 1, parLocaux.get())) << c.nom << " element " << el;
+        for (int k = 0; k < s; ++k)
+          for (int d = 0; d < m.donneDimension(); ++d)
+            ASSERT_EQ(parLocaux->donneNoeud(k)[d], parNumero->donneNoeud(k)[d]) << c.nom << " element " << el;
+        conditions.donneValeurCL(el, parElement.get());
+        ASSERT_TRUE(conditions.donneValeurCLSommets(s, numeros->donnees(), 1, parSommets.get()));
+        for (int k = 0; k < s; ++k) ASSERT_EQ(*parSommets->donneCL(k), *parElement->donneCL(k)) << c.nom;
+      }
+      if (m.nbElementsLocaux() == 0) continue;
+      // A vertex no table holds: -2 from 0 (a ghost numerosLocaux did not
+      // find), or one past the last ghost.
+      m.numerosLocaux(NOEUDS, 0, numeros.get());
+      for (int k = 0; k < s; ++k) --(*numeros)[k];
+      f->extraitSimplexChamp(0, lu.get());
+      m.remplitSimplex(0, parLocaux.get());
+      conditions.donneValeurCL(0, parSommets.get());
+      for (const int faux : {-2, f->getNbTotal() - 1}) {
+        const int garde = (*numeros)[s - 1];
+        (*numeros)[s - 1] = faux;
+        EXPECT_FALSE(f->litSommets(s, numeros->donnees(), 1, lu.get())) << c.nom << " " << faux;
+        const int finCoordonnees = m.donneNbNoeuds() + m.nbNoeudsRecouvrement();
+        if (faux < 0 || faux >= finCoordonnees)
+          EXPECT_FALSE(m.remplitSimplexLocaux(numeros->donnees(), 1, parLocaux.get())) << c.nom << " " << faux;
+        if (faux < 0 || faux + 1 >= conditions.getNbTotal())
+          EXPECT_FALSE(conditions.donneValeurCLSommets(s, numeros->donnees(), 1, parSommets.get())) << c.nom;
+        (*numeros)[s - 1] = garde;
+      }
+      m.remplitSimplex(0, parNumero.get());
+      f->extraitSimplexChamp(0, attendu.get());
+      conditions.donneValeurCL(0, parElement.get());
+      for (int k = 0; k < s; ++k) {
+        for (int j = 0; j < f->getNbComposantes(); ++j)
+          EXPECT_EQ(lu->getValeursNoeud(k)[j], attendu->getValeursNoeud(k)[j]) << c.nom << " unchanged values";
+        for (int d = 0; d < m.donneDimension(); ++d)
+          EXPECT_EQ(parLocaux->donneNoeud(k)[d], parNumero->donneNoeud(k)[d]) << c.nom << " unchanged coordinates";
+        EXPECT_EQ(*parSommets->donneCL(k), *parElement->donneCL(k)) << c.nom << " unchanged conditions";
+      }
+    }
+    std::unique_ptr<SimplexChampDefaut> jeuElement(elements->creeSimplexChampVide());
+    EXPECT_FALSE(elements->litParSommets(&m, jeuElement.get())) << c.nom << ": an element field";
   }
 }
 
