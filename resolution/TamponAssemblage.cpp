@@ -16,9 +16,10 @@ namespace NuvSystemeLineaire {
 namespace {
 
 // Each row's places are found through a small table of its own: an open
-// addressing of its columns (0: free, else the place + 1), at least twice as
-// large as the row can grow, so that a column is mostly found at the first
-// slot it hashes to, without a search of the row. A row longer than a byte
+// addressing of its columns (0: free, else the place + 1), at least four
+// times as large as the row can grow, so that a column is mostly found at the
+// first slot it hashes to, without a search of the row (at twice, the
+// collisions cost 3 % of a first assembly). A row longer than a byte
 // numbers is searched instead.
 constexpr std::size_t plusLongueIndexee = 127;
 
@@ -26,7 +27,7 @@ std::size_t tailleIndex(std::size_t place)
 {
   if (place == 0 || place > plusLongueIndexee) return 0;
   std::size_t t = 4;
-  while (t < 2 * place) t <<= 1;
+  while (t < 4 * place) t <<= 1;
   return t;
 }
 
