@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lot {
@@ -305,6 +306,14 @@ public:
   int aTableFaces() const { return tableFaces ? 1 : 0; }
   void libereTableFaces() { tableFaces.reset(); }
   const int* donneTableFaces() const { return tableFaces.get(); }
+  // For each appended boundary face row n (nbElementsLocaux() .. the last
+  // row), at n - nbElementsLocaux(): the element that holds the face (the one
+  // whose neighbour across a face is row n) and the position of its vertex
+  // off the face. False when the neighbours do not give every face exactly
+  // one such element whose other vertices are the face's (no neighbour
+  // table, or one built without the face rows): the caller then matches the
+  // faces by their nodes.
+  bool proprietairesFacesFrontiere(std::vector<std::pair<int, int>>& proprietaires) const;
   // Presence tests of the topology builders (1 or 0).
   int aVoisinsElements() const { return voisinsElements ? 1 : 0; }
   int aElementsExternes() const { return nbElementsExternes != 0 ? 1 : 0; }

@@ -409,6 +409,42 @@ bool MaillageT::texteFace(int e, int j, std::string& noeuds) const
   return true;
 }
 
+bool MaillageT::proprietairesFacesFrontiere(std::vector<std::pair<int, int>>& proprietaires) const
+{
+  const int V = nbElementsLocaux(), E = nbElements, s = nbSommets;
+  proprietaires.assign(static_cast<std::size_t>(std::max(E - V, 0)), {-1, -1});
+  if (E <= V) return true;
+  if (!voisinsElements || nbLignesVoisinsElements < V || s < 2) return false;
+  // A neighbour entry at or above V is a local row (external neighbours are
+  // coded below -premierIndice): here, a face row.
+  const int* voisins = voisinsElements.get();
+  for (int e = 0; e < V; ++e)
+    for (int j = 0; j < s; ++j) {
+      const int x = voisins[static_cast<std::ptrdiff_t>(e) * s + j];
+      if (x < V || x >= E) continue;
+      std::pair<int, int>& p = proprietaires[static_cast<std::size_t>(x - V)];
+      if (p.first >= 0) return false;
+      p.first = e;
+    }
+  // A face row holds the face's s - 1 vertices, then a marker.
+  const PairOO<int, int>* t = connectivite();
+  for (int n = V; n < E; ++n) {
+    std::pair<int, int>& p = proprietaires[static_cast<std::size_t>(n - V)];
+    if (p.first < 0) return false;
+    const PairOO<int, int>* face = t + static_cast<std::ptrdiff_t>(n) * s;
+    const PairOO<int, int>* element = t + static_cast<std::ptrdiff_t>(p.first) * s;
+    int hors = -1, nbHors = 0;
+    for (int k = 0; k < s; ++k)
+      if (std::find(face, face + s - 1, element[k]) == face + s - 1) {
+        hors = k;
+        ++nbHors;
+      }
+    if (nbHors != 1) return false;
+    p.second = hors;
+  }
+  return true;
+}
+
 int* MaillageT::donneVoisinsElement(int i) const
 {
   return voisinsElements.get() + static_cast<std::ptrdiff_t>(i) * nbSommets;

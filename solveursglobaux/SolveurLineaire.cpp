@@ -932,7 +932,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       std::vector<long long> empreinte{V, E, entite};
       empreinteMaillage(maillageT, empreinte);
       if (empreinte != empreinteProprietaires || proprietairesGardes.size() != static_cast<std::size_t>(E - V)) {
-        proprietairesGardes = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
+        // The mesh's neighbours give the owners at once when they hold the
+        // face rows; else the faces are matched by their nodes.
+        const bool parVoisins = entite == 0 && sommetsElement >= 2 && sommetsElement <= 4 &&
+                                V == maillageT->nbElementsLocaux() && E == maillageT->donneNbEntites(ELEMENTS) &&
+                                maillageT->proprietairesFacesFrontiere(proprietairesGardes);
+        if (!parVoisins) proprietairesGardes = proprietairesFaces(V, E, entite == 0, listes, *t.lignes);
         empreinteProprietaires = std::move(empreinte);
       }
       return proprietairesGardes;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace KvPartitionnement;
@@ -228,6 +230,11 @@ TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
 
     m.ajouteFacesFrontiere();
     EXPECT_EQ(m.nbElementsLocaux(), L);
+    // The neighbours were built before the face rows: they name none.
+    std::vector<std::pair<int, int>> proprietaires;
+    if (m.donneNbEntites(ELEMENTS) > L) {
+      EXPECT_FALSE(m.proprietairesFacesFrontiere(proprietaires));
+    }
     construitTopologieNoeuds(m);
     m.construireVoisinsElements(m.donneNbNoeuds(), L, L, 1);
     m.recollerInterfaces();
@@ -244,6 +251,31 @@ TEST(VoisinsFaces, ReciprociteEtFacesFrontiere)
           EXPECT_EQ(x, avant[e * V + j]);
         }
       }
+    // Each face row's owner from the neighbours: the only element that holds
+    // all the face's vertices, and the position of its vertex off the face.
+    ASSERT_TRUE(m.proprietairesFacesFrontiere(proprietaires));
+    const int E = m.donneNbEntites(ELEMENTS);
+    ASSERT_EQ(static_cast<int>(proprietaires.size()), E - L);
+    const Paire* t = m.connectivite();
+    for (int n = L; n < E; ++n) {
+      int porteur = -1, hors = -1, nbPorteurs = 0;
+      for (int e = 0; e < L; ++e) {
+        int surFace = 0, dehors = -1;
+        for (int k = 0; k < V; ++k) {
+          if (std::find(t + n * V, t + n * V + V - 1, t[e * V + k]) != t + n * V + V - 1)
+            ++surFace;
+          else
+            dehors = k;
+        }
+        if (surFace == V - 1) {
+          porteur = e;
+          hors = dehors;
+          ++nbPorteurs;
+        }
+      }
+      ASSERT_EQ(nbPorteurs, 1) << "face row " << n;
+      EXPECT_EQ(proprietaires[n - L], std::make_pair(porteur, hors)) << "face row " << n;
+    }
   }
 }
 
