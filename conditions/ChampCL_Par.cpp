@@ -336,18 +336,30 @@ bool ChampCL_Par::litParSommets(const MaillageT* m) const
          indiceFin == m->donneIndiceFin(0);
 }
 
-bool ChampCL_Par::donneValeurCLSommets(int s, const int* numeros, int decalage, TabCL* tab) const
+namespace {
+
+// S vertices' conditions (S known at compile time: unrolled), or any count
+// with S = 0; a negative number is a large unsigned one.
+template <int S>
+bool copieConditions(int s_, const int* numeros, int decalage, ConditionLimite* const* conditions, int total,
+                     ConditionLimite** sortie)
 {
-  const int total = getNbTotal();
-  if (!tab || tab->donneNombre() < s) return false;
-  for (int k = 0; k < s; ++k) {
-    const int i = numeros[k] + decalage;
-    if (i < 0 || i >= total) return false;
-  }
-  ConditionLimite* const* conditions = table.data();
-  ConditionLimite** sortie = tab->donneCL(0);
+  const int s = S > 0 ? S : s_;
+  bool dedans = true;
+  for (int k = 0; k < s; ++k)
+    dedans &= static_cast<unsigned>(numeros[k] + decalage) < static_cast<unsigned>(total);
+  if (!dedans) return false;
   for (int k = 0; k < s; ++k) sortie[k] = conditions[numeros[k] + decalage];
   return true;
+}
+
+} // namespace
+
+bool ChampCL_Par::donneValeurCLSommets(int s, const int* numeros, int decalage, TabCL* tab) const
+{
+  if (!tab || tab->donneNombre() < s) return false;
+  if (s == 4) return copieConditions<4>(s, numeros, decalage, table.data(), getNbTotal(), tab->donneCL(0));
+  return copieConditions<0>(s, numeros, decalage, table.data(), getNbTotal(), tab->donneCL(0));
 }
 
 int ChampCL_Par::distribue(ConditionLimite** tableau)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -133,24 +134,29 @@ bool MaillageT::remplitSimplexLocaux(const int* numeros, int decalage, Simplex* 
   const int d = dimension, n = simplex->getNbNoeuds();
   const int premierFantome = premierIndice + nbNoeuds;
   const int fin = premierFantome + (coordonneesExternes ? nbNoeudsExternes : 0);
-  for (int j = 0; j < n; ++j) {
-    const int L = numeros[j] + decalage;
-    if (L < premierIndice || L >= fin) return false;
-  }
   const double* propres = coordonnees.get() + static_cast<std::ptrdiff_t>(premierIndice - 1) * d;
   const double* fantomes = coordonneesExternes.get();
   double* cible = simplex->donneNoeud(0);
   const std::ptrdiff_t pas = n > 1 ? simplex->donneNoeud(1) - cible : 0;
-  for (int j = 0; j < n; ++j, cible += pas) {
-    const int L = numeros[j] + decalage;
-    const double* x = L < premierFantome ? propres + static_cast<std::ptrdiff_t>(L) * d
-                                         : fantomes + static_cast<std::ptrdiff_t>(L - premierFantome) * d;
-    if (d == 3)
-      copiePosition(3, x, cible);
-    else
-      copiePosition(d, x, cible);
-  }
-  return true;
+  // nb and dim: a tetrahedron's counts as compile-time constants (its checks
+  // and twelve copies unrolled), or any others.
+  auto copie = [&](auto nb, auto dim) {
+    bool dedans = true;
+    for (int j = 0; j < nb; ++j) {
+      const int L = numeros[j] + decalage;
+      dedans &= L >= premierIndice && L < fin;
+    }
+    if (!dedans) return false;
+    for (int j = 0; j < nb; ++j) {
+      const int L = numeros[j] + decalage;
+      const double* x = L < premierFantome ? propres + static_cast<std::ptrdiff_t>(L) * dim
+                                           : fantomes + static_cast<std::ptrdiff_t>(L - premierFantome) * dim;
+      copiePosition(dim, x, cible + j * pas);
+    }
+    return true;
+  };
+  if (n == 4 && d == 3) return copie(std::integral_constant<int, 4>(), std::integral_constant<int, 3>());
+  return copie(n, d);
 }
 
 Simplex* MaillageT::remplitSimplexFace(int i, int j, Simplex* simplex) const

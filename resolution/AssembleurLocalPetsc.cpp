@@ -402,6 +402,20 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
     // call, which maps, drops or refuses them as PETSc does.
     const int bs = c.tailleBloc;
     const auto nbBlocs = static_cast<PetscInt>(positionsPropres.size());
+    // An element of own point rows, the usual case: straight into the array.
+    if (bs == 1) {
+      const PetscInt* positions = positionsPropres.data();
+      bool propres = true;
+      for (int i = 0; i < n && propres; ++i) {
+        const int l = noeuds[i];
+        propres = l >= 0 && l < nbBlocs && positions[l] >= 0;
+      }
+      if (propres) {
+        PetscScalar* const B = tableauB;
+        for (int i = 0; i < n; ++i) B[positions[noeuds[i]]] += valeurs[i];
+        return 0;
+      }
+    }
     noeudsRestants.clear();
     valeursRestantes.clear();
     for (int i = 0; i < n; ++i) {

@@ -488,20 +488,34 @@ bool Champ_Par::litParSommets(const KvPartitionnement::MaillageT* m, const Simpl
          v->donneTailleBloc() == nbComposantes && v->donneNbNoeudsStockes() >= m->donneNbSommets();
 }
 
-bool Champ_Par::litSommets(int s, const int* numeros, int decalage, SimplexChampDefaut* v) const
+namespace {
+
+// S vertices' values (S known at compile time: the checks and copies of an
+// element unrolled), or any count with S = 0. A negative number is a large
+// unsigned one: one comparison checks both ends.
+template <int S>
+bool copieSommets(int s_, const int* numeros, int decalage, const double* source, int total, std::size_t c,
+                  double* cible, std::ptrdiff_t pas)
 {
-  const int total = nbTotal;
-  for (int k = 0; k < s; ++k) {
-    const int i = numeros[k] + decalage;
-    if (i < 0 || i >= total) return false;
-  }
-  const std::size_t c = static_cast<std::size_t>(nbComposantes);
-  const double* const source = valeurs;
-  double* cible = v->getValeursNoeud(0);
-  const std::ptrdiff_t pas = s > 1 ? v->getValeursNoeud(1) - cible : 0;
+  const int s = S > 0 ? S : s_;
+  bool dedans = true;
+  for (int k = 0; k < s; ++k)
+    dedans &= static_cast<unsigned>(numeros[k] + decalage) < static_cast<unsigned>(total);
+  if (!dedans) return false;
   for (int k = 0; k < s; ++k, cible += pas)
     copieValeurs(source + static_cast<std::size_t>(numeros[k] + decalage) * c, c, cible);
   return true;
+}
+
+} // namespace
+
+bool Champ_Par::litSommets(int s, const int* numeros, int decalage, SimplexChampDefaut* v) const
+{
+  const std::size_t c = static_cast<std::size_t>(nbComposantes);
+  double* cible = v->getValeursNoeud(0);
+  const std::ptrdiff_t pas = s > 1 ? v->getValeursNoeud(1) - cible : 0;
+  if (s == 4) return copieSommets<4>(s, numeros, decalage, valeurs, nbTotal, c, cible, pas);
+  return copieSommets<0>(s, numeros, decalage, valeurs, nbTotal, c, cible, pas);
 }
 
 SimplexChampDefaut* Champ_Par::add_SimplexChamp(int i, int m, SimplexChampDefaut* v) const
