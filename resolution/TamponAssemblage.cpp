@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace NuvSystemeLineaire {
 
@@ -128,7 +130,9 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   valeurs.reset(new double[debut.back()]);
   debutIndex.assign(static_cast<std::size_t>(nbPropres) + 1, 0);
   for (int i = 0; i < nbPropres; ++i) debutIndex[i + 1] = debutIndex[i] + tailleIndex(debut[i + 1] - debut[i]);
-  index.reset(new std::uint8_t[debutIndex.back()]());
+  // Zero pages from the system: no second pass over them to clear them.
+  index.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(debutIndex.back(), 1), 1)));
+  if (!index) throw std::bad_alloc();
   actif = true;
   return 0;
 }

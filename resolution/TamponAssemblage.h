@@ -22,6 +22,7 @@
 #include "resolution/AssemblageDeterministe.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -102,8 +103,11 @@ private:
   std::unique_ptr<double[]> valeurs;
   // Row i's slots, debutIndex[i] .. debutIndex[i + 1] - 1 (a power of two,
   // or none): each holds 0 or the place + 1 of the column that hashes there.
+  struct Libere {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
   std::vector<std::size_t> debutIndex;
-  std::unique_ptr<std::uint8_t[]> index;
+  std::unique_ptr<std::uint8_t[], Libere> index;
 };
 
 } // namespace NuvSystemeLineaire
