@@ -38,7 +38,7 @@ int AssembleurLocalPetsc::associe(SystemeLineaire& systeme)
   contexte = petsc->donneContextePetsc();
   numerotation = petsc->donneNumerotation();
   NUV_PETSC(reassemblage.oublie());
-  tampon.oublie();
+  NUV_PETSC(tampon.oublie());
   return 0;
 }
 
@@ -64,7 +64,7 @@ int AssembleurLocalPetsc::apresAssemblageMatrice()
 
 int AssembleurLocalPetsc::apresAnnulationMatrice()
 {
-  tampon.annule();
+  NUV_PETSC(tampon.annule());
   NUV_PETSC(reassemblage.recommence());
   return 0;
 }
@@ -402,20 +402,6 @@ int ALPetscPar::ajoute_b_loc(int n, int* noeuds, double* valeurs)
     // call, which maps, drops or refuses them as PETSc does.
     const int bs = c.tailleBloc;
     const auto nbBlocs = static_cast<PetscInt>(positionsPropres.size());
-    // An element of own point rows, the usual case: straight into the array.
-    if (bs == 1) {
-      const PetscInt* positions = positionsPropres.data();
-      bool propres = true;
-      for (int i = 0; i < n && propres; ++i) {
-        const int l = noeuds[i];
-        propres = l >= 0 && l < nbBlocs && positions[l] >= 0;
-      }
-      if (propres) {
-        PetscScalar* const B = tableauB;
-        for (int i = 0; i < n; ++i) B[positions[noeuds[i]]] += valeurs[i];
-        return 0;
-      }
-    }
     noeudsRestants.clear();
     valeursRestantes.clear();
     for (int i = 0; i < n; ++i) {

@@ -363,23 +363,14 @@ int SLNuvPetscPar::comptePreallocationNoeuds(MaillageT* T, int* groupes, int* de
 
 int SLNuvPetscPar::comptePreallocationMultiMaillages(const std::list<MaillageT*>& maillages)
 {
+  // One mesh: its neighbourhood rows are the union already (each ascending,
+  // each entry once).
+  if (maillages.size() == 1) return comptePreallocationNoeuds(maillages.front(), nullptr, nullptr);
   const int n = maillages.front()->donneNbNoeuds();
   std::vector<const KvPartitionnement::VoisinagePar*> voisinages;
   for (MaillageT* m : maillages) voisinages.push_back(&voisinage(m));
   std::unique_ptr<int[]> diagonal(new int[static_cast<std::size_t>(n) + 1]);
   std::unique_ptr<int[]> hors(new int[static_cast<std::size_t>(n) + 1]);
-  // One mesh: its rows are the union already (each ascending, each entry
-  // once).
-  if (voisinages.size() == 1) {
-    const KvPartitionnement::VoisinagePar& vp = *voisinages.front();
-    for (int k = 1; k <= n; ++k) {
-      diagonal[k - 1] = compteLocal(vp.nbVoisinsLoc(k), vp.voisinsLoc(k));
-      hors[k - 1] = vp.nbVoisinsExt(k);
-    }
-    objetsPetsc->nnzDiagonal = std::move(diagonal);
-    numerotation->nnzHorsDiagonal = std::move(hors);
-    return 0;
-  }
   std::vector<int> locaux;
   std::vector<Paire> externes;
   for (int k = 1; k <= n; ++k) {

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace NuvSystemeLineaire {
 
@@ -57,24 +55,27 @@ void TamponAssemblage::libere()
   index.reset();
 }
 
-void TamponAssemblage::oublie()
+PetscErrorCode TamponAssemblage::oublie()
 {
-  (void)finAttente(false);
+  const PetscErrorCode code = finAttente(false);
   libere();
   essaye = 0;
+  return code;
 }
 
-void TamponAssemblage::annule()
+PetscErrorCode TamponAssemblage::annule()
 {
   // Rows waiting for an assembly belong to a matrix that is now zero.
+  PetscErrorCode code = 0;
   if (attente) {
-    (void)finAttente(false);
+    code = finAttente(false);
     libere();
   }
   if (actif) {
     std::fill(nb.begin(), nb.end(), 0);
     std::fill(index.get(), index.get() + debutIndex.back(), std::uint8_t{0});
   }
+  return code;
 }
 
 PetscErrorCode TamponAssemblage::finAttente(bool rendre)
@@ -130,9 +131,7 @@ PetscErrorCode TamponAssemblage::commence(ContextePetsc& c, const NumerotationPa
   valeurs.reset(new double[debut.back()]);
   debutIndex.assign(static_cast<std::size_t>(nbPropres) + 1, 0);
   for (int i = 0; i < nbPropres; ++i) debutIndex[i + 1] = debutIndex[i] + tailleIndex(debut[i + 1] - debut[i]);
-  // Zero pages from the system: no second pass over them to clear them.
-  index.reset(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(debutIndex.back(), 1), 1)));
-  if (!index) throw std::bad_alloc();
+  index.reset(new std::uint8_t[debutIndex.back()]());
   actif = true;
   return 0;
 }

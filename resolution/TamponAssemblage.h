@@ -22,7 +22,6 @@
 #include "resolution/AssemblageDeterministe.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -53,9 +52,9 @@ public:
   // once; the values reach PETSc before its assembly proper.
   PetscErrorCode videAvantAssemblage();
   // The matrix was zeroed: the values held are dropped.
-  void annule();
+  PetscErrorCode annule();
   // A new system or numbering: nothing is held or remembered.
-  void oublie();
+  PetscErrorCode oublie();
 
   bool enCours() const { return actif; }
   // Assemblies whose own rows went through the buffer.
@@ -103,11 +102,8 @@ private:
   std::unique_ptr<double[]> valeurs;
   // Row i's slots, debutIndex[i] .. debutIndex[i + 1] - 1 (a power of two,
   // or none): each holds 0 or the place + 1 of the column that hashes there.
-  struct Libere {
-    void operator()(std::uint8_t* p) const { std::free(p); }
-  };
   std::vector<std::size_t> debutIndex;
-  std::unique_ptr<std::uint8_t[], Libere> index;
+  std::unique_ptr<std::uint8_t[]> index;
 };
 
 } // namespace NuvSystemeLineaire
