@@ -60,35 +60,26 @@ const double pi = 3.14159265358979323846;
 // without branches or library calls so that the compiler vectorises it: a
 // load by quadrature needs tens of values per element, and the C library's
 // sin, one value at a time, would take most of the assembly time.
-inline void sinPi(int n, const double* x, double* s)
+inline double sinPi(double x)
 {
   // Adding and taking away 1.5 * 2^52 rounds to the nearest integer.
   const double arrondi = 6755399441055744.0;
-  for (int i = 0; i < n; ++i) {
-    const double k = (x[i] + arrondi) - arrondi;
-    const double moitie = 0.5 * k;
-    const double impair = moitie - ((moitie + arrondi) - arrondi); // 0, or +-1/2 for odd k
-    const double t = pi * (x[i] - k), t2 = t * t;
-    double p = 1.0 / 51090942171709440000.0; // 1 / 21!
-    p = p * t2 - 1.0 / 121645100408832000.0;
-    p = p * t2 + 1.0 / 355687428096000.0;
-    p = p * t2 - 1.0 / 1307674368000.0;
-    p = p * t2 + 1.0 / 6227020800.0;
-    p = p * t2 - 1.0 / 39916800.0;
-    p = p * t2 + 1.0 / 362880.0;
-    p = p * t2 - 1.0 / 5040.0;
-    p = p * t2 + 1.0 / 120.0;
-    p = p * t2 - 1.0 / 6.0;
-    p = p * t2 + 1.0;
-    s[i] = (1.0 - 8.0 * impair * impair) * p * t;
-  }
-}
-
-inline double sinPi(double x)
-{
-  double s;
-  sinPi(1, &x, &s);
-  return s;
+  const double k = (x + arrondi) - arrondi;
+  const double moitie = 0.5 * k;
+  const double impair = moitie - ((moitie + arrondi) - arrondi); // 0, or +-1/2 for odd k
+  const double t = pi * (x - k), t2 = t * t;
+  double p = 1.0 / 51090942171709440000.0; // 1 / 21!
+  p = p * t2 - 1.0 / 121645100408832000.0;
+  p = p * t2 + 1.0 / 355687428096000.0;
+  p = p * t2 - 1.0 / 1307674368000.0;
+  p = p * t2 + 1.0 / 6227020800.0;
+  p = p * t2 - 1.0 / 39916800.0;
+  p = p * t2 + 1.0 / 362880.0;
+  p = p * t2 - 1.0 / 5040.0;
+  p = p * t2 + 1.0 / 120.0;
+  p = p * t2 - 1.0 / 6.0;
+  p = p * t2 + 1.0;
+  return (1.0 - 8.0 * impair * impair) * p * t;
 }
 
 // sinPi against the C library, where both are accurate.

@@ -32,22 +32,26 @@ namespace noyauPoissonP1 {
 // the rule at once.
 using Source = void (*)(int n, const double* x, const double* y, const double* z, double* f);
 
-// The rule's barycentric coordinates by basis function, lambda[i][q], and
-// by point, parPoint[q][i], its weights; the places after the rule's 14 are
-// zeros, so that loops over the points run over whole vectors.
+// Four doubles in one vector register where the target has them (GCC and
+// Clang vector extensions; elsewhere the compiler splits the operations).
+typedef double Quatre __attribute__((vector_size(32)));
+
+// The rule's barycentric coordinates by basis function, lambda[i] (the
+// points four by four, one vector a block), and its weights; the places
+// after the rule's 14 are zeros, so that loops over the points run over
+// whole vectors.
 struct Regle
 {
-  static constexpr int n = 14, places = 16;
-  double lambda[4][places] = {};
-  double parPoint[places][4] = {};
-  double poids[places] = {};
+  static constexpr int n = 14, places = 16, blocs = places / 4;
+  Quatre lambda[4][blocs] = {};
+  Quatre poids[blocs] = {};
 
   Regle()
   {
     const RegleTetra5 r;
     for (int q = 0; q < n; ++q) {
-      for (int i = 0; i < 4; ++i) lambda[i][q] = parPoint[q][i] = r.lambda[q][i];
-      poids[q] = r.poids[q];
+      for (int i = 0; i < 4; ++i) lambda[i][q / 4][q % 4] = r.lambda[q][i];
+      poids[q / 4][q % 4] = r.poids[q];
     }
   }
 };
@@ -55,43 +59,54 @@ struct Regle
 // The volume and the stiffness matrix of the tetrahedron p. With c_j the
 // cross products of the edges from vertex 0 (det times the gradients of the
 // barycentric coordinates 1 to 3, c_0 = -(c_1 + c_2 + c_3)),
-// K_ij = vol grad_i . grad_j = c_i . c_j / (6 |det|).
+// K_ij = vol grad_i . grad_j = c_i . c_j / (6 |det|). The cross products
+// are taken on vectors of the four vertices' places, lane j for c_j: with
+// the edges a, b, c, c_1 = b x c, c_2 = c x a, c_3 = a x b, and
+// c_0 = (c - a) x (b - a), so that each row of K is a few vector
+// operations; K comes out exactly symmetric, its two halves being the same
+// sums.
 NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double& volume, double k[4][4])
 {
   const double ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
   const double bx = p[2][0] - p[0][0], by = p[2][1] - p[0][1], bz = p[2][2] - p[0][2];
   const double cx = p[3][0] - p[0][0], cy = p[3][1] - p[0][1], cz = p[3][2] - p[0][2];
-  double g[4][3];
-  g[1][0] = by * cz - bz * cy, g[1][1] = bz * cx - bx * cz, g[1][2] = bx * cy - by * cx;
-  g[2][0] = cy * az - cz * ay, g[2][1] = cz * ax - cx * az, g[2][2] = cx * ay - cy * ax;
-  g[3][0] = ay * bz - az * by, g[3][1] = az * bx - ax * bz, g[3][2] = ax * by - ay * bx;
-  for (int d = 0; d < 3; ++d) g[0][d] = -(g[1][d] + g[2][d] + g[3][d]);
-  const double det = ax * g[1][0] + ay * g[1][1] + az * g[1][2];
+  const Quatre ux = {cx - ax, bx, cx, ax}, uy = {cy - ay, by, cy, ay}, uz = {cz - az, bz, cz, az};
+  const Quatre vx = {bx - ax, cx, ax, bx}, vy = {by - ay, cy, ay, by}, vz = {bz - az, cz, az, bz};
+  const Quatre g[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+  const double det = ax * g[0][1] + ay * g[1][1] + az * g[2][1];
   volume = std::fabs(det) / 6.0;
   const double facteur = 1.0 / (6.0 * std::fabs(det));
-  for (int i = 0; i < 4; ++i)
-    for (int j = i; j < 4; ++j)
-      k[i][j] = k[j][i] = facteur * (g[i][0] * g[j][0] + g[i][1] * g[j][1] + g[i][2] * g[j][2]);
+  for (int i = 0; i < 4; ++i) {
+    const Quatre ligne = facteur * (g[0][i] * g[0] + g[1][i] * g[1] + g[2][i] * g[2]);
+    for (int j = 0; j < 4; ++j) k[i][j] = ligne[j];
+  }
 }
 
 // The rule's sum of f times each basis function over the reference
-// tetrahedron mapped on p: b[i] times the volume is the load of node i.
+// tetrahedron mapped on p: b[i] times the volume is the load of node i. The
+// source is called on all the rule's places, so that its loops run over
+// whole vectors: those after the rule's points map to the origin, where f
+// must be finite, and weigh nothing.
 NUV_BENCH_VECTORIEL static void charge(const double* const p[4], const Regle& r, Source f, double b[4])
 {
-  constexpr int m = Regle::places;
-  double x[3][m], valeurs[m] = {};
-  for (int c = 0; c < 3; ++c)
-    for (int q = 0; q < m; ++q)
-      x[c][q] = r.lambda[0][q] * p[0][c] + r.lambda[1][q] * p[1][c] + r.lambda[2][q] * p[2][c] + r.lambda[3][q] * p[3][c];
-  f(Regle::n, x[0], x[1], x[2], valeurs);
-  // Two partial sums, over the even and the odd points.
-  double s[2][4] = {};
-  for (int q = 0; q < m; q += 2)
-    for (int t = 0; t < 2; ++t) {
-      const double w = r.poids[q + t] * valeurs[q + t];
-      for (int i = 0; i < 4; ++i) s[t][i] += w * r.parPoint[q + t][i];
-    }
-  for (int i = 0; i < 4; ++i) b[i] = s[0][i] + s[1][i];
+  constexpr int blocs = Regle::blocs;
+  Quatre x[3][blocs], valeurs[blocs];
+  for (int c = 0; c < 3; ++c) {
+    const double s0 = p[0][c], s1 = p[1][c], s2 = p[2][c], s3 = p[3][c];
+    for (int k = 0; k < blocs; ++k)
+      x[c][k] = r.lambda[0][k] * s0 + r.lambda[1][k] * s1 + r.lambda[2][k] * s2 + r.lambda[3][k] * s3;
+  }
+  // A vector of doubles may be read and written as its doubles.
+  f(Regle::places, reinterpret_cast<const double*>(x[0]), reinterpret_cast<const double*>(x[1]),
+    reinterpret_cast<const double*>(x[2]), reinterpret_cast<double*>(valeurs));
+  Quatre w[blocs];
+  for (int k = 0; k < blocs; ++k) w[k] = r.poids[k] * valeurs[k];
+  // Four partial sums a function, over the points of each residue mod 4.
+  for (int i = 0; i < 4; ++i) {
+    Quatre s = w[0] * r.lambda[i][0];
+    for (int k = 1; k < blocs; ++k) s += w[k] * r.lambda[i][k];
+    b[i] = (s[0] + s[1]) + (s[2] + s[3]);
+  }
 }
 
 } // namespace noyauPoissonP1
@@ -174,7 +189,7 @@ private:
   Source source;
   noyauPoissonP1::Regle regle;
   Simplex* element = nullptr;
-  double raideur[4][4] = {};
+  alignas(32) double raideur[4][4] = {};
   double volume = 0.0;
   double drapeau[4] = {};
   double valeur[4] = {};

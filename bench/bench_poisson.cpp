@@ -39,17 +39,14 @@ namespace {
 
 double exacte(const double* x) { return sinPi(x[0]) * sinPi(x[1]) * sinPi(x[2]); }
 
-// f = 3 pi^2 u at n points.
+// f = 3 pi^2 u at n points, four at a time (one vector) where it can.
 NUV_BENCH_VECTORIEL void source(int n, const double* x, const double* y, const double* z, double* f)
 {
-  double s[3][16];
-  for (int debut = 0; debut < n; debut += 16) {
-    const int m = std::min(16, n - debut);
-    sinPi(m, x + debut, s[0]);
-    sinPi(m, y + debut, s[1]);
-    sinPi(m, z + debut, s[2]);
-    for (int q = 0; q < m; ++q) f[debut + q] = 3.0 * pi * pi * s[0][q] * s[1][q] * s[2][q];
-  }
+  const auto un = [&](int q) { f[q] = 3.0 * pi * pi * sinPi(x[q]) * sinPi(y[q]) * sinPi(z[q]); };
+  int q = 0;
+  for (; q + 4 <= n; q += 4)
+    for (int l = 0; l < 4; ++l) un(q + l);
+  for (; q < n; ++q) un(q);
 }
 
 // The distributed problem: partitioning, Dirichlet flag and value, free
