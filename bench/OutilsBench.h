@@ -55,11 +55,12 @@ const double pi = 3.14159265358979323846;
 #endif
 
 // sin(pi x) for |x| < 2^50: x = n + r with n the nearest integer and
-// |r| <= 1/2, so that sin(pi x) = (-1)^n sin(pi r), and the odd Taylor series
-// of sin to the 21st power leaves less than 1e-18 on |pi r| <= pi/2. Written
-// without branches or library calls so that the compiler vectorises it: a
-// load by quadrature needs tens of values per element, and the C library's
-// sin, one value at a time, would take most of the assembly time.
+// |r| <= 1/2, so that sin(pi x) = (-1)^n sin(pi r), and sin(pi r) = r P(r^2)
+// with P the polynomial of degree 8 closest to sin(pi r) / r on |r| <= 1/2
+// in the Chebyshev sense (less than 1e-18 from it there, before rounding).
+// Written without branches or library calls so that the compiler vectorises
+// it: a load by quadrature needs tens of values per element, and the C
+// library's sin, one value at a time, would take most of the assembly time.
 inline double sinPi(double x)
 {
   // Adding and taking away 1.5 * 2^52 rounds to the nearest integer.
@@ -67,19 +68,17 @@ inline double sinPi(double x)
   const double k = (x + arrondi) - arrondi;
   const double moitie = 0.5 * k;
   const double impair = moitie - ((moitie + arrondi) - arrondi); // 0, or +-1/2 for odd k
-  const double t = pi * (x - k), t2 = t * t;
-  double p = 1.0 / 51090942171709440000.0; // 1 / 21!
-  p = p * t2 - 1.0 / 121645100408832000.0;
-  p = p * t2 + 1.0 / 355687428096000.0;
-  p = p * t2 - 1.0 / 1307674368000.0;
-  p = p * t2 + 1.0 / 6227020800.0;
-  p = p * t2 - 1.0 / 39916800.0;
-  p = p * t2 + 1.0 / 362880.0;
-  p = p * t2 - 1.0 / 5040.0;
-  p = p * t2 + 1.0 / 120.0;
-  p = p * t2 - 1.0 / 6.0;
-  p = p * t2 + 1.0;
-  return (1.0 - 8.0 * impair * impair) * p * t;
+  const double r = x - k, r2 = r * r;
+  double p = 7.697826768224191e-07;
+  p = p * r2 - 2.1903497074626018e-05;
+  p = p * r2 + 0.0004662998161898394;
+  p = p * r2 - 0.007370430505916944;
+  p = p * r2 + 0.0821458865731029;
+  p = p * r2 - 0.5992645293189447;
+  p = p * r2 + 2.5501640398773007;
+  p = p * r2 - 5.167712780049969;
+  p = p * r2 + 3.141592653589793;
+  return (1.0 - 8.0 * impair * impair) * p * r;
 }
 
 // sinPi against the C library, where both are accurate.
