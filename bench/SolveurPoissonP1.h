@@ -65,7 +65,7 @@ struct Regle
 // c_0 = (c - a) x (b - a), so that each row of K is a few vector
 // operations; K comes out exactly symmetric, its two halves being the same
 // sums.
-NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double& volume, double k[4][4])
+NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double& volume, Quatre k[4])
 {
   const double ax = p[1][0] - p[0][0], ay = p[1][1] - p[0][1], az = p[1][2] - p[0][2];
   const double bx = p[2][0] - p[0][0], by = p[2][1] - p[0][1], bz = p[2][2] - p[0][2];
@@ -74,12 +74,48 @@ NUV_BENCH_VECTORIEL static void rigidite(const double* const p[4], double& volum
   const Quatre vx = {bx - ax, cx, ax, bx}, vy = {by - ay, cy, ay, by}, vz = {bz - az, cz, az, bz};
   const Quatre g[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
   const double det = ax * g[0][1] + ay * g[1][1] + az * g[2][1];
-  volume = std::fabs(det) / 6.0;
+  // One division on the way to K: the volume multiplies by 1/6.
+  volume = std::fabs(det) * (1.0 / 6.0);
   const double facteur = 1.0 / (6.0 * std::fabs(det));
+  for (int i = 0; i < 4; ++i) k[i] = facteur * (g[0][i] * g[0] + g[1][i] * g[1] + g[2][i] * g[2]);
+}
+
+// Lanes of 64-bit integers: all ones where a comparison of Quatre holds.
+typedef long long Masque __attribute__((vector_size(32)));
+
+// The element matrix once the Dirichlet nodes (drapeau not 0) are
+// eliminated: K where row and column are free, the diagonal of a Dirichlet
+// row, 0 elsewhere; row-major into a.
+NUV_BENCH_VECTORIEL static void elimine(const Quatre k[4], const double drapeau[4], double* a)
+{
+  const Quatre d = {drapeau[0], drapeau[1], drapeau[2], drapeau[3]};
+  const Masque libres = d == 0.0;
+  const Quatre zero = {};
   for (int i = 0; i < 4; ++i) {
-    const Quatre ligne = facteur * (g[0][i] * g[0] + g[1][i] * g[1] + g[2][i] * g[2]);
-    for (int j = 0; j < 4; ++j) k[i][j] = ligne[j];
+    Masque garde = drapeau[i] == 0.0 ? libres : Masque{};
+    garde[i] = -1;
+    const Quatre ligne = garde ? k[i] : zero;
+    for (int j = 0; j < 4; ++j) a[4 * i + j] = ligne[j];
   }
+}
+
+// The element vector beside that matrix, from the loads times the volume:
+// on a Dirichlet node its diagonal times the value, on the others the load
+// less the Dirichlet columns times their values (K is symmetric: its rows
+// are its columns).
+NUV_BENCH_VECTORIEL static void releve(const Quatre k[4], double volume, const double charge[4],
+                                       const double drapeau[4], const double valeur[4], double* b)
+{
+  const Quatre d = {drapeau[0], drapeau[1], drapeau[2], drapeau[3]};
+  const Masque libres = d == 0.0;
+  Quatre releve = {};
+  for (int j = 0; j < 4; ++j)
+    if (drapeau[j] != 0.0) releve += k[j] * valeur[j];
+  const Quatre diagonale = {k[0][0], k[1][1], k[2][2], k[3][3]};
+  const Quatre v = {valeur[0], valeur[1], valeur[2], valeur[3]};
+  const Quatre c = {charge[0], charge[1], charge[2], charge[3]};
+  const Quatre resultat = libres ? volume * c - releve : diagonale * v;
+  for (int i = 0; i < 4; ++i) b[i] = resultat[i];
 }
 
 // The rule's sum of f times each basis function over the reference
@@ -151,11 +187,7 @@ public:
     const double* p[4];
     for (int i = 0; i < 4; ++i) p[i] = element->donneNoeud(i);
     noyauPoissonP1::rigidite(p, volume, raideur);
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        const bool libre = drapeau[i] == 0.0 && drapeau[j] == 0.0;
-        a_loc[4 * i + j] = libre || i == j ? raideur[i][j] : 0.0;
-      }
+    noyauPoissonP1::elimine(raideur, drapeau, a_loc);
     matriceCalculee = true;
   }
 
@@ -167,16 +199,7 @@ public:
     for (int i = 0; i < 4; ++i) p[i] = element->donneNoeud(i);
     double b[4];
     noyauPoissonP1::charge(p, regle, source, b);
-    for (int i = 0; i < 4; ++i) {
-      if (drapeau[i] != 0.0) {
-        b_loc[i] = raideur[i][i] * valeur[i];
-        continue;
-      }
-      double relevement = 0.0;
-      for (int j = 0; j < 4; ++j)
-        if (drapeau[j] != 0.0) relevement += raideur[i][j] * valeur[j];
-      b_loc[i] = volume * b[i] - relevement;
-    }
+    noyauPoissonP1::releve(raideur, volume, b, drapeau, valeur, b_loc);
   }
 
   const std::string& donneNom() const override
@@ -189,7 +212,7 @@ private:
   Source source;
   noyauPoissonP1::Regle regle;
   Simplex* element = nullptr;
-  alignas(32) double raideur[4][4] = {};
+  noyauPoissonP1::Quatre raideur[4] = {};
   double volume = 0.0;
   double drapeau[4] = {};
   double valeur[4] = {};
