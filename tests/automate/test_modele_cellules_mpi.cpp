@@ -141,7 +141,7 @@ TEST(ModeleCellulesMpi, ElementsBorduresEtChampsDeTravail)
       if (b == 1.0) marques.insert(centre(m, e));
     }
     EXPECT_EQ(marques, attendus) << "rank " << rangEssai();
-    if (nbProcsEssai() == 1) EXPECT_TRUE(marques.empty());
+    if (nbProcsEssai() == 1) { EXPECT_TRUE(marques.empty()); }
 
     // The own fields of the block, then the structure's three zone fields,
     // then the six work fields.

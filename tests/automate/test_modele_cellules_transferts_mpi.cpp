@@ -65,7 +65,7 @@ TEST(TransfertsCellules, RemaillageIdentiqueGardeCellulesEtSites)
       for (const char* ligne : {"reinit\n", "rech new no e\n", "realloc\n", "autres sites\n", "noeuds sens\n",
                                 "maj zones\n", "free mem\n"})
         EXPECT_NE(sortie.find(ligne), std::string::npos) << ligne;
-      if (a.maillage()->nbElementsLocaux() > 0) EXPECT_NE(sortie.find("i=0\n pot=1\n"), std::string::npos) << sortie;
+      if (a.maillage()->nbElementsLocaux() > 0) { EXPECT_NE(sortie.find("i=0\n pot=1\n"), std::string::npos) << sortie; }
       EXPECT_EQ(sortie.find("Elements partiels"), std::string::npos);
     } else {
       EXPECT_NE(sortie.find("Elements partiels : ("), std::string::npos) << sortie;
@@ -132,7 +132,7 @@ TEST(TransfertsCellules, RemaillageSurUnMaillagePlusFin)
     return lambda[0] >= 0 && lambda[1] >= 0 && lambda[2] >= 0;
   };
   for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante())
-    if (e->element >= 0) EXPECT_TRUE(tient(e->element, a.grille().numeroCourante())) << a.grille().numeroCourante();
+    if (e->element >= 0) { EXPECT_TRUE(tient(e->element, a.grille().numeroCourante())) << a.grille().numeroCourante(); }
   const auto sitesApres = a.sites();
   ASSERT_EQ(sitesApres.size(), sitesAvant.size());
   for (const auto& [k, site] : a.modele.sitesGermination) EXPECT_TRUE(tient(site.element, k)) << "site " << k;
@@ -146,8 +146,8 @@ TEST(TransfertsCellules, RemaillageSurUnMaillagePlusFin)
       lot::coordonneesBarycentriques(*s, x, lambda);
       dedans = dedans || (lambda[0] > 1e-9 && lambda[1] > 1e-9 && lambda[2] > 1e-9);
     }
-    if (a.cellulesDe(*s).empty()) EXPECT_EQ(etat->getValeur(e, 0), 0.0) << "element " << e;
-    if (dedans) EXPECT_EQ(etat->getValeur(e, 0), 1.0) << "element " << e;
+    if (a.cellulesDe(*s).empty()) { EXPECT_EQ(etat->getValeur(e, 0), 0.0) << "element " << e; }
+    if (dedans) { EXPECT_EQ(etat->getValeur(e, 0), 1.0) << "element " << e; }
   }
 }
 
@@ -211,8 +211,8 @@ TEST(TransfertsCellules, RepartitionSuitLesElements)
 
     EXPECT_EQ(a.cellules(), cellulesAvant) << "decalage " << decalage;
     EXPECT_EQ(a.sites(), sitesAvant) << "decalage " << decalage;
-    if (decalage == 0 || P == 1) EXPECT_EQ(octets, 0);
-    if (decalage == 1 && P > 1) EXPECT_GT(essai::somme(static_cast<int>(octets)), 0);
+    if (decalage == 0 || P == 1) { EXPECT_EQ(octets, 0); }
+    if (decalage == 1 && P > 1) { EXPECT_GT(essai::somme(static_cast<int>(octets)), 0); }
     EXPECT_TRUE(a.modele.listesHaloAReconstruire);
 
     // One grain object per grain number on a process, the table's; every
@@ -264,7 +264,7 @@ TEST(TransfertsCellules, RepartitionDistribueVersTousLesProcessus)
 
   EXPECT_EQ(a.cellules(), cellulesAvant);
   EXPECT_EQ(a.sites(), sitesAvant);
-  if (P > 1) EXPECT_GT(essai::somme(static_cast<int>(octets)), 0);
+  if (P > 1) { EXPECT_GT(essai::somme(static_cast<int>(octets)), 0); }
   for (EntreeCellule* e = a.grille().premiere(); e != a.grille().fin(); e = a.grille().suivante()) {
     if (e->element < 0 || !e->donnees || e->donnees->donneType() != CodeCellule::octaedre) continue;
     const std::uint32_t k = a.grille().numeroCourante();

@@ -861,7 +861,7 @@ TEST(ProfilCellules, MarquageDesElementsParLesStructures)
       }
       EXPECT_EQ(rassembleElements(*partie, *zone), attendu[0]);
       EXPECT_EQ(rassembleElements(*partie, *cellules), attendu[1]);
-      if (operation == 2) EXPECT_EQ(rassembleElements(*partie, *zoneLS), attendu[2]);
+      if (operation == 2) { EXPECT_EQ(rassembleElements(*partie, *zoneLS), attendu[2]); }
     }
   }
 }
@@ -1013,7 +1013,7 @@ TEST(ProfilCellules, RefusionDesCellules)
     const DonneesCellulaire* r = v.calculeCapture(1.0, travail, true, c.T, c.levelSet, e.poids, 0, false, nb);
     EXPECT_EQ(r, nullptr);
     ASSERT_EQ(cases[4]->donneType(), c.type);
-    if (c.type == CodeCellule::octaedre && c.centre == grainPrive) EXPECT_EQ(cases[4]->donneGrain(0), prive);
+    if (c.type == CodeCellule::octaedre && c.centre == grainPrive) { EXPECT_EQ(cases[4]->donneGrain(0), prive); }
     if (c.type == CodeCellule::octaedre && c.centre == grain) {
       // A new envelope on the same grain, a fifth of a cell wide.
       EXPECT_EQ(cases[4]->donneGrain(0), &g);

@@ -567,10 +567,12 @@ TEST(ChampsPar, LectureParNumerosLocaux)
         (*numeros)[s - 1] = faux;
         EXPECT_FALSE(f->litSommets(s, numeros->donnees(), 1, lu.get())) << c.nom << " " << faux;
         const int finCoordonnees = m.donneNbNoeuds() + m.nbNoeudsRecouvrement();
-        if (faux < 0 || faux >= finCoordonnees)
+        if (faux < 0 || faux >= finCoordonnees) {
           EXPECT_FALSE(m.remplitSimplexLocaux(numeros->donnees(), 1, parLocaux.get())) << c.nom << " " << faux;
-        if (faux < 0 || faux + 1 >= conditions.getNbTotal())
+        }
+        if (faux < 0 || faux + 1 >= conditions.getNbTotal()) {
           EXPECT_FALSE(conditions.donneValeurCLSommets(s, numeros->donnees(), 1, parSommets.get())) << c.nom;
+        }
         (*numeros)[s - 1] = garde;
       }
       m.remplitSimplex(0, parNumero.get());

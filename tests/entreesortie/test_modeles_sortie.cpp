@@ -328,8 +328,9 @@ TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
     // restarted from it.
     if (rangEssai() == 0) {
       for (const std::string& f : fichiers(c, "Output_00004", P + 2)) std::ofstream(dossier.chemin / f) << "x";
-      if (!c.entree.empty())
+      if (!c.entree.empty()) {
         EXPECT_TRUE(vtu::ajouteACollection((dossier.chemin / "Output").string(), 4, "Output_00004" + c.entree));
+      }
     }
     lanceCas(dossier, texte, [&] {
       for (int n = 5; n <= 7; ++n) lance("Sortie", n, n);

@@ -410,7 +410,7 @@ TEST(CellulesVER, neighboursColouringsAndMeasures)
         ASSERT_NE(c[1 + i], c[1 + j]) << "order " << ordre << " sites " << i << " " << j;
         if (ordre == 2)
           for (int k : v.listes[j])
-            if (k != i) ASSERT_NE(c[1 + i], c[1 + k]) << "second neighbours " << i << " " << k;
+            if (k != i) { ASSERT_NE(c[1 + i], c[1 + k]) << "second neighbours " << i << " " << k; }
       }
   }
 
@@ -483,7 +483,7 @@ TEST(EmpilementsVER, latticesInsideTheBoxTouching)
   for (const Cas& k : cas) {
     std::unique_ptr<double[]> s(outils.genereEmpilement(k.d, k.code, 1.0, L));
     const int N = static_cast<int>(s[0]);
-    if (k.N > 0) EXPECT_EQ(N, k.N) << "d " << k.d << " code " << k.code;
+    if (k.N > 0) { EXPECT_EQ(N, k.N) << "d " << k.d << " code " << k.code; }
     ASSERT_GT(N, 1);
     double plusPres = std::numeric_limits<double>::max();
     for (int i = 0; i < N; ++i) {

@@ -649,8 +649,9 @@ TEST_F(SpheresVERTest, threeDimensionalKindsOnTheDropAndRollPacking)
       EXPECT_GT(f->distanceCellule(i, x + 3 * i), 0.0) << i;
       EXPECT_TRUE(f->estDansCouleur(f->coloration[1 + i], x + 3 * i, 0.0)) << i;
       // A kept sphere's centre lies in the band around the cell boundaries.
-      if (auto* t = dynamic_cast<FormeNewVERTzo<3>*>(f.get()))
+      if (auto* t = dynamic_cast<FormeNewVERTzo<3>*>(f.get())) {
         EXPECT_LE(t->formeCellules->distanceSignee(x + 3 * i), 0.03) << i;
+      }
     }
     // Balls leave most of the box outside; power cells leave none.
     const double coin[3] = {1e-3, 1e-3, 1e-3};

@@ -199,8 +199,9 @@ TEST(ItemsFibres, FermetureOrthotropeIndifferenteAuRepere)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k)
         for (int l = 0; l < 3; ++l)
-          if (!((i == j && k == l) || (i == k && j == l) || (i == l && j == k)))
+          if (!((i == j && k == l) || (i == k && j == l) || (i == l && j == k))) {
             EXPECT_EQ(composante(principal, 3, i, j, k, l), 0.0) << i << j << k << l;
+          }
   std::mt19937 aleatoire(135);
   std::uniform_real_distribution<double> u(-1, 1);
   for (int essai = 0; essai < 4; ++essai) {

@@ -401,7 +401,7 @@ TEST_F(LaplacienEssai, SecondMembreSeulAuxMemesBits)
         std::vector<double> etat(static_cast<std::size_t>(frais->tailleEtatSecondMembre()));
         if (!etat.empty()) frais->donneEtatSecondMembre(etat.data());
         s->setEtatSecondMembre(etat.empty() ? nullptr : etat.data(), static_cast<int>(etat.size()));
-        if (c.bascule == 0.0) EXPECT_EQ(!s->litSommets(), c.thetaFixe && c.theta2 == 1.0) << quoi;
+        if (c.bascule == 0.0) { EXPECT_EQ(!s->litSommets(), c.thetaFixe && c.theta2 == 1.0) << quoi; }
         auto autre = simplexe(d, formes[s->litSommets() ? 1 : 2]);
         EXPECT_EQ(secondMembreSeul(*s, *autre, v), attendu(1).b) << quoi << ", valeurs gardees";
         s->setEtatSecondMembre(nullptr, 0);

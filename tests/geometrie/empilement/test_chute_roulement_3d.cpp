@@ -413,7 +413,7 @@ TEST(ChuteRoulement3D, SecondRoulement)
     EXPECT_EQ(ch.exclue, c.exclue) << c.nom;
     EXPECT_EQ(ch.C1[0], 0.6) << c.nom;
     EXPECT_EQ(ch.C1[2], c.z1) << c.nom;
-    if (c.exclue >= 0) EXPECT_EQ(ch.premierRoulement(), Phase::Chute) << c.nom << " : C3 jamais repris";
+    if (c.exclue >= 0) { EXPECT_EQ(ch.premierRoulement(), Phase::Chute) << c.nom << " : C3 jamais repris"; }
   }
   {
     // At the top of its circle (Beta = 0), low supports: the sphere rolls
