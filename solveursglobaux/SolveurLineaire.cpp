@@ -698,10 +698,11 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       for (int j = 0; j < nc; ++j) {
         const int l = t.colonnes->donnees()[j];
         if (l < 0) continue;
+        // A ghost of the fictitious mesh alone has no value in the state.
         if (l + 1 >= e->getNbTotal())
-          ErreurFatale("Erreur : SolveurLineaire : le noeud local %d n'est pas dans l'etat %s de la forme en "
-                       "corrections\n",
-                       l + 1, e->donneNom());
+          ErreurFatale("Erreur : SolveurLineaire : une face multi-corps touche le noeud local %d, hors des %d "
+                       "entrees de l'etat %s de la forme en corrections\n",
+                       l + 1, e->getNbTotal(), e->donneNom());
         std::copy_n(e->donneValeurs(l + 1), c, etatLocal.data() + static_cast<std::size_t>(j) * bsEtats + decalage);
       }
       decalage += c;
