@@ -373,7 +373,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
   temps[0] = totaux[0];
   temps[1] = totaux[1];
   libereSystemeLineaire();
-  return erreur;
+  return codeFin(fin, k, erreur);
 }
 
 void enregistreSolveurIncremental()

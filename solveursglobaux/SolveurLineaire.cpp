@@ -686,6 +686,29 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
   };
+  // The same for a row whose columns are local node numbers of the loop's
+  // mesh (t.colonnes, from 0) rather than the vertices of one of its
+  // elements: a multi-body face.
+  auto decaleSurEtatParNoeuds = [&](int nl, int nc, const double* a, double* b) {
+    if (etats.empty() || !a || !b) return;
+    etatLocal.assign(static_cast<std::size_t>(nc) * bsEtats, 0.0);
+    int decalage = 0;
+    for (const Champ_Par* e : etatsCorrections) {
+      const int c = e->getNbComposantes();
+      for (int j = 0; j < nc; ++j) {
+        const int l = t.colonnes->donnees()[j];
+        if (l < 0) continue;
+        // A ghost of the fictitious mesh alone has no value in the state.
+        if (l + 1 >= e->getNbTotal())
+          ErreurFatale("Erreur : SolveurLineaire : une face multi-corps touche le noeud local %d, hors des %d "
+                       "entrees de l'etat %s de la forme en corrections\n",
+                       l + 1, e->getNbTotal(), e->donneNom());
+        std::copy_n(e->donneValeurs(l + 1), c, etatLocal.data() + static_cast<std::size_t>(j) * bsEtats + decalage);
+      }
+      decalage += c;
+    }
+    ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
+  };
   // Rows and columns are the same entities: numbered once, then copied
   // where the columns are read (matrix entries, the correction form). The
   // volume loop reads the rows as its columns, and asks for the copy only
@@ -1065,11 +1088,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
           fs->setSimplexVolumique(t.element.get());
           fs->set_parametres(t.face.get(), k, t.vues.data() + decalage, conditionsLibres.get());
           fs->calcul_b_loc();
-          if (avecMatrice) fs->calcul_a_loc();
+          if (avecMatrice || !etats.empty()) fs->calcul_a_loc();
           const int nl = fs->donneNbNoeudsLignes();
           const int nc = fs->donneNbNoeudsColonnes();
-          verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
-                         fs->donneB_loc());
+          verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice || !etats.empty(),
+                         fs->donneA_loc(), fs->donneB_loc());
+          if (fs->nbInconnuesLocales() == bsEtats) decaleSurEtatParNoeuds(nl, nc, fs->donneA_loc(), fs->donneB_loc());
           systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
           if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
         }

@@ -8,9 +8,12 @@
 #include "parallele/MaillageT.h"
 #include "resolution/SystemeLineaire.h"
 #include "solveurs/SolveurLocal.h"
+#include "utilitaires/Chaine.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
+
+#include <petscsys.h>
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +159,14 @@ void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
   systeme->setResiduPreconditionne(normeResidu);
 }
 
+int SolveurNonLineaire::codeFin(Arret fin, int k, int erreur)
+{
+  if (erreur != 0 || fin != Arret::nonFini) return erreur;
+  // The residual is a global value: every process comes here alike.
+  messageEchec = texteFormate("le residu non lineaire n'est pas un nombre fini a l'iteration %d", k);
+  return PETSC_ERR_FP;
+}
+
 void SolveurNonLineaire::termine(Arret fin, int k, double residu, const double* totaux, double* temps)
 {
   signaleArret(fin, k, residu);
@@ -203,7 +214,7 @@ int SolveurNonLineaire::Resoudre(double* temps, int nbChamps, Champ_Par** champs
     totaux[1] += resolution[1];
   }
   termine(fin, k, residu, totaux, temps);
-  return erreur;
+  return codeFin(fin, k, erreur);
 }
 
 void SolveurNonLineaire::ajouteModele(Modele* modele)

@@ -76,7 +76,7 @@ int SolveurNonLineaireConvergence::Resoudre(double* temps, int nbChamps, Champ_P
     totaux[1] += mesure[1];
   }
   termine(fin, k, residu, totaux, temps);
-  return erreur;
+  return codeFin(fin, k, erreur);
 }
 
 // --- Line search -------------------------------------------------------------------
@@ -207,7 +207,7 @@ int SolveurNonLineaireSousInc::Resoudre(double* temps, int nbChamps, Champ_Par**
     totaux[1] += resolution[1];
   }
   termine(fin, k, residus[1], totaux, temps);
-  return erreur;
+  return codeFin(fin, k, erreur);
 }
 
 void enregistreSolveurNonLineaireConvergence()

@@ -284,6 +284,33 @@ TEST(SolveurLineaire, FullNodalLoopStepByStep)
   EXPECT_EQ(s.solveur.donneCurseurChampsParSolveur(), s.parSolveur);
 }
 
+// The correction form: every element system that reaches the matrix adds
+// its product with the states to its right-hand side, so that the system
+// holds for state + correction. With a state of 1 at every node, b[0] of a
+// row gains the sum of the row's first line of a over the columns kept:
+// volume rows (a 10 + k, b 20 + k) 20 + 33, boundary faces (a 30 + k, b 40 +
+// k, the closing vertex left out) 40 + 61, and the multi-body face, whose
+// columns are nodes of the loop's mesh, 40 + 93.
+TEST(SolveurLineaire, CorrectionFormShiftsEveryRightHandSide)
+{
+  enregistre();
+  auto m = monte({0, 0});
+  Solveurs s(*m);
+  std::unique_ptr<Champ_Par> etat(creeChamp_ParVide(m->partitionnement.get(), "P1_Scalaire_Par", "Etat", 0, 0));
+  for (int k = 0; k < etat->getNbTotal(); ++k) *etat->getAdresseValeur(k, 0) = 1.0;
+  for (const bool matrice : {true, false}) {
+    journal.clear();
+    s.solveur.setEtatsCorrections({etat.get()});
+    EXPECT_EQ(matrice ? s.solveur.assembleSysteme() : s.solveur.assembleSecondMembre(), 0);
+    s.solveur.setEtatsCorrections({});
+    if (rangEssai() != 0) continue;
+    std::vector<std::string> seconds;
+    for (const std::string& ligne : journal)
+      if (ligne.rfind("B ", 0) == 0) seconds.push_back(ligne.substr(ligne.rfind(' ') + 1));
+    EXPECT_EQ(seconds, (std::vector<std::string>{"53", "53", "101", "101", "101", "101", "133"})) << matrice;
+  }
+}
+
 TEST(SolveurLineaire, RightHandSideNodalLoopStepByStep)
 {
   enregistre();

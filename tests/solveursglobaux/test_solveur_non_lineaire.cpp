@@ -504,7 +504,9 @@ TEST(ReactionLimite, NonConvergee)
 }
 
 // A source that is not a number: the start residual is not finite, each loop
-// stops at once, unconverged, and the master says why.
+// stops at once, unconverged, the master says why, and the solve fails on
+// every process (a residual that is not a number is no answer): its caller
+// stops the run with the message.
 TEST(ReactionLimite, ResiduNonFini)
 {
   enregistre();
@@ -521,8 +523,9 @@ TEST(ReactionLimite, ResiduNonFini)
     branche(solveur, *p, local, parametres);
     Champ_Par* solutions[] = {u.get()};
     double temps[2];
-    EXPECT_EQ(solveur.Resoudre(temps, 1, solutions, 1e-11, 1, 0), 0) << type;
+    EXPECT_EQ(solveur.Resoudre(temps, 1, solutions, 1e-11, 1, 0), PETSC_ERR_FP) << type;
     const std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(solveur.donneMessageEchec(), "le residu non lineaire n'est pas un nombre fini a l'iteration 1") << type;
     EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), 1) << type;
     EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << type;
     EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr) << type;
