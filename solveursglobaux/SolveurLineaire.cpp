@@ -903,14 +903,14 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
       std::copy_n(matricesGardees.data() + curseurMatrices, tailleMatricesGardees, solveurLocal->donneA_loc());
       curseurMatrices += static_cast<std::size_t>(tailleMatricesGardees);
     }
-    decaleSurEtat(n, solveurLocal->donneNbNoeudsLignes(), solveurLocal->donneNbNoeudsColonnes(),
-                  solveurLocal->donneA_loc(), solveurLocal->donneB_loc());
-    if (avecConditions && !seul) conditions->applique(solveurLocal);
     a = solveurLocal->donneA_loc();
     b = solveurLocal->donneB_loc();
     const int nl = solveurLocal->donneNbNoeudsLignes();
     const int nc = solveurLocal->donneNbNoeudsColonnes();
-    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.lignes, avecMatrice, a, b);
+    // The sizes first: the correction form's shift reads the columns.
+    verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.lignes, avecMatrice || !etats.empty(), a, b);
+    decaleSurEtat(n, nl, nc, a, b);
+    if (avecConditions && !seul) conditions->applique(solveurLocal);
     if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.lignes->donnees(), a);
     systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
     if (sequentiel && n > 0 && pas > 0 && n % pas == 0) {
@@ -992,8 +992,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         b = solveurLocal->donneB_loc();
         const int nl = solveurLocal->donneNbNoeudsLignes();
         const int nc = solveurLocal->donneNbNoeudsColonnes();
-        if (avecMatrice) decaleSurEtat(n, nl, nc, a, b);
         verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
+        if (avecMatrice) decaleSurEtat(n, nl, nc, a, b);
         if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
         systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
       }
