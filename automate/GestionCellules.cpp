@@ -53,6 +53,38 @@ void GestionCellules::CopyClean()
   ErreurFatale("%s", "");
 }
 
+void GestionCellules::ajouteCelluleRendue(const CelluleRendue& rendue)
+{
+  derniereRendue[rendue.cellule] = cellulesRendues.size();
+  cellulesRendues.push_back(rendue);
+}
+
+void GestionCellules::reprendCelluleRendue(std::uint32_t c)
+{
+  const auto derniere = derniereRendue.find(c);
+  if (derniere == derniereRendue.end() || !cellulesRendues[derniere->second].rendue) return;
+  CelluleRendue reprise;
+  reprise.cellule = c;
+  reprise.rendue = false;
+  derniere->second = cellulesRendues.size();
+  cellulesRendues.push_back(reprise);
+}
+
+bool GestionCellules::estRendueEnCours(std::size_t i) const
+{
+  if (i >= cellulesRendues.size() || !cellulesRendues[i].rendue) return false;
+  const auto derniere = derniereRendue.find(cellulesRendues[i].cellule);
+  return derniere != derniereRendue.end() && derniere->second == i;
+}
+
+void GestionCellules::tronqueCellulesRendues(std::size_t n)
+{
+  if (n >= cellulesRendues.size()) return;
+  cellulesRendues.resize(n);
+  derniereRendue.clear();
+  for (std::size_t i = 0; i < n; ++i) derniereRendue[cellulesRendues[i].cellule] = i;
+}
+
 void GestionCellules::setVoisins(std::uint32_t k, EntreeCellule** voisins)
 {
   std::printf("setVoisins non implemente\n");

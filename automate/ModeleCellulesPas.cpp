@@ -462,8 +462,7 @@ void ModeleCellules::restaureEtatIncrement()
   gestionCellules->restaure(*gestionCellulesSauvegarde);
   // Both lists only grow: what came since the snapshot goes.
   if (germesTires.size() > nbGermesTiresSauvegarde) germesTires.resize(nbGermesTiresSauvegarde);
-  if (gestionCellules->cellulesRendues.size() > nbCellulesRenduesSauvegarde)
-    gestionCellules->cellulesRendues.resize(nbCellulesRenduesSauvegarde);
+  gestionCellules->tronqueCellulesRendues(nbCellulesRenduesSauvegarde);
   // The restored grid holds the ghosts of the snapshot's halo lists.
   cellulesRecues = cellulesRecuesSauvegarde;
   cellulesEnvoyees = cellulesEnvoyeesSauvegarde;

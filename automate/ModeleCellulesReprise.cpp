@@ -1029,7 +1029,7 @@ void ModeleCellules::lisEtatsReprise()
     rendue.grain = e.grain;
     rendue.structure = e.structure;
     std::copy(e.angles, e.angles + 3, rendue.angles);
-    grille.cellulesRendues.push_back(rendue);
+    grille.ajouteCelluleRendue(rendue);
     if (e.structure >= 0) elementsRendus[static_cast<std::size_t>(q) * S + e.structure] = 1;
     if (e.grain < 0) return;
     // The grain counts its given-back cells, as it did in the run.
