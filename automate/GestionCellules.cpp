@@ -748,7 +748,9 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
       double x[3];
       centreCellule(c, x);
       DonneesCellulaire* germe = creeGerme(t, s, r + 1, x, angles, p);
-      if (germe) metEnAttente(germesEnAttente, c, i, r[d + 1], germe);
+      if (!germe) continue;
+      metEnAttente(germesEnAttente, c, i, r[d + 1], germe);
+      germesArmes.push_back({c, germe->donneStructureId(0), r[d + 1]});
     }
   }
 
@@ -856,6 +858,7 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
           GermesCellule& g = germesEnAttente[c];
           g.germes.emplace_front(0.0, germe);
           g.element = i;
+          germesArmes.push_back({c, germe->donneStructureId(0), 0.0});
         }
         break;
       }
@@ -902,7 +905,9 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
         }
         const double* x = centres.data() + m * d;
         DonneesCellulaire* germe = creeGerme(t, s, x, x, angles, p);
-        if (germe) metEnAttente(germesEnAttente, nouvelles[m], i, seuil, germe);
+        if (!germe) continue;
+        metEnAttente(germesEnAttente, nouvelles[m], i, seuil, germe);
+        germesArmes.push_back({nouvelles[m], germe->donneStructureId(0), seuil});
       }
     }
   }

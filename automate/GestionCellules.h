@@ -307,6 +307,17 @@ public:
   // its snapshot).
   void tronqueCellulesRendues(std::size_t n);
 
+  // The nuclei germeCellulesNouvelles put in wait (cell, structure,
+  // threshold), in order: an element entered again (after it left) arms
+  // its sites once more, also those whose germ had fired before. The model
+  // takes them after each transfer.
+  struct GermeArme {
+    std::uint32_t cellule = 0;
+    std::int32_t structure = -1;
+    double seuil = 0.0;
+  };
+  std::vector<GermeArme> germesArmes;
+
   // The run's seed of the zone draws: the same on every process (the model
   // takes the master's and broadcasts it).
   std::uint32_t graineGermination = 0;

@@ -263,6 +263,10 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
       else
         gestionCellules->transfereCellules(structures, grainsConnus, sitesGermination, pieces, champsSolutions[2],
                                            zoneLiquide, zone);
+      // Sites armed again: a germ that fired there before waits once more.
+      for (const GestionCellules::GermeArme& a : gestionCellules->germesArmes)
+        germesTires.push_back({a.cellule, a.structure, a.seuil, false});
+      gestionCellules->germesArmes.clear();
     }
     travail.voisinage->calculeDeplacements(gestionCellules->donneDeplacements());
     if (!creationAuto && (!statique || premierPas)) construitListesHalo(*travail.voisinage);

@@ -520,6 +520,9 @@ void ModeleCellules::repriseDepuisFichiers()
     pieces.push_back(p.get());
   }
   grille.transfereCellules(structures, grainsConnus, sitesGermination, pieces, zoneComplete, zoneLiquide, parametre(2));
+  // These sites are armed as the run had them at the pieces' output, before
+  // the germs that fired there are taken back out: no event of the run.
+  grille.germesArmes.clear();
   desarmeGermesTires();
 
   // 4.
@@ -1171,6 +1174,7 @@ void ModeleCellules::lisEtatsReprise()
 void ModeleCellules::desarmeGermesTires()
 {
   for (const GermeTire& t : germesTires) {
+    if (!t.tire) continue;
     auto site = sitesGermination.find(t.cellule);
     if (site == sitesGermination.end()) continue;
     auto& germes = site->second.germes;

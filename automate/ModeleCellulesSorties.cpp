@@ -34,9 +34,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -386,8 +388,8 @@ int nbProcessusSortie() { return contexteParallele ? contexteParallele->donneNbP
 // solid elements gave back since the start of the run and still stand
 // given back, each once (cell number, grain, structure, 1 when the piece's
 // cells hold it as a given-back cell, else 0, orientation) and the germs
-// that fired (cell number, structure, threshold), those of the piece's
-// region. They go in the grid's field data, which the cell readers pass
+// that fired and whose site was not armed again since (cell number,
+// structure, threshold), those of the piece's region. They go in the grid's field data, which the cell readers pass
 // over.
 void donneesChampReprise(TexteVtu& t, const GestionCellules& grille,
                          const std::vector<ModeleCellules::GermeTire>& tires, const Domaine& domaine, int d,
@@ -401,10 +403,17 @@ void donneesChampReprise(TexteVtu& t, const GestionCellules& grille,
   // cell tells whether it is given back.
   std::vector<char> enCours(rendues.size());
   for (std::size_t i = 0; i < rendues.size(); ++i) enCours[i] = grille.estRendueEnCours(i);
+  // Likewise a site armed again after its germ fired waits: only a site's
+  // last entry tells whether its germ fired.
+  std::map<std::tuple<std::uint32_t, std::int32_t, double>, std::size_t> derniers;
+  for (std::size_t i = 0; i < tires.size(); ++i) derniers[{tires[i].cellule, tires[i].structure, tires[i].seuil}] = i;
+  std::vector<char> tire(tires.size());
+  for (std::size_t i = 0; i < tires.size(); ++i)
+    tire[i] = tires[i].tire && derniers[{tires[i].cellule, tires[i].structure, tires[i].seuil}] == i;
   std::size_t nbRendues = 0, nbTires = 0;
   for (std::size_t i = 0; i < rendues.size(); ++i)
     nbRendues += enCours[i] && retenue(rendues[i].cellule, rendues[i].structure);
-  for (const auto& g : tires) nbTires += retenue(g.cellule, g.structure);
+  for (std::size_t i = 0; i < tires.size(); ++i) nbTires += tire[i] && retenue(tires[i].cellule, tires[i].structure);
   if (nbRendues == 0 && nbTires == 0) return;
   std::unordered_set<std::uint32_t> stockees;
   if (nbRendues > 0)
@@ -430,8 +439,9 @@ void donneesChampReprise(TexteVtu& t, const GestionCellules& grille,
     t << "      <DataArray type=\"Float64\" Name=\"GermesTires\" NumberOfTuples=\"" << nbTires
       << "\" NumberOfComponents=\"3\" format=\"ascii\">";
     t.ligne();
-    for (const auto& g : tires) {
-      if (!retenue(g.cellule, g.structure)) continue;
+    for (std::size_t i = 0; i < tires.size(); ++i) {
+      const ModeleCellules::GermeTire& g = tires[i];
+      if (!tire[i] || !retenue(g.cellule, g.structure)) continue;
       t << g.cellule << ' ' << g.structure << ' ';
       t.exact(g.seuil);
       t.ligne();
