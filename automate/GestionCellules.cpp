@@ -53,6 +53,38 @@ void GestionCellules::CopyClean()
   ErreurFatale("%s", "");
 }
 
+void GestionCellules::ajouteCelluleRendue(const CelluleRendue& rendue)
+{
+  derniereRendue[rendue.cellule] = cellulesRendues.size();
+  cellulesRendues.push_back(rendue);
+}
+
+void GestionCellules::reprendCelluleRendue(std::uint32_t c)
+{
+  const auto derniere = derniereRendue.find(c);
+  if (derniere == derniereRendue.end() || !cellulesRendues[derniere->second].rendue) return;
+  CelluleRendue reprise;
+  reprise.cellule = c;
+  reprise.rendue = false;
+  derniere->second = cellulesRendues.size();
+  cellulesRendues.push_back(reprise);
+}
+
+bool GestionCellules::estRendueEnCours(std::size_t i) const
+{
+  if (i >= cellulesRendues.size() || !cellulesRendues[i].rendue) return false;
+  const auto derniere = derniereRendue.find(cellulesRendues[i].cellule);
+  return derniere != derniereRendue.end() && derniere->second == i;
+}
+
+void GestionCellules::tronqueCellulesRendues(std::size_t n)
+{
+  if (n >= cellulesRendues.size()) return;
+  cellulesRendues.resize(n);
+  derniereRendue.clear();
+  for (std::size_t i = 0; i < n; ++i) derniereRendue[cellulesRendues[i].cellule] = i;
+}
+
 void GestionCellules::setVoisins(std::uint32_t k, EntreeCellule** voisins)
 {
   std::printf("setVoisins non implemente\n");
@@ -716,7 +748,9 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
       double x[3];
       centreCellule(c, x);
       DonneesCellulaire* germe = creeGerme(t, s, r + 1, x, angles, p);
-      if (germe) metEnAttente(germesEnAttente, c, i, r[d + 1], germe);
+      if (!germe) continue;
+      metEnAttente(germesEnAttente, c, i, r[d + 1], germe);
+      germesArmes.push_back({c, germe->donneStructureId(0), r[d + 1]});
     }
   }
 
@@ -824,6 +858,7 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
           GermesCellule& g = germesEnAttente[c];
           g.germes.emplace_front(0.0, germe);
           g.element = i;
+          germesArmes.push_back({c, germe->donneStructureId(0), 0.0});
         }
         break;
       }
@@ -870,7 +905,9 @@ void GestionCellules::germeCellulesNouvelles(int i, Simplex& simplexe, const std
         }
         const double* x = centres.data() + m * d;
         DonneesCellulaire* germe = creeGerme(t, s, x, x, angles, p);
-        if (germe) metEnAttente(germesEnAttente, nouvelles[m], i, seuil, germe);
+        if (!germe) continue;
+        metEnAttente(germesEnAttente, nouvelles[m], i, seuil, germe);
+        germesArmes.push_back({nouvelles[m], germe->donneStructureId(0), seuil});
       }
     }
   }

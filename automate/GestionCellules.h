@@ -23,6 +23,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -282,13 +283,40 @@ public:
   // grid no longer holds it, but its grain still counts it and its element
   // stays out of the automaton. Kept for the restart pieces, which carry
   // every such cell of the run (the cell outputs write each one once only).
+  // An element that a structure enters again fills its cells once more
+  // (from its file, or new ones): such a cell is given back no longer, and
+  // an entry with `rendue` false says so. The list only grows, in the order
+  // of the events; a cell's last entry tells its state.
   struct CelluleRendue {
     std::uint32_t cellule = 0;
     std::int32_t grain = -1;
     std::int32_t structure = -1;
     float angles[3] = {0.0f, 0.0f, 0.0f};
+    bool rendue = true;
   };
   std::vector<CelluleRendue> cellulesRendues;
+  // Adds a given-back cell (the last entry of its cell).
+  void ajouteCelluleRendue(const CelluleRendue& rendue);
+  // Cell c is in the grid again, filled by its element: when it stands
+  // given back, an entry says it no longer does.
+  void reprendCelluleRendue(std::uint32_t c);
+  // Whether entry i of cellulesRendues is the last of its cell and gives it
+  // back: the cells a restart must count, each once.
+  bool estRendueEnCours(std::size_t i) const;
+  // Keeps the first n entries (a repeated increment drops what came since
+  // its snapshot).
+  void tronqueCellulesRendues(std::size_t n);
+
+  // The nuclei germeCellulesNouvelles put in wait (cell, structure,
+  // threshold), in order: an element entered again (after it left) arms
+  // its sites once more, also those whose germ had fired before. The model
+  // takes them after each transfer.
+  struct GermeArme {
+    std::uint32_t cellule = 0;
+    std::int32_t structure = -1;
+    double seuil = 0.0;
+  };
+  std::vector<GermeArme> germesArmes;
 
   // The run's seed of the zone draws: the same on every process (the model
   // takes the master's and broadcasts it).
@@ -341,4 +369,6 @@ protected:
   std::vector<double> boiteActive;            // 2d
   std::vector<double> boiteElementsActifs;    // 2d
   KvPartitionnement::MaillageT* maillage = nullptr; // not owned
+  // Cell number -> index of its last entry in cellulesRendues.
+  std::unordered_map<std::uint32_t, std::size_t> derniereRendue;
 };

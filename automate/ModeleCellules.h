@@ -489,11 +489,14 @@ public:
   GermesEnAttente sitesGerminationSauvegarde;
   GermesEnAttente::iterator itSites, itSitesSauvegarde;
   // The germs that fired in this run, in firing order: a restart arms the
-  // sites of the elements it takes up again and disarms these.
+  // sites of the elements it takes up again and disarms these. A site that
+  // an element entered again armed once more follows with `tire` false: the
+  // last entry of a site (cell, structure, threshold) tells whether it fired.
   struct GermeTire {
     std::uint32_t cellule = 0;
     std::int32_t structure = -1;
     double seuil = 0.0;
+    bool tire = true;
   };
   std::vector<GermeTire> germesTires;
   // Their count and that of the grid's given-back cells at the snapshot.

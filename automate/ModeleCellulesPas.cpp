@@ -263,6 +263,10 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
       else
         gestionCellules->transfereCellules(structures, grainsConnus, sitesGermination, pieces, champsSolutions[2],
                                            zoneLiquide, zone);
+      // Sites armed again: a germ that fired there before waits once more.
+      for (const GestionCellules::GermeArme& a : gestionCellules->germesArmes)
+        germesTires.push_back({a.cellule, a.structure, a.seuil, false});
+      gestionCellules->germesArmes.clear();
     }
     travail.voisinage->calculeDeplacements(gestionCellules->donneDeplacements());
     if (!creationAuto && (!statique || premierPas)) construitListesHalo(*travail.voisinage);
@@ -462,8 +466,7 @@ void ModeleCellules::restaureEtatIncrement()
   gestionCellules->restaure(*gestionCellulesSauvegarde);
   // Both lists only grow: what came since the snapshot goes.
   if (germesTires.size() > nbGermesTiresSauvegarde) germesTires.resize(nbGermesTiresSauvegarde);
-  if (gestionCellules->cellulesRendues.size() > nbCellulesRenduesSauvegarde)
-    gestionCellules->cellulesRendues.resize(nbCellulesRenduesSauvegarde);
+  gestionCellules->tronqueCellulesRendues(nbCellulesRenduesSauvegarde);
   // The restored grid holds the ghosts of the snapshot's halo lists.
   cellulesRecues = cellulesRecuesSauvegarde;
   cellulesEnvoyees = cellulesEnvoyeesSauvegarde;

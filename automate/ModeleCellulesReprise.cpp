@@ -520,6 +520,9 @@ void ModeleCellules::repriseDepuisFichiers()
     pieces.push_back(p.get());
   }
   grille.transfereCellules(structures, grainsConnus, sitesGermination, pieces, zoneComplete, zoneLiquide, parametre(2));
+  // These sites are armed as the run had them at the pieces' output, before
+  // the germs that fired there are taken back out: no event of the run.
+  grille.germesArmes.clear();
   desarmeGermesTires();
 
   // 4.
@@ -1029,7 +1032,7 @@ void ModeleCellules::lisEtatsReprise()
     rendue.grain = e.grain;
     rendue.structure = e.structure;
     std::copy(e.angles, e.angles + 3, rendue.angles);
-    grille.cellulesRendues.push_back(rendue);
+    grille.ajouteCelluleRendue(rendue);
     if (e.structure >= 0) elementsRendus[static_cast<std::size_t>(q) * S + e.structure] = 1;
     if (e.grain < 0) return;
     // The grain counts its given-back cells, as it did in the run.
@@ -1171,6 +1174,7 @@ void ModeleCellules::lisEtatsReprise()
 void ModeleCellules::desarmeGermesTires()
 {
   for (const GermeTire& t : germesTires) {
+    if (!t.tire) continue;
     auto site = sitesGermination.find(t.cellule);
     if (site == sitesGermination.end()) continue;
     auto& germes = site->second.germes;

@@ -34,9 +34,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -383,21 +385,35 @@ int rangSortie() { return contexteParallele ? contexteParallele->donneRang() : 0
 int nbProcessusSortie() { return contexteParallele ? contexteParallele->donneNbProcesseurs() : 1; }
 
 // What a restart cannot find in the cells of a piece: the cells that fully
-// solid elements gave back since the start of the run (cell number, grain,
-// structure, 1 when the piece's cells hold it as a given-back cell, else 0,
-// orientation) and the germs that fired (cell number, structure,
-// threshold), those of the piece's region. They go in the grid's field
-// data, which the cell readers pass over.
-void donneesChampReprise(TexteVtu& t, const std::vector<GestionCellules::CelluleRendue>& rendues,
+// solid elements gave back since the start of the run and still stand
+// given back, each once (cell number, grain, structure, 1 when the piece's
+// cells hold it as a given-back cell, else 0, orientation) and the germs
+// that fired and whose site was not armed again since (cell number,
+// structure, threshold), those of the piece's region. They go in the grid's field data, which the cell readers pass
+// over.
+void donneesChampReprise(TexteVtu& t, const GestionCellules& grille,
                          const std::vector<ModeleCellules::GermeTire>& tires, const Domaine& domaine, int d,
                          const std::vector<ModeleCellules::CelluleEcrite>& ecrites)
 {
   const int a = 2 * d - 3;
   const int s = domaine.donneStructure();
+  const std::vector<GestionCellules::CelluleRendue>& rendues = grille.cellulesRendues;
   auto retenue = [&](std::uint32_t c, int structure) { return domaine.contient(c) && (s < 0 || structure == s); };
+  // An element entered again took its cells back: only the last entry of a
+  // cell tells whether it is given back.
+  std::vector<char> enCours(rendues.size());
+  for (std::size_t i = 0; i < rendues.size(); ++i) enCours[i] = grille.estRendueEnCours(i);
+  // Likewise a site armed again after its germ fired waits: only a site's
+  // last entry tells whether its germ fired.
+  std::map<std::tuple<std::uint32_t, std::int32_t, double>, std::size_t> derniers;
+  for (std::size_t i = 0; i < tires.size(); ++i) derniers[{tires[i].cellule, tires[i].structure, tires[i].seuil}] = i;
+  std::vector<char> tire(tires.size());
+  for (std::size_t i = 0; i < tires.size(); ++i)
+    tire[i] = tires[i].tire && derniers[{tires[i].cellule, tires[i].structure, tires[i].seuil}] == i;
   std::size_t nbRendues = 0, nbTires = 0;
-  for (const auto& r : rendues) nbRendues += retenue(r.cellule, r.structure);
-  for (const auto& g : tires) nbTires += retenue(g.cellule, g.structure);
+  for (std::size_t i = 0; i < rendues.size(); ++i)
+    nbRendues += enCours[i] && retenue(rendues[i].cellule, rendues[i].structure);
+  for (std::size_t i = 0; i < tires.size(); ++i) nbTires += tire[i] && retenue(tires[i].cellule, tires[i].structure);
   if (nbRendues == 0 && nbTires == 0) return;
   std::unordered_set<std::uint32_t> stockees;
   if (nbRendues > 0)
@@ -409,8 +425,9 @@ void donneesChampReprise(TexteVtu& t, const std::vector<GestionCellules::Cellule
     t << "      <DataArray type=\"Float64\" Name=\"CellulesRendues\" NumberOfTuples=\"" << nbRendues
       << "\" NumberOfComponents=\"" << 4 + a << "\" format=\"ascii\">";
     t.ligne();
-    for (const auto& r : rendues) {
-      if (!retenue(r.cellule, r.structure)) continue;
+    for (std::size_t i = 0; i < rendues.size(); ++i) {
+      const GestionCellules::CelluleRendue& r = rendues[i];
+      if (!enCours[i] || !retenue(r.cellule, r.structure)) continue;
       t << r.cellule << ' ' << r.grain << ' ' << r.structure << ' ' << (stockees.count(r.cellule) ? 1 : 0);
       for (int k = 0; k < a; ++k) t << ' ', t.exact(r.angles[k]);
       t.ligne();
@@ -422,8 +439,9 @@ void donneesChampReprise(TexteVtu& t, const std::vector<GestionCellules::Cellule
     t << "      <DataArray type=\"Float64\" Name=\"GermesTires\" NumberOfTuples=\"" << nbTires
       << "\" NumberOfComponents=\"3\" format=\"ascii\">";
     t.ligne();
-    for (const auto& g : tires) {
-      if (!retenue(g.cellule, g.structure)) continue;
+    for (std::size_t i = 0; i < tires.size(); ++i) {
+      const ModeleCellules::GermeTire& g = tires[i];
+      if (!tire[i] || !retenue(g.cellule, g.structure)) continue;
       t << g.cellule << ' ' << g.structure << ' ';
       t.exact(g.seuil);
       t.ligne();
@@ -732,7 +750,7 @@ void ModeleCellules::ecritCellulesParDomaine(int n, int d, bool complete)
       // Only a scheduled ASCII piece is read back.
       ouvrePieceVtu(t, coins.nbPoints(), C, [&](TexteVtu& texte) {
         if (complete)
-          donneesChampReprise(texte, gestionCellules->cellulesRendues, germesTires, domaine, d, cellulesEcrites);
+          donneesChampReprise(texte, *gestionCellules, germesTires, domaine, d, cellulesEcrites);
       });
       geometrieCoinsPartages(t, coins, cellulesEcrites, g);
     }

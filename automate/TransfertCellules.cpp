@@ -478,7 +478,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             rendue.grain = sauvee.grain;
             rendue.structure = D->donneStructureId(0);
             for (int k = 0; k < nbAngles; ++k) rendue.angles[k] = sansAngle ? 0.0f : a[k];
-            cellulesRendues.push_back(rendue);
+            ajouteCelluleRendue(rendue);
             }
           }
           bool tenue = false;
@@ -594,6 +594,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             donnees = it->second;
           }
           placeCelluleVerifiee(c, {i, donnees});
+          reprendCelluleRendue(c);
           lu = true;
         }
       }
@@ -601,6 +602,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
       if (cree) {
         if (dedans && estVide()) {
           nouvelles.push_back(c);
+          reprendCelluleRendue(c);
           if (!creationAuto) {
             DonneesCellulaire* donnees = liquides && liquides->getValeur(i, 0) != 0.0
                                              ? static_cast<DonneesCellulaire*>(DCLiquide::instance())

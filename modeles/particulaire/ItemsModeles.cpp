@@ -151,9 +151,11 @@ void ISNewtonRaphsonLocal::calcule()
   lanceModele();
   double d = normeResidu();
   unsigned iterations = 0;
-  // A residual that is not a number fails the point: counted, said by termine.
-  if (!std::isfinite(d)) ++nonFinis;
-  if (d > e) {
+  // A residual that is not a finite number fails the point: counted once,
+  // said by termine; no iteration starts from it.
+  if (!std::isfinite(d)) {
+    ++nonFinis;
+  } else if (d > e) {
     const double d0 = d;
     increment.assign(n, 0.0);
     for (;;) {

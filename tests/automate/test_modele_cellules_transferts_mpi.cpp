@@ -780,57 +780,73 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
 // A site that fired before the output a run restarts from stays fired: the
 // restart arms the sites of the elements below the liquidus again, but the
 // piece names the germs that fired, which it takes back out. A site that
-// never fired waits again.
+// never fired waits again, and so does one that an element entered again
+// armed once more after its germ fired (it fires again when its turn
+// comes, as in the run).
 TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
 {
   const int P = contexteParallele->donneNbProcesseurs();
-  DossierTemporaire dossier;
-  const std::string commun = dossierCommun(dossier);
   const std::vector<double> sites = {1, 0.3, 0.1, 1.0, 0, 1, 0.7, 0.3, 2.0, 0};
-  {
-    Automate a(tranchesRectangle(P), 1);
-    a.modele.cheminSortie = commun + "/cellules";
-    a.modele.nomSortie = "cellules";
-    for (QuantiteCellule q : {QuantiteCellule::Typeaa, QuantiteCellule::Element, QuantiteCellule::Numero,
-                              QuantiteCellule::Grain, QuantiteCellule::Orientation, QuantiteCellule::FractionEnveloppe,
-                              QuantiteCellule::Structure, QuantiteCellule::Data})
-      a.modele.champsAEcrire[static_cast<int>(q)] = true;
-    a.modele.domainesSortie.push_back(
-        std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
-    // The first site fired on the master.
-    if (contexteParallele->donneRang() == 0) {
-      const double x[2] = {0.3, 0.1};
-      a.modele.germesTires.push_back({a.grille().numeroCellule(x), 0, 1.0});
+  struct Cas {
+    const char* nom;
+    std::vector<bool> evenements; // of the first site, in order: true fired, false armed again
+    int attente;                  // the first site's waiting germs after the restart
+  };
+  const Cas table[] = {
+      {"germe", {true}, 0},
+      {"germe puis arme de nouveau", {true, false}, 1},
+      {"germe, arme de nouveau, germe", {true, false, true}, 0},
+  };
+  for (const Cas& cas : table) {
+    SCOPED_TRACE(cas.nom);
+    DossierTemporaire dossier;
+    const std::string commun = dossierCommun(dossier);
+    {
+      Automate a(tranchesRectangle(P), 1);
+      a.modele.cheminSortie = commun + "/cellules";
+      a.modele.nomSortie = "cellules";
+      for (QuantiteCellule q : {QuantiteCellule::Typeaa, QuantiteCellule::Element, QuantiteCellule::Numero,
+                                QuantiteCellule::Grain, QuantiteCellule::Orientation,
+                                QuantiteCellule::FractionEnveloppe, QuantiteCellule::Structure, QuantiteCellule::Data})
+        a.modele.champsAEcrire[static_cast<int>(q)] = true;
+      a.modele.domainesSortie.push_back(
+          std::make_unique<BoiteNew>(false, false, false, false, false, true, 0, 0, 0, 0, 0, 0, true, -1));
+      // The first site's events on the master.
+      if (contexteParallele->donneRang() == 0) {
+        const double x[2] = {0.3, 0.1};
+        for (const bool tire : cas.evenements)
+          a.modele.germesTires.push_back({a.grille().numeroCellule(x), 0, 1.0, tire});
+      }
+      testing::internal::CaptureStdout();
+      a.modele.ecritCellulesParDomaine(5, 2, true);
+      testing::internal::GetCapturedStdout();
     }
-    testing::internal::CaptureStdout();
-    a.modele.ecritCellulesParDomaine(5, 2, true);
-    testing::internal::GetCapturedStdout();
-  }
-  MPI_Barrier(essai::communicateur());
+    MPI_Barrier(essai::communicateur());
 
-  Automate c(decale(tranchesRectangle(P), 1), 1);
-  c.zone->initialise(1.0);
-  c.modele.nbChampsParametres = 5;
-  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-  c.modele.actualiseChamps();
-  c.modele.valeursGermes.assign(1, sites);
-  c.repriseDe(commun + "/cellules", "5");
-  {
-    DossierDeTravailTemporaire ici;
-    testing::internal::CaptureStdout();
-    c.modele.repriseDepuisFichiers();
-    testing::internal::GetCapturedStdout();
+    Automate c(decale(tranchesRectangle(P), 1), 1);
+    c.zone->initialise(1.0);
+    c.modele.nbChampsParametres = 5;
+    c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+    c.modele.actualiseChamps();
+    c.modele.valeursGermes.assign(1, sites);
+    c.repriseDe(commun + "/cellules", "5");
+    {
+      DossierDeTravailTemporaire ici;
+      testing::internal::CaptureStdout();
+      c.modele.repriseDepuisFichiers();
+      testing::internal::GetCapturedStdout();
+    }
+    // Over all processes: the waiting germs of threshold 1 and 2, and the
+    // fired germs each process now keeps for its own outputs.
+    int compte[3] = {0, 0, static_cast<int>(c.modele.germesTires.size())};
+    for (const auto& [k, cellule] : c.modele.sitesGermination)
+      for (const auto& [seuil, germe] : cellule.germes) ++compte[seuil == 1.0 ? 0 : 1];
+    MPI_Allreduce(MPI_IN_PLACE, compte, 3, MPI_INT, MPI_SUM, essai::communicateur());
+    EXPECT_EQ(compte[0], cas.attente);
+    EXPECT_EQ(compte[1], 1);
+    EXPECT_EQ(compte[2], 1 - cas.attente);
+    MPI_Barrier(essai::communicateur());
   }
-  // Over all processes: the waiting germs of threshold 1 and 2, and the
-  // fired germs each process now keeps for its own outputs.
-  int compte[3] = {0, 0, static_cast<int>(c.modele.germesTires.size())};
-  for (const auto& [k, cellule] : c.modele.sitesGermination)
-    for (const auto& [seuil, germe] : cellule.germes) ++compte[seuil == 1.0 ? 0 : 1];
-  MPI_Allreduce(MPI_IN_PLACE, compte, 3, MPI_INT, MPI_SUM, essai::communicateur());
-  EXPECT_EQ(compte[0], 0) << "le site qui a germe est arme de nouveau";
-  EXPECT_EQ(compte[1], 1);
-  EXPECT_EQ(compte[2], 1);
-  MPI_Barrier(essai::communicateur());
 }
 
 // Spherulite nuclei (their cell's own data, named by the table of known

@@ -1164,6 +1164,12 @@ GermesEssai germesCarre(const MaillageGenere& g, const std::vector<int>& procs, 
     partie->maillage().remplitSimplex(e, simplexe.get());
     grille.germeCellulesNouvelles(e, *simplexe, nouvelles[e], structures, tableGrains, attente);
   }
+  // Every nucleus put in wait is noted (cell, structure, threshold), once.
+  std::multiset<std::tuple<std::uint32_t, int, double>> enAttente, notes;
+  for (const auto& [c, G] : attente)
+    for (const auto& [seuil, D] : G.germes) enAttente.insert({c, D->donneStructureId(0), seuil});
+  for (const GestionCellules::GermeArme& a : grille.germesArmes) notes.insert({a.cellule, a.structure, a.seuil});
+  EXPECT_EQ(notes, enAttente);
 
   // Flattened: cell, structure, type, threshold, angle.
   std::vector<double> local;

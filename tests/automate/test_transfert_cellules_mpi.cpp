@@ -82,6 +82,16 @@ std::vector<unsigned char> enregistrement2D(std::uint32_t c, std::int32_t g, flo
 const std::vector<double> carreUnite = {0.0, 0.0, 1.0, 1.0};
 const char* const fichierA = "CalcFolder/433333_333333.bin"; // centroid (1.3 / 3, 1 / 3)
 
+// The cells the grid holds as given back by their elements, as a restart
+// piece lists them.
+std::set<std::uint32_t> renduesEnCours(const GestionCellules& g)
+{
+  std::set<std::uint32_t> cellules;
+  for (std::size_t i = 0; i < g.cellulesRendues.size(); ++i)
+    if (g.estRendueEnCours(i)) EXPECT_TRUE(cellules.insert(g.cellulesRendues[i].cellule).second);
+  return cellules;
+}
+
 double centreX(const GestionCellules& g, std::uint32_t c)
 {
   double x[3];
@@ -118,8 +128,9 @@ TEST(TransfertCellules, NomDuFichierDeCellules)
 
 // Element A leaves its structure: its cells go to its file in scan order
 // (increasing cell number) and the element, no longer held, loses them and
-// its release flag; B is left alone. A enters again: every cell comes back
-// from the file, which is then deleted. The level-set twin writes air with
+// its release flag, giving them back; B is left alone. A enters again: every
+// cell comes back from the file, which is then deleted, and none stands
+// given back; leaving once more gives each back once. The level-set twin writes air with
 // 181 and brings a cell back as air on the positive side, as liquid from an
 // air record elsewhere.
 TEST(TransfertCellules, QuitteEtRevient)
@@ -184,11 +195,13 @@ TEST(TransfertCellules, QuitteEtRevient)
       }
       EXPECT_EQ(t.liberation->getValeur(0, 0), 0.0);
       EXPECT_EQ(t.liberation->getValeur(1, 0), 1.0);
+      EXPECT_EQ(renduesEnCours(g), std::set<std::uint32_t>(cellulesA.begin(), cellulesA.end()));
     }
 
     // Back in the zone.
     t.etat(0, 0, 2.0);
     EXPECT_EQ(t.transfere(avecLS ? ls.get() : nullptr), "");
+    EXPECT_EQ(renduesEnCours(g), std::set<std::uint32_t>());
     if (t.local(0) == 0) {
       EXPECT_FALSE(fs::exists(fichierA));
       for (std::uint32_t c : cellulesA) {
@@ -213,6 +226,17 @@ TEST(TransfertCellules, QuitteEtRevient)
       EXPECT_EQ(t.grains.count(-1), avecLS ? 0u : 1u);
     } else {
       EXPECT_EQ(t.grains.size(), 1u);
+    }
+
+    // Out again: each cell given back once, with its latest grain.
+    t.etat(0, 0, -1.0);
+    EXPECT_EQ(t.transfere(avecLS ? ls.get() : nullptr), "");
+    const std::set<std::uint32_t> rendues = renduesEnCours(g);
+    if (t.local(0) == 0) {
+      EXPECT_EQ(rendues, std::set<std::uint32_t>(cellulesA.begin(), cellulesA.end()));
+      fs::remove(fichierA);
+    } else {
+      EXPECT_EQ(rendues, std::set<std::uint32_t>());
     }
   }
 }
@@ -545,7 +569,8 @@ TEST(TransfertCellules, DossierPartage)
   EXPECT_TRUE(fs::is_empty("CalcFolder"));
 }
 
-// An element entering again whose cell file is gone gets new cells instead.
+// An element entering again whose cell file is gone gets new cells instead,
+// and none of its cells stands given back.
 // (A cell file that cannot be written stops the run: the end-to-end case
 // saisie_automate_cellules_impossible shows it.)
 TEST(TransfertCellules, FichierDisparu)
@@ -559,6 +584,7 @@ TEST(TransfertCellules, FichierDisparu)
   ASSERT_TRUE(fs::remove(fichierA));
   t.etat(0, 0, 2.0);
   EXPECT_EQ(t.transfere(), "");
+  EXPECT_EQ(renduesEnCours(t.grille), std::set<std::uint32_t>());
   for (std::uint32_t c : t.centreesDans(0)) {
     EntreeCellule* e = t.grille.trouveCellule(c);
     ASSERT_NE(e, t.grille.fin()) << c;

@@ -452,16 +452,16 @@ TEST(ItemsModele, NewtonRaphsonLocal)
 
 namespace {
 
-// Newton on x^2 - 2 whose residual is not a number from run `premierNonFini`
+// Newton on x^2 - 2 whose residual is `nonFini` from run `premierNonFini`
 // of the model on; the sweep ended as the assembly ends it.
-void newtonNonFini(int premierNonFini)
+void newtonNonFini(int premierNonFini, double nonFini)
 {
   Entree e{{S(1e-12), S(0), S(0)}, {S(1)}};
   Vues entrees(e.entrees), sorties(e.sorties);
   int runs = 0;
   ModeleFonctionEssai::fonction = [&] {
     const double x = e.sorties[0].v[0];
-    e.entrees[1].v[0] = runs++ >= premierNonFini ? std::nan("") : x * x - 2;
+    e.entrees[1].v[0] = runs++ >= premierNonFini ? nonFini : x * x - 2;
     e.entrees[2].v[0] = 2 * x;
   };
   std::unique_ptr<ItemSolveur> it = item("{ Type= ISNewtonRaphsonLocal } { Modele= F } { IterMax= 5 }");
@@ -474,23 +474,25 @@ void newtonNonFini(int premierNonFini)
 
 } // namespace
 
-// A residual that is not a number, from the start or after an iteration,
-// fails the sweep: termine ends the run with the item's message instead of
-// counting the point as unconverged or passing it over.
+// A residual that is not a finite number (NaN or infinite), from the start
+// or after an iteration, fails the sweep: termine ends the run with the
+// item's message, the point counted once, instead of counting it as
+// unconverged or passing it over.
 TEST(ItemsModele, NewtonRaphsonLocalResiduNonFini)
 {
   creeModeleF();
-  for (int premierNonFini : {0, 1}) {
-    SCOPED_TRACE("residu non fini a l'execution " + std::to_string(premierNonFini));
-    EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        newtonNonFini(premierNonFini);
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1),
-      "Erreur : ISNewtonRaphsonLocal \\(modele .*\\) : le residu de 1 points n'est pas un nombre fini");
-  }
+  for (const double nonFini : {std::nan(""), HUGE_VAL})
+    for (int premierNonFini : {0, 1}) {
+      SCOPED_TRACE("residu " + std::to_string(nonFini) + " a l'execution " + std::to_string(premierNonFini));
+      EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          newtonNonFini(premierNonFini, nonFini);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1),
+        "Erreur : ISNewtonRaphsonLocal \\(modele .*\\) : le residu de 1 points n'est pas un nombre fini");
+    }
 }
 
 namespace {
