@@ -88,7 +88,7 @@ std::set<std::uint32_t> renduesEnCours(const GestionCellules& g)
 {
   std::set<std::uint32_t> cellules;
   for (std::size_t i = 0; i < g.cellulesRendues.size(); ++i)
-    if (g.estRendueEnCours(i)) EXPECT_TRUE(cellules.insert(g.cellulesRendues[i].cellule).second);
+    if (g.estRendueEnCours(i)) { EXPECT_TRUE(cellules.insert(g.cellulesRendues[i].cellule).second); }
   return cellules;
 }
 
