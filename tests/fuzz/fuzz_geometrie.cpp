@@ -48,6 +48,9 @@ std::string typeEtDimension(std::string type)
 
 const double points[3][3] = {{0.5, 0.5, 0.5}, {0, 0, 0}, {0.25, 2, -1}};
 
+// The most random sites a volume-element generator is fuzzed with.
+const int nbSitesMaxVER = 20000;
+
 void interroge(FormeNewVERDefaut& ver)
 {
   for (const double* x : points) {
@@ -104,6 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
       std::unique_ptr<ManagerDeFichier> b =
           bloc(fichier, typeEtDimension(fuzz::nomParIndice(registreFormesVER(), choix)), reste);
       if (!b) return;
+      // A generator builds the sites it is asked for: millions of them are a
+      // large job, not a fault, and would only stall the search.
+      if (b->existeCle(std::string("Data.NbSites"))) {
+        int n = 0;
+        b->lireCleFormatee(n, std::string("Data.NbSites"));
+        if (n > nbSitesMaxVER) return;
+      }
       std::unique_ptr<FormeNewVERDefaut> ver(FormeNewVERDefaut::creeFormeVER(b.get()));
       if (ver) interroge(*ver);
     } else if (famille == 2) {  // a motion of a frame
