@@ -150,16 +150,16 @@ namespace {
 // norm: then a refusal of it comes from the side in force, not the method.
 bool normeAdmiseSansCote(KSPType type, KSPNormType norme)
 {
+  // Asked quietly: a refusal here is an answer, not an error to report.
+  if (PetscPushErrorHandler(PetscReturnErrorHandler, nullptr) != 0) return false;
   KSP essai = nullptr;
-  if (KSPCreate(PETSC_COMM_SELF, &essai) != 0) return false;
-  PetscErrorCode e = KSPSetType(essai, type);
+  PetscErrorCode e = KSPCreate(PETSC_COMM_SELF, &essai);
+  if (e == 0) e = KSPSetType(essai, type);
   if (e == 0) e = KSPSetNormType(essai, norme);
   KSPNormType retenue;
-  if (e == 0 && PetscPushErrorHandler(PetscReturnErrorHandler, nullptr) == 0) {
-    e = KSPGetNormType(essai, &retenue);
-    PetscPopErrorHandler();
-  }
-  KSPDestroy(&essai);
+  if (e == 0) e = KSPGetNormType(essai, &retenue);
+  if (essai) KSPDestroy(&essai);
+  PetscPopErrorHandler();
   return e == 0;
 }
 
