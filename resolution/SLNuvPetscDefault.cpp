@@ -144,10 +144,37 @@ PetscErrorCode SLNuvPetscDefault::choisitToleranceRelative()
   return 0;
 }
 
+namespace {
+
+// Whether a fresh Krylov method of this type, on no side chosen, measures the
+// norm: then a refusal of it comes from the side in force, not the method.
+bool normeAdmiseSansCote(KSPType type, KSPNormType norme)
+{
+  // Asked quietly: a refusal here is an answer, not an error to report.
+  if (PetscPushErrorHandler(PetscReturnErrorHandler, nullptr) != 0) return false;
+  KSP essai = nullptr;
+  PetscErrorCode e = KSPCreate(PETSC_COMM_SELF, &essai);
+  if (e == 0) e = KSPSetType(essai, type);
+  if (e == 0) e = KSPSetNormType(essai, norme);
+  KSPNormType retenue;
+  if (e == 0) e = KSPGetNormType(essai, &retenue);
+  if (essai) KSPDestroy(&essai);
+  PetscPopErrorHandler();
+  return e == 0;
+}
+
+} // namespace
+
 // A method that cannot measure the requested norm runs with one it supports.
 // PETSc checks the pair when asked for the norm type: asked quietly first.
 // When -ksp_norm_type is given, the options choose the norm at the end of the
 // configuration: the change in between is said nothing about.
+// PETSc fixes the preconditioning side at the first set-up that meets a norm
+// request: the true norm of a residual measurement (GetResidu) puts GMRES on
+// the right, and the solves that follow keep that side and its true norm, so
+// that a non-linear loop compares residuals of one norm. That fallback is the
+// system's own, not a method's limit nor the user's side (-ksp_pc_side): it is
+// not said.
 PetscErrorCode SLNuvPetscDefault::ajusteNorme()
 {
   KSP ksp = objetsPetsc->ksp;
@@ -170,6 +197,10 @@ PetscErrorCode SLNuvPetscDefault::ajusteNorme()
   PetscBool option = PETSC_FALSE;
   NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-ksp_norm_type", &option));
   if (option || mesureResidu || replieAnnonce) return 0;
+  PetscBool cote = PETSC_FALSE;
+  NUV_PETSC(PetscOptionsHasName(nullptr, prefixe, "-ksp_pc_side", &cote));
+  const KSPNormType demandee = objetsPetsc->residuPreconditionne ? KSP_NORM_PRECONDITIONED : KSP_NORM_UNPRECONDITIONED;
+  if (!cote && !cr && normeAdmiseSansCote(type, demandee)) return 0;
   replieAnnonce = true;
   if (estProcesseurRacine())
     std::printf("Attention : la methode %s ne mesure pas la norme demandee : elle utilise la norme %s\n", type,

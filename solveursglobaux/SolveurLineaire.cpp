@@ -121,7 +121,16 @@ std::vector<std::pair<int, int>> proprietairesFaces(int V, int E, bool noeuds, L
     Cle c{-1, -1, -1};
     for (int k = 0, m = 0; k < taille; ++k)
       if (k != sans && m < 3) c[m++] = numeros[k];
-    std::sort(c.begin(), c.begin() + std::min(taille - 1, 3));
+    // At most three numbers: sorted by exchanges.
+    const int n = std::max(0, std::min(taille - 1, 3));
+    auto ordonne = [&c](int i, int j) {
+      if (c[j] < c[i]) std::swap(c[i], c[j]);
+    };
+    if (n >= 2) ordonne(0, 1);
+    if (n == 3) {
+      ordonne(1, 2);
+      ordonne(0, 1);
+    }
     return c;
   };
   std::unordered_map<Cle, int, Hachage> faces;

@@ -90,7 +90,7 @@ void ISRepresentationRotation::calcule()
 {
   if (initiale == Aucune) return;
   const double* e = entree(0).getValeurs();
-  double R[9];
+  double R[9] = {};
   double axe[3] = {0, 0, 0}, omega = 0;
   switch (initiale) {
   case RotMatrix: std::copy(e, e + 9, R); break;

@@ -59,18 +59,27 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc)
 
   const bool ouvert = static_cast<bool>(std::ifstream(nom));
   // (dimension, vertices per element); the master's pair wins, and (-1, -1)
-  // says that the master has no domain file.
-  int paire[2] = {-1, -1};
+  // says that the master has no domain file. The third value: the master
+  // found a domain file for the rank past the last process, a part that no
+  // process would read.
+  int paire[3] = {-1, -1, 0};
   if (ouvert) {
     maillage = new MaillageT(1, nom.c_str());
     maillageInitial = maillage->duplique();
     paire[0] = maillage->donneDimension();
     paire[1] = maillage->donneNbSommets();
   }
-  MPI_Bcast(paire, 2, MPI_INT, c.donneMaitre(), communicateur);
+  const std::string suivant = base + "_" + std::to_string(c.donneNbProcesseurs()) + ".T";
+  if (maitre) paire[2] = std::ifstream(suivant) ? 1 : 0;
+  MPI_Bcast(paire, 3, MPI_INT, c.donneMaitre(), communicateur);
   if (paire[0] < 0)
     ErreurFatalePartagee(true, "Erreur : Mpar : le fichier de domaine du processus maitre %s_%d.T est absent\n",
                          base.c_str(), c.donneMaitre());
+  if (paire[2])
+    ErreurFatalePartagee(maitre,
+                         "Erreur : Mpar : le maillage %s est coupe en plus de %d domaines (%s existe) : lancez-le "
+                         "sur autant de processus que de fichiers de domaine, ou plus\n",
+                         base.c_str(), c.donneNbProcesseurs(), suivant.c_str());
   int manquant = 0;
   if (!ouvert) {
     manquant = 1;

@@ -483,11 +483,13 @@ TEST(SystemePetsc, NormFallbackSaidUnlessTheOptionsChooseTheNorm)
 }
 
 // A non-linear loop measures the residual of each state (GetResidu, true
-// norm) and then solves on the preconditioned norm: on GMRES the two need
-// different preconditioning sides, so every solve after a measurement falls
-// back. That is said once for the system, not at every step, and the
-// measurement's own request is never reported as the user's.
-TEST(SystemePetsc, NormFallbackSaidOnceAndNeverForTheResidualMeasurement)
+// norm) and then solves. On GMRES the measurement puts PETSc on the right
+// side, and the solves keep it with the true norm, so that the loop's
+// residuals are of one norm: that fallback is the system's own and is not
+// said, neither at the first solve nor at the later ones. A method that
+// cannot measure the norm asked for (this PETSc's conjugate residual and the
+// true norm) still says so, once.
+TEST(SystemePetsc, NormFallbackSaidForTheMethodNeverForTheResidualMeasurement)
 {
   modeVerbeux = false;
   auto compte = [](const std::string& texte) {
@@ -497,23 +499,31 @@ TEST(SystemePetsc, NormFallbackSaidOnceAndNeverForTheResidualMeasurement)
       ++n;
     return n;
   };
-  {
+  struct Cas { const char* nom; int methode; int preconditionne; int dits; KSPNormType norme; };
+  const std::vector<Cas> cas = {
+    {"gmres, preconditioned norm asked", 4, 1, 0, KSP_NORM_UNPRECONDITIONED},
+    {"cr, true norm asked", 9, 0, 1, KSP_NORM_PRECONDITIONED},
+  };
+  for (const Cas& c : cas) {
     essai::SystemePetsc s(1, 6);
-    s.setMethode(4);
-    s.setResiduPreconditionne(1);
+    s.setMethode(c.methode);
+    s.setResiduPreconditionne(c.preconditionne);
     std::vector<double> x(s.exacte.size(), 0.0);
-    const std::string mesure = sortieDe([&] { EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))); });
+    const std::string mesure = sortieDe([&] { EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << c.nom; });
     const std::string boucle = sortieDe([&] {
       for (int pas = 0; pas < 3; ++pas) {
         std::fill(x.begin(), x.end(), 0.0);
-        EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << "step " << pas;
-        ASSERT_EQ(s.Resoudre(x.data()), 0) << "step " << pas;
-        EXPECT_LT(s.ecart(x), 1e-7) << "step " << pas;
+        EXPECT_TRUE(std::isfinite(s.GetResidu(x.data()))) << c.nom << ", step " << pas;
+        ASSERT_EQ(s.Resoudre(x.data()), 0) << c.nom << ", step " << pas;
+        EXPECT_LT(s.ecart(x), 1e-7) << c.nom << ", step " << pas;
       }
     });
+    KSPNormType norme;
+    ASSERT_EQ(KSPGetNormType(s.contexte().ksp, &norme), 0);
+    EXPECT_EQ(norme, c.norme) << c.nom;
     if (rang() == 0) {
-      EXPECT_EQ(compte(mesure), 0) << mesure;
-      EXPECT_EQ(compte(boucle), 1) << boucle;
+      EXPECT_EQ(compte(mesure), 0) << c.nom << "\n" << mesure;
+      EXPECT_EQ(compte(boucle), c.dits) << c.nom << "\n" << boucle;
     }
   }
   {
