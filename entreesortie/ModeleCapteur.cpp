@@ -214,6 +214,12 @@ void ModeleCapteur::Activation()
     return;
   }
   verifieMaillage(donnePartitionnement(), nom);
+  // Points of another dimension than the mesh's would be read a coordinate
+  // short, or run one into the next.
+  const int dimensionMaillage = donnePartitionnement()->donneMaillage()->donneDimension();
+  if (dimension != dimensionMaillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCapteur %s : Dimension= %d mais le maillage est de "
+                         "dimension %d\n", nom.c_str(), dimension, dimensionMaillage);
   coupes.assign(static_cast<std::size_t>(nbCapteurs), false);
   localiseCapteurs();
 }
