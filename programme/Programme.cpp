@@ -1,5 +1,6 @@
 #include "programme/Programme.h"
 
+#include "donnees/Chargeur.h"
 #include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,23 @@ ManagerDeFichier* donneesDuLancement = nullptr;
 void bilanClesAvantArret()
 {
   if (donneesDuLancement) signaleClesJamaisLuesSansEchange(*donneesDuLancement);
+}
+
+// A link of the data files that was refused or whose file is missing: the
+// run would go on without its keys and stop later on a consequence (a field
+// or model of the missing file). The master names each one; a process alone
+// with such a link (a file missing there only) names its own.
+void refuseLiensNonSuivis(MPI_Comm communicateur)
+{
+  const std::vector<LienRefuse>& refus = liensRefuses();
+  int local = refus.empty() ? 0 : 1, global = local, duMaitre = local;
+  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MAX, communicateur);
+  if (global == 0) return;
+  MPI_Bcast(&duMaitre, 1, MPI_INT, 0, communicateur);
+  std::string texte;
+  for (const LienRefuse& lien : refus)
+    if (!lien.imprime || !estProcesseurMaitre()) texte += lien.message + "\n";
+  ErreurFatalePartagee(estProcesseurMaitre() || duMaitre == 0, "%s", texte.c_str());
 }
 
 // Creation, linking, activation and the run of the launcher model.
@@ -198,6 +217,7 @@ int lanceProgramme(int argc, char** argv)
     donnees = std::make_unique<ManagerDeFichier>(dernierArgument);
     if (estProcesseurMaitre()) std::printf("effectuee\n");
     marqueLigneOuverte(false);
+    refuseLiensNonSuivis(contexte->donneCommunicateur());
     executeModeles(*donnees);
   } catch (const char* texte) {
     ErreurFatalePartagee(true, "Erreur : %s\n", texte ? texte : "");
