@@ -274,20 +274,20 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   // A name holding a NUL byte would open only the part before it.
   if (nomFichier.find('\0') != std::string::npos) {
     refuseLien("Erreur : le nom de fichier '" + nomFichier.substr(0, nomFichier.find('\0')) +
-               "...' contient un octet nul : le lien est ignoré");
+               "...' contient un octet nul : le lien est ignore");
     return;
   }
   std::error_code erreur;
   const std::filesystem::file_status etat = std::filesystem::status(nomFichier, erreur);
   if (std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat)) {
-    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignoré");
+    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignore");
     return;
   }
 
   std::string identite = identiteFichier(nomFichier);
   const auto& chaine = chaineChargement();
   if (std::any_of(chaine.begin(), chaine.end(), [&](const auto& maillon) { return maillon.first == identite; })) {
-    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignoré");
+    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignore");
     return;
   }
 

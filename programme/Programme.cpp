@@ -123,6 +123,16 @@ void executeModeles(ManagerDeFichier& donnees)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle Lanceur n'existe pas!!!\n");
   std::string nomLanceur;
   donnees.lireCleFormatee(nomLanceur, "Lanceur");
+  // Only the first would run, and the models of the others would never
+  // write a thing.
+  if (donnees.existeCle("Lanceur[1]")) {
+    std::string second;
+    donnees.lireCleFormatee(second, "Lanceur[1]");
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le fichier de donnees '%s' a plusieurs cles Lanceur (%s, %s ...) : une seule "
+                         "serait lancee ; gardez-en une, qui peut lancer les autres par un ModeleDeModeles\n",
+                         donnees.getNomFichier(), nomLanceur.c_str(), second.c_str());
+  }
   Modele* lanceur = trouveModele(nomLanceur.c_str());
   if (lanceur == nullptr) ErreurFatalePartagee(true, "probleme, le Lanceur : %s n'existe pas\n", nomLanceur.c_str());
   lanceur->ResoudreSiActif();

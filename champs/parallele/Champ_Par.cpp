@@ -900,14 +900,15 @@ void Champ_Par::lire(std::istream& flux)
     else
       for (int p = 0; p < P; ++p) total += parProcessus[p];
     if (ok && N != total) {
-      std::printf("Erreur : champ %s : %lld entites lues pour %lld dans le maillage\n", nom.c_str(), N, total);
+      // (On a line of its own: a progress line may be open.)
+      Avertissement("Erreur : champ %s : %lld entites lues pour %lld dans le maillage\n", nom.c_str(), N, total);
       ok = false;
     }
     if (ok) {
       tampon.assign(static_cast<std::size_t>(f + N) * c, 0.0);
       for (long long k = 0; k < N * c; ++k) flux >> tampon[static_cast<std::size_t>(f) * c + k];
       if (!flux) {
-        std::printf("Erreur : champ %s : lecture des valeurs\n", nom.c_str());
+        Avertissement("Erreur : champ %s : lecture des valeurs\n", nom.c_str());
         ok = false;
       }
     }
