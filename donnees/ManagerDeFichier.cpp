@@ -302,7 +302,10 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
       if (flux->get() == '\n') ++ligne;
     const std::string& dansFichier = sonde->cheminDansFichier;
     std::ostringstream pris;
-    pris << (std::is_same_v<T, bool> ? static_cast<double>(cible) : cible);
+    if constexpr (std::is_same_v<T, bool>)
+      pris << (cible ? 1 : 0);
+    else
+      pris << cible;
     Avertissement("Attention : la cle %s (%s, ligne %d) vaut '%s' : %s, la valeur %s %s\n",
                   dansFichier.empty() ? chemin.c_str() : dansFichier.c_str(), sonde->donneNomFichier().c_str(), ligne,
                   mot.c_str(), attenduPour<T>(), pris.str().c_str(), lu ? "est prise" : "est gardee");
