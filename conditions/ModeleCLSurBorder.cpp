@@ -55,6 +55,13 @@ double BorderPlan::distance(const double* X) const
   return s;
 }
 
+bool BorderPlan::aNormale() const
+{
+  double somme = 0.0;
+  for (int i = 0; i < dimension; ++i) somme += std::fabs(normale[i]);
+  return std::isfinite(somme) && (dimension == 0 || somme > 0.0);
+}
+
 bool BorderPlan::estSurPlan(double precision, const double* X) const { return precision > std::fabs(distance(X)); }
 
 void BorderPlan::donneCL(int* drapeauxSortie, double* valeursSortie) const
@@ -119,7 +126,18 @@ Border::Border(ManagerDeFichier* data, const std::string& nom) : nomModele(nom)
   for (int k = 0; k < nbPlans; ++k) {
     BorderPlan plan;
     plan.dimensionne(std::max(dimension, 0), nbComposantes);
-    litValeur(data, "Plan.Plan" + std::to_string(k), nomModele, [&](std::istream& f) { plan.lire(f); });
+    const std::string cle = "Plan.Plan" + std::to_string(k);
+    if (!data->existeCle(cle))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : ModeleCLSurBorder %s : Plan.Nombres annonce %d plan(s) mais la cle %s manque\n",
+                           nomModele.c_str(), nbPlans, cle.c_str());
+    litValeur(data, cle, nomModele, [&](std::istream& f) { plan.lire(f); });
+    // A zero normal puts every boundary face on the plane.
+    if (!plan.aNormale())
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : ModeleCLSurBorder %s : la normale du plan Plan%d est nulle ou n'est pas un "
+                           "nombre fini : donnez un vecteur non nul\n",
+                           nomModele.c_str(), k);
     plans.push_back(plan);
   }
 

@@ -56,6 +56,8 @@ public:
   // Sum over the coordinates of (P_i - X_i) * N_i; the normal is not
   // normalised, so a longer normal makes the precision stricter.
   double distance(const double* X) const;
+  // False when the normal is zero or not finite.
+  bool aNormale() const;
   // Strictly within the precision.
   bool estSurPlan(double precision, const double* X) const;
   void donneCL(int* drapeauxSortie, double* valeursSortie) const;

@@ -3,6 +3,7 @@
 #include "utilitaires/LectureFlux.h"
 
 #include <array>
+#include <cctype>
 #include <istream>
 #include <ostream>
 
@@ -67,6 +68,15 @@ std::string BaliseKWDC::codeNom(const std::string& nom)
     code += chiffres[v & 15];
   }
   return code;
+}
+
+char BaliseKWDC::premierCaractereNonCode(const std::string& texte)
+{
+  for (const char c : texte) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isspace(u) && (T[u] == 0 && c != chiffres[0])) return c;
+  }
+  return 0;
 }
 
 void BaliseKWDC::ouvre(std::ostream& flux, const std::string& n) { flux << '{' << codeNom(n) << '='; }

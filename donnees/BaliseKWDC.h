@@ -26,6 +26,9 @@ public:
   static void decodeNom(std::string& texte);
   // The coded text of a name: two characters per byte.
   static std::string codeNom(const std::string& nom);
+  // The first character of `texte` that is neither a blank nor a character
+  // of coded names, or 0 when there is none (a plain name is not coded).
+  static char premierCaractereNonCode(const std::string& texte);
 };
 
 }  // namespace mdf

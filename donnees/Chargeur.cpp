@@ -185,6 +185,7 @@ std::string relitOctets(std::istream& flux, std::int32_t debut, std::int32_t fin
 void refuseLien(const std::string& message)
 {
   if (estProcesseurMaitre()) std::cout << message << std::endl;
+  liensRefuses().push_back({message, true});
 }
 
 // Why the last lireNoeud gave no node: a closing tag, or the end of the input.
@@ -234,6 +235,12 @@ const std::string& fichierEnLecture()
 
 }  // namespace
 
+std::vector<LienRefuse>& liensRefuses()
+{
+  static std::vector<LienRefuse> refus;
+  return refus;
+}
+
 std::string identiteFichier(const std::string& nom)
 {
   std::error_code erreur;
@@ -267,20 +274,20 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
   // A name holding a NUL byte would open only the part before it.
   if (nomFichier.find('\0') != std::string::npos) {
     refuseLien("Erreur : le nom de fichier '" + nomFichier.substr(0, nomFichier.find('\0')) +
-               "...' contient un octet nul : le lien est ignoré");
+               "...' contient un octet nul : le lien est ignore");
     return;
   }
   std::error_code erreur;
   const std::filesystem::file_status etat = std::filesystem::status(nomFichier, erreur);
   if (std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat)) {
-    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignoré");
+    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignore");
     return;
   }
 
   std::string identite = identiteFichier(nomFichier);
   const auto& chaine = chaineChargement();
   if (std::any_of(chaine.begin(), chaine.end(), [&](const auto& maillon) { return maillon.first == identite; })) {
-    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignoré");
+    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignore");
     return;
   }
 
@@ -327,6 +334,16 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
     return nullptr;
   }
   const std::int32_t debutBalise = syntaxe->donneDebut();
+  // A plain kwd file under a kwdc name: its names would decode into other
+  // bytes and every key would go missing.
+  if (syntaxe->nomsCodes()) {
+    const std::string brut = relitOctets(flux, debutBalise + 1, syntaxe->donneFin());
+    if (const char c = mdf::BaliseKWDC::premierCaractereNonCode(brut))
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : le fichier '%s' est lu en kwdc (noms de cles codes) mais le nom '%s' de la ligne "
+                           "%d n'est pas code (caractere '%c') : un fichier en kwd prend l'extension .kwd\n",
+                           fichierEnLecture().c_str(), premierMot(brut).c_str(), ligneDe(flux, debutBalise), c);
+  }
 
   NiveauChargement niveau;
   if (profondeurChargement() > profondeurMaximaleDonnees) {
@@ -370,9 +387,18 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
     }
     if (!nomLien.empty()) {
       noeud->setSyntaxeLien(typeLien);
-      if (suitLiensChargement())
+      if (suitLiensChargement()) {
+        const std::size_t refusAvant = liensRefuses().size();
         chargeFichier(noeud.get(), nomLien, typeLien);
-      else
+        // A file of a known syntax that could not be opened.
+        if (!noeud->estContenuLu() && liensRefuses().size() == refusAvant && syntaxeDuLien(typeLien, nomLien)) {
+          const std::string fichier = fichierEnLecture();
+          liensRefuses().push_back({"Erreur : le fichier '" + nomLien + "' inclus par la cle " + noeud->donneNom() +
+                                        " du fichier '" + fichier + "', ligne " +
+                                        std::to_string(ligneDe(flux, debutBalise)) + ", est introuvable ou illisible",
+                                    false});
+        }
+      } else
         noeud->setFichier(nomLien);
     }
   }

@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 class NoeudCle;
 namespace mdf {
@@ -36,6 +37,18 @@ std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std:
 // NUL byte and a name that is not a regular file (a folder...) are refused
 // with an "Erreur :" message; the link node then stays without children.
 void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::string& type);
+
+// The links the loads of this process refused (the messages above, already
+// printed by the master) or could not follow, their file having a syntax but
+// being missing or unreadable (a message not printed yet: "Erreur : le
+// fichier '<f>' inclus par la cle <K> du fichier '<g>', ligne <n>, est
+// introuvable ou illisible"), in the order met. A library caller may go on
+// without their keys; a run must not.
+struct LienRefuse {
+  std::string message;
+  bool imprime;
+};
+std::vector<LienRefuse>& liensRefuses();
 // The next key read from the stream, with its subtree; null at a closing tag
 // or at the end of the input.
 std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux);

@@ -2,10 +2,13 @@
 
 #include "donnees/Chargeur.h"
 #include "utilitaires/Messages.h"
+#include "utilitaires/Processus.h"
 #include "utilitaires/Chaine.h"
 #include "utilitaires/LectureFlux.h"
 
 #include <algorithm>
+#include <cctype>
+#include <type_traits>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -250,12 +253,64 @@ std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const std::string& 
   return flux;
 }
 
+namespace {
+
+// What a typed read of a number expects, for its refusal.
+template <typename T>
+const char* attenduPour()
+{
+  if constexpr (std::is_same_v<T, bool>) return "0 ou 1 est attendu";
+  if constexpr (std::is_integral_v<T>) return "un entier est attendu";
+  return "un nombre est attendu";
+}
+
+// A number ends the value or is followed by a blank or a mark of the syntax.
+bool finDeNombre(std::istream& flux)
+{
+  const int suivant = flux.peek();
+  return suivant == std::char_traits<char>::eof() || std::isspace(suivant) || suivant == '}' || suivant == ',' ||
+         suivant == '<';
+}
+
+}  // namespace
+
 template <typename T>
 void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
 {
   std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
   if (!flux) return;
   T valeur{};
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char>) {
+    // A word that is not wholly a number (a typo, 1e4 for an integer, an
+    // empty value) leaves the value it had or takes only the word's start:
+    // the master says which.
+    const std::streampos debut = flux->tellg();
+    const bool lu = static_cast<bool>(*flux >> valeur);
+    if (lu) cible = valeur;
+    if (lu && finDeNombre(*flux)) return;
+    if (!estProcesseurMaitre()) return;
+    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+    flux->clear();
+    flux->seekg(debut);
+    std::string mot;
+    *flux >> mot;
+    mot = mot.substr(0, mot.find_first_of("}<,"));
+    flux->clear();
+    flux->seekg(0);
+    int ligne = 1;
+    for (std::streamoff i = 0; i < static_cast<std::streamoff>(debut); ++i)
+      if (flux->get() == '\n') ++ligne;
+    const std::string& dansFichier = sonde->cheminDansFichier;
+    std::ostringstream pris;
+    if constexpr (std::is_same_v<T, bool>)
+      pris << (cible ? 1 : 0);
+    else
+      pris << cible;
+    Avertissement("Attention : la cle %s (%s, ligne %d) vaut '%s' : %s, la valeur %s %s\n",
+                  dansFichier.empty() ? chemin.c_str() : dansFichier.c_str(), sonde->donneNomFichier().c_str(), ligne,
+                  mot.c_str(), attenduPour<T>(), pris.str().c_str(), lu ? "est prise" : "est gardee");
+    return;
+  }
   if (*flux >> valeur) cible = valeur;
 }
 

@@ -214,6 +214,12 @@ void ModeleCapteur::Activation()
     return;
   }
   verifieMaillage(donnePartitionnement(), nom);
+  // Points of another dimension than the mesh's would be read a coordinate
+  // short, or run one into the next.
+  const int dimensionMaillage = donnePartitionnement()->donneMaillage()->donneDimension();
+  if (dimension != dimensionMaillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleCapteur %s : Dimension= %d mais le maillage est de "
+                         "dimension %d\n", nom.c_str(), dimension, dimensionMaillage);
   coupes.assign(static_cast<std::size_t>(nbCapteurs), false);
   localiseCapteurs();
 }
@@ -247,7 +253,7 @@ void ModeleCapteur::localiseCapteurs()
 {
   const std::vector<int> absents = points.localise(*donnePartitionnement()->donneMaillage());
   if (!estProcesseurMaitre()) return;
-  for (int i : absents) std::printf("Attention : le capteur %d n'est dans aucun element du maillage\n", i + 1);
+  for (int i : absents) Avertissement("Attention : le capteur %d n'est dans aucun element du maillage\n", i + 1);
   std::fflush(stdout);
 }
 
@@ -428,6 +434,10 @@ void ModeleGetChamp::Activation()
   if (cible->getValeurs() == nullptr || cible->getNbComposantes() < c)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : le champ %s du modele %s ne peut recevoir les %d valeurs de %s\n",
                          cible->donneNom(), nom.c_str(), c, donneChampParametre(0)->donneNom());
+  const int dimensionMaillage = donnePartitionnement()->donneMaillage()->donneDimension();
+  if (dimension != dimensionMaillage)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : ModeleGetChamp %s : Dimension= %d mais le maillage est de "
+                         "dimension %d\n", nom.c_str(), dimension, dimensionMaillage);
   localisePoint();
 }
 
@@ -435,7 +445,8 @@ void ModeleGetChamp::localisePoint()
 {
   const std::vector<int> absents = point.localise(*donnePartitionnement()->donneMaillage());
   if (estProcesseurMaitre() && !absents.empty()) {
-    std::printf("Attention : le point n'est dans aucun element du maillage\n");
+    Avertissement("Attention : le point du modele %s n'est dans aucun element du maillage : le champ %s garde sa "
+                  "valeur\n", nom.c_str(), (*slotCible)->donneNom());
     std::fflush(stdout);
   }
 }

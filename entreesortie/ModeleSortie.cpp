@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -57,9 +58,34 @@ ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps
   lireFormatNumIncr(*bloc, formatNumero);
 }
 
+namespace {
+
+// The output models linked so far, by the file base and writer they write:
+// two of them would write the same files, each overwriting the other's.
+std::map<std::string, const ModeleSortieCommun*>& sortiesParFichier()
+{
+  static std::map<std::string, const ModeleSortieCommun*> sorties;
+  return sorties;
+}
+
+}  // namespace
+
+ModeleSortieCommun::~ModeleSortieCommun()
+{
+  auto& sorties = sortiesParFichier();
+  for (auto i = sorties.begin(); i != sorties.end();) i = i->second == this ? sorties.erase(i) : std::next(i);
+}
+
 void ModeleSortieCommun::MiseEnRelation()
 {
   ModeleDeChamps::MiseEnRelation();
+
+  const auto [place, nouveau] = sortiesParFichier().emplace(typeFichier + '\n' + nomFichier, this);
+  if (!nouveau && place->second != this)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : les modeles %s et %s ecrivent tous deux le fichier %s (TypeFichier %s) : chacun "
+                         "effacerait les sorties de l'autre ; donnez-leur des NomFichier differents\n",
+                         place->second->donneNom(), nom.c_str(), nomFichier.c_str(), typeFichier.c_str());
 
   // Refused now rather than at the first output, possibly hours later.
   std::unique_ptr<Sortie> essai(Sortie::creeSortie(typeFichier));

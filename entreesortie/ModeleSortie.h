@@ -32,6 +32,7 @@ public:
   // ends the run.
   explicit ModeleSortieCommun(ManagerDeFichier* bloc);
   ModeleSortieCommun() = default;
+  ~ModeleSortieCommun() override;
 
   // Mesh, fields and geometres to write, by name; a writer type that does not
   // exist, a missing mesh, field or geometre end the run.

@@ -316,6 +316,19 @@ std::vector<T> lireValeursCle(ManagerDeFichier& bloc, const std::string& cle, in
   if (!lu || depassement > 0 || static_cast<int>(valeurs.size()) != nombre)
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : la cle %s du modele %s ne contient pas les %d %s\n",
                          cle.c_str(), nomModele, nombre, noms ? "noms annonces" : "valeurs annoncees");
+  // Words after the announced ones, still inside the value, are not read:
+  // the count may leave them out on purpose (an optional field turned off)
+  // or by mistake (a name added to the list but not to its count). Said.
+  if (estProcesseurMaitre()) {
+    std::istream* encore = bloc.ouvreFluxCle(cle);
+    std::string mot;
+    for (int i = 0; i <= nombre && *encore; ++i) *encore >> mot;
+    const bool enPlus = static_cast<bool>(*encore) && mot.find_first_of("}<") == std::string::npos;
+    if (bloc.fermeFlux(cle.c_str(), encore) == 0 && enPlus)
+      Avertissement("Attention : la cle %s du modele %s contient plus que les %d %s : '%s' et la suite ne sont pas "
+                    "lus\n",
+                    cle.c_str(), nomModele, nombre, noms ? "noms annonces" : "valeurs annoncees", mot.c_str());
+  }
   return valeurs;
 }
 

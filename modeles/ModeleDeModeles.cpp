@@ -17,7 +17,7 @@ ModeleDeModeles::ModeleDeModeles(Exemplaire e) : ModeleDeChamps(e, nomType)
 void ModeleDeModeles::ajouteModele(Modele* modele)
 {
   if (std::find(modeles.begin(), modeles.end(), modele) != modeles.end() && estProcesseurMaitre())
-    std::printf("Attention : le modele parametre %s existe deja!!!Saperlipopete\n", modele->donneNom());
+    Avertissement("Attention : le modele parametre %s existe deja!!!Saperlipopete\n", modele->donneNom());
   modeles.push_back(modele);
 }
 

@@ -98,6 +98,15 @@ void ModeleFinSurTemps::Resoudre()
   termine = temps >= tempsFin - 1e-10 ? 1 : 0;
   const bool parTemps = termine != 0;
   const bool parFichier = testeFichierArret();
+  // (The time is one value that every process holds: all decide alike.)
+  testsSansAvance = !termine && nbTests > 1 && temps == tempsPrecedent ? testsSansAvance + 1 : 0;
+  tempsPrecedent = temps;
+  if (testsSansAvance >= testsSansAvanceMax)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le modele %s : le temps %s n'a pas change en %d increments (il vaut %g, le temps "
+                         "final %s %g) : aucun modele de l'increment ne le fait avancer, la boucle ne finirait "
+                         "jamais\n",
+                         nom.c_str(), nomTemps.c_str(), testsSansAvance, temps, nomTempsFin.c_str(), tempsFin);
   if (parTemps) {
     auto texte = [](double v) {
       char b[32];

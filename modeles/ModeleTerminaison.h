@@ -50,9 +50,15 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleFinSurTemps(b); }
   Modele* Clone() const override { return new ModeleFinSurTemps(); }
 
+  // Consecutive unfinished tests that see the same time: so many mean that
+  // no model of the increment moves it, and the loop would never end.
+  static constexpr int testsSansAvanceMax = 1000;
+
 private:
   std::string nomTemps = "Temps";
   std::string nomTempsFin = "TempsFin";
+  double tempsPrecedent = 0.0;
+  int testsSansAvance = 0;
 };
 
 // Finished when the flag field's value, truncated toward zero, is not 0.

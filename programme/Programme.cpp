@@ -1,5 +1,6 @@
 #include "programme/Programme.h"
 
+#include "donnees/Chargeur.h"
 #include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
@@ -18,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,23 @@ void bilanClesAvantArret()
   if (donneesDuLancement) signaleClesJamaisLuesSansEchange(*donneesDuLancement);
 }
 
+// A link of the data files that was refused or whose file is missing: the
+// run would go on without its keys and stop later on a consequence (a field
+// or model of the missing file). The master names each one; a process alone
+// with such a link (a file missing there only) names its own.
+void refuseLiensNonSuivis(MPI_Comm communicateur)
+{
+  const std::vector<LienRefuse>& refus = liensRefuses();
+  int local = refus.empty() ? 0 : 1, global = local, duMaitre = local;
+  MPI_Allreduce(&local, &global, 1, MPI_INT, MPI_MAX, communicateur);
+  if (global == 0) return;
+  MPI_Bcast(&duMaitre, 1, MPI_INT, 0, communicateur);
+  std::string texte;
+  for (const LienRefuse& lien : refus)
+    if (!lien.imprime || !estProcesseurMaitre()) texte += lien.message + "\n";
+  ErreurFatalePartagee(estProcesseurMaitre() || duMaitre == 0, "%s", texte.c_str());
+}
+
 // Creation, linking, activation and the run of the launcher model.
 void executeModeles(ManagerDeFichier& donnees)
 {
@@ -104,6 +123,16 @@ void executeModeles(ManagerDeFichier& donnees)
     ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : la cle Lanceur n'existe pas!!!\n");
   std::string nomLanceur;
   donnees.lireCleFormatee(nomLanceur, "Lanceur");
+  // Only the first would run, and the models of the others would never
+  // write a thing.
+  if (donnees.existeCle("Lanceur[1]")) {
+    std::string second;
+    donnees.lireCleFormatee(second, "Lanceur[1]");
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le fichier de donnees '%s' a plusieurs cles Lanceur (%s, %s ...) : une seule "
+                         "serait lancee ; gardez-en une, qui peut lancer les autres par un ModeleDeModeles\n",
+                         donnees.getNomFichier(), nomLanceur.c_str(), second.c_str());
+  }
   Modele* lanceur = trouveModele(nomLanceur.c_str());
   if (lanceur == nullptr) ErreurFatalePartagee(true, "probleme, le Lanceur : %s n'existe pas\n", nomLanceur.c_str());
   lanceur->ResoudreSiActif();
@@ -198,6 +227,7 @@ int lanceProgramme(int argc, char** argv)
     donnees = std::make_unique<ManagerDeFichier>(dernierArgument);
     if (estProcesseurMaitre()) std::printf("effectuee\n");
     marqueLigneOuverte(false);
+    refuseLiensNonSuivis(contexte->donneCommunicateur());
     executeModeles(*donnees);
   } catch (const char* texte) {
     ErreurFatalePartagee(true, "Erreur : %s\n", texte ? texte : "");

@@ -18,6 +18,16 @@ const std::string DiffusionP1_F3::nomType = "DiffusionP1_F3";
 
 namespace {
 
+// A material value of the element below 0 (or not a number) turns the heat
+// equation round: the solution would grow instead of spreading.
+void verifiePositif(const std::string& element, const char* quoi, int champ, const double* v, int n)
+{
+  for (int q = 0; q < n; ++q)
+    if (!(v[q] >= 0.0) || !std::isfinite(v[q]))
+      ErreurFatale("Erreur : %s : la %s (champ parametre %d) vaut %g : elle doit etre positive (ou nulle) et "
+                   "finie\n", element.c_str(), quoi, champ, v[q]);
+}
+
 // Row sums to the diagonal of an n x n matrix.
 void lignesSurDiagonaleDiffusion(std::vector<double>& M, int n)
 {
@@ -86,11 +96,22 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
     // 0 drops the mass term: a steady solve.
     verifiePasDeTemps(dt, nom, 3, true);
   }
-  if (aLire(6, dejaLus)) theta = auCentre(valeurs[6], "theta");
+  if (aLire(6, dejaLus)) {
+    theta = auCentre(valeurs[6], "theta");
+    if (!(theta >= 0.0 && theta <= 1.0))
+      ErreurFatale("Erreur : %s : le poids theta (champ parametre 6) vaut %g : il doit etre entre 0 et 1\n",
+                   nom.c_str(), theta);
+  }
   if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
-  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  if (aLire(5, dejaLus))
+  if (aLire(4, dejaLus)) {
+    TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+    verifiePositif(nom, "densite", 4, densite.data(), Q);
+  }
+  if (aLire(5, dejaLus)) {
     TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+    verifiePositif(nom, "capacite", 5, capacite.data(), Q);
+  }
+  if (aLire(1, dejaLus)) verifiePositif(nom, "conductivite", 1, coefficient.data(), Q);
   alpha = coefficient[0] / (densite[0] * capacite[0]);
   auxNoeuds(valeurs[0], precedent.data());
   // h only serves the lumping test and the critical step: measured when

@@ -95,8 +95,10 @@ std::unique_ptr<double[]> SolveurLineaire::valeursChamps(int nbChamps, Champ_Par
   if (modeNumerotation == 1)
     if (auto* petsc = dynamic_cast<NuvSystemeLineaire::SLNuvPetscDefault*>(systeme))
       if (const auto* c = petsc->donneContextePetsc(); c && static_cast<long long>(c->tailleLocale) != n * bs)
-        ErreurFatale("Erreur : SolveurLineaire : %lld valeurs de champs pour un systeme de %d valeurs\n", n * bs,
-                     c->tailleLocale);
+        ErreurFatale("Erreur : SolveurLineaire : %lld valeurs de champs pour un systeme de %d valeurs (le champ "
+                     "solution %s est un %s : son support n'est pas celui des inconnues de l'element)\n",
+                     n * bs, c->tailleLocale, nbChamps > 0 ? champs[0]->donneNom() : "",
+                     nbChamps > 0 ? champs[0]->getType() : "");
   std::unique_ptr<double[]> valeurs(new double[static_cast<std::size_t>(std::max(n * bs, 1LL))]);
   const bool avecEtats = etatsEnPlace(nbChamps, champs);
   int decalage = 0;

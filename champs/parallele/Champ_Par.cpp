@@ -817,12 +817,29 @@ void Champ_Par::lireConstant(std::istream& flux)
     ErreurFatale("Erreur : le champ constant %s annonce %d valeurs pour %d composantes\n", nom.c_str(), k,
                  nbComposantes);
   bool ok = true;
+  std::string deTrop;
   if (estProcesseurMaitre()) {
     for (int j = 0; j < k; ++j) flux >> valeurs[j];
     ok = static_cast<bool>(flux);
+    // A word after the announced values ("1 1 0 5", "1 1 1 000") would be
+    // dropped without a word: the count or the values are wrong.
+    if (ok) {
+      flux >> std::ws;
+      const int suivant = flux.peek();
+      if (suivant != std::char_traits<char>::eof() && suivant != '}' && suivant != '<' && suivant != ',') {
+        flux >> deTrop;
+        deTrop = deTrop.substr(0, deTrop.find_first_of("}<,"));
+      }
+      flux.clear();
+    }
   }
   if (!partageDecisionMaitre(ok))
     ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : lecture des valeurs du champ constant %s\n", nom.c_str());
+  if (!partageDecisionMaitre(deTrop.empty()))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le champ constant %s a plus de valeurs que les %d annoncees ('%s' de trop) : "
+                         "corrigez le nombre de valeurs ou les valeurs\n",
+                         nom.c_str(), k, deTrop.c_str());
   if (contexteParallele) MPI_Bcast(valeurs, k, MPI_DOUBLE, maitre(), communicateur());
 }
 
@@ -883,14 +900,15 @@ void Champ_Par::lire(std::istream& flux)
     else
       for (int p = 0; p < P; ++p) total += parProcessus[p];
     if (ok && N != total) {
-      std::printf("Erreur : champ %s : %lld entites lues pour %lld dans le maillage\n", nom.c_str(), N, total);
+      // (On a line of its own: a progress line may be open.)
+      Avertissement("Erreur : champ %s : %lld entites lues pour %lld dans le maillage\n", nom.c_str(), N, total);
       ok = false;
     }
     if (ok) {
       tampon.assign(static_cast<std::size_t>(f + N) * c, 0.0);
       for (long long k = 0; k < N * c; ++k) flux >> tampon[static_cast<std::size_t>(f) * c + k];
       if (!flux) {
-        std::printf("Erreur : champ %s : lecture des valeurs\n", nom.c_str());
+        Avertissement("Erreur : champ %s : lecture des valeurs\n", nom.c_str());
         ok = false;
       }
     }

@@ -76,8 +76,8 @@ TEST_F(ChargementTest, IncludeCyclesAreRefused)
     }
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : inclusion circulaire du fichier './a.kwd' : le lien est ignoré\n"
-            "Erreur : inclusion circulaire du fichier 'b.kwd' : le lien est ignoré\n");
+            "Erreur : inclusion circulaire du fichier './a.kwd' : le lien est ignore\n"
+            "Erreur : inclusion circulaire du fichier 'b.kwd' : le lien est ignore\n");
 
   // The same file linked twice side by side is no cycle.
   ::testing::internal::CaptureStdout();
@@ -154,8 +154,8 @@ TEST_F(ChargementTest, LinksThatAreNoRegularFileAreRefusedWithoutHanging)
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignoré\n"
-            "Erreur : le nom de fichier './...' contient un octet nul : le lien est ignoré\n");
+            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignore\n"
+            "Erreur : le nom de fichier './...' contient un octet nul : le lien est ignore\n");
   int a = 0;
   m.lireCleFormatee(a, "A");
   EXPECT_EQ(a, 1) << "the reading goes on after a refused link";
@@ -166,7 +166,7 @@ TEST_F(ChargementTest, LinksThatAreNoRegularFileAreRefusedWithoutHanging)
   ::testing::internal::CaptureStdout();
   ManagerDeFichier dossier("dossier.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignoré\n");
+            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignore\n");
   EXPECT_EQ(dossier.donneNoeudCle()->nombreEnfants(), 0);
 
   // Keys inside a link's value lie in the enclosing file while the link reads

@@ -134,7 +134,7 @@ TEST_F(SauvegardeTest, SaveRewritesParsedIncludesOnlyAndSaveAsMovesTheFile)
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : inclusion circulaire du fichier 'cas.kwd' : le lien est ignoré\n");
+            "Erreur : inclusion circulaire du fichier 'cas.kwd' : le lien est ignore\n");
   m.ecritLienCle("autre.t", "N");
   EXPECT_STREQ(m.donneFichierCle("N"), "autre.t");
 

@@ -463,7 +463,8 @@ TEST(ModeleGetChamp, SondeDiffuseeDuMaitre)
     modele<ModeleGetChamp>("Dehors")->localisePoint();
     trouveModele("Dehors")->ResoudreSiActif();
     const std::string sortie = ::testing::internal::GetCapturedStdout();
-    const std::string attention = "Attention : le point n'est dans aucun element du maillage\n";
+    const std::string attention =
+        "Attention : le point du modele Dehors n'est dans aucun element du maillage : le champ XD garde sa valeur\n";
     EXPECT_EQ(sortie.find(attention) != std::string::npos, rangEssai() == 0);
     EXPECT_EQ(champ("XD")->getValeur(0, 0), -1.0);
     EXPECT_EQ(champ("XD")->getValeur(0, 1), -1.0);

@@ -110,12 +110,13 @@ const char* const champs =
     "          { Champ= { Type= P1_Scalaire_Par } { Nom= T } }\n"
     "          { Champ= { Type= P0_Scalaire_Par } { Nom= Phase } { Taille= 3 } } } }\n";
 
-// An increment-scheduled model writing "<dossier>/Output..." with the test
-// writer; `cles` go to its Data block, `aEcrire` to DependanceAEcrire.
+// An increment-scheduled model writing "<dossier>/<base>..." with the test
+// writer; `cles` go to its Data block, `aEcrire` to DependanceAEcrire. (Two
+// models of one run may not share a base.)
 std::string sortie(const std::string& nom, const DossierPartage& dossier, const std::string& cles,
-                   const std::string& aEcrire = "")
+                   const std::string& aEcrire = "", const std::string& base = "Output")
 {
-  return "{ " + nom + "= { Type= ModeleSortie }\n  { Data= { NomFichier= " + (dossier.chemin / "Output").string() +
+  return "{ " + nom + "= { Type= ModeleSortie }\n  { Data= { NomFichier= " + (dossier.chemin / base).string() +
          " } { TypeFichier= SortieEssai } " + cles + " }\n" +
          (aEcrire.empty() ? "" : "  { DependanceAEcrire= " + aEcrire + " }\n") +
          "  { Dependance= { Maillage= Maillage } { Champ= Compteur } { Champ= FrequenceStockage } { Champ= Temps } } "
@@ -145,8 +146,9 @@ TEST(ModeleSortie, WritesEveryNthIncrementUnderTheCounterNumber)
   const std::string texte =
       blocMaillage(dossier) + champs +
       sortie("Sortie", dossier, "", "{ Maillage= Maillage } { Champ= T } { Champ= Phase }") +
-      sortie("Trois", dossier, "{ FormatNumIncr= %03d } { EcrirePartition= 1 } { EcrireNumerotation= 2 }") +
-      sortie("SansCompteur", dossier, "{ NomCompteur= Absent } { NomTemps= Absent }");
+      sortie("Trois", dossier, "{ FormatNumIncr= %03d } { EcrirePartition= 1 } { EcrireNumerotation= 2 }", "",
+             "Trois") +
+      sortie("SansCompteur", dossier, "{ NomCompteur= Absent } { NomTemps= Absent }", "", "Sans");
   lanceCas(dossier, texte, [] {
     EXPECT_EQ(lance("Sortie", 12), Lignes{}) << "12 is no multiple of 5";
     EXPECT_EQ(lance("Sortie", 15, 1.5),
@@ -154,8 +156,8 @@ TEST(ModeleSortie, WritesEveryNthIncrementUnderTheCounterNumber)
                       "champ Phase_0", "champ Phase_1", "champ Phase_2", "parties 1", "donnees", "fermer"}));
     // No mesh to write: no partition call, no part 1.
     EXPECT_EQ(lance("Trois", 5, 2),
-              (Lignes{"ouvrir Output_005", "entete", "collection Output 2", "parties", "donnees", "fermer"}));
-    EXPECT_EQ(lance("SansCompteur", 7).at(0), "ouvrir Output") << "no counter: every call, no number";
+              (Lignes{"ouvrir Trois_005", "entete", "collection Trois 2", "parties", "donnees", "fermer"}));
+    EXPECT_EQ(lance("SansCompteur", 7).at(0), "ouvrir Sans") << "no counter: every call, no number";
     EXPECT_EQ(journal().at(1), "entete") << "no time: no collection entry";
   });
 }
