@@ -295,11 +295,7 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
     std::string mot;
     *flux >> mot;
     mot = mot.substr(0, mot.find_first_of("}<,"));
-    flux->clear();
-    flux->seekg(0);
-    int ligne = 1;
-    for (std::streamoff i = 0; i < static_cast<std::streamoff>(debut); ++i)
-      if (flux->get() == '\n') ++ligne;
+    const int ligne = ligneALaPosition(*flux, debut);
     const std::string& dansFichier = sonde->cheminDansFichier;
     std::ostringstream pris;
     if constexpr (std::is_same_v<T, bool>)
