@@ -104,10 +104,12 @@ int DiffusionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   }
   if (aLire(7, dejaLus)) bascule = auCentre(valeurs[7], "condensation");
   if (aLire(4, dejaLus)) {
+    TablesP1::verifieScalaire(*valeurs[4], nom, "densite");
     TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
     verifiePositif(nom, "densite", 4, densite.data(), Q);
   }
   if (aLire(5, dejaLus)) {
+    TablesP1::verifieScalaire(*valeurs[5], nom, "capacite");
     TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
     verifiePositif(nom, "capacite", 5, capacite.data(), Q);
   }
@@ -311,9 +313,14 @@ int DiffusionP1_F3::set_parametres(Simplex* element, int nbChamps, SimplexChamp*
     ErreurFatale("Erreur : %s : le pas de temps precedent (champ parametre 9) est nul pour un pas de %g : "
                  "le schema a trois niveaux n'a pas de second membre fini\n",
                  nom.c_str(), dt);
-  if (aLire(4, dejaLus)) TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
-  if (aLire(5, dejaLus))
+  if (aLire(4, dejaLus)) {
+    TablesP1::verifieScalaire(*valeurs[4], nom, "densite");
+    TablesP1::valeursAuxPoints(*valeurs[4], *regleRaideur, Q, 1, nom, "densite", densite.data());
+  }
+  if (aLire(5, dejaLus)) {
+    TablesP1::verifieScalaire(*valeurs[5], nom, "capacite");
     TablesP1::valeursAuxPoints(*valeurs[5], *regleRaideur, Q, 1, nom, "capacite", capacite.data());
+  }
   alpha = coefficient[0] / (densite[0] * capacite[0]);
   auxNoeuds(valeurs[0], dernier.data());
   auxNoeuds(valeurs[8], avant.data());

@@ -129,9 +129,12 @@ int LaplacienP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** v
   champSource = valeurs[2];
   const std::string& nom = donneNom();
   const bool dejaLus = luFixes;
-  if (aLire(1, dejaLus))
+  if (aLire(1, dejaLus)) {
+    TablesP1::verifieScalaire(*champCoefficient, nom, "coefficient");
     TablesP1::valeursAuxPoints(*champCoefficient, *regleRaideur, Q, 1, nom, "coefficient", coefficient.data());
+  }
   if (aLire(2, dejaLus)) {
+    TablesP1::verifieScalaire(*champSource, nom, "source");
     TablesP1::valeursAuxPoints(*champSource, *regleSource, Qs, 1, nom, "source", source.data());
     sommesSourceAJour = false;
   }
@@ -214,6 +217,7 @@ double LaplacienP1::auCentre(SimplexChamp* champ, const char* quoi) const
   // Read for every element: a P0 set (a constant field's too) is its one
   // value, a P1 set is combined in place with the centroid's weights, in the
   // order valeursAuxPoints combines them.
+  TablesP1::verifieScalaire(*champ, donneNom(), quoi);
   int m = 0, c = 0;
   if (const double* valeurs = TablesP1::valeursEnPlace(*champ, n, m, c); valeurs && c >= 1) {
     if (m == 1) return valeurs[0];

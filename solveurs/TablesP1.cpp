@@ -234,6 +234,12 @@ std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::st
   return r;
 }
 
+void verifieScalaire(const SimplexChamp& champ, const std::string& nom, const char* quoi)
+{
+  const int c = champ.getNbComposantes();
+  if (c != 1) ErreurFatale("Erreur : %s : le champ %s a %d composantes, 1 attendue\n", nom.c_str(), quoi, c);
+}
+
 void valeursAuxPoints(const SimplexChamp& champ, const nuv::IntegSimplex& regle, int np, int nb,
                       const std::string& nom, const char* quoi, double* sortie)
 {

@@ -79,6 +79,12 @@ std::unique_ptr<nuv::IntegSimplex> regle(int dimension, int degre, const std::st
 // m and c: the set's node and component counts.
 const double* valeursEnPlace(const SimplexChamp& champ, int nbSommets, int& m, int& c);
 
+// A field that must carry one value per node (a material value, a step, a
+// weight): a field of more components (a vector given for a scalar) ends the
+// run, naming the solver and the field, instead of being read as its first
+// component.
+void verifieScalaire(const SimplexChamp& champ, const std::string& nom, const char* quoi);
+
 // The first `nb` components of `champ` at the first nbPoints points of the
 // rule: sortie[q * nb + c]. A field with fewer components ends the run,
 // naming the solver and the field.

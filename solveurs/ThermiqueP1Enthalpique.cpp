@@ -125,8 +125,11 @@ int ThermiqueP1Enthalpique::set_parametres(Simplex* element, int nbChamps, Simpl
   mesure = TablesP1::geometrieElement(*element, 1, gradRef.data(), grad.data(), n * d, nomType);
 
   // Every set is read at the vertices: P0 or P1 only, checked before use.
-  for (int p = 0; p < nbParametresThermique; ++p)
+  // The velocity aside, each is a scalar: a vector given for one is refused.
+  for (int p = 0; p < nbParametresThermique; ++p) {
     TablesP1::verifieNoeudsP0P1(*valeurs[p], n, p == posV ? d : 1, nomType, nomsParametresThermique[p]);
+    if (p != posV) TablesP1::verifieScalaire(*valeurs[p], nomType, nomsParametresThermique[p]);
+  }
 
   // Step.
   const double dt = TablesP1::valeurNoeud(*valeurs[posDt], 0, 0, nomType);

@@ -141,12 +141,10 @@ void SolveurNonLineaire::afficheTemps(double assemblage, double resolution)
 
 void SolveurNonLineaire::signaleArret(Arret fin, int k, double residu)
 {
+  // A value that is not a number is a failure, said by the model that stops
+  // on it (see codeFin).
   if (!estProcesseurMaitre()) return;
-  if (fin == Arret::nonFini)
-    std::printf("Attention : le residu non lineaire n'est pas un nombre fini a l'iteration %d, arret des "
-                "iterations\n",
-                k);
-  else if (fin == Arret::limite)
+  if (fin == Arret::limite)
     std::printf("Attention : le solveur %s s'arrete apres %d iterations non lineaires sans converger (residu %g)\n",
                 donneNom().c_str(), k, residu);
 }
@@ -159,11 +157,11 @@ void SolveurNonLineaire::demarre(int testConvergence, int normeResidu)
   systeme->setResiduPreconditionne(normeResidu);
 }
 
-int SolveurNonLineaire::codeFin(Arret fin, int k, int erreur)
+int SolveurNonLineaire::codeFin(Arret fin, int k, int erreur, const char* grandeur)
 {
   if (erreur != 0 || fin != Arret::nonFini) return erreur;
-  // The residual is a global value: every process comes here alike.
-  messageEchec = texteFormate("le residu non lineaire n'est pas un nombre fini a l'iteration %d", k);
+  // The tested value is a global one: every process comes here alike.
+  messageEchec = texteFormate("%s n'est pas un nombre fini a l'iteration %d", grandeur, k);
   return PETSC_ERR_FP;
 }
 

@@ -120,12 +120,12 @@ protected:
   // `residu` is the last non-linear residual, for the message.
   void termine(Arret fin, int k, double residu, const double* totaux, double* temps);
   // What a loop returns: `erreur` when a linear solve failed; for a loop
-  // stopped on a residual that is not a finite number, a failed solve
-  // (PETSc's floating-point code), its message for donneMessageEchec, the
-  // same on every process; 0 otherwise.
-  int codeFin(Arret fin, int k, int erreur);
-  // Master line when the loop stopped without converging: a residual that
-  // is not a finite number, or the iteration limit (with the last residual).
+  // stopped on a value that is not a finite number (`grandeur`, the
+  // residual by default), a failed solve (PETSc's floating-point code), its
+  // message for donneMessageEchec, the same on every process; 0 otherwise.
+  int codeFin(Arret fin, int k, int erreur, const char* grandeur = "le residu non lineaire");
+  // Master line when the loop stopped at the iteration limit, with the last
+  // residual.
   void signaleArret(Arret fin, int k, double residu);
 
   double precisionRelative = 0.0;

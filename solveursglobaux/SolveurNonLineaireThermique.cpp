@@ -348,7 +348,7 @@ int SolveurNonLineaireThermique::Resoudre(double* temps, int nbChamps, Champ_Par
                     : k <= nbIterMaxNonLineaire ? Arret::converge
                                                 : Arret::limite;
   termine(fin, k, residus[1], totaux, temps);
-  return erreur;
+  return codeFin(fin, k, erreur, "la temperature");
 }
 
 void enregistreSolveurNonLineaireThermique()

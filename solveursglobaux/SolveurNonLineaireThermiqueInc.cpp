@@ -327,14 +327,18 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   iterationsNonLineaires = k;
   arret = 1;
   converge = 0;
-  if (erreur == 0 && (fin == Arret::limite || fin == Arret::nonFini)) {
-    if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
-    if (fin == Arret::limite) signaleArret(fin, k, residus[1]);
-    if (arretSurNonConvergence && fin == Arret::nonFini)
+  if (erreur == 0 && fin == Arret::nonFini) {
+    // No state to go on from, whatever ArretSurNonConvergence says: a failed
+    // solve, which the calling model reports.
+    if (arretSurNonConvergence)
       ErreurFatalePartagee(maitre,
                            "Erreur : %s : la temperature n'est pas un nombre fini a l'iteration %d "
                            "(ArretSurNonConvergence)\n",
                            nom.c_str(), k);
+    ecritEntite0(Q[12], -1.0);
+  } else if (erreur == 0 && fin == Arret::limite) {
+    if (maitre) std::printf("!!ATTENTION!! non convergence des iterations de Newton-Raphson\n");
+    signaleArret(fin, k, residus[1]);
     if (arretSurNonConvergence)
       ErreurFatalePartagee(maitre, "Erreur : %s : pas de convergence en %d iterations (ArretSurNonConvergence)\n",
                            nom.c_str(), nbIterMaxNonLineaire);
@@ -346,7 +350,7 @@ int SolveurNonLineaireThermique_Inc::Resoudre(double* temps, int nbChamps, Champ
   temps[0] = totaux[0];
   temps[1] = totaux[1];
   libereSystemeLineaire();
-  return erreur;
+  return codeFin(fin, k, erreur, "la temperature");
 }
 
 void enregistreSolveurNonLineaireThermique_Inc()

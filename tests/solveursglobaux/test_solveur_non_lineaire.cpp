@@ -529,9 +529,8 @@ TEST(ReactionLimite, ResiduNonFini)
     EXPECT_EQ(solveur.donneNbIterationsNonLineaires(), 1) << type;
     EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << type;
     EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr) << type;
-    EXPECT_EQ(sortie.find("Attention : le residu non lineaire n'est pas un nombre fini") != std::string::npos,
-              rangEssai() == 0)
-        << type << sortie;
+    // A failure, which the model reports: not a warning as well.
+    EXPECT_EQ(sortie.find("Attention : le residu non lineaire"), std::string::npos) << type << sortie;
   }
 }
 

@@ -657,9 +657,11 @@ TEST(EcartThermique, NonFiniSurUnProcessus)
 }
 
 // An enthalpy that is not a number at one node of the last process: both
-// thermal solvers end unconverged, on every process, instead of taking the
-// temperature change of the finite nodes for the whole.
-TEST(ChaleurNonFinie, NonConvergee)
+// thermal solvers fail, on every process alike, with PETSc's floating-point
+// code and a message naming the temperature, instead of taking the
+// temperature change of the finite nodes for the whole or ending
+// unconverged with code 0.
+TEST(ChaleurNonFinie, EchecCommun)
 {
   enregistre();
   const struct Cas {
@@ -684,9 +686,15 @@ TEST(ChaleurNonFinie, NonConvergee)
     const int code = increment ? solveur.Resoudre(temps, 2, increments, 1e-12, 1, 0)
                                : solveur.Resoudre(temps, 1, enthalpie, 1e-12, 1, 0);
     const std::string sortie = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0) << c.type;
+    EXPECT_EQ(code, PETSC_ERR_FP) << c.type << " rang " << rangEssai() << "\n" << sortie;
+    EXPECT_EQ(solveur.donneMessageEchec().rfind("la temperature n'est pas un nombre fini a l'iteration ", 0), 0u)
+        << c.type << ": " << solveur.donneMessageEchec();
     EXPECT_EQ(solveur.getCodeDeConvergenceNL(), 0) << c.type << " rang " << rangEssai() << "\n" << sortie;
     EXPECT_EQ(solveur.donneSystemeLineaire(), nullptr) << c.type;
+    // The failure is the model's to say: no warning that calls it a residual
+    // or a non-convergence.
+    EXPECT_EQ(sortie.find("residu non lineaire n'est pas"), std::string::npos) << sortie;
+    EXPECT_EQ(sortie.find("non convergence"), std::string::npos) << sortie;
     // A state that is not a number does not become one: the loop stops at
     // the first temperature that is not, not at the iteration limit.
     EXPECT_LT(solveur.donneNbIterationsNonLineaires(), 6) << c.type << "\n" << sortie;
