@@ -111,7 +111,17 @@ void ModeleTemporel::MiseEnRelation()
   if (bloc->existeCle("Data.NomTemps")) bloc->lireCleFormatee(nomTemps, "Data.NomTemps");
   if (bloc->existeCle("Data.NomPasDeTemps")) bloc->lireCleFormatee(nomPas, "Data.NomPasDeTemps");
   slotTemps = donneSlotChampLocal(nomTemps.c_str());
-  if (slotTemps == nullptr) ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ Temps n'existe pas!!!\n");
+  if (slotTemps == nullptr) {
+    // A time given under Dependance (read only) is the usual slip: say where
+    // it belongs.
+    if (donneSlotChampParametre(nomTemps.c_str()) != nullptr)
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Probleme : le champ Temps n'existe pas!!!\n"
+                           "Erreur : le modele %s lit le champ %s en Dependance : le temps qu'il avance se donne en "
+                           "DependanceModifiable\n",
+                           donneNom(), nomTemps.c_str());
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le champ Temps n'existe pas!!!\n");
+  }
   slotPasDeTemps = donneSlotChampLocal(nomPas.c_str());
   if (slotPasDeTemps == nullptr) slotPasDeTemps = donneSlotChampParametre(nomPas.c_str());
   if (slotPasDeTemps == nullptr)
