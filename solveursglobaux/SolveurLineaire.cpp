@@ -695,6 +695,14 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
     }
     ajouteProduitEtat(nl, nc, bsEtats, a, b, *t.colonnes, etatLocal);
   };
+  // A face law whose rows do not have the states' layout cannot be shifted:
+  // its matrix would be added without its product with the state.
+  auto verifieFaceEnCorrections = [&](SolveurFrontiereLocal& fs) {
+    if (!etats.empty() && fs.donneA_loc() && fs.nbInconnuesLocales() != bsEtats)
+      ErreurFatale("Erreur : SolveurLineaire : la loi de face %s a %d inconnues par noeud, les etats de la forme en "
+                   "corrections %d\n",
+                   fs.donneNom().c_str(), fs.nbInconnuesLocales(), bsEtats);
+  };
   // The same for a row whose columns are local node numbers of the loop's
   // mesh (t.colonnes, from 0) rather than the vertices of one of its
   // elements: a multi-body face.
@@ -1040,7 +1048,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
             const int nc = fs->donneNbNoeudsColonnes();
             verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
                            fs->donneB_loc());
-            if (fs->nbInconnuesLocales() == bsEtats) decaleSurEtat(n, nl, nc, fs->donneA_loc(), fs->donneB_loc());
+            verifieFaceEnCorrections(*fs);
+            decaleSurEtat(n, nl, nc, fs->donneA_loc(), fs->donneB_loc());
             systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
             if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
           }
@@ -1102,7 +1111,8 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
           const int nc = fs->donneNbNoeudsColonnes();
           verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice || !etats.empty(),
                          fs->donneA_loc(), fs->donneB_loc());
-          if (fs->nbInconnuesLocales() == bsEtats) decaleSurEtatParNoeuds(nl, nc, fs->donneA_loc(), fs->donneB_loc());
+          verifieFaceEnCorrections(*fs);
+          decaleSurEtatParNoeuds(nl, nc, fs->donneA_loc(), fs->donneB_loc());
           systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
           if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), fs->donneA_loc());
         }
