@@ -1009,8 +1009,12 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
         b = solveurLocal->donneB_loc();
         const int nl = solveurLocal->donneNbNoeudsLignes();
         const int nc = solveurLocal->donneNbNoeudsColonnes();
-        verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, a, b);
-        if (avecMatrice) decaleSurEtat(n, nl, nc, a, b);
+        // The face's matrix is the one set_parametres left (zero unless the
+        // solver fills it): the correction form shifts by it in a
+        // right-hand side alone too, as the volume rows do.
+        verifieTailles(solveurLocal->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice || !etats.empty(),
+                       a, b);
+        decaleSurEtat(n, nl, nc, a, b);
         if (ajouteMatrice) systeme->ajoute_a_loc(nl, t.lignes->donnees(), nc, t.colonnes->donnees(), a);
         systeme->ajoute_b_loc(nl, t.lignes->donnees(), b);
       }

@@ -376,6 +376,42 @@ TEST(SolveurLineaire, WithoutFaceSolversTheLocalSolverTakesTheFaces)
   EXPECT_EQ(solveur.donneCurseurChampsParSolveur(), nullptr);
 }
 
+// Without face solvers, the correction form shifts the boundary faces
+// right-hand sides by their matrix in a right-hand side alone as in a full
+// assembly: with a state of 1, volume rows 20 + 33 and faces (a 10 + k over
+// the two kept columns, b 20 + k) 20 + 21.
+TEST(SolveurLineaire, CorrectionFormShiftsFacesWithoutFaceSolvers)
+{
+  enregistre();
+  auto m = monte({0, 0});
+  SolveurLocalEnregistreur local(0, 3, 3, 2);
+  const int options[4] = {0, 0, 0, 0};
+  local.setOptionsChamps(4, options);
+  SystemeEnregistreur systeme;
+  SolveurLineaire solveur;
+  solveur.setSolveurLocal(&local);
+  std::vector<Champ_Par*> c = m->pointeurs(4);
+  solveur.setChampsParametres(4, c.data());
+  solveur.setChampCL(m->conditionsNoeuds.get());
+  solveur.setMaillageT(&m->maillage());
+  solveur.setSystemeLineaire(&systeme);
+  std::unique_ptr<Champ_Par> etat(creeChamp_ParVide(m->partitionnement.get(), "P1_Scalaire_Par", "Etat", 0, 0));
+  for (int k = 0; k < etat->getNbTotal(); ++k) *etat->getAdresseValeur(k, 0) = 1.0;
+  std::vector<std::vector<std::string>> parPasse;
+  for (const bool matrice : {true, false}) {
+    journal.clear();
+    solveur.setEtatsCorrections({etat.get()});
+    EXPECT_EQ(matrice ? solveur.assembleSystemeNoeuds() : solveur.assembleSecondMembre(), 0);
+    solveur.setEtatsCorrections({});
+    std::vector<std::string> seconds;
+    for (const std::string& ligne : journal)
+      if (ligne.rfind("B ", 0) == 0) seconds.push_back(ligne.substr(ligne.rfind(' ') + 1));
+    parPasse.push_back(seconds);
+  }
+  if (rangEssai() == 0) EXPECT_EQ(parPasse[0], (std::vector<std::string>{"53", "53", "41", "41", "41", "41"}));
+  EXPECT_EQ(parPasse[1], parPasse[0]);
+}
+
 // A recording local solver that may say it only reads its sets, and records
 // what the loop says of the sets it keeps.
 class SolveurLecteurEnregistreur : public SolveurLocalEnregistreur {
