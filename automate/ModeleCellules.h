@@ -285,8 +285,9 @@ public:
   std::vector<std::vector<std::uint32_t>> cellulesRecuesSauvegarde, cellulesEnvoyeesSauvegarde;
   bool listesHaloARefaireSauvegarde = false;
   // The Potts statistics lines of a step's micro steps, gathered on the
-  // master (null elsewhere, and when Potts is off), then appended to
-  // "sorties/Fichier_Global.txt" in one atomic step at the step's end.
+  // master (null elsewhere, and when Potts is off), then appended to the end
+  // of "sorties/Fichier_Global.txt" in one write at the step's end (the
+  // earlier lines are never rewritten).
   std::shared_ptr<std::ostringstream> fichierGlobal;
 
   // ==== Cell output files (ModeleCellulesSorties.cpp) =======================

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -325,11 +324,7 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   // every step would grow with the square of the run's length.
   if (fichierGlobal) {
     const std::string statistiques = "sorties/Fichier_Global.txt";
-    errno = 0;
-    std::ofstream f(statistiques, std::ios::binary | std::ios::app);
-    f << fichierGlobal->str();
-    f.close();
-    if (!f) ecritureImpossible(statistiques, errno);
+    if (!ajouteEnFinDeFichier(statistiques, fichierGlobal->str())) ecritureImpossible(statistiques, errno);
   }
   fichierGlobal.reset();
   if (!couplageIteratif) {

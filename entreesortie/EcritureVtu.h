@@ -71,6 +71,16 @@ bool ecrisTableau(std::ostream& flux, const DescriptionTableau& tableau, int pre
 // The base name without its folder: the text after the last "/" or "\".
 std::string nomSansDossier(const std::string& nom);
 
+// An entry of the collection "<nom>.pvd": the file (without its folder) and
+// its time. A writer keeps the one asked for until the file it names is in
+// place, and adds it only then.
+struct EntreeCollection
+{
+  std::string nom;
+  double temps = 0.0;
+  std::string fichier;
+};
+
 // Adds the entry (time, file) to the collection "<nom>.pvd", written by the
 // caller's process only (the master): the previous entries are kept, a file
 // of fewer than two lines starts a new collection. The time is written with

@@ -79,12 +79,8 @@ int SortiePvtu::ecrireEntete()
 
 int SortiePvtu::ecrireCollection(const std::string& nom, double temps)
 {
-  if (!estProcesseurMaitre()) return 1;
-  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(baseCollective) + ".pvtu")) {
-    const int erreur = errno;
-    std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", nom.c_str());
-    signaleEchecEcriture(nom + ".pvd", erreur);
-  }
+  if (estProcesseurMaitre())
+    collection = vtu::EntreeCollection{nom, temps, vtu::nomSansDossier(baseCollective) + ".pvtu"};
   return 1;
 }
 
@@ -260,7 +256,13 @@ int SortiePvtu::fermer()
     index->abandonne();
     std::printf("Attention : impossible d'ecrire le fichier %s.pvtu\n", baseCollective.c_str());
     signaleEchecEcriture(baseCollective + ".pvtu", index->donneErreurSysteme());
+  } else if (collection && !vtu::ajouteACollection(collection->nom, collection->temps, collection->fichier)) {
+    // The entry only once the index and its pieces are in place.
+    const int erreur = errno;
+    std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", collection->nom.c_str());
+    signaleEchecEcriture(collection->nom + ".pvd", erreur);
   }
+  collection.reset();
   index.reset();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "entreesortie/Sortie.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ public:
   // Every process opens its piece; the master also the index.
   int ouvrir(const std::string& base) override;
   // Collective: closes the pieces, then the master completes the index when
-  // every piece was written.
+  // every piece was written, and then adds the collection entry asked for.
   int fermer() override;
   int ecrireEntete() override;
-  // Master: one entry "<base without folder>.pvtu" at time t in "<nom>.pvd".
+  // Master: one entry "<base without folder>.pvtu" at time t in "<nom>.pvd",
+  // added by fermer once the index and every piece are in place: after a
+  // failed write the collection lists no file that is not there.
   int ecrireCollection(const std::string& nom, double temps) override;
   // Master: the entry of "<base without folder>.pvtu" leaves
   // "<nomCollection>.pvd", then the index and its pieces "<base>_<p>.vtu" go,
@@ -73,6 +76,8 @@ private:
   std::vector<std::unique_ptr<Champ_Par>> champsPartition;
   // Cells of the piece: the element arrays hold that many values.
   int nbCellules = 0;
+  // The entry ecrireCollection asked for (master), added by fermer.
+  std::optional<vtu::EntreeCollection> collection;
 };
 
 void enregistreSortiePvtu();

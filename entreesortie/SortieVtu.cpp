@@ -53,7 +53,16 @@ int SortieVtu::fermer()
   champsConstants.clear();
   champsNoeuds.clear();
   if (std::ostream* flux = donneFlux()) vtu::ecrisFermeture(*flux);
-  return Sortie::fermer();
+  Sortie::fermer();
+  // The entry only once the file it names is in place.
+  if (collection && fichierEcrit() &&
+      !vtu::ajouteACollection(collection->nom, collection->temps, collection->fichier)) {
+    const int erreur = errno;
+    std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", collection->nom.c_str());
+    signaleEchecEcriture(collection->nom + ".pvd", erreur);
+  }
+  collection.reset();
+  return 0;
 }
 
 int SortieVtu::ecrireEntete()
@@ -64,12 +73,8 @@ int SortieVtu::ecrireEntete()
 
 int SortieVtu::ecrireCollection(const std::string& nom, double temps)
 {
-  if (!estProcesseurMaitre()) return 1;
-  if (!vtu::ajouteACollection(nom, temps, vtu::nomSansDossier(nomFichier) + extension)) {
-    const int erreur = errno;
-    std::printf("Attention : impossible d'ecrire le fichier %s.pvd\n", nom.c_str());
-    signaleEchecEcriture(nom + ".pvd", erreur);
-  }
+  if (estProcesseurMaitre())
+    collection = vtu::EntreeCollection{nom, temps, vtu::nomSansDossier(nomFichier) + extension};
   return 1;
 }
 

@@ -19,6 +19,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,13 @@ public:
   // The base opening, then reals at full precision.
   int ouvrir(const std::string& base) override;
   // Releases the partition fields and the lists (not the recorded fields);
-  // the master writes the closing lines, then the base completes the file.
+  // the master writes the closing lines, then the base completes the file;
+  // once it is in place, the collection entry asked for goes in.
   int fermer() override;
   int ecrireEntete() override;
-  // Master: one entry "<base without folder>.vtu" at time t in "<nom>.pvd".
+  // Master: one entry "<base without folder>.vtu" at time t in "<nom>.pvd",
+  // added by fermer once the file is in place: after a failed write the
+  // collection lists no file that is not there.
   int ecrireCollection(const std::string& nom, double temps) override;
   // Master: the entry of "<base without folder>.vtu" leaves "<nomCollection>.pvd",
   // then the file goes.
@@ -106,6 +110,8 @@ private:
   // element arrays hold that many values, whatever rows the mesh stores
   // after its elements.
   int nbCellules = -1;
+  // The entry ecrireCollection asked for (master), added by fermer.
+  std::optional<vtu::EntreeCollection> collection;
 };
 
 void enregistreSortieVtu();

@@ -3,6 +3,7 @@
 #include "utilitaires/Messages.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,6 +137,38 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte)
     }
   }
   return ecritFichierAtomique(cible, ancien + texte);
+}
+
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte)
+{
+  errno = 0;
+  const int fd = ::open(cible.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat etat {};
+  const off_t avant = ::fstat(fd, &etat) == 0 ? etat.st_size : -1;
+  int erreur = 0;
+  const char* reste = texte.data();
+  std::size_t aEcrire = texte.size();
+  while (aEcrire > 0) {
+    const ssize_t ecrits = ::write(fd, reste, aEcrire);
+    if (ecrits < 0 && errno == EINTR) continue;
+    if (ecrits <= 0) {
+      erreur = ecrits < 0 ? errno : EIO;
+      break;
+    }
+    reste += ecrits;
+    aEcrire -= static_cast<std::size_t>(ecrits);
+  }
+  if (erreur == 0 && ::fsync(fd) != 0) erreur = errno;
+  // The earlier lines stay as they were, without a torn one after them;
+  // the reason reported stays the write's.
+  if (erreur != 0 && avant >= 0) {
+    const int coupe = ::ftruncate(fd, avant);
+    (void)coupe;
+  }
+  if (::close(fd) != 0 && erreur == 0) erreur = errno;
+  errno = erreur;
+  return erreur == 0;
 }
 
 std::string temporaireAtomique(const std::string& cible)

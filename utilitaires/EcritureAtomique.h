@@ -70,6 +70,15 @@ bool ecritFichierAtomique(const std::string& cible, const std::string& contenu);
 // unchanged) on failure.
 bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
 
+// Appends `texte` to `cible` (created when absent) in place, for a history
+// or log that grows by one line or block per step: the earlier lines are
+// never rewritten, so they survive any failure, and a step costs only its
+// own text (a rewrite of the whole file at every step would grow with the
+// square of the run's length). The text is on disk when the call returns;
+// when it cannot all be written, the file is cut back to its earlier length
+// (no half line) and the call returns false, the reason in errno.
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte);
+
 // Files written by another library (a PETSc viewer, say), which opens them by
 // name: it writes to `temporaireAtomique(cible)`; `installeTemporaire` then
 // flushes that file to disk and renames it over `cible` (false, `cible`

@@ -79,7 +79,8 @@ void ModeleEllipse::Resoudre()
     }
     std::ostringstream ligne;
     ligne << t << "  " << std::sqrt(1.0 / inverses[k]) << '\n';
-    signaleEchec(ajouteFichierAtomique(fichiersEcrits[k], ligne.str()), fichiersEcrits[k]);
+    // One line more, the earlier ones left as they are.
+    signaleEchec(ajouteEnFinDeFichier(fichiersEcrits[k], ligne.str()), fichiersEcrits[k]);
   }
 }
 

@@ -5,9 +5,10 @@
 // "t  b" to "b_num.dat" in the folder of the run, t the first value of the
 // parameter field "Temps", 1/a^2 and 1/b^2 components 0 and 1 of "InvAxes"
 // at entity 0. Activation creates the two files and the companions
-// "va_num.dat" and "vb_num.dat" empty. Only the master writes, each append
-// replacing the file as one step; a file it cannot write is reported and
-// the run goes on.
+// "va_num.dat" and "vb_num.dat" empty (each made as one step). Only the
+// master writes; each solve appends its line to the end of the file, the
+// earlier lines never rewritten. A file it cannot write is reported and
+// ends the run.
 
 #include "modeles/ModeleDeChamps.h"
 

@@ -153,19 +153,41 @@ TEST(Aiguillage, LeTypeChoisitLOperationParPrefixe)
   EXPECT_EQ(entree.Lire(static_cast<Champ*>(nullptr)), 0);
 }
 
+// One output of a SortieVtu with a time, in the output models' order: the
+// collection entry asked for early goes in only when the file is in place.
+void ecritSortieDatee(const std::string& base, const std::string& collection, double temps, int precision = 0)
+{
+  SortieVtu sortie;
+  sortie.ouvrir(base);
+  if (precision != 0) sortie.setPrecision(precision);
+  sortie.ecrireEntete();
+  EXPECT_EQ(sortie.ecrireCollection(collection, temps), 1);
+  sortie.ecrireDonnees();
+  sortie.fermer();
+}
+
+// The files the entries of the collection "<nom>.pvd" name, in its folder.
+std::vector<std::string> fichiersListes(const std::string& nom)
+{
+  std::vector<std::string> fichiers;
+  const std::string marque = "file=\"";
+  for (const std::string& l : lignes(contenu(nom + ".pvd"))) {
+    const std::string::size_type debut = l.find(marque);
+    if (debut == std::string::npos) continue;
+    const std::string::size_type fin = l.find('"', debut + marque.size());
+    fichiers.push_back(l.substr(debut + marque.size(), fin - debut - marque.size()));
+  }
+  return fichiers;
+}
+
 TEST(Collection, ChaqueSortieDateeAjouteUneEntree)
 {
   DossierTemporaire dossier;
   const std::string nom = dossier / "res";
   const double temps[] = {0.0, 0.123456789, 2.5};
-  for (int i = 0; i < 3; ++i) {
-    // A new writer per output, as the output models make them; the real
-    // precision of the file does not reach the collection's times.
-    SortieVtu sortie;
-    sortie.setNomFichier(dossier / ("res_0000" + std::to_string(i)));
-    sortie.setPrecision(12);
-    EXPECT_EQ(sortie.ecrireCollection(nom, temps[i]), 1);
-  }
+  // A new writer per output, as the output models make them; the real
+  // precision of the file does not reach the collection's times.
+  for (int i = 0; i < 3; ++i) ecritSortieDatee(dossier / ("res_0000" + std::to_string(i)), nom, temps[i], 12);
   const std::vector<std::string> attendu = {
       "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">",
       "  <Collection>",
@@ -233,34 +255,88 @@ TEST(Collection, LEntreeNommeLeFichierSansSonDossier)
   };
   for (const auto& c : table) EXPECT_EQ(vtu::nomSansDossier(c.base), c.fichier) << c.base;
 
+  // A folder whose name holds a backslash.
   DossierTemporaire dossier;
-  SortieVtu sortie;
-  sortie.setNomFichier("sorties\\calcul/res_00010");
-  sortie.ecrireCollection(dossier / "res", 1.0);
+  std::filesystem::create_directory(dossier / "sorties\\calcul");
+  ecritSortieDatee(dossier / "sorties\\calcul/res_00010", dossier / "res", 1.0);
   EXPECT_NE(contenu(dossier / "res.pvd").find("file=\"res_00010.vtu\""), std::string::npos);
+}
+
+// An output whose file cannot be put in place (the run then ends with
+// status 1) leaves a collection that lists only files that are there: the
+// entry goes in after the file, never before.
+TEST(Collection, UneSortieRefuseeNEstPasListee)
+{
+  const struct {
+    const char* cas;
+    const char* obstacle;  // a folder of that name stands beside the output
+  } table[] = {
+      {"temporary refused", "res_00002.vtu.tmp~"},
+      {"target is a folder", "res_00002.vtu"},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.cas);
+    DossierTemporaire dossier;
+    const std::string nom = dossier / "res";
+    ecritSortieDatee(dossier / "res_00001", nom, 0.5);
+    std::filesystem::create_directory(dossier / c.obstacle);
+    testing::internal::CaptureStdout();
+    {
+      SortieVtu sortie;
+      sortie.ouvrir(dossier / "res_00002");
+      sortie.ecrireEntete();
+      sortie.ecrireCollection(nom, 1.0);
+      sortie.ecrireDonnees();
+      sortie.fermer();
+      EXPECT_FALSE(sortie.fichierEcrit());
+      EXPECT_EQ(sortie.donneFichierEchoue(), dossier / "res_00002.vtu");
+    }
+    const std::string messages = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(messages.find(".pvd"), std::string::npos) << messages;
+    EXPECT_EQ(fichiersListes(nom), std::vector<std::string>{"res_00001.vtu"});
+    for (const std::string& f : fichiersListes(nom))
+      EXPECT_TRUE(std::filesystem::is_regular_file(dossier / f)) << f;
+    // The next output that can be written is listed after the first.
+    ecritSortieDatee(dossier / "res_00003", nom, 1.5);
+    EXPECT_EQ(fichiersListes(nom), (std::vector<std::string>{"res_00001.vtu", "res_00003.vtu"}));
+  }
 }
 
 TEST(FichierImpossible, LAncienFichierResteEtLeCalculContinue)
 {
-  DossierTemporaire dossier;
-  const std::string base = dossier / "res";
-  std::ofstream(base + ".vtu") << "ancien";
-  std::ofstream(base + ".pvd") << "ancien";
-  // The temporaries cannot be created: a folder holds their names.
-  std::filesystem::create_directory(base + ".vtu.tmp~");
-  std::filesystem::create_directory(base + ".pvd.tmp~");
-  SortieVtu sortie;
-  testing::internal::CaptureStdout();
-  sortie.ouvrir(base);
-  sortie.ecrireEntete();
-  sortie.ecrireCollection(base, 1.0);
-  sortie.ecrireDonnees();
-  EXPECT_EQ(sortie.fermer(), 0);
-  const std::string messages = testing::internal::GetCapturedStdout();
-  EXPECT_NE(messages.find("Attention : impossible d'ecrire le fichier " + base + ".pvd\n"), std::string::npos);
-  EXPECT_NE(messages.find("Attention : impossible d'ecrire le fichier " + base + ".vtu\n"), std::string::npos);
-  EXPECT_EQ(contenu(base + ".vtu"), "ancien");
-  EXPECT_EQ(contenu(base + ".pvd"), "ancien");
+  // The temporaries cannot be created: a folder holds their names. The
+  // file that could not be written is the one the writer reports; the
+  // collection is not touched when the output itself is not in place.
+  const struct {
+    const char* cas;
+    std::vector<std::string> bloques;
+    std::string echoue;
+    bool vtuEcrit;
+  } table[] = {
+      {"output refused", {".vtu.tmp~", ".pvd.tmp~"}, ".vtu", false},
+      {"collection refused", {".pvd.tmp~"}, ".pvd", true},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.cas);
+    DossierTemporaire dossier;
+    const std::string base = dossier / "res";
+    std::ofstream(base + ".vtu") << "ancien";
+    std::ofstream(base + ".pvd") << "ancien";
+    for (const std::string& b : c.bloques) std::filesystem::create_directory(base + b);
+    SortieVtu sortie;
+    testing::internal::CaptureStdout();
+    sortie.ouvrir(base);
+    sortie.ecrireEntete();
+    sortie.ecrireCollection(base, 1.0);
+    sortie.ecrireDonnees();
+    EXPECT_EQ(sortie.fermer(), 0);
+    const std::string messages = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(messages, "Attention : impossible d'ecrire le fichier " + base + c.echoue + "\n");
+    EXPECT_FALSE(sortie.fichierEcrit());
+    EXPECT_EQ(sortie.donneFichierEchoue(), base + c.echoue);
+    EXPECT_EQ(contenu(base + ".vtu") == "ancien", !c.vtuEcrit);
+    EXPECT_EQ(contenu(base + ".pvd"), "ancien");
+  }
 }
 
 TEST(Format, PrecisionEtNotation)

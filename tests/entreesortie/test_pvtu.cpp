@@ -109,12 +109,16 @@ std::vector<std::unique_ptr<Champ_Par>> champsVides(Partitionnement* p)
   return champs;
 }
 
-void ecrit(Partitionnement* p, const std::vector<std::unique_ptr<Champ_Par>>& champs, const std::string& base)
+// With a collection name, the output is listed in "<collection>.pvd" at
+// `temps`, as the output model asks for it.
+void ecrit(Partitionnement* p, const std::vector<std::unique_ptr<Champ_Par>>& champs, const std::string& base,
+           const std::string& collection = {}, double temps = 0.0)
 {
   std::unique_ptr<Sortie> sortie(Sortie::creeSortie("SortiePvtu"));
   ASSERT_NE(sortie, nullptr);
   sortie->ouvrir(base);
   sortie->ecrireEntete();
+  if (!collection.empty()) sortie->ecrireCollection(collection, temps);
   sortie->ecrirePartition(p, 1, 1);
   for (auto& champ : champs) sortie->ecrireChampPar(champ.get());
   sortie->ecrireDonnees();
@@ -334,6 +338,60 @@ TEST(SortiePvtu, UnePieceRefuseeLaisseLeJeuPrecedentEntier)
   for (const auto& f : std::filesystem::directory_iterator(dossier.chemin))
     EXPECT_FALSE(f.is_regular_file() && f.path().string().find(".tmp~") != std::string::npos) << f.path();
   MPI_Barrier(communicateur());
+}
+
+// An output that cannot be put in place (one piece, or the index, cannot be
+// written: the run then ends with status 1) is not listed in the
+// collection, which names only index files that are there, each with all
+// its pieces.
+TEST(SortiePvtu, UneSortieRefuseeNEstPasListee)
+{
+  const int P = nbProcsEssai();
+  const struct {
+    const char* cas;
+    std::string obstacle;  // a folder of that name beside the output
+  } table[] = {
+      {"last piece refused", "res_00002_" + std::to_string(P - 1) + ".vtu.tmp~"},
+      {"index refused", "res_00002.pvtu.tmp~"},
+      {"index target is a folder", "res_00002.pvtu"},
+  };
+  std::unique_ptr<Partitionnement> p = partitionnementDistribue(P);
+  std::vector<std::unique_ptr<Champ_Par>> champs = champsVides(p.get());
+  for (const auto& c : table) {
+    SCOPED_TRACE(c.cas);
+    DossierPartage dossier;
+    const std::string nom = (dossier.chemin / "res").string();
+    testing::internal::CaptureStdout();
+    ecrit(p.get(), champs, (dossier.chemin / "res_00001").string(), nom, 0.5);
+    MPI_Barrier(communicateur());
+    if (estProcesseurMaitre()) std::filesystem::create_directory(dossier.chemin / c.obstacle);
+    MPI_Barrier(communicateur());
+    ecrit(p.get(), champs, (dossier.chemin / "res_00002").string(), nom, 1.0);
+    const std::string messages = testing::internal::GetCapturedStdout();
+    MPI_Barrier(communicateur());
+    EXPECT_EQ(messages.find("Attention : impossible d'ecrire le fichier " + (dossier.chemin / "res_00002").string() +
+                            ".pvtu") != std::string::npos,
+              estProcesseurMaitre())
+        << messages;
+    EXPECT_EQ(messages.find(".pvd"), std::string::npos) << messages;
+    if (estProcesseurMaitre()) {
+      std::ifstream pvd(nom + ".pvd");
+      std::vector<std::string> listes;
+      const std::string marque = "file=\"";
+      for (std::string l; std::getline(pvd, l);)
+        if (const auto debut = l.find(marque); debut != std::string::npos)
+          listes.push_back(l.substr(debut + marque.size(), l.find('"', debut + marque.size()) - debut - marque.size()));
+      EXPECT_EQ(listes, std::vector<std::string>{"res_00001.pvtu"});
+      for (const std::string& f : listes) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dossier.chemin / f)) << f;
+        const std::string base = f.substr(0, f.size() - 5);
+        for (int q = 0; q < P; ++q)
+          EXPECT_TRUE(std::filesystem::is_regular_file(dossier.chemin / (base + "_" + std::to_string(q) + ".vtu")))
+              << base << " piece " << q;
+      }
+    }
+    MPI_Barrier(communicateur());
+  }
 }
 
 // Element `i` of the writing process `q` of the data set: the i-th element

@@ -508,6 +508,31 @@ TEST(ModeleEllipse, Historique)
       EXPECT_EQ(contenu("va_num.dat"), "");
       EXPECT_EQ(contenu("vb_num.dat"), "");
     });
+    // Many steps, one with an axis that has no length (no line in that
+    // file): each step adds its line after the earlier ones, which stay
+    // byte for byte, and a new run starts the files again.
+    for (int passe = 0; passe < 2; ++passe) {
+      lanceCas(dossier, texte, [&] {
+        Modele* ellipse = trouveModele("Ellipse");
+        Champ_Par* temps = champ("Temps");
+        Champ_Par* axes = champ("InvAxes");
+        const double pas[][3] = {{0.1, 0.25, 0.04}, {0.2, 1.0 / 3.0, 0.0}, {1e-7, 0.5, 1e6}, {1234.5, 4.0, 0.04}};
+        for (const auto& p : pas) {
+          temps->donneValeurs(0)[0] = p[0];
+          axes->donneValeurs(0)[0] = p[1];
+          axes->donneValeurs(0)[1] = p[2];
+          ellipse->Resoudre();
+        }
+        EXPECT_EQ(static_cast<ModeleEllipse*>(ellipse)->donneNbResolutions(), 4);
+        MPI_Barrier(communicateur());
+        // The bytes the whole-file rewrite at every step used to leave.
+        EXPECT_EQ(contenu("a_num.dat"), "0.1  2\n0.2  1.73205\n1e-07  1.41421\n1234.5  0.5\n");
+        EXPECT_EQ(contenu("b_num.dat"), "0.1  5\n1e-07  0.001\n1234.5  5\n");
+        EXPECT_EQ(contenu("va_num.dat"), "");
+        EXPECT_EQ(contenu("vb_num.dat"), "");
+        MPI_Barrier(communicateur());
+      });
+    }
     // (A history file that cannot be written stops the run: the end-to-end
     // case ellipse_fichier_impossible shows it.)
   });

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,4 +93,66 @@ TEST(EcritureAtomique, AjouterGardeLAncienTexteEtCreeUnFichierAbsent)
   ASSERT_TRUE(ajouteFichierAtomique(d / "a.txt", "deux\n"));
   EXPECT_EQ(contenu(d / "a.txt"), "un\ndeux\n");
   EXPECT_FALSE(ajouteFichierAtomique(d / "absent/a.txt", "x"));
+}
+
+// A per-step history grows in place: the earlier bytes are never rewritten,
+// a symbolic link stays a link to the file that grows, and a path that
+// cannot hold the file is a failure with the system's reason.
+TEST(AjoutEnFin, AjouteApresLesLignesPrecedentesSansLesReecrire)
+{
+  DossierTemporaire d;
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "h.dat", "1  2\n"));
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "h.dat", ""));
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "h.dat", "2.5  2\n"));
+  EXPECT_EQ(contenu(d / "h.dat"), "1  2\n2.5  2\n");
+  // Only the file itself: no temporary beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 1);
+
+  fs::create_directory(d / "vrai");
+  ecrit(d / "vrai/h.dat", "ancien\n");
+  fs::create_symlink("vrai/h.dat", d / "lien.dat");
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "lien.dat", "nouveau\n"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(d / "lien.dat")));
+  EXPECT_EQ(contenu(d / "vrai/h.dat"), "ancien\nnouveau\n");
+
+  const struct {
+    const char* cas;
+    std::string chemin;
+    int erreur;
+  } refus[] = {
+      {"folder absent", d / "absent/h.dat", ENOENT},
+      {"target is a folder", d / "vrai", EISDIR},
+  };
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    errno = 0;
+    EXPECT_FALSE(ajouteEnFinDeFichier(c.chemin, "x\n"));
+    EXPECT_EQ(errno, c.erreur);
+  }
+  EXPECT_FALSE(fs::exists(d / "absent"));
+}
+
+// A text that does not fit (here the process's file-size limit stops it a
+// few bytes in) leaves the earlier lines as they were, without half a line
+// after them.
+TEST(AjoutEnFin, UnAjoutInterrompuEstRetire)
+{
+  DossierTemporaire d;
+  ecrit(d / "h.dat", "1  2\n");
+  struct rlimit ancienne {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+  const auto signalAncien = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limite = ancienne;
+  limite.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  errno = 0;
+  const bool ajoute = ajouteEnFinDeFichier(d / "h.dat", "2.5  2\n3  2\n");
+  const int erreur = errno;
+  setrlimit(RLIMIT_FSIZE, &ancienne);
+  std::signal(SIGXFSZ, signalAncien);
+  EXPECT_FALSE(ajoute);
+  EXPECT_EQ(erreur, EFBIG);
+  EXPECT_EQ(contenu(d / "h.dat"), "1  2\n");
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "h.dat", "2.5  2\n"));
+  EXPECT_EQ(contenu(d / "h.dat"), "1  2\n2.5  2\n");
 }
