@@ -124,9 +124,23 @@ int ElasticiteLineaireMini::set_parametres(Simplex* e, int nbChamps, SimplexCham
   champModule = valeurs[0];
   champCoefficient = valeurs[2];
   // E becomes G at every node value; nu is constant on the element.
+  // A negative modulus, or a ratio of -1 or below, gives a negative or
+  // infinite shear modulus: a body that pushes back the wrong way. (A zero
+  // modulus is an element without stiffness, whose bubble is left out.)
   const double nu = static_cast<SimplexChampDefaut*>(valeurs[1])->getValeursNoeud(0)[0];
+  if (!(nu > -1.0) || !std::isfinite(nu))
+    ErreurFatale("Erreur : %s : le coefficient de Poisson (champ parametre 1) vaut %g : il doit etre superieur a -1 "
+                 "et fini\n",
+                 donneNom().c_str(), nu);
   auto* module = static_cast<SimplexChampDefaut*>(champModule);
-  for (int j = 0; j < module->getNbNoeuds(); ++j) module->getValeursNoeud(j)[0] /= 2.0 * (1.0 + nu);
+  for (int j = 0; j < module->getNbNoeuds(); ++j) {
+    double& E = module->getValeursNoeud(j)[0];
+    if (!(E >= 0.0) || !std::isfinite(E))
+      ErreurFatale("Erreur : %s : le module d'Young (champ parametre 0) vaut %g : il doit etre positif (ou nul) et "
+                   "fini\n",
+                   donneNom().c_str(), E);
+    E /= 2.0 * (1.0 + nu);
+  }
   TablesP1::valeursAuxPoints(*champModule, *regle, q1, 1, donneNom(), "module", moduleQ1.data());
   TablesP1::valeursAuxPoints(*champCoefficient, *regle, q1, 1, donneNom(), "coefficient de pression",
                              coefficientQ1.data());
