@@ -240,10 +240,17 @@ void StokesMini::evalueAuNoeud(const SimplexChamp* valeurs, int i, int nb, std::
 
 void StokesMini::verifieViscosite() const
 {
-  for (int q = 0; q < nbPointsR1; ++q)
-    if (!std::isfinite(viscosites[q] + viscositeSupplementaire))
+  for (int q = 0; q < nbPointsR1; ++q) {
+    const double eta = viscosites[q] + viscositeSupplementaire;
+    if (!std::isfinite(eta))
       ErreurFatale("Erreur : %s : viscosite non finie (%g) sur l'element %s\n", donneNom().c_str(), viscosites[q],
                    decritElement().c_str());
+    // A negative viscosity feeds energy into the flow: no physical data give
+    // one.
+    if (eta < 0.0)
+      ErreurFatale("Erreur : %s : viscosite negative (%g) sur l'element %s\n", donneNom().c_str(), eta,
+                   decritElement().c_str());
+  }
 }
 
 void StokesMini::calcul_a_loc()

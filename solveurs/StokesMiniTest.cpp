@@ -215,6 +215,14 @@ void StokesMiniTest::verifieFini(const double* valeurs, int nb, const char* quoi
       ErreurFatale("Erreur : %s : %s non finie (%g) sur l'element\n", donneNom().c_str(), quoi, valeurs[i]);
 }
 
+void StokesMiniTest::verifieViscosites(const double* valeurs, int nb, const char* quoi) const
+{
+  verifieFini(valeurs, nb, quoi);
+  for (int i = 0; i < nb; ++i)
+    if (valeurs[i] < 0.0)
+      ErreurFatale("Erreur : %s : %s negative (%g) sur l'element\n", donneNom().c_str(), quoi, valeurs[i]);
+}
+
 SimplexChamp* StokesMiniTest::champ(SimplexChamp** valeurs, int position, int composantes, const char* quoi) const
 {
   SimplexChamp* c = valeurs[position];
@@ -284,7 +292,7 @@ void StokesMiniTest::calculGeometrieElement()
   const int pe = regleElement->donneNbPoints();
   TablesP1::gradientsReels(*element, pe, gradientsReference.data(), gradients.data());
   evalue(*viscosite, *regleElement, pe, 1, viscosites.data());
-  verifieFini(viscosites.data(), pe, "viscosite");
+  verifieViscosites(viscosites.data(), pe, "viscosite");
   calculViscositeBulle();
 }
 
@@ -292,7 +300,7 @@ void StokesMiniTest::calculViscositeBulle()
 {
   const int pe = regleElement->donneNbPoints();
   evalue(*viscositeBulle, *regleElement, pe, 1, viscositesBulle.data());
-  verifieFini(viscositesBulle.data(), pe, "viscosite de bulle");
+  verifieViscosites(viscositesBulle.data(), pe, "viscosite de bulle");
   double s = 0.0;
   for (int q = 0; q < pe; ++q) s += regleElement->donnePoids(q) * viscositesBulle[q];
   cb = Kref2 * s;

@@ -108,6 +108,9 @@ protected:
   void integreChargeBulle(const SimplexChamp& charge);
   // Ends the job when a value the blocks use is not finite.
   void verifieFini(const double* valeurs, int nb, const char* quoi) const;
+  // The same for a viscosity: a negative one (which feeds energy into the
+  // flow) is refused too.
+  void verifieViscosites(const double* valeurs, int nb, const char* quoi) const;
   // The field at `position`, present with at least `composantes` components.
   SimplexChamp* champ(SimplexChamp** valeurs, int position, int composantes, const char* quoi) const;
   // The first `nb` components of `c` at vertex i of the element.

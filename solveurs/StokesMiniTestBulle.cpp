@@ -98,7 +98,7 @@ void StokesMiniTestBulle::calculGeometrieElement()
   StokesMiniTest::calculGeometrieElement();
   const int points = n * regleBulle->donneNbPoints();
   evalue(*viscositeBulle, *regleBulle, points, 1, viscositesBulleSousSimplexes.data());
-  verifieFini(viscositesBulleSousSimplexes.data(), points, "viscosite de bulle");
+  verifieViscosites(viscositesBulleSousSimplexes.data(), points, "viscosite de bulle");
 }
 
 // Kref2 |K| n sum over the sub-simplices k of the mean of eta_b there times

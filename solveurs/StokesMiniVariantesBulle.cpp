@@ -82,7 +82,7 @@ void StokesMiniBrinkman::evalueResistance(const nuv::IntegSimplex& regle, int nb
   evalue(*permeabilite, regle, nbPoints, 1, permeabilitesPoints.data());
   evalue(*viscosite, regle, nbPoints, 1, viscositesPoints.data());
   verifieFini(permeabilitesPoints.data(), nbPoints, "permeabilite");
-  verifieFini(viscositesPoints.data(), nbPoints, "viscosite");
+  verifieViscosites(viscositesPoints.data(), nbPoints, "viscosite");
   for (int q = 0; q < nbPoints; ++q) {
     if (permeabilitesPoints[q] == 0.0)
       ErreurFatale("Erreur : %s : permeabilite nulle sur l'element (champ parametre %d)\n", donneNom().c_str(),
@@ -225,7 +225,7 @@ void StokesMiniRigide::calculGeometrieElement()
   evalue(*viscosite, *regleSecondMembre, p, 1, viscositesPoints.data());
   evalue(*poids, *regleSecondMembre, p, 1, poidsPoints.data());
   evalue(*tenseurRigide, *regleSecondMembre, p, dd, chargeRigide.data());
-  verifieFini(viscositesPoints.data(), p, "viscosite");
+  verifieViscosites(viscositesPoints.data(), p, "viscosite");
   verifieFini(poidsPoints.data(), p, "poids");
   verifieFini(chargeRigide.data(), p * dd, "tenseur");
   for (int q = 0; q < p; ++q)
