@@ -1022,7 +1022,12 @@ void ModeleCellules::lisEtatsReprise()
     if (q < 0 || q >= nbElements) return -1;
     return GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda);
   };
+  // Per kind (given-back cell, fired germ): the records this process read
+  // less those it took. Summed over the processes, the records of cells in
+  // no element of this mesh, which no process takes.
+  long long nonPris[2] = {0, 0};
   auto prend = [&](const EnregistrementEtat& e, int q) {
+    --nonPris[e.genre];
     if (e.genre == 1) {
       germesTires.push_back({e.cellule, e.structure, e.seuil});
       return;
@@ -1075,6 +1080,7 @@ void ModeleCellules::lisEtatsReprise()
       // process whose box holds their cell.
       std::vector<std::vector<char>> pour(static_cast<std::size_t>(P));
       auto route = [&](const EnregistrementEtat& e) {
+        ++nonPris[e.genre];
         const int q = elementPropre(e.cellule);
         if (q >= 0) {
           prend(e, q);
@@ -1149,6 +1155,19 @@ void ModeleCellules::lisEtatsReprise()
     }
   }
   m->detruitLocalisation();
+  MPI_Allreduce(MPI_IN_PLACE, nonPris, 2, MPI_LONG_LONG, MPI_SUM, comm);
+  // A given-back cell counts in its grain and keeps its element solid: one
+  // lost would change the grains' volumes. A fired germ only disarms the
+  // site of its cell, and no site waits in a cell that no element holds.
+  if (nonPris[0] > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleCellules %s : %lld cellule(s) rendue(s) des pieces de reprise dans aucun "
+                         "element du maillage : la reprise ne peut les compter dans leurs grains\n",
+                         nom.c_str(), nonPris[0]);
+  if (nonPris[1] > 0 && estProcesseurMaitre())
+    Avertissement("Attention : ModeleCellules %s : %lld germe(s) tire(s) des pieces de reprise dans aucun element "
+                  "du maillage, ignore(s) : aucun site n'y est arme\n",
+                  nom.c_str(), nonPris[1]);
 
   // The nodes of the given-back elements are solid for their structure, as
   // the run left them: the zones keep those elements out of the automaton.

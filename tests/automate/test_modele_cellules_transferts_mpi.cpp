@@ -849,6 +849,74 @@ TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
   }
 }
 
+// A restart piece with only field data: the given-back cells (cell,
+// grain, structure, stored flag, angle) and the fired germs (cell,
+// structure, threshold) of these lines.
+void ecrisDonneesReprise(const std::string& nom, const std::vector<std::string>& rendues,
+                         const std::vector<std::string>& tires)
+{
+  std::ofstream f(nom);
+  f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+    << "    <FieldData>\n";
+  auto tableau = [&](const char* nom, const std::vector<std::string>& lignes, int composantes) {
+    if (lignes.empty()) return;
+    f << "      <DataArray type=\"Float64\" Name=\"" << nom << "\" NumberOfTuples=\"" << lignes.size()
+      << "\" NumberOfComponents=\"" << composantes << "\" format=\"ascii\">\n";
+    for (const std::string& l : lignes) f << l << "\n";
+    f << "      </DataArray>\n";
+  };
+  tableau("CellulesRendues", rendues, 5);
+  tableau("GermesTires", tires, 3);
+  f << "    </FieldData>\n    <Piece NumberOfPoints=\"0\" NumberOfCells=\"0\">\n    </Piece>\n"
+    << "  </UnstructuredGrid>\n</VTKFile>\n";
+}
+
+// A fired germ of the restart pieces whose cell no element holds (the grid
+// reaches past the rectangle) disarms no site: the restart goes on without
+// it and the master says so once, with the count over every piece; the
+// germs of cells in the mesh are kept, each by one process.
+TEST(TransfertsCellules, RepriseSignaleLesGermesTiresHorsDuMaillage)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  Automate c(tranchesRectangle(P), 1);
+  const double dedans[2] = {0.3, 0.1}, dehors[2] = {-0.03, 0.1};
+  const std::string N = std::to_string(c.grille().numeroCellule(dedans));
+  const std::string H = std::to_string(c.grille().numeroCellule(dehors));
+  // One germ outside the mesh in each of P + 1 pieces, one inside in the first.
+  if (rang == 0)
+    for (int p = 0; p <= P; ++p)
+      ecrisDonneesReprise(commun + "/cellules-" + std::to_string(p) + "_0_5.vtu", {},
+                          p == 0 ? std::vector<std::string>{N + " 0 1", H + " 0 1"} : std::vector<std::string>{H + " 0 2"});
+  MPI_Barrier(essai::communicateur());
+  c.zone->initialise(1.0);
+  c.modele.nbChampsParametres = 5;
+  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  c.modele.actualiseChamps();
+  c.modele.valeursGermes.assign(1, {});
+  c.repriseDe(commun + "/cellules", "5");
+  std::string sortie;
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    c.modele.repriseDepuisFichiers();
+    sortie = testing::internal::GetCapturedStdout();
+  }
+  const std::string attendu = "Attention : ModeleCellules " + std::string(c.modele.donneNom()) + " : " + std::to_string(P + 1) +
+                              " germe(s) tire(s) des pieces de reprise dans aucun element du maillage, ignore(s) : "
+                              "aucun site n'y est arme\n";
+  std::size_t lignes = 0;
+  for (std::size_t i = sortie.find("Attention"); i != std::string::npos; i = sortie.find("Attention", i + 1)) ++lignes;
+  EXPECT_EQ(lignes, rang == 0 ? 1u : 0u) << sortie;
+  if (rang == 0) EXPECT_NE(sortie.find(attendu), std::string::npos) << sortie;
+  int gardes = static_cast<int>(c.modele.germesTires.size());
+  MPI_Allreduce(MPI_IN_PLACE, &gardes, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(gardes, 1);
+  MPI_Barrier(essai::communicateur());
+}
+
 // Spherulite nuclei (their cell's own data, named by the table of known
 // grains), one alone in a liquid cell and one added to an envelope cell,
 // on elements that all move to the next process. The table follows its
