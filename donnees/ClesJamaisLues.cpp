@@ -3,6 +3,7 @@
 #include "donnees/Collectif.h"
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
@@ -111,14 +112,19 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
                                 bool echange)
 {
   const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
-  std::vector<unsigned char> marques((visites.size() + 7) / 8, 0);
+  // One byte per key, so that the processes compare their counts of keys.
+  std::vector<unsigned char> marques(visites.size(), 0);
   for (std::size_t i = 0; i < visites.size(); ++i)
-    if (visites[i].noeud->estLue() || visites[i].lueParAscendant) marques[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+    if (visites[i].noeud->estLue() || visites[i].lueParAscendant) marques[i] = 1;
   if (nombre) *nombre = 0;
-  // Processes that do not see the same keys cannot compare their marks.
-  if (echange && !collectif::ouAuMaitre(marques)) return {};
+  // Processes that do not see the same keys cannot compare their marks: the
+  // master's own marks then stand for all, and it says so.
+  const bool memesCles = !echange || collectif::ouAuMaitre(marques);
   if (!estProcesseurMaitre()) return {};
-  const auto lue = [&](int i) { return i < 0 || (marques[static_cast<std::size_t>(i) / 8] >> (i % 8)) & 1u; };
+  if (!memesCles)
+    Avertissement("Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles "
+                  "jamais lues sont celles du maitre\n");
+  const auto lue = [&](int i) { return i < 0 || marques[static_cast<std::size_t>(i)] != 0; };
 
   std::vector<std::size_t> retenues;
   std::size_t total = 0;

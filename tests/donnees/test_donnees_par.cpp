@@ -165,4 +165,28 @@ TEST_F(DonneesParTest, UnreadKeysAreThoseNoProcessLookedUp)
   EXPECT_EQ(toutes[3].ligne, 2);
 }
 
+// Processes whose files differ hold different keys: their marks cannot be
+// matched, so the master reports from its own and says so once; the slip
+// it sees is still named.
+TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
+{
+  if (contexteParallele->donneNbProcesseurs() < 2) GTEST_SKIP() << "one process sees one file";
+  prepare({{"maitre.kwd", "{ A= 1 }\n{ Mal= 2 }\n"}, {"autre.kwd", "{ A= 1 }\n{ B= 2 }\n{ C= 3 }\n"}});
+  ManagerDeFichier m(rangEssai() == 0 ? "maitre.kwd" : "autre.kwd");
+  int v = 0;
+  m.lireCleFormatee(v, "A");
+  if (rangEssai() != 0) m.lireCleFormatee(v, "B");
+  ::testing::internal::CaptureStdout();
+  signaleClesJamaisLues(m);
+  const std::string sortie = ::testing::internal::GetCapturedStdout();
+  if (rangEssai() != 0) {
+    EXPECT_EQ(sortie, "");
+    return;
+  }
+  EXPECT_EQ(sortie,
+            "Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles jamais lues "
+            "sont celles du maitre\n"
+            "Attention : cle jamais lue : Mal (maitre.kwd, ligne 2)\n");
+}
+
 }  // namespace
