@@ -26,6 +26,10 @@ struct CleJamaisLue {
 // donnees : les cles jamais lues sont celles du maitre".
 std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre);
 
+// Both calls first have the master print, once each and in file order, the
+// warnings on number keys that only other processes read (see
+// ManagerDeFichier::lireCleFormatee): the master says its own as it reads.
+
 // Prints on the master one line "Attention : cle jamais lue : <chemin>
 // (<fichier>, ligne <n>)" per such key, at most 50, then the count of the
 // others. Collective like clesJamaisLues.
