@@ -1036,6 +1036,7 @@ void ModeleCellules::lisEtatsReprise()
     rendue.cellule = e.cellule;
     rendue.grain = e.grain;
     rendue.structure = e.structure;
+    rendue.element = q;
     std::copy(e.angles, e.angles + 3, rendue.angles);
     grille.ajouteCelluleRendue(rendue);
     if (e.structure >= 0) elementsRendus[static_cast<std::size_t>(q) * S + e.structure] = 1;

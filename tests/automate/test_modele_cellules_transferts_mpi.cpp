@@ -849,6 +849,97 @@ TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
   }
 }
 
+// The events of a cell (a germ that fired there, the cell given back by its
+// solid element) go with the cell's element at a repartitioning, the cell
+// held or not: afterwards each lives on the one process that holds the
+// element, so that its later events (the site armed again, the cell taken
+// back) follow them there and the restart pieces tell the cell's last state.
+TEST(TransfertsCellules, RepartitionEmporteLesEvenementsDesCellules)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const std::vector<int> procs = tranchesRectangle(P);
+  const std::vector<int> nouveaux = decale(procs, 1);
+  // Element 0's cells were given back: the grid holds none of them.
+  const int G0 = 0;
+  Automate a(procs, 1);
+  a.remplit([&](int G) { return G != G0; });
+  const double x[2] = {0.3, 0.1};
+  const std::uint32_t tire = a.grille().numeroCellule(x);
+  auto tient = [&](std::uint32_t c) {
+    const EntreeCellule* e = a.grille().trouveEntree(c);
+    return e != a.grille().fin() && e->element >= 0;
+  };
+  if (tient(tire)) a.modele.germesTires.push_back({tire, 0, 1.0, true});
+  int rendue = -1;
+  std::unique_ptr<Simplex> s(a.maillage()->creeSimplex());
+  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e)
+    if ((*a.globaux)[e] == G0) {
+      a.maillage()->remplitSimplex(e, s.get());
+      rendue = static_cast<int>(a.cellulesDe(*s).at(0));
+      GestionCellules::CelluleRendue r;
+      r.cellule = static_cast<std::uint32_t>(rendue);
+      r.grain = 0;
+      r.structure = 0;
+      r.element = e;
+      a.grille().ajouteCelluleRendue(r);
+    }
+  MPI_Allreduce(MPI_IN_PLACE, &rendue, 1, MPI_INT, MPI_MAX, essai::communicateur());
+  ASSERT_GE(rendue, 0);  // the same on every process
+
+  a.migreVers(nouveaux);
+
+  const int rang = contexteParallele->donneRang();
+  const bool tientTire = tient(tire), tientRendue = nouveaux[G0] == rang;
+  int detenteurs = tientTire;
+  MPI_Allreduce(MPI_IN_PLACE, &detenteurs, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(detenteurs, 1);
+  // Every process goes on to the collectives below, whatever it holds.
+  EXPECT_EQ(a.modele.germesTires.size(), tientTire ? 1u : 0u);
+  if (tientTire && a.modele.germesTires.size() == 1) EXPECT_EQ(a.modele.germesTires[0].cellule, tire);
+  EXPECT_EQ(a.grille().cellulesRendues.size(), tientRendue ? 1u : 0u);
+  if (tientRendue && a.grille().cellulesRendues.size() == 1) {
+    EXPECT_EQ(a.grille().cellulesRendues[0].cellule, static_cast<std::uint32_t>(rendue));
+    EXPECT_TRUE(a.grille().estRendueEnCours(0));
+    // The element takes its cell back: the cell stands given back nowhere.
+    a.grille().reprendCelluleRendue(static_cast<std::uint32_t>(rendue));
+  }
+  int enCours = 0;
+  for (std::size_t i = 0; i < a.grille().cellulesRendues.size(); ++i) enCours += a.grille().estRendueEnCours(i);
+  MPI_Allreduce(MPI_IN_PLACE, &enCours, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(enCours, 0);
+  MPI_Barrier(essai::communicateur());
+}
+
+// A remeshing renumbers the elements: a given-back cell then names the
+// element of the new mesh that holds its centre, whatever its number was.
+TEST(TransfertsCellules, RemaillageRetrouveLElementDesCellulesRendues)
+{
+  const int G0 = 0;
+  Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 1);
+  a.remplit([&](int G) { return G != G0; });
+  const int n = a.maillage()->nbElementsLocaux();
+  int element = -1;
+  std::uint32_t rendue = 0;
+  std::unique_ptr<Simplex> s(a.maillage()->creeSimplex());
+  for (int e = 0; e < n; ++e)
+    if ((*a.globaux)[e] == G0) {
+      a.maillage()->remplitSimplex(e, s.get());
+      element = e;
+      rendue = a.cellulesDe(*s).at(0);
+      GestionCellules::CelluleRendue r;
+      r.cellule = rendue;
+      r.grain = 0;
+      r.structure = 0;
+      r.element = (e + 1) % n;  // the number it had in the old mesh
+      a.grille().ajouteCelluleRendue(r);
+    }
+  testing::internal::CaptureStdout();
+  a.modele.transfereCellulesRemaillage(a.maillage(), a.etat, false);
+  testing::internal::GetCapturedStdout();
+  if (element >= 0) EXPECT_EQ(a.grille().elementRendu(rendue), element);
+  MPI_Barrier(essai::communicateur());
+}
+
 // A restart piece with only field data: the given-back cells (cell,
 // grain, structure, stored flag, angle) and the fired germs (cell,
 // structure, threshold) of these lines.
