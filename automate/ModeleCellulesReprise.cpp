@@ -598,6 +598,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       ErreurFatale("Erreur : reprise des cellules : plus de %d octets pour le processus %d\n", INT_MAX, q);
     return static_cast<int>(nb);
   };
+  // The cells of the pieces read here that no process keeps: their element
+  // is in no process's part, or out of the structures' zones. A restart
+  // without them would not go on as the run.
+  long long nonGardees = 0;
   for (int l = 0; l < k; ++l) {
     PieceReprise piece;
     const int p = P * l + r;
@@ -833,7 +837,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
         EntreeCellule* e = u < 0 ? grille.trouveCellule(numero) : grille.fin();
         const bool locale = e != grille.fin();
         const int q = u >= 0 ? gardienne[u] : -1;
-        if (!locale && q < 0) continue;
+        if (!locale && q < 0) {
+          ++nonGardees;
+          continue;
+        }
 
         DCGrain* grain = nullptr;
         auto connu = locale ? grainsConnus.find(g) : grainsConnus.end();
@@ -947,6 +954,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       ErreurFatale("Erreur : reprise des cellules : %lld octets recus non lus\n",
                    static_cast<long long>(fin - position));
   }
+  MPI_Allreduce(MPI_IN_PLACE, &nonGardees, 1, MPI_LONG_LONG, MPI_SUM, comm);
+  if (nonGardees > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleCellules %s : %lld cellule(s) des pieces de reprise '%s' dans aucun element "
+                         "du maillage ou des zones : la reprise les perdrait\n",
+                         nom.c_str(), nonGardees, repriseFichiers[i].c_str());
 }
 
 namespace {

@@ -16,6 +16,7 @@
 //   boite        a restart whose BoiteGlobal gives 6 indices on a 2-D mesh
 //   rendue       a restart piece naming a given-back cell that no element
 //                holds (the grid reaches past the mesh), besides one inside
+//   dehors       a restart piece holding a cell that no element holds
 //   octets       a byte exchange whose block sizes exceed its buffer
 #include <petscsys.h>
 
@@ -103,6 +104,15 @@ int main(int argc, char** argv)
         std::vector<std::string> sansGrain(tous);
         sansGrain.erase(sansGrain.begin() + 2);
         reprise(sansGrain, 1, "ascii", "");
+      } else if (scenario == "dehors") {
+        const double x[2] = {-0.03, 0.1};
+        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", a.grille().numeroCellule(x), 1, tous);
+        MPI_Barrier(PETSC_COMM_WORLD);
+        a.zone->initialise(1.0);
+        a.modele.zoneLiquide->initialise(1.0);
+        a.repriseDe("reprise", "4");
+        for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) *a.etat->getAdresseValeur(e, 0) = 0.0;
+        a.modele.lisEntreeReprise(0, a.etat);
       } else if (scenario == "tronque") {
         reprise(tous, 1, "ascii", "Numero");
       } else if (scenario == "binaire") {
