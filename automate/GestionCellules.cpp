@@ -85,6 +85,23 @@ void GestionCellules::tronqueCellulesRendues(std::size_t n)
   for (std::size_t i = 0; i < n; ++i) derniereRendue[cellulesRendues[i].cellule] = i;
 }
 
+void GestionCellules::gardeCellulesRendues(const std::vector<char>& garde)
+{
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < cellulesRendues.size(); ++i)
+    if (i < garde.size() && garde[i]) cellulesRendues[n++] = cellulesRendues[i];
+  cellulesRendues.resize(n);
+  derniereRendue.clear();
+  for (std::size_t i = 0; i < n; ++i) derniereRendue[cellulesRendues[i].cellule] = i;
+}
+
+int GestionCellules::elementRendu(std::uint32_t c) const
+{
+  const auto derniere = derniereRendue.find(c);
+  if (derniere == derniereRendue.end() || !cellulesRendues[derniere->second].rendue) return -1;
+  return cellulesRendues[derniere->second].element;
+}
+
 void GestionCellules::setVoisins(std::uint32_t k, EntreeCellule** voisins)
 {
   std::printf("setVoisins non implemente\n");

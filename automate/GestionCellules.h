@@ -293,6 +293,9 @@ public:
     std::int32_t structure = -1;
     float angles[3] = {0.0f, 0.0f, 0.0f};
     bool rendue = true;
+    // The local element that gave the cell back (-1: not known), kept
+    // through repartitionings and remeshings: the cell's events go with it.
+    std::int32_t element = -1;
   };
   std::vector<CelluleRendue> cellulesRendues;
   // Adds a given-back cell (the last entry of its cell).
@@ -306,6 +309,11 @@ public:
   // Keeps the first n entries (a repeated increment drops what came since
   // its snapshot).
   void tronqueCellulesRendues(std::size_t n);
+  // Keeps the entries i whose garde[i] is set, in their order (the others'
+  // cells went to another process).
+  void gardeCellulesRendues(const std::vector<char>& garde);
+  // The element that gave cell c back when c stands given back, else -1.
+  int elementRendu(std::uint32_t c) const;
 
   // The nuclei germeCellulesNouvelles put in wait (cell, structure,
   // threshold), in order: an element entered again (after it left) arms

@@ -598,6 +598,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       ErreurFatale("Erreur : reprise des cellules : plus de %d octets pour le processus %d\n", INT_MAX, q);
     return static_cast<int>(nb);
   };
+  // The cells of the pieces read here that no process keeps: their element
+  // is in no process's part, or out of the structures' zones. A restart
+  // without them would not go on as the run.
+  long long nonGardees = 0;
   for (int l = 0; l < k; ++l) {
     PieceReprise piece;
     const int p = P * l + r;
@@ -833,7 +837,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
         EntreeCellule* e = u < 0 ? grille.trouveCellule(numero) : grille.fin();
         const bool locale = e != grille.fin();
         const int q = u >= 0 ? gardienne[u] : -1;
-        if (!locale && q < 0) continue;
+        if (!locale && q < 0) {
+          ++nonGardees;
+          continue;
+        }
 
         DCGrain* grain = nullptr;
         auto connu = locale ? grainsConnus.find(g) : grainsConnus.end();
@@ -947,6 +954,12 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       ErreurFatale("Erreur : reprise des cellules : %lld octets recus non lus\n",
                    static_cast<long long>(fin - position));
   }
+  MPI_Allreduce(MPI_IN_PLACE, &nonGardees, 1, MPI_LONG_LONG, MPI_SUM, comm);
+  if (nonGardees > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleCellules %s : %lld cellule(s) des pieces de reprise '%s' dans aucun element "
+                         "du maillage ou des zones : la reprise les perdrait\n",
+                         nom.c_str(), nonGardees, repriseFichiers[i].c_str());
 }
 
 namespace {
@@ -1022,7 +1035,12 @@ void ModeleCellules::lisEtatsReprise()
     if (q < 0 || q >= nbElements) return -1;
     return GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda);
   };
+  // Per kind (given-back cell, fired germ): the records this process read
+  // less those it took. Summed over the processes, the records of cells in
+  // no element of this mesh, which no process takes.
+  long long nonPris[2] = {0, 0};
   auto prend = [&](const EnregistrementEtat& e, int q) {
+    --nonPris[e.genre];
     if (e.genre == 1) {
       germesTires.push_back({e.cellule, e.structure, e.seuil});
       return;
@@ -1031,6 +1049,7 @@ void ModeleCellules::lisEtatsReprise()
     rendue.cellule = e.cellule;
     rendue.grain = e.grain;
     rendue.structure = e.structure;
+    rendue.element = q;
     std::copy(e.angles, e.angles + 3, rendue.angles);
     grille.ajouteCelluleRendue(rendue);
     if (e.structure >= 0) elementsRendus[static_cast<std::size_t>(q) * S + e.structure] = 1;
@@ -1075,6 +1094,7 @@ void ModeleCellules::lisEtatsReprise()
       // process whose box holds their cell.
       std::vector<std::vector<char>> pour(static_cast<std::size_t>(P));
       auto route = [&](const EnregistrementEtat& e) {
+        ++nonPris[e.genre];
         const int q = elementPropre(e.cellule);
         if (q >= 0) {
           prend(e, q);
@@ -1149,6 +1169,19 @@ void ModeleCellules::lisEtatsReprise()
     }
   }
   m->detruitLocalisation();
+  MPI_Allreduce(MPI_IN_PLACE, nonPris, 2, MPI_LONG_LONG, MPI_SUM, comm);
+  // A given-back cell counts in its grain and keeps its element solid: one
+  // lost would change the grains' volumes. A fired germ only disarms the
+  // site of its cell, and no site waits in a cell that no element holds.
+  if (nonPris[0] > 0)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : ModeleCellules %s : %lld cellule(s) rendue(s) des pieces de reprise dans aucun "
+                         "element du maillage : la reprise ne peut les compter dans leurs grains\n",
+                         nom.c_str(), nonPris[0]);
+  if (nonPris[1] > 0 && estProcesseurMaitre())
+    Avertissement("Attention : ModeleCellules %s : %lld germe(s) tire(s) des pieces de reprise dans aucun element "
+                  "du maillage, ignore(s) : aucun site n'y est arme\n",
+                  nom.c_str(), nonPris[1]);
 
   // The nodes of the given-back elements are solid for their structure, as
   // the run left them: the zones keep those elements out of the automaton.

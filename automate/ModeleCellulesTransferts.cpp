@@ -632,6 +632,28 @@ void ModeleCellules::transfereCellulesRemaillage(MaillageT* m, Champ_Par* etat, 
     m->detruitLocalisation();
   }
 
+  // 11b. A given-back cell names the element of the new mesh that holds
+  // its centre, by the sites' rule (-1: none here): its events go with it.
+  bool rendueAPlacer = false;
+  for (const GestionCellules::CelluleRendue& r : grille.cellulesRendues) rendueAPlacer |= r.element >= 0;
+  if (rendueAPlacer) {
+    m->creeLocalisation("Logarithmique", "Boite", "Volume", d == 3 ? 1024 : 256, 0.001);
+    lot::Localisation* localisation = m->donneLocalisation();
+    std::vector<double> coordonnees(static_cast<std::size_t>(nbS) + 1);
+    for (GestionCellules::CelluleRendue& r : grille.cellulesRendues) {
+      if (r.element < 0) continue;
+      grille.centreCellule(r.cellule, x);
+      if (r.element < nbElements) {
+        m->remplitSimplex(r.element, simplexe.get());
+        if (dansSimplex(m, r.element, *simplexe, x, lambda)) continue;
+      }
+      double critere = 0.0;
+      const int q = localisation ? localisation->Localise(x, &critere, coordonnees.data(), 0) : -1;
+      r.element = q >= 0 && q < nbElements ? GestionCellules::elementDuCentre(m, q, *simplexe, x, lambda) : -1;
+    }
+    m->detruitLocalisation();
+  }
+
   if (variante) {
     // Each structure's fraction from its dGm sums: the copies of the shared
     // nodes are added onto their owners first, so every owner divides the
@@ -722,6 +744,69 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
     return origine[e];
   };
 
+  // 1b. The events of the cells that the restart pieces carry (germs that
+  // fired or whose site was armed again, cells given back by their solid
+  // element or taken back) go with the element that holds their cell: a
+  // cell's events stay on the one process that meets its next ones. A cell
+  // the grid holds names its element, a given-back one the element that
+  // gave it back. A cell with neither keeps its events here.
+  constexpr std::size_t tailleRendue = 9 * 4, tailleTire = 4 * 4 + 8;
+  std::vector<BlocOctets> blocsEvenements(static_cast<std::size_t>(P));
+  {
+    // The cell's element before, -1 when none is known.
+    auto elementDe = [&](std::uint32_t c) {
+      EntreeCellule* e = grille.trouveEntree(c);
+      if (e != grille.fin() && e->element >= 0) return e->element;
+      return grille.elementRendu(c);
+    };
+    // Destination (process, element there) of the events of cell c.
+    auto destinationDe = [&](std::uint32_t c) {
+      const int e = elementDe(c);
+      if (e < 0) return std::make_pair(rang, -1);
+      const auto paire = destination(e, "evenement de la cellule", c);
+      return std::make_pair(paire.donneProc(), static_cast<int>(paire.numero));
+    };
+    // The destinations of the given-back cells first: their elements are
+    // renumbered below.
+    std::vector<std::pair<int, int>> destinations(grille.cellulesRendues.size());
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+      destinations[i] = destinationDe(grille.cellulesRendues[i].cellule);
+    std::vector<char> garde(grille.cellulesRendues.size(), 1);
+    for (std::size_t i = 0; i < grille.cellulesRendues.size(); ++i) {
+      GestionCellules::CelluleRendue& r = grille.cellulesRendues[i];
+      const auto [p, element] = destinations[i];
+      if (p == rang) {
+        if (r.element >= 0) r.element = element;
+        continue;
+      }
+      garde[i] = 0;
+      char* c = blocsEvenements[p].ajoute(tailleRendue);
+      ecritOctets<std::int32_t>(c, 0);
+      ecritOctets<std::uint32_t>(c, r.cellule);
+      ecritOctets<std::int32_t>(c, r.element >= 0 ? element : -1);
+      ecritOctets<std::int32_t>(c, r.grain);
+      ecritOctets<std::int32_t>(c, r.structure);
+      ecritOctets<float>(c, r.angles, 3);
+      ecritOctets<std::int32_t>(c, r.rendue ? 1 : 0);
+    }
+    std::vector<GermeTire> gardes;
+    for (const GermeTire& t : germesTires) {
+      const int p = destinationDe(t.cellule).first;
+      if (p == rang) {
+        gardes.push_back(t);
+        continue;
+      }
+      char* c = blocsEvenements[p].ajoute(tailleTire);
+      ecritOctets<std::int32_t>(c, 1);
+      ecritOctets<std::uint32_t>(c, t.cellule);
+      ecritOctets<std::int32_t>(c, t.structure);
+      ecritOctets<double>(c, t.seuil);
+      ecritOctets<std::int32_t>(c, t.tire ? 1 : 0);
+    }
+    germesTires.swap(gardes);
+    grille.gardeCellulesRendues(garde);
+  }
+
   // 2-5. Cells, then sites (those still holding germs), packed as they are
   // met into the block of their destination; the records of the leaving
   // cells stay where they are, emptied, until the storage is rebuilt.
@@ -790,6 +875,8 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
   std::vector<BlocOctets>().swap(blocs);
   const OctetsRecus sitesRecus = echangeBlocs(blocsSites, nom.c_str(), "migration des sites");
   std::vector<BlocOctets>().swap(blocsSites);
+  const OctetsRecus evenementsRecus = echangeBlocs(blocsEvenements, nom.c_str(), "migration des evenements");
+  std::vector<BlocOctets>().swap(blocsEvenements);
 
   // 7-8.
   grille.setMaillage(apres);
@@ -856,6 +943,40 @@ long long ModeleCellules::migreCellules(MaillageT* avant, MaillageT* apres,
         l.exige<char>(taille);
         l = LecteurOctets(l.courant() + taille, finSites, "migration des sites");
         site.germes.emplace_back(seuil, germe);
+      }
+    }
+  }
+
+  // 1b. The events of each process, in rank order, after those kept here:
+  // all the events of one cell come from the one process that held it.
+  for (int q = 0; q < P; ++q) {
+    const char* const finEvenements = evenementsRecus.finDe(q);
+    LecteurOctets l(evenementsRecus.de(q), finEvenements, "migration des evenements");
+    while (l.courant() < finEvenements) {
+      const int genre = l.lit<std::int32_t>();
+      const std::uint32_t k = l.lit<std::uint32_t>();
+      if ((genre != 0 && genre != 1) || k >= nbCellulesGrille)
+        ErreurFatale("Erreur : ModeleCellules %s : evenement %d recu pour la cellule %u (%u cellules)\n", nom.c_str(),
+                     genre, k, nbCellulesGrille);
+      if (genre == 0) {
+        GestionCellules::CelluleRendue r;
+        r.cellule = k;
+        r.element = l.lit<std::int32_t>();
+        if (r.element >= nbApres)
+          ErreurFatale("Erreur : ModeleCellules %s : cellule rendue %u recue pour l'element %d (%d elements)\n",
+                       nom.c_str(), k, r.element, nbApres);
+        r.grain = l.lit<std::int32_t>();
+        r.structure = l.lit<std::int32_t>();
+        l.lit(r.angles, 3);
+        r.rendue = l.lit<std::int32_t>() != 0;
+        grille.ajouteCelluleRendue(r);
+      } else {
+        GermeTire t;
+        t.cellule = k;
+        t.structure = l.lit<std::int32_t>();
+        t.seuil = l.lit<double>();
+        t.tire = l.lit<std::int32_t>() != 0;
+        germesTires.push_back(t);
       }
     }
   }

@@ -477,6 +477,7 @@ void GestionCellules::transfere(const std::vector<CA::Structure*>& structures, T
             rendue.cellule = c;
             rendue.grain = sauvee.grain;
             rendue.structure = D->donneStructureId(0);
+            rendue.element = i;
             for (int k = 0; k < nbAngles; ++k) rendue.angles[k] = sansAngle ? 0.0f : a[k];
             ajouteCelluleRendue(rendue);
             }

@@ -3,12 +3,19 @@
 #include "donnees/Collectif.h"
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
+#include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 
+#include <mpi.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -107,18 +114,96 @@ std::map<std::int32_t, int> lignesDe(const std::string& fichier, std::vector<std
   return lignes;
 }
 
+// The warnings on key values that processes other than the master met and
+// the master did not say (a key read elsewhere only), printed by the master
+// once each, in file order. Collective. When the processes do not hold the
+// same keys, each sends all it kept and the master drops the repeats.
+void rassembleAvertissements(const std::vector<Visite>& visites, bool memesCles)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return;
+  int rang = 0, P = 1;
+  MPI_Comm_rank(communicateur, &rang);
+  MPI_Comm_size(communicateur, &P);
+  // Per key, the process that says its warning: the master when it did, else
+  // the lowest one that kept one.
+  std::vector<int> auteur;
+  if (memesCles) {
+    auteur.assign(visites.size(), P);
+    for (std::size_t i = 0; i < visites.size(); ++i)
+      if (visites[i].noeud->estAverti()) auteur[i] = estProcesseurMaitre() ? -1 : rang;
+    if (!auteur.empty())
+      MPI_Allreduce(MPI_IN_PLACE, auteur.data(), static_cast<int>(auteur.size()), MPI_INT, MPI_MIN, communicateur);
+  }
+  // Each text after its key's index (8 bytes), ended by a NUL. The master
+  // keeps those it said.
+  const bool maitre = estProcesseurMaitre();
+  std::vector<char> envoi;
+  std::set<std::string> dits;
+  for (std::size_t i = 0; i < visites.size(); ++i) {
+    NoeudCle* noeud = const_cast<NoeudCle*>(visites[i].noeud);
+    if (maitre && noeud->estAverti()) dits.insert(noeud->prendAvertissement());
+  }
+  if (!maitre)
+    for (std::size_t i = 0; i < visites.size(); ++i) {
+      NoeudCle* noeud = const_cast<NoeudCle*>(visites[i].noeud);
+      if (!noeud->estAverti() || (memesCles && auteur[i] != rang)) continue;
+      const std::string texte = noeud->prendAvertissement();
+      if (texte.empty()) continue;
+      const std::int64_t index = static_cast<std::int64_t>(i);
+      const char* octets = reinterpret_cast<const char*>(&index);
+      envoi.insert(envoi.end(), octets, octets + sizeof index);
+      envoi.insert(envoi.end(), texte.begin(), texte.end());
+      envoi.push_back('\0');
+    }
+  if (envoi.size() > static_cast<std::size_t>(INT_MAX)) envoi.clear();
+  const int taille = static_cast<int>(envoi.size());
+  std::vector<int> tailles(maitre ? static_cast<std::size_t>(P) : 0), debuts(tailles.size());
+  MPI_Gather(&taille, 1, MPI_INT, maitre ? tailles.data() : nullptr, 1, MPI_INT, rangProcessusMaitre(), communicateur);
+  long long total = 0;
+  for (int q = 0; q < static_cast<int>(tailles.size()); ++q) {
+    debuts[static_cast<std::size_t>(q)] = static_cast<int>(total);
+    total += tailles[static_cast<std::size_t>(q)];
+    if (total > INT_MAX) ErreurFatale("Erreur : avertissements des cles : plus de %d octets a rassembler\n", INT_MAX);
+  }
+  std::vector<char> recus(static_cast<std::size_t>(total));
+  MPI_Gatherv(envoi.data(), taille, MPI_CHAR, recus.data(), maitre ? tailles.data() : nullptr,
+              maitre ? debuts.data() : nullptr, MPI_CHAR, rangProcessusMaitre(), communicateur);
+  if (!maitre) return;
+  std::vector<std::pair<std::int64_t, std::string>> textes;
+  for (std::size_t o = 0; o + sizeof(std::int64_t) < recus.size();) {
+    std::int64_t index = 0;
+    std::memcpy(&index, recus.data() + o, sizeof index);
+    o += sizeof index;
+    const std::size_t fin = std::find(recus.begin() + static_cast<std::ptrdiff_t>(o), recus.end(), '\0') - recus.begin();
+    textes.emplace_back(memesCles ? index : 0, std::string(recus.data() + o, fin - o));
+    o = fin + 1;
+  }
+  std::stable_sort(textes.begin(), textes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, texte] : textes)
+    if (dits.insert(texte).second) Avertissement("%s", texte.c_str());
+  std::fflush(stdout);
+}
+
 std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre,
                                 bool echange)
 {
   const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
-  std::vector<unsigned char> marques((visites.size() + 7) / 8, 0);
+  // One byte per key, so that the processes compare their counts of keys.
+  std::vector<unsigned char> marques(visites.size(), 0);
   for (std::size_t i = 0; i < visites.size(); ++i)
-    if (visites[i].noeud->estLue() || visites[i].lueParAscendant) marques[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+    if (visites[i].noeud->estLue() || visites[i].lueParAscendant) marques[i] = 1;
   if (nombre) *nombre = 0;
-  // Processes that do not see the same keys cannot compare their marks.
-  if (echange && !collectif::ouAuMaitre(marques)) return {};
+  // Processes that do not see the same keys cannot compare their marks: the
+  // master's own marks then stand for all, and it says so.
+  const bool memesCles = !echange || collectif::ouAuMaitre(marques);
+  if (echange) rassembleAvertissements(visites, memesCles);
   if (!estProcesseurMaitre()) return {};
-  const auto lue = [&](int i) { return i < 0 || (marques[static_cast<std::size_t>(i) / 8] >> (i % 8)) & 1u; };
+  if (!memesCles)
+    Avertissement("Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles "
+                  "jamais lues sont celles du maitre\n");
+  const auto lue = [&](int i) { return i < 0 || marques[static_cast<std::size_t>(i)] != 0; };
 
   std::vector<std::size_t> retenues;
   std::size_t total = 0;

@@ -19,8 +19,16 @@ struct CleJamaisLue {
 // combined, so a key read on one process only counts as read. The master gets
 // the keys read nowhere, in file order, outermost only (a block nobody read
 // stands for its keys); the other processes get an empty list. `limite` bounds
-// the entries returned; `nombre` gets the full count (master).
+// the entries returned; `nombre` gets the full count (master). Processes that
+// do not hold the same keys (their files differ) cannot combine their marks:
+// the list is then the master's alone, and the master says so first with
+// "Attention : les processus ne voient pas les memes cles des fichiers de
+// donnees : les cles jamais lues sont celles du maitre".
 std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre);
+
+// Both calls first have the master print, once each and in file order, the
+// warnings on number keys that only other processes read (see
+// ManagerDeFichier::lireCleFormatee): the master says its own as it reads.
 
 // Prints on the master one line "Attention : cle jamais lue : <chemin>
 // (<fichier>, ligne <n>)" per such key, at most 50, then the count of the

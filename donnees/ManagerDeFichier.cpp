@@ -283,13 +283,14 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char>) {
     // A word that is not wholly a number (a typo, 1e4 for an integer, an
     // empty value) leaves the value it had or takes only the word's start:
-    // the master says which.
+    // the master says which, at once for a key it read itself, at the report
+    // of the never-read keys for one read on other processes only.
     const std::streampos debut = flux->tellg();
     const bool lu = static_cast<bool>(*flux >> valeur);
     if (lu) cible = valeur;
     if (lu && finDeNombre(*flux)) return;
-    if (!estProcesseurMaitre()) return;
     std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+    if (!estProcesseurMaitre() && sonde->noeud->estAverti()) return;
     flux->clear();
     flux->seekg(debut);
     std::string mot;
@@ -302,9 +303,12 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
       pris << (cible ? 1 : 0);
     else
       pris << cible;
-    Avertissement("Attention : la cle %s (%s, ligne %d) vaut '%s' : %s, la valeur %s %s\n",
-                  dansFichier.empty() ? chemin.c_str() : dansFichier.c_str(), sonde->donneNomFichier().c_str(), ligne,
-                  mot.c_str(), attenduPour<T>(), pris.str().c_str(), lu ? "est prise" : "est gardee");
+    std::ostringstream texte;
+    texte << "Attention : la cle " << (dansFichier.empty() ? chemin : dansFichier) << " ("
+          << sonde->donneNomFichier() << ", ligne " << ligne << ") vaut '" << mot << "' : " << attenduPour<T>()
+          << ", la valeur " << pris.str() << (lu ? " est prise" : " est gardee") << "\n";
+    if (estProcesseurMaitre()) Avertissement("%s", texte.str().c_str());
+    sonde->noeud->retientAvertissement(texte.str());
     return;
   }
   if (*flux >> valeur) cible = valeur;

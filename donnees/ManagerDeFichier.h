@@ -139,7 +139,10 @@ public:
   // A missing key, an unreadable file or a value that does not parse leaves
   // the target unchanged. Extraction starts at the value and is not bounded by
   // its end. Types: int, unsigned int (also std::uint32_t), double, bool (0 or
-  // 1), char (one non-blank character), std::string (one word).
+  // 1), char (one non-blank character), std::string (one word). A number word
+  // that is not wholly a number gets one "Attention :" line from the master,
+  // at the read or, for a key only other processes read, with the report of
+  // the never-read keys (ClesJamaisLues.h).
 
   template <typename T, class... A>
   void lireCleFormatee(T& cible, const char* format, const A&... arguments)

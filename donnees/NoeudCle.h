@@ -87,6 +87,20 @@ public:
   bool estDuFichier() const { return duFichier; }
   void setDuFichier(bool d) { duFichier = d; }
 
+  // The first warning met on the key's value ("Attention : la cle ... vaut
+  // ..."). The master prints its own at once; the report of the never-read
+  // keys takes another process's to the master when the master said none on
+  // that key.
+  void retientAvertissement(const std::string& texte)
+  {
+    if (averti) return;
+    averti = true;
+    avertissement = texte;
+  }
+  bool estAverti() const { return averti; }
+  // The kept warning, emptied by the taking.
+  std::string prendAvertissement() { return std::move(avertissement); }
+
   // What the node stands for, which decides how a save writes it.
   enum class Nature {
     Valeur,      // a value in its backing file
@@ -113,6 +127,8 @@ private:
   bool lue = false;
   bool lueEnBloc = false;
   bool duFichier = false;
+  bool averti = false;
+  std::string avertissement;
 
   void construitGroupes();
 };

@@ -14,6 +14,9 @@
 //   cafe1        a migrating cell of a type no receiver knows
 //   cafe2        a migrating germ of a type no receiver takes as a germ
 //   boite        a restart whose BoiteGlobal gives 6 indices on a 2-D mesh
+//   rendue       a restart piece naming a given-back cell that no element
+//                holds (the grid reaches past the mesh), besides one inside
+//   dehors       a restart piece holding a cell that no element holds
 //   octets       a byte exchange whose block sizes exceed its buffer
 #include <petscsys.h>
 
@@ -101,6 +104,15 @@ int main(int argc, char** argv)
         std::vector<std::string> sansGrain(tous);
         sansGrain.erase(sansGrain.begin() + 2);
         reprise(sansGrain, 1, "ascii", "");
+      } else if (scenario == "dehors") {
+        const double x[2] = {-0.03, 0.1};
+        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", a.grille().numeroCellule(x), 1, tous);
+        MPI_Barrier(PETSC_COMM_WORLD);
+        a.zone->initialise(1.0);
+        a.modele.zoneLiquide->initialise(1.0);
+        a.repriseDe("reprise", "4");
+        for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) *a.etat->getAdresseValeur(e, 0) = 0.0;
+        a.modele.lisEntreeReprise(0, a.etat);
       } else if (scenario == "tronque") {
         reprise(tous, 1, "ascii", "Numero");
       } else if (scenario == "binaire") {
@@ -124,6 +136,27 @@ int main(int argc, char** argv)
         a.repriseDe("reprise", "4");
         a.modele.nbIndicesBoiteGlobale = 6;
         a.modele.indicesBoiteGlobale = {0, 0, 0, 1, 1, 1};
+        a.modele.repriseDepuisFichiers();
+      } else if (scenario == "rendue") {
+        const double dedans[2] = {0.1, 0.1}, dehors[2] = {-0.03, 0.1};
+        if (contexte.donneRang() == 0) {
+          std::ofstream f("reprise-0_0_4.vtu");
+          f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n"
+            << "  <UnstructuredGrid>\n    <FieldData>\n"
+            << "      <DataArray type=\"Float64\" Name=\"CellulesRendues\" NumberOfTuples=\"2\" "
+               "NumberOfComponents=\"5\" format=\"ascii\">\n"
+            << a.grille().numeroCellule(dedans) << " 0 0 0 0\n"
+            << a.grille().numeroCellule(dehors) << " 0 0 0 0\n"
+            << "      </DataArray>\n    </FieldData>\n"
+            << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"0\">\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
+        }
+        MPI_Barrier(PETSC_COMM_WORLD);
+        a.zone->initialise(1.0);
+        a.modele.nbChampsParametres = 5;
+        a.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+        a.modele.actualiseChamps();
+        a.modele.valeursGermes.assign(1, {});
+        a.repriseDe("reprise", "4");
         a.modele.repriseDepuisFichiers();
       } else if (scenario == "octets") {
         std::vector<int> nbEnvoi(static_cast<std::size_t>(P), 0), nbRecus;

@@ -849,6 +849,165 @@ TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
   }
 }
 
+// The events of a cell (a germ that fired there, the cell given back by its
+// solid element) go with the cell's element at a repartitioning, the cell
+// held or not: afterwards each lives on the one process that holds the
+// element, so that its later events (the site armed again, the cell taken
+// back) follow them there and the restart pieces tell the cell's last state.
+TEST(TransfertsCellules, RepartitionEmporteLesEvenementsDesCellules)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const std::vector<int> procs = tranchesRectangle(P);
+  const std::vector<int> nouveaux = decale(procs, 1);
+  // Element 0's cells were given back: the grid holds none of them.
+  const int G0 = 0;
+  Automate a(procs, 1);
+  a.remplit([&](int G) { return G != G0; });
+  const double x[2] = {0.3, 0.1};
+  const std::uint32_t tire = a.grille().numeroCellule(x);
+  auto tient = [&](std::uint32_t c) {
+    const EntreeCellule* e = a.grille().trouveEntree(c);
+    return e != a.grille().fin() && e->element >= 0;
+  };
+  if (tient(tire)) a.modele.germesTires.push_back({tire, 0, 1.0, true});
+  int rendue = -1;
+  std::unique_ptr<Simplex> s(a.maillage()->creeSimplex());
+  for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e)
+    if ((*a.globaux)[e] == G0) {
+      a.maillage()->remplitSimplex(e, s.get());
+      rendue = static_cast<int>(a.cellulesDe(*s).at(0));
+      GestionCellules::CelluleRendue r;
+      r.cellule = static_cast<std::uint32_t>(rendue);
+      r.grain = 0;
+      r.structure = 0;
+      r.element = e;
+      a.grille().ajouteCelluleRendue(r);
+    }
+  MPI_Allreduce(MPI_IN_PLACE, &rendue, 1, MPI_INT, MPI_MAX, essai::communicateur());
+  ASSERT_GE(rendue, 0);  // the same on every process
+
+  a.migreVers(nouveaux);
+
+  const int rang = contexteParallele->donneRang();
+  const bool tientTire = tient(tire), tientRendue = nouveaux[G0] == rang;
+  int detenteurs = tientTire;
+  MPI_Allreduce(MPI_IN_PLACE, &detenteurs, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(detenteurs, 1);
+  // Every process goes on to the collectives below, whatever it holds.
+  EXPECT_EQ(a.modele.germesTires.size(), tientTire ? 1u : 0u);
+  if (tientTire && a.modele.germesTires.size() == 1) EXPECT_EQ(a.modele.germesTires[0].cellule, tire);
+  EXPECT_EQ(a.grille().cellulesRendues.size(), tientRendue ? 1u : 0u);
+  if (tientRendue && a.grille().cellulesRendues.size() == 1) {
+    EXPECT_EQ(a.grille().cellulesRendues[0].cellule, static_cast<std::uint32_t>(rendue));
+    EXPECT_TRUE(a.grille().estRendueEnCours(0));
+    // The element takes its cell back: the cell stands given back nowhere.
+    a.grille().reprendCelluleRendue(static_cast<std::uint32_t>(rendue));
+  }
+  int enCours = 0;
+  for (std::size_t i = 0; i < a.grille().cellulesRendues.size(); ++i) enCours += a.grille().estRendueEnCours(i);
+  MPI_Allreduce(MPI_IN_PLACE, &enCours, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(enCours, 0);
+  MPI_Barrier(essai::communicateur());
+}
+
+// A remeshing renumbers the elements: a given-back cell then names the
+// element of the new mesh that holds its centre, whatever its number was.
+TEST(TransfertsCellules, RemaillageRetrouveLElementDesCellulesRendues)
+{
+  const int G0 = 0;
+  Automate a(tranchesRectangle(contexteParallele->donneNbProcesseurs()), 1);
+  a.remplit([&](int G) { return G != G0; });
+  const int n = a.maillage()->nbElementsLocaux();
+  int element = -1;
+  std::uint32_t rendue = 0;
+  std::unique_ptr<Simplex> s(a.maillage()->creeSimplex());
+  for (int e = 0; e < n; ++e)
+    if ((*a.globaux)[e] == G0) {
+      a.maillage()->remplitSimplex(e, s.get());
+      element = e;
+      rendue = a.cellulesDe(*s).at(0);
+      GestionCellules::CelluleRendue r;
+      r.cellule = rendue;
+      r.grain = 0;
+      r.structure = 0;
+      r.element = (e + 1) % n;  // the number it had in the old mesh
+      a.grille().ajouteCelluleRendue(r);
+    }
+  testing::internal::CaptureStdout();
+  a.modele.transfereCellulesRemaillage(a.maillage(), a.etat, false);
+  testing::internal::GetCapturedStdout();
+  if (element >= 0) EXPECT_EQ(a.grille().elementRendu(rendue), element);
+  MPI_Barrier(essai::communicateur());
+}
+
+// A restart piece with only field data: the given-back cells (cell,
+// grain, structure, stored flag, angle) and the fired germs (cell,
+// structure, threshold) of these lines.
+void ecrisDonneesReprise(const std::string& nom, const std::vector<std::string>& rendues,
+                         const std::vector<std::string>& tires)
+{
+  std::ofstream f(nom);
+  f << "<VTKFile type=\"UnstructuredGrid\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <UnstructuredGrid>\n"
+    << "    <FieldData>\n";
+  auto tableau = [&](const char* nom, const std::vector<std::string>& lignes, int composantes) {
+    if (lignes.empty()) return;
+    f << "      <DataArray type=\"Float64\" Name=\"" << nom << "\" NumberOfTuples=\"" << lignes.size()
+      << "\" NumberOfComponents=\"" << composantes << "\" format=\"ascii\">\n";
+    for (const std::string& l : lignes) f << l << "\n";
+    f << "      </DataArray>\n";
+  };
+  tableau("CellulesRendues", rendues, 5);
+  tableau("GermesTires", tires, 3);
+  f << "    </FieldData>\n    <Piece NumberOfPoints=\"0\" NumberOfCells=\"0\">\n    </Piece>\n"
+    << "  </UnstructuredGrid>\n</VTKFile>\n";
+}
+
+// A fired germ of the restart pieces whose cell no element holds (the grid
+// reaches past the rectangle) disarms no site: the restart goes on without
+// it and the master says so once, with the count over every piece; the
+// germs of cells in the mesh are kept, each by one process.
+TEST(TransfertsCellules, RepriseSignaleLesGermesTiresHorsDuMaillage)
+{
+  const int P = contexteParallele->donneNbProcesseurs();
+  const int rang = contexteParallele->donneRang();
+  DossierTemporaire dossier;
+  const std::string commun = dossierCommun(dossier);
+  Automate c(tranchesRectangle(P), 1);
+  const double dedans[2] = {0.3, 0.1}, dehors[2] = {-0.03, 0.1};
+  const std::string N = std::to_string(c.grille().numeroCellule(dedans));
+  const std::string H = std::to_string(c.grille().numeroCellule(dehors));
+  // One germ outside the mesh in each of P + 1 pieces, one inside in the first.
+  if (rang == 0)
+    for (int p = 0; p <= P; ++p)
+      ecrisDonneesReprise(commun + "/cellules-" + std::to_string(p) + "_0_5.vtu", {},
+                          p == 0 ? std::vector<std::string>{N + " 0 1", H + " 0 1"} : std::vector<std::string>{H + " 0 2"});
+  MPI_Barrier(essai::communicateur());
+  c.zone->initialise(1.0);
+  c.modele.nbChampsParametres = 5;
+  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+  c.modele.actualiseChamps();
+  c.modele.valeursGermes.assign(1, {});
+  c.repriseDe(commun + "/cellules", "5");
+  std::string sortie;
+  {
+    DossierDeTravailTemporaire ici;
+    testing::internal::CaptureStdout();
+    c.modele.repriseDepuisFichiers();
+    sortie = testing::internal::GetCapturedStdout();
+  }
+  const std::string attendu = "Attention : ModeleCellules " + std::string(c.modele.donneNom()) + " : " + std::to_string(P + 1) +
+                              " germe(s) tire(s) des pieces de reprise dans aucun element du maillage, ignore(s) : "
+                              "aucun site n'y est arme\n";
+  std::size_t lignes = 0;
+  for (std::size_t i = sortie.find("Attention"); i != std::string::npos; i = sortie.find("Attention", i + 1)) ++lignes;
+  EXPECT_EQ(lignes, rang == 0 ? 1u : 0u) << sortie;
+  if (rang == 0) EXPECT_NE(sortie.find(attendu), std::string::npos) << sortie;
+  int gardes = static_cast<int>(c.modele.germesTires.size());
+  MPI_Allreduce(MPI_IN_PLACE, &gardes, 1, MPI_INT, MPI_SUM, essai::communicateur());
+  EXPECT_EQ(gardes, 1);
+  MPI_Barrier(essai::communicateur());
+}
+
 // Spherulite nuclei (their cell's own data, named by the table of known
 // grains), one alone in a liquid cell and one added to an envelope cell,
 // on elements that all move to the next process. The table follows its
