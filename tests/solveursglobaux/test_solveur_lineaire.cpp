@@ -183,6 +183,27 @@ struct Solveurs
   }
 };
 
+// The same fixture without face solvers: the local solver takes the
+// boundary faces.
+struct SansSolveursFace
+{
+  SolveurLocalEnregistreur local{0, 3, 3, 2};
+  SystemeEnregistreur systeme;
+  SolveurLineaire solveur;
+  std::vector<Champ_Par*> champs;
+
+  explicit SansSolveursFace(Montage& m) : champs(m.pointeurs(4))
+  {
+    const int options[4] = {0, 0, 0, 0};
+    local.setOptionsChamps(4, options);
+    solveur.setSolveurLocal(&local);
+    solveur.setChampsParametres(4, champs.data());
+    solveur.setChampCL(m.conditionsNoeuds.get());
+    solveur.setMaillageT(&m.maillage());
+    solveur.setSystemeLineaire(&systeme);
+  }
+};
+
 // The journal process 0 must hold after a nodal loop over the fixture.
 std::vector<std::string> journalNoeuds(const Montage& m, bool matrice, bool faces, bool modele)
 {
@@ -341,17 +362,8 @@ TEST(SolveurLineaire, WithoutFaceSolversTheLocalSolverTakesTheFaces)
 {
   enregistre();
   auto m = monte({0, 0});
-  SolveurLocalEnregistreur local(0, 3, 3, 2);
-  const int options[4] = {0, 0, 0, 0};
-  local.setOptionsChamps(4, options);
-  SystemeEnregistreur systeme;
-  SolveurLineaire solveur;
-  solveur.setSolveurLocal(&local);
-  std::vector<Champ_Par*> c = m->pointeurs(4);
-  solveur.setChampsParametres(4, c.data());
-  solveur.setChampCL(m->conditionsNoeuds.get());
-  solveur.setMaillageT(&m->maillage());
-  solveur.setSystemeLineaire(&systeme);
+  SansSolveursFace s(*m);
+  SolveurLineaire& solveur = s.solveur;
   journal.clear();
   EXPECT_EQ(solveur.assembleSystemeNoeuds(), 0);
   std::vector<std::string> a;
@@ -384,17 +396,8 @@ TEST(SolveurLineaire, CorrectionFormShiftsFacesWithoutFaceSolvers)
 {
   enregistre();
   auto m = monte({0, 0});
-  SolveurLocalEnregistreur local(0, 3, 3, 2);
-  const int options[4] = {0, 0, 0, 0};
-  local.setOptionsChamps(4, options);
-  SystemeEnregistreur systeme;
-  SolveurLineaire solveur;
-  solveur.setSolveurLocal(&local);
-  std::vector<Champ_Par*> c = m->pointeurs(4);
-  solveur.setChampsParametres(4, c.data());
-  solveur.setChampCL(m->conditionsNoeuds.get());
-  solveur.setMaillageT(&m->maillage());
-  solveur.setSystemeLineaire(&systeme);
+  SansSolveursFace s(*m);
+  SolveurLineaire& solveur = s.solveur;
   std::unique_ptr<Champ_Par> etat(creeChamp_ParVide(m->partitionnement.get(), "P1_Scalaire_Par", "Etat", 0, 0));
   for (int k = 0; k < etat->getNbTotal(); ++k) *etat->getAdresseValeur(k, 0) = 1.0;
   std::vector<std::vector<std::string>> parPasse;
