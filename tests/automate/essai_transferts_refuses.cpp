@@ -81,9 +81,10 @@ int main(int argc, char** argv)
       Automate a(tranchesRectangle(P), 1);
       a.remplit();
       const std::uint32_t k = a.grille().numeroCellule(std::array<double, 2>{0.1, 0.1}.data());
-      auto reprise = [&](const std::vector<std::string>& tableaux, int type, const char* format, const std::string& tronque,
-                         const std::string& grain = "0") {
-        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", k, type, tableaux, format, tronque, grain);
+      // A restart from one piece holding the cell `cellule`.
+      auto repriseDe = [&](std::uint32_t cellule, const std::vector<std::string>& tableaux, int type,
+                           const char* format, const std::string& tronque, const std::string& grain) {
+        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", cellule, type, tableaux, format, tronque, grain);
         MPI_Barrier(PETSC_COMM_WORLD);
         a.zone->initialise(1.0);
         a.modele.zoneLiquide->initialise(1.0);
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
         for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) *a.etat->getAdresseValeur(e, 0) = 0.0;
         a.modele.lisEntreeReprise(0, a.etat);
       };
+      auto reprise = [&](const std::vector<std::string>& tableaux, int type, const char* format, const std::string& tronque,
+                         const std::string& grain = "0") { repriseDe(k, tableaux, type, format, tronque, grain); };
       if (scenario == "site") {
         // A site in a cell outside the mesh, on the first element of rank 0.
         if (contexte.donneRang() == 0) {
@@ -106,13 +109,7 @@ int main(int argc, char** argv)
         reprise(sansGrain, 1, "ascii", "");
       } else if (scenario == "dehors") {
         const double x[2] = {-0.03, 0.1};
-        if (contexte.donneRang() == 0) ecrisPiece("reprise-0_0_4.vtu", a.grille().numeroCellule(x), 1, tous);
-        MPI_Barrier(PETSC_COMM_WORLD);
-        a.zone->initialise(1.0);
-        a.modele.zoneLiquide->initialise(1.0);
-        a.repriseDe("reprise", "4");
-        for (int e = 0; e < a.maillage()->nbElementsLocaux(); ++e) *a.etat->getAdresseValeur(e, 0) = 0.0;
-        a.modele.lisEntreeReprise(0, a.etat);
+        repriseDe(a.grille().numeroCellule(x), tous, 1, "ascii", "", "0");
       } else if (scenario == "tronque") {
         reprise(tous, 1, "ascii", "Numero");
       } else if (scenario == "binaire") {
