@@ -14,6 +14,7 @@
 // build (rejeu.cpp) runs each input in a process of its own, which a fatal
 // error ends as in a real run.
 
+#include "donnees/Chargeur.h"
 #include "enregistrement/Enregistrement.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
@@ -97,7 +98,9 @@ inline void vide()
     std::filesystem::remove_all(entree.path(), erreur);
 }
 
-// Runs `f`; a fatal error is a handled input.
+// Runs `f`; a fatal error is a handled input. The links the loader refused
+// while reading this input are forgotten after it: a run reports them once,
+// at its start, and an input is one run.
 template <class F>
 void executeProtege(F&& f)
 {
@@ -109,6 +112,7 @@ void executeProtege(F&& f)
   } catch (const char*) {
     // "Cle introuvable" and the like: part of the readers' interface.
   }
+  liensRefuses().clear();
 }
 
 // The name of a registry's class number `indice`, counted modulo its size
