@@ -172,6 +172,20 @@ struct Automate {
     modele.repriseCompteurs = {compteur};
   }
 
+  // The restart of action 3 on a linked model: the zone of a structure below
+  // its liquidus on every element, five parameter fields (the third the
+  // zone), one germ law with the sites `germes`, and the pieces of `fichier`
+  // at counter `compteur`.
+  void lieReprise(const std::string& fichier, const char* compteur, std::vector<double> germes = {})
+  {
+    zone->initialise(1.0);
+    modele.nbChampsParametres = 5;
+    modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
+    modele.actualiseChamps();
+    modele.valeursGermes.assign(1, std::move(germes));
+    repriseDe(fichier, compteur);
+  }
+
   // Repartitions: every element goes to the process `nouveaux` names for
   // it (the new parts number their elements in global order), the cells and
   // sites with them; the grid then lies on `apres`. The bytes the model sent.

@@ -125,12 +125,7 @@ int main(int argc, char** argv)
       } else if (scenario == "sansreprise") {
         a.modele.repriseDepuisFichiers();
       } else if (scenario == "boite") {
-        a.zone->initialise(1.0);
-        a.modele.nbChampsParametres = 5;
-        a.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-        a.modele.actualiseChamps();
-        a.modele.valeursGermes.assign(1, {});
-        a.repriseDe("reprise", "4");
+        a.lieReprise("reprise", "4");
         a.modele.nbIndicesBoiteGlobale = 6;
         a.modele.indicesBoiteGlobale = {0, 0, 0, 1, 1, 1};
         a.modele.repriseDepuisFichiers();
@@ -148,12 +143,7 @@ int main(int argc, char** argv)
             << "    <Piece NumberOfPoints=\"0\" NumberOfCells=\"0\">\n    </Piece>\n  </UnstructuredGrid>\n</VTKFile>\n";
         }
         MPI_Barrier(PETSC_COMM_WORLD);
-        a.zone->initialise(1.0);
-        a.modele.nbChampsParametres = 5;
-        a.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-        a.modele.actualiseChamps();
-        a.modele.valeursGermes.assign(1, {});
-        a.repriseDe("reprise", "4");
+        a.lieReprise("reprise", "4");
         a.modele.repriseDepuisFichiers();
       } else if (scenario == "octets") {
         std::vector<int> nbEnvoi(static_cast<std::size_t>(P), 0), nbRecus;

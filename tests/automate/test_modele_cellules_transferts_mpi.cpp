@@ -723,12 +723,7 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   // The whole restart of action 3 on a linked model: work fields, zones of
   // a structure below its liquidus, a new grid, then the same cells.
   Automate c(decale(tranchesRectangle(P), 1), 1);
-  c.zone->initialise(1.0);
-  c.modele.nbChampsParametres = 5;
-  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-  c.modele.actualiseChamps();
-  c.modele.valeursGermes.assign(1, {});
-  c.repriseDe(commun + "/cellules", "5");
+  c.lieReprise(commun + "/cellules", "5");
   {
     DossierDeTravailTemporaire ici;
     testing::internal::CaptureStdout();
@@ -749,14 +744,9 @@ TEST(TransfertsCellules, RepriseDesFichiersDuModele)
   // centred in the mesh has a record, and the cells read back (on the
   // writer's partition, each piece by its own process) find theirs.
   Automate d(tranchesRectangle(P), 1);
-  d.zone->initialise(1.0);
   d.modele.creationAuto = d.modele.allocationAuto = false;
   d.modele.gestionCellules = std::make_unique<GestionCellulesProfile>(false, false);
-  d.modele.nbChampsParametres = 5;
-  d.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-  d.modele.actualiseChamps();
-  d.modele.valeursGermes.assign(1, {});
-  d.repriseDe(commun + "/cellules", "5");
+  d.lieReprise(commun + "/cellules", "5");
   {
     DossierDeTravailTemporaire ici;
     testing::internal::CaptureStdout();
@@ -824,12 +814,7 @@ TEST(TransfertsCellules, RepriseNArmePasUnSiteQuiAGerme)
     MPI_Barrier(essai::communicateur());
 
     Automate c(decale(tranchesRectangle(P), 1), 1);
-    c.zone->initialise(1.0);
-    c.modele.nbChampsParametres = 5;
-    c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-    c.modele.actualiseChamps();
-    c.modele.valeursGermes.assign(1, sites);
-    c.repriseDe(commun + "/cellules", "5");
+    c.lieReprise(commun + "/cellules", "5", sites);
     {
       DossierDeTravailTemporaire ici;
       testing::internal::CaptureStdout();
@@ -895,7 +880,9 @@ TEST(TransfertsCellules, RepartitionEmporteLesEvenementsDesCellules)
   EXPECT_EQ(detenteurs, 1);
   // Every process goes on to the collectives below, whatever it holds.
   EXPECT_EQ(a.modele.germesTires.size(), tientTire ? 1u : 0u);
-  if (tientTire && a.modele.germesTires.size() == 1) EXPECT_EQ(a.modele.germesTires[0].cellule, tire);
+  if (tientTire && a.modele.germesTires.size() == 1) {
+    EXPECT_EQ(a.modele.germesTires[0].cellule, tire);
+  }
   EXPECT_EQ(a.grille().cellulesRendues.size(), tientRendue ? 1u : 0u);
   if (tientRendue && a.grille().cellulesRendues.size() == 1) {
     EXPECT_EQ(a.grille().cellulesRendues[0].cellule, static_cast<std::uint32_t>(rendue));
@@ -982,12 +969,7 @@ TEST(TransfertsCellules, RepriseSignaleLesGermesTiresHorsDuMaillage)
       ecrisDonneesReprise(commun + "/cellules-" + std::to_string(p) + "_0_5.vtu", {},
                           p == 0 ? std::vector<std::string>{N + " 0 1", H + " 0 1"} : std::vector<std::string>{H + " 0 2"});
   MPI_Barrier(essai::communicateur());
-  c.zone->initialise(1.0);
-  c.modele.nbChampsParametres = 5;
-  c.modele.nomsChampsParametres = {"T", "T", "Zone", "T", "T"};
-  c.modele.actualiseChamps();
-  c.modele.valeursGermes.assign(1, {});
-  c.repriseDe(commun + "/cellules", "5");
+  c.lieReprise(commun + "/cellules", "5");
   std::string sortie;
   {
     DossierDeTravailTemporaire ici;
