@@ -923,7 +923,9 @@ TEST(TransfertsCellules, RemaillageRetrouveLElementDesCellulesRendues)
   testing::internal::CaptureStdout();
   a.modele.transfereCellulesRemaillage(a.maillage(), a.etat, false);
   testing::internal::GetCapturedStdout();
-  if (element >= 0) EXPECT_EQ(a.grille().elementRendu(rendue), element);
+  if (element >= 0) {
+    EXPECT_EQ(a.grille().elementRendu(rendue), element);
+  }
   MPI_Barrier(essai::communicateur());
 }
 
@@ -983,7 +985,9 @@ TEST(TransfertsCellules, RepriseSignaleLesGermesTiresHorsDuMaillage)
   std::size_t lignes = 0;
   for (std::size_t i = sortie.find("Attention"); i != std::string::npos; i = sortie.find("Attention", i + 1)) ++lignes;
   EXPECT_EQ(lignes, rang == 0 ? 1u : 0u) << sortie;
-  if (rang == 0) EXPECT_NE(sortie.find(attendu), std::string::npos) << sortie;
+  if (rang == 0) {
+    EXPECT_NE(sortie.find(attendu), std::string::npos) << sortie;
+  }
   int gardes = static_cast<int>(c.modele.germesTires.size());
   MPI_Allreduce(MPI_IN_PLACE, &gardes, 1, MPI_INT, MPI_SUM, essai::communicateur());
   EXPECT_EQ(gardes, 1);

@@ -411,7 +411,9 @@ TEST(SolveurLineaire, CorrectionFormShiftsFacesWithoutFaceSolvers)
       if (ligne.rfind("B ", 0) == 0) seconds.push_back(ligne.substr(ligne.rfind(' ') + 1));
     parPasse.push_back(seconds);
   }
-  if (rangEssai() == 0) EXPECT_EQ(parPasse[0], (std::vector<std::string>{"53", "53", "41", "41", "41", "41"}));
+  if (rangEssai() == 0) {
+    EXPECT_EQ(parPasse[0], (std::vector<std::string>{"53", "53", "41", "41", "41", "41"}));
+  }
   EXPECT_EQ(parPasse[1], parPasse[0]);
 }
 
