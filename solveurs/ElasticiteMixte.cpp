@@ -118,11 +118,11 @@ int ElasticiteMixte::set_parametres(Simplex* e, int nbChamps, SimplexChamp** v, 
   mesure = TablesP1::geometrieElement(*e, 1, gradReference.data(), grad.data(), static_cast<int>(grad.size()),
                                       donneNom());
   TablesP1::valeursAuxPoints(*v[0], *regleVolume, nv, 1, donneNom(), "mu", mu.data());
-  for (int q = 0; q < nv; ++q)
-    if (!(mu[static_cast<std::size_t>(q)] >= 0.0) || !std::isfinite(mu[static_cast<std::size_t>(q)]))
+  for (const double m : mu)
+    if (!(m >= 0.0) || !std::isfinite(m))
       ErreurFatale("Erreur : %s : mu (champ parametre 0) vaut %g, une valeur positive (ou nulle) finie est "
                    "attendue\n",
-                   donneNom().c_str(), mu[static_cast<std::size_t>(q)]);
+                   donneNom().c_str(), m);
   TablesP1::valeursAuxPoints(*v[2], *regleVolume, nv, 1, donneNom(), "kappa", kappa.data());
   TablesP1::valeursAuxPoints(*v[3], *regleVolume, nv, 1, donneNom(), "lambda", lambda.data());
   if (adiabatique) TablesP1::valeursAuxPoints(*v[4], *regleVolume, nv, 1, donneNom(), "kappa_a", kappaA.data());

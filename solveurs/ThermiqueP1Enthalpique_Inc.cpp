@@ -135,11 +135,11 @@ void ThermiqueP1Enthalpique_Inc::setOrdreIntegration(int ordre)
 void ThermiqueP1Enthalpique_Inc::auxPoints(SimplexChamp* champ, int nb, const char* quoi, double* sortie)
 {
   const int c = champ ? champ->getNbComposantes() : 0;
+  if (c < nb)
+    ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendues\n", nomType.c_str(), quoi, c, nb);
   // A scalar given a vector (a 3-vector conductivity) is a slip, not a
   // field to read the first component of.
-  if (c < nb || (nb == 1 && c != 1))
-    ErreurFatale("Erreur : %s : le champ %s a %d composantes, %d attendue%s\n", nomType.c_str(), quoi, c, nb,
-                 nb > 1 ? "s" : "");
+  if (nb == 1) TablesP1::verifieScalaire(*champ, nomType, quoi);
   if (tampon.size() < static_cast<std::size_t>(c)) tampon.resize(static_cast<std::size_t>(c));
   for (int k = 0; k < q2; ++k) {
     champ->combinaison(R2->donnePoint(k), tampon.data());
@@ -151,7 +151,7 @@ double ThermiqueP1Enthalpique_Inc::auPoint(SimplexChamp* champ, const double* la
 {
   const int c = champ ? champ->getNbComposantes() : 0;
   if (c < 1) ErreurFatale("Erreur : %s : le champ %s n'a pas de composante\n", nomType.c_str(), quoi);
-  if (c != 1) ErreurFatale("Erreur : %s : le champ %s a %d composantes, 1 attendue\n", nomType.c_str(), quoi, c);
+  TablesP1::verifieScalaire(*champ, nomType, quoi);
   if (tampon.size() < static_cast<std::size_t>(c)) tampon.resize(static_cast<std::size_t>(c));
   champ->combinaison(lambda, tampon.data());
   return tampon[0];

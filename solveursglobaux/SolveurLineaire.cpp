@@ -1050,8 +1050,9 @@ int SolveurLineaire::boucleNoeuds(Assemblage quoi)
             if (avecMatrice || !etats.empty()) fs->calcul_a_loc();
             const int nl = fs->donneNbNoeudsLignes();
             const int nc = fs->donneNbNoeudsColonnes();
-            verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice, fs->donneA_loc(),
-                           fs->donneB_loc());
+            // The sizes first: the correction form's shift reads the columns.
+            verifieTailles(fs->donneNom().c_str(), nl, nc, *t.lignes, *t.colonnes, avecMatrice || !etats.empty(),
+                           fs->donneA_loc(), fs->donneB_loc());
             verifieFaceEnCorrections(*fs);
             decaleSurEtat(n, nl, nc, fs->donneA_loc(), fs->donneB_loc());
             systeme->ajoute_b_loc(nl, t.lignes->donnees(), fs->donneB_loc());
