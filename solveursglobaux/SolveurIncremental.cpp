@@ -224,10 +224,28 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
                                  int normeResidu)
 {
   verifieDisposition(nbChamps, F);
-  // The linear systems are those of the velocity and pressure themselves:
-  // an imposed velocity is reached and kept, not added again at every
-  // iteration. Off again whatever way the loop ends.
-  setEtatsCorrections({F[2], F[3]});
+  // The conditions apply to the corrections, and an imposed value is the
+  // increment of one solve: the unknowns of every system are the
+  // corrections plus what the iterations before have added (the velocity
+  // and pressure less their values at the start, less the corrections they
+  // already hold). The first iteration's correction at an imposed entity is
+  // then the imposed value, every later one what is left of it (0 once it
+  // is reached), and a zero value keeps the values the fields started with.
+  std::unique_ptr<Champ_Par> debut[2] = {std::unique_ptr<Champ_Par>(F[2]->Copie()),
+                                         std::unique_ptr<Champ_Par>(F[3]->Copie())};
+  std::unique_ptr<Champ_Par> dejaAjoute[2] = {std::unique_ptr<Champ_Par>(F[2]->Copie()),
+                                              std::unique_ptr<Champ_Par>(F[3]->Copie())};
+  auto suitAjouts = [&] {
+    for (int i = 0; i < 2; ++i) {
+      Champ_Par* a = dejaAjoute[i].get();
+      for (int n = F[i]->getIndiceDebut(); n < F[i]->getIndiceFin(); ++n)
+        for (int c = 0; c < F[i]->getNbComposantes(); ++c)
+          *a->getAdresseValeur(n, c) = F[i + 2]->getValeur(n, c) - F[i]->getValeur(n, c) - debut[i]->getValeur(n, c);
+      a->miseAJourRecouvrement();
+    }
+  };
+  // Off again whatever way the loop ends, before the fields go.
+  setEtatsCorrections({dejaAjoute[0].get(), dejaAjoute[1].get()});
   struct Retire {
     SolveurLineaire& s;
     ~Retire() { s.setEtatsCorrections({}); }
@@ -266,6 +284,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
     redonne(Q, fictifs);
   };
   pas.residu = [&] {
+    suitAjouts();
     double t = 0.0;
     const double r = calculeResiduNonLineaire(2, F, &t, testConvergence, normeResidu);
     tempsRecherche += t;
@@ -287,6 +306,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
     annuleChamp(F[0]);
     annuleChamp(F[1]);
     systeme->annule(0);
+    suitAjouts();
     double mesure[2] = {0.0, 0.0};
     erreur = ResoudreSysteme(mesure, 2, F, precisionLineaire, testConvergence, normeResidu);
     if (erreur != 0) break;
@@ -301,6 +321,7 @@ int SolveurIncremental::Resoudre(double* temps, int nbChamps, Champ_Par** F, dou
     // The residual of the updated state, with zero corrections.
     annuleChamp(F[0]);
     annuleChamp(F[1]);
+    suitAjouts();
     double t = 0.0;
     residus[1] = calculeResiduNonLineaire(2, F, &t, testConvergence, normeResidu);
     if (estProcesseurMaitre()) {
