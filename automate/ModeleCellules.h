@@ -285,10 +285,12 @@ public:
   std::vector<std::vector<std::uint32_t>> cellulesRecuesSauvegarde, cellulesEnvoyeesSauvegarde;
   bool listesHaloARefaireSauvegarde = false;
   // The Potts statistics lines of a step's micro steps, gathered on the
-  // master (null elsewhere, and when Potts is off), then appended to the end
-  // of "sorties/Fichier_Global.txt" in one write at the step's end (the
-  // earlier lines are never rewritten).
+  // master (null elsewhere, and where no folder "sorties" is), then appended
+  // to the end of "sorties/Fichier_Global.txt" in one write at the step's
+  // end (the earlier lines are never rewritten; no line without Potts).
   std::shared_ptr<std::ostringstream> fichierGlobal;
+  // Set once the master has said that the Potts statistics have no folder.
+  bool statistiquesSansDossierDites = false;
 
   // ==== Cell output files (ModeleCellulesSorties.cpp) =======================
 

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -312,16 +313,29 @@ void ModeleCellules::incremente(bool initialisation, bool couplageIteratif)
   }
   DCOctaedre::razCompteurCaptures();
   pointeAutourBarriere(mAvantMicroPas);
-  if (estProcesseurMaitre() && potts) fichierGlobal = std::make_shared<std::ostringstream>();
+  // The master opens the statistics file at every step, Potts or not, so that
+  // a folder holding "sorties" gets it, empty without Potts. Without that
+  // folder the run goes on and writes none.
+  if (estProcesseurMaitre()) {
+    std::error_code erreur;
+    if (std::filesystem::is_directory("sorties", erreur)) {
+      fichierGlobal = std::make_shared<std::ostringstream>();
+    } else if (potts && !statistiquesSansDossierDites) {
+      Avertissement("Attention : pas de dossier sorties : les statistiques de Potts (sorties/Fichier_Global.txt) "
+                    "ne sont pas ecrites\n");
+      statistiquesSansDossierDites = true;
+    }
+  }
 
   double tau = 0.0;
   const int nbMicroPas = executeMicroPas(travail, dt, t, tau);
   nbMicroPasDernierPas = nbMicroPas;
 
-  // Closing. Statistics that cannot be written stop the run: a lost file
-  // would look like a run that went well. The step's lines go at the end of
-  // the file, as the automaton's own logs do: rewriting the whole file at
-  // every step would grow with the square of the run's length.
+  // Closing. Statistics that the folder refuses stop the run: a lost file
+  // would look like a run that went well. The step's lines (none without
+  // Potts) go at the end of the file, created when absent, as the
+  // automaton's own logs do: rewriting the whole file at every step would
+  // grow with the square of the run's length.
   if (fichierGlobal) {
     const std::string statistiques = "sorties/Fichier_Global.txt";
     if (!ajouteEnFinDeFichier(statistiques, fichierGlobal->str())) ecritureImpossible(statistiques, errno);

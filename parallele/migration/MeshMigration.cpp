@@ -174,11 +174,49 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, std:
   if (estProcessus0() && modeVerbeux) imprimeEtVide("we are leaving MeshMigration ...\n");
 }
 
+namespace {
+
+bool rapportsScriptes() { return modeVerbeux || modeRapports; }
+
+void commenceScripte()
+{
+  if (estProcessus0() && rapportsScriptes()) imprimeEtVide("We are in MeshMigration ...\n");
+}
+
+// The end of the scripted form, with its spread and target as they stand.
+void termineScripte(MaillageT& maillage, MaillageT& copie, double S, double cible)
+{
+  termineMeshMigration(maillage, copie);
+  if (estProcessus0() && rapportsScriptes()) {
+    std::printf("\nPartition finale :  max-min=%lf pour %lf\n", S, cible);
+    imprimeEtVide("we are leaving MeshMigration ...\n");
+  }
+}
+
+} // namespace
+
+void MeshMigrationSansEtape(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
+                            const ParametresMigrationModule* donnes)
+{
+  commenceScripte();
+  const ParametresMigrationModule defaut;
+  const ParametresMigrationModule& module = donnes ? *donnes : defaut;
+  // Each step says its strategies first (etapeMigration). With the spread 0
+  // no balancing step runs; the cleaning pass, the interface pass and the
+  // last passes each stop after one step that moved nothing.
+  if (estProcesseurMaitre() && rapportsScriptes()) {
+    std::printf("(%d 2)(%d 2)", a, a);
+    if (module.passes13) std::printf("(13 13)");
+    imprimeEtVide("(17 17)");
+  }
+  const double cible = tolerance * chargeMoyenne(maillage);
+  termineScripte(maillage, copie, ecartCharges(maillage), cible);
+}
+
 void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
                    const ParametresMigrationModule* donnes)
 {
-  const bool rapports = modeVerbeux || modeRapports;
-  if (estProcessus0() && rapports) imprimeEtVide("We are in MeshMigration ...\n");
+  commenceScripte();
   const ParametresMigrationModule defaut;
   const ParametresMigrationModule& module = donnes ? *donnes : defaut;
   prepareMeshMigration(maillage);
@@ -312,11 +350,7 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int 
   }
   S = ecartCharges(maillage);
 
-  termineMeshMigration(maillage, copie);
-  if (estProcessus0() && rapports) {
-    std::printf("\nPartition finale :  max-min=%lf pour %lf\n", S, cible);
-    imprimeEtVide("we are leaving MeshMigration ...\n");
-  }
+  termineScripte(maillage, copie, S, cible);
 }
 
 } // namespace KvPartitionnement

@@ -139,8 +139,8 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   if (racineBavarde()) std::printf("Debut du partitionnement\n");
   // The migration builds the chains and node sets it reads and no other
   // topology: the partitioned mesh gets its topology once, after it. On one
-  // process the automatic migration keeps every element where it is: only
-  // its old-to-new tables are made.
+  // process the automatic migration keeps every element where it is: its
+  // steps, which would sweep the whole mesh to move nothing, do not run.
   const bool seul = c.donneNbProcesseurs() == 1 && !script && interactif == 0;
   // Without the concatenated numbering the initial mesh keeps its own
   // numbering of the boundary faces, but no topology: nothing reads it after
@@ -157,11 +157,10 @@ int Partitionnement::partitionne(bool script, const char* configFile)
   maillage->retireFacesFrontiere(0);
   maillage->libereFacesFrontiere();
 
-  // The migrations end by fetching the coordinates of the nodes they moved
-  // (termineMeshMigration); without one they are fetched here.
+  // On one process the automatic migration runs without its steps: its
+  // listing, its old-to-new tables and its fetch of the coordinates.
   if (seul) {
-    maillageInitial->calculeAncienNouveau(*maillage);
-    maillage->recupereCoordonnees(*maillageInitial);
+    KvPartitionnement::MeshMigrationSansEtape(toleranceAutomatique(), *maillage, *maillageInitial, 1, nullptr);
   } else if (script) {
     KvPartitionnement::MeshMigration(0.05, *maillage, *maillageInitial, reponses);
     reponses.close();

@@ -41,6 +41,10 @@
 #                     after the run, every file of the reference run's folder
 #                     whose name starts with A has the same bytes as the file
 #                     of that name in the checked run's folder (at least one)
+#   absent F          after the run, the folder holds no file F
+#   vide F            after the run, F is a file and holds nothing
+#   lignes F regex    after the run, F holds lines and each of them matches
+#                     the regular expression
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -248,6 +252,40 @@ foreach(directive IN LISTS directives)
                       RESULT_VARIABLE difference)
       if(NOT difference EQUAL 0)
         echec("${fichier} differs from the reference run's")
+      endif()
+    endforeach()
+    continue()
+  elseif(directive MATCHES "^(absent|vide) ([^ ]+)$")
+    set(fichier "${travail}/${CMAKE_MATCH_2}")
+    if(CMAKE_MATCH_1 STREQUAL "absent")
+      if(EXISTS "${fichier}" OR IS_SYMLINK "${fichier}")
+        echec("the run left a file ${CMAKE_MATCH_2}")
+      endif()
+    elseif(NOT EXISTS "${fichier}" OR IS_DIRECTORY "${fichier}")
+      echec("no file ${CMAKE_MATCH_2}")
+    else()
+      file(SIZE "${fichier}" taille)
+      if(NOT taille EQUAL 0)
+        echec("${CMAKE_MATCH_2} holds ${taille} bytes, expected none")
+      endif()
+    endif()
+    continue()
+  elseif(directive MATCHES "^lignes ([^ ]+) (.+)$")
+    set(nomFichier "${CMAKE_MATCH_1}")
+    set(motif "${CMAKE_MATCH_2}")
+    set(fichier "${travail}/${nomFichier}")
+    if(NOT EXISTS "${fichier}" OR IS_DIRECTORY "${fichier}")
+      echec("no file ${nomFichier}")
+      continue()
+    endif()
+    file(STRINGS "${fichier}" lignesFichier)
+    if(NOT lignesFichier)
+      echec("${nomFichier} holds no line")
+    endif()
+    foreach(ligne IN LISTS lignesFichier)
+      if(NOT "${ligne}" MATCHES "${motif}")
+        echec("${nomFichier}: the line '${ligne}' does not match '${motif}'")
+        break()
       endif()
     endforeach()
     continue()

@@ -16,6 +16,7 @@
 #include "parallele/Vois.h"
 #include "parallele/migration/MeshMigration.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/Drapeaux.h"
 
 #include <gtest/gtest.h>
 
@@ -311,12 +312,79 @@ void effectueParEtapes(Partitionnement& p)
   m.calculeNbElementsParNoeud();
 }
 
+// The lines of `sortie` after the first that is `debut`, up to the next that
+// is `fin` (both left out; with `avecBornes`, both kept).
+std::vector<std::string> lignesEntre(const std::string& sortie, const std::string& debut, const std::string& fin,
+                                     bool avecBornes)
+{
+  std::vector<std::string> lignes;
+  std::istringstream flux(sortie);
+  bool dedans = false;
+  for (std::string ligne; std::getline(flux, ligne);) {
+    if (!dedans) {
+      dedans = ligne == debut;
+      if (dedans && avecBornes) lignes.push_back(ligne);
+      continue;
+    }
+    if (ligne == fin) {
+      if (avecBornes) lignes.push_back(ligne);
+      return lignes;
+    }
+    lignes.push_back(ligne);
+  }
+  lignes.push_back("(pas de ligne \"" + fin + "\")");
+  return lignes;
+}
+
 } // namespace
+
+// With the verbose flag on, a partition at one process lists what the
+// automatic migration lists there, line for line with its figures: the
+// strategies of the steps its schedule runs there, the spread 0 and the
+// target, 0.035 times the load of the 8 x 8 square (81 nodes and 128
+// triangles), though its steps, which move nothing on one process, do not
+// run. With the reports flag alone, it lists what the migration lists too.
+TEST(PartitionnementEffectue, ListeDeLaMigrationAUnProcessus)
+{
+  if (nbProcsEssai() > 1) GTEST_SKIP() << "la partition sans etapes est celle d'un seul processus";
+  const bool verbeux = modeVerbeux, rapports = modeRapports;
+  const MaillageGenere carre = generateur::rectangleTriangles(8, 8, false);
+  for (const bool bavard : {true, false}) {
+    SCOPED_TRACE(bavard ? "verbeux" : "rapports");
+    modeVerbeux = bavard;
+    modeRapports = !bavard;
+    auto rapide = depuisLeMaitre(carre);
+    ::testing::internal::CaptureStdout();
+    const int statut = rapide->effectue();
+    const std::string sortie = ::testing::internal::GetCapturedStdout();
+    auto reference = depuisLeMaitre(carre);
+    ::testing::internal::CaptureStdout();
+    effectueParEtapes(*reference);
+    const std::string sortieMigration = ::testing::internal::GetCapturedStdout();
+    modeVerbeux = verbeux;
+    modeRapports = rapports;
+    ASSERT_EQ(statut, 0);
+
+    const char* entree = "We are in MeshMigration ...";
+    const char* sortieDriver = "we are leaving MeshMigration ...";
+    EXPECT_EQ(lignesEntre(sortie, entree, sortieDriver, true), lignesEntre(sortieMigration, entree, sortieDriver, true))
+        << sortie << "---\n" << sortieMigration;
+    EXPECT_EQ(portrait(*rapide), portrait(*reference));
+    if (!bavard) continue;
+    const std::vector<std::string> attendue = {"We are in MeshMigration ...",
+                                               "(1 2)(1 2)(13 13)(17 17)old-new ...",
+                                               "recuperation coordonnes ...",
+                                               "",
+                                               "Partition finale :  max-min=0.000000 pour 7.315000",
+                                               "we are leaving MeshMigration ..."};
+    EXPECT_EQ(lignesEntre(sortie, "Debut du partitionnement", "Partitionnement effectue", false), attendue) << sortie;
+  }
+}
 
 // effectue gives the mesh, numbering, faces and ghost tables of its steps run
 // one by one with the whole topology of both meshes before the migration, at
 // every process count (effectue builds neither; on one process it runs no
-// migration).
+// migration step).
 TEST(PartitionnementEffectue, CommeSesEtapes)
 {
   std::vector<CasGlobal> cas = casGlobaux();
