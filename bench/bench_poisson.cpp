@@ -49,6 +49,22 @@ NUV_BENCH_VECTORIEL void source(int n, const double* x, const double* y, const d
   for (; q < n; ++q) un(q);
 }
 
+// The same source through the C library's sin, one value at a time, as
+// DOLFINx's generated kernels call it at every point of their rule: with
+// NUV_BENCH_SINUS=libc the benchmark element and its yardstick evaluate the
+// source the same way.
+void sourceLibc(int n, const double* x, const double* y, const double* z, double* f)
+{
+  for (int q = 0; q < n; ++q)
+    f[q] = 3.0 * pi * pi * std::sin(pi * x[q]) * std::sin(pi * y[q]) * std::sin(pi * z[q]);
+}
+
+bool sinusLibc()
+{
+  const char* v = std::getenv("NUV_BENCH_SINUS");
+  return v && std::string(v) == "libc";
+}
+
 // The distributed problem: partitioning, Dirichlet flag and value, free
 // conditions, the unknown.
 struct Probleme
@@ -135,7 +151,7 @@ Resultats resous(Probleme& p, const Methode& methode, int runs, bool boucle = fa
     PetscOptionsSetValue(nullptr, "-pc_type", methode.optionPc);
   else
     PetscOptionsClearValue(nullptr, "-pc_type");
-  bench::SolveurPoissonP1 local(source, 2, methode.preconditionneur);
+  bench::SolveurPoissonP1 local(sinusLibc() ? sourceLibc : source, 2, methode.preconditionneur);
   SolveurSilencieux solveur;
   solveur.setMaillageT(&p.maillage());
   solveur.setChampCL(p.conditions.get());
@@ -234,6 +250,7 @@ int mesure(int n, int runs, const std::string& donne)
   ligne("N", n, "");
   ligne("tetraedres", static_cast<double>(p->nbTetraedres), "");
   ligne("essais", runs, "");
+  if (rang() == 0) std::printf("sinus %s\n", sinusLibc() ? "libc" : "polynome");
   if (ecriture > 0.0) ligne("ecriture_maillage", ecriture, "s");
   ligne("lecture_maillage", t.lecture, "s");
   ligne("distribution_tranches", t.tranches, "s");

@@ -16,7 +16,10 @@
 #   bench/poisson.sh "26 64" "1 2 4 8" 3          (the defaults)
 #
 # NUV_MPIRUN_OPTIONS and NUV_JOBS: see commun.sh. NUV_SANS_PAIRE=1 leaves
-# DOLFINx out.
+# DOLFINx out. The benchmark element evaluates the source with its own
+# vectorised polynomial sine; NUV_BENCH_SINUS=libc makes it call the C
+# library's sin at every point, as DOLFINx's kernels do: only then do the
+# two sides compute the same thing (bench_poisson prints "sinus libc").
 set -euo pipefail
 echo "commande : $0 $*"
 tailles="${1:-26 64}"
