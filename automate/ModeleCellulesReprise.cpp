@@ -172,11 +172,20 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
     piece.positions[a] = terminee ? suivante - debut : -1;
   }
   if (piece.nbCellules == 0) return "";
+  // The piece and the arrays it lacks are named after the general lines.
+  static const std::array<const char*, nbTableaux> nomsLus = {
+      "Typeaa", "Numero", "Grain", "Orientation", "Structure", "Centre", "Rayons", "FractionEnveloppe", "Aires",
+      "Element"};
+  std::string absents;
   for (int a = 0; a < Element; ++a)
-    if (piece.positions[a] <= 0)
-      return "Erreur: il manque des champs dans le fichier vtu!\nChamps necessaires: Typeaa, Numero, Grain, "
-             "Orientation, Structure, Centre, FractionEnveloppe, Data\n";
-  if (avecElement && piece.positions[Element] <= 0) return "Erreur: il manque le champ Element dans le fichier vtu!\n";
+    if (piece.positions[a] <= 0) absents += (absents.empty() ? "" : ", ") + std::string(nomsLus[a]);
+  if (!absents.empty())
+    return "Erreur: il manque des champs dans le fichier vtu!\nChamps necessaires: Typeaa, Numero, Grain, "
+           "Orientation, Structure, Centre, FractionEnveloppe, Data\nErreur : fichier " +
+           piece.nom + " : tableau(x) absent(s) : " + absents + "\n";
+  if (avecElement && piece.positions[Element] <= 0)
+    return "Erreur: il manque le champ Element dans le fichier vtu!\nErreur : fichier " + piece.nom +
+           " : tableau(x) absent(s) : Element\n";
   return "";
 }
 

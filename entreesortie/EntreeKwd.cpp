@@ -43,7 +43,9 @@ void EntreeKwd::Parse(int avecMaillage)
   if (!ouvreFichier(flux)) return;
   const std::string fichier = donneFichier();
   std::string ligne;
+  int numeroLigne = 0;
   for (std::streamoff position = flux.tellg(); std::getline(flux, ligne); position = flux.tellg()) {
+    ++numeroLigne;
     if (vtu::contient(ligne, "{ M:")) {
       // "{ M: <name>.t }": the name starts two characters after the colon.
       const std::string::size_type debut = ligne.find(':') + 2;
@@ -83,12 +85,23 @@ void EntreeKwd::Parse(int avecMaillage)
     }
     if (vtu::contient(ligne, "Type=")) positionsTableaux.push_back(position);
     if (vtu::contient(ligne, "Nom=")) {
+      // The name line is whole on its line: a brace it leaves open (or one
+      // it closes twice) would be taken into the name, which no field has.
+      const auto ouvrantes = std::count(ligne.begin(), ligne.end(), '{');
+      const auto fermantes = std::count(ligne.begin(), ligne.end(), '}');
+      if (ouvrantes != fermantes) {
+        signaleErreur("Erreur : " +
+                      std::string(ouvrantes > fermantes ? "accolade jamais fermee (cle 'Nom')"
+                                                        : "accolade fermante sans ouverture") +
+                      " dans le fichier '" + fichier + "', ligne " + std::to_string(numeroLigne) + "\n");
+        return;
+      }
       // "{ Nom= <name> }": from two characters after "= " to the blank
       // before the closing brace.
       const std::string::size_type egal = ligne.find("= ");
       const std::string::size_type debut = egal == std::string::npos ? egal : egal + 2;
       const std::string::size_type fin = debut == std::string::npos ? debut : ligne.find('}', debut);
-      if (fin == std::string::npos || fin < debut + 1) {
+      if (fin == std::string::npos || fin < debut + 1 || ligne.find('{', debut) < fin) {
         signaleErreur("Erreur : " + fichier + " : nom de champ illisible : " + ligne + "\n");
         return;
       }

@@ -93,6 +93,9 @@ bool EntreePvtu::parcourtPiece(Piece& p, bool avecMaillage)
     signaleErreur("Erreur : " + p.fichier + " : " + texte + "\n");
     return false;
   };
+  // A piece cut short would lose the arrays after the cut, and a field read
+  // from it would be said absent rather than the piece incomplete.
+  if (!vtu::finitParVTKFile(flux)) return faute("fichier incomplet");
   flux.seekg(0, std::ios::end);
   const std::streamoff taille = flux.tellg();
   flux.seekg(0);

@@ -109,6 +109,9 @@ void EntreeVtu::Parse(int)
   else if (nbElements > 0 && (nbSommets < 2 || dimension > nbComposantesPoints))
     signaleErreur("Erreur : " + fichier + " : cellules de " + std::to_string(nbSommets) + " sommets pour des points de " +
                   std::to_string(nbComposantesPoints) + " composantes\n");
+  // Cut short after its cells: the arrays after the cut would be said absent.
+  else if (!vtu::finitParVTKFile(flux))
+    signaleErreur("Erreur : " + fichier + " : fichier incomplet\n");
 }
 
 int EntreeVtu::Lire(Maillage* maillage)

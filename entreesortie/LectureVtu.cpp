@@ -2,11 +2,33 @@
 
 #include "donnees/BaliseXML.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 
 namespace vtu {
+
+bool finitParVTKFile(std::istream& flux)
+{
+  static const std::string fermeture = "</VTKFile>";
+  flux.clear();
+  flux.seekg(0, std::ios::end);
+  const std::streamoff taille = flux.tellg();
+  if (taille < 0) return false;
+  // The closing tag and a few blank lines after it.
+  const std::streamoff lus = std::min<std::streamoff>(taille, 256);
+  std::string fin(static_cast<std::size_t>(lus), '\0');
+  flux.seekg(taille - lus);
+  flux.read(&fin[0], lus);
+  const bool lu = flux.gcount() == lus;
+  flux.clear();
+  flux.seekg(0);
+  if (!lu) return false;
+  const std::string::size_type dernier = fin.find_last_not_of(" \t\r\n");
+  return dernier != std::string::npos && dernier + 1 >= fermeture.size() &&
+         fin.compare(dernier + 1 - fermeture.size(), fermeture.size(), fermeture) == 0;
+}
 
 long long entierA(const std::string& texte, std::string::size_type debut)
 {

@@ -2,6 +2,7 @@
 
 // Pieces of text both VTU readers take from the lines of a file.
 
+#include <istream>
 #include <string>
 
 namespace vtu {
@@ -15,6 +16,12 @@ inline bool contient(const std::string& texte, const char* mot) { return texte.f
 // The text between the quotes that follow "Name" (the array name of a
 // DataArray line); false when the line holds none.
 bool nomTableau(const std::string& ligne, std::string& nom);
+
+// Whether the file ends with its closing "</VTKFile>" (blanks after it
+// allowed): a file cut short (a copy or a write stopped part way) lacks it,
+// and its arrays after the cut would be taken as absent. Reads the end only;
+// the stream's position is put back at its start.
+bool finitParVTKFile(std::istream& flux);
 
 // For the nine values of a stored 3 x 3 tensor (row by row), the component
 // of a field of c components each one fills (-1: dropped): a full tensor of

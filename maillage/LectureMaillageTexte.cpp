@@ -81,6 +81,8 @@ bool LectureMaillageTexte::litReel(double& valeur)
 void LectureMaillageTexte::litEnTete()
 {
   const char* n = nom.c_str();
+  sauteBlancs();
+  const char* debutEnTete = position;
   if (!litEntier(nbNoeuds) || !litEntier(dimension) || !litEntier(nbLignes) || !litEntier(nbColonnes))
     ErreurFatale("Erreur : fichier de maillage %s : en-tete illisible (nombre de noeuds, dimension, "
                  "nombre de lignes et sommets par ligne attendus)\n", n);
@@ -108,6 +110,35 @@ void LectureMaillageTexte::litEnTete()
   if (2 * nbNombres > restants + 1)
     ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
                  "seulement %lld octets de donnees\n", n, nbNoeuds, nbLignes, restants);
+  // A header that promises more nodes or rows than follow would read the
+  // first rows as coordinates and stop later on a row that is sound: the
+  // numbers are counted first. Only a shortfall is refused: a mesh may be
+  // followed by more numbers (the other blocks of a container). The count
+  // stops at the end of the input or at a closing brace (the end of a mesh
+  // given inline in a data file); any other word is a fault of its own,
+  // named by the reader with its line.
+  const long long presents = compteNombres(nbNombres);
+  if (presents >= 0 && presents < nbNombres)
+    ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces par l'en-tete "
+                 "(ligne %d : %d %d %d %d), soit %lld nombres, mais seulement %lld nombres dans le fichier\n", n,
+                 nbNoeuds, nbLignes, ligneFichier(debutEnTete), nbNoeuds, dimension, nbLignes, nbColonnes,
+                 nbNombres, presents);
+}
+
+long long LectureMaillageTexte::compteNombres(long long attendus) const
+{
+  auto blanc = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+  long long compte = 0;
+  const char* p = position;
+  while (compte < attendus) {
+    while (p < fin && blanc(*p)) ++p;
+    if (p == fin || *p == '}') return compte;
+    const char c = *p;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return -1;
+    while (p < fin && !blanc(*p) && *p != '}') ++p;
+    ++compte;
+  }
+  return compte;
 }
 
 void LectureMaillageTexte::litCoordonnees(double* x)

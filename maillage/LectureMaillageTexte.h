@@ -29,7 +29,7 @@ public:
 
   // Reads and checks the four counts: the dimension and the row length must
   // form an element (1 and 2, 2 and 2, 2 and 3, 3 and 3, 3 and 4), and the
-  // rest of the input must be able to hold the announced numbers.
+  // rest of the input must hold at least the announced numbers.
   void litEnTete();
   // Coordinates of nodes 1..nbNoeuds, nbNoeuds x dimension values into x.
   // The reader keeps x to check the element rows that follow.
@@ -61,6 +61,10 @@ private:
   bool litEntier(int& valeur);
   bool litReel(double& valeur);
   void sauteBlancs();
+  // Words from the position on that can be numbers, up to `attendus`: the
+  // count where the input or the mesh (a closing brace) ends first, -1 where
+  // a word that is no number comes first.
+  long long compteNombres(long long attendus) const;
   int ligneFichier(const char* p) const;
   void verifieElement(int* ligne, const char* debut);
 

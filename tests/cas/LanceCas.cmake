@@ -34,6 +34,9 @@
 #   identiques A B    after the run, every file of the folder whose name
 #                     starts with A has the same bytes as the file named with
 #                     B in place of A (at least one such file)
+#   coupe F           after the runs before it, the file F of the working
+#                     folder is cut to the first half of its bytes (a copy
+#                     or a write stopped part way)
 #   reference a b     before the other runs, a run with these arguments in a
 #                     fresh copy of the case folder of its own (SORTIE's
 #                     "reference" tree); it must end with status 0
@@ -153,6 +156,20 @@ foreach(directive IN LISTS directives)
     message(FATAL_ERROR "Case ${CAS} on ${NP} processes: the run before it (${argumentsAvant}) ended with status "
                         "${statutAvant}\n${sortieAvant}\n${erreursAvant}")
   endif()
+endforeach()
+
+foreach(directive IN LISTS directives)
+  if(NOT directive MATCHES "^coupe (.+)$")
+    continue()
+  endif()
+  set(coupe "${travail}/${CMAKE_MATCH_1}")
+  if(NOT EXISTS "${coupe}")
+    message(FATAL_ERROR "Case ${CAS} on ${NP} processes: no file ${CMAKE_MATCH_1} to cut")
+  endif()
+  file(SIZE "${coupe}" taille)
+  math(EXPR moitie "${taille} / 2")
+  file(READ "${coupe}" debut LIMIT ${moitie})
+  file(WRITE "${coupe}" "${debut}")
 endforeach()
 
 execute_process(

@@ -238,9 +238,16 @@ const std::vector<FichierRefuse> fichiersRefuses = {
     {"colonnes_nulles", "4 2 2 0\n", "0 sommets par ligne impossible"},
     {"enorme", "2000000000 3 2 4\n0 0 0\n", "tronque, 2000000000 noeuds"},
     {"trop_de_lignes", "3 2 1000000000 3\n0 0 1 0 0 1\n1 2 3\n", "trop grand|tronque"},
-    {"tronque_noeuds", "4 2 2 3\n0 0\n1 0\n1 1\n          \n                   \n", "coordonnees du noeud 4"},
+    // Fewer numbers than the header announces: the header and the counts are
+    // named before any row is read.
+    {"tronque_noeuds", "4 2 2 3\n0 0\n1 0\n1 1\n          \n                   \n",
+     "tronque, 4 noeuds et 2 lignes annonces par l'en-tete \\(ligne 1 : 4 2 2 3\\), soit 14 nombres, mais "
+     "seulement 6 nombres dans le fichier"},
+    {"entete_trop_de_noeuds", "5 2 2 3\n0.0 0.0\n1.0 0.0\n1.0 1.0\n0.0 1.0\n1 2 3\n1 3 4\n",
+     "5 noeuds et 2 lignes annonces par l'en-tete \\(ligne 1 : 5 2 2 3\\), soit 16 nombres, mais seulement 14"},
     {"coordonnee_illisible", "3 2 1 3\n0 0\n1 x\n0 1\n1 2 3\n", "coordonnees du noeud 2"},
-    {"tronque_lignes", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3      \n", "ligne 7 illisible"},
+    {"tronque_lignes", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3      \n", "soit 14 nombres, mais seulement 13"},
+    {"ligne_illisible", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 x\n", "ligne 7 illisible"},
     {"noeud_trop_grand", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 5\n", "ligne 7, numero de noeud 5 hors de 0..4"},
     {"noeud_negatif", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 -2 3\n1 3 4\n", "ligne 6, numero de noeud -2 hors de 1..4"},
     {"zero_hors_derniere", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n0 2 3\n1 3 4\n", "ligne 6, numero de noeud 0 hors de 1..4"},
@@ -388,7 +395,10 @@ TEST(MaillageDeathTest, BlocsRefuses)
     std::string bloc, motif;
   };
   const std::vector<Cas> cas = {
-    {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : ligne 5 illisible"},
+    // A mesh given inline ends at its closing brace: its numbers are counted
+    // up to there.
+    {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : tronque, 4 noeuds et 6 lignes annonces par "
+                "l'en-tete \\(ligne 5 : 4 2 6 3\\), soit 26 nombres, mais seulement 11 nombres dans le fichier"},
     {"Absent", "Erreur : impossible d'ouvrir le fichier de maillage data/absent.t"},
   };
   for (const Cas& c : cas) {
