@@ -24,8 +24,9 @@
 #   * texte           every rank prints a line containing this
 #   - texte           no rank but 0 prints a line containing this
 #   ! texte           no rank prints a line containing this, on its standard
-#                     output or its standard error ("! cle jamais lue" holds
-#                     for every case that names no such line)
+#                     output or its standard error ("! cle jamais lue" and
+#                     "! option PETSc jamais lue" hold for every case that
+#                     names no such line)
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
 #   avant a b         a run before the checked one, in the same folder, with
@@ -41,6 +42,8 @@
 #                     after the run, every file of the reference run's folder
 #                     whose name starts with A has the same bytes as the file
 #                     of that name in the checked run's folder (at least one)
+#   fichiers A n      after the run, exactly n files of the folder have a
+#                     name that starts with A
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -203,9 +206,15 @@ endfunction()
 
 # A key of the data file that no model reads is a slip of the case itself:
 # unless the case is about that warning, no rank may print it.
-string(FIND "${directives}" "jamais lue" parleDesCles)
+string(FIND "${directives}" "cle jamais lue" parleDesCles)
 if(parleDesCles EQUAL -1)
   list(APPEND directives "! cle jamais lue")
+endif()
+# So is a PETSc option of its command line that PETSc never looked up: a
+# misspelt option changes nothing, and the case would check the default.
+string(FIND "${directives}" "option PETSc jamais lue" parleDesOptions)
+if(parleDesOptions EQUAL -1)
+  list(APPEND directives "! option PETSc jamais lue")
 endif()
 
 list(LENGTH lignes_0 nbLignes0)
@@ -250,6 +259,15 @@ foreach(directive IN LISTS directives)
         echec("${fichier} differs from the reference run's")
       endif()
     endforeach()
+    continue()
+  elseif(directive MATCHES "^fichiers ([^ ]+) ([0-9]+)$")
+    set(premier "${CMAKE_MATCH_1}")
+    set(nombre "${CMAKE_MATCH_2}")
+    file(GLOB fichiers RELATIVE "${travail}" "${travail}/${premier}*")
+    list(LENGTH fichiers trouves)
+    if(NOT trouves EQUAL nombre)
+      echec("${trouves} files ${premier}* (${fichiers}), expected ${nombre}")
+    endif()
     continue()
   elseif(directive STREQUAL "fin")
     math(EXPR attendue "${nbLignes0} - 1")
