@@ -29,6 +29,7 @@
 #                     names no such line)
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
+#   @n directive      the directive applies at n processes only ("@3 = ...")
 #   avant a b         a run before the checked one, in the same folder, with
 #                     these arguments (in the order given); it must end with
 #                     status 0, its output is not checked
@@ -222,6 +223,12 @@ set(curseur 0)  # index of the next rank-0 line an ordered directive may match
 set(derniere -1)
 foreach(directive IN LISTS directives)
   string(REPLACE "@NP@" "${NP}" directive "${directive}")
+  if(directive MATCHES "^@([0-9]+) (.*)$")
+    if(NOT CMAKE_MATCH_1 EQUAL NP)
+      continue()
+    endif()
+    set(directive "${CMAKE_MATCH_2}")
+  endif()
   if(directive MATCHES "^([=~*!?%-]) (.*)$")
     set(genre "${CMAKE_MATCH_1}")
     set(texte "${CMAKE_MATCH_2}")

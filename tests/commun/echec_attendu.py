@@ -6,8 +6,9 @@ fails for the reason it exists to catch.
 
 The command must end with status STATUT and print (on its output or its
 error stream, taken as one text) what the regular expression MOTIF matches
-(re.search, "^" and "$" at every line's ends). A check that fails for another reason (a crash, a missing
-file, a different fault) therefore does not pass this test. Status 77 of
+(re.search, "^" and "$" at every line's ends). A check that fails for
+another reason (a crash, a missing file, a different fault) therefore does
+not pass this test. Status 77 of
 the command (its "skipped") is passed on. Prints the command's output, then
 "Echec attendu : oui" (status 0) or what was wrong (status 1).
 """
