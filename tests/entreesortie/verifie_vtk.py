@@ -20,8 +20,8 @@ Expectations (any number, each optional):
                                    their component counts
   --donnees-cellules A:C[,B:C...]  the same for the cell arrays
   --plage NOM:MIN:MAX   every value of the point or cell array NOM (every
-                        component) a finite number within [MIN, MAX], and
-                        both bounds reached
+                        component) a finite number, and its first component
+                        within [MIN, MAX], both bounds reached
   --valeurs NOM:SEL:MIN:MAX   every value of the point array NOM at the
                         points SEL selects a finite number within [MIN, MAX]
   --moyenne NOM:SEL:MIN:MAX   their mean (each point once, whatever the
@@ -153,13 +153,15 @@ def verifie_grille(chemin, attendu, messages, fautes):
             fautes.append("tableau %s absent" % nom)
             continue
         # VTK's own range skips the values that are not numbers: every
-        # component of every tuple is read here instead.
-        valeurs = [tableau.GetComponent(i, c) for i in range(tableau.GetNumberOfTuples())
-                   for c in range(tableau.GetNumberOfComponents())]
-        non_finies = [v for v in valeurs if not math.isfinite(v)]
+        # component of every tuple is read here instead. The bounds are
+        # those of the first component, as VTK's range gives them.
+        toutes = [tableau.GetComponent(i, c) for i in range(tableau.GetNumberOfTuples())
+                  for c in range(tableau.GetNumberOfComponents())]
+        non_finies = [v for v in toutes if not math.isfinite(v)]
         if non_finies:
             fautes.append("%s : %d valeur(s) non finie(s) (%r)" % (nom, len(non_finies), non_finies[0]))
             continue
+        valeurs = [tableau.GetComponent(i, 0) for i in range(tableau.GetNumberOfTuples())]
         if not valeurs:
             fautes.append("%s : aucune valeur" % nom)
             continue
