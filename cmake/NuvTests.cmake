@@ -46,6 +46,12 @@
 #       Refused runs of one reader, each a case (see nuv_cas) in folder
 #       <folder>/<p><case>, test cas_<prefix><case>_np<N>: the first case
 #       runs at <n> processes, every other at one (the rule below).
+#   nuv_echec_attendu(<name> MOTIF <regex> [STATUT <n>] [LABELS <labels...>] [ENVIRONNEMENT <vars...>]
+#                     [FIXTURES <fixtures required...>] [PROCESSEURS <n>] COMMAND <args...>)
+#       A check run on a broken input that it must refuse: the test passes
+#       only when the command ends with status <n> (default 1) and prints
+#       what <regex> matches (tests/commun/echec_attendu.py), so that a check
+#       failing for any other reason fails the test. Status 77 skips it.
 #
 # How many processes a refused run (status 1) takes. A refused run runs at ONE
 # process count. It takes one process when every process would take the same
@@ -282,6 +288,28 @@ function(nuv_test_mpi_commande nom)
   foreach(np ${ARG_NP})
     nuv_enregistre_essai(${nom}_np${np} NP ${np} COMMAND ${ARG_COMMAND})
   endforeach()
+endfunction()
+
+function(nuv_echec_attendu nom)
+  cmake_parse_arguments(ARG "" "MOTIF;STATUT;PROCESSEURS" "LABELS;ENVIRONNEMENT;FIXTURES;COMMAND" ${ARGN})
+  if(NOT DEFINED ARG_STATUT)
+    set(ARG_STATUT 1)
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS sequentiel)
+  endif()
+  add_test(NAME ${nom} COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/commun/echec_attendu.py ${ARG_STATUT}
+                               "${ARG_MOTIF}" ${ARG_COMMAND})
+  set_tests_properties(${nom} PROPERTIES SKIP_RETURN_CODE 77 LABELS "${ARG_LABELS}" TIMEOUT ${NUV_DELAI_GARDE})
+  if(ARG_ENVIRONNEMENT)
+    set_tests_properties(${nom} PROPERTIES ENVIRONMENT "${ARG_ENVIRONNEMENT}")
+  endif()
+  if(ARG_FIXTURES)
+    set_tests_properties(${nom} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_PROCESSEURS)
+    set_tests_properties(${nom} PROPERTIES PROCESSORS ${ARG_PROCESSEURS})
+  endif()
 endfunction()
 
 # The mpirun command goes to the case script as one argument.

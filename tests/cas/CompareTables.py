@@ -4,8 +4,8 @@ them (a header line of names, then one line of values per record).
 
     CompareTables.py TOLERANCE TABLE_1 TABLE_2
 
-Both tables must have the same header and the same number of lines and
-values; a value of table 2 differs when it is more than TOLERANCE times
+Both tables must have the same header, at least one record and the same
+number of lines and values; a value of table 2 differs when it is more than TOLERANCE times
 max(1, |value of table 1|) away. A value that is not a finite number, in
 either table, always differs: a result that is not a number is a fault,
 whatever the other run gave. Prints the largest gap and "Tables egales :
@@ -21,6 +21,10 @@ def lit(nom):
         lignes = [ligne.rstrip("\n") for ligne in fichier if ligne.strip()]
     if not lignes:
         raise ValueError(f"{nom} : table vide")
+    # The run that wrote a header writes a record at each recording: a
+    # header alone is a run that recorded nothing.
+    if len(lignes) == 1:
+        raise ValueError(f"{nom} : table sans enregistrement")
     return lignes[0].split(), [[float(v) for v in ligne.split()] for ligne in lignes[1:]]
 
 

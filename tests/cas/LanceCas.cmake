@@ -24,10 +24,12 @@
 #   * texte           every rank prints a line containing this
 #   - texte           no rank but 0 prints a line containing this
 #   ! texte           no rank prints a line containing this, on its standard
-#                     output or its standard error ("! cle jamais lue" holds
-#                     for every case that names no such line)
+#                     output or its standard error ("! cle jamais lue" and
+#                     "! option PETSc jamais lue" hold for every case that
+#                     names no such line)
 #   ? regex           some rank prints a line matching this regular expression
 #   % texte           every rank prints a line containing this on its standard error
+#   @n directive      the directive applies at n processes only ("@3 = ...")
 #   avant a b         a run before the checked one, in the same folder, with
 #                     these arguments (in the order given); it must end with
 #                     status 0, its output is not checked
@@ -48,6 +50,8 @@
 #   vide F            after the run, F is a file and holds nothing
 #   lignes F regex    after the run, F holds lines and each of them matches
 #                     the regular expression
+#   fichiers A n      after the run, exactly n files of the folder have a
+#                     name that starts with A
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -224,9 +228,15 @@ endfunction()
 
 # A key of the data file that no model reads is a slip of the case itself:
 # unless the case is about that warning, no rank may print it.
-string(FIND "${directives}" "jamais lue" parleDesCles)
+string(FIND "${directives}" "cle jamais lue" parleDesCles)
 if(parleDesCles EQUAL -1)
   list(APPEND directives "! cle jamais lue")
+endif()
+# So is a PETSc option of its command line that PETSc never looked up: a
+# misspelt option changes nothing, and the case would check the default.
+string(FIND "${directives}" "option PETSc jamais lue" parleDesOptions)
+if(parleDesOptions EQUAL -1)
+  list(APPEND directives "! option PETSc jamais lue")
 endif()
 
 list(LENGTH lignes_0 nbLignes0)
@@ -234,6 +244,12 @@ set(curseur 0)  # index of the next rank-0 line an ordered directive may match
 set(derniere -1)
 foreach(directive IN LISTS directives)
   string(REPLACE "@NP@" "${NP}" directive "${directive}")
+  if(directive MATCHES "^@([0-9]+) (.*)$")
+    if(NOT CMAKE_MATCH_1 EQUAL NP)
+      continue()
+    endif()
+    set(directive "${CMAKE_MATCH_2}")
+  endif()
   if(directive MATCHES "^([=~*!?%-]) (.*)$")
     set(genre "${CMAKE_MATCH_1}")
     set(texte "${CMAKE_MATCH_2}")
@@ -305,6 +321,15 @@ foreach(directive IN LISTS directives)
         break()
       endif()
     endforeach()
+    continue()
+  elseif(directive MATCHES "^fichiers ([^ ]+) ([0-9]+)$")
+    set(premier "${CMAKE_MATCH_1}")
+    set(nombre "${CMAKE_MATCH_2}")
+    file(GLOB fichiers RELATIVE "${travail}" "${travail}/${premier}*")
+    list(LENGTH fichiers trouves)
+    if(NOT trouves EQUAL nombre)
+      echec("${trouves} files ${premier}* (${fichiers}), expected ${nombre}")
+    endif()
     continue()
   elseif(directive STREQUAL "fin")
     math(EXPR attendue "${nbLignes0} - 1")

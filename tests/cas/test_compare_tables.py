@@ -32,6 +32,8 @@ class CompareTables(unittest.TestCase):
             ("nan dans la premiere", ["0\t1", "1\t-nan"], ["0\t1", "1\t2"], False),
             ("nan des deux cotes", ["0\tnan"], ["0\tnan"], False),
             ("infini", ["0\tinf"], ["0\tinf"], False),
+            ("sans enregistrement des deux cotes", [], [], False),
+            ("sans enregistrement d'un cote", [], ["0\t1"], False),
         ]
         for nom, premiere, seconde, egales in cas:
             with self.subTest(nom):

@@ -19,8 +19,22 @@ Expectations (any number, each optional):
   --donnees-points A:C[,B:C...]    the point arrays, exactly, in order, with
                                    their component counts
   --donnees-cellules A:C[,B:C...]  the same for the cell arrays
-  --plage NOM:MIN:MAX   every value of the point or cell array NOM within
-                        [MIN, MAX] and both bounds reached
+  --plage NOM:MIN:MAX   every value of the point or cell array NOM (every
+                        component) a finite number, and its first component
+                        within [MIN, MAX], both bounds reached
+  --valeurs NOM:SEL:MIN:MAX   every value of the point array NOM at the
+                        points SEL selects a finite number within [MIN, MAX]
+  --moyenne NOM:SEL:MIN:MAX   their mean (each point once, whatever the
+                        pieces that hold it) within [MIN, MAX]
+  --minimum NOM:SEL:MIN:MAX   their smallest value within [MIN, MAX]
+  --maximum NOM:SEL:MIN:MAX   their largest value within [MIN, MAX]
+                        SEL is "tout" (every point) or conditions on the
+                        coordinates joined by ",", each "x=V", "y=V" or
+                        "z=V" (V a number or a fraction such as 1/6, met
+                        within 1e-6): "x=0.5", "x=0,y=1". At least one point
+                        must be selected.
+  --ecart A:B:MAX       the point arrays A and B, both finite, differ by at
+                        most MAX at every point
   --entrees N           (.pvd) number of data sets
   --pieces N            (.pvtu) each piece, read alone, lists its own points
                         (PartitionN equal to the piece's number) first,
@@ -31,6 +45,8 @@ Expectations (any number, each optional):
 """
 
 import argparse
+import fractions
+import math
 import os
 import sys
 
@@ -136,10 +152,97 @@ def verifie_grille(chemin, attendu, messages, fautes):
         if tableau is None:
             fautes.append("tableau %s absent" % nom)
             continue
-        bas, haut = tableau.GetRange()
+        # VTK's own range skips the values that are not numbers: every
+        # component of every tuple is read here instead. The bounds are
+        # those of the first component, as VTK's range gives them.
+        toutes = [tableau.GetComponent(i, c) for i in range(tableau.GetNumberOfTuples())
+                  for c in range(tableau.GetNumberOfComponents())]
+        non_finies = [v for v in toutes if not math.isfinite(v)]
+        if non_finies:
+            fautes.append("%s : %d valeur(s) non finie(s) (%r)" % (nom, len(non_finies), non_finies[0]))
+            continue
+        valeurs = [tableau.GetComponent(i, 0) for i in range(tableau.GetNumberOfTuples())]
+        if not valeurs:
+            fautes.append("%s : aucune valeur" % nom)
+            continue
+        bas, haut = min(valeurs), max(valeurs)
         print("  %s dans [%g, %g]" % (nom, bas, haut))
         if bas != float(minimum) or haut != float(maximum):
             fautes.append("%s dans [%g, %g], [%s, %s] attendu" % (nom, bas, haut, minimum, maximum))
+    verifie_chiffres(grille, attendu, fautes)
+
+
+def selection(texte):
+    """'x=0.5,y=1/6' -> [(0, 0.5), (1, 0.1666...)]; 'tout' -> []."""
+    if texte == "tout":
+        return []
+    conditions = []
+    for condition in texte.split(","):
+        axe, _, valeur = condition.partition("=")
+        if axe not in ("x", "y", "z") or not valeur:
+            raise ValueError("selection %s : une condition x=V, y=V ou z=V est attendue" % texte)
+        conditions.append(("xyz".index(axe), float(fractions.Fraction(valeur))))
+    return conditions
+
+
+def valeurs_choisies(grille, nom, texte, fautes):
+    """The values of the point array nom at the selected points, by point
+    (its coordinates); None after a fault."""
+    tableau = grille.GetPointData().GetArray(nom)
+    if tableau is None:
+        fautes.append("tableau des points %s absent" % nom)
+        return None
+    try:
+        conditions = selection(texte)
+    except ValueError as erreur:
+        fautes.append(str(erreur))
+        return None
+    parpoint = {}
+    for i in range(grille.GetNumberOfPoints()):
+        x = grille.GetPoint(i)
+        if all(abs(x[axe] - v) <= 1e-6 for axe, v in conditions):
+            parpoint.setdefault(x, []).extend(tableau.GetComponent(i, c)
+                                              for c in range(tableau.GetNumberOfComponents()))
+    if not parpoint:
+        fautes.append("%s : aucun point %s" % (nom, texte))
+        return None
+    non_finies = [v for liste in parpoint.values() for v in liste if not math.isfinite(v)]
+    if non_finies:
+        fautes.append("%s en %s : %d valeur(s) non finie(s) (%r)" % (nom, texte, len(non_finies), non_finies[0]))
+        return None
+    return parpoint
+
+
+def verifie_chiffres(grille, attendu, fautes):
+    """The figures a reader checks by hand: values, means and extremes over
+    chosen points, and two arrays that must agree."""
+    statistiques = (
+        ("valeurs", lambda p: (min(v for l in p.values() for v in l), max(v for l in p.values() for v in l))),
+        ("moyenne", lambda p: (sum(l[0] for l in p.values()) / len(p),) * 2),
+        ("minimum", lambda p: (min(v for l in p.values() for v in l),) * 2),
+        ("maximum", lambda p: (max(v for l in p.values() for v in l),) * 2),
+    )
+    for genre, calcul in statistiques:
+        for critere in getattr(attendu, genre) or []:
+            nom, texte, minimum, maximum = critere.split(":")
+            parpoint = valeurs_choisies(grille, nom, texte, fautes)
+            if parpoint is None:
+                continue
+            bas, haut = calcul(parpoint)
+            print("  %s de %s en %s (%d points) : [%.12g, %.12g]" % (genre, nom, texte, len(parpoint), bas, haut))
+            if bas < float(minimum) or haut > float(maximum):
+                fautes.append("%s de %s en %s : [%.12g, %.12g] hors de [%s, %s]"
+                              % (genre, nom, texte, bas, haut, minimum, maximum))
+    for critere in attendu.ecart or []:
+        a, b, maximum = critere.split(":")
+        valeurs_a = valeurs_choisies(grille, a, "tout", fautes)
+        valeurs_b = valeurs_choisies(grille, b, "tout", fautes)
+        if valeurs_a is None or valeurs_b is None:
+            continue
+        ecart = max(abs(u - v) for x in valeurs_a for u, v in zip(valeurs_a[x], valeurs_b[x]))
+        print("  ecart de %s et %s : %.3g" % (a, b, ecart))
+        if ecart > float(maximum):
+            fautes.append("%s et %s different de %.3g, au plus %s attendu" % (a, b, ecart, maximum))
 
 
 def verifie_pieces(chemin, nombre, messages, fautes):
@@ -224,6 +327,8 @@ def main():
     lecture.add_argument("--donnees-points")
     lecture.add_argument("--donnees-cellules")
     lecture.add_argument("--plage", action="append")
+    for genre in ("valeurs", "moyenne", "minimum", "maximum", "ecart"):
+        lecture.add_argument("--" + genre, action="append")
     lecture.add_argument("--entrees", type=int)
     lecture.add_argument("--pieces", type=int)
     attendu = lecture.parse_args()

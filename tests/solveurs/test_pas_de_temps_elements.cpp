@@ -55,8 +55,9 @@ std::string apresStandard(const Cas& c)
 }
 
 // Parameter sets of n nodes, every value 1 plus a small slope in node and
-// component (no degenerate gradient), the step field holding `pas` at every
-// node.
+// component (no degenerate gradient) and an offset per field (no two fields
+// alike: a range given by two of them is not empty), the step field holding
+// `pas` at every node.
 Valeurs valeurs(const Cas& c, int n, double pas)
 {
   Valeurs v;
@@ -64,9 +65,17 @@ Valeurs valeurs(const Cas& c, int n, double pas)
     if (static_cast<int>(f) == c.pas)
       v.p1(c.composantes[f], n, [pas](int, int) { return pas; });
     else
-      v.p1(c.composantes[f], n, [](int j, int k) { return 1.0 + 0.1 * j + 0.05 * k; });
+      v.p1(c.composantes[f], n,
+           [f](int j, int k) { return 1.0 + 0.3 * static_cast<double>(f) + 0.1 * j + 0.05 * k; });
   }
   return v;
+}
+
+std::vector<double> valeursDe(const Systeme& r)
+{
+  std::vector<double> x = r.a;
+  x.insert(x.end(), r.b.begin(), r.b.end());
+  return x;
 }
 
 std::unique_ptr<SimplexChampDefaut> copieChamp(SimplexChamp* s)
@@ -78,8 +87,10 @@ std::unique_ptr<SimplexChampDefaut> copieChamp(SimplexChamp* s)
   return creeRempli(1, a.getNbComposantes(), a.getNbNoeuds(), x);
 }
 
-// One assembly of the element with that step, as its loop makes it.
-void assemble(const Cas& c, double pas)
+// One assembly of the element with that step, as its loop makes it: every
+// value it computed (the element's matrix and right-hand side, or the
+// functional's results).
+std::vector<double> assemble(const Cas& c, double pas)
 {
   const int d = c.d;
   if (c.genre == Genre::volume) {
@@ -87,7 +98,8 @@ void assemble(const Cas& c, double pas)
     auto e = simplexe(d, quelconque(d));
     Valeurs v = valeurs(c, d + 1, pas);
     ConditionsLibres libres(d + 1);
-    calcule(*s, *e, v, &libres.table);
+    const Systeme r = calcule(*s, *e, v, &libres.table);
+    return valeursDe(r);
   } else if (c.genre == Genre::face) {
     Sommets x = d == 2 ? Sommets{{0.0, 0.0, 0}, {2.0, 0.0, 0}, {0.7, 0.9, 0}}
                        : Sommets{{0.0, 0.0, 0.0}, {2.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.3, 0.2, 0.9}};
@@ -96,7 +108,7 @@ void assemble(const Cas& c, double pas)
     Valeurs v = valeurs(c, d + 1, pas);
     auto s = solveurFrontiere(c.type, d, d + 1, v.nombre());
     ConditionsLibres libres(d + 1);
-    calculeFace(*s, *face, v, &libres.table);
+    return valeursDe(calculeFace(*s, *face, v, &libres.table));
   } else if (c.genre == Genre::multiCorps) {
     // The master face, then the slave node below it (a penetration).
     Sommets x = d == 2 ? Sommets{{0, 0, 0}, {2, 0, 0}, {0.5, -0.3, 0}}
@@ -107,10 +119,13 @@ void assemble(const Cas& c, double pas)
     auto s = solveurFrontiere(c.type, d, d + 1, v.nombre());
     s->setSimplexVolumique(ligne.get());
     ConditionsLibres libres(d + 1);
-    calculeFace(*s, *face, v, &libres.table);
+    return valeursDe(calculeFace(*s, *face, v, &libres.table));
   } else {
     auto f = essai::fonctionnel(std::string("{ Type= ") + c.type + " }");
-    ASSERT_TRUE(f) << c.type;
+    if (!f) {
+      ADD_FAILURE() << c.type << " : aucun fonctionnel";
+      return {};
+    }
     auto e = simplexe(d, quelconque(d));
     Valeurs v = valeurs(c, d + 1, pas);
     std::vector<std::unique_ptr<SimplexChampDefaut>> p;
@@ -127,6 +142,11 @@ void assemble(const Cas& c, double pas)
       solutions.push_back(sol.back().get());
     }
     essai::calcule(*f, *e, vues, solutions);
+    std::vector<double> resultats;
+    for (SimplexChampDefaut* r : solutions)
+      for (int j = 0; j < r->getNbNoeuds(); ++j)
+        for (int k = 0; k < r->getNbComposantes(); ++k) resultats.push_back(r->getValeursNoeud(j)[k]);
+    return resultats;
   }
 }
 
@@ -203,14 +223,21 @@ TEST_F(PasDeTempsElements, NulNegatifOuNonNombreRefuse)
 }
 
 // Where 0 is the steady form, it still assembles; a positive step does
-// everywhere.
+// everywhere. Either way the system is made of finite numbers: a steady form
+// that divided by its step would still assemble.
 TEST_F(PasDeTempsElements, PasPositifEtPasNulStationnaireAcceptes)
 {
-  for (const Cas& c : tous()) {
-    SCOPED_TRACE(c.type);
-    testing::internal::CaptureStdout();
-    assemble(c, 0.25);
-    if (c.nulPermis) assemble(c, 0.0);
-    testing::internal::GetCapturedStdout();
-  }
+  for (const Cas& c : tous())
+    for (double pas : {0.25, 0.0}) {
+      if (pas == 0.0 && !c.nulPermis) continue;
+      SCOPED_TRACE(std::string(c.type) + ", pas " + std::to_string(pas));
+      testing::internal::CaptureStdout();
+      const std::vector<double> systeme = assemble(c, pas);
+      testing::internal::GetCapturedStdout();
+      EXPECT_FALSE(systeme.empty());
+      std::size_t nonFinies = 0;
+      for (double x : systeme)
+        if (!std::isfinite(x)) ++nonFinies;
+      EXPECT_EQ(nonFinies, 0u) << "sur " << systeme.size() << " valeurs";
+    }
 }
