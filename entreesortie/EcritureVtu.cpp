@@ -4,10 +4,14 @@
 #include "maillage/Maillage.h"
 #include "utilitaires/EcritureAtomique.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
 #include <vector>
 
 namespace vtu {
@@ -147,10 +151,15 @@ namespace {
 std::vector<std::string> lisCollection(const std::string& chemin, bool& existe)
 {
   std::vector<std::string> lignes;
-  {
+  // Only a regular file holds earlier entries: a device or a FIFO the
+  // collection is sent to gives back nothing of it (and a FIFO would wait).
+  struct stat etat {};
+  if (::stat(chemin.c_str(), &etat) == 0 && S_ISREG(etat.st_mode)) {
     std::ifstream ancien(chemin);
     existe = ancien.is_open();
     for (std::string ligne; std::getline(ancien, ligne);) lignes.push_back(ligne);
+  } else {
+    existe = false;
   }
   // The last two lines close the previous version; a file too short to hold
   // them is no collection of ours, and a new one starts.
@@ -162,6 +171,20 @@ std::vector<std::string> lisCollection(const std::string& chemin, bool& existe)
     lignes.push_back(indentation(1) + "<Collection>");
   }
   return lignes;
+}
+
+// The file an entry line names (the attribute text after its last
+// ` file="`), as retireEntrees matches it; false for any other line.
+bool fichierDeLEntree(const std::string& ligne, std::string& fichier)
+{
+  static const std::string debut = "\" file=\"", fin = "\"/>";
+  if (ligne.find("<DataSet ") == std::string::npos || ligne.size() < debut.size() + fin.size() ||
+      ligne.compare(ligne.size() - fin.size(), std::string::npos, fin) != 0)
+    return false;
+  const std::size_t p = ligne.rfind(debut, ligne.size() - fin.size() - debut.size());
+  if (p == std::string::npos) return false;
+  fichier = ligne.substr(p + debut.size(), ligne.size() - fin.size() - p - debut.size());
+  return true;
 }
 
 // Drops the entries of `fichier`; true when there was one.
@@ -181,15 +204,92 @@ bool retireEntrees(std::vector<std::string>& lignes, const std::string& fichier)
   return lignes.size() != avant;
 }
 
+// The two lines that close a collection.
+std::string fermetureCollection() { return indentation(1) + "</Collection>\n" + indentation(0) + "</VTKFile>\n"; }
+
 bool ecrisCollection(const std::string& chemin, const std::vector<std::string>& lignes, const std::string& entree)
 {
   FichierAtomique pvd(chemin);
   std::ostream& flux = pvd.flux();
   for (const std::string& ligne : lignes) flux << ligne << '\n';
-  flux << entree;
-  ecrisLigne(flux, 1, "</Collection>");
-  ecrisLigne(flux, 0, "</VTKFile>");
+  flux << entree << fermetureCollection();
   return pvd.ouvert() && pvd.valide();
+}
+
+// What this process knows of a collection it wrote last: the file as it left
+// it (identity, size, times) and the files its entries name. While the file
+// is still that one, an output adds its entry without reading the file
+// again.
+struct CollectionConnue
+{
+  struct stat etat {};
+  std::unordered_set<std::string> fichiers;
+};
+
+std::map<std::string, CollectionConnue>& collectionsConnues()
+{
+  static std::map<std::string, CollectionConnue> connues;
+  return connues;
+}
+
+bool memeFichier(const struct stat& a, const struct stat& b)
+{
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The files named by the entries of `lignes` (from the third line on, as
+// retireEntrees looks).
+std::unordered_set<std::string> fichiersListes(const std::vector<std::string>& lignes)
+{
+  std::unordered_set<std::string> fichiers;
+  std::string f;
+  for (std::size_t i = 2; i < lignes.size(); ++i)
+    if (fichierDeLEntree(lignes[i], f)) fichiers.insert(f);
+  return fichiers;
+}
+
+// Reads the collection `reel` once: its entries, when the file ends with the
+// closing lines on a line of their own (so that writing over them keeps
+// every earlier byte as a rewrite would). Null otherwise.
+const CollectionConnue* litCollectionConnue(const std::string& reel, const struct stat& etat)
+{
+  auto& connues = collectionsConnues();
+  auto trouve = connues.find(reel);
+  if (trouve != connues.end() && memeFichier(trouve->second.etat, etat)) return &trouve->second;
+  if (trouve != connues.end()) connues.erase(trouve);
+  std::string texte;
+  {
+    std::ifstream f(reel, std::ios::binary);
+    if (!f) return nullptr;
+    std::ostringstream lu;
+    lu << f.rdbuf();
+    texte = lu.str();
+  }
+  const std::string fin = fermetureCollection();
+  if (texte.size() < fin.size() || texte.compare(texte.size() - fin.size(), std::string::npos, fin) != 0 ||
+      (texte.size() > fin.size() && texte[texte.size() - fin.size() - 1] != '\n'))
+    return nullptr;
+  std::vector<std::string> lignes;
+  std::istringstream flux(texte.substr(0, texte.size() - fin.size()));
+  for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
+  CollectionConnue& c = connues[reel];
+  c.etat = etat;
+  c.fichiers = fichiersListes(lignes);
+  return &c;
+}
+
+// True when the file still ends with the closing lines (a cheap look at its
+// last bytes, whatever this process remembers).
+bool finitParFermeture(const std::string& reel, std::size_t taille)
+{
+  const std::string fin = fermetureCollection();
+  if (taille < fin.size()) return false;
+  std::ifstream f(reel, std::ios::binary);
+  f.seekg(static_cast<std::streamoff>(taille - fin.size()));
+  std::string lu(fin.size(), '\0');
+  return f.read(&lu[0], static_cast<std::streamsize>(lu.size())) && lu == fin;
 }
 
 }  // namespace
@@ -197,22 +297,59 @@ bool ecrisCollection(const std::string& chemin, const std::vector<std::string>& 
 bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier)
 {
   const std::string chemin = nom + ".pvd";
+  std::ostringstream texteEntree;
+  texteEntree.precision(6);
+  texteEntree << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\""
+              << attribut(fichier) << "\"/>\n";
+  const std::string entree = texteEntree.str();
+  // The collection grows in place: the entry and the closing lines are
+  // written over the old closing lines in one write, flushed to disk, and
+  // taken back when that fails, so the file is a whole collection after
+  // every output, and an output costs its own entry, not the whole list.
+  const std::string reel = FichierAtomique::fichierReel(chemin);
+  auto& connues = collectionsConnues();
+  struct stat etat {};
+  if (::stat(reel.c_str(), &etat) == 0 && S_ISREG(etat.st_mode)) {
+    const CollectionConnue* connue = litCollectionConnue(reel, etat);
+    if (connue && connue->fichiers.count(attribut(fichier)) == 0 &&
+        finitParFermeture(reel, static_cast<std::size_t>(etat.st_size))) {
+      const std::string fin = fermetureCollection();
+      if (!ajouteEnFinDeFichier(reel, entree + fin, fin.size())) {
+        const int erreur = errno;
+        connues.erase(reel);
+        errno = erreur;
+        return false;
+      }
+      CollectionConnue& c = connues[reel];
+      c.fichiers.insert(attribut(fichier));
+      if (::stat(reel.c_str(), &c.etat) != 0) connues.erase(reel);
+      return true;
+    }
+  }
+  connues.erase(reel);
+  // A new collection, one that lists this file already, one that does not
+  // end with its closing lines, or a device: written whole.
   bool existe = false;
   std::vector<std::string> lignes = lisCollection(chemin, existe);
   // An output that reuses a file name (no counter in its name) has just
   // replaced that file: an older entry would show the new state at its own
   // time. Only the last entry of a file is kept.
   retireEntrees(lignes, fichier);
-  std::ostringstream entree;
-  entree.precision(6);
-  entree << indentation(2) << "<DataSet timestep=\"" << temps << "\" group=\"\" part=\"0\" file=\""
-         << attribut(fichier) << "\"/>\n";
-  return ecrisCollection(chemin, lignes, entree.str());
+  if (!ecrisCollection(chemin, lignes, entree)) return false;
+  struct stat apres {};
+  if (::stat(reel.c_str(), &apres) == 0 && S_ISREG(apres.st_mode)) {
+    CollectionConnue& c = connues[reel];
+    c.etat = apres;
+    c.fichiers = fichiersListes(lignes);
+    c.fichiers.insert(attribut(fichier));
+  }
+  return true;
 }
 
 bool retireDeCollection(const std::string& nom, const std::string& fichier)
 {
   const std::string chemin = nom + ".pvd";
+  collectionsConnues().erase(FichierAtomique::fichierReel(chemin));
   bool existe = false;
   std::vector<std::string> lignes = lisCollection(chemin, existe);
   // No collection, or none that lists the file: nothing to change.

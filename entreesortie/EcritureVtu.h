@@ -84,8 +84,11 @@ struct EntreeCollection
 // Adds the entry (time, file) to the collection "<nom>.pvd", written by the
 // caller's process only (the master): the previous entries are kept, a file
 // of fewer than two lines starts a new collection. The time is written with
-// 6 significant digits. False, and the previous file kept, when the new one
-// cannot be written.
+// 6 significant digits. The entry and the closing lines are written over the
+// old closing lines in place, so that an output costs its own entry; a
+// collection that lists the file already, or does not end with its closing
+// lines, is written whole again. False, and the previous file kept, when the
+// new one cannot be written.
 bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier);
 // Drops the entries of `fichier` from "<nom>.pvd" (master), so that the
 // collection lists no file that is about to be removed. True when nothing

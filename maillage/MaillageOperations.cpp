@@ -334,7 +334,7 @@ Maillage::Maillage(const Maillage& premier, const Maillage& second)
   // keeps full precision; the file has the stream's default formatting.
   if (estProcesseurMaitre()) {
     FichierAtomique fichier(nom);
-    std::ofstream& f = fichier.flux();
+    std::ostream& f = fichier.flux();
     f << nbNoeuds << ' ' << dimension << ' ' << nbElements << ' ' << nbSommets << '\n';
     for (int i = 1; i <= nbNoeuds; ++i) {
       for (int k = 0; k < dimension; ++k) f << donneX(i)[k] << ' ';

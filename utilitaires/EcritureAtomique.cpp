@@ -37,6 +37,16 @@ bool synchronise(const std::string& chemin, int mode)
   return ok;
 }
 
+// A target that stands and is no regular file: a device, a FIFO, a socket.
+// Such a file is not the data it receives: it is written in place, never
+// replaced by a temporary renamed over it (the node itself would be lost).
+bool recoitEnPlace(const std::string& chemin)
+{
+  struct stat etat {};
+  if (::stat(chemin.c_str(), &etat) != 0) return false;
+  return S_ISCHR(etat.st_mode) || S_ISBLK(etat.st_mode) || S_ISFIFO(etat.st_mode) || S_ISSOCK(etat.st_mode);
+}
+
 std::string dossierDe(const std::string& chemin)
 {
   const fs::path parent = fs::path(chemin).parent_path();
@@ -45,19 +55,59 @@ std::string dossierDe(const std::string& chemin)
 
 }  // namespace
 
+// The writes keep the caller's errno when they succeed.
+void TamponFichierVerifie::note()
+{
+  if (erreur == 0) erreur = errno != 0 ? errno : EIO;
+}
+
+TamponFichierVerifie::int_type TamponFichierVerifie::overflow(int_type c)
+{
+  const int avant = errno;
+  errno = 0;
+  const int_type r = std::filebuf::overflow(c);
+  if (traits_type::eq_int_type(r, traits_type::eof())) note();
+  else errno = avant;
+  return r;
+}
+
+std::streamsize TamponFichierVerifie::xsputn(const char_type* s, std::streamsize n)
+{
+  const int avant = errno;
+  errno = 0;
+  const std::streamsize r = std::filebuf::xsputn(s, n);
+  if (r < n) note();
+  else errno = avant;
+  return r;
+}
+
+int TamponFichierVerifie::sync()
+{
+  const int avant = errno;
+  errno = 0;
+  const int r = std::filebuf::sync();
+  if (r != 0) note();
+  else errno = avant;
+  return r;
+}
+
 std::string FichierAtomique::fichierReel(const std::string& chemin)
 {
   return suitLiens(chemin);
 }
 
 FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::string& cheminTemporaire)
-    : cible(fichierReel(cheminCible))
+    : cible(fichierReel(cheminCible)), enPlace(recoitEnPlace(cible))
 {
-  temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
+  if (enPlace) temporaire = cible;
+  else temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
   errno = 0;
-  sortie.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary);
-  cree = sortie.is_open();
-  if (!cree) erreurSysteme = errno;
+  const bool ouvert = tampon.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr;
+  cree = !enPlace && ouvert;
+  if (!ouvert) {
+    erreurSysteme = errno;
+    sortie.setstate(std::ios::badbit);
+  }
 }
 
 FichierAtomique::~FichierAtomique()
@@ -78,14 +128,21 @@ bool FichierAtomique::echoue(int erreur)
 bool FichierAtomique::prepare()
 {
   if (pret) return true;
-  if (!sortie.is_open()) return echoue(0);
+  if (!tampon.is_open()) return echoue(0);
   errno = 0;
   sortie.flush();
   const bool ecrit = static_cast<bool>(sortie);
-  int erreur = errno;
-  sortie.close();
+  const bool ferme = tampon.close() != nullptr;
+  // The reason of the first failed write, wherever in the text it came.
+  int erreur = tampon.donneErreur();
   if (erreur == 0) erreur = errno;
-  if (!ecrit || sortie.fail()) return echoue(erreur != 0 ? erreur : EIO);
+  if (!ecrit || !ferme) return echoue(erreur != 0 ? erreur : EIO);
+  // A device or a FIFO holds nothing to flush to disk (and opening a FIFO
+  // again would wait for a writer).
+  if (enPlace) {
+    pret = true;
+    return true;
+  }
   errno = 0;
   if (!synchronise(temporaire, O_RDONLY)) return echoue(errno != 0 ? errno : EIO);
   pret = true;
@@ -95,6 +152,10 @@ bool FichierAtomique::prepare()
 bool FichierAtomique::remplace()
 {
   if (!pret || fait) return echoue(0);
+  if (enPlace) {
+    fait = true;
+    return true;
+  }
   std::error_code erreur;
   fs::rename(temporaire, cible, erreur);
   if (erreur) return echoue(erreur.value());
@@ -110,7 +171,7 @@ bool FichierAtomique::valide()
 
 void FichierAtomique::abandonne()
 {
-  if (sortie.is_open()) sortie.close();
+  if (tampon.is_open()) tampon.close();
   std::error_code erreur;
   // Only what this object created: whatever stood in the way stays.
   if (!fait && cree) fs::remove(temporaire, erreur);
@@ -128,8 +189,11 @@ bool ecritFichierAtomique(const std::string& cible, const std::string& contenu)
 bool ajouteFichierAtomique(const std::string& cible, const std::string& texte)
 {
   std::string ancien;
-  {
-    std::ifstream f(FichierAtomique::fichierReel(cible), std::ios::binary);
+  const std::string reel = FichierAtomique::fichierReel(cible);
+  // A device or a FIFO is only written: what it would give back is no
+  // earlier text of this file.
+  if (!recoitEnPlace(reel)) {
+    std::ifstream f(reel, std::ios::binary);
     if (f) {
       std::ostringstream lu;
       lu << f.rdbuf();
@@ -139,32 +203,72 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte)
   return ecritFichierAtomique(cible, ancien + texte);
 }
 
-bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte)
+namespace {
+
+// Writes all of `texte` at the file's end (position < 0, O_APPEND) or from
+// `position`; 0, or the errno of the first failed write.
+int ecritTout(int fd, const std::string& texte, off_t position)
 {
-  errno = 0;
-  const int fd = ::open(cible.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat etat {};
-  const off_t avant = ::fstat(fd, &etat) == 0 ? etat.st_size : -1;
-  int erreur = 0;
   const char* reste = texte.data();
   std::size_t aEcrire = texte.size();
   while (aEcrire > 0) {
-    const ssize_t ecrits = ::write(fd, reste, aEcrire);
+    const ssize_t ecrits = position < 0 ? ::write(fd, reste, aEcrire) : ::pwrite(fd, reste, aEcrire, position);
     if (ecrits < 0 && errno == EINTR) continue;
-    if (ecrits <= 0) {
-      erreur = ecrits < 0 ? errno : EIO;
-      break;
-    }
+    if (ecrits <= 0) return ecrits < 0 ? errno : EIO;
     reste += ecrits;
     aEcrire -= static_cast<std::size_t>(ecrits);
+    if (position >= 0) position += ecrits;
   }
-  if (erreur == 0 && ::fsync(fd) != 0) erreur = errno;
-  // The earlier lines stay as they were, without a torn one after them;
-  // the reason reported stays the write's.
-  if (erreur != 0 && avant >= 0) {
+  return 0;
+}
+
+// The `n` bytes from `position` (false when the file holds fewer).
+bool litOctets(int fd, off_t position, std::size_t n, std::string& octets)
+{
+  octets.assign(n, '\0');
+  std::size_t lus = 0;
+  while (lus < n) {
+    const ssize_t k = ::pread(fd, &octets[lus], n - lus, position + static_cast<off_t>(lus));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    lus += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, std::size_t remplaces)
+{
+  errno = 0;
+  const int fd = ::open(cible.c_str(), remplaces > 0 ? O_RDWR | O_CLOEXEC : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                        0666);
+  if (fd < 0) return false;
+  struct stat etat {};
+  const bool connu = ::fstat(fd, &etat) == 0;
+  // A device or a FIFO (a link to a null device, say) only receives the
+  // text: nothing to flush to disk or to cut back.
+  const bool ordinaire = connu && S_ISREG(etat.st_mode);
+  const off_t avant = connu && ordinaire ? etat.st_size : -1;
+  int erreur = 0;
+  std::string fin;
+  off_t debut = -1;
+  if (remplaces > 0) {
+    // The bytes replaced are read first, so that a failed write can put
+    // them back.
+    debut = avant - static_cast<off_t>(remplaces);
+    if (!ordinaire || debut < 0) erreur = EINVAL;
+    else if (!litOctets(fd, debut, remplaces, fin)) erreur = errno != 0 ? errno : EIO;
+  }
+  if (erreur == 0) erreur = ecritTout(fd, texte, debut);
+  if (erreur == 0 && ordinaire && ::fsync(fd) != 0) erreur = errno;
+  // The earlier text stays as it was, without a torn line after it; the
+  // reason reported stays the write's.
+  if (erreur != 0 && avant >= 0 && (remplaces == 0 || fin.size() == remplaces)) {
+    if (remplaces > 0) (void)ecritTout(fd, fin, debut);
     const int coupe = ::ftruncate(fd, avant);
     (void)coupe;
+    if (remplaces > 0) (void)::fsync(fd);
   }
   if (::close(fd) != 0 && erreur == 0) erreur = errno;
   errno = erreur;
@@ -173,13 +277,16 @@ bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte)
 
 std::string temporaireAtomique(const std::string& cible)
 {
-  return FichierAtomique::fichierReel(cible) + ".tmp~";
+  const std::string reel = FichierAtomique::fichierReel(cible);
+  return recoitEnPlace(reel) ? reel : reel + ".tmp~";
 }
 
 bool installeTemporaire(const std::string& cheminCible)
 {
   const std::string cible = FichierAtomique::fichierReel(cheminCible);
   const std::string temporaire = temporaireAtomique(cheminCible);
+  // Written in place: nothing to put there.
+  if (temporaire == cible) return true;
   errno = 0;
   if (!synchronise(temporaire, O_RDONLY)) return false;
   std::error_code erreur;
@@ -194,8 +301,11 @@ bool installeTemporaire(const std::string& cheminCible)
 
 void abandonneTemporaire(const std::string& cible)
 {
+  const std::string temporaire = temporaireAtomique(cible);
+  // A device or a FIFO written in place is no temporary of ours.
+  if (temporaire == FichierAtomique::fichierReel(cible)) return;
   std::error_code erreur;
-  fs::remove(temporaireAtomique(cible), erreur);
+  fs::remove(temporaire, erreur);
 }
 
 void ecritureImpossible(const std::string& fichier, int erreur)

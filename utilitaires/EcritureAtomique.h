@@ -1,13 +1,33 @@
 #pragma once
 
 #include <fstream>
+#include <ostream>
 #include <string>
+
+// A file buffer that keeps the system's reason (errno) of its first failed
+// write: a stream only records that a write failed, and errno has changed
+// many times by the time the writer checks.
+class TamponFichierVerifie : public std::filebuf {
+public:
+  int donneErreur() const { return erreur; }
+
+protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+  int sync() override;
+
+private:
+  int erreur = 0;
+  void note();
+};
 
 // Every file the system writes goes through here: the text goes to a temporary
 // file beside the target, is flushed to disk, and only then renamed over the
 // target, so the previous file survives any failure (disk full, crash, a
 // refused write). A target that is a symbolic link is written through to the
-// file it names; the link stays.
+// file it names; the link stays. A target that is no regular file (a device,
+// a FIFO, a socket, directly or through a link) is written in place, every
+// write checked, and never replaced: the node stays what it was.
 //
 //   FichierAtomique f("resultat.txt");
 //   f.flux() << ...;
@@ -27,8 +47,8 @@ public:
 
   // False when the temporary file could not be created. Every failure below
   // leaves the system's reason in errno (and in donneErreurSysteme).
-  bool ouvert() const { return sortie.is_open(); }
-  std::ofstream& flux() { return sortie; }
+  bool ouvert() const { return tampon.is_open(); }
+  std::ostream& flux() { return sortie; }
 
   // Closes the temporary and flushes it to disk. False on any write error.
   bool prepare();
@@ -51,8 +71,10 @@ public:
 
 private:
   std::string cible;
+  bool enPlace = false;  // a device, a FIFO or a socket: written, never replaced
   std::string temporaire;
-  std::ofstream sortie;
+  TamponFichierVerifie tampon;
+  std::ostream sortie{&tampon};
   bool cree = false;  // the temporary was created here
   bool pret = false;
   bool fait = false;
@@ -77,7 +99,12 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
 // square of the run's length). The text is on disk when the call returns;
 // when it cannot all be written, the file is cut back to its earlier length
 // (no half line) and the call returns false, the reason in errno.
-bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte);
+// With `remplaces` > 0 the text takes the place of the file's last
+// `remplaces` bytes (the closing lines of a list that grows inside them): one
+// write over them, flushed to disk; on failure those bytes are written back
+// and the file cut back to its earlier length. A file shorter than that, or
+// no regular file, is a failure (EINVAL) left as it was.
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, std::size_t remplaces = 0);
 
 // Files written by another library (a PETSc viewer, say), which opens them by
 // name: it writes to `temporaireAtomique(cible)`; `installeTemporaire` then

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -242,6 +247,93 @@ TEST(Collection, UnFichierTropCourtCommenceUneCollection)
     EXPECT_EQ(l[0], "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
     EXPECT_EQ(l[2], "    <DataSet timestep=\"1\" group=\"\" part=\"0\" file=\"c_1.vtu\"/>");
   }
+}
+
+// The collection grows in place: each output writes its entry over the old
+// closing lines of the same file (no new file renamed over it), and after
+// every output the file is a whole collection, byte for byte what rewriting
+// it whole gives.
+TEST(Collection, ChaqueSortieEcritSonEntreeSurPlace)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "s";
+  std::string attendu = "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <Collection>\n";
+  const std::string fin = "  </Collection>\n</VTKFile>\n";
+  ino_t premier = 0;
+  for (int k = 0; k < 5; ++k) {
+    const std::string fichier = "s_" + std::to_string(k) + ".vtu";
+    ASSERT_TRUE(vtu::ajouteACollection(nom, 0.5 * k, fichier));
+    attendu += "    <DataSet timestep=\"" + std::string(k == 0 ? "0" : k == 1 ? "0.5" : k == 2 ? "1" : k == 3 ? "1.5" : "2") +
+               "\" group=\"\" part=\"0\" file=\"" + fichier + "\"/>\n";
+    EXPECT_EQ(contenu(nom + ".pvd"), attendu + fin);
+    struct stat etat {};
+    ASSERT_EQ(::stat((nom + ".pvd").c_str(), &etat), 0);
+    if (k == 0) premier = etat.st_ino;
+    EXPECT_EQ(etat.st_ino, premier) << "output " << k << " replaced the file";
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier.chemin), std::filesystem::directory_iterator()), 1);
+}
+
+// Whatever stands in the file when an output comes is what the entry is
+// added to: a collection rewritten by someone else between two outputs
+// (here with an entry of the next file), one that does not end with its
+// closing lines on their own lines, and one whose last line has no line end
+// are read again and written whole, as a rewrite at every output does.
+TEST(Collection, UnFichierChangeEntreDeuxSortiesEstRelu)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "r";
+  const std::string entete = "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <Collection>\n";
+  const std::string a = "    <DataSet timestep=\"1\" group=\"\" part=\"0\" file=\"a.vtu\"/>\n";
+  const std::string b = "    <DataSet timestep=\"2\" group=\"\" part=\"0\" file=\"b.vtu\"/>\n";
+  const std::string fin = "  </Collection>\n</VTKFile>\n";
+  const struct {
+    const char* cas;
+    std::string ancien;
+    std::string attendu;
+  } cas[] = {
+      {"rewritten with the next file's entry", entete + a + "    <DataSet timestep=\"9\" group=\"\" part=\"0\" file=\"b.vtu\"/>\n" + fin,
+       entete + a + b + fin},
+      {"closing lines on the last entry's line", entete + "    x  </Collection>\n</VTKFile>\n", entete + b + fin},
+      {"no final line end", entete + a + "  </Collection>\n</VTKFile>", entete + a + b + fin},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.cas);
+    ASSERT_TRUE(vtu::ajouteACollection(nom, 1, "a.vtu"));
+    std::ofstream(nom + ".pvd", std::ios::binary | std::ios::trunc) << c.ancien;
+    ASSERT_TRUE(vtu::ajouteACollection(nom, 2, "b.vtu"));
+    EXPECT_EQ(contenu(nom + ".pvd"), c.attendu);
+    std::filesystem::remove(nom + ".pvd");
+  }
+}
+
+// An entry that does not fit (the process's file-size limit stops the write
+// inside it) leaves the collection as it was, byte for byte, and the next
+// output that fits adds its entry to it.
+TEST(Collection, UneEntreeQuiNeTientPasLaisseLaCollection)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "p";
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 1, "p_1.vtu"));
+  const std::string avant = contenu(nom + ".pvd");
+  struct rlimit ancienne {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+  const auto signalAncien = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limite = ancienne;
+  limite.rlim_cur = avant.size() + 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  errno = 0;
+  const bool ajoute = vtu::ajouteACollection(nom, 2, "p_2.vtu");
+  const int erreur = errno;
+  setrlimit(RLIMIT_FSIZE, &ancienne);
+  std::signal(SIGXFSZ, signalAncien);
+  EXPECT_FALSE(ajoute);
+  EXPECT_EQ(erreur, EFBIG);
+  EXPECT_EQ(contenu(nom + ".pvd"), avant);
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 3, "p_3.vtu"));
+  EXPECT_EQ(contenu(nom + ".pvd"), avant.substr(0, avant.size() - 27) +
+                                       "    <DataSet timestep=\"3\" group=\"\" part=\"0\" file=\"p_3.vtu\"/>\n" +
+                                       "  </Collection>\n</VTKFile>\n");
 }
 
 TEST(Collection, LEntreeNommeLeFichierSansSonDossier)

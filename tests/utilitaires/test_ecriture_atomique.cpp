@@ -4,13 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -155,4 +166,169 @@ TEST(AjoutEnFin, UnAjoutInterrompuEstRetire)
   EXPECT_EQ(contenu(d / "h.dat"), "1  2\n");
   ASSERT_TRUE(ajouteEnFinDeFichier(d / "h.dat", "2.5  2\n"));
   EXPECT_EQ(contenu(d / "h.dat"), "1  2\n2.5  2\n");
+}
+
+// Nodes that are no regular file (a device, a FIFO, a socket), named
+// directly or through a link, are written in place and never replaced: the
+// node stays, no temporary is left beside it, and a write the node refuses
+// is the writer's failure with the system's reason.
+namespace {
+
+// Every writer of the helper, given a target; true when it wrote, errno
+// left by it otherwise.
+struct Ecrivain
+{
+  const char* nom;
+  bool (*ecrit)(const std::string& cible, const std::string& texte);
+};
+
+const Ecrivain ecrivains[] = {
+    {"whole file", [](const std::string& c, const std::string& t) { return ecritFichierAtomique(c, t); }},
+    {"prepared then replaced",
+     [](const std::string& c, const std::string& t) {
+       FichierAtomique f(c, c + ".autre~");
+       if (!f.ouvert()) return false;
+       f.flux() << t;
+       return f.prepare() && f.remplace();
+     }},
+    {"appended through a temporary", [](const std::string& c, const std::string& t) { return ajouteFichierAtomique(c, t); }},
+    {"appended in place", [](const std::string& c, const std::string& t) { return ajouteEnFinDeFichier(c, t); }},
+    {"another library's temporary",
+     [](const std::string& c, const std::string& t) {
+       std::FILE* f = std::fopen(temporaireAtomique(c).c_str(), "w");
+       if (f == nullptr) return false;
+       const bool ecrit = std::fwrite(t.data(), 1, t.size(), f) == t.size();
+       const bool ferme = std::fclose(f) == 0;
+       if (!ecrit || !ferme) {
+         const int raison = errno;
+         abandonneTemporaire(c);
+         errno = raison;
+         return false;
+       }
+       return installeTemporaire(c);
+     }},
+};
+
+// The node's kind and device numbers, which a replacement would change.
+std::string nature(const std::string& chemin)
+{
+  struct stat etat {};
+  if (::lstat(chemin.c_str(), &etat) != 0) return "absent";
+  const char* genre = S_ISCHR(etat.st_mode) ? "char" : S_ISFIFO(etat.st_mode) ? "fifo" : S_ISSOCK(etat.st_mode) ? "socket"
+                      : S_ISREG(etat.st_mode)                                  ? "file"
+                                                                                : "other";
+  return std::string(genre) + " " + std::to_string(major(etat.st_rdev)) + "," + std::to_string(minor(etat.st_rdev));
+}
+
+// A text longer than any stream buffer, so that a refused write is met in
+// the middle of the text, not only at its end.
+std::string texteLong() { return std::string(1 << 20, 'x') + "fin\n"; }
+
+}  // namespace
+
+TEST(EcritureEnPlace, UnAppareilEstEcritSurPlaceEtJamaisRemplace)
+{
+  DossierTemporaire d;
+  fs::create_directory(d / "dev");
+  const struct {
+    const char* nom;
+    unsigned mineur;
+    int erreur;  // 0: the write succeeds
+  } appareils[] = {{"null", 3, 0}, {"full", 7, ENOSPC}};
+  for (const auto& a : appareils) {
+    const std::string noeud = d / ("dev/" + std::string(a.nom));
+    if (::mknod(noeud.c_str(), S_IFCHR | 0666, makedev(1, a.mineur)) != 0)
+      GTEST_SKIP() << "no device node can be made here (mknod: " << std::strerror(errno) << ")";
+    const int essai = ::open(noeud.c_str(), O_WRONLY);
+    if (essai < 0) GTEST_SKIP() << "device nodes cannot be opened here (" << std::strerror(errno) << ")";
+    ::close(essai);
+    fs::create_symlink("dev/" + std::string(a.nom), d / (std::string(a.nom) + ".vtu"));
+  }
+  const std::string texte = texteLong();
+  for (const auto& a : appareils) {
+    const std::string noeud = d / ("dev/" + std::string(a.nom));
+    const std::string attendu = nature(noeud);
+    for (const std::string& cible : {noeud, d / (std::string(a.nom) + ".vtu")}) {
+      for (const Ecrivain& e : ecrivains) {
+        SCOPED_TRACE(cible + ", " + e.nom);
+        errno = 0;
+        const bool ecrit = e.ecrit(cible, texte);
+        const int erreur = errno;
+        EXPECT_EQ(ecrit, a.erreur == 0);
+        if (a.erreur != 0) {
+          EXPECT_EQ(erreur, a.erreur) << std::strerror(erreur);
+        }
+        EXPECT_EQ(nature(noeud), attendu);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(d / (std::string(a.nom) + ".vtu"))));
+      }
+    }
+  }
+  // Nothing beside the nodes and their links: no temporary left, none renamed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(d / "dev"), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 3);
+}
+
+TEST(EcritureEnPlace, UneFileNommeeRecoitLeTexteEtResteUneFile)
+{
+  DossierTemporaire d;
+  const std::string file = d / "file";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
+  fs::create_symlink("file", d / "lien.vtu");
+  const std::string texte = texteLong();
+  for (const Ecrivain& e : ecrivains) {
+    SCOPED_TRACE(e.nom);
+    // The reader holds its end before the write, so the writer's open does
+    // not wait; it reads until the writer has returned and the FIFO is dry.
+    const int lecteur = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(lecteur, 0) << std::strerror(errno);
+    std::atomic<bool> fini{false};
+    std::string recu;
+    std::thread lecture([&] {
+      char tampon[65536];
+      for (;;) {
+        struct pollfd attente {lecteur, POLLIN, 0};
+        ::poll(&attente, 1, 50);
+        const bool dernier = fini.load();
+        ssize_t n;
+        while ((n = ::read(lecteur, tampon, sizeof tampon)) > 0) recu.append(tampon, static_cast<std::size_t>(n));
+        if (dernier) break;
+      }
+    });
+    errno = 0;
+    const bool ecrit = e.ecrit(d / "lien.vtu", texte);
+    const int erreur = errno;
+    fini = true;
+    lecture.join();
+    ::close(lecteur);
+    EXPECT_TRUE(ecrit) << std::strerror(erreur);
+    EXPECT_EQ(recu.size(), texte.size());
+    EXPECT_TRUE(recu == texte);
+    EXPECT_EQ(nature(file), "fifo 0,0");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 2);
+  }
+}
+
+// A socket takes no open: the write is refused with the system's reason and
+// the socket stays.
+TEST(EcritureEnPlace, UnePriseEstUnRefusQuiLaLaisse)
+{
+  DossierTemporaire d;
+  const std::string chemin = d / "prise";
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  struct sockaddr_un adresse {};
+  adresse.sun_family = AF_UNIX;
+  ASSERT_LT(chemin.size(), sizeof adresse.sun_path);
+  std::strcpy(adresse.sun_path, chemin.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse), 0) << std::strerror(errno);
+  fs::create_symlink("prise", d / "lien.vtu");
+  for (const Ecrivain& e : ecrivains) {
+    SCOPED_TRACE(e.nom);
+    errno = 0;
+    EXPECT_FALSE(e.ecrit(d / "lien.vtu", "texte\n"));
+    EXPECT_EQ(errno, ENXIO) << std::strerror(errno);
+    EXPECT_EQ(nature(chemin), "socket 0,0");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 2);
+  }
+  ::close(s);
 }
