@@ -289,14 +289,21 @@ void ModeleSortieSurTemps::Resoudre()
   std::optional<double> temps = valeurChamp(nomTemps);
   std::optional<double> periode = valeurChamp(nomPeriode);
   valeursDuMaitre({&temps, &periode});
-  // A period of 0 (or not a number) would never write anything: the results
-  // would be lost with a run that ends well. A negative one writes at every
+  // A period of 0 never writes: a run may ask for that, but its results
+  // would go without a word, so it is said once. One that is not a finite
+  // number has no meaning and stops the run. A negative one writes at every
   // whole time: said once. The values are the master's on every process.
   if (periode && redemarrage != 1) {
-    if (!(*periode < 0.0) && !(*periode > 0.0 && std::isfinite(*periode)))
+    if (!std::isfinite(*periode))
       ErreurFatalePartagee(estProcesseurMaitre(),
                            "Erreur : le modele %s : la periode de sortie %s vaut %g : elle doit etre positive et "
                            "finie\n", nom.c_str(), nomPeriode.c_str(), *periode);
+    if (*periode == 0.0 && !periodeSignalee) {
+      periodeSignalee = true;
+      if (estProcesseurMaitre())
+        Avertissement("Attention : le modele %s : la periode de sortie %s vaut 0 : aucune sortie n'est ecrite\n",
+                      nom.c_str(), nomPeriode.c_str());
+    }
     if (*periode < 0.0 && !periodeSignalee) {
       periodeSignalee = true;
       if (estProcesseurMaitre())
