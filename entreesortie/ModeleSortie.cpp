@@ -60,8 +60,10 @@ ModeleSortieCommun::ModeleSortieCommun(ManagerDeFichier* bloc_) : ModeleDeChamps
 
 namespace {
 
-// The output models linked so far, by the file base and writer they write:
-// two of them would write the same files, each overwriting the other's.
+// The files written so far, by writer and base, with the model that wrote
+// each: a second model writing one of them would overwrite the other's
+// result. Models that share a base but write other names (their counters
+// differ, or time-scheduled models share one numbering) are not in the way.
 std::map<std::string, const ModeleSortieCommun*>& sortiesParFichier()
 {
   static std::map<std::string, const ModeleSortieCommun*> sorties;
@@ -79,13 +81,6 @@ ModeleSortieCommun::~ModeleSortieCommun()
 void ModeleSortieCommun::MiseEnRelation()
 {
   ModeleDeChamps::MiseEnRelation();
-
-  const auto [place, nouveau] = sortiesParFichier().emplace(typeFichier + '\n' + nomFichier, this);
-  if (!nouveau && place->second != this)
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : les modeles %s et %s ecrivent tous deux le fichier %s (TypeFichier %s) : chacun "
-                         "effacerait les sorties de l'autre ; donnez-leur des NomFichier differents\n",
-                         place->second->donneNom(), nom.c_str(), nomFichier.c_str(), typeFichier.c_str());
 
   // Refused now rather than at the first output, possibly hours later.
   std::unique_ptr<Sortie> essai(Sortie::creeSortie(typeFichier));
@@ -163,6 +158,13 @@ bool ModeleSortieCommun::estAEcrire(const char* nomChamp) const
 
 std::string ModeleSortieCommun::ecrit(const std::string& base, std::optional<double> temps, bool* enPlace)
 {
+  // The base is the master's on every process: all decide alike.
+  const auto [place, nouveau] = sortiesParFichier().emplace(typeFichier + '\n' + base, this);
+  if (!nouveau && place->second != this)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : les modeles %s et %s ecrivent tous deux le fichier %s (TypeFichier %s) : chacun "
+                         "effacerait les sorties de l'autre ; donnez-leur des NomFichier differents\n",
+                         place->second->donneNom(), nom.c_str(), base.c_str(), typeFichier.c_str());
   std::unique_ptr<Sortie> sortie(Sortie::creeSortie(typeFichier));
   sortie->ouvrir(base);
   if (precision != 0) sortie->setPrecision(precision);
@@ -289,14 +291,21 @@ void ModeleSortieSurTemps::Resoudre()
   std::optional<double> temps = valeurChamp(nomTemps);
   std::optional<double> periode = valeurChamp(nomPeriode);
   valeursDuMaitre({&temps, &periode});
-  // A period of 0 (or not a number) would never write anything: the results
-  // would be lost with a run that ends well. A negative one writes at every
+  // A period of 0 never writes: a run may ask for that, but its results
+  // would go without a word, so it is said once. One that is not a finite
+  // number has no meaning and stops the run. A negative one writes at every
   // whole time: said once. The values are the master's on every process.
   if (periode && redemarrage != 1) {
-    if (!(*periode < 0.0) && !(*periode > 0.0 && std::isfinite(*periode)))
+    if (!std::isfinite(*periode))
       ErreurFatalePartagee(estProcesseurMaitre(),
                            "Erreur : le modele %s : la periode de sortie %s vaut %g : elle doit etre positive et "
                            "finie\n", nom.c_str(), nomPeriode.c_str(), *periode);
+    if (*periode == 0.0 && !periodeSignalee) {
+      periodeSignalee = true;
+      if (estProcesseurMaitre())
+        Avertissement("Attention : le modele %s : la periode de sortie %s vaut 0 : aucune sortie n'est ecrite\n",
+                      nom.c_str(), nomPeriode.c_str());
+    }
     if (*periode < 0.0 && !periodeSignalee) {
       periodeSignalee = true;
       if (estProcesseurMaitre())

@@ -118,7 +118,7 @@ public:
 private:
   std::string nomTemps = "Temps";
   std::string nomPeriode = "PeriodeDeSortie";
-  bool periodeSignalee = false;  // the "Attention :" line for a negative period, once
+  bool periodeSignalee = false;  // the "Attention :" line for a period of 0 or a negative one, once
 };
 
 void enregistreModeleSortie();

@@ -129,15 +129,6 @@ int SortieKwd::fermer()
   return 0;
 }
 
-bool SortieKwd::retireSortie(const std::string& base, const std::string&)
-{
-  // The text first: no text is left linking a mesh that is gone.
-  std::error_code ignore;
-  std::filesystem::remove(base + extension, ignore);
-  std::filesystem::remove(base + ".t", ignore);
-  return true;
-}
-
 void enregistreSortieKwd()
 {
   static SortieKwd prototype(exemplaire);

@@ -41,8 +41,8 @@ public:
   // Master: the mesh file, then the text, in place of the previous ones;
   // neither when one of them could not be written.
   int fermer() override;
-  // Master: the text, then the mesh "<base>.t" it links to.
-  bool retireSortie(const std::string& base, const std::string& nomCollection) override;
+  // A restart point that gives way loses its text (the base's removal);
+  // the mesh "<base>.t" stays.
 
   static const std::string type;
   static const std::string extension;

@@ -84,23 +84,6 @@ int SortiePvtu::ecrireCollection(const std::string& nom, double temps)
   return 1;
 }
 
-bool SortiePvtu::retireSortie(const std::string& base, const std::string& nomCollection)
-{
-  // The collection first: it never lists a file that is gone; then the
-  // index, so that no index names a piece that is gone.
-  if (!vtu::retireDeCollection(nomCollection, vtu::nomSansDossier(base) + ".pvtu")) return false;
-  std::error_code ignore;
-  std::filesystem::remove(base + ".pvtu", ignore);
-  // The pieces of this run's processes, and those of a run at more
-  // processes that wrote this output before a restart: numbered from 0
-  // without a gap.
-  for (int p = 0;; ++p) {
-    const bool retire = std::filesystem::remove(base + "_" + std::to_string(p) + extension, ignore);
-    if (!retire && p >= nbProcessus()) break;
-  }
-  return true;
-}
-
 int SortiePvtu::ecrirePartition(Partitionnement* partitionnement, int partition, int numerotation)
 {
   const Partitionnement::MaillageT* m = partitionnement ? partitionnement->donneMaillage() : nullptr;

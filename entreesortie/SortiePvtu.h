@@ -45,10 +45,9 @@ public:
   // added by fermer once the index and every piece are in place: after a
   // failed write the collection lists no file that is not there.
   int ecrireCollection(const std::string& nom, double temps) override;
-  // Master: the entry of "<base without folder>.pvtu" leaves
-  // "<nomCollection>.pvd", then the index and its pieces "<base>_<p>.vtu" go,
-  // whatever the process count that wrote them.
-  bool retireSortie(const std::string& base, const std::string& nomCollection) override;
+  // A restart point that gives way keeps its index, its pieces and its
+  // entry (the base's removal of "<base>.vtu" finds no file): the
+  // collection lists only files that are there.
   // Collective (ghost updates): PointData then CellData of the recorded
   // fields, in their order of arrival.
   int ecrireDonnees() override;

@@ -143,12 +143,6 @@ void ModeleTemporelAdaptatif::Resoudre()
   MPI_Allreduce(&h, &H, 1, MPI_DOUBLE, MPI_MIN, communicateurProcessus());
   double* pas = S->getAdresseValeur(0, 0);
   *pas = H;
-  // H is the same on every process. A step that is zero, negative or not
-  // finite would never end the loop (or move the time back).
-  if (!(H > 0.0) || !std::isfinite(H))
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre positif et fini\n",
-                         S->donneNom(), nom.c_str(), H);
 
   if (nbChampParametre == 8 && P.size() == 8) {
     const double periode = P[6]->getValeur(1, 0), temps = P[7]->getValeur(1, 0);
@@ -158,6 +152,14 @@ void ModeleTemporelAdaptatif::Resoudre()
                            periode, P[6]->donneNom(), nom.c_str());
     *pas = atterrit(H, periode, temps);
   }
+  // The step is the same on every process. One that is zero, negative or
+  // not finite would never end the loop (or move the time back). It is the
+  // step given, after the landing: an unbounded H (no entity limits it)
+  // lands on the next multiple of the period.
+  if (!(*pas > 0.0) || !std::isfinite(*pas))
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre positif et fini\n",
+                         S->donneNom(), nom.c_str(), *pas);
 
   const double duree = MPI_Wtime() - t0;
   tempsCumule += duree;

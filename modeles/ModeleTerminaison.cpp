@@ -99,11 +99,15 @@ void ModeleFinSurTemps::Resoudre()
   const bool parTemps = termine != 0;
   const bool parFichier = testeFichierArret();
   // (The time is one value that every process holds: all decide alike.)
-  testsSansAvance = !termine && nbTests > 1 && temps == tempsPrecedent ? testsSansAvance + 1 : 0;
+  // A time that stays or goes back while the end time stays never ends the
+  // loop; an end time that moves may still meet it.
+  const bool sansAvance = nbTests > 1 && temps <= tempsPrecedent && tempsFin == tempsFinPrecedent;
+  testsSansAvance = !termine && sansAvance ? testsSansAvance + 1 : 0;
   tempsPrecedent = temps;
+  tempsFinPrecedent = tempsFin;
   if (testsSansAvance >= testsSansAvanceMax)
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : le modele %s : le temps %s n'a pas change en %d increments (il vaut %g, le temps "
+                         "Erreur : le modele %s : le temps %s n'a pas avance en %d increments (il vaut %g, le temps "
                          "final %s %g) : aucun modele de l'increment ne le fait avancer, la boucle ne finirait "
                          "jamais\n",
                          nom.c_str(), nomTemps.c_str(), testsSansAvance, temps, nomTempsFin.c_str(), tempsFin);

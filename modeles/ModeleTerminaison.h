@@ -50,14 +50,16 @@ public:
   Modele* CloneMDF(ManagerDeFichier* b) const override { return new ModeleFinSurTemps(b); }
   Modele* Clone() const override { return new ModeleFinSurTemps(); }
 
-  // Consecutive unfinished tests that see the same time: so many mean that
-  // no model of the increment moves it, and the loop would never end.
+  // Consecutive unfinished tests whose time has not risen while the end
+  // time stayed where it was: so many mean that no model of the increment
+  // brings the time to its end, and the loop would never end.
   static constexpr int testsSansAvanceMax = 1000;
 
 private:
   std::string nomTemps = "Temps";
   std::string nomTempsFin = "TempsFin";
   double tempsPrecedent = 0.0;
+  double tempsFinPrecedent = 0.0;
   int testsSansAvance = 0;
 };
 

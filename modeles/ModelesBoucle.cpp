@@ -130,9 +130,12 @@ void ModeleTemporel::MiseEnRelation()
 
 namespace {
 
-// A step that is zero, negative or not a number never moves the time on (the
-// loop would never end) or moves it back. Each process looks at its own
-// values; the lowest rank holding a bad one gives the value named.
+// A step that is not a finite number makes every value it is added to
+// meaningless. A zero or negative one is a step like another: the model
+// adds any field to any other (a cooling, a quantity that stays put), and a
+// loop whose time it never brings to its end is stopped by its termination
+// test. Each process looks at its own values; the lowest rank holding a bad
+// one gives the value named.
 void verifiePasDeTemps(const Champ_Par& pas, const std::string& modele)
 {
   double mauvais = 0.0;
@@ -142,7 +145,7 @@ void verifiePasDeTemps(const Champ_Par& pas, const std::string& modele)
   for (int i = debut; i < fin && !trouve; ++i)
     for (int j = 0; j < c && !trouve; ++j) {
       const double v = pas.getValeur(i, j);
-      if (!(v > 0.0) || !std::isfinite(v)) {
+      if (!std::isfinite(v)) {
         mauvais = v;
         trouve = true;
       }
@@ -159,7 +162,7 @@ void verifiePasDeTemps(const Champ_Par& pas, const std::string& modele)
     return;
   }
   ErreurFatalePartagee(estProcesseurMaitre(),
-                       "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre positif et fini\n",
+                       "Erreur : le pas de temps %s du modele %s vaut %g : il doit etre un nombre fini\n",
                        pas.donneNom(), modele.c_str(), mauvais);
 }
 

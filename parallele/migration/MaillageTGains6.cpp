@@ -5,9 +5,11 @@
 // stage adds a balance term that pushes both processes' counts together.
 
 #include "parallele/MaillageT.h"
+#include "parallele/migration/CycleChoix.h"
 #include "parallele/migration/TableGains.h"
 #include "utilitaires/Messages.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -153,16 +155,25 @@ private:
   std::vector<int> rN, rG;
 };
 
-// Every gain loop stops after 20 x (elements + nodes + 1) picks, saying so.
-bool plafondAtteint(long long& tours, int nE, int nN, const char* nom)
+// A loop back in a state it has been in would pick the same entities for
+// ever: it stops there, saying so (CycleChoix). Nothing else stops it but
+// the rule's own two ends.
+void arretCycle(const CycleChoix& cycle, const char* nom)
 {
-  const long long limite = 20LL * (static_cast<long long>(nE) + nN + 1);
-  if (tours < limite) {
-    ++tours;
-    return false;
+  Avertissement("Attention : %s : arret apres %lld choix : les choix reviennent a un etat deja atteint et se "
+                "repeteraient sans fin\n",
+                nom, cycle.donneTours());
+}
+
+// A table's entries in position order with their keys, for a copy of the
+// whole state.
+void copieTable(const TableGains& t, std::vector<std::uint64_t>& v)
+{
+  for (int k = 0; k < t.donneNbEntrees(); ++k) {
+    const int i = t.donneEntree(k);
+    v.push_back(static_cast<std::uint64_t>(i));
+    v.push_back(bits(t.donneCle(i)));
   }
-  Avertissement("Attention : %s : arret apres %lld choix\n", nom, tours);
-  return true;
 }
 
 template <class Table>
@@ -211,6 +222,25 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
     if (g != CLE_ABSENTE) TN.changeCle(k, g);
   }
 
+  // The loop's state: the marks, the two tables and the last picks. Its
+  // digest follows every change of a mark or a key.
+  std::uint64_t empreinte = 0;
+  auto termeE = [&](int e) { return terme(0, e, bits(TE.donneCle(e))) ^ terme(1, e, static_cast<unsigned>(mE[e])); };
+  auto termeN = [&](int k) {
+    return terme(2, k, bits(TN.donneCle(k))) ^ (k >= 1 ? terme(3, k, static_cast<unsigned>(mN[k])) : 0);
+  };
+  for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
+  for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+  auto cleE = [&](int e, double x) {
+    empreinte ^= termeE(e);
+    TE.changeCle(e, x);
+    empreinte ^= termeE(e);
+  };
+  auto cleN = [&](int k, double x) {
+    empreinte ^= termeN(k);
+    TN.changeCle(k, x);
+    empreinte ^= termeN(k);
+  };
   auto bascule = [p](int& marque, int& compte) {
     if (marque == p) {
       marque = -1;
@@ -221,33 +251,50 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
     }
   };
   int precedentElement = -1, precedentNoeud = -1;
-  for (long long tours = 0; !plafondAtteint(tours, nE, nN, nom);) {
+  auto copie = [&](std::vector<std::uint64_t>& v) {
+    v.insert(v.end(), mE, mE + nE);
+    v.insert(v.end(), mN + 1, mN + nN + 1);
+    copieTable(TE, v);
+    copieTable(TN, v);
+    v.push_back(static_cast<std::uint64_t>(precedentElement));
+    v.push_back(static_cast<std::uint64_t>(precedentNoeud));
+  };
+  for (CycleChoix cycle(static_cast<long long>(nE) + nN + 1);;) {
     const double kN = plusPetite(TN, nN), kE = plusPetite(TE, nE);
     if (kE > kN) {
       if (kN >= 0.0) break;
       const int i = TN.donnePremier();
+      empreinte ^= termeN(i);
       bascule(mN[i], nbNoeudsMarques);
       TN.changeCle(i, -kN);
+      empreinte ^= termeN(i);
       if (i == precedentNoeud) break;
       precedentNoeud = i;
     } else {
       if (kE >= 0.0) break;
       const int e = TE.donnePremier();
+      empreinte ^= termeE(e);
       bascule(mE[e], nbElementsMarques);
       TE.changeCle(e, S.bascule(e, mE, mN));
+      empreinte ^= termeE(e);
       for (int j = 0; j < V; ++j) {
         const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
-        if (s.proc == rang) TN.changeCle(s.numero, gainNoeud(p, s.numero, mE, mN));
+        if (s.proc == rang) cleN(s.numero, gainNoeud(p, s.numero, mE, mN));
         int q, r, w, chaine;
         S.sommet(s, q, r, w, chaine);
         S.autour(chaine, [&](int v) {
           if (v == e) return;
           const double cle = TE.donneCle(v);
-          if ((mE[v] == mE[e] && cle <= 0.0) || (mE[v] != mE[e] && cle >= 0.0)) TE.changeCle(v, S.bascule(v, mE, mN));
+          if ((mE[v] == mE[e] && cle <= 0.0) || (mE[v] != mE[e] && cle >= 0.0)) cleE(v, S.bascule(v, mE, mN));
         });
       }
       if (e == precedentElement) break;
       precedentElement = e;
+    }
+    if (cycle.revenu(empreinte ^ terme(4, static_cast<unsigned>(precedentElement), static_cast<unsigned>(precedentNoeud)),
+                     copie)) {
+      arretCycle(cycle, nom);
+      break;
     }
   }
 }
@@ -335,17 +382,57 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     }
   };
 
+  // The loop's state: the owners, the tables (keys and order, the entry
+  // moved last), the balance states and the last picks. Its digest follows
+  // every change of an owner or a stored key; the balance terms follow the
+  // states.
+  std::uint64_t empreinte = 0;
+  auto termeE = [&](int e) {
+    return terme(0, e, bits(T[0].table(T[0].cote(e)).donneCle(e))) ^ terme(1, e, static_cast<unsigned>(oE[e]));
+  };
+  auto termeN = [&](int k) {
+    return terme(2, k, bits(T[1].table(T[1].cote(k)).donneCle(k))) ^
+           (k >= 1 ? terme(3, k, static_cast<unsigned>(oN[k])) : 0);
+  };
+  for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
+  for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+  auto cleE = [&](int e, double x) {
+    empreinte ^= termeE(e);
+    T[0].changeCle(e, x);
+    empreinte ^= termeE(e);
+  };
+  auto cleN = [&](int k, double x) {
+    empreinte ^= termeN(k);
+    T[1].changeCle(k, x);
+    empreinte ^= termeN(k);
+  };
+
   int bascules = 0;
   int precedentElement = -1, precedentNoeud = -1;
-  for (long long tours = 0; !plafondAtteint(tours, nE, nN, nom);) {
+  auto copie = [&](std::vector<std::uint64_t>& v) {
+    v.insert(v.end(), oE, oE + nE);
+    v.insert(v.end(), oN + 1, oN + nN + 1);
+    for (const TableGainsCotes& table : T) {
+      copieTable(table.table(0), v);
+      copieTable(table.table(1), v);
+      v.push_back(static_cast<std::uint64_t>(table.donneDernier()));
+    }
+    v.push_back(static_cast<std::uint64_t>(etat[0]));
+    v.push_back(static_cast<std::uint64_t>(etat[1]));
+    v.push_back(static_cast<std::uint64_t>(precedentElement));
+    v.push_back(static_cast<std::uint64_t>(precedentNoeud));
+  };
+  for (CycleChoix cycle(static_cast<long long>(nE) + nN + 1);;) {
     const double kN = plusPetite(T[1], nN), kE = plusPetite(T[0], nE);
     if (kE > kN) {
       if (kN >= 0.0) break;
       const int i = T[1].donnePremier();
+      empreinte ^= termeN(i);
       bascule(1, oN[i], mN[i]);
       T[1].changeCote(i);
+      empreinte ^= termeN(i);
       ++bascules;
-      T[1].changeCle(i, -kN);
+      cleN(i, -kN);
       changeEtat(1, etatEquilibre(B[1] - A[1]));
       if (i == precedentNoeud) {
         bascules -= 2;
@@ -355,20 +442,22 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     } else {
       if (kE >= 0.0) break;
       const int e = T[0].donnePremier();
+      empreinte ^= termeE(e);
       bascule(0, oE[e], mE[e]);
       T[0].changeCote(e);
+      empreinte ^= termeE(e);
       ++bascules;
       const int nouvel = etatEquilibre(B[0] - A[0]);
-      T[0].changeCle(e, cleElement(e));
+      cleE(e, cleElement(e));
       for (int j = 0; j < V; ++j) {
         const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
-        if (s.proc == me) T[1].changeCle(s.numero, cleNoeud(s.numero, gainNoeud(p, s.numero, mE.data(), mN.data())));
+        if (s.proc == me) cleN(s.numero, cleNoeud(s.numero, gainNoeud(p, s.numero, mE.data(), mN.data())));
         int q, r, w, chaine;
         S.sommet(s, q, r, w, chaine);
         S.autour(chaine, [&](int v) {
           if (v == e) return;
           const double cle = T[0].donneCle(v);
-          if ((oE[v] == oE[e] && cle <= 0.0) || (oE[v] != oE[e] && cle >= 0.0)) T[0].changeCle(v, cleElement(v));
+          if ((oE[v] == oE[e] && cle <= 0.0) || (oE[v] != oE[e] && cle >= 0.0)) cleE(v, cleElement(v));
         });
       }
       changeEtat(0, nouvel);
@@ -377,6 +466,14 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
         break;
       }
       precedentElement = e;
+    }
+    const std::uint64_t tout = empreinte ^
+                               terme(4, static_cast<unsigned>(precedentElement), static_cast<unsigned>(precedentNoeud)) ^
+                               terme(5, static_cast<unsigned>(T[0].donneDernier()), static_cast<unsigned>(T[1].donneDernier())) ^
+                               terme(6, static_cast<unsigned>(etat[0]), static_cast<unsigned>(etat[1]));
+    if (cycle.revenu(tout, copie)) {
+      arretCycle(cycle, nom);
+      break;
     }
   }
   return bascules;

@@ -124,6 +124,13 @@ public:
     return complete(c, tables[c].donneClePremier());
   }
 
+  // What the keys are made of, for a copy of the whole table: the side of
+  // entry i, each side's table (keys without their term) and the entry
+  // moved last.
+  int cote(int i) const { return cotes[i]; }
+  const TableGains& table(int c) const { return tables[c]; }
+  int donneDernier() const { return dernier; }
+
 private:
   double complete(int cote, double cle) const { return cle == CLE_ABSENTE ? cle : cle + biais[cote]; }
   int meilleurCote() const

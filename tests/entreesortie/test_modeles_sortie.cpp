@@ -286,11 +286,12 @@ std::vector<std::string> attributs(const fs::path& fichier, const std::string& n
   return valeurs;
 }
 
-// Restart points with the real writers: the output that gives way goes
-// whole (index and pieces of the parallel writer, also those a run at more
-// processes left before a restart; the mesh a keyword text links to), and
-// the collection lists only what is there, every index naming only pieces
-// that are there.
+// Restart points with the real writers: the output that gives way loses the
+// file of the writer's extension (and its collection entry with it), the
+// parallel writer's index and pieces stay (also those a run at more
+// processes left before a restart) and so does the mesh a keyword text
+// links to; the collection lists only what is there, every index naming
+// only pieces that are there.
 TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
 {
   struct Cas {
@@ -298,17 +299,18 @@ TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
     // The files of output <base>: "#" stands for each process number.
     Lignes suffixes;
     std::string entree;  // what the collection lists, "" without collection
+    Lignes restent;      // the files of an output that gave way that stay
   };
   const std::vector<Cas> cas = {
-      {"SortieVtu", {".vtu"}, ".vtu"},
-      {"SortiePvtu", {".pvtu", "_#.vtu"}, ".pvtu"},
-      {"SortieKwd", {".kwd", ".t"}, ""},
+      {"SortieVtu", {".vtu"}, ".vtu", {}},
+      {"SortiePvtu", {".pvtu", "_#.vtu"}, ".pvtu", {".pvtu", "_#.vtu"}},
+      {"SortieKwd", {".kwd", ".t"}, "", {".t"}},
   };
   const int P = nbProcsEssai();
   // The files of output n as a run at `processus` processes leaves them.
-  auto fichiers = [](const Cas& c, const std::string& n, int processus) {
+  auto fichiers = [](const Cas& c, const std::string& n, int processus, bool restes = false) {
     Lignes f;
-    for (const std::string& s : c.suffixes) {
+    for (const std::string& s : restes ? c.restent : c.suffixes) {
       if (s.find('#') == std::string::npos) {
         f.push_back(n + s);
         continue;
@@ -340,12 +342,19 @@ TEST(ModeleSortie, RestartPointsLeaveAConsistentSetOfFiles)
       if (rangEssai() != 0) return;
       Lignes attendus = fichiers(c, "Output_00005", P);
       for (const std::string& f : fichiers(c, "Output_00007", P)) attendus.push_back(f);
+      for (const std::string& f : fichiers(c, "Output_00004", P + 2, true)) attendus.push_back(f);
+      for (const std::string& f : fichiers(c, "Output_00006", P, true)) attendus.push_back(f);
       if (!c.entree.empty()) attendus.push_back("Output.pvd");
       std::sort(attendus.begin(), attendus.end());
       EXPECT_EQ(sorties(dossier.chemin), attendus) << c.type << " at " << P << " processes";
       if (c.entree.empty()) return;
       const Lignes listes = attributs(dossier.chemin / "Output.pvd", "file");
-      EXPECT_EQ(listes, (Lignes{"Output_00005" + c.entree, "Output_00007" + c.entree})) << c.type;
+      Lignes listesAttendues;
+      for (const char* n : {"00004", "00005", "00006", "00007"}) {
+        const bool reste = std::string(n) == "00005" || std::string(n) == "00007" || !c.restent.empty();
+        if (reste) listesAttendues.push_back("Output_" + std::string(n) + c.entree);
+      }
+      EXPECT_EQ(listes, listesAttendues) << c.type;
       for (const std::string& f : listes) {
         EXPECT_TRUE(fs::is_regular_file(dossier.chemin / f)) << c.type << ": the collection lists " << f;
         for (const std::string& piece : attributs(dossier.chemin / f, "Source"))

@@ -445,15 +445,15 @@ TEST(ModelesTemporelAdaptatif, MinimumGlobalEtAtterrissage)
   // Numerator 1 + G at node G of the whole mesh's numbering: the smallest is 2.
   std::string numerateur = std::to_string(g.nbNoeuds) + " 1";
   for (int k = 1; k <= g.nbNoeuds; ++k) numerateur += " " + std::to_string(1 + k);
-  auto texte = [&](bool avecPeriode) {
+  auto texte = [&](bool avecPeriode, const char* u0 = "1.0", const char* k = "4.0") {
     return blocMaillage(dossier) +
            "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } } { Data=\n"
            "  { Champ= { Type= P1_Scalaire_Par } { Nom= N } { Data= " + numerateur + " } }\n"
            "  { Champ= { Type= P1_Scalaire_Par } { Nom= U } { Data= ValeurItem 1 3.0 } }\n"
-           "  { Champ= { Type= P1_Scalaire_Par } { Nom= U0 } { Data= ValeurItem 1 1.0 } }\n"
+           "  { Champ= { Type= P1_Scalaire_Par } { Nom= U0 } { Data= ValeurItem 1 " + std::string(u0) + " } }\n"
            "  { Champ= { Type= P0C_Scalaire_Par } { Nom= C } { Data= 1 1 1 } }\n"
            "  { Champ= { Type= P0C_Scalaire_Par } { Nom= S } { Data= 1 1 0.5 } }\n"
-           "  { Champ= { Type= P0C_Scalaire_Par } { Nom= K } { Data= 1 1 4.0 } }\n"
+           "  { Champ= { Type= P0C_Scalaire_Par } { Nom= K } { Data= 1 1 " + std::string(k) + " } }\n"
            "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Periode } { Data= 1 1 0.5 } }\n"
            "  { Champ= { Type= P0C_Scalaire_Par } { Nom= T } { Data= 1 1 0.3 } }\n"
            "  { Champ= { Type= P0C_Scalaire_Par } { Nom= Pas } { Data= 1 1 0 } } } }\n"
@@ -477,6 +477,13 @@ TEST(ModelesTemporelAdaptatif, MinimumGlobalEtAtterrissage)
     double k = 0.0, periode = 0.0;
     ModeleTemporelAdaptatif::donneAtterrissage(k, periode);
     EXPECT_EQ(k, 2.0);
+  });
+  // Nothing bounds the step (U at its reference, no second term): h is
+  // +infinity at every entity, and the landing gives the step, 0.2 again.
+  ModeleTemporelAdaptatif::fixeAtterrissage(1.0, 1.0);
+  lanceCas(dossier, texte(true, "3.0", "0"), [&] {
+    trouveModele("Adaptatif")->ResoudreSiActif();
+    EXPECT_NEAR(valeur("Pas"), 0.2, 1e-15);
   });
   ModeleTemporelAdaptatif::fixeAtterrissage(1.0, 1.0);
 }
