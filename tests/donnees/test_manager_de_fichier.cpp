@@ -1,6 +1,8 @@
 #include "donnees/ManagerDeFichier.h"
 #include "OutilsDonnees.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -115,7 +117,6 @@ TEST_F(ManagerDeFichierTest, PathsAndTypedReads)
        m.lireCleFormatee(v, "U");
        return std::to_string(v);
      }, "4000000000"},
-    {"out of range int fails", [&] { return entier(m, "U"); }, "-99"},
     {"unsigned int", [&] {
        unsigned int v = 0;
        m.lireCleFormatee(v, "A[%d]", 1);
@@ -264,6 +265,62 @@ TEST_F(ManagerDeFichierTest, FileCacheServesValueStreams)
   m.lireCleFormatee(duDisque, "N");
   EXPECT_EQ(duDisque, 4);
   donneFichiersEnMemoire().erase("cache.kwd");
+}
+
+// An integer key takes a number that is exactly an integer of its type's
+// range, however it is written; any other word stops the run naming the key,
+// the file and the line, and the value is never the word's start.
+TEST_F(ManagerDeFichierTest, IntegerKeysTakeExactIntegersOnly)
+{
+  struct Cas {
+    const char* mot;
+    bool nonSigne;
+    long long attendu;     // the value read, when taken
+    const char* refus;     // what the stop says is expected, else null
+  };
+  const Cas cas[] = {
+    {"1e4", false, 10000, nullptr},
+    {"10000.0", false, 10000, nullptr},
+    {"-3", false, -3, nullptr},
+    {"2147483647", false, 2147483647LL, nullptr},
+    {"4000000000", true, 4000000000LL, nullptr},
+    {"3.5", false, 0, "un entier est attendu"},
+    {"1e4x", false, 0, "un entier est attendu"},
+    {"beaucoup", false, 0, "un entier est attendu"},
+    {"1e10", false, 0, "un entier de -2147483648 a 2147483647 est attendu"},
+    {"4000000000", false, 0, "un entier de -2147483648 a 2147483647 est attendu"},
+    {"-1", true, 0, "un entier de 0 a 4294967295 est attendu"},
+  };
+  for (const Cas& c : cas) {
+    ecrit("entiers.kwd", std::string("{ Autre= 1 }\n{ B= { N= ") + c.mot + " } }\n");
+    ManagerDeFichier m("entiers.kwd");
+    const auto lis = [&m, &c] {
+      long long lu = 0;
+      if (c.nonSigne) {
+        unsigned int v = 7;
+        m.lireCleFormatee(v, "B.N");
+        lu = v;
+      } else {
+        int v = 7;
+        m.lireCleFormatee(v, "B.N");
+        lu = v;
+      }
+      return lu;
+    };
+    if (!c.refus) {
+      EXPECT_EQ(lis(), c.attendu) << c.mot;
+      continue;
+    }
+    // The message goes to standard output; the check reads standard error.
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          lis();
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^Erreur : la cle B.N \\(entiers.kwd, ligne 2\\) vaut '") + c.mot + "' : " + c.refus + "\n")
+        << c.mot;
+  }
 }
 
 }  // namespace
