@@ -1,6 +1,7 @@
 #include "donnees/ManagerDeFichier.h"
 
 #include "donnees/Chargeur.h"
+#include "donnees/ClesJamaisLues.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Chaine.h"
@@ -274,6 +275,22 @@ bool finDeNombre(std::istream& flux)
          suivant == '<';
 }
 
+// A key named without an index whose value a "," glued between two digits
+// ends, read by a reader that took one number or read up to that comma: the
+// value after the comma, which no list reader has taken, holds the decimals
+// of the number before it ("100,5"). The run stops there, before anything is
+// computed from the cut number.
+void refuseVirguleDecimale(NoeudCle* noeud, const std::string& fichier, const std::string& chemin)
+{
+  NoeudCle* suite = noeud ? noeud->donneSuiteEntreChiffres() : nullptr;
+  if (!suite || suite->estLue()) return;
+  const std::size_t point = chemin.rfind('.');
+  if (chemin.find('[', point == std::string::npos ? 0 : point) != std::string::npos) return;
+  // (Said here, and not again by the report of a run that stops.)
+  suite->marqueLue();
+  ErreurFataleRequete("%s\n", messageVirguleDecimale(fichier, suite->donneDebut() - 1).c_str());
+}
+
 enum class Entier { pris, horsBornes, pasEntier };
 
 // What an integer key makes of its word: a number that is exactly an integer
@@ -314,6 +331,7 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
     std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
     const std::string& dansFichier = sonde->cheminDansFichier;
     const std::string& nomCle = dansFichier.empty() ? chemin : dansFichier;
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
     const std::streampos debut = flux->tellg();
     // An integer key never goes on with the start of its word. (An empty
     // value leaves the target unchanged, said below.)
@@ -397,9 +415,12 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const st
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
     double valeur = 0.0;
-    if (!(*flux >> valeur)) break;
+    if (!(*flux >> valeur)) return;
     valeurs[i] = valeur;
   }
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  if (sonde->noeud->donneFichier().empty() && flux->tellg() == std::streampos(sonde->noeud->donneFin()))
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
 }
 
 // ---------------------------------------------------------------------------
@@ -432,6 +453,10 @@ int ManagerDeFichier::fermeFlux(const char* chemin, std::istream* flux)
   std::unique_ptr<std::istream> possede(flux);
   std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin));
   if (!sonde || !possede) return -1;
+  // (A stream in a failed state reports -1 as its position.)
+  if (sonde->noeud && possede->tellg() == std::streampos(sonde->noeud->donneFin()) &&
+      sonde->noeud->donneFichier().empty())
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
   return sonde->mesureDepassement(*possede);
 }
 
