@@ -355,6 +355,13 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
   noeud->setDuFichier(true);
+  // A list continuation is the "," itself (its tag starts and ends there).
+  if (debutBalise == syntaxe->donneFin() && debutBalise > 0 && nomSyntaxe(syntaxe) != "xml") {
+    const std::string autour = relitOctets(flux, debutBalise - 1, debutBalise + 2);
+    noeud->setApresVirguleEntreChiffres(autour.size() == 3 && autour[1] == ',' &&
+                                        std::isdigit(static_cast<unsigned char>(autour[0])) &&
+                                        std::isdigit(static_cast<unsigned char>(autour[2])));
+  }
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
   if (syntaxe->estVide()) {
@@ -407,7 +414,14 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 
 void lireEnfants(mdf::Balise* syntaxe, NoeudCle* noeud, std::istream& flux)
 {
-  while (std::unique_ptr<NoeudCle> enfant = lireNoeud(syntaxe, flux)) noeud->ajouteEnfant(std::move(enfant));
+  NoeudCle* precedent = nullptr;
+  while (std::unique_ptr<NoeudCle> enfant = lireNoeud(syntaxe, flux)) {
+    // (A "," after a digit always ends the value read just before it.)
+    if (enfant->estApresVirguleEntreChiffres() && precedent && precedent->donneNom() == enfant->donneNom())
+      precedent->setSuiteEntreChiffres(enfant.get());
+    precedent = enfant.get();
+    noeud->ajouteEnfant(std::move(enfant));
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -186,8 +187,11 @@ void rassembleAvertissements(const std::vector<Visite>& visites, bool memesCles)
   std::fflush(stdout);
 }
 
+// With `echange`, collective, the master's answer (others get none);
+// without, this process's own. `seulementVirgules` keeps only the values a
+// decimal comma started.
 std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre,
-                                bool echange)
+                                bool echange, bool seulementVirgules = false)
 {
   const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
   // One byte per key, so that the processes compare their counts of keys.
@@ -199,7 +203,7 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
   // master's own marks then stand for all, and it says so.
   const bool memesCles = !echange || collectif::ouAuMaitre(marques);
   if (echange) rassembleAvertissements(visites, memesCles);
-  if (!estProcesseurMaitre()) return {};
+  if (echange && !estProcesseurMaitre()) return {};
   if (!memesCles)
     Avertissement("Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles "
                   "jamais lues sont celles du maitre\n");
@@ -210,6 +214,7 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
   for (std::size_t i = 0; i < visites.size(); ++i) {
     // Outermost only: a key whose parent nobody read is named by its parent.
     if (lue(static_cast<int>(i)) || !lue(visites[i].parent)) continue;
+    if (seulementVirgules && !visites[i].noeud->estApresVirguleEntreChiffres()) continue;
     ++total;
     if (retenues.size() < limite) retenues.push_back(i);
   }
@@ -228,7 +233,12 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
     std::string chemin;
     for (auto e = etiquettes.rbegin(); e != etiquettes.rend(); ++e) chemin += (chemin.empty() ? "" : ".") + **e;
     const std::string& fichier = *visites[i].fichier;
-    resultat.push_back({chemin, fichier, lignes[fichier][visites[i].noeud->donneDebut()]});
+    const NoeudCle* noeud = visites[i].noeud;
+    // (Such a value starts just past its comma.)
+    resultat.push_back({chemin, fichier, lignes[fichier][noeud->donneDebut()],
+                        noeud->estApresVirguleEntreChiffres()
+                          ? messageVirguleDecimale(fichier, noeud->donneDebut() - 1)
+                          : std::string()});
   }
   return resultat;
 }
@@ -236,12 +246,45 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
 void imprime(const std::vector<CleJamaisLue>& cles, std::size_t nombre)
 {
   for (const CleJamaisLue& c : cles)
-    std::printf("Attention : cle jamais lue : %s (%s, ligne %d)\n", c.chemin.c_str(), c.fichier.c_str(), c.ligne);
+    if (!c.virgule.empty())
+      std::printf("%s\n", c.virgule.c_str());
+    else
+      std::printf("Attention : cle jamais lue : %s (%s, ligne %d)\n", c.chemin.c_str(), c.fichier.c_str(), c.ligne);
   if (nombre > cles.size()) std::printf("Attention : %zu autres cles jamais lues\n", nombre - cles.size());
   std::fflush(stdout);
 }
 
 }  // namespace
+
+std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule)
+{
+  // The word is read from a window around the comma: a number is short.
+  constexpr std::int32_t fenetre = 256;
+  const std::int32_t debut = std::max<std::int32_t>(0, virgule - fenetre);
+  std::string octets(static_cast<std::size_t>(virgule - debut + fenetre + 1), '\0');
+  std::ifstream flux(fichier, std::ios::in | std::ios::binary);
+  flux.seekg(debut);
+  flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+  octets.resize(static_cast<std::size_t>(std::max<std::streamsize>(flux.gcount(), 0)));
+  const std::size_t v = static_cast<std::size_t>(virgule - debut);
+  std::string mot = ",";
+  std::size_t avant = 0;
+  if (v < octets.size() && octets[v] == ',') {
+    const auto separe = [](char c) {
+      return std::isspace(static_cast<unsigned char>(c)) || std::strchr("{}=:,", c) != nullptr;
+    };
+    std::size_t fin = v + 1;
+    avant = v;
+    while (avant > 0 && !separe(octets[avant - 1])) --avant;
+    while (fin < octets.size() && !separe(octets[fin])) ++fin;
+    mot = octets.substr(avant, fin - avant);
+  }
+  std::string point = mot;
+  point[v - avant < point.size() ? v - avant : 0] = '.';
+  const int ligne = lignesDe(fichier, {virgule})[virgule];
+  return "Erreur : " + fichier + ", ligne " + std::to_string(ligne) + " : '" + mot +
+         "' : virgule decimale ? ecrivez " + point;
+}
 
 std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre)
 {
@@ -252,13 +295,23 @@ void signaleClesJamaisLues(const ManagerDeFichier& racine)
 {
   std::size_t nombre = 0;
   const std::vector<CleJamaisLue> cles = clesJamaisLues(racine, limiteLignes, &nombre);
-  if (estProcesseurMaitre()) imprime(cles, nombre);
+  int virgules = 0;
+  if (estProcesseurMaitre()) {
+    imprime(cles, nombre);
+    for (const CleJamaisLue& c : cles) virgules += c.virgule.empty() ? 0 : 1;
+  }
+  // A decimal comma changed a value the run used: every process stops with
+  // the master, which has said where.
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur != MPI_COMM_NULL) MPI_Bcast(&virgules, 1, MPI_INT, rangProcessusMaitre(), communicateur);
+  if (virgules > 0) ErreurFatalePartagee(false, "%s", "");
 }
 
 void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine)
 {
-  if (!collectif::seulProcessus()) return;
+  const bool seul = collectif::seulProcessus();
+  if (!seul && !messageFatalImprime()) return;
   std::size_t nombre = 0;
-  const std::vector<CleJamaisLue> cles = liste(racine, limiteLignes, &nombre, false);
+  const std::vector<CleJamaisLue> cles = liste(racine, limiteLignes, &nombre, false, !seul);
   imprime(cles, nombre);
 }

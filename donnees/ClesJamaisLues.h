@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,15 @@ struct CleJamaisLue {
   std::string chemin;  // dotted path from the root, "[i]" where a name repeats
   std::string fichier;  // the file holding the key's tag
   int ligne = 0;        // its line there, from 1
+  // A value that a "," glued between two digits started ("100,5"), which no
+  // model read: most often a decimal comma. The stop's message, else empty.
+  std::string virgule;
 };
+
+// The stop for a decimal comma: "Erreur : <fichier>, ligne <n> : '100,5' :
+// virgule decimale ? ecrivez 100.5", `virgule` being the comma's offset in
+// the file and the word what is glued to it on either side.
+std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule);
 
 // Collective once the parallel context exists: every process passes its own
 // root manager (the same data file), and the read marks of all processes are
@@ -32,8 +41,12 @@ std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::si
 
 // Prints on the master one line "Attention : cle jamais lue : <chemin>
 // (<fichier>, ligne <n>)" per such key, at most 50, then the count of the
-// others. Collective like clesJamaisLues.
+// others; a value a decimal comma started gets its stop's message instead,
+// and then every process stops with status 1. Collective like
+// clesJamaisLues.
 void signaleClesJamaisLues(const ManagerDeFichier& racine);
 // The same from this process's marks alone, for a run that stops on an
-// error: only a run of one process can tell; elsewhere nothing is printed.
+// error: only a run of one process can tell a key that none read, so
+// elsewhere only the decimal commas whose value this process never read are
+// said, and only by a process that wrote the fatal message.
 void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine);

@@ -1,6 +1,7 @@
 #include "donnees/ManagerDeFichier.h"
 
 #include "donnees/Chargeur.h"
+#include "donnees/ClesJamaisLues.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Chaine.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <type_traits>
 #include <cstring>
 #include <iostream>
@@ -272,6 +275,50 @@ bool finDeNombre(std::istream& flux)
          suivant == '<';
 }
 
+// A key named without an index whose value a "," glued between two digits
+// ends, read by a reader that took one number or read up to that comma: the
+// value after the comma, which no list reader has taken, holds the decimals
+// of the number before it ("100,5"). The run stops there, before anything is
+// computed from the cut number.
+void refuseVirguleDecimale(NoeudCle* noeud, const std::string& fichier, const std::string& chemin)
+{
+  NoeudCle* suite = noeud ? noeud->donneSuiteEntreChiffres() : nullptr;
+  if (!suite || suite->estLue()) return;
+  const std::size_t point = chemin.rfind('.');
+  if (chemin.find('[', point == std::string::npos ? 0 : point) != std::string::npos) return;
+  // (Said here, and not again by the report of a run that stops.)
+  suite->marqueLue();
+  ErreurFataleRequete("%s\n", messageVirguleDecimale(fichier, suite->donneDebut() - 1).c_str());
+}
+
+enum class Entier { pris, horsBornes, pasEntier };
+
+// What an integer key makes of its word: a number that is exactly an integer
+// of T's range, however it is written (1e4, 10000.0), is that integer.
+template <typename T>
+Entier entierExact(const std::string& mot, T& valeur)
+{
+  using Limites = std::numeric_limits<T>;
+  // Plain digits first, exact at any size.
+  std::istringstream chiffres(mot);
+  long long n = 0;
+  if (chiffres >> n && chiffres.peek() == std::char_traits<char>::eof()) {
+    if (n < static_cast<long long>(Limites::min()) || n > static_cast<long long>(Limites::max()))
+      return Entier::horsBornes;
+    valeur = static_cast<T>(n);
+    return Entier::pris;
+  }
+  std::istringstream nombre(mot);
+  double x = 0.0;
+  if (!(nombre >> x) || nombre.peek() != std::char_traits<char>::eof() || !std::isfinite(x) || x != std::floor(x))
+    return Entier::pasEntier;
+  const long double l = x;
+  if (l < static_cast<long double>(Limites::min()) || l > static_cast<long double>(Limites::max()))
+    return Entier::horsBornes;
+  valeur = static_cast<T>(x);
+  return Entier::pris;
+}
+
 }  // namespace
 
 template <typename T>
@@ -281,15 +328,43 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
   if (!flux) return;
   T valeur{};
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char>) {
-    // A word that is not wholly a number (a typo, 1e4 for an integer, an
-    // empty value) leaves the value it had or takes only the word's start:
-    // the master says which, at once for a key it read itself, at the report
-    // of the never-read keys for one read on other processes only.
+    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+    const std::string& dansFichier = sonde->cheminDansFichier;
+    const std::string& nomCle = dansFichier.empty() ? chemin : dansFichier;
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
     const std::streampos debut = flux->tellg();
+    // An integer key never goes on with the start of its word. (An empty
+    // value leaves the target unchanged, said below.)
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      std::string mot;
+      *flux >> mot;
+      mot = mot.substr(0, mot.find_first_of("}<,"));
+      if (!mot.empty()) {
+        const Entier lu = entierExact(mot, valeur);
+        if (lu == Entier::pris) {
+          cible = valeur;
+          return;
+        }
+        std::ostringstream attendu;
+        if (lu == Entier::horsBornes)
+          attendu << "un entier de " << +std::numeric_limits<T>::min() << " a " << +std::numeric_limits<T>::max()
+                  << " est attendu";
+        else
+          attendu << "un entier est attendu";
+        const int ligne = ligneALaPosition(*flux, debut);
+        ErreurFataleRequete("Erreur : la cle %s (%s, ligne %d) vaut '%s' : %s\n", nomCle.c_str(),
+                            sonde->donneNomFichier().c_str(), ligne, mot.c_str(), attendu.str().c_str());
+      }
+      flux->clear();
+      flux->seekg(debut);
+    }
+    // A word that is not wholly a number (a typo, an empty value) leaves the
+    // value it had or takes only the word's start: the master says which,
+    // at once for a key it read itself, at the report of the never-read keys
+    // for one read on other processes only.
     const bool lu = static_cast<bool>(*flux >> valeur);
     if (lu) cible = valeur;
     if (lu && finDeNombre(*flux)) return;
-    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
     if (!estProcesseurMaitre() && sonde->noeud->estAverti()) return;
     flux->clear();
     flux->seekg(debut);
@@ -297,14 +372,13 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
     *flux >> mot;
     mot = mot.substr(0, mot.find_first_of("}<,"));
     const int ligne = ligneALaPosition(*flux, debut);
-    const std::string& dansFichier = sonde->cheminDansFichier;
     std::ostringstream pris;
     if constexpr (std::is_same_v<T, bool>)
       pris << (cible ? 1 : 0);
     else
       pris << cible;
     std::ostringstream texte;
-    texte << "Attention : la cle " << (dansFichier.empty() ? chemin : dansFichier) << " ("
+    texte << "Attention : la cle " << nomCle << " ("
           << sonde->donneNomFichier() << ", ligne " << ligne << ") vaut '" << mot << "' : " << attenduPour<T>()
           << ", la valeur " << pris.str() << (lu ? " est prise" : " est gardee") << "\n";
     if (estProcesseurMaitre()) Avertissement("%s", texte.str().c_str());
@@ -341,9 +415,12 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const st
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
     double valeur = 0.0;
-    if (!(*flux >> valeur)) break;
+    if (!(*flux >> valeur)) return;
     valeurs[i] = valeur;
   }
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  if (sonde->noeud->donneFichier().empty() && flux->tellg() == std::streampos(sonde->noeud->donneFin()))
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,6 +453,10 @@ int ManagerDeFichier::fermeFlux(const char* chemin, std::istream* flux)
   std::unique_ptr<std::istream> possede(flux);
   std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin));
   if (!sonde || !possede) return -1;
+  // (A stream in a failed state reports -1 as its position.)
+  if (sonde->noeud && possede->tellg() == std::streampos(sonde->noeud->donneFin()) &&
+      sonde->noeud->donneFichier().empty())
+    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
   return sonde->mesureDepassement(*possede);
 }
 

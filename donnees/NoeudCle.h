@@ -101,6 +101,14 @@ public:
   // The kept warning, emptied by the taking.
   std::string prendAvertissement() { return std::move(avertissement); }
 
+  // A "," glued between two digits ("100,5") ends one value and starts the
+  // next, which a list reads, but most often it is a decimal comma. The
+  // value it starts is marked, and the value it ends points to that one.
+  void setApresVirguleEntreChiffres(bool v) { apresVirguleEntreChiffres = v; }
+  bool estApresVirguleEntreChiffres() const { return apresVirguleEntreChiffres; }
+  void setSuiteEntreChiffres(NoeudCle* suite) { suiteEntreChiffres = suite; }
+  NoeudCle* donneSuiteEntreChiffres() const { return suiteEntreChiffres; }
+
   // What the node stands for, which decides how a save writes it.
   enum class Nature {
     Valeur,      // a value in its backing file
@@ -128,6 +136,8 @@ private:
   bool lueEnBloc = false;
   bool duFichier = false;
   bool averti = false;
+  bool apresVirguleEntreChiffres = false;
+  NoeudCle* suiteEntreChiffres = nullptr;  // a sibling, owned by the parent
   std::string avertissement;
 
   void construitGroupes();

@@ -24,6 +24,7 @@ bool mpiActif()
 void (*bilanAvantArret)() = nullptr;
 
 bool ligneOuverte = false;
+bool fatalImprime = false;
 
 // A fatal message never continues a progress line left open.
 void commenceLigne()
@@ -41,6 +42,7 @@ void imprimeMessage(const char* format, va_list arguments)
   const int taille = std::vsnprintf(nullptr, 0, format, copie);
   va_end(copie);
   if (taille <= 0) return;
+  fatalImprime = true;
   commenceLigne();
   std::vector<char> texte(static_cast<std::size_t>(taille) + 1);
   std::vsnprintf(texte.data(), texte.size(), format, arguments);
@@ -68,6 +70,8 @@ void imprimeMessage(const char* format, va_list arguments)
 }  // namespace
 
 void definitBilanAvantArret(void (*bilan)()) { bilanAvantArret = bilan; }
+
+bool messageFatalImprime() { return fatalImprime; }
 
 void marqueLigneOuverte(bool ouverte) { ligneOuverte = ouverte; }
 

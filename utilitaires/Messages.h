@@ -32,6 +32,10 @@
 // processes are declared (a lone process stops on its own message).
 void ErreurFataleCollective(const std::string& message);
 
+// True once this process has written a fatal message (a report run after it
+// speaks only where the message was written).
+bool messageFatalImprime();
+
 // A report that a fatal error prints after its message, before the job ends
 // (null: none). It runs at most once and must not exchange messages.
 void definitBilanAvantArret(void (*bilan)());

@@ -944,8 +944,7 @@ TEST_F(ZonesCL, MeshZoneScreenThatCannotBeBuiltLeavesNoFunction)
   const std::vector<Cas> cas = {
       // 2^32 - 1 steps along the box's length.
       {"axe trop long", b.get(), "4294967295", prefixe + "un ecran de resolution 4294967295 ne tient pas en memoire"},
-      // "-1" is read as an unsigned 2^32 - 1.
-      {"resolution negative", b.get(), "-1", prefixe + "un ecran de resolution 4294967295 ne tient pas en memoire"},
+      // (A negative resolution is refused at the read of its key.)
       // Axes of 4e9 and 2e9 steps: more pixels than 64 bits count.
       {"grille trop grande", b.get(), "4000000000",
        prefixe + "un ecran de resolution 4000000000 ne tient pas en memoire"},

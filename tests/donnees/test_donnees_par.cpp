@@ -174,7 +174,7 @@ TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
   if (contexteParallele->donneNbProcesseurs() < 2) GTEST_SKIP() << "one process sees one file";
   prepare({{"maitre.kwd", "{ A= 1 }\n{ Mal= 2 }\n"}, {"autre.kwd", "{ A= 1 }\n{ B= 2z }\n{ C= 3 }\n"}});
   ManagerDeFichier m(rangEssai() == 0 ? "maitre.kwd" : "autre.kwd");
-  int v = 0;
+  double v = 0;
   m.lireCleFormatee(v, "A");
   if (rangEssai() != 0) m.lireCleFormatee(v, "B");
   ::testing::internal::CaptureStdout();
@@ -185,7 +185,7 @@ TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
     return;
   }
   EXPECT_EQ(sortie,
-            "Attention : la cle B (autre.kwd, ligne 2) vaut '2z' : un entier est attendu, la valeur 2 est prise\n"
+            "Attention : la cle B (autre.kwd, ligne 2) vaut '2z' : un nombre est attendu, la valeur 2 est prise\n"
             "Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles jamais lues "
             "sont celles du maitre\n"
             "Attention : cle jamais lue : Mal (maitre.kwd, ligne 2)\n");
@@ -196,11 +196,11 @@ TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
 // report of the never-read keys when only other processes did.
 TEST_F(DonneesParTest, NumberKeyWarningsReachTheMasterOnce)
 {
-  prepare({{"cas.kwd", "{ Tous= 3y }\n{ Dernier= 2x }\n{ Autres= 1.5 }\n"}});
+  prepare({{"cas.kwd", "{ Tous= 3y }\n{ Dernier= 2x }\n{ Autres= 1.5z }\n"}});
   const int P = contexteParallele->donneNbProcesseurs();
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
-  int v = 0;
+  double v = 0;
   m.lireCleFormatee(v, "Tous");
   m.lireCleFormatee(v, "Tous");
   if (rangEssai() == P - 1) m.lireCleFormatee(v, "Dernier");
@@ -211,12 +211,12 @@ TEST_F(DonneesParTest, NumberKeyWarningsReachTheMasterOnce)
     EXPECT_EQ(sortie, "");
     return;
   }
-  const std::string tous = "Attention : la cle Tous (cas.kwd, ligne 1) vaut '3y' : un entier est attendu, la valeur 3 "
+  const std::string tous = "Attention : la cle Tous (cas.kwd, ligne 1) vaut '3y' : un nombre est attendu, la valeur 3 "
                            "est prise\n";
-  const std::string dernier = "Attention : la cle Dernier (cas.kwd, ligne 2) vaut '2x' : un entier est attendu, la "
+  const std::string dernier = "Attention : la cle Dernier (cas.kwd, ligne 2) vaut '2x' : un nombre est attendu, la "
                               "valeur 2 est prise\n";
-  const std::string autres = "Attention : la cle Autres (cas.kwd, ligne 3) vaut '1.5' : un entier est attendu, la "
-                             "valeur 1 est prise\n";
+  const std::string autres = "Attention : la cle Autres (cas.kwd, ligne 3) vaut '1.5z' : un nombre est attendu, la "
+                             "valeur 1.5 est prise\n";
   // The master read Tous twice and says it each time, as it reads it.
   std::string attendu = tous + tous;
   if (P == 1) attendu += dernier + "Attention : cle jamais lue : Autres (cas.kwd, ligne 3)\n";

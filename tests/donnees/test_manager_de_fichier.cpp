@@ -1,5 +1,8 @@
 #include "donnees/ManagerDeFichier.h"
+#include "donnees/ClesJamaisLues.h"
 #include "OutilsDonnees.h"
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -115,7 +118,6 @@ TEST_F(ManagerDeFichierTest, PathsAndTypedReads)
        m.lireCleFormatee(v, "U");
        return std::to_string(v);
      }, "4000000000"},
-    {"out of range int fails", [&] { return entier(m, "U"); }, "-99"},
     {"unsigned int", [&] {
        unsigned int v = 0;
        m.lireCleFormatee(v, "A[%d]", 1);
@@ -264,6 +266,159 @@ TEST_F(ManagerDeFichierTest, FileCacheServesValueStreams)
   m.lireCleFormatee(duDisque, "N");
   EXPECT_EQ(duDisque, 4);
   donneFichiersEnMemoire().erase("cache.kwd");
+}
+
+// An integer key takes a number that is exactly an integer of its type's
+// range, however it is written; any other word stops the run naming the key,
+// the file and the line, and the value is never the word's start.
+TEST_F(ManagerDeFichierTest, IntegerKeysTakeExactIntegersOnly)
+{
+  struct Cas {
+    const char* mot;
+    bool nonSigne;
+    long long attendu;     // the value read, when taken
+    const char* refus;     // what the stop says is expected, else null
+  };
+  const Cas cas[] = {
+    {"1e4", false, 10000, nullptr},
+    {"10000.0", false, 10000, nullptr},
+    {"-3", false, -3, nullptr},
+    {"2147483647", false, 2147483647LL, nullptr},
+    {"4000000000", true, 4000000000LL, nullptr},
+    {"3.5", false, 0, "un entier est attendu"},
+    {"1e4x", false, 0, "un entier est attendu"},
+    {"beaucoup", false, 0, "un entier est attendu"},
+    {"1e10", false, 0, "un entier de -2147483648 a 2147483647 est attendu"},
+    {"4000000000", false, 0, "un entier de -2147483648 a 2147483647 est attendu"},
+    {"-1", true, 0, "un entier de 0 a 4294967295 est attendu"},
+  };
+  for (const Cas& c : cas) {
+    ecrit("entiers.kwd", std::string("{ Autre= 1 }\n{ B= { N= ") + c.mot + " } }\n");
+    ManagerDeFichier m("entiers.kwd");
+    const auto lis = [&m, &c] {
+      long long lu = 0;
+      if (c.nonSigne) {
+        unsigned int v = 7;
+        m.lireCleFormatee(v, "B.N");
+        lu = v;
+      } else {
+        int v = 7;
+        m.lireCleFormatee(v, "B.N");
+        lu = v;
+      }
+      return lu;
+    };
+    if (!c.refus) {
+      EXPECT_EQ(lis(), c.attendu) << c.mot;
+      continue;
+    }
+    // The message goes to standard output; the check reads standard error.
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          lis();
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^Erreur : la cle B.N \\(entiers.kwd, ligne 2\\) vaut '") + c.mot + "' : " + c.refus + "\n")
+        << c.mot;
+  }
+}
+
+// A "," starts another value of the key, which a list reads; glued between
+// two digits with the value after it read by nobody, it is a decimal comma:
+// the run stops at the read of a key read as one number, else at the report
+// of the never-read keys. Other commas stay list and expression separators.
+TEST_F(ManagerDeFichierTest, DecimalCommasStopListsStayLists)
+{
+  struct Cas {
+    const char* description;
+    const char* texte;
+    std::function<std::string(ManagerDeFichier&)> lecture;
+    const char* attendu;  // what the reads give
+    const char* rapport;  // what the report of the never-read keys prints
+    const char* arret;    // the stop's message, else null
+  };
+  const auto liste = [](ManagerDeFichier& m) {
+    std::string lu;
+    for (int i = 0; m.existeCle("A[%d]", i); ++i) {
+      int v = -1;
+      m.lireCleFormatee(v, "A[%d]", i);
+      lu += std::to_string(v) + " ";
+    }
+    return lu;
+  };
+  const auto seul = [](ManagerDeFichier& m) {
+    double v = -1;
+    m.lireCleFormatee(v, "A");
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  };
+  const auto tableau = [](int n) {
+    return [n](ManagerDeFichier& m) {
+      double valeurs[3] = {0, 0, 0};
+      double* t = valeurs;
+      m.lireTableauxCleFormatee(&t, n, "A");
+      std::ostringstream s;
+      s << valeurs[0] << " " << valeurs[1] << " " << valeurs[2];
+      return s.str();
+    };
+  };
+  const auto flux = [](ManagerDeFichier& m) {
+    std::istream* f = m.ouvreFluxCle("A");
+    double x = 0, y = 0;
+    *f >> x >> y;
+    m.fermeFlux("A", f);
+    std::ostringstream s;
+    s << x << " " << y;
+    return s.str();
+  };
+  // As the expression reader does: the first value as a stream, the values
+  // after it by their offsets.
+  const auto expression = [](ManagerDeFichier& m) {
+    std::unique_ptr<std::istream> flux(m.ouvreFluxCle("A"));
+    int suites = 0;
+    for (int i = 1; m.existeCle("A[%d]", i); ++i) {
+      std::unique_ptr<ManagerDeFichier> suite(m.creeManagerCle("A[%d]", i));
+      suites += suite->debutValeur() > 0;
+    }
+    return std::to_string(suites);
+  };
+  const Cas cas[] = {
+    {"a list read as a list", "{ A= 1,2,3 }\n", liste, "1 2 3 ", "", nullptr},
+    {"an expression's commas", "{ A= x min(Y - 0.5,0) + max(Y,0) }\n", expression, "2", "", nullptr},
+    {"a comment", "{ 48,000 tetrahedra }\n{ A= 2 }\n", seul, "2", "", nullptr},
+    {"a blank after the comma", "{ A= 1, 5 }\n", seul, "1",
+     "Attention : cle jamais lue : A[1] (virgules.kwd, ligne 1)\n", nullptr},
+    {"one number, at the read", "{ Z= 1 }\n{ A= 0,5 }\n", seul, "", "",
+     "^Erreur : virgules.kwd, ligne 2 : '0,5' : virgule decimale \\? ecrivez 0.5\n"},
+    {"numbers read up to the comma", "{ A= 1 0\n -100,5e3 }\n", tableau(3), "", "",
+     "^Erreur : virgules.kwd, ligne 2 : '-100,5e3' : virgule decimale \\? ecrivez -100.5e3\n"},
+    {"a stream read up to the comma", "{ A= 1 2,5 }\n", flux, "", "",
+     "^Erreur : virgules.kwd, ligne 1 : '2,5' : virgule decimale \\? ecrivez 2.5\n"},
+    {"numbers read short of the comma, at the report", "{ A= 1 0 100,5 }\n", tableau(2), "1 0 0", "",
+     "^Erreur : virgules.kwd, ligne 1 : '100,5' : virgule decimale \\? ecrivez 100.5\n"},
+  };
+  for (const Cas& c : cas) {
+    ecrit("virgules.kwd", c.texte);
+    if (!c.arret) {
+      ManagerDeFichier m("virgules.kwd");
+      EXPECT_EQ(c.lecture(m), c.attendu) << c.description;
+      ::testing::internal::CaptureStdout();
+      signaleClesJamaisLues(m);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.rapport) << c.description;
+      continue;
+    }
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          ManagerDeFichier m("virgules.kwd");
+          if (c.lecture(m) != c.attendu) std::exit(3);
+          signaleClesJamaisLues(m);
+        },
+        ::testing::ExitedWithCode(1), c.arret)
+        << c.description;
+  }
 }
 
 }  // namespace

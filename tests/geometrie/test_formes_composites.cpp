@@ -261,8 +261,9 @@ TEST_F(FormesComposites, BallBlocksThatCannotBeBuiltStopTheRun)
   const std::vector<Cas> cas = {
     {"{ Data= { Centres= 0 0 } { Rayons= 1 } }", "^Probleme : manque le nombre de boules !", 2},
     {"{ Data= { Nombre= -1 } }", "^Erreur : MultiBoule : MultiBoule2 : \"Data.Nombre\" n'est pas un nombre", 2},
-    // (The word that is no number is said first by the data reader.)
-    {"{ Data= { Nombre= deux } }", "\nErreur : MultiBoule : MultiBoule2 : \"Data.Nombre\" n'est pas un nombre", 2},
+    // (A word that is no integer is refused by the data reader.)
+    {"{ Data= { Nombre= deux } }", "^Erreur : la cle B.Data.Nombre \\(.*, ligne 1\\) vaut 'deux' : un entier est attendu",
+     2},
     {"{ Data= { Nombre= 2 } { Rayons= 1 1 } }", "^Erreur : MultiBoule : MultiBoule2 : ni \"Data.Centres\"", 2},
     {"{ Data= { Nombre= 2 } { Centres= 0 0 1 1 } }", "^Erreur : MultiBoule : MultiBoule2 : ni \"Data.Rayons\"", 2},
     {"{ Data= { Nombre= 2 } { Centres= 0 0 1 } { Rayons= 1 1 } }",
@@ -715,8 +716,9 @@ TEST_F(FormesComposites, ModellerBlocksThatCannotBeBuiltStopTheRun)
   const std::vector<Cas> cas = {
     {"{ Secteurs= 1 } { Data= 0 0 1 0 }", "^Erreur : GeoModeleur : cle \"dim\" absente"},
     {"{ dim= 3 } { Secteurs= 1 } { Data= 0 0 0 1 0 0 }", "^Erreur : GeoModeleur : \"dim\" vaut 3, seule la dimension 2"},
-    // (The word that is no number is said first by the data reader.)
-    {"{ dim= deux } { Secteurs= 1 } { Data= 0 0 1 0 }", "\nErreur : GeoModeleur : la cle \"dim\" attend un entier"},
+    // (A word that is no integer is refused by the data reader.)
+    {"{ dim= deux } { Secteurs= 1 } { Data= 0 0 1 0 }",
+     "^Erreur : la cle B.dim \\(.*, ligne 1\\) vaut 'deux' : un entier est attendu"},
     {"{ dim= 2 } { Data= 0 0 1 0 }", "^Erreur : GeoModeleur : cle \"Secteurs\" absente"},
     {"{ dim= 2 } { Secteurs= 0 } { Data= 0 0 1 0 }", "^Erreur : GeoModeleur : \"Secteurs\" vaut 0"},
     {"{ dim= 2 } { Secteurs= 2 } { Data= 0 0 1 0 1 }", "Erreur : GeoModeleur : \"Data\" attend 8 reels pour 2 secteurs"},
