@@ -23,11 +23,7 @@ programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 
 # The mesh and the runs' files live for the run only.
-dossier="$(mktemp -d)"
-trap 'rm -rf "$dossier"' EXIT
-/usr/bin/python3 "$ici/chaleur_pair.py" --ecris "$n" "$dossier/cube_$n.t"
-cp "$ici/chaleur.kwd" "$dossier/chaleur.kwd"
-ln -s "cube_$n.t" "$dossier/cube.t"
+dossier_paire "$n" chaleur.kwd
 
 # name value lines of a run into $dossier/<label>_<run>.txt
 for essai in $(seq 1 "$essais"); do

@@ -49,3 +49,14 @@ mediane() {
   cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | sort -g |
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# The folder of a run beside DOLFINx, for the run only, into $dossier: the
+# cube of $1^3 cubes cut into tetrahedra (cube_$1.t, linked as cube.t, the
+# name the data files read) and a copy of the data file $2 of bench/.
+dossier_paire() {
+  dossier="$(mktemp -d)"
+  trap 'rm -rf "$dossier"' EXIT
+  /usr/bin/python3 "$racine/bench/chaleur_pair.py" --ecris "$1" "$dossier/cube_$1.t"
+  cp "$racine/bench/$2" "$dossier/$2"
+  ln -s "cube_$1.t" "$dossier/cube.t"
+}

@@ -26,12 +26,8 @@ programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 
 # The mesh and the runs' files live for the run only.
-dossier="$(mktemp -d)"
-trap 'rm -rf "$dossier"' EXIT
-/usr/bin/python3 "$ici/chaleur_pair.py" --ecris "$n" "$dossier/cube_$n.t"
+dossier_paire "$n" poisson.kwd
 /usr/bin/python3 "$ici/chaleur_pair.py" --ecris 2 "$dossier/cube_2.t"
-cp "$ici/poisson.kwd" "$dossier/poisson.kwd"
-ln -s "cube_$n.t" "$dossier/cube.t"
 lance "$np" /usr/bin/python3 "$ici/poisson_entier.py" "$dossier/cube_2.t" "${options_petsc[@]}" >/dev/null 2>&1
 
 maintenant() { date +%s.%N; }

@@ -37,11 +37,8 @@ ici="$(cd "$(dirname "$0")" && pwd)"
 programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 
-dossier="$(mktemp -d)"
-trap 'rm -rf "$dossier"' EXIT
-/usr/bin/python3 "$ici/chaleur_pair.py" --ecris "$n" "$dossier/cube_$n.t"
-cp "$ici/poisson_systemes.kwd" "$dossier/poisson_systemes.kwd"
-ln -s "cube_$n.t" "$dossier/cube.t"
+# The mesh and the runs' files live for the run only.
+dossier_paire "$n" poisson_systemes.kwd
 # A small DOLFINx run first fills its form cache, so that no timed run compiles.
 lance "$np" /usr/bin/python3 "$ici/poisson_pair.py" 2 1 P1 >/dev/null 2>&1
 
