@@ -351,6 +351,16 @@ public:
   // message ("Erreur :", the file and the system's reason); the previous
   // files are then left as they were.
   int ecrireDomaine(const std::string& base, const double* qualites = nullptr) const;
+  // Once every process has read its domain file: the element rows with a
+  // vertex of another process get that vertex's coordinates from its owner
+  // and are checked as the rows of own vertices were when read (zero measure
+  // refused, vertices the wrong way turned round), so that no element is held
+  // the wrong way whatever the file gave. One master line says how many rows
+  // were turned round over all the processes, read rows included. `base`
+  // is the files' name less "_<rank>.T". A vertex its owner does not hold
+  // ends the run, unless some process read no file (`complet` false): such
+  // rows are left as they are. Collective; linear in the rows.
+  void orienteLignesDomaine(const std::string& base, bool complet = true);
 
   // --- Hand-over to the mesher ----------------------------------------------
   //
@@ -889,6 +899,8 @@ private:
   // Reads rang, counts, coordinates and connectivity of a domain text; plain
   // node numbers of rang when `numeros`, else pairs.
   void litDomaine(std::istream& flux, const std::string& nom, bool numeros);
+  // Rows of own vertices turned round by the last litDomaine.
+  int nbReorientesDomaine = 0;
   template <class T>
   void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
   // Ends the job when the node sets an exchange needs were never built or
