@@ -373,6 +373,29 @@ TEST(MaillageTDeathTest, LesDeuxLecteursRefusentEtSignalentPareil)
   }
 }
 
+// A mesh built from node numbers is held as a mesh file's rows are: a
+// clockwise triangle turned round with one line, a flat one refused.
+TEST(MaillageTDeathTest, ConstruitParNumerosOrienteOuRefuse)
+{
+  const double x[] = {0, 0, 1, 0, 0, 1, 2, 0};
+  const int numeros[] = {1, 3, 2, 1, 2, 3};
+  testing::internal::CaptureStdout();
+  MaillageT m(1, 0, 4, 2, 2, 3, x, numeros);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Attention : maillage construit par numeros : 1 element(s) aux sommets dans l'ordre inverse, "
+            "reoriente(s)\n");
+  const Paire* t = m.connectivite();
+  EXPECT_EQ((std::vector<int>{t[0].numero, t[1].numero, t[2].numero, t[3].numero, t[4].numero, t[5].numero}),
+            (std::vector<int>{3, 1, 2, 1, 2, 3}));
+  const int plat[] = {1, 2, 4};
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageT p(1, 0, 4, 2, 1, 3, x, plat);
+      },
+      testing::ExitedWithCode(1), "Erreur : maillage construit par numeros : l'element 0 \\(1 2 4\\) est de mesure nulle");
+}
+
 namespace {
 
 class LocalisationComptee : public lot::Localisation
