@@ -6,6 +6,7 @@
 #include "donnees/Collectif.h"
 #include "entreesortie/LectureVtu.h"
 #include "entreesortie/TypeChampFichier.h"
+#include "maillage/LectureMaillageTexte.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
 #include "utilitaires/Drapeaux.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <utility>
 #include <memory>
 
 const std::string EntreePvtu::type = "EntreePvtu";
@@ -342,9 +344,21 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
   std::vector<KvPartitionnement::PairOO<int, int>> connectivite;
   connectivite.reserve(static_cast<std::size_t>(nbElementsLocaux) * m);
   std::size_t ligne = 1;
+  int reorientes = 0;
   for (Piece& p : pieces) {
     for (int k = 0; k < p.nbPropres; ++k, ++ligne)
       std::copy(p.coordonnees.begin() + 3 * k, p.coordonnees.begin() + 3 * k + d, coordonnees.begin() + ligne * d);
+    // Each cell is held the way the element loops assume, whatever order the
+    // piece gives its points in (a piece holds its ghosts' coordinates too).
+    if (m >= 2 && m <= 4 && m <= d + 1)
+      for (std::size_t c = 0; c + m <= p.connectivite.size(); c += m) {
+        const double* points[4];
+        for (int v = 0; v < m; ++v) points[v] = p.coordonnees.data() + 3 * static_cast<std::size_t>(p.connectivite[c + v]);
+        if (etatElement(points, m, d) > 0) {
+          std::swap(p.connectivite[c], p.connectivite[c + 1]);
+          ++reorientes;
+        }
+      }
     for (int s : p.connectivite) {
       // An own point is the node of its position; a ghost lives on its
       // owner piece, under its number there.
@@ -357,6 +371,11 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
     std::vector<int>().swap(p.connectivite);
     std::vector<int>().swap(p.numeros);
   }
+  if (moi.communicateur != MPI_COMM_NULL)
+    MPI_Allreduce(MPI_IN_PLACE, &reorientes, 1, MPI_INT, MPI_SUM, moi.communicateur);
+  if (reorientes > 0 && estProcesseurMaitre())
+    Avertissement("Attention : %s : %d element(s) aux sommets dans l'ordre inverse, reoriente(s)\n",
+                  nomFichier.c_str(), reorientes);
   auto* maillage = new KvPartitionnement::MaillageT(1, moi.rang, nbNoeudsLocaux, d, nbElementsLocaux, m,
                                                      coordonnees.data(), connectivite);
   delete *partitionnement;

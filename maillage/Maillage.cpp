@@ -110,6 +110,9 @@ void Maillage::lireMaillage(Maillage& m, std::istream& flux)
   for (int e = 0; e < lecture.nbLignes; ++e)
     lecture.litLigne(e, t + static_cast<std::ptrdiff_t>(e) * lecture.nbColonnes);
   lecture.signaleReorientations();
+  // The same node checks as the distributed reader: a file is accepted or
+  // refused, and named, alike by either.
+  lecture.verifieNoeuds();
 
   m.copieTableVersVue();
   m.nbFacesFrontiere = 0;

@@ -132,7 +132,9 @@ public:
   // triangle t, layer m and piece a is t + N (3 m + a), its four vertices at
   // rows of `numeros`. Every vertical face of a prism is cut from the bottom
   // copy of its lower vertex (by y, then x) to the top copy of the higher,
-  // so neighbouring prisms cut their common face alike.
+  // so neighbouring prisms cut their common face alike. Each tetrahedron's
+  // first two vertices come in the order that makes its determinant
+  // positive, whichever way the triangle runs.
   static void extrudeTriangles(const Maillage& plan, int couches, double epaisseur, std::vector<double>& coordonnees,
                                std::vector<int>& numeros);
   int donneExtrusion() const { return extrusionActive; }

@@ -5,6 +5,7 @@
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/LectureFlux.h"
+#include "utilitaires/Processus.h"
 
 #include <petscsys.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace KvPartitionnement {
 
@@ -111,8 +113,41 @@ MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int el
   PairOO<int, int>* t = SimpletB::connectivite.get();
   if (numeros)
     for (std::ptrdiff_t i = 0; i < nbEntrees; ++i) t[i].fixe(numeros[i], rang);
+  if (coordonneesNoeuds && numeros) orienteLignesPropres("maillage construit par numeros");
   creeOrigines();
   creePoidsUnitaires();
+}
+
+void MaillageT::orienteLignesPropres(const char* origine)
+{
+  // Rows naming a node outside 1..nbNoeuds (or of another process) are left
+  // to the checks of whoever reads them.
+  if (nbSommets < 2 || nbSommets > dimension + 1) return;
+  PairOO<int, int>* t = SimpletB::connectivite.get();
+  int reorientes = 0;
+  for (int e = 0; e < nbElements; ++e) {
+    PairOO<int, int>* ligne = t + static_cast<std::ptrdiff_t>(e) * nbSommets;
+    const double* sommets[4];
+    bool dedans = true;
+    for (int v = 0; v < nbSommets && dedans; ++v) {
+      dedans = ligne[v].proc == rang && ligne[v].numero >= 1 && ligne[v].numero <= nbNoeuds;
+      if (dedans) sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
+    }
+    if (!dedans) continue;
+    const int etat = etatElement(sommets, nbSommets, dimension);
+    if (etat < 0) {
+      std::string noeuds;
+      for (int v = 0; v < nbSommets; ++v) noeuds += (v ? " " : "") + std::to_string(ligne[v].numero);
+      ErreurFatale("Erreur : %s : l'element %d (%s) est de mesure nulle\n", origine, e, noeuds.c_str());
+    }
+    if (etat > 0) {
+      std::swap(ligne[0], ligne[1]);
+      ++reorientes;
+    }
+  }
+  if (reorientes > 0 && estProcesseurMaitre())
+    Avertissement("Attention : %s : %d element(s) aux sommets dans l'ordre inverse, reoriente(s)\n", origine,
+                  reorientes);
 }
 
 MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
@@ -163,6 +198,7 @@ MaillageT::MaillageT(const DescriptionMaillage& d) : MaillageT()
   alloueConnectivite();
   PairOO<int, int>* t = SimpletB::connectivite.get();
   for (std::ptrdiff_t i = 0; i < nbEntrees; ++i) t[i].fixe(d.connectivite[i], rang);
+  orienteLignesPropres("description de maillage");
   creeOrigines();
   creePoidsUnitaires();
 }

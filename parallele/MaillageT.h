@@ -106,7 +106,10 @@ public:
             int nbFacesFrontiere, const double* coordonnees, const PairOO<int, int>* connectivite,
             const int* PoidN, const int* PoidE);
   // Own nodes only: node k takes row k - 1 of coordonneesNoeuds; entry i of
-  // the connectivity is (numeros[i], rang).
+  // the connectivity is (numeros[i], rang). With both arrays, the rows are
+  // checked as a mesh file's: an element of zero measure ends the run, one
+  // whose vertices run the wrong way is turned round (first two swapped),
+  // and one master line says how many were.
   MaillageT(int premierIndice, int rang, int nbNoeuds, int dimension, int nbElements, int nbSommets,
             const double* coordonneesNoeuds, const int* numeros);
   // Connectivity from a list of nbElements x nbSommets pairs in order;
@@ -116,7 +119,7 @@ public:
             const double* coordonnees, const std::vector<PairOO<int, int>>& connectivite);
   // From a plain mesh description, on the own rank of the parallel context:
   // the trailing boundary faces are dropped. Counts and node numbers are
-  // checked (status 1 on a bad one).
+  // checked (status 1 on a bad one), and the rows as a mesh file's.
   explicit MaillageT(const DescriptionMaillage& description);
 
   ~MaillageT() override;
@@ -351,6 +354,16 @@ public:
   // message ("Erreur :", the file and the system's reason); the previous
   // files are then left as they were.
   int ecrireDomaine(const std::string& base, const double* qualites = nullptr) const;
+  // Once every process has read its domain file: the element rows with a
+  // vertex of another process get that vertex's coordinates from its owner
+  // and are checked as the rows of own vertices were when read (zero measure
+  // refused, vertices the wrong way turned round), so that no element is held
+  // the wrong way whatever the file gave. One master line says how many rows
+  // were turned round over all the processes, read rows included. `base`
+  // is the files' name less "_<rank>.T". A vertex its owner does not hold
+  // ends the run, unless some process read no file (`complet` false): such
+  // rows are left as they are. Collective; linear in the rows.
+  void orienteLignesDomaine(const std::string& base, bool complet = true);
 
   // --- Hand-over to the mesher ----------------------------------------------
   //
@@ -889,6 +902,12 @@ private:
   // Reads rang, counts, coordinates and connectivity of a domain text; plain
   // node numbers of rang when `numeros`, else pairs.
   void litDomaine(std::istream& flux, const std::string& nom, bool numeros);
+  // The rows of own vertices checked as a mesh file's (zero measure ends
+  // the run, vertices the wrong way turned round) and one master line
+  // "Attention : <origine> : ..." when some were turned.
+  void orienteLignesPropres(const char* origine);
+  // Rows of own vertices turned round by the last litDomaine.
+  int nbReorientesDomaine = 0;
   template <class T>
   void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
   // Ends the job when the node sets an exchange needs were never built or

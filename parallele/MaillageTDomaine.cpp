@@ -11,6 +11,7 @@
 #include "utilitaires/LectureFlux.h"
 
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace KvPartitionnement {
 
@@ -224,9 +226,131 @@ void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool nume
       ++reorientes;
     }
   }
-  if (reorientes > 0)
-    Avertissement("Attention : fichier de domaine %s : %d element(s) aux sommets dans l'ordre inverse, "
-                  "reoriente(s)\n", n, reorientes);
+  // Said once for the whole mesh, with the rows that only the owners of
+  // their vertices can check (orienteLignesDomaine).
+  nbReorientesDomaine = reorientes;
+}
+
+void MaillageT::orienteLignesDomaine(const std::string& base, bool complet)
+{
+  const ContexteParallele& c = contexteRequis("les fichiers de domaine");
+  MPI_Comm comm = c.donneCommunicateur();
+  const int P = c.donneNbProcesseurs();
+  // The rows come from this process's file.
+  const std::string fichier = base + "_" + std::to_string(c.donneRang()) + ".T";
+  const char* n = fichier.c_str();
+  const PairOO<int, int>* t = SimpletB::connectivite.get();
+  const bool geometrie = nbSommets >= 2 && nbSommets <= dimension + 1;
+  // Element rows (not the boundary-face rows closed by a 0) with a vertex
+  // of another process.
+  auto aFantome = [&](int e) {
+    const PairOO<int, int>* ligne = t + static_cast<std::ptrdiff_t>(e) * nbSommets;
+    if (!geometrie || ligne[nbSommets - 1].numero == 0) return false;
+    for (int v = 0; v < nbSommets; ++v)
+      if (ligne[v].proc != rang) return true;
+    return false;
+  };
+
+  // 1. One request per ghost vertex of such a row, grouped by owner in row
+  // order (the replies are read back in the same order).
+  std::vector<int> nbDemandes(static_cast<std::size_t>(P), 0), nbRecues(static_cast<std::size_t>(P), 0);
+  for (int e = 0; e < nbElements; ++e)
+    if (aFantome(e))
+      for (int v = 0; v < nbSommets; ++v) {
+        const PairOO<int, int>& p = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
+        if (p.proc != rang) ++nbDemandes[static_cast<std::size_t>(p.proc)];
+      }
+  std::vector<int> debuts(static_cast<std::size_t>(P) + 1, 0), debutsRecus(static_cast<std::size_t>(P) + 1, 0);
+  for (int p = 0; p < P; ++p) debuts[p + 1] = debuts[p] + nbDemandes[p];
+  std::vector<int> demandes(static_cast<std::size_t>(debuts[P]) + 1);
+  {
+    std::vector<int> curseurs(debuts.begin(), debuts.end() - 1);
+    for (int e = 0; e < nbElements; ++e)
+      if (aFantome(e))
+        for (int v = 0; v < nbSommets; ++v) {
+          const PairOO<int, int>& p = t[static_cast<std::ptrdiff_t>(e) * nbSommets + v];
+          if (p.proc != rang) demandes[static_cast<std::size_t>(curseurs[p.proc]++)] = p.numero;
+        }
+  }
+  MPI_Alltoall(nbDemandes.data(), 1, MPI_INT, nbRecues.data(), 1, MPI_INT, comm);
+  long long total = 0;
+  for (int p = 0; p < P; ++p) total += nbRecues[p];
+  // The replies hold `dimension` doubles a request, counted with int.
+  if (static_cast<long long>(debuts[P]) * dimension > INT_MAX || total * dimension > INT_MAX)
+    ErreurFatale("Erreur : fichier de domaine %s : trop de sommets d'autres processus\n", n);
+  for (int p = 0; p < P; ++p) debutsRecus[p + 1] = debutsRecus[p] + nbRecues[p];
+  std::vector<int> recues(static_cast<std::size_t>(debutsRecus[P]) + 1);
+  MPI_Alltoallv(demandes.data(), nbDemandes.data(), debuts.data(), MPI_INT, recues.data(), nbRecues.data(),
+                debutsRecus.data(), MPI_INT, comm);
+
+  // 2. Each owner answers with the coordinates of its node, NaN for a number
+  // it does not hold (the asking process names it).
+  const int d = dimension;
+  std::vector<double> reponses(static_cast<std::size_t>(debutsRecus[P]) * d + 1);
+  for (int k = 0; k < debutsRecus[P]; ++k) {
+    const int numero = recues[static_cast<std::size_t>(k)];
+    const double* x = numero >= 1 && numero <= nbNoeuds ? donneCoordonneesNoeud(numero) : nullptr;
+    for (int j = 0; j < d; ++j)
+      reponses[static_cast<std::size_t>(k) * d + j] = x ? x[j] : std::numeric_limits<double>::quiet_NaN();
+  }
+  std::vector<int> nbEnvoyesX(static_cast<std::size_t>(P)), debutsX(static_cast<std::size_t>(P));
+  std::vector<int> nbRecusX(static_cast<std::size_t>(P)), debutsRecusX(static_cast<std::size_t>(P));
+  for (int p = 0; p < P; ++p) {
+    nbEnvoyesX[p] = nbRecues[p] * d;
+    debutsX[p] = debutsRecus[p] * d;
+    nbRecusX[p] = nbDemandes[p] * d;
+    debutsRecusX[p] = debuts[p] * d;
+  }
+  std::vector<double> coordonneesFantomes(static_cast<std::size_t>(debuts[P]) * d + 1);
+  MPI_Alltoallv(reponses.data(), nbEnvoyesX.data(), debutsX.data(), MPI_DOUBLE, coordonneesFantomes.data(),
+                nbRecusX.data(), debutsRecusX.data(), MPI_DOUBLE, comm);
+
+  // 3. The rows checked as the reader checks the others.
+  auto texteLigne = [&](const PairOO<int, int>* ligne) {
+    std::string noeuds;
+    for (int v = 0; v < nbSommets; ++v)
+      noeuds += (v ? " <" : "<") + std::to_string(ligne[v].numero) + " " + std::to_string(ligne[v].proc) + ">";
+    return noeuds;
+  };
+  PairOO<int, int>* lignes = SimpletB::connectivite.get();
+  std::vector<int> curseurs(debuts.begin(), debuts.end() - 1);
+  int reorientes = 0;
+  for (int e = 0; e < nbElements; ++e) {
+    if (!aFantome(e)) continue;
+    PairOO<int, int>* ligne = lignes + static_cast<std::ptrdiff_t>(e) * nbSommets;
+    const double* sommets[4];
+    bool connus = true;
+    for (int v = 0; v < nbSommets; ++v) {
+      if (ligne[v].proc == rang) {
+        sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
+        continue;
+      }
+      sommets[v] = coordonneesFantomes.data() + static_cast<std::ptrdiff_t>(curseurs[ligne[v].proc]++) * d;
+      if (!std::isnan(sommets[v][0])) continue;
+      connus = false;
+      if (complet)
+        ErreurFatale("Erreur : fichier de domaine %s : l'element %d (%s) nomme le noeud <%d %d>, que le fichier "
+                     "du processus %d n'a pas\n", n, e, texteLigne(ligne).c_str(), ligne[v].numero, ligne[v].proc,
+                     ligne[v].proc);
+    }
+    // A vertex of a part that no file gave: the whole mesh is partitioned
+    // again from the parts that were read.
+    if (!connus) continue;
+    const int etat = etatElement(sommets, nbSommets, dimension);
+    if (etat < 0)
+      ErreurFatale("Erreur : fichier de domaine %s : l'element %d (%s) est de mesure nulle\n", n, e,
+                   texteLigne(ligne).c_str());
+    if (etat > 0) {
+      std::swap(ligne[0], ligne[1]);
+      ++reorientes;
+    }
+  }
+  int somme = reorientes + nbReorientesDomaine;
+  MPI_Allreduce(MPI_IN_PLACE, &somme, 1, MPI_INT, MPI_SUM, comm);
+  nbReorientesDomaine = 0;
+  if (somme > 0 && c.donneRang() == c.donneMaitre())
+    Avertissement("Attention : fichiers de domaine %s_*.T : %d element(s) aux sommets dans l'ordre inverse, "
+                  "reoriente(s)\n", base.c_str(), somme);
 }
 
 MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()

@@ -11,6 +11,7 @@
 #include "utilitaires/Messages.h"
 #include "parallele/ListeChainee.h"
 #include "maillage/Localisation.h"
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/TamponEchange.h"
 
@@ -292,6 +293,18 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
     else
       t[i] = Equi[-m.etats[x] - T];
   }
+  // The mesher turns its elements its own way (clockwise triangles): each
+  // element row is turned, by its first two vertices, to the orientation
+  // the element loops assume. The face rows go before anything reads them.
+  if (m.d <= m.dim + 1)
+    for (int e = 0; e < m.nbt; ++e) {
+      const int32_t* ligne = m.connectivite + static_cast<std::ptrdiff_t>(e) * m.d;
+      if (ligne[m.d - 1] == 0) continue;
+      const double* sommets[4];
+      for (int v = 0; v < m.d; ++v) sommets[v] = m.coordonnees + static_cast<std::ptrdiff_t>(ligne[v]) * m.dim;
+      if (etatElement(sommets, m.d, m.dim) > 0)
+        std::swap(t[static_cast<std::ptrdiff_t>(e) * m.d], t[static_cast<std::ptrdiff_t>(e) * m.d + 1]);
+    }
 
   // 11. The caller rebuilds the ghost list and the node sets from the new
   // connectivity before anything reads them.

@@ -9,6 +9,7 @@
 
 #include "parallele/MaillageT.h"
 
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/ListeChainee.h"
 #include "parallele/TamponEchange.h"
@@ -412,6 +413,17 @@ void MaillageT::importePartieDepuisRemailleur(int a, int b, const MaillageRemail
     else
       nouvelles[i] = Equi[references[static_cast<std::size_t>(-m.etats[x] - T)]];
   }
+  // The mesher turns its elements its own way (clockwise triangles): each
+  // new row is turned, by its first two vertices, to the orientation the
+  // element loops assume.
+  if (v <= d + 1)
+    for (int e = 0; e < nbLignes; ++e) {
+      const int32_t* ligne = m.connectivite + static_cast<std::ptrdiff_t>(e) * v;
+      const double* sommets[4];
+      for (int k = 0; k < v; ++k) sommets[k] = m.coordonnees + static_cast<std::ptrdiff_t>(ligne[k]) * d;
+      if (etatElement(sommets, v, d) > 0)
+        std::swap(nouvelles[static_cast<std::ptrdiff_t>(e) * v], nouvelles[static_cast<std::ptrdiff_t>(e) * v + 1]);
+    }
 
   // 12. The caller rebuilds the ghost list and the node sets from the new
   // connectivity.

@@ -65,7 +65,6 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc)
   int paire[3] = {-1, -1, 0};
   if (ouvert) {
     maillage = new MaillageT(1, nom.c_str());
-    maillageInitial = maillage->duplique();
     paire[0] = maillage->donneDimension();
     paire[1] = maillage->donneNbSommets();
   }
@@ -87,6 +86,10 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc)
     maillage = new MaillageT(rang, paire[0], paire[1]);
   }
   MPI_Allreduce(MPI_IN_PLACE, &manquant, 1, MPI_INT, MPI_MAX, communicateur);
+  // The rows with a vertex of another process are turned round once every
+  // part is read; the initial mesh is the checked one.
+  maillage->orienteLignesDomaine(base, manquant == 0);
+  if (ouvert) maillageInitial = maillage->duplique();
   // One missing part: the whole mesh is partitioned again.
   if (manquant) aPartitionner = 1;
 }
@@ -142,6 +145,7 @@ Partitionnement::Partitionnement(const KvPartitionnement::DescriptionMaillage* d
 Partitionnement::Partitionnement(const std::string& base)
 {
   maillage = new MaillageT(base);
+  maillage->orienteLignesDomaine(base);
   maillageInitial = maillage->duplique();
   numerotationConcatenee = 1;
   aPartitionner = 1;

@@ -290,6 +290,52 @@ TEST(EntreePvtu, UnePieceLaisseeParUnCalculPlusLargeNEstPasRelue)
   MPI_Barrier(communicateur());
 }
 
+// Pieces whose cells list their points the other way (the first two
+// swapped in every cell, as another writer may): read back with the mesh,
+// every cell is turned round, one master line counts them over the pieces,
+// and the mesh is the writer's.
+TEST(EntreePvtu, CellulesAuxSommetsInversesRetournees)
+{
+  const int P = nbProcsEssai();
+  DossierPartage dossier;
+  const std::string base = (dossier.chemin / "res_00005").string();
+  Relecture ecrite;
+  ecrite.partitionnement = partitionnementDistribue(P);
+  ecrite.champs = champsVides(ecrite.partitionnement.get());
+  testing::internal::CaptureStdout();
+  ecrit(ecrite.partitionnement.get(), ecrite.champs, base);
+  testing::internal::GetCapturedStdout();
+  MPI_Barrier(communicateur());
+  {
+    const std::string piece = base + "_" + std::to_string(rangEssai()) + ".vtu";
+    std::ifstream entree(piece);
+    std::ostringstream texte;
+    bool cellules = false;
+    for (std::string ligne; std::getline(entree, ligne);) {
+      if (ligne.find("</DataArray>") != std::string::npos) cellules = false;
+      if (cellules) {
+        std::istringstream mots(ligne);
+        int a = 0, b = 0;
+        mots >> a >> b;
+        ligne = std::to_string(b) + " " + std::to_string(a) + mots.str().substr(static_cast<std::size_t>(mots.tellg()));
+      }
+      if (ligne.find("Name=\"connectivity\"") != std::string::npos) cellules = true;
+      texte << ligne << '\n';
+    }
+    entree.close();
+    std::ofstream(piece) << texte.str();
+  }
+  MPI_Barrier(communicateur());
+  testing::internal::CaptureStdout();
+  Relecture r = relit(base);
+  const std::string messages = testing::internal::GetCapturedStdout();
+  const std::string ligne = "Attention : " + base + " : " + std::to_string(carre().nbLignes() - carre().nbFaces) +
+                            " element(s) aux sommets dans l'ordre inverse, reoriente(s)\n";
+  EXPECT_EQ(messages.find(ligne) != std::string::npos, estProcesseurMaitre()) << messages;
+  compareRelectures(ecrite, r);
+  MPI_Barrier(communicateur());
+}
+
 // The same output written again (no increment number in its name) when the
 // last process cannot write its piece (a folder holds the name of its
 // temporary): the other pieces and the index stay those of the first

@@ -594,7 +594,14 @@ TEST(EcranMort, BoxWithoutExtentStops)
 {
   for (const std::vector<double>& cotes : {std::vector<double>{0, 0}, std::vector<double>{0, 0, 0}}) {
     MaillageGenere g = simplexDeBoite(cotes);
-    const std::unique_ptr<MaillageT> m = partie(g);
+    // From the arrays as they are: built from node numbers, the flat simplex
+    // would be refused before any screen sees it.
+    std::vector<double> x(static_cast<std::size_t>(g.dimension), 0.0);
+    x.insert(x.end(), g.coordonnees.begin(), g.coordonnees.end());
+    std::vector<KvPartitionnement::PairOO<int, int>> t;
+    for (int v = 0; v < g.nbSommets; ++v) t.emplace_back(g.lignes[static_cast<std::size_t>(v)], 0);
+    const auto m = std::make_unique<MaillageT>(1, 0, g.nbNoeuds, g.dimension, 1, g.nbSommets, 0, x.data(), t.data(),
+                                               nullptr, nullptr);
     EXPECT_EXIT(
         {
           dup2(2, 1);

@@ -1,4 +1,5 @@
 #include "maillage/Maillage.h"
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/Simplex.h"
 #include "GenerateurBoite.h"
 #include "commun/DossierTemporaire.h"
@@ -331,16 +332,23 @@ TEST(Maillage, NombresLusCommeParLaLectureFormatee)
   const std::string coordonnees = "0.1 -2.5E+2\t+0.125\r\n.5 3. 1e-310\n"
                                   "123456789.123456789 -0\v7e22 0.30000000000000004\f-1.7976931348623157e308 2\n";
   const std::string texte = "6 2 2 3\n" + coordonnees + "1 2 3\t\r\n+1 3 2\n";
-  DossierTemporaire dossier;
-  Maillage m(fichierTemporaire(dossier, "formes_de_nombres.t", texte), 0);
+  // The parser itself: nodes 4 to 6 belong to no element, which the mesh
+  // readers refuse once every row is read.
+  std::istringstream flux(texte);
+  LectureMaillageTexte lecture(flux, "formes_de_nombres.t");
+  lecture.litEnTete();
+  std::vector<double> x(12);
+  lecture.litCoordonnees(x.data());
+  int lignes[2][3];
+  for (int e = 0; e < 2; ++e) lecture.litLigne(e, lignes[e]);
   std::istringstream oracle(coordonnees);
   for (int n = 1; n <= 6; ++n)
     for (int d = 0; d < 2; ++d) {
       double attendu = 0;
       ASSERT_TRUE(oracle >> attendu) << n << " " << d;
-      EXPECT_EQ(std::memcmp(&m.donneX(n)[d], &attendu, sizeof attendu), 0) << n << " " << d << " " << attendu;
+      EXPECT_EQ(std::memcmp(&x[2 * (n - 1) + d], &attendu, sizeof attendu), 0) << n << " " << d << " " << attendu;
     }
-  EXPECT_EQ(ligne(m, 1), (std::vector<int>{1, 3, 2}));
+  EXPECT_EQ(std::vector<int>(lignes[1], lignes[1] + 3), (std::vector<int>{1, 3, 2}));
 }
 
 TEST(MaillageDeathTest, FichierAbsent)

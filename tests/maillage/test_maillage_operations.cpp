@@ -141,7 +141,10 @@ TEST(MaillageFusion, MatchesThePlainScanOnAGrid)
     ++g2.nbNoeuds;
   }
   std::unique_ptr<Maillage> a = genere(dossier, "G.t.r", g1);
-  std::unique_ptr<Maillage> b = genere(dossier, "H.t.r", g2);
+  // Built from the arrays: a mesh file with nodes in no element is refused.
+  std::vector<int> lignes(3, 0);
+  lignes.insert(lignes.end(), g2.lignes.begin(), g2.lignes.end());
+  auto b = std::make_unique<Maillage>(g2.nbNoeuds, 2, g2.nbLignes(), 3, 0, lignes.data(), g2.coordonnees.data());
   testing::internal::CaptureStdout();
   Maillage m(*a, *b);
   testing::internal::GetCapturedStdout();
@@ -235,9 +238,11 @@ TEST(MaillageCopie, CopyConstructorKeepsTheView)
 
 TEST(MaillageCompactage, UnusedNodeRemoved)
 {
-  DossierTemporaire dossier;
-  std::unique_ptr<Maillage> m =
-      lit(dossier, "C.t", "5 2 5 3\n0 0\n9 9\n1 0\n1 1\n0 1\n1 3 4\n1 4 5\n1 3 0\n3 4 0\n4 5 0\n");
+  // Built from the arrays (row 0 skipped): a mesh file with node 2 in no
+  // element is refused.
+  const int lignes[] = {0, 0, 0, 1, 3, 4, 1, 4, 5, 1, 3, 0, 3, 4, 0, 4, 5, 0};
+  const double x[] = {0, 0, 9, 9, 1, 0, 1, 1, 0, 1};
+  auto m = std::make_unique<Maillage>(5, 2, 5, 3, 0, lignes, x);
   m->construireTdeT();
   ListeEntiers voisins;
   m->voisinsNoeud(3, voisins);

@@ -82,6 +82,28 @@ Integrales integrales(const MaillageT& m, const std::vector<std::string>& noeuds
   return r;
 }
 
+// The elements whose signed measure is not positive: every mesh the model
+// holds, however it was made, has its elements the way the element loops
+// assume (counter-clockwise triangles, tetrahedra of positive determinant).
+std::string orientation(const MaillageT& m)
+{
+  std::ostringstream texte;
+  const int d = m.donneDimension();
+  for (int e = 0; e < m.nbElementsLocaux(); ++e) {
+    const PairOO<int, int>* t = m.donneSommetsElement(e);
+    const double* p[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int v = 0; v <= d; ++v) p[v] = sommetEssai(m, t[v]);
+    double u[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}};
+    for (int k = 0; k < d; ++k)
+      for (int j = 0; j < d; ++j) u[k][j] = p[k + 1][j] - p[0][j];
+    const double det = u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                       u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                       u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
+    if (!(det > 0.0)) texte << "element " << e << ": signed measure " << det << "\n";
+  }
+  return texte.str();
+}
+
 const std::vector<std::string> champsNoeuds = {"Lin", "Quad"};
 const std::vector<std::string> champsElements = {"Cst"};
 
@@ -185,7 +207,7 @@ private:
     const MaillageT& m = *donnePartitionnementPropre()->donneMaillage();
     Bilan b;
     b.operation = operation;
-    b.problemes = verification::verifieTout(m) + verification::verifieSommetsExistent(m);
+    b.problemes = verification::verifieTout(m) + verification::verifieSommetsExistent(m) + orientation(m);
     if (m.donneDimension() != 2) {
       bilans().push_back(b);
       return;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -40,7 +41,7 @@ TEST(Extrusion, UnTriangleDansLesDeuxSens)
     std::vector<int> tetraedres;
   };
   const Cas cas[] = {
-      {{1, 2, 3}, {1, 3, 2, 6, 1, 2, 5, 6, 1, 6, 5, 4}},
+      {{1, 2, 3}, {3, 1, 2, 6, 2, 1, 5, 6, 6, 1, 5, 4}},
       {{1, 3, 2}, {1, 2, 3, 6, 1, 5, 2, 6, 1, 5, 6, 4}},
   };
   for (const Cas& c : cas) {
@@ -58,9 +59,9 @@ TEST(Extrusion, UnTriangleDansLesDeuxSens)
 // A unit square cut along either diagonal, its boundary edges stored after
 // the triangles, in three layers of thickness 0.5: the edge rows give no
 // prism, each tetrahedron t + N (3 m + a) lies between node layers m and
-// m + 1 and piece 0 stands on the triangle itself, no tetrahedron is flat,
-// the volumes add up to the slab's, and every face is held by two
-// tetrahedra except those of the bottom, the top and the sides.
+// m + 1 and piece 0 stands on the triangle itself, every tetrahedron has a
+// positive volume, the volumes add up to the slab's, and every face is held
+// by two tetrahedra except those of the bottom, the top and the sides.
 TEST(Extrusion, CarreEnCouchesConforme)
 {
   const std::vector<std::array<double, 2>> noeuds = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -95,13 +96,15 @@ TEST(Extrusion, CarreEnCouchesConforme)
           }
           if (a == 0) {
             const std::array<int, 3>& T = diagonales[d][t];
-            EXPECT_EQ(s[0], m * nn + T[0]) << "diagonal " << d << " element " << e;
-            EXPECT_EQ(s[1], m * nn + T[2]) << "diagonal " << d << " element " << e;
-            EXPECT_EQ(s[2], m * nn + T[1]) << "diagonal " << d << " element " << e;
+            std::array<int, 3> base = {s[0] - m * nn, s[1] - m * nn, s[2] - m * nn}, triangle = T;
+            std::sort(base.begin(), base.end());
+            std::sort(triangle.begin(), triangle.end());
+            EXPECT_EQ(base, triangle) << "diagonal " << d << " element " << e;
             EXPECT_GT(s[3], (m + 1) * nn) << "diagonal " << d << " element " << e;
           }
-          const double v = std::fabs(volumeTetraedre(&x[3 * (s[0] - 1)], &x[3 * (s[1] - 1)], &x[3 * (s[2] - 1)],
-                                                     &x[3 * (s[3] - 1)]));
+          // Signed: every tetrahedron comes the way the element loops assume.
+          const double v =
+              volumeTetraedre(&x[3 * (s[0] - 1)], &x[3 * (s[1] - 1)], &x[3 * (s[2] - 1)], &x[3 * (s[3] - 1)]);
           EXPECT_GT(v, 1e-12) << "diagonal " << d << " element " << e;
           volume += v;
         }

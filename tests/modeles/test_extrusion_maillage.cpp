@@ -132,13 +132,18 @@ TEST(ExtrusionMaillage, CouchesSurLeMaitreEtChampsRemisAZero)
       }
 
       double volumeLocal = 0.0;
+      int negatifs = 0;
       std::vector<int> numeros;
       for (int e = 0; e < m.nbElementsLocaux(); ++e) {
         const PairOO<int, int>* t = m.donneSommetsElement(e);
         for (int v = 0; v < 4; ++v) numeros.push_back(t[v].numero);
-        volumeLocal += std::fabs(volumeTetraedre(sommetEssai(m, t[0]), sommetEssai(m, t[1]), sommetEssai(m, t[2]),
-                                                 sommetEssai(m, t[3])));
+        // Signed: the extruded mesh holds every tetrahedron the right way.
+        const double v =
+            volumeTetraedre(sommetEssai(m, t[0]), sommetEssai(m, t[1]), sommetEssai(m, t[2]), sommetEssai(m, t[3]));
+        negatifs += v > 0.0 ? 0 : 1;
+        volumeLocal += v;
       }
+      EXPECT_EQ(negatifs, 0) << nomCas;
       double volumeTotal = 0.0;
       MPI_Allreduce(&volumeLocal, &volumeTotal, 1, MPI_DOUBLE, MPI_SUM, communicateur());
       EXPECT_NEAR(volumeTotal, couchesEssai * epaisseurEssai * aireRectangle(), 1e-10) << nomCas;

@@ -2,6 +2,7 @@
 
 #include "MaillageDistribueTest.h"
 #include "commun/DossierTemporaire.h"
+#include "maillage/Maillage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -324,6 +326,74 @@ TEST(MaillageTDeathTest, DonneesRefusees)
         MaillageTEssai m(d);
       },
       testing::ExitedWithCode(1), "Erreur : description de maillage .*faces");
+}
+
+// The sequential reader and the distributed one take the same file through
+// the same checks: each bad file stops both with the same whole message, and
+// a file of two nodes at one place is named by both alike.
+TEST(MaillageTDeathTest, LesDeuxLecteursRefusentEtSignalentPareil)
+{
+  struct Cas { const char* nom; const char* contenu; const char* message; };
+  const Cas cas[] = {
+      {"noeud isole", "4 2 1 3\n0 0\n1 0\n0 1\n5 5\n1 2 3\n",
+       "le noeud 4 n'appartient a aucun element \\(1 noeud\\(s\\) isole\\(s\\)\\) : retirez-le du fichier ou "
+       "ajoutez ses elements\n"},
+      {"noeud isole sous une face", "4 2 2 3\n0 0\n1 0\n0 1\n5 5\n1 2 3\n4 1 0\n",
+       "le noeud 4 n'appartient a aucun element"},
+      {"element plat", "3 2 1 3\n0 0\n1 0\n2 0\n1 2 3\n", "ligne 5, l'element 1 2 3 est de mesure nulle\n"},
+      {"numero de noeud trop grand", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 4\n", "ligne 5, numero de noeud 4 hors de 0..3\n"},
+      {"noeud repete", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 1\n", "ligne 5, le noeud 1 y figure deux fois\n"},
+      {"tronque", "3 2 1000000 3\n0 0\n1 0\n", "tronque, 3 noeuds et 1000000 lignes annonces"},
+  };
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> lecteurs = {
+      {"sequentiel", [](const std::string& chemin) { Maillage m(chemin, 0); }},
+      {"distribue", [](const std::string& chemin) { MaillageTEssai m(1, 0, chemin.c_str()); }},
+  };
+  for (const Cas& c : cas)
+    for (const auto& [lecteur, lit] : lecteurs) {
+      SCOPED_TRACE(std::string(c.nom) + ", lecteur " + lecteur);
+      FichierTemporaire f(c.contenu);
+      EXPECT_EXIT(
+          {
+            dup2(2, 1);
+            lit(f.chemin);
+          },
+          testing::ExitedWithCode(1), "Erreur : fichier de maillage " + f.chemin + " : " + c.message);
+    }
+
+  // Nodes 4 and 5 at one place: the two triangles are not joined.
+  FichierTemporaire doubles("5 2 2 3\n0 0\n1 0\n0 1\n1 1\n1 0\n2 4 3\n1 5 3\n");
+  for (const auto& [lecteur, lit] : lecteurs) {
+    SCOPED_TRACE(lecteur);
+    testing::internal::CaptureStdout();
+    lit(doubles.chemin);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Attention : fichier de maillage " + doubles.chemin + " : 1 noeud(s) aux coordonnees d'un autre (le "
+              "premier : noeuds 2 et 5) : les elements qui les portent ne sont pas relies\n");
+  }
+}
+
+// A mesh built from node numbers is held as a mesh file's rows are: a
+// clockwise triangle turned round with one line, a flat one refused.
+TEST(MaillageTDeathTest, ConstruitParNumerosOrienteOuRefuse)
+{
+  const double x[] = {0, 0, 1, 0, 0, 1, 2, 0};
+  const int numeros[] = {1, 3, 2, 1, 2, 3};
+  testing::internal::CaptureStdout();
+  MaillageT m(1, 0, 4, 2, 2, 3, x, numeros);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Attention : maillage construit par numeros : 1 element(s) aux sommets dans l'ordre inverse, "
+            "reoriente(s)\n");
+  const Paire* t = m.connectivite();
+  EXPECT_EQ((std::vector<int>{t[0].numero, t[1].numero, t[2].numero, t[3].numero, t[4].numero, t[5].numero}),
+            (std::vector<int>{3, 1, 2, 1, 2, 3}));
+  const int plat[] = {1, 2, 4};
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        MaillageT p(1, 0, 4, 2, 1, 3, x, plat);
+      },
+      testing::ExitedWithCode(1), "Erreur : maillage construit par numeros : l'element 0 \\(1 2 4\\) est de mesure nulle");
 }
 
 namespace {
