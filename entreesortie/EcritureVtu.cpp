@@ -187,15 +187,16 @@ bool fichierDeLEntree(const std::string& ligne, std::string& fichier)
   return true;
 }
 
-// Drops the entries of `fichier`; true when there was one.
-bool retireEntrees(std::vector<std::string>& lignes, const std::string& fichier)
+// Drops the entries of `fichier`, except lines equal to `garde` (an entry of
+// the same file at the same time); true when one was dropped.
+bool retireEntrees(std::vector<std::string>& lignes, const std::string& fichier, const std::string& garde = "")
 {
   const std::string entreeDuFichier = "\" file=\"" + attribut(fichier) + "\"/>";
   const std::size_t avant = lignes.size();
   lignes.erase(std::remove_if(lignes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, lignes.size())),
                               lignes.end(),
                               [&](const std::string& ligne) {
-                                return ligne.find("<DataSet ") != std::string::npos &&
+                                return ligne != garde && ligne.find("<DataSet ") != std::string::npos &&
                                        ligne.size() >= entreeDuFichier.size() &&
                                        ligne.compare(ligne.size() - entreeDuFichier.size(), std::string::npos,
                                                      entreeDuFichier) == 0;
@@ -332,9 +333,11 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
   bool existe = false;
   std::vector<std::string> lignes = lisCollection(chemin, existe);
   // An output that reuses a file name (no counter in its name) has just
-  // replaced that file: an older entry would show the new state at its own
-  // time. Only the last entry of a file is kept.
-  retireEntrees(lignes, fichier);
+  // replaced that file: an entry of another time would show the new state
+  // at its own time, and goes. One of the same time (an output written
+  // again by a restart) still shows what it says: it stays, and the new
+  // entry is appended after it as after any other.
+  retireEntrees(lignes, fichier, entree.substr(0, entree.size() - 1));
   if (!ecrisCollection(chemin, lignes, entree)) return false;
   struct stat apres {};
   if (::stat(reel.c_str(), &apres) == 0 && S_ISREG(apres.st_mode)) {

@@ -110,7 +110,6 @@ void SsfAlpha::calcule()
 {
   const double T = ssfMelanges::premiere(parametre(0)), precedente = ssfMelanges::premiere(parametre(1));
   const double pas = ssfMelanges::premiere(parametre(2));
-  verifiePasDeTemps(pas, nomClasse, 2);
   const double basse = ssfMelanges::premiere(parametre(3)), haute = ssfMelanges::premiere(parametre(4));
   double a = 0.0, r = 0.0;
   if (!(T <= haute)) {
@@ -118,6 +117,9 @@ void SsfAlpha::calcule()
   } else if (T < basse) {
     a = 1.0;
   } else {
+    // Only the rate divides by the step: out of the range any step gives
+    // the fraction and a rate of 0.
+    verifiePasDeTemps(pas, nomClasse, 2);
     a = (haute - T) / (haute - basse);
     r = (-1.0 / (haute - basse)) * ((T - precedente) / pas);
   }

@@ -19,6 +19,21 @@ const std::string ReinitLevelSet::nomType = "ReinitLevelSet";
 const std::string ConvectionReactionP1::nomType = "ConvectionReactionP1";
 const std::string ConvectionDiffusionP1::nomType = "ConvectionDiffusionP1";
 
+namespace {
+
+// Scale of the multiscale mass weights.
+constexpr double echelleMultiscale = 31.6;
+
+// N / (sinh(a N) sinh(a)); N / sinh(a N) tends to 1/a at N = 0, where the
+// quotient itself is 0/0 (the 2D rule's edge midpoints sit there).
+double poidsMultiscale(double N)
+{
+  const double quotient = N == 0.0 ? 1.0 / echelleMultiscale : N / std::sinh(echelleMultiscale * N);
+  return quotient / std::sinh(echelleMultiscale);
+}
+
+}  // namespace
+
 const double* ConvectionP1::noeud(SimplexChamp* champ, int j)
 {
   return static_cast<SimplexChampDefaut*>(champ)->getValeursNoeud(j);
@@ -76,13 +91,6 @@ int ConvectionP1::lireParametres(int dimension, int nbNoeuds, ManagerDeFichier* 
             : nomMethode == "Multiscale" ? Methode::multiscale
             : nomMethode == "RFB"        ? Methode::rfb
                                          : Methode::galerkin;
-  // Its mass weights are below 1e-19 at every point: the time term vanishes
-  // and a pure transport system is singular.
-  if (methode == Methode::multiscale && !accepteMultiscale())
-    ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : %s : la methode Multiscale pese la masse par N / (sinh(31.6 N) sinh(31.6)), "
-                         "moins de 1e-19 : ces poids rendent le systeme singulier\n",
-                         donneNom().c_str());
   return initialise(dimension, nbNoeuds, nbParametres);
 }
 
@@ -115,6 +123,10 @@ int ConvectionP1::initialise(int dimension, int nbNoeuds, int nbParametres)
   grad.assign(gradRef.size(), 0.0);
   gradU0.assign(static_cast<std::size_t>(d), 0.0);
 
+  // The multiscale mass weights depend on N_i(x_k) alone: the same on every
+  // element.
+  M.resize(N.size());
+  std::transform(N.begin(), N.end(), M.begin(), poidsMultiscale);
   vitesse.assign(static_cast<std::size_t>(m * d), 0.0);
   u0.assign(static_cast<std::size_t>(m), 0.0);
   source.assign(static_cast<std::size_t>(m), 0.0);
@@ -249,6 +261,7 @@ int ConvectionP1::set_parametres(Simplex* element, int nbChamps, SimplexChamp** 
 void ConvectionP1::calcul_a_loc()
 {
   if (surFace) return;
+  const double* masse = methode == Methode::multiscale ? M.data() : W.data();
   const bool bulle = methode == Methode::rfb;
   // Convection, mass and, for RFB, the bubble mass and convection blocks,
   // summed point by point into one block.
@@ -257,7 +270,7 @@ void ConvectionP1::calcul_a_loc()
       double s = 0.0;
       for (int k = 0; k < m; ++k) {
         const int ik = i * m + k, jk = j * m + k;
-        double t = theta * W[ik] * S[jk] + inverseDt * W[ik] * N[jk];
+        double t = theta * W[ik] * S[jk] + inverseDt * masse[ik] * N[jk];
         if (bulle) t += tauBulle * S[ik] * (inverseDt * N[jk] + theta * S[jk]);
         s += regle->donnePoids(k) * t;
       }

@@ -14,9 +14,11 @@
 //                gradients); Galerkin when P = 0;
 //   "SUPG_TC"    W_i = (1 + g) N_i where v.grad N_i > 0, else (1 - g) N_i,
 //                g = 1 - "Methode.Galerkin";
-//   "Multiscale" refused when read: its mass weights
-//                N_i / (sinh(31.6 N_i) sinh(31.6)) are below 1e-19, which
-//                makes the system singular;
+//   "Multiscale" Galerkin, except the mass block, weighted by
+//                N_i / (sinh(31.6 N_i) sinh(31.6)): below 1e-19, so the
+//                matrix is that of the steady transport (as for dt = 0)
+//                and needs the inflow sides imposed; its diagonal vanishes
+//                inside, where an incomplete factorisation fails;
 //   "RFB"        Galerkin plus the residual-free-bubble terms, the residual
 //                weighted by tau_b v.grad N_i, tau_b = h / (2V) (1 when V = 0).
 //
@@ -83,7 +85,7 @@ public:
   int donneNbPoints() const { return m; }
   // Test-function and mass weights of node i at product point k.
   double donnePoidsTest(int i, int k) const { return W[i * m + k]; }
-  double donnePoidsMasse(int i, int k) const { return W[i * m + k]; }
+  double donnePoidsMasse(int i, int k) const { return (methode == Methode::multiscale ? M : W)[i * m + k]; }
   double donneFonctionBase(int i, int k) const { return N[i * m + k]; }
   const nuv::IntegSimplex& donneRegle() const { return *regle; }
 
@@ -96,9 +98,6 @@ protected:
   enum class Methode { galerkin, supg, supgTC, multiscale, rfb };
 
   ConvectionP1(Exemplaire e, const std::string& nom) : SolveurMultiChamp(e, nom) {}
-  // Whether "Multiscale" is taken (by a class that replaces it) rather than
-  // refused.
-  virtual bool accepteMultiscale() const { return false; }
   // Fewest parameter fields the class reads on every element.
   virtual int nbParametresMinimum() const { return 3; }
   // "Methode.Implicite" into theta (default 1, said by the master when missing).
@@ -131,6 +130,7 @@ protected:
   std::unique_ptr<nuv::IntegSimplex> regleCentre;  // one point, the centroid
   // Tables of the reference element.
   std::vector<double> N;        // N_i(x_k) at [i * m + k]
+  std::vector<double> M;        // multiscale mass weights, same layout
   std::vector<double> gradRef;  // reference gradients [i * d + c]
   // Current element.
   bool surFace = false;

@@ -47,10 +47,6 @@ protected:
   explicit ElementTenseurP1(ManagerDeFichier* bloc) : ConvectionP1(bloc) {}
   ElementTenseurP1() = default;
 
-  // The tensor elements weight their mass by their own method: "Multiscale"
-  // is one of the words they take as plain Galerkin.
-  bool accepteMultiscale() const override { return true; }
-
   // The class needs the index tables (coupled components): 2D and 3D only,
   // said by the master before any element, every process ending with status 1.
   virtual bool avecTables() const { return true; }

@@ -78,7 +78,6 @@ void SFLContactBiPen::calcul_b_loc()
 {
   const int d = nbNoeudsLigne - 1, m = d, bs = blockSize;
   const double eps = lf::premiere(champs[0]), c = lf::premiere(champs[4]), dt = lf::premiere(champs[5]);
-  verifiePasDeTemps(dt, nomType, 5);
   const double* n = lf::noeud(champs[3], 0);
   std::vector<double> s(static_cast<std::size_t>(nbPointsFace), 0.0);
   for (int q = 0; q < nbPointsFace; ++q) {
@@ -89,6 +88,8 @@ void SFLContactBiPen::calcul_b_loc()
     faceActive = faceActive || actif[static_cast<std::size_t>(q)];
   }
   if (!faceActive) return;
+  // An inactive face divides by nothing: its zero holds for any step.
+  verifiePasDeTemps(dt, nomType, 5);
   for (int i = 0; i < m; ++i) {
     double somme = 0.0;
     for (int q = 0; q < nbPointsFace; ++q)
@@ -482,8 +483,9 @@ void SFLContactBiPenNodalMultiCorps::calcul_b_loc()
   lf::coordonneesSurFace(face, d, xp, beta.data());
   beta[static_cast<std::size_t>(N)] = 0.0;
   const double eps = lf::premiere(champs[0]), dt = lf::premiere(champs[4]);
-  verifiePasDeTemps(dt, nomType, 4);
   const double f = std::max(lf::premiere(champs[2], N), 0.0);
+  // Only a penetration divides by the step.
+  if (f > 0.0) verifiePasDeTemps(dt, nomType, 4);
   const double l = f > 0.0 ? eps * (0.96 * f) / dt : 0.0;
   const double* n = lf::noeud(champs[3], N);
   for (int i = 0; i < nn; ++i)

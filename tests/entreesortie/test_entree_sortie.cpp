@@ -212,9 +212,9 @@ TEST(Collection, ChaqueSortieDateeAjouteUneEntree)
   EXPECT_EQ(apres.back(), "</VTKFile>");
 }
 
-// A file written again (an output whose name holds no counter) holds only
-// its last state: the collection lists it once, at its last time, and never
-// shows that state at the earlier times.
+// A file written again at other times (an output whose name holds no
+// counter) holds only its last state: the collection lists it once, at its
+// last time, and never shows that state at the earlier times.
 TEST(Collection, UnFichierReecritNeGardeQueSaDerniereEntree)
 {
   DossierTemporaire dossier;
@@ -228,6 +228,29 @@ TEST(Collection, UnFichierReecritNeGardeQueSaDerniereEntree)
       "    <DataSet timestep=\"0.1\" group=\"\" part=\"0\" file=\"a.vtu\"/>",
       "    <DataSet timestep=\"0.3\" group=\"\" part=\"0\" file=\"v.vtu\"/>",
       "    <DataSet timestep=\"0.4\" group=\"\" part=\"0\" file=\"av.vtu\"/>",
+      "  </Collection>",
+      "</VTKFile>",
+  };
+  EXPECT_EQ(lignes(contenu(nom + ".pvd")), attendu);
+}
+
+// A restart writes its first outputs again at the times they are listed
+// with: those entries still show what they say, and the new ones are
+// appended after them, as after any other.
+TEST(Collection, UneSortieReecriteAuMemeTempsSAjouteApresLAncienne)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "p";
+  for (const double t : {0.1, 0.2}) ASSERT_TRUE(vtu::ajouteACollection(nom, t, "p_" + std::to_string(t).substr(0, 3) + ".vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 0.2, "p_0.2.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 0.3, "p_0.3.vtu"));
+  const std::vector<std::string> attendu = {
+      "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">",
+      "  <Collection>",
+      "    <DataSet timestep=\"0.1\" group=\"\" part=\"0\" file=\"p_0.1.vtu\"/>",
+      "    <DataSet timestep=\"0.2\" group=\"\" part=\"0\" file=\"p_0.2.vtu\"/>",
+      "    <DataSet timestep=\"0.2\" group=\"\" part=\"0\" file=\"p_0.2.vtu\"/>",
+      "    <DataSet timestep=\"0.3\" group=\"\" part=\"0\" file=\"p_0.3.vtu\"/>",
       "  </Collection>",
       "</VTKFile>",
   };

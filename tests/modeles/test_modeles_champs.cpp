@@ -406,6 +406,37 @@ TEST(ModelesChamps, SansDataZeroPourChaqueClasse)
            });
 }
 
+// A time model adds its step field to any field, entity by entity: a
+// constant step advances every own node of a node field and every own
+// element of an element field alike, at every process count.
+TEST(ModelesBoucle, PasConstantAjouteAChaqueEntite)
+{
+  DossierPartage dossier;
+  Bavard bavard(false);
+  std::string texte = blocMaillage(dossier) +
+                      "{ Champs= { Type= ModeleConstant } { Dependance= { Maillage= Maillage } }\n"
+                      "  { Data= { Champ= { Type= P1_Scalaire_Par } { Nom= AgeNoeuds } { Data= ValeurItem 1 1.0 } }\n"
+                      "          { Champ= { Type= P0_Scalaire_Par } { Nom= AgeElements } { Data= ValeurItem 1 1.0 } }\n"
+                      "          { Champ= { Type= P0C_Scalaire_Par } { Nom= Pas } { Data= 1 1 0.25 } } } }\n";
+  for (const char* f : {"AgeNoeuds", "AgeElements"})
+    texte += std::string("{ Avance") + f + "= { Type= ModeleTemporel } { Data= { NomTemps= " + f +
+             " } { NomPasDeTemps= Pas } }\n  { Dependance= { Maillage= Maillage } { Champ= Pas } }"
+             " { DependanceModifiable= { Champ= " + f + " } } }\n";
+  lanceCas(dossier, texte, [] {
+    for (const char* f : {"AgeNoeuds", "AgeElements"}) {
+      Modele* avance = trouveModele((std::string("Avance") + f).c_str());
+      ASSERT_NE(avance, nullptr) << f;
+      avance->ResoudreSiActif();
+      avance->ResoudreSiActif();
+      const Champ_Par* age = champ(f);
+      ASSERT_NE(age, nullptr) << f;
+      ASSERT_GT(age->getNbLocal(), 0) << f;
+      for (int i = age->getIndiceDebut(); i < age->getIndiceDebut() + age->getNbLocal(); ++i)
+        ASSERT_EQ(age->getValeur(i, 0), 1.5) << f << " entity " << i;
+    }
+  });
+}
+
 // Adding a field or a slot twice changes nothing and warns on the master.
 TEST(ModelesChamps, AjoutsEnDouble)
 {

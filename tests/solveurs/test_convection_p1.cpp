@@ -40,8 +40,8 @@ struct Methode {
 // Every method, and a word the element does not know (plain Galerkin).
 const Methode methodes[] = {
     {"Galerkin", "{ Type= Galerkin }"},          {"SUPG", "{ Type= SUPG }"},
-    {"SUPG_TC", "{ Type= SUPG_TC } { Galerkin= 0.3 }"}, {"RFB", "{ Type= RFB }"},
-    {"inconnue", "{ Type= supg }"},
+    {"SUPG_TC", "{ Type= SUPG_TC } { Galerkin= 0.3 }"}, {"Multiscale", "{ Type= Multiscale }"},
+    {"RFB", "{ Type= RFB }"},                    {"inconnue", "{ Type= supg }"},
 };
 
 std::string cles(int nbParametres, const Methode& m, double theta)
@@ -74,6 +74,9 @@ void champsTransport(ElementUnique& e, double dt, double source)
 TEST_F(ConvectionP1Essai, UnChampLineaireTransporteAnnuleLeResidu)
 {
   for (const Methode& m : methodes) {
+    // The multiscale mass weights are not those of the right-hand side: the
+    // method is not consistent, by design.
+    if (std::string(m.nom) == "Multiscale") continue;
     for (double theta : {1.0, 0.5, 0.0})
       for (int d = 1; d <= 3; ++d)
         for (double source : {std::nan(""), 0.7}) {
@@ -118,7 +121,7 @@ TEST_F(ConvectionP1Essai, LignesDeConvectionDeSommeNulle)
 
 // At rest, only the mass block is left: r |K| (1 + delta_ij) / ((d+1)(d+2))
 // for the Galerkin weights (exact with the degree-2 rule), times G for
-// SUPG_TC (every node upstream).
+// SUPG_TC (every node upstream), and the multiscale weights otherwise.
 TEST_F(ConvectionP1Essai, BlocDeMasseAuRepos)
 {
   const double dt = 0.25;
@@ -137,6 +140,19 @@ TEST_F(ConvectionP1Essai, BlocDeMasseAuRepos)
         for (int j = 0; j < n; ++j) {
           const double a = s.first[static_cast<std::size_t>(i * n + j)];
           double attendu = facteur * g.mesure / dt * (i == j ? 2.0 : 1.0) / ((d + 1) * (d + 2));
+          if (nom == "Multiscale") {
+            ASSERT_TRUE(std::isfinite(a)) << "d=" << d << " " << i << j;
+            if (d != 2) {
+              EXPECT_LT(std::fabs(a), 1e-12 * g.mesure / dt) << "d=" << d;
+              continue;
+            }
+            // The triangle's rule: the three edge midpoints, weights 1/3;
+            // N_i is 1/2 at the two next to node i and 0 at the third,
+            // where the weight takes its limit 1/31.6 / sinh(31.6).
+            const double m0 = 1.0 / 31.6 / std::sinh(31.6);
+            const double mDemi = 0.5 / std::sinh(15.8) / std::sinh(31.6);
+            attendu = g.mesure / dt / 3.0 * (i == j ? mDemi : (mDemi + m0) / 2.0);
+          }
           // The tetrahedron's degree-2 rule lists its points to seven digits.
           const double precision = d == 3 ? 1e-8 : 1e-13;
           EXPECT_NEAR(a, attendu, precision * std::fabs(attendu)) << nom << " d=" << d << " " << i << j;
@@ -399,6 +415,7 @@ TEST_F(ConvectionP1Essai, ReinitGardeUneDistanceSignee)
 {
   const double normale[3][3] = {{1.0, 0, 0}, {0.6, 0.8, 0}, {2.0 / 3, -1.0 / 3, 2.0 / 3}};
   for (const Methode& m : methodes) {
+    if (std::string(m.nom) == "Multiscale") continue;
     for (double theta : {1.0, 0.5})
       for (int d = 1; d <= 3; ++d) {
         auto distance = [&](const Position& p) {
@@ -500,7 +517,7 @@ TEST_F(ConvectionP1Essai, BlocDeReactionPondereCommeLaMasse)
   };
   for (const Methode& m : methodes) {
     const std::string nom = m.nom;
-    if (nom == "RFB") continue;
+    if (nom == "Multiscale" || nom == "RFB") continue;
     for (int d = 1; d <= 3; ++d) {
       ElementUnique e("ConvectionReactionP1", d, cles(5, m, 0.5));
       champs(e, 0.0);

@@ -41,6 +41,9 @@ struct Cas {
   // The standard refusal for a negative step where the element's own
   // wording covers only zero and non-finite values.
   bool negatifStandard = false;
+  // First value of each field where `1 + 0.3 f` would not reach the
+  // division by the step (empty: that one).
+  std::vector<double> premieres = {};
 };
 
 std::string avantStandard(const Cas& c)
@@ -62,11 +65,11 @@ Valeurs valeurs(const Cas& c, int n, double pas)
 {
   Valeurs v;
   for (std::size_t f = 0; f < c.composantes.size(); ++f) {
+    const double premiere = c.premieres.empty() ? 1.0 + 0.3 * static_cast<double>(f) : c.premieres[f];
     if (static_cast<int>(f) == c.pas)
       v.p1(c.composantes[f], n, [pas](int, int) { return pas; });
     else
-      v.p1(c.composantes[f], n,
-           [f](int j, int k) { return 1.0 + 0.3 * static_cast<double>(f) + 0.1 * j + 0.05 * k; });
+      v.p1(c.composantes[f], n, [premiere](int j, int k) { return premiere + 0.1 * j + 0.05 * k; });
   }
   return v;
 }
@@ -195,7 +198,8 @@ const std::vector<Cas>& tous()
       {"SFLContactBiPenNodal", Genre::face, 3, "", {1, 1, 1, 3, 3, 1, 1, 1}, 5, false},
       {"SFLContactUniPenNodal", Genre::face, 2, "", {1, 1, 1, 2, 2, 1, 2, 1, 1, 1}, 5, false},
       {"SFLContactBiPenNodalMultiCorps", Genre::multiCorps, 2, "", {1, 1, 1, 2, 1}, 4, false},
-      {"SsfAlpha", Genre::fonctionnel, 2, "", {1, 1, 1, 1, 1}, 2, false},
+      // T = 1.5 between T_low = 1 and T_high = 2: the rate divides by the step.
+      {"SsfAlpha", Genre::fonctionnel, 2, "", {1, 1, 1, 1, 1}, 2, false, "", "", "", false, {1.5, 1.6, 0, 1, 2}},
       {"SsfDragLift", Genre::fonctionnel, 2, "", {1, 1, 2, 2, 2, 1}, 5, false},
   };
   return cas;
@@ -240,4 +244,36 @@ TEST_F(PasDeTempsElements, PasPositifEtPasNulStationnaireAcceptes)
         if (!std::isfinite(x)) ++nonFinies;
       EXPECT_EQ(nonFinies, 0u) << "sur " << systeme.size() << " valeurs";
     }
+}
+
+// Where nothing divides by the step, any step gives what a positive one
+// gives: a contact face with no active point and a slave node that does not
+// penetrate contribute nothing, and a fraction out of its range is 0 or 1
+// with a rate of 0.
+TEST_F(PasDeTempsElements, SansDivisionToutPasDonneLeMemeSysteme)
+{
+  const std::vector<Cas> cas = {
+      // delta about -6, below -c = -0.5: no active point.
+      {"SFLContactBiPen", Genre::face, 2, "", {1, 1, 2, 2, 1, 1}, 5, false, "", "", "", false,
+       {1, -6, 1, 1, 0.5, 0}},
+      // The slave's distance at or below 0: no penetration.
+      {"SFLContactBiPenNodalMultiCorps", Genre::multiCorps, 2, "", {1, 1, 1, 2, 1}, 4, false, "", "", "", false,
+       {1, 1, -1, 1, 0}},
+      // T above T_high, then below T_low.
+      {"SsfAlpha", Genre::fonctionnel, 2, "", {1, 1, 1, 1, 1}, 2, false, "", "", "", false, {3, 1.6, 0, 1, 2}},
+      {"SsfAlpha", Genre::fonctionnel, 2, "", {1, 1, 1, 1, 1}, 2, false, "", "", "", false, {0.5, 1.6, 0, 1, 2}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.type);
+    testing::internal::CaptureStdout();
+    const std::vector<double> reference = assemble(c, 0.25);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(reference.empty());
+    for (double pas : {0.0, -0.1}) {
+      testing::internal::CaptureStdout();
+      const std::vector<double> systeme = assemble(c, pas);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(systeme, reference) << "pas " << pas;
+    }
+  }
 }
