@@ -47,14 +47,17 @@ namespace {
 // The arrays of a cell piece that the restart reads; the first nine are
 // required in a piece that holds cells.
 enum Tableau { Typeaa, Numero, Grain, Orientation, Structure, Centre, Rayons, Fraction, Aires, Element, nbTableaux };
+// Their names in a piece (the fraction's name also has other spellings).
+const std::array<const char*, nbTableaux> nomsTableaux = {"Typeaa",  "Numero",  "Grain",
+                                                          "Orientation", "Structure", "Centre",
+                                                          "Rayons",  "FractionEnveloppe", "Aires",
+                                                          "Element"};
 
 // The array a "Name" of the piece stands for, nbTableaux for none.
 int tableauNomme(const std::string& nom)
 {
-  static const std::array<const char*, nbTableaux> noms = {"Typeaa", "Numero", "Grain",  "Orientation", "Structure",
-                                                          "Centre", "Rayons", "",       "Aires",       "Element"};
   for (int a = 0; a < nbTableaux; ++a)
-    if (a != Fraction && nom == noms[a]) return a;
+    if (a != Fraction && nom == nomsTableaux[a]) return a;
   if (nom == "Phase") return Structure;
   if (nom.rfind("FractionEnveloppe", 0) == 0 || nom.rfind("FractionSolide", 0) == 0) return Fraction;
   return nbTableaux;
@@ -173,12 +176,9 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
   }
   if (piece.nbCellules == 0) return "";
   // The piece and the arrays it lacks are named after the general lines.
-  static const std::array<const char*, nbTableaux> nomsLus = {
-      "Typeaa", "Numero", "Grain", "Orientation", "Structure", "Centre", "Rayons", "FractionEnveloppe", "Aires",
-      "Element"};
   std::string absents;
   for (int a = 0; a < Element; ++a)
-    if (piece.positions[a] <= 0) absents += (absents.empty() ? "" : ", ") + std::string(nomsLus[a]);
+    if (piece.positions[a] <= 0) absents += (absents.empty() ? "" : ", ") + std::string(nomsTableaux[a]);
   if (!absents.empty())
     return "Erreur: il manque des champs dans le fichier vtu!\nChamps necessaires: Typeaa, Numero, Grain, "
            "Orientation, Structure, Centre, FractionEnveloppe, Data\nErreur : fichier " +
@@ -195,8 +195,8 @@ std::string scannePiece(PieceReprise& piece, bool avecElement)
 // array's kind (the closing tag of a short array, say) stops the reading.
 class LecteurTableau {
 public:
-  LecteurTableau(const PieceReprise& piece, int tableau, const char* nom)
-    : LecteurTableau(piece, piece.positions[tableau], nom)
+  LecteurTableau(const PieceReprise& piece, int tableau)
+    : LecteurTableau(piece, piece.positions[tableau], nomsTableaux[static_cast<std::size_t>(tableau)])
   {
   }
   LecteurTableau(const PieceReprise& piece, long long debut, const char* nom)
@@ -659,8 +659,8 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
         return q < nbElements ? q : -1;
       };
       if (n > 0) {
-        LecteurTableau elements(piece, Element, "Element"), structuresLues(piece, Structure, "Structure"),
-            numeros(piece, Numero, "Numero");
+        LecteurTableau elements(piece, Element), structuresLues(piece, Structure),
+            numeros(piece, Numero);
         // The cells of an element follow each other: its simplex is filled
         // once for them.
         int rempli = -1;
@@ -810,10 +810,10 @@ void ModeleCellules::lisEntreeReprise(std::size_t i, Champ_Par* etat)
       donneesPour[q].reserve(gardees * static_cast<std::size_t>(16 + 4 * (2 * d - 3) + 8 * (3 * d + 4)));
     }
     if (n > 0) {
-      LecteurTableau typeaa(piece, Typeaa, "Typeaa"), numeros(piece, Numero, "Numero"), grains(piece, Grain, "Grain"),
-          orientations(piece, Orientation, "Orientation"), structuresLues(piece, Structure, "Structure"),
-          centres(piece, Centre, "Centre"), rayons(piece, Rayons, "Rayons"), fractions(piece, Fraction, "FractionEnveloppe"),
-          aires(piece, Aires, "Aires");
+      LecteurTableau typeaa(piece, Typeaa), numeros(piece, Numero), grains(piece, Grain),
+          orientations(piece, Orientation), structuresLues(piece, Structure),
+          centres(piece, Centre), rayons(piece, Rayons), fractions(piece, Fraction),
+          aires(piece, Aires);
       float angles[3] = {0.0f, 0.0f, 0.0f};
       double centre[3], demiDiagonales[6], fraction = 0.0, mesures[2];
       for (long long c = 0; c < n && erreur.empty(); ++c) {

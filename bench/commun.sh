@@ -46,8 +46,12 @@ programme_nuvlib() {
 # The median of the values of name $2 over the files $dossier/$1_*.txt
 # (name value lines).
 mediane() {
-  cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | sort -g |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+  cat "$dossier"/"$1"_*.txt | awk -v cle="$2" '$1 == cle { print $2 }' | mediane_flux
+}
+
+# The median of the values read on standard input, one a line.
+mediane_flux() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # The folder of a run beside DOLFINx, for the run only, into $dossier: the

@@ -40,7 +40,10 @@ options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
 # The mesh and the runs' files live for the run only.
 dossier_paire "$n" poisson_systemes.kwd
 # A small DOLFINx run first fills its form cache, so that no timed run compiles.
-lance "$np" /usr/bin/python3 "$ici/poisson_pair.py" 2 1 P1 >/dev/null 2>&1
+lance "$np" /usr/bin/python3 "$ici/poisson_pair.py" 2 1 P1 >"$dossier/prechauffe.txt" 2>&1 || {
+  tail -20 "$dossier/prechauffe.txt"
+  exit 1
+}
 
 for essai in $(seq 1 "$essais"); do
   echo
@@ -75,9 +78,10 @@ for essai in $(seq 1 "$essais"); do
   {
     grep -E '^(premier_systeme|deuxieme_systeme|assemblage_seul_premier) ' "$dossier/increments_$essai.txt"
     for cle in reassemblage assemblage_seul; do
-      grep -E "^${cle}_[0-9]+ " "$dossier/increments_$essai.txt" | awk '{ print $2 }' | sort -g |
-        awk -v c="$cle" '{ v[NR] = $1 } END { printf "%s %.6f\n", (c == "reassemblage" ? c : c "_suivants"),
-                                             (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+      nomMediane="$cle"
+      [ "$cle" = reassemblage ] || nomMediane="${cle}_suivants"
+      printf "%s %.6f\n" "$nomMediane" \
+        "$(grep -E "^${cle}_[0-9]+ " "$dossier/increments_$essai.txt" | awk '{ print $2 }' | mediane_flux)"
     done
   } | tee "$dossier/nuvlib_$essai.txt"
   echo "-- DOLFINx, $(uptime)"

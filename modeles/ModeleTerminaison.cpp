@@ -101,7 +101,10 @@ void ModeleFinSurTemps::Resoudre()
   // (The time is one value that every process holds: all decide alike.)
   // A time that stays or goes back while the end time stays never ends the
   // loop; an end time that moves may still meet it.
-  const bool sansAvance = nbTests > 1 && temps <= tempsPrecedent && tempsFin == tempsFinPrecedent;
+  // Values that are not numbers never advance: two of them count as staying.
+  const auto reste = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  const bool sansAvance =
+    nbTests > 1 && (temps <= tempsPrecedent || reste(temps, tempsPrecedent)) && reste(tempsFin, tempsFinPrecedent);
   testsSansAvance = !termine && sansAvance ? testsSansAvance + 1 : 0;
   tempsPrecedent = temps;
   tempsFinPrecedent = tempsFin;
