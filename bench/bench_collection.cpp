@@ -30,6 +30,10 @@
 
 namespace {
 
+// The two lines that close a collection: an in-place entry writes them
+// again over the old ones.
+const std::string fermeture = "  </Collection>\n</VTKFile>\n";
+
 double maintenant()
 {
   timespec t{};
@@ -63,7 +67,7 @@ void prepare(const std::string& chemin, int n)
   std::ofstream f(chemin, std::ios::binary);
   f << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <Collection>\n";
   for (int k = 0; k < n; ++k) f << entree(0.001 * k, nomSortie(k));
-  f << "  </Collection>\n</VTKFile>\n";
+  f << fermeture;
 }
 
 // The yardstick: the whole collection read, the file's older entries
@@ -86,7 +90,7 @@ bool reecritTout(const std::string& chemin, double temps, const std::string& fic
     texte += l;
     texte += '\n';
   }
-  texte += entree(temps, fichier) + "  </Collection>\n</VTKFile>\n";
+  texte += entree(temps, fichier) + fermeture;
   return ecritFichierAtomique(chemin, texte);
 }
 
@@ -138,7 +142,8 @@ int main(int argc, char** argv)
       ok = vtu::ajouteACollection(nom, 0.001 * (n + k), nomSortie(n + k));
       t.push_back(maintenant() - debut);
     }
-    const double octetsEnPlace = static_cast<double>(taille(nom + ".pvd") - avant) / runs + 27;
+    const double octetsEnPlace =
+        static_cast<double>(taille(nom + ".pvd") - avant) / runs + static_cast<double>(fermeture.size());
     // The yardstick, on the same collection.
     const std::string ref = dossier + "/reecrit_" + std::to_string(n) + ".pvd";
     prepare(ref, n);

@@ -3,10 +3,12 @@
 #include "donnees/BaliseXML.h"
 #include "maillage/Maillage.h"
 #include "utilitaires/EcritureAtomique.h"
+#include "utilitaires/LectureFlux.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -146,33 +148,6 @@ std::string nomSansDossier(const std::string& nom)
 
 namespace {
 
-// The lines of the collection "<chemin>" without its two closing lines (the
-// opening ones of a new collection when the file holds fewer than two).
-std::vector<std::string> lisCollection(const std::string& chemin, bool& existe)
-{
-  std::vector<std::string> lignes;
-  // Only a regular file holds earlier entries: a device or a FIFO the
-  // collection is sent to gives back nothing of it (and a FIFO would wait).
-  struct stat etat {};
-  if (::stat(chemin.c_str(), &etat) == 0 && S_ISREG(etat.st_mode)) {
-    std::ifstream ancien(chemin);
-    existe = ancien.is_open();
-    for (std::string ligne; std::getline(ancien, ligne);) lignes.push_back(ligne);
-  } else {
-    existe = false;
-  }
-  // The last two lines close the previous version; a file too short to hold
-  // them is no collection of ours, and a new one starts.
-  if (lignes.size() >= 2) {
-    lignes.resize(lignes.size() - 2);
-  } else {
-    lignes.clear();
-    lignes.push_back(indentation(0) + "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
-    lignes.push_back(indentation(1) + "<Collection>");
-  }
-  return lignes;
-}
-
 // The file an entry line names (the attribute text after its last
 // ` file="`), as retireEntrees matches it; false for any other line.
 bool fichierDeLEntree(const std::string& ligne, std::string& fichier)
@@ -251,46 +226,50 @@ std::unordered_set<std::string> fichiersListes(const std::vector<std::string>& l
   return fichiers;
 }
 
-// Reads the collection `reel` once: its entries, when the file ends with the
-// closing lines on a line of their own (so that writing over them keeps
-// every earlier byte as a rewrite would). Null otherwise.
-const CollectionConnue* litCollectionConnue(const std::string& reel, const struct stat& etat)
+// A collection as read from its file.
+struct CollectionLue
 {
-  auto& connues = collectionsConnues();
-  auto trouve = connues.find(reel);
-  if (trouve != connues.end() && memeFichier(trouve->second.etat, etat)) return &trouve->second;
-  if (trouve != connues.end()) connues.erase(trouve);
+  // The file is a regular file that could be opened.
+  bool existe = false;
+  // It ends with the closing lines on a line of their own, so that writing
+  // over them keeps every earlier byte as a rewrite would.
+  bool fermetureExacte = false;
+  // Its lines without the two closing ones (the opening lines of a new
+  // collection when the file holds fewer than two).
+  std::vector<std::string> lignes;
+};
+
+CollectionLue lisCollection(const std::string& chemin)
+{
+  CollectionLue lue;
+  // Only a regular file holds earlier entries: a device or a FIFO the
+  // collection is sent to gives back nothing of it (and a FIFO would wait).
   std::string texte;
-  {
-    std::ifstream f(reel, std::ios::binary);
-    if (!f) return nullptr;
-    std::ostringstream lu;
-    lu << f.rdbuf();
-    texte = lu.str();
+  if (!estNonOrdinaire(chemin)) {
+    std::ifstream f(chemin, std::ios::binary);
+    lue.existe = f.is_open();
+    if (lue.existe) {
+      std::ostringstream lu;
+      lu << f.rdbuf();
+      texte = lu.str();
+    }
   }
   const std::string fin = fermetureCollection();
-  if (texte.size() < fin.size() || texte.compare(texte.size() - fin.size(), std::string::npos, fin) != 0 ||
-      (texte.size() > fin.size() && texte[texte.size() - fin.size() - 1] != '\n'))
-    return nullptr;
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte.substr(0, texte.size() - fin.size()));
-  for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
-  CollectionConnue& c = connues[reel];
-  c.etat = etat;
-  c.fichiers = fichiersListes(lignes);
-  return &c;
-}
-
-// True when the file still ends with the closing lines (a cheap look at its
-// last bytes, whatever this process remembers).
-bool finitParFermeture(const std::string& reel, std::size_t taille)
-{
-  const std::string fin = fermetureCollection();
-  if (taille < fin.size()) return false;
-  std::ifstream f(reel, std::ios::binary);
-  f.seekg(static_cast<std::streamoff>(taille - fin.size()));
-  std::string lu(fin.size(), '\0');
-  return f.read(&lu[0], static_cast<std::streamsize>(lu.size())) && lu == fin;
+  lue.fermetureExacte = texte.size() >= fin.size() &&
+                        texte.compare(texte.size() - fin.size(), std::string::npos, fin) == 0 &&
+                        (texte.size() == fin.size() || texte[texte.size() - fin.size() - 1] == '\n');
+  std::istringstream flux(texte);
+  for (std::string ligne; std::getline(flux, ligne);) lue.lignes.push_back(ligne);
+  // The last two lines close the previous version; a file too short to hold
+  // them is no collection of ours, and a new one starts.
+  if (lue.lignes.size() >= 2) {
+    lue.lignes.resize(lue.lignes.size() - 2);
+  } else {
+    lue.lignes.clear();
+    lue.lignes.push_back(indentation(0) + "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">");
+    lue.lignes.push_back(indentation(1) + "<Collection>");
+  }
+  return lue;
 }
 
 }  // namespace
@@ -308,30 +287,51 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
   // taken back when that fails, so the file is a whole collection after
   // every output, and an output costs its own entry, not the whole list.
   const std::string reel = FichierAtomique::fichierReel(chemin);
+  const std::string fin = fermetureCollection();
   auto& connues = collectionsConnues();
+  // The file read here, when this process knew it no more; the whole
+  // rewrite below uses the same lines.
+  CollectionLue lue;
+  bool luIci = false;
   struct stat etat {};
   if (::stat(reel.c_str(), &etat) == 0 && S_ISREG(etat.st_mode)) {
-    const CollectionConnue* connue = litCollectionConnue(reel, etat);
-    if (connue && connue->fichiers.count(attribut(fichier)) == 0 &&
-        finitParFermeture(reel, static_cast<std::size_t>(etat.st_size))) {
-      const std::string fin = fermetureCollection();
-      if (!ajouteEnFinDeFichier(reel, entree + fin, fin.size())) {
-        const int erreur = errno;
-        connues.erase(reel);
+    auto trouve = connues.find(reel);
+    if (trouve != connues.end() && !memeFichier(trouve->second.etat, etat)) {
+      connues.erase(trouve);
+      trouve = connues.end();
+    }
+    if (trouve == connues.end()) {
+      lue = lisCollection(reel);
+      luIci = true;
+      if (lue.existe && lue.fermetureExacte) {
+        trouve = connues.emplace(reel, CollectionConnue()).first;
+        trouve->second.etat = etat;
+        trouve->second.fichiers = fichiersListes(lue.lignes);
+      }
+    }
+    // The closing lines are checked again as the entry goes over them: a
+    // file that no longer ends with them is written whole.
+    if (trouve != connues.end() && trouve->second.fichiers.count(attribut(fichier)) == 0) {
+      if (ajouteEnFinDeFichier(reel, entree + fin, fin)) {
+        CollectionConnue& c = trouve->second;
+        c.fichiers.insert(attribut(fichier));
+        if (::stat(reel.c_str(), &c.etat) != 0) connues.erase(reel);
+        return true;
+      }
+      const int erreur = errno;
+      connues.erase(reel);
+      if (erreur != ECANCELED) {
         errno = erreur;
         return false;
       }
-      CollectionConnue& c = connues[reel];
-      c.fichiers.insert(attribut(fichier));
-      if (::stat(reel.c_str(), &c.etat) != 0) connues.erase(reel);
-      return true;
+      luIci = false;
     }
   }
   connues.erase(reel);
   // A new collection, one that lists this file already, one that does not
   // end with its closing lines, or a device: written whole.
-  bool existe = false;
-  std::vector<std::string> lignes = lisCollection(chemin, existe);
+  if (!luIci) lue = lisCollection(chemin);
+  std::vector<std::string>& lignes = lue.lignes;
   // An output that reuses a file name (no counter in its name) has just
   // replaced that file: an entry of another time would show the new state
   // at its own time, and goes. One of the same time (an output written
@@ -353,11 +353,10 @@ bool retireDeCollection(const std::string& nom, const std::string& fichier)
 {
   const std::string chemin = nom + ".pvd";
   collectionsConnues().erase(FichierAtomique::fichierReel(chemin));
-  bool existe = false;
-  std::vector<std::string> lignes = lisCollection(chemin, existe);
+  CollectionLue lue = lisCollection(chemin);
   // No collection, or none that lists the file: nothing to change.
-  if (!existe || !retireEntrees(lignes, fichier)) return true;
-  return ecrisCollection(chemin, lignes, std::string());
+  if (!lue.existe || !retireEntrees(lue.lignes, fichier)) return true;
+  return ecrisCollection(chemin, lue.lignes, std::string());
 }
 
 }  // namespace vtu

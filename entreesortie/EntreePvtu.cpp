@@ -350,15 +350,16 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
       std::copy(p.coordonnees.begin() + 3 * k, p.coordonnees.begin() + 3 * k + d, coordonnees.begin() + ligne * d);
     // Each cell is held the way the element loops assume, whatever order the
     // piece gives its points in (a piece holds its ghosts' coordinates too).
-    if (m >= 2 && m <= 4 && m <= d + 1)
-      for (std::size_t c = 0; c + m <= p.connectivite.size(); c += m) {
-        const double* points[4];
-        for (int v = 0; v < m; ++v) points[v] = p.coordonnees.data() + 3 * static_cast<std::size_t>(p.connectivite[c + v]);
-        if (etatElement(points, m, d) > 0) {
-          std::swap(p.connectivite[c], p.connectivite[c + 1]);
-          ++reorientes;
-        }
+    // The reading let through only cells of 2 to 4 points, d + 1 of them.
+    for (std::size_t c = 0; c + m <= p.connectivite.size(); c += m) {
+      const double* points[4];
+      for (int v = 0; v < m; ++v)
+        points[v] = p.coordonnees.data() + 3 * static_cast<std::size_t>(p.connectivite[c + v]);
+      if (etatElement(points, m, d) > 0) {
+        std::swap(p.connectivite[c], p.connectivite[c + 1]);
+        ++reorientes;
       }
+    }
     for (int s : p.connectivite) {
       // An own point is the node of its position; a ghost lives on its
       // owner piece, under its number there.

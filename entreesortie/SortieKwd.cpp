@@ -10,10 +10,8 @@
 #include <petscsys.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <ostream>
-#include <system_error>
 
 const std::string SortieKwd::type = "SortieKwd";
 const std::string SortieKwd::extension = ".kwd";

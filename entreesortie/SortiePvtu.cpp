@@ -15,10 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <ostream>
-#include <system_error>
 
 const std::string SortiePvtu::type = "SortiePvtu";
 const std::string SortiePvtu::extension = ".vtu";

@@ -222,7 +222,8 @@ int ecritTout(int fd, const std::string& texte, off_t position)
   return 0;
 }
 
-// The `n` bytes from `position` (false when the file holds fewer).
+// The `n` bytes from `position` (false when the file holds fewer; `octets`
+// then holds only what was read).
 bool litOctets(int fd, off_t position, std::size_t n, std::string& octets)
 {
   octets.assign(n, '\0');
@@ -230,7 +231,10 @@ bool litOctets(int fd, off_t position, std::size_t n, std::string& octets)
   while (lus < n) {
     const ssize_t k = ::pread(fd, &octets[lus], n - lus, position + static_cast<off_t>(lus));
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k <= 0) {
+      octets.resize(lus);
+      return false;
+    }
     lus += static_cast<std::size_t>(k);
   }
   return true;
@@ -238,9 +242,10 @@ bool litOctets(int fd, off_t position, std::size_t n, std::string& octets)
 
 }  // namespace
 
-bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, std::size_t remplaces)
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, const std::string& remplace)
 {
   errno = 0;
+  const std::size_t remplaces = remplace.size();
   const int fd = ::open(cible.c_str(), remplaces > 0 ? O_RDWR | O_CLOEXEC : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
                         0666);
   if (fd < 0) return false;
@@ -255,16 +260,21 @@ bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, st
   off_t debut = -1;
   if (remplaces > 0) {
     // The bytes replaced are read first, so that a failed write can put
-    // them back.
+    // them back, and so that the text goes over what the caller expects
+    // there and nothing else.
     debut = avant - static_cast<off_t>(remplaces);
     if (!ordinaire || debut < 0) erreur = EINVAL;
     else if (!litOctets(fd, debut, remplaces, fin)) erreur = errno != 0 ? errno : EIO;
+    else if (fin != remplace) erreur = ECANCELED;
   }
-  if (erreur == 0) erreur = ecritTout(fd, texte, debut);
+  // Only a write that was tried has anything to take back: bytes not read
+  // whole are never written over the file.
+  const bool ecrit = erreur == 0;
+  if (ecrit) erreur = ecritTout(fd, texte, debut);
   if (erreur == 0 && ordinaire && ::fsync(fd) != 0) erreur = errno;
   // The earlier text stays as it was, without a torn line after it; the
   // reason reported stays the write's.
-  if (erreur != 0 && avant >= 0 && (remplaces == 0 || fin.size() == remplaces)) {
+  if (erreur != 0 && ecrit && avant >= 0) {
     if (remplaces > 0) (void)ecritTout(fd, fin, debut);
     const int coupe = ::ftruncate(fd, avant);
     (void)coupe;
@@ -275,16 +285,23 @@ bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, st
   return erreur == 0;
 }
 
+namespace {
+
+// The temporary of the file `reel` (its links already followed): the file
+// itself when it is written in place.
+std::string temporaireDuReel(const std::string& reel) { return recoitEnPlace(reel) ? reel : reel + ".tmp~"; }
+
+}  // namespace
+
 std::string temporaireAtomique(const std::string& cible)
 {
-  const std::string reel = FichierAtomique::fichierReel(cible);
-  return recoitEnPlace(reel) ? reel : reel + ".tmp~";
+  return temporaireDuReel(FichierAtomique::fichierReel(cible));
 }
 
 bool installeTemporaire(const std::string& cheminCible)
 {
   const std::string cible = FichierAtomique::fichierReel(cheminCible);
-  const std::string temporaire = temporaireAtomique(cheminCible);
+  const std::string temporaire = temporaireDuReel(cible);
   // Written in place: nothing to put there.
   if (temporaire == cible) return true;
   errno = 0;
@@ -301,9 +318,10 @@ bool installeTemporaire(const std::string& cheminCible)
 
 void abandonneTemporaire(const std::string& cible)
 {
-  const std::string temporaire = temporaireAtomique(cible);
+  const std::string reel = FichierAtomique::fichierReel(cible);
+  const std::string temporaire = temporaireDuReel(reel);
   // A device or a FIFO written in place is no temporary of ours.
-  if (temporaire == FichierAtomique::fichierReel(cible)) return;
+  if (temporaire == reel) return;
   std::error_code erreur;
   fs::remove(temporaire, erreur);
 }

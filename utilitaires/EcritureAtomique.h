@@ -99,12 +99,14 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
 // square of the run's length). The text is on disk when the call returns;
 // when it cannot all be written, the file is cut back to its earlier length
 // (no half line) and the call returns false, the reason in errno.
-// With `remplaces` > 0 the text takes the place of the file's last
-// `remplaces` bytes (the closing lines of a list that grows inside them): one
-// write over them, flushed to disk; on failure those bytes are written back
-// and the file cut back to its earlier length. A file shorter than that, or
-// no regular file, is a failure (EINVAL) left as it was.
-bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, std::size_t remplaces = 0);
+// With a non-empty `remplace` the text takes the place of the file's last
+// bytes, which must be exactly `remplace` (the closing lines of a list that
+// grows inside them): one write over them, flushed to disk; on failure those
+// bytes are written back and the file cut back to its earlier length. A file
+// shorter than that, or no regular file, is a failure (EINVAL) left as it
+// was; a file that ends otherwise is one too (ECANCELED), left as it was, so
+// that the caller can write it whole instead.
+bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, const std::string& remplace = {});
 
 // Files written by another library (a PETSc viewer, say), which opens them by
 // name: it writes to `temporaireAtomique(cible)`; `installeTemporaire` then

@@ -168,6 +168,56 @@ TEST(AjoutEnFin, UnAjoutInterrompuEstRetire)
   EXPECT_EQ(contenu(d / "h.dat"), "1  2\n2.5  2\n");
 }
 
+// A text that replaces the file's last bytes goes over them only when they
+// are the bytes the caller expects: a file that ends otherwise, or is too
+// short to hold them, is left byte for byte as it was, each with its own
+// reason; a write that fails puts those bytes back.
+TEST(AjoutEnFin, RemplaceLaFinSeulementQuandElleEstCelleAttendue)
+{
+  DossierTemporaire d;
+  const std::string fin = "</liste>\n";
+  ecrit(d / "l.txt", "<liste>\n" + fin);
+  ASSERT_TRUE(ajouteEnFinDeFichier(d / "l.txt", "un\n" + fin, fin));
+  EXPECT_EQ(contenu(d / "l.txt"), "<liste>\nun\n" + fin);
+
+  const struct {
+    const char* cas;
+    std::string avant;
+    int erreur;
+  } refus[] = {
+      {"ends otherwise", "<liste>\nun\n</list>\n", ECANCELED},
+      {"ends otherwise, same length", "<liste>\nun\n</liste>x", ECANCELED},
+      {"shorter than the bytes replaced", "</li", EINVAL},
+      {"empty", "", EINVAL},
+  };
+  for (const auto& c : refus) {
+    SCOPED_TRACE(c.cas);
+    ecrit(d / "r.txt", c.avant);
+    errno = 0;
+    EXPECT_FALSE(ajouteEnFinDeFichier(d / "r.txt", "deux\n" + fin, fin));
+    EXPECT_EQ(errno, c.erreur);
+    EXPECT_EQ(contenu(d / "r.txt"), c.avant);
+  }
+
+  // The process's file-size limit stops the write a few bytes past the
+  // file's end: the closing bytes come back, nothing after them.
+  const std::string avant = "<liste>\nun\n" + fin;
+  struct rlimit ancienne {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &ancienne), 0);
+  const auto signalAncien = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limite = ancienne;
+  limite.rlim_cur = avant.size() + 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  errno = 0;
+  const bool ajoute = ajouteEnFinDeFichier(d / "l.txt", "deux\ntrois\n" + fin, fin);
+  const int erreur = errno;
+  setrlimit(RLIMIT_FSIZE, &ancienne);
+  std::signal(SIGXFSZ, signalAncien);
+  EXPECT_FALSE(ajoute);
+  EXPECT_EQ(erreur, EFBIG);
+  EXPECT_EQ(contenu(d / "l.txt"), avant);
+}
+
 // Nodes that are no regular file (a device, a FIFO, a socket), named
 // directly or through a link, are written in place and never replaced: the
 // node stays, no temporary is left beside it, and a write the node refuses
