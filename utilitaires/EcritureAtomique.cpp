@@ -249,6 +249,9 @@ bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, co
   const int fd = ::open(cible.c_str(), remplaces > 0 ? O_RDWR | O_CLOEXEC : O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
                         0666);
   if (fd < 0) return false;
+  // Nothing to add (a step that wrote no line): the file exists, as the
+  // caller asked, and is left as it is.
+  if (texte.empty() && remplaces == 0) return ::close(fd) == 0;
   struct stat etat {};
   const bool connu = ::fstat(fd, &etat) == 0;
   // A device or a FIFO (a link to a null device, say) only receives the
