@@ -15,8 +15,10 @@
 // a digest the loop keeps up to date at each change (the order of equal
 // keys left out), and the whole states are compared only when the digests
 // agree, so that a pick costs O(1) and a copy O(n), made a logarithmic
-// number of times. Nothing is copied before `debut` picks, so that the
-// short loops of every step pay nothing for it.
+// number of times. Nothing is read or copied before `debut` picks: a loop
+// computes its digest from the whole state at the pick where `lira` turns
+// true and keeps it from there, so that the short loops of every step pay
+// nothing for it.
 
 #include <cstdint>
 #include <cstring>
@@ -72,6 +74,9 @@ public:
     }
     return false;
   }
+
+  // True when the next call reads its digest (and every later one does).
+  bool lira() const { return tours + 1 >= debut; }
 
   long long donneTours() const { return tours; }
 

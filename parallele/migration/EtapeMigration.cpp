@@ -699,6 +699,14 @@ void reconstruitVoisins(MaillageT& m)
 
 } // namespace
 
+void annonceEtape(int amitie, int choix)
+{
+  if (estProcesseurMaitre() && (modeVerbeux || modeRapports)) {
+    std::printf("(%d %d)", amitie, choix);
+    std::fflush(stdout);
+  }
+}
+
 int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, int amitie, int choix,
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres)
 {
@@ -710,10 +718,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   const int rang = m.donneRang(), f = m.donnePremierIndice();
 
   // 1.
-  if (estProcesseurMaitre() && (modeVerbeux || modeRapports)) {
-    std::printf("(%d %d)", amitie, choix);
-    std::fflush(stdout);
-  }
+  annonceEtape(amitie, choix);
 
   // 2. Neighbour sets and the candidate partners, ascending. A step leaves
   // the sets of its ghost list; they are rebuilt (a collective) only when a

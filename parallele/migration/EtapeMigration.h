@@ -37,6 +37,10 @@ class ParametresAction;
 int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, int amitie, int choix,
                    int& partenairePrecedent, int drapeauVoisins, double fraction, ParametresAction* parametres);
 
+// What a step lists first: its strategies "(affinity choice)", from the
+// master, with the verbose or the reports flag on. Not collective.
+void annonceEtape(int amitie, int choix);
+
 // Seconds this process spent in the two choice stages of one step (0 for a
 // stage it did not run: no partner, or the other side of the pair), whether
 // it had a partner, whether anything moved anywhere in either transfer pass,

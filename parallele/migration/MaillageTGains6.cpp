@@ -223,23 +223,30 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
   }
 
   // The loop's state: the marks, the two tables and the last picks. Its
-  // digest follows every change of a mark or a key.
+  // digest is taken from the whole state at the pick where the guard first
+  // reads it, and from there (`suivi`) follows every change of a mark or a
+  // key: a loop that ends before costs nothing.
   std::uint64_t empreinte = 0;
+  bool suivi = false;
   auto termeE = [&](int e) { return terme(0, e, bits(TE.donneCle(e))) ^ terme(1, e, static_cast<unsigned>(mE[e])); };
   auto termeN = [&](int k) {
     return terme(2, k, bits(TN.donneCle(k))) ^ (k >= 1 ? terme(3, k, static_cast<unsigned>(mN[k])) : 0);
   };
-  for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
-  for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+  auto commenceSuivi = [&] {
+    empreinte = 0;
+    for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
+    for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+    suivi = true;
+  };
   auto cleE = [&](int e, double x) {
-    empreinte ^= termeE(e);
+    if (suivi) empreinte ^= termeE(e);
     TE.changeCle(e, x);
-    empreinte ^= termeE(e);
+    if (suivi) empreinte ^= termeE(e);
   };
   auto cleN = [&](int k, double x) {
-    empreinte ^= termeN(k);
+    if (suivi) empreinte ^= termeN(k);
     TN.changeCle(k, x);
-    empreinte ^= termeN(k);
+    if (suivi) empreinte ^= termeN(k);
   };
   auto bascule = [p](int& marque, int& compte) {
     if (marque == p) {
@@ -264,19 +271,19 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
     if (kE > kN) {
       if (kN >= 0.0) break;
       const int i = TN.donnePremier();
-      empreinte ^= termeN(i);
+      if (suivi) empreinte ^= termeN(i);
       bascule(mN[i], nbNoeudsMarques);
       TN.changeCle(i, -kN);
-      empreinte ^= termeN(i);
+      if (suivi) empreinte ^= termeN(i);
       if (i == precedentNoeud) break;
       precedentNoeud = i;
     } else {
       if (kE >= 0.0) break;
       const int e = TE.donnePremier();
-      empreinte ^= termeE(e);
+      if (suivi) empreinte ^= termeE(e);
       bascule(mE[e], nbElementsMarques);
       TE.changeCle(e, S.bascule(e, mE, mN));
-      empreinte ^= termeE(e);
+      if (suivi) empreinte ^= termeE(e);
       for (int j = 0; j < V; ++j) {
         const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
         if (s.proc == rang) cleN(s.numero, gainNoeud(p, s.numero, mE, mN));
@@ -291,6 +298,7 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
       if (e == precedentElement) break;
       precedentElement = e;
     }
+    if (!suivi && cycle.lira()) commenceSuivi();
     if (cycle.revenu(empreinte ^ terme(4, static_cast<unsigned>(precedentElement), static_cast<unsigned>(precedentNoeud)),
                      copie)) {
       arretCycle(cycle, nom);
@@ -384,9 +392,11 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
 
   // The loop's state: the owners, the tables (keys and order, the entry
   // moved last), the balance states and the last picks. Its digest follows
-  // every change of an owner or a stored key; the balance terms follow the
-  // states.
+  // every change of an owner or a stored key from the pick where the guard
+  // first reads it (`suivi`), taken there from the whole state; the balance
+  // terms follow the states.
   std::uint64_t empreinte = 0;
+  bool suivi = false;
   auto termeE = [&](int e) {
     return terme(0, e, bits(T[0].table(T[0].cote(e)).donneCle(e))) ^ terme(1, e, static_cast<unsigned>(oE[e]));
   };
@@ -394,17 +404,21 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     return terme(2, k, bits(T[1].table(T[1].cote(k)).donneCle(k))) ^
            (k >= 1 ? terme(3, k, static_cast<unsigned>(oN[k])) : 0);
   };
-  for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
-  for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+  auto commenceSuivi = [&] {
+    empreinte = 0;
+    for (int e = 0; e < nE; ++e) empreinte ^= termeE(e);
+    for (int k = 0; k <= nN; ++k) empreinte ^= termeN(k);
+    suivi = true;
+  };
   auto cleE = [&](int e, double x) {
-    empreinte ^= termeE(e);
+    if (suivi) empreinte ^= termeE(e);
     T[0].changeCle(e, x);
-    empreinte ^= termeE(e);
+    if (suivi) empreinte ^= termeE(e);
   };
   auto cleN = [&](int k, double x) {
-    empreinte ^= termeN(k);
+    if (suivi) empreinte ^= termeN(k);
     T[1].changeCle(k, x);
-    empreinte ^= termeN(k);
+    if (suivi) empreinte ^= termeN(k);
   };
 
   int bascules = 0;
@@ -427,10 +441,10 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     if (kE > kN) {
       if (kN >= 0.0) break;
       const int i = T[1].donnePremier();
-      empreinte ^= termeN(i);
+      if (suivi) empreinte ^= termeN(i);
       bascule(1, oN[i], mN[i]);
       T[1].changeCote(i);
-      empreinte ^= termeN(i);
+      if (suivi) empreinte ^= termeN(i);
       ++bascules;
       cleN(i, -kN);
       changeEtat(1, etatEquilibre(B[1] - A[1]));
@@ -442,10 +456,10 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
     } else {
       if (kE >= 0.0) break;
       const int e = T[0].donnePremier();
-      empreinte ^= termeE(e);
+      if (suivi) empreinte ^= termeE(e);
       bascule(0, oE[e], mE[e]);
       T[0].changeCote(e);
-      empreinte ^= termeE(e);
+      if (suivi) empreinte ^= termeE(e);
       ++bascules;
       const int nouvel = etatEquilibre(B[0] - A[0]);
       cleE(e, cleElement(e));
@@ -467,6 +481,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       }
       precedentElement = e;
     }
+    if (!suivi && cycle.lira()) commenceSuivi();
     const std::uint64_t tout = empreinte ^
                                terme(4, static_cast<unsigned>(precedentElement), static_cast<unsigned>(precedentNoeud)) ^
                                terme(5, static_cast<unsigned>(T[0].donneDernier()), static_cast<unsigned>(T[1].donneDernier())) ^

@@ -20,17 +20,24 @@ namespace {
 bool estProcessus0() { return contexteRequis("MeshMigration").donneRang() == 0; }
 
 // One step and its result reduced over the processes (the largest count of
-// entities that moved).
+// entities that moved). `sansEtape`, on one process only, where no step can
+// move anything: a step says its strategies and moves nothing, without
+// sweeping the mesh.
 class Pas
 {
 public:
-  explicit Pas(MaillageT& maillage, ParametresAction* parametres = nullptr) : maillage(maillage), parametres(parametres)
+  explicit Pas(MaillageT& maillage, ParametresAction* parametres = nullptr, bool sansEtape = false)
+      : maillage(maillage), parametres(parametres), sansEtape(sansEtape)
   {
   }
 
   int operator()(double poidsCalcul, double poidsCommunication, int amitie, int choix, int& partenaire,
                  int drapeauVoisins = 0)
   {
+    if (sansEtape) {
+      annonceEtape(amitie, choix);
+      return 0;
+    }
     int deplace = etapeMigration(maillage, poidsCalcul, poidsCommunication, amitie, choix, partenaire,
                                  drapeauVoisins, 0.2, parametres);
     MPI_Allreduce(MPI_IN_PLACE, &deplace, 1, MPI_INT, MPI_MAX, contexteRequis("MeshMigration").donneCommunicateur());
@@ -47,6 +54,7 @@ public:
 private:
   MaillageT& maillage;
   ParametresAction* parametres;
+  bool sansEtape;
 };
 
 void imprimeEtVide(const char* texte)
@@ -193,37 +201,20 @@ void termineScripte(MaillageT& maillage, MaillageT& copie, double S, double cibl
   }
 }
 
-} // namespace
-
-void MeshMigrationSansEtape(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
-                            const ParametresMigrationModule* donnes)
+// The schedule. Without its steps (one process) each step only says its
+// strategies: with the spread 0 no balancing step runs, and the cleaning
+// pass, the interface pass and the last passes each stop after one step.
+void deroulePlan(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
+                 const ParametresMigrationModule* donnes, bool sansEtape)
 {
   commenceScripte();
   const ParametresMigrationModule defaut;
   const ParametresMigrationModule& module = donnes ? *donnes : defaut;
-  // Each step says its strategies first (etapeMigration). With the spread 0
-  // no balancing step runs; the cleaning pass, the interface pass and the
-  // last passes each stop after one step that moved nothing.
-  if (estProcesseurMaitre() && rapportsScriptes()) {
-    std::printf("(%d 2)(%d 2)", a, a);
-    if (module.passes13) std::printf("(13 13)");
-    imprimeEtVide("(17 17)");
-  }
-  const double cible = tolerance * chargeMoyenne(maillage);
-  termineScripte(maillage, copie, ecartCharges(maillage), cible);
-}
-
-void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
-                   const ParametresMigrationModule* donnes)
-{
-  commenceScripte();
-  const ParametresMigrationModule defaut;
-  const ParametresMigrationModule& module = donnes ? *donnes : defaut;
-  prepareMeshMigration(maillage);
+  if (!sansEtape) prepareMeshMigration(maillage);
   const double moyenne = chargeMoyenne(maillage);
   double cible = tolerance * moyenne;
   const int P = contexteRequis("MeshMigration").donneNbProcesseurs();
-  Pas pas(maillage);
+  Pas pas(maillage, nullptr, sansEtape);
 
   // 1-2. Cleaning, then the spread.
   int partenaire = -1;
@@ -351,6 +342,20 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int 
   S = ecartCharges(maillage);
 
   termineScripte(maillage, copie, S, cible);
+}
+
+} // namespace
+
+void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
+                   const ParametresMigrationModule* donnes)
+{
+  deroulePlan(tolerance, maillage, copie, a, donnes, false);
+}
+
+void MeshMigrationSansEtape(double tolerance, MaillageT& maillage, MaillageT& copie, int a,
+                            const ParametresMigrationModule* donnes)
+{
+  deroulePlan(tolerance, maillage, copie, a, donnes, true);
 }
 
 } // namespace KvPartitionnement

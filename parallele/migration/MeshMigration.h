@@ -50,10 +50,11 @@ void MeshMigration(double tolerance, MaillageT& maillage, MaillageT& copie, int 
                    const ParametresMigrationModule* parametres);
 
 // The scripted form on one process, where no step can move anything (a
-// process has no neighbour to give to): its listing and its end without its
-// steps. The listing names the steps the schedule runs there (the cleaning
-// pass, one interface pass, one last pass), and its spread 0 and its target,
-// the tolerance times the load, are the ones the scripted form ends with.
+// process has no neighbour to give to): its schedule, its listing and its
+// end, each step saying its strategies without running. The listing names
+// the steps the schedule runs there (the cleaning pass, one interface pass,
+// one last pass), and its spread 0 and its target, the tolerance times the
+// load, are the ones the scripted form ends with.
 void MeshMigrationSansEtape(double tolerance, MaillageT& maillage, MaillageT& copie, int amitieNettoyage,
                             const ParametresMigrationModule* parametres);
 

@@ -57,3 +57,25 @@ TEST(CycleChoix, NArretePasUneBoucleQuiAvance)
                   [](std::uint64_t s) { return melange(s); }),
             0);
 }
+
+// A loop may start its digest at the pick where the guard first reads it:
+// `lira` turns true just before the call that reads it, which is call
+// `debut`, and stays true.
+TEST(CycleChoix, DitQuandIlLiraLEmpreinte)
+{
+  for (const long long debut : {0LL, 1LL, 2LL, 7LL}) {
+    SCOPED_TRACE(testing::Message() << "debut " << debut);
+    CycleChoix cycle(debut);
+    for (long long appel = 1; appel <= 12; ++appel) {
+      EXPECT_EQ(cycle.lira(), appel >= debut) << "appel " << appel;
+      const std::uint64_t s = static_cast<std::uint64_t>(appel);
+      bool copie = false;
+      cycle.revenu(melange(s), [&](std::vector<std::uint64_t>& v) {
+        copie = true;
+        v.push_back(s);
+      });
+      // Nothing is copied before the digest is read.
+      if (appel < debut) EXPECT_FALSE(copie) << "appel " << appel;
+    }
+  }
+}
