@@ -355,10 +355,7 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
       const double* points[4];
       for (int v = 0; v < m; ++v)
         points[v] = p.coordonnees.data() + 3 * static_cast<std::size_t>(p.connectivite[c + v]);
-      if (etatElement(points, m, d) > 0) {
-        std::swap(p.connectivite[c], p.connectivite[c + 1]);
-        ++reorientes;
-      }
+      if (orienteLigne(p.connectivite.data() + c, points, m, d) > 0) ++reorientes;
     }
     for (int s : p.connectivite) {
       // An own point is the node of its position; a ghost lives on its
@@ -374,9 +371,7 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
   }
   if (moi.communicateur != MPI_COMM_NULL)
     MPI_Allreduce(MPI_IN_PLACE, &reorientes, 1, MPI_INT, MPI_SUM, moi.communicateur);
-  if (reorientes > 0 && estProcesseurMaitre())
-    Avertissement("Attention : %s : %d element(s) aux sommets dans l'ordre inverse, reoriente(s)\n",
-                  nomFichier.c_str(), reorientes);
+  if (estProcesseurMaitre()) signaleElementsReorientes(nomFichier, reorientes);
   auto* maillage = new KvPartitionnement::MaillageT(1, moi.rang, nbNoeudsLocaux, d, nbElementsLocaux, m,
                                                      coordonnees.data(), connectivite);
   delete *partitionnement;

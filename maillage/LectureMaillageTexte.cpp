@@ -318,22 +318,24 @@ void LectureMaillageTexte::verifieElement(int* ligne, const char* debut)
   const double* sommets[4];
   for (int k = 0; k < nbColonnes; ++k)
     sommets[k] = coordonnees + static_cast<std::ptrdiff_t>(ligne[k] - 1) * dimension;
-  const int etat = etatElement(sommets, nbColonnes, dimension);
+  const int etat = orienteLigne(ligne, sommets, nbColonnes, dimension);
   if (etat < 0) {
     std::string noeuds;
     for (int k = 0; k < nbColonnes; ++k) noeuds += (k ? " " : "") + std::to_string(ligne[k]);
     ErreurFatale("Erreur : fichier de maillage %s : ligne %d, l'element %s est de mesure nulle\n", nom.c_str(),
                  ligneFichier(debut), noeuds.c_str());
   }
-  if (etat > 0) {
-    std::swap(ligne[0], ligne[1]);
-    ++nbReorientes;
-  }
+  if (etat > 0) ++nbReorientes;
+}
+
+void signaleElementsReorientes(const std::string& origine, int nombre)
+{
+  if (nombre > 0)
+    Avertissement("Attention : %s : %d element(s) aux sommets dans l'ordre inverse, reoriente(s)\n", origine.c_str(),
+                  nombre);
 }
 
 void LectureMaillageTexte::signaleReorientations() const
 {
-  if (nbReorientes > 0 && estProcesseurMaitre())
-    Avertissement("Attention : fichier de maillage %s : %d element(s) aux sommets dans l'ordre inverse, "
-                  "reoriente(s)\n", nom.c_str(), nbReorientes);
+  if (estProcesseurMaitre()) signaleElementsReorientes("fichier de maillage " + nom, nbReorientes);
 }

@@ -9,6 +9,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The state of one element row, from its vertices' coordinates (nbSommets
@@ -19,6 +20,23 @@
 // round), 0 otherwise. Elements that lie in a larger space (segments in the
 // plane, triangles in space) have no orientation to fix.
 int etatElement(const double* const* sommets, int nbSommets, int dimension);
+
+// Turns the row of node references `ligne` round (its first two entries
+// swapped) when etatElement finds the vertices `sommets` the wrong way, and
+// returns etatElement's verdict: the caller counts the rows turned (1) and
+// refuses the flat ones (-1) with its own message.
+template <class T>
+int orienteLigne(T* ligne, const double* const* sommets, int nbSommets, int dimension)
+{
+  const int etat = etatElement(sommets, nbSommets, dimension);
+  if (etat > 0) std::swap(ligne[0], ligne[1]);
+  return etat;
+}
+
+// The line "Attention : <origine> : <nombre> element(s) aux sommets dans
+// l'ordre inverse, reoriente(s)" when some rows were turned round; the caller
+// chooses the process that says it.
+void signaleElementsReorientes(const std::string& origine, int nombre);
 
 class LectureMaillageTexte
 {

@@ -4,6 +4,7 @@
 
 #include <petscsys.h>
 
+#include "maillage/LectureMaillageTexte.h"
 #include "maillage/Maillage.h"
 #include "parallele/ContexteParallele.h"
 #include "parallele/MaillageT.h"
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 using KvPartitionnement::ELEMENTS;
@@ -26,19 +26,6 @@ namespace {
 bool estAvantExtrusion(const double* a, const double* b)
 {
   return a[1] < b[1] || (a[1] == b[1] && a[0] < b[0]);
-}
-
-// Determinant of the edges from vertex 0 of the tetrahedron `s` (node
-// numbers from 1 into x, three values a node).
-double determinant(const std::vector<double>& x, const int* s)
-{
-  const double* p[4];
-  for (int v = 0; v < 4; ++v) p[v] = &x[static_cast<std::size_t>(s[v] - 1) * 3];
-  double u[3][3];
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 3; ++j) u[k][j] = p[k + 1][j] - p[0][j];
-  return u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) - u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
-         u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0]);
 }
 
 } // namespace
@@ -103,7 +90,9 @@ void ModeleMaillage::extrudeTriangles(const Maillage& plan, int couches, double 
         for (int v = 0; v < 4; ++v) piece[v] = pieces[a][v];
         // Every element is held the way the element loops assume (positive
         // determinant), whichever way the triangle and the layers run.
-        if (determinant(coordonnees, piece) < 0.0) std::swap(piece[0], piece[1]);
+        const double* sommets[4];
+        for (int v = 0; v < 4; ++v) sommets[v] = &coordonnees[static_cast<std::size_t>(piece[v] - 1) * 3];
+        orienteLigne(piece, sommets, 4, 3);
       }
     }
   }

@@ -134,20 +134,15 @@ void MaillageT::orienteLignesPropres(const char* origine)
       if (dedans) sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
     }
     if (!dedans) continue;
-    const int etat = etatElement(sommets, nbSommets, dimension);
+    const int etat = orienteLigne(ligne, sommets, nbSommets, dimension);
     if (etat < 0) {
       std::string noeuds;
       for (int v = 0; v < nbSommets; ++v) noeuds += (v ? " " : "") + std::to_string(ligne[v].numero);
       ErreurFatale("Erreur : %s : l'element %d (%s) est de mesure nulle\n", origine, e, noeuds.c_str());
     }
-    if (etat > 0) {
-      std::swap(ligne[0], ligne[1]);
-      ++reorientes;
-    }
+    if (etat > 0) ++reorientes;
   }
-  if (reorientes > 0 && estProcesseurMaitre())
-    Avertissement("Attention : %s : %d element(s) aux sommets dans l'ordre inverse, reoriente(s)\n", origine,
-                  reorientes);
+  if (estProcesseurMaitre()) signaleElementsReorientes(origine, reorientes);
 }
 
 MaillageT::MaillageT(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,

@@ -341,9 +341,11 @@ public:
   // Reads a domain file; a name whose extension does not start with an
   // upper-case letter (lireCommeNumeros) holds plain node numbers of this
   // rank instead of pairs. A null name gives an empty mesh after a message.
-  MaillageT(int premierIndice, const char* fichierDomaine);
+  // The rows of own vertices turned round are counted into `reorientes` for
+  // orienteLignesDomaine when it is given, else said in a line of this file.
+  MaillageT(int premierIndice, const char* fichierDomaine, int* reorientes = nullptr);
   // Reads "<base>_<own rank>.T".
-  explicit MaillageT(const std::string& base);
+  explicit MaillageT(const std::string& base, int* reorientes = nullptr);
   // Reads the objects "Mpar" (the domain text, required), then "PoidN",
   // "QualiteN" and "PoidE" (a count, then that many ints; 1 everywhere when
   // absent) of a keyed container.
@@ -359,11 +361,12 @@ public:
   // and are checked as the rows of own vertices were when read (zero measure
   // refused, vertices the wrong way turned round), so that no element is held
   // the wrong way whatever the file gave. One master line says how many rows
-  // were turned round over all the processes, read rows included. `base`
+  // were turned round over all the processes, with the `reorientesLus` rows
+  // this process turned when it read its file. `base`
   // is the files' name less "_<rank>.T". A vertex its owner does not hold
   // ends the run, unless some process read no file (`complet` false): such
   // rows are left as they are. Collective; linear in the rows.
-  void orienteLignesDomaine(const std::string& base, bool complet = true);
+  void orienteLignesDomaine(const std::string& base, int reorientesLus, bool complet = true);
 
   // --- Hand-over to the mesher ----------------------------------------------
   //
@@ -900,14 +903,13 @@ private:
   void fixeTailles(int premier, int rangProcessus, int noeuds, int dim, int elements, int sommets,
                    const char* origine);
   // Reads rang, counts, coordinates and connectivity of a domain text; plain
-  // node numbers of rang when `numeros`, else pairs.
-  void litDomaine(std::istream& flux, const std::string& nom, bool numeros);
+  // node numbers of rang when `numeros`, else pairs. Returns the number of
+  // rows of own vertices turned round.
+  int litDomaine(std::istream& flux, const std::string& nom, bool numeros);
   // The rows of own vertices checked as a mesh file's (zero measure ends
   // the run, vertices the wrong way turned round) and one master line
   // "Attention : <origine> : ..." when some were turned.
   void orienteLignesPropres(const char* origine);
-  // Rows of own vertices turned round by the last litDomaine.
-  int nbReorientesDomaine = 0;
   template <class T>
   void exporte(T* valeurs, int a, MPI_Datatype type, T* sortie);
   // Ends the job when the node sets an exchange needs were never built or

@@ -147,7 +147,7 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
 // ---------------------------------------------------------------------------
 // Readers
 
-void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numeros)
+int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numeros)
 {
   const char* n = nom.c_str();
   const int nbProcesseurs = contexteParallele ? contexteParallele->donneNbProcesseurs() : INT_MAX;
@@ -214,24 +214,19 @@ void MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool nume
     if (!propre) continue;
     const double* sommets[4];
     for (int v = 0; v < nbSommets; ++v) sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
-    const int etat = etatElement(sommets, nbSommets, dimension);
+    const int etat = orienteLigne(ligne, sommets, nbSommets, dimension);
     if (etat < 0) {
       std::string noeuds;
       for (int v = 0; v < nbSommets; ++v) noeuds += (v ? " " : "") + std::to_string(ligne[v].numero);
       ErreurFatale("Erreur : fichier de domaine %s : ligne %d, l'element %s est de mesure nulle\n", n,
                    ligneCourante(flux), noeuds.c_str());
     }
-    if (etat > 0) {
-      std::swap(ligne[0], ligne[1]);
-      ++reorientes;
-    }
+    if (etat > 0) ++reorientes;
   }
-  // Said once for the whole mesh, with the rows that only the owners of
-  // their vertices can check (orienteLignesDomaine).
-  nbReorientesDomaine = reorientes;
+  return reorientes;
 }
 
-void MaillageT::orienteLignesDomaine(const std::string& base, bool complet)
+void MaillageT::orienteLignesDomaine(const std::string& base, int reorientesLus, bool complet)
 {
   const ContexteParallele& c = contexteRequis("les fichiers de domaine");
   MPI_Comm comm = c.donneCommunicateur();
@@ -336,26 +331,21 @@ void MaillageT::orienteLignesDomaine(const std::string& base, bool complet)
     // A vertex of a part that no file gave: the whole mesh is partitioned
     // again from the parts that were read.
     if (!connus) continue;
-    const int etat = etatElement(sommets, nbSommets, dimension);
+    const int etat = orienteLigne(ligne, sommets, nbSommets, dimension);
     if (etat < 0)
       ErreurFatale("Erreur : fichier de domaine %s : l'element %d (%s) est de mesure nulle\n", n, e,
                    texteLigne(ligne).c_str());
-    if (etat > 0) {
-      std::swap(ligne[0], ligne[1]);
-      ++reorientes;
-    }
+    if (etat > 0) ++reorientes;
   }
-  int somme = reorientes + nbReorientesDomaine;
+  int somme = reorientes + reorientesLus;
   MPI_Allreduce(MPI_IN_PLACE, &somme, 1, MPI_INT, MPI_SUM, comm);
-  nbReorientesDomaine = 0;
-  if (somme > 0 && c.donneRang() == c.donneMaitre())
-    Avertissement("Attention : fichiers de domaine %s_*.T : %d element(s) aux sommets dans l'ordre inverse, "
-                  "reoriente(s)\n", base.c_str(), somme);
+  if (c.donneRang() == c.donneMaitre()) signaleElementsReorientes("fichiers de domaine " + base + "_*.T", somme);
 }
 
-MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()
+MaillageT::MaillageT(int premier, const char* fichierDomaine, int* reorientes) : MaillageT()
 {
   premierIndice = premier;
+  if (reorientes) *reorientes = 0;
   if (!fichierDomaine) {
     std::printf("Problème de lecture sans definir COUT\n");
     rang = rangContexte(0);
@@ -371,7 +361,13 @@ MaillageT::MaillageT(int premier, const char* fichierDomaine) : MaillageT()
   refuseFichierNonOrdinaire(nom);
   std::ifstream flux(nom);
   if (!flux) ErreurFatale("Erreur : fichier de domaine %s : impossible de l'ouvrir\n", nom.c_str());
-  litDomaine(flux, nom, lireCommeNumeros(nom));
+  const int lus = litDomaine(flux, nom, lireCommeNumeros(nom));
+  // Said once for the whole mesh by orienteLignesDomaine when the caller
+  // takes the count, else for this file alone.
+  if (reorientes)
+    *reorientes = lus;
+  else
+    signaleElementsReorientes("fichier de domaine " + nom, lus);
   creeOrigines();
   creePoidsUnitaires();
 }
@@ -382,7 +378,7 @@ std::string nomDomaine(const std::string& base) { return base + "_" + std::to_st
 
 } // namespace
 
-MaillageT::MaillageT(const std::string& base) : MaillageT(1, nomDomaine(base).c_str()) {}
+MaillageT::MaillageT(const std::string& base, int* reorientes) : MaillageT(1, nomDomaine(base).c_str(), reorientes) {}
 
 MaillageT::MaillageT(KwdObj& archive) : MaillageT()
 {
@@ -392,7 +388,8 @@ MaillageT::MaillageT(KwdObj& archive) : MaillageT()
   if (!flux)
     ErreurFatale("Erreur : archive de domaine %s : l'objet Mpar est absent ou illisible\n",
                  archive.donneFichier().c_str());
-  litDomaine(*flux, nom, false);
+  // The archive holds this process's part alone: its line is its own.
+  signaleElementsReorientes("fichier de domaine " + nom, litDomaine(*flux, nom, false));
   archive.fermeLecture("Mpar", flux.release());
   creeOrigines();
   creePoidsUnitaires();

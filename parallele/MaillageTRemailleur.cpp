@@ -302,8 +302,7 @@ void MaillageT::importeDepuisRemailleur(const MaillageRemailleur* resultat, int*
       if (ligne[m.d - 1] == 0) continue;
       const double* sommets[4];
       for (int v = 0; v < m.d; ++v) sommets[v] = m.coordonnees + static_cast<std::ptrdiff_t>(ligne[v]) * m.dim;
-      if (etatElement(sommets, m.d, m.dim) > 0)
-        std::swap(t[static_cast<std::ptrdiff_t>(e) * m.d], t[static_cast<std::ptrdiff_t>(e) * m.d + 1]);
+      orienteLigne(t + static_cast<std::ptrdiff_t>(e) * m.d, sommets, m.d, m.dim);
     }
 
   // 11. The caller rebuilds the ghost list and the node sets from the new

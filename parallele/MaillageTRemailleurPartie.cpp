@@ -421,8 +421,7 @@ void MaillageT::importePartieDepuisRemailleur(int a, int b, const MaillageRemail
       const int32_t* ligne = m.connectivite + static_cast<std::ptrdiff_t>(e) * v;
       const double* sommets[4];
       for (int k = 0; k < v; ++k) sommets[k] = m.coordonnees + static_cast<std::ptrdiff_t>(ligne[k]) * d;
-      if (etatElement(sommets, v, d) > 0)
-        std::swap(nouvelles[static_cast<std::ptrdiff_t>(e) * v], nouvelles[static_cast<std::ptrdiff_t>(e) * v + 1]);
+      orienteLigne(nouvelles + static_cast<std::ptrdiff_t>(e) * v, sommets, v, d);
     }
 
   // 12. The caller rebuilds the ghost list and the node sets from the new

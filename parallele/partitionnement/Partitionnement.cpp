@@ -63,8 +63,9 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc)
   // found a domain file for the rank past the last process, a part that no
   // process would read.
   int paire[3] = {-1, -1, 0};
+  int reorientes = 0;
   if (ouvert) {
-    maillage = new MaillageT(1, nom.c_str());
+    maillage = new MaillageT(1, nom.c_str(), &reorientes);
     paire[0] = maillage->donneDimension();
     paire[1] = maillage->donneNbSommets();
   }
@@ -88,7 +89,7 @@ Partitionnement::Partitionnement(ManagerDeFichier& bloc)
   MPI_Allreduce(MPI_IN_PLACE, &manquant, 1, MPI_INT, MPI_MAX, communicateur);
   // The rows with a vertex of another process are turned round once every
   // part is read; the initial mesh is the checked one.
-  maillage->orienteLignesDomaine(base, manquant == 0);
+  maillage->orienteLignesDomaine(base, reorientes, manquant == 0);
   if (ouvert) maillageInitial = maillage->duplique();
   // One missing part: the whole mesh is partitioned again.
   if (manquant) aPartitionner = 1;
@@ -144,8 +145,9 @@ Partitionnement::Partitionnement(const KvPartitionnement::DescriptionMaillage* d
 
 Partitionnement::Partitionnement(const std::string& base)
 {
-  maillage = new MaillageT(base);
-  maillage->orienteLignesDomaine(base);
+  int reorientes = 0;
+  maillage = new MaillageT(base, &reorientes);
+  maillage->orienteLignesDomaine(base, reorientes);
   maillageInitial = maillage->duplique();
   numerotationConcatenee = 1;
   aPartitionner = 1;

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -414,4 +416,39 @@ TEST(DomainesDeathTest, DossierAuLieuDUnFichier)
       },
       testing::ExitedWithCode(1), message);
   EXPECT_EXIT({ dup2(2, 1); KwdObj archive("domaine", d); }, testing::ExitedWithCode(1), message);
+}
+
+// An own triangle given clockwise is turned round whichever reader takes the
+// file; the reader that keeps the count for the whole-mesh line says nothing,
+// the others say the file's own line.
+TEST(Domaines, TriangleInverseSignaleParFichier)
+{
+  DossierTemporaire dossier;
+  const std::string nomT = dossier / "dom_0.T";
+  ecris(nomT, "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 3 0 2 0\n");
+  ecris(dossier / "dom_0.Kwd", "s={ }\n{ Mpar: dom_0.T }\n");
+  KwdObj archive("domaine", dossier / "dom_0.Kwd");
+  auto ligne = [](const std::string& nom) {
+    return "Attention : fichier de domaine " + nom + " : 1 element(s) aux sommets dans l'ordre inverse, reoriente(s)\n";
+  };
+  const Paire tourne[] = {Paire(3, 0), Paire(1, 0), Paire(2, 0)};
+  struct Cas {
+    const char* lecteur;
+    std::function<MaillageT*()> lit;
+    std::string attendu;
+  };
+  int compte = -1;
+  const Cas cas[] = {
+      {"archive", [&] { return new MaillageT(archive); }, ligne(archive.donneFichier() + " (Mpar)")},
+      {"fichier", [&] { return new MaillageT(1, nomT.c_str()); }, ligne(nomT)},
+      {"fichier compte", [&] { return new MaillageT(1, nomT.c_str(), &compte); }, ""},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.lecteur);
+    testing::internal::CaptureStdout();
+    std::unique_ptr<MaillageT> m(c.lit());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.attendu);
+    EXPECT_TRUE(std::equal(tourne, tourne + 3, m->connectivite()));
+  }
+  EXPECT_EQ(compte, 1);
 }
