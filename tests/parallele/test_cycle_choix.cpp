@@ -75,7 +75,9 @@ TEST(CycleChoix, DitQuandIlLiraLEmpreinte)
         v.push_back(s);
       });
       // Nothing is copied before the digest is read.
-      if (appel < debut) EXPECT_FALSE(copie) << "appel " << appel;
+      if (appel < debut) {
+        EXPECT_FALSE(copie) << "appel " << appel;
+      }
     }
   }
 }
