@@ -55,6 +55,9 @@ public:
   // end the input open while the braces are balanced. -1: the tags alone
   // tell.
   virtual int donneProfondeur() const;
+  // After a `lit` that read a list continuation: whether its "," is glued
+  // between two digits ("100,5"), most often a decimal comma.
+  virtual bool estVirguleEntreChiffres() const { return false; }
   // Debug print of the current tag.
   virtual std::ostream& affiche(std::ostream& flux);
 

@@ -2,6 +2,7 @@
 
 #include "utilitaires/LectureFlux.h"
 
+#include <cctype>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -36,6 +37,11 @@ void BaliseKWD::ouvreLien(std::ostream& flux, const std::string& n, const std::s
 int BaliseKWD::lit(std::istream& flux)
 {
   debutInacheve = -1;
+  virguleEntreChiffres = false;
+  // (Only the very next read of the same stream may take it: a linked file
+  // read in between has its own offsets.)
+  const VirguleEnAttente attendue = enAttente;
+  enAttente = VirguleEnAttente();
   for (;;) {
     if (flux.eof() || flux.fail()) return 0;
     char c = lireCaractere(flux);
@@ -45,6 +51,24 @@ int BaliseKWD::lit(std::istream& flux)
       const std::int32_t position = static_cast<std::int32_t>(flux.tellg()) - 1;
       debut = fin = position;
       fermante = false;
+      bool apresChiffre = false;
+      if (attendue.flux == &flux && attendue.position == position)
+        apresChiffre = attendue.apresChiffre;
+      else if (position > 0) {
+        // Seldom: no value ended at this comma (a blank, a brace or a comma
+        // precedes it), or a linked file was read since.
+        char avant = 0;
+        flux.seekg(position - 1);
+        apresChiffre = flux.get(avant) && std::isdigit(static_cast<unsigned char>(avant));
+        flux.clear();
+        flux.seekg(position + 1);
+      }
+      if (apresChiffre) {
+        const int suivant = flux.peek();
+        // (The end of the input is for the next read to meet.)
+        if (suivant == std::char_traits<char>::eof()) flux.clear();
+        virguleEntreChiffres = std::isdigit(suivant) != 0;
+      }
       return 1;
     }
 
@@ -64,10 +88,15 @@ int BaliseKWD::lit(std::istream& flux)
       // After a closing tag a "," is ignored.
       if (fermante) continue;
       // Otherwise it ends the current value; it is read again next time, as
-      // the start of the next value of the list.
+      // the start of the next value of the list. (Stepping back over the
+      // byte before it tells whether a digit precedes it.)
       debut = fin = q - 1;
       fermante = true;
-      flux.seekg(q - 1);
+      char avant = 0;
+      flux.seekg(q - 2);
+      const bool relu = static_cast<bool>(flux.get(avant));
+      if (!relu) flux.seekg(q - 1);
+      enAttente = {&flux, q - 1, relu && std::isdigit(static_cast<unsigned char>(avant))};
       return 1;
     }
 

@@ -25,6 +25,7 @@ public:
   int lit(std::istream& flux) override;
   std::int32_t donneDebutInacheve() const override { return debutInacheve; }
   int donneProfondeur() const override { return profondeur; }
+  bool estVirguleEntreChiffres() const override { return virguleEntreChiffres; }
   std::ostream& affiche(std::ostream& flux) override;
 
   void setLien(bool l) { lien = l; }
@@ -34,6 +35,17 @@ protected:
   bool lien = false;
   std::int32_t debutInacheve = -1;
   int profondeur = 0;
+  bool virguleEntreChiffres = false;
+
+private:
+  // The "," that ended the value read last, read again next time as a list
+  // continuation: its stream, its offset and whether a digit precedes it.
+  struct VirguleEnAttente {
+    const std::istream* flux = nullptr;
+    std::int32_t position = -1;
+    bool apresChiffre = false;
+  };
+  VirguleEnAttente enAttente;
 };
 
 }  // namespace mdf

@@ -355,13 +355,7 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
 
   auto noeud = std::make_unique<NoeudCle>(syntaxe->donneCle(), std::string(), syntaxe->donneFin() + 1, 0);
   noeud->setDuFichier(true);
-  // A list continuation is the "," itself (its tag starts and ends there).
-  if (debutBalise == syntaxe->donneFin() && debutBalise > 0 && nomSyntaxe(syntaxe) != "xml") {
-    const std::string autour = relitOctets(flux, debutBalise - 1, debutBalise + 2);
-    noeud->setApresVirguleEntreChiffres(autour.size() == 3 && autour[1] == ',' &&
-                                        std::isdigit(static_cast<unsigned char>(autour[0])) &&
-                                        std::isdigit(static_cast<unsigned char>(autour[2])));
-  }
+  noeud->setApresVirguleEntreChiffres(syntaxe->estVirguleEntreChiffres());
   const bool lien = syntaxe->estLien();
   const std::string typeLien = syntaxe->donneLien();
   if (syntaxe->estVide()) {

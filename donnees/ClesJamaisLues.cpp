@@ -234,10 +234,11 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
     for (auto e = etiquettes.rbegin(); e != etiquettes.rend(); ++e) chemin += (chemin.empty() ? "" : ".") + **e;
     const std::string& fichier = *visites[i].fichier;
     const NoeudCle* noeud = visites[i].noeud;
-    // (Such a value starts just past its comma.)
-    resultat.push_back({chemin, fichier, lignes[fichier][noeud->donneDebut()],
+    // (Such a value starts just past its comma, on the comma's line.)
+    const int ligne = lignes[fichier][noeud->donneDebut()];
+    resultat.push_back({chemin, fichier, ligne,
                         noeud->estApresVirguleEntreChiffres()
-                          ? messageVirguleDecimale(fichier, noeud->donneDebut() - 1)
+                          ? messageVirguleDecimale(fichier, noeud->donneDebut() - 1, ligne)
                           : std::string()});
   }
   return resultat;
@@ -256,7 +257,7 @@ void imprime(const std::vector<CleJamaisLue>& cles, std::size_t nombre)
 
 }  // namespace
 
-std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule)
+std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule, int ligne)
 {
   // The word is read from a window around the comma: a number is short.
   constexpr std::int32_t fenetre = 256;
@@ -281,7 +282,7 @@ std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virg
   }
   std::string point = mot;
   point[v - avant < point.size() ? v - avant : 0] = '.';
-  const int ligne = lignesDe(fichier, {virgule})[virgule];
+  if (ligne <= 0) ligne = lignesDe(fichier, {virgule})[virgule];
   return "Erreur : " + fichier + ", ligne " + std::to_string(ligne) + " : '" + mot +
          "' : virgule decimale ? ecrivez " + point;
 }
@@ -295,16 +296,14 @@ void signaleClesJamaisLues(const ManagerDeFichier& racine)
 {
   std::size_t nombre = 0;
   const std::vector<CleJamaisLue> cles = clesJamaisLues(racine, limiteLignes, &nombre);
-  int virgules = 0;
+  bool sansVirgule = true;
   if (estProcesseurMaitre()) {
     imprime(cles, nombre);
-    for (const CleJamaisLue& c : cles) virgules += c.virgule.empty() ? 0 : 1;
+    for (const CleJamaisLue& c : cles) sansVirgule = sansVirgule && c.virgule.empty();
   }
   // A decimal comma changed a value the run used: every process stops with
-  // the master, which has said where.
-  const MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur != MPI_COMM_NULL) MPI_Bcast(&virgules, 1, MPI_INT, rangProcessusMaitre(), communicateur);
-  if (virgules > 0) ErreurFatalePartagee(false, "%s", "");
+  // the master, which has said where (the others hold no list).
+  if (!collectif::accordCommun(sansVirgule)) ErreurFatalePartagee(false, "%s", "");
 }
 
 void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine)

@@ -20,8 +20,9 @@ struct CleJamaisLue {
 
 // The stop for a decimal comma: "Erreur : <fichier>, ligne <n> : '100,5' :
 // virgule decimale ? ecrivez 100.5", `virgule` being the comma's offset in
-// the file and the word what is glued to it on either side.
-std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule);
+// the file and the word what is glued to it on either side; `ligne` is the
+// comma's line when the caller knows it, else 0 (the file is read for it).
+std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virgule, int ligne = 0);
 
 // Collective once the parallel context exists: every process passes its own
 // root manager (the same data file), and the read marks of all processes are

@@ -245,9 +245,8 @@ std::int32_t ManagerDeFichier::finValeur() const
 // ---------------------------------------------------------------------------
 // Typed reads
 
-std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const std::string& chemin)
+std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const ManagerDeFichier* sonde)
 {
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
   if (!sonde) return nullptr;
   auto flux = std::make_unique<std::ifstream>(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
   if (!*flux) return nullptr;
@@ -291,6 +290,16 @@ void refuseVirguleDecimale(NoeudCle* noeud, const std::string& fichier, const st
   ErreurFataleRequete("%s\n", messageVirguleDecimale(fichier, suite->donneDebut() - 1).c_str());
 }
 
+// The same for a reader that stopped right at the end of the value, in the
+// key's own file (not a linked one): it read up to the comma.
+void refuseVirguleDecimaleEnFin(NoeudCle* noeud, std::istream& flux, const std::string& fichier,
+                                const std::string& chemin)
+{
+  // (A stream in a failed state reports -1 as its position.)
+  if (noeud && noeud->donneFichier().empty() && flux.tellg() == std::streampos(noeud->donneFin()))
+    refuseVirguleDecimale(noeud, fichier, chemin);
+}
+
 enum class Entier { pris, horsBornes, pasEntier };
 
 // What an integer key makes of its word: a number that is exactly an integer
@@ -324,11 +333,11 @@ Entier entierExact(const std::string& mot, T& valeur)
 template <typename T>
 void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
 {
-  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(sonde.get());
   if (!flux) return;
   T valeur{};
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char>) {
-    std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
     const std::string& dansFichier = sonde->cheminDansFichier;
     const std::string& nomCle = dansFichier.empty() ? chemin : dansFichier;
     refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
@@ -410,7 +419,8 @@ void ManagerDeFichier::lireCleFormatee(char* tampon, std::size_t capacite, const
 void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const std::string& chemin)
 {
   if (!tableau || !*tableau || n <= 0) return;
-  std::unique_ptr<std::ifstream> flux = ouvreValeur(chemin);
+  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
+  std::unique_ptr<std::ifstream> flux = ouvreValeur(sonde.get());
   if (!flux) return;
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
@@ -418,9 +428,7 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const st
     if (!(*flux >> valeur)) return;
     valeurs[i] = valeur;
   }
-  std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  if (sonde->noeud->donneFichier().empty() && flux->tellg() == std::streampos(sonde->noeud->donneFin()))
-    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
+  refuseVirguleDecimaleEnFin(sonde->noeud, *flux, sonde->donneNomFichier(), chemin);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,10 +461,7 @@ int ManagerDeFichier::fermeFlux(const char* chemin, std::istream* flux)
   std::unique_ptr<std::istream> possede(flux);
   std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin));
   if (!sonde || !possede) return -1;
-  // (A stream in a failed state reports -1 as its position.)
-  if (sonde->noeud && possede->tellg() == std::streampos(sonde->noeud->donneFin()) &&
-      sonde->noeud->donneFichier().empty())
-    refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
+  refuseVirguleDecimaleEnFin(sonde->noeud, *possede, sonde->donneNomFichier(), chemin);
   return sonde->mesureDepassement(*possede);
 }
 

@@ -276,9 +276,9 @@ private:
   bool fermeEcriture(const std::string& chemin, std::ofstream* flux);
   bool ecritLien(const std::string& fichierLien, const std::string& chemin);
   bool sauveVers(const std::string& cible, bool nouveauNom);
-  // The key's file opened at the first byte of its value; null when the key
-  // or its file is missing.
-  std::unique_ptr<std::ifstream> ouvreValeur(const std::string& chemin);
+  // The file of a key found by trouveCle (`sonde`), opened at the first byte
+  // of its value; null when the key or its file is missing.
+  static std::unique_ptr<std::ifstream> ouvreValeur(const ManagerDeFichier* sonde);
   std::int32_t debutValeurNonMarque() const;
   template <typename T>
   void lireValeur(T& cible, const std::string& chemin);
