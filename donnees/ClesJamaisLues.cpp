@@ -115,6 +115,93 @@ std::map<std::int32_t, int> lignesDe(const std::string& fichier, std::vector<std
   return lignes;
 }
 
+// The dotted path of visit `i` from the root.
+std::string cheminDe(const std::vector<Visite>& visites, std::size_t i)
+{
+  std::vector<const std::string*> etiquettes;
+  for (int j = static_cast<int>(i); j >= 0; j = visites[static_cast<std::size_t>(j)].parent)
+    etiquettes.push_back(&visites[static_cast<std::size_t>(j)].etiquette);
+  std::string chemin;
+  for (auto e = etiquettes.rbegin(); e != etiquettes.rend(); ++e) chemin += (chemin.empty() ? "" : ".") + **e;
+  return chemin;
+}
+
+// The first word of bytes [debut, fin) of the file, brace comments skipped,
+// with its offset; an empty word when there is none.
+std::pair<std::int32_t, std::string> premierMotEntre(const std::string& fichier, std::int32_t debut, std::int32_t fin)
+{
+  std::string octets(static_cast<std::size_t>(fin - debut), '\0');
+  std::ifstream flux(fichier, std::ios::in | std::ios::binary);
+  flux.seekg(debut);
+  flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+  octets.resize(static_cast<std::size_t>(std::max<std::streamsize>(flux.gcount(), 0)));
+  const auto blanc = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t k = 0;
+  while (k < octets.size()) {
+    if (blanc(octets[k])) {
+      ++k;
+    } else if (octets[k] == '{') {
+      // A comment: braces holding no key.
+      int profondeur = 0;
+      for (; k < octets.size(); ++k) {
+        profondeur += octets[k] == '{' ? 1 : octets[k] == '}' ? -1 : 0;
+        if (profondeur == 0) break;
+      }
+      ++k;
+    } else {
+      std::size_t f = k;
+      while (f < octets.size() && !blanc(octets[f]) && std::strchr("{}<,", octets[f]) == nullptr) ++f;
+      if (f == k) return {0, std::string()};
+      return {debut + static_cast<std::int32_t>(k), octets.substr(k, f - k)};
+    }
+  }
+  return {0, std::string()};
+}
+
+// One "Attention :" line per key whose value holds words after the furthest
+// point any reader reached, on the master, in file order. With `echange`,
+// collective: the furthest points of every process are combined (the
+// master's own stand when the processes hold different keys).
+void signaleMotsRestants(const ManagerDeFichier& racine, bool echange)
+{
+  const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
+  // Plain values in their own file only: a block's keys and a link's file
+  // have readers of their own.
+  std::vector<std::int32_t> lus(visites.size(), -1);
+  for (std::size_t i = 0; i < visites.size(); ++i) {
+    const NoeudCle* n = visites[i].noeud;
+    if (n->nombreEnfants() == 0 && n->donneFichier().empty()) lus[i] = n->donneLuJusqua();
+  }
+  if (echange) {
+    std::vector<std::int32_t> combines = lus;
+    if (collectif::maxAuMaitre(combines)) lus.swap(combines);
+  }
+  if (!estProcesseurMaitre()) return;
+  struct Reste {
+    std::size_t visite;
+    std::int32_t position;
+    std::string mot;
+  };
+  std::vector<Reste> restes;
+  std::map<std::string, std::vector<std::int32_t>> parFichier;
+  for (std::size_t i = 0; i < visites.size(); ++i) {
+    const NoeudCle* n = visites[i].noeud;
+    if (lus[i] < 0 || lus[i] >= n->donneFin()) continue;
+    auto [position, mot] = premierMotEntre(*visites[i].fichier, std::max(lus[i], n->donneDebut()), n->donneFin());
+    if (mot.empty()) continue;
+    parFichier[*visites[i].fichier].push_back(position);
+    restes.push_back({i, position, std::move(mot)});
+  }
+  std::map<std::string, std::map<std::int32_t, int>> lignes;
+  for (auto& [fichier, positions] : parFichier) lignes[fichier] = lignesDe(fichier, std::move(positions));
+  for (const Reste& r : restes) {
+    const std::string& fichier = *visites[r.visite].fichier;
+    std::printf("Attention : la cle %s (%s, ligne %d) : mots jamais lus a partir de '%s'\n",
+                cheminDe(visites, r.visite).c_str(), fichier.c_str(), lignes[fichier][r.position], r.mot.c_str());
+  }
+  std::fflush(stdout);
+}
+
 // The warnings on key values that processes other than the master met and
 // the master did not say (a key read elsewhere only), printed by the master
 // once each, in file order. Collective. When the processes do not hold the
@@ -227,11 +314,7 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
 
   std::vector<CleJamaisLue> resultat;
   for (const std::size_t i : retenues) {
-    std::vector<const std::string*> etiquettes;
-    for (int j = static_cast<int>(i); j >= 0; j = visites[static_cast<std::size_t>(j)].parent)
-      etiquettes.push_back(&visites[static_cast<std::size_t>(j)].etiquette);
-    std::string chemin;
-    for (auto e = etiquettes.rbegin(); e != etiquettes.rend(); ++e) chemin += (chemin.empty() ? "" : ".") + **e;
+    const std::string chemin = cheminDe(visites, i);
     const std::string& fichier = *visites[i].fichier;
     const NoeudCle* noeud = visites[i].noeud;
     // (Such a value starts just past its comma, on the comma's line.)
@@ -304,6 +387,7 @@ void signaleClesJamaisLues(const ManagerDeFichier& racine)
   // A decimal comma changed a value the run used: every process stops with
   // the master, which has said where (the others hold no list).
   if (!collectif::accordCommun(sansVirgule)) ErreurFatalePartagee(false, "%s", "");
+  signaleMotsRestants(racine, true);
 }
 
 void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine)
@@ -313,4 +397,5 @@ void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine)
   std::size_t nombre = 0;
   const std::vector<CleJamaisLue> cles = liste(racine, limiteLignes, &nombre, false, !seul);
   imprime(cles, nombre);
+  if (seul) signaleMotsRestants(racine, false);
 }

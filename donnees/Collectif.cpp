@@ -35,21 +35,39 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
   valeurs = recus;
 }
 
-bool ouAuMaitre(std::vector<unsigned char>& octets)
+namespace {
+
+// `valeurs` combined by `operation` on the master (the others keep theirs);
+// false on every process, nothing combined, when the processes do not hold
+// the same count.
+template <typename T>
+bool combineAuMaitre(std::vector<T>& valeurs, MPI_Datatype type, MPI_Op operation)
 {
   const MPI_Comm communicateur = communicateurProcessus();
   if (communicateur == MPI_COMM_NULL) return true;
   // The largest count and the smallest (negated), in one reduction.
-  long long bornes[2] = {static_cast<long long>(octets.size()), -static_cast<long long>(octets.size())};
+  long long bornes[2] = {static_cast<long long>(valeurs.size()), -static_cast<long long>(valeurs.size())};
   long long globales[2] = {0, 0};
   MPI_Allreduce(bornes, globales, 2, MPI_LONG_LONG, MPI_MAX, communicateur);
   if (globales[0] != -globales[1]) return false;
-  if (octets.empty()) return true;
-  std::vector<unsigned char> combines(estProcesseurMaitre() ? octets.size() : 0);
-  MPI_Reduce(octets.data(), estProcesseurMaitre() ? combines.data() : nullptr, static_cast<int>(octets.size()),
-             MPI_UNSIGNED_CHAR, MPI_BOR, rangProcessusMaitre(), communicateur);
-  if (estProcesseurMaitre()) octets.swap(combines);
+  if (valeurs.empty()) return true;
+  std::vector<T> combines(estProcesseurMaitre() ? valeurs.size() : 0);
+  MPI_Reduce(valeurs.data(), estProcesseurMaitre() ? combines.data() : nullptr, static_cast<int>(valeurs.size()),
+             type, operation, rangProcessusMaitre(), communicateur);
+  if (estProcesseurMaitre()) valeurs.swap(combines);
   return true;
+}
+
+}  // namespace
+
+bool ouAuMaitre(std::vector<unsigned char>& octets)
+{
+  return combineAuMaitre(octets, MPI_UNSIGNED_CHAR, MPI_BOR);
+}
+
+bool maxAuMaitre(std::vector<std::int32_t>& valeurs)
+{
+  return combineAuMaitre(valeurs, MPI_INT32_T, MPI_MAX);
 }
 
 bool seulProcessus()

@@ -2,6 +2,7 @@
 
 #include "donnees/Chargeur.h"
 #include "donnees/ClesJamaisLues.h"
+#include "donnees/FluxValeur.h"
 #include "utilitaires/Messages.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Chaine.h"
@@ -222,8 +223,16 @@ std::string ManagerDeFichier::donneNomFichier() const
 // block included: the key counts as read whole.
 std::int32_t ManagerDeFichier::debutValeur() const
 {
-  if (noeud) noeud->marqueLueEnBloc();
+  marqueLueParSesOffsets();
   return debutValeurNonMarque();
+}
+
+void ManagerDeFichier::marqueLueParSesOffsets() const
+{
+  if (!noeud) return;
+  noeud->marqueLueEnBloc();
+  // (No word of it is left to the report of the words no reader took.)
+  noeud->noteLecture(noeud->donneFin());
 }
 
 std::int32_t ManagerDeFichier::debutValeurNonMarque() const
@@ -237,7 +246,7 @@ std::int32_t ManagerDeFichier::debutValeurNonMarque() const
 std::int32_t ManagerDeFichier::finValeur() const
 {
   if (!noeud) return 0;
-  noeud->marqueLueEnBloc();
+  marqueLueParSesOffsets();
   if (!noeud->donneFichier().empty() && !noeud->estDansTemporaire()) return 0;
   return noeud->donneFin();
 }
@@ -245,50 +254,27 @@ std::int32_t ManagerDeFichier::finValeur() const
 // ---------------------------------------------------------------------------
 // Typed reads
 
-std::unique_ptr<std::ifstream> ManagerDeFichier::ouvreValeur(const ManagerDeFichier* sonde)
+std::unique_ptr<FluxValeur> ManagerDeFichier::ouvreValeur(const ManagerDeFichier* sonde, const std::string& chemin)
 {
   if (!sonde) return nullptr;
-  auto flux = std::make_unique<std::ifstream>(sonde->donneNomFichier(), std::ios::in | std::ios::binary);
-  if (!*flux) return nullptr;
   // A typed read takes one word: the keys of a block are not read by it.
-  flux->seekg(sonde->debutValeurNonMarque());
+  auto flux = FluxValeur::surFichier(sonde->donneNomFichier(), sonde->debutValeurNonMarque(), sonde->noeud,
+                                     sonde->nomCle(chemin), sonde->valeurPropre());
+  if (!*flux) return nullptr;
   return flux;
 }
 
+std::string ManagerDeFichier::nomCle(const std::string& chemin) const
+{
+  return cheminDansFichier.empty() ? chemin : cheminDansFichier;
+}
+
+bool ManagerDeFichier::valeurPropre() const
+{
+  return noeud && (noeud->donneFichier().empty() || noeud->estDansTemporaire()) && noeud->nombreEnfants() == 0;
+}
+
 namespace {
-
-// What a typed read of a number expects, for its refusal.
-template <typename T>
-const char* attenduPour()
-{
-  if constexpr (std::is_same_v<T, bool>) return "0 ou 1 est attendu";
-  if constexpr (std::is_integral_v<T>) return "un entier est attendu";
-  return "un nombre est attendu";
-}
-
-// A number ends the value or is followed by a blank or a mark of the syntax.
-bool finDeNombre(std::istream& flux)
-{
-  const int suivant = flux.peek();
-  return suivant == std::char_traits<char>::eof() || std::isspace(suivant) || suivant == '}' || suivant == ',' ||
-         suivant == '<';
-}
-
-// A key named without an index whose value a "," glued between two digits
-// ends, read by a reader that took one number or read up to that comma: the
-// value after the comma, which no list reader has taken, holds the decimals
-// of the number before it ("100,5"). The run stops there, before anything is
-// computed from the cut number.
-void refuseVirguleDecimale(NoeudCle* noeud, const std::string& fichier, const std::string& chemin)
-{
-  NoeudCle* suite = noeud ? noeud->donneSuiteEntreChiffres() : nullptr;
-  if (!suite || suite->estLue()) return;
-  const std::size_t point = chemin.rfind('.');
-  if (chemin.find('[', point == std::string::npos ? 0 : point) != std::string::npos) return;
-  // (Said here, and not again by the report of a run that stops.)
-  suite->marqueLue();
-  ErreurFataleRequete("%s\n", messageVirguleDecimale(fichier, suite->donneDebut() - 1).c_str());
-}
 
 // The same for a reader that stopped right at the end of the value, in the
 // key's own file (not a linked one): it read up to the comma.
@@ -334,12 +320,11 @@ template <typename T>
 void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
 {
   std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  std::unique_ptr<std::ifstream> flux = ouvreValeur(sonde.get());
+  std::unique_ptr<FluxValeur> flux = ouvreValeur(sonde.get(), chemin);
   if (!flux) return;
   T valeur{};
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char>) {
-    const std::string& dansFichier = sonde->cheminDansFichier;
-    const std::string& nomCle = dansFichier.empty() ? chemin : dansFichier;
+    const std::string cle = sonde->nomCle(chemin);
     refuseVirguleDecimale(sonde->noeud, sonde->donneNomFichier(), chemin);
     const std::streampos debut = flux->tellg();
     // An integer key never goes on with the start of its word. (An empty
@@ -361,25 +346,26 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
         else
           attendu << "un entier est attendu";
         const int ligne = ligneALaPosition(*flux, debut);
-        ErreurFataleRequete("Erreur : la cle %s (%s, ligne %d) vaut '%s' : %s\n", nomCle.c_str(),
-                            sonde->donneNomFichier().c_str(), ligne, mot.c_str(), attendu.str().c_str());
+        ErreurFataleRequete(
+          "%s\n", messageMotRefuse(cle, sonde->donneNomFichier(), ligne, mot, attendu.str()).c_str());
       }
       flux->clear();
       flux->seekg(debut);
     }
-    // A word that is not wholly a number (a typo, an empty value) leaves the
-    // value it had or takes only the word's start: the master says which,
-    // at once for a key it read itself, at the report of the never-read keys
+    // A word that is not wholly a number stops the run at its extraction
+    // (FluxValeur), and so does a word that is no number at all, below. An
+    // empty value leaves the value the target had: the master says so, at
+    // once for a key it read itself, at the report of the never-read keys
     // for one read on other processes only.
-    const bool lu = static_cast<bool>(*flux >> valeur);
-    if (lu) cible = valeur;
-    if (lu && finDeNombre(*flux)) return;
-    if (!estProcesseurMaitre() && sonde->noeud->estAverti()) return;
+    if (*flux >> valeur) {
+      cible = valeur;
+      return;
+    }
+    const char* attendu = std::is_same_v<T, bool> ? "0 ou 1 est attendu" : "un nombre est attendu";
     flux->clear();
     flux->seekg(debut);
-    std::string mot;
-    *flux >> mot;
-    mot = mot.substr(0, mot.find_first_of("}<,"));
+    flux->refuseMotSuivant(attendu);
+    if (!estProcesseurMaitre() && sonde->noeud->estAverti()) return;
     const int ligne = ligneALaPosition(*flux, debut);
     std::ostringstream pris;
     if constexpr (std::is_same_v<T, bool>)
@@ -387,9 +373,8 @@ void ManagerDeFichier::lireValeur(T& cible, const std::string& chemin)
     else
       pris << cible;
     std::ostringstream texte;
-    texte << "Attention : la cle " << nomCle << " ("
-          << sonde->donneNomFichier() << ", ligne " << ligne << ") vaut '" << mot << "' : " << attenduPour<T>()
-          << ", la valeur " << pris.str() << (lu ? " est prise" : " est gardee") << "\n";
+    texte << "Attention : la cle " << cle << " (" << sonde->donneNomFichier() << ", ligne " << ligne
+          << ") vaut '' : " << attendu << ", la valeur " << pris.str() << " est gardee\n";
     if (estProcesseurMaitre()) Avertissement("%s", texte.str().c_str());
     sonde->noeud->retientAvertissement(texte.str());
     return;
@@ -420,12 +405,17 @@ void ManagerDeFichier::lireTableauxCleFormatee(double** tableau, int n, const st
 {
   if (!tableau || !*tableau || n <= 0) return;
   std::unique_ptr<ManagerDeFichier> sonde(trouveCle(chemin.c_str()));
-  std::unique_ptr<std::ifstream> flux = ouvreValeur(sonde.get());
+  std::unique_ptr<FluxValeur> flux = ouvreValeur(sonde.get(), chemin);
   if (!flux) return;
   double* valeurs = *tableau;
   for (int i = 0; i < n; ++i) {
     double valeur = 0.0;
-    if (!(*flux >> valeur)) return;
+    if (!(*flux >> valeur)) {
+      // A word that is no number stops the run; a value that holds fewer
+      // numbers than asked keeps the rest.
+      flux->refuseMotSuivant("un nombre est attendu");
+      return;
+    }
     valeurs[i] = valeur;
   }
   refuseVirguleDecimaleEnFin(sonde->noeud, *flux, sonde->donneNomFichier(), chemin);
@@ -444,15 +434,19 @@ std::istream* ManagerDeFichier::ouvreFluxCle(const std::string& chemin)
   const std::string fichier = sonde->donneNomFichier();
   const auto& cache = donneFichiersEnMemoire();
   const auto texte = cache.find(fichier);
-  std::unique_ptr<std::istream> flux;
+  // A stream reads the keys inside a block too; how far it read a plain
+  // value, the stream notes itself.
+  sonde->noeud->marqueLueEnBloc();
+  const std::int32_t debut = sonde->debutValeurNonMarque();
+  std::unique_ptr<FluxValeur> flux;
   if (texte != cache.end()) {
-    flux = std::make_unique<std::istringstream>(texte->second);
+    flux = FluxValeur::surTexte(texte->second, fichier, debut, sonde->noeud, sonde->nomCle(chemin),
+                                sonde->valeurPropre());
   } else {
     // A link may name a folder: no reader of a value takes one.
     refuseFichierNonOrdinaire(fichier);
-    flux = std::make_unique<std::ifstream>(fichier, std::ios::in | std::ios::binary);
+    flux = FluxValeur::surFichier(fichier, debut, sonde->noeud, sonde->nomCle(chemin), sonde->valeurPropre());
   }
-  flux->seekg(sonde->debutValeur());
   return flux.release();
 }
 

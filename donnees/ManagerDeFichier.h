@@ -27,6 +27,7 @@
 // expanded. Names read from a data file must go through these forms.
 
 class Chaine;
+class FluxValeur;
 
 // Expands "%d" in `format` from the `nombre` values of `arguments`.
 std::string expanseChemin(const char* format, const int* arguments, std::size_t nombre);
@@ -278,8 +279,17 @@ private:
   bool sauveVers(const std::string& cible, bool nouveauNom);
   // The file of a key found by trouveCle (`sonde`), opened at the first byte
   // of its value; null when the key or its file is missing.
-  static std::unique_ptr<std::ifstream> ouvreValeur(const ManagerDeFichier* sonde);
+  static std::unique_ptr<FluxValeur> ouvreValeur(const ManagerDeFichier* sonde, const std::string& chemin);
+  // The key as a message names it: its path in its file, or `chemin` on
+  // the node of a file.
+  std::string nomCle(const std::string& chemin) const;
+  // True when the node's value lies in its own backing file (not a link's
+  // whole file) and holds no keys.
+  bool valeurPropre() const;
   std::int32_t debutValeurNonMarque() const;
+  // A reader that asks where the value lies reads its text itself: the key
+  // counts as read whole.
+  void marqueLueParSesOffsets() const;
   template <typename T>
   void lireValeur(T& cible, const std::string& chemin);
 

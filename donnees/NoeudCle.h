@@ -101,6 +101,14 @@ public:
   // The kept warning, emptied by the taking.
   std::string prendAvertissement() { return std::move(avertissement); }
 
+  // The furthest offset a reader of the value reached (-1: no reader took
+  // any of it), for the report of the words no reader took.
+  void noteLecture(std::int32_t position)
+  {
+    if (position > luJusqua) luJusqua = position;
+  }
+  std::int32_t donneLuJusqua() const { return luJusqua; }
+
   // A "," glued between two digits ("100,5") ends one value and starts the
   // next, which a list reads, but most often it is a decimal comma. The
   // value it starts is marked, and the value it ends points to that one.
@@ -137,6 +145,7 @@ private:
   bool duFichier = false;
   bool averti = false;
   bool apresVirguleEntreChiffres = false;
+  std::int32_t luJusqua = -1;
   NoeudCle* suiteEntreChiffres = nullptr;  // a sibling, owned by the parent
   std::string avertissement;
 

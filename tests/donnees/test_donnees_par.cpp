@@ -172,7 +172,7 @@ TEST_F(DonneesParTest, UnreadKeysAreThoseNoProcessLookedUp)
 TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
 {
   if (contexteParallele->donneNbProcesseurs() < 2) GTEST_SKIP() << "one process sees one file";
-  prepare({{"maitre.kwd", "{ A= 1 }\n{ Mal= 2 }\n"}, {"autre.kwd", "{ A= 1 }\n{ B= 2z }\n{ C= 3 }\n"}});
+  prepare({{"maitre.kwd", "{ A= 1 }\n{ Mal= 2 }\n"}, {"autre.kwd", "{ A= 1 }\n{ B= }\n{ C= 3 }\n"}});
   ManagerDeFichier m(rangEssai() == 0 ? "maitre.kwd" : "autre.kwd");
   double v = 0;
   m.lireCleFormatee(v, "A");
@@ -185,18 +185,18 @@ TEST_F(DonneesParTest, UnreadKeysOfProcessesWithOtherFilesAreTheMasters)
     return;
   }
   EXPECT_EQ(sortie,
-            "Attention : la cle B (autre.kwd, ligne 2) vaut '2z' : un nombre est attendu, la valeur 2 est prise\n"
+            "Attention : la cle B (autre.kwd, ligne 2) vaut '' : un nombre est attendu, la valeur 1 est gardee\n"
             "Attention : les processus ne voient pas les memes cles des fichiers de donnees : les cles jamais lues "
             "sont celles du maitre\n"
             "Attention : cle jamais lue : Mal (maitre.kwd, ligne 2)\n");
 }
 
-// A number key whose word is not wholly a number is said once by the master,
-// whichever processes read it: at once when the master read it, at the
-// report of the never-read keys when only other processes did.
+// A number key whose value is empty is said once by the master, whichever
+// processes read it: at once when the master read it, at the report of the
+// never-read keys when only other processes did.
 TEST_F(DonneesParTest, NumberKeyWarningsReachTheMasterOnce)
 {
-  prepare({{"cas.kwd", "{ Tous= 3y }\n{ Dernier= 2x }\n{ Autres= 1.5z }\n"}});
+  prepare({{"cas.kwd", "{ Tous= }\n{ Dernier= }\n{ Autres= }\n"}});
   const int P = contexteParallele->donneNbProcesseurs();
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
@@ -211,12 +211,13 @@ TEST_F(DonneesParTest, NumberKeyWarningsReachTheMasterOnce)
     EXPECT_EQ(sortie, "");
     return;
   }
-  const std::string tous = "Attention : la cle Tous (cas.kwd, ligne 1) vaut '3y' : un nombre est attendu, la valeur 3 "
-                           "est prise\n";
-  const std::string dernier = "Attention : la cle Dernier (cas.kwd, ligne 2) vaut '2x' : un nombre est attendu, la "
-                              "valeur 2 est prise\n";
-  const std::string autres = "Attention : la cle Autres (cas.kwd, ligne 3) vaut '1.5z' : un nombre est attendu, la "
-                             "valeur 1.5 est prise\n";
+  const auto gardee = [](const char* cle, int ligne) {
+    return std::string("Attention : la cle ") + cle + " (cas.kwd, ligne " + std::to_string(ligne) +
+           ") vaut '' : un nombre est attendu, la valeur 0 est gardee\n";
+  };
+  const std::string tous = gardee("Tous", 1);
+  const std::string dernier = gardee("Dernier", 2);
+  const std::string autres = gardee("Autres", 3);
   // The master read Tous twice and says it each time, as it reads it.
   std::string attendu = tous + tous;
   if (P == 1) attendu += dernier + "Attention : cle jamais lue : Autres (cas.kwd, ligne 3)\n";

@@ -19,14 +19,14 @@ const char* const donneesLecture =
   "{ Nom= Valeur }\n"
   "{ B= { C= 3.5 } }\n"
   "{ Dep= { Modele= m0 } { Modele= m1 } { Modele= m2 } { Modele= m3 } }\n"
-  "{ D0= 0 } { D1= 1 } { D2= 2 }\n"
+  "{ D0= 0 } { D1= 1 }\n"
   "{ Car= xyz }\n"
   "{ Mot= unmotassezlong }\n"
   "{ Vide= }\n"
   "{ X%sY= 7 }\n"
   "{ Z%dZ= 8 }\n"
   "{ U= 4000000000 }\n"
-  "{ T= 1.5 2.5 x 4 }\n"
+  "{ T= 1.5 2.5 }\n"
   "{ L= { L= 1 } { L= 2 } { M= 3 } }\n";
 
 std::string entier(ManagerDeFichier& m, const char* chemin)
@@ -104,8 +104,6 @@ TEST_F(ManagerDeFichierTest, PathsAndTypedReads)
      }, "81"},
     {"bool 0", [&] { return booleen(m, "D0", true); }, "0"},
     {"bool 1", [&] { return booleen(m, "D1", false); }, "1"},
-    {"bool 2 fails (true kept)", [&] { return booleen(m, "D2", true); }, "1"},
-    {"bool 2 fails (false kept)", [&] { return booleen(m, "D2", false); }, "0"},
     {"char", [&] {
        char c = '?';
        m.lireCleFormatee(c, "Car");
@@ -123,7 +121,7 @@ TEST_F(ManagerDeFichierTest, PathsAndTypedReads)
        m.lireCleFormatee(v, "A[%d]", 1);
        return std::to_string(v);
      }, "2"},
-    {"array: a failed extraction keeps the rest", [&] {
+    {"array: a value shorter than asked keeps the rest", [&] {
        double valeurs[4] = {9, 9, 9, 9};
        double* tableau = valeurs;
        m.lireTableauxCleFormatee(&tableau, 4, "T");
@@ -324,6 +322,101 @@ TEST_F(ManagerDeFichierTest, IntegerKeysTakeExactIntegersOnly)
   }
 }
 
+// Every number a reader takes from a value is the whole word: a word that
+// only starts like a number stops the run with the key, the file, the line
+// and the word, whether a stream, a typed read or an array read takes it;
+// an exact integer is an integer. Words no reader took are said once, at
+// the report.
+TEST_F(ManagerDeFichierTest, ValueNumbersAreReadWhole)
+{
+  using Lecture = std::function<std::string(ManagerDeFichier&)>;
+  const auto nombres = [](std::initializer_list<double> v) {
+    std::ostringstream s;
+    for (double x : v) s << x << " ";
+    return s.str();
+  };
+  // A plane's reader: three reals from the stream.
+  const Lecture trois = [&](ManagerDeFichier& m) {
+    std::istream* f = m.ouvreFluxCle("A");
+    double x = 0, y = 0, z = 0;
+    *f >> x >> y >> z;
+    m.fermeFlux("A", f);
+    return nombres({x, y, z});
+  };
+  // A flag and its value.
+  const Lecture drapeau = [&](ManagerDeFichier& m) {
+    std::istream* f = m.ouvreFluxCle("A");
+    int d = -1;
+    double v = 0;
+    *f >> d >> v;
+    m.fermeFlux("A", f);
+    return nombres({static_cast<double>(d), v});
+  };
+  const Lecture reel = [&](ManagerDeFichier& m) {
+    double v = -1;
+    m.lireCleFormatee(v, "A");
+    return nombres({v});
+  };
+  const Lecture booleen = [&](ManagerDeFichier& m) {
+    bool v = false;
+    m.lireCleFormatee(v, "A");
+    return nombres({v ? 1.0 : 0.0});
+  };
+  const Lecture tableau = [&](ManagerDeFichier& m) {
+    double v[3] = {9, 9, 9};
+    double* t = v;
+    m.lireTableauxCleFormatee(&t, 3, "A");
+    return nombres({v[0], v[1], v[2]});
+  };
+  struct Cas {
+    const char* valeur;
+    const Lecture* lecture;
+    const char* attendu;  // the values taken, when the run goes on
+    const char* rapport;  // then what the report prints
+    const char* arret;    // else the stop's message
+  };
+  const std::string reste = "Attention : la cle A (flux.kwd, ligne 1) : mots jamais lus a partir de ";
+  const Cas cas[] = {
+    {"1 2 3", &trois, "1 2 3 ", "", nullptr},
+    {"1.0  100", &drapeau, "1 100 ", "", nullptr},
+    {"1e4 -5", &drapeau, "10000 -5 ", "", nullptr},
+    {"1e-310", &reel, "1e-310 ", "", nullptr},
+    {"1.0", &booleen, "1 ", "", nullptr},
+    {"1 2 3 { a comment } ", &trois, "1 2 3 ", "", nullptr},
+    {"1 2 3  4 5", &trois, "1 2 3 ", "'4'\n", nullptr},
+    {"1 2 abc", &trois, "1 2 0 ", "'abc'\n", nullptr},
+    {"1  10O", &drapeau, nullptr, nullptr, "'10O' : un nombre est attendu"},
+    {"1.5  100", &drapeau, nullptr, nullptr, "'1.5' : un entier est attendu"},
+    {"1 2.5x 3", &trois, nullptr, nullptr, "'2.5x' : un nombre est attendu"},
+    {"2.5x", &reel, nullptr, nullptr, "'2.5x' : un nombre est attendu"},
+    {"abc", &reel, nullptr, nullptr, "'abc' : un nombre est attendu"},
+    {"1e400", &reel, nullptr, nullptr, "'1e400' : un nombre fini est attendu"},
+    {"2", &booleen, nullptr, nullptr, "'2' : 0 ou 1 est attendu"},
+    {"1 2 x", &tableau, nullptr, nullptr, "'x' : un nombre est attendu"},
+    {"1 2 3x", &tableau, nullptr, nullptr, "'3x' : un nombre est attendu"},
+  };
+  for (const Cas& c : cas) {
+    ecrit("flux.kwd", std::string("{ A= ") + c.valeur + " }\n");
+    if (!c.arret) {
+      ManagerDeFichier m("flux.kwd");
+      EXPECT_EQ((*c.lecture)(m), c.attendu) << c.valeur;
+      ::testing::internal::CaptureStdout();
+      signaleClesJamaisLues(m);
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(), *c.rapport ? reste + c.rapport : "") << c.valeur;
+      continue;
+    }
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          ManagerDeFichier m("flux.kwd");
+          (*c.lecture)(m);
+        },
+        ::testing::ExitedWithCode(1),
+        std::string("^Erreur : la cle A \\(flux.kwd, ligne 1\\) vaut ") + c.arret + "\n")
+        << c.valeur;
+  }
+}
+
 // A "," starts another value of the key, which a list reads; glued between
 // two digits with the value after it read by nobody, it is a decimal comma:
 // the run stops at the read of a key read as one number, else at the report
@@ -373,10 +466,11 @@ TEST_F(ManagerDeFichierTest, DecimalCommasStopListsStayLists)
     s << x << " " << y;
     return s.str();
   };
-  // As the expression reader does: the first value as a stream, the values
-  // after it by their offsets.
+  // As the expression reader does: the first value as a stream up to its
+  // end offset, the values after it by their offsets.
   const auto expression = [](ManagerDeFichier& m) {
     std::unique_ptr<std::istream> flux(m.ouvreFluxCle("A"));
+    std::unique_ptr<ManagerDeFichier>(m.creeManagerCle("A"))->finValeur();
     int suites = 0;
     for (int i = 1; m.existeCle("A[%d]", i); ++i) {
       std::unique_ptr<ManagerDeFichier> suite(m.creeManagerCle("A[%d]", i));
