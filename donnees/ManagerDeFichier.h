@@ -137,13 +137,14 @@ public:
   std::int32_t finValeur() const;
 
   // --- Typed reads ----------------------------------------------------------
-  // A missing key, an unreadable file or a value that does not parse leaves
-  // the target unchanged. Extraction starts at the value and is not bounded by
-  // its end. Types: int, unsigned int (also std::uint32_t), double, bool (0 or
-  // 1), char (one non-blank character), std::string (one word). A number word
-  // that is not wholly a number gets one "Attention :" line from the master,
-  // at the read or, for a key only other processes read, with the report of
-  // the never-read keys (ClesJamaisLues.h).
+  // A missing key or an unreadable file leaves the target unchanged.
+  // Extraction starts at the value and is not bounded by its end. Types: int,
+  // unsigned int (also std::uint32_t), double, bool (0 or 1), char (one
+  // non-blank character), std::string (one word). A number is read whole: a
+  // word that is not wholly a number of the type stops the run (see
+  // FluxValeur.h); an empty value leaves the target unchanged and gets one
+  // "Attention :" line from the master, at the read or, for a key only other
+  // processes read, with the report of the never-read keys (ClesJamaisLues.h).
 
   template <typename T, class... A>
   void lireCleFormatee(T& cible, const char* format, const A&... arguments)
@@ -169,7 +170,8 @@ public:
   void lireCleFormatee(char* tampon, std::size_t capacite, const std::string& chemin);
 
   // Reads n numbers into (*tableau)[0] .. (*tableau)[n-1] of the caller's
-  // existing array; after a failed extraction the rest keep their values.
+  // existing array; a value that holds fewer keeps the rest as they were (a
+  // word that is no number stops the run).
   template <class... A>
   void lireTableauxCleFormatee(double** tableau, int n, const char* format, const A&... arguments)
   {
@@ -180,8 +182,9 @@ public:
   // --- Value streams --------------------------------------------------------
 
   // A new input stream, owned by the caller, positioned at the key's value
-  // (read from the file cache when it holds the file). A missing key writes a
-  // line on stderr and throws the C string "Cle introuvable".
+  // (read from the file cache when it holds the file), whose numbers are read
+  // whole (FluxValeur.h). A missing key writes a line on stderr and throws
+  // the C string "Cle introuvable".
   template <class... A>
   std::istream* ouvreFluxCle(const char* format, const A&... arguments)
   {
