@@ -16,7 +16,7 @@ process count also element and envelope, to the bit) and the same grain volumes:
 process count, the same volume per grain summed over the processes at
 another. The cells are compared with their counts: a cell written twice, on
 either side, is a difference, and so is an output without grain-volume
-files, on either side. Prints "Reprise exacte : oui", or the differences
+files, or whose files list no grain with cells, on either side. Prints "Reprise exacte : oui", or the differences
 (status 1).
 
     RepriseAutomate.py --compare <folder c> <folder r> <period> <same NP: 1|0>
@@ -91,6 +91,13 @@ def compare(c, r, period, same_np):
             missing = [side for side, totals in (("le calcul continu", run_totals), ("la reprise", restart_totals))
                        if totals is None]
             errors.append(f"sortie {n} : aucun fichier de volumes des grains dans {' ni dans '.join(missing)}")
+            continue
+        # Files that list no grain with cells compare equal and prove nothing.
+        empty = [side for side, totals in (("du calcul continu", run_totals), ("de la reprise", restart_totals))
+                 if not any(totals.values())]
+        if empty:
+            errors.append(f"sortie {n} : aucun grain avec des cellules dans les volumes des grains "
+                          f"{' ni '.join(empty)}")
             continue
         if same_np and run_texts != restart_texts:
             errors.append(f"sortie {n} : fichiers de volumes des grains differents")

@@ -20,8 +20,10 @@ Expectations (any number, each optional):
                                    their component counts
   --donnees-cellules A:C[,B:C...]  the same for the cell arrays
   --plage NOM:MIN:MAX   every value of the point or cell array NOM (every
-                        component) a finite number, and its first component
-                        within [MIN, MAX], both bounds reached
+                        component) a finite number, and its values within
+                        [MIN, MAX], both bounds reached; the values of an
+                        array of several components are the magnitudes of
+                        its tuples (the Euclidean norm of the components)
   --valeurs NOM:SEL:MIN:MAX   every value of the point array NOM at the
                         points SEL selects a finite number within [MIN, MAX]
   --moyenne NOM:SEL:MIN:MAX   their mean (each point once, whatever the
@@ -35,7 +37,8 @@ Expectations (any number, each optional):
                         must be selected.
   --ecart A:B:MAX       the point arrays A and B, both finite, differ by at
                         most MAX at every point
-  --entrees N           (.pvd) number of data sets
+  --entrees N           (.pvd) number of data sets; a collection takes no
+                        other expectation (check its entries one by one)
   --pieces N            (.pvtu) each piece, read alone, lists its own points
                         (PartitionN equal to the piece's number) first,
                         numbered 1, 2 ... by NumeroN; the own points of all
@@ -153,22 +156,26 @@ def verifie_grille(chemin, attendu, messages, fautes):
             fautes.append("tableau %s absent" % nom)
             continue
         # VTK's own range skips the values that are not numbers: every
-        # component of every tuple is read here instead. The bounds are
-        # those of the first component, as VTK's range gives them.
-        toutes = [tableau.GetComponent(i, c) for i in range(tableau.GetNumberOfTuples())
-                  for c in range(tableau.GetNumberOfComponents())]
-        non_finies = [v for v in toutes if not math.isfinite(v)]
+        # component of every tuple is read here instead. A vector is bounded
+        # by its magnitude: any component out of the bounds takes the
+        # magnitude out with it, while a component that is zero in theory
+        # and a rounding off it in the file leaves the magnitude's exact
+        # bounds as they are (its components' own would not be).
+        tuples = [[tableau.GetComponent(i, c) for c in range(tableau.GetNumberOfComponents())]
+                  for i in range(tableau.GetNumberOfTuples())]
+        non_finies = [v for t in tuples for v in t if not math.isfinite(v)]
         if non_finies:
             fautes.append("%s : %d valeur(s) non finie(s) (%r)" % (nom, len(non_finies), non_finies[0]))
             continue
-        valeurs = [tableau.GetComponent(i, 0) for i in range(tableau.GetNumberOfTuples())]
+        valeurs = [t[0] if len(t) == 1 else math.sqrt(sum(v * v for v in t)) for t in tuples]
         if not valeurs:
             fautes.append("%s : aucune valeur" % nom)
             continue
         bas, haut = min(valeurs), max(valeurs)
-        print("  %s dans [%g, %g]" % (nom, bas, haut))
+        libelle = nom if tableau.GetNumberOfComponents() == 1 else "|%s|" % nom
+        print("  %s dans [%g, %g]" % (libelle, bas, haut))
         if bas != float(minimum) or haut != float(maximum):
-            fautes.append("%s dans [%g, %g], [%s, %s] attendu" % (nom, bas, haut, minimum, maximum))
+            fautes.append("%s dans [%g, %g], [%s, %s] attendu" % (libelle, bas, haut, minimum, maximum))
     verifie_chiffres(grille, attendu, fautes)
 
 
@@ -333,6 +340,16 @@ def main():
     lecture.add_argument("--pieces", type=int)
     attendu = lecture.parse_args()
 
+    # An expectation the file's kind has no use for would pass unchecked.
+    collection = attendu.fichier.endswith(".pvd")
+    propres_collection = {"entrees"}
+    hors_sujet = sorted("--" + nom.replace("_", "-") for nom, valeur in vars(attendu).items()
+                        if nom != "fichier" and valeur is not None and (nom in propres_collection) != collection)
+    if hors_sujet:
+        quoi = ("une collection (.pvd) ne prend que --entrees ; verifiez chacune de ses entrees" if collection
+                else "seule une collection (.pvd) prend --entrees")
+        print("Erreur : %s : %s sans objet : %s" % (attendu.fichier, ", ".join(hors_sujet), quoi))
+        return 1
     if not os.path.isfile(attendu.fichier):
         print("Erreur : fichier %s absent" % attendu.fichier)
         return 1
