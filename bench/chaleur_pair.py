@@ -59,8 +59,9 @@ def ecris_cube(n, chemin):
     os.replace(temporaire, chemin)
 
 
-def lis_maillage(monde, chemin):
+def lis_maillage(monde, chemin, fin_lecture=None):
     # The master reads the file; DOLFINx distributes the cells.
+    # fin_lecture("lecture"), when given, is called once the file is read.
     import ufl
     from dolfinx import mesh
 
@@ -75,6 +76,8 @@ def lis_maillage(monde, chemin):
     else:
         donnees = np.zeros((0, 3))
         lignes = np.zeros((0, 4), dtype=np.int64)
+    if fin_lecture:
+        fin_lecture("lecture")
     domaine = ufl.Mesh(ufl.VectorElement("Lagrange", ufl.tetrahedron, 1))
     return mesh.create_mesh(monde, lignes, donnees, domaine)
 

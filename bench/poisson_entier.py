@@ -9,9 +9,14 @@
 # options apply last). The clock starts before the read and stops after the
 # solve: it holds the read, the distribution, the forms (compiled, or loaded
 # from the cache of an earlier run), the assembly and the solve. Figures
-# (master only, one line each: name, value, unit): that time, the
-# iterations, the largest u over the nodes and the largest nodal gap to the
-# exact solution sin(pi x) sin(pi y) sin(pi z).
+# (master only, one line each: name, value, unit): that time and its parts,
+# the iterations, the largest u over the nodes and the largest nodal gap to
+# the exact solution sin(pi x) sin(pi y) sin(pi z). The parts, each ended by
+# a barrier so that every process has done it: lecture (the master reads the
+# file), repartition (create_mesh: the cells spread over the processes and
+# their topology built), topologie (the function space: the entities and
+# the dof map), assemblage (the source, the forms, the boundary dofs, the
+# matrix and the right-hand side), resolution (the solve).
 #
 #   mpirun -np P /usr/bin/python3 bench/poisson_entier.py MESH [PETSc options]
 import os
@@ -52,10 +57,21 @@ def exacte(x):
     return np.sin(np.pi * x[0]) * np.sin(np.pi * x[1]) * np.sin(np.pi * x[2])
 
 
+parties = []
+
+
+def fin_partie(nom):
+    # The part ends when every process has done it.
+    monde.Barrier()
+    parties.append((nom, time.perf_counter()))
+
+
 monde.Barrier()
 debut = time.perf_counter()
-maillage = lis_maillage(monde, chemin)
+maillage = lis_maillage(monde, chemin, fin_partie)
+fin_partie("repartition")
 espace = fem.FunctionSpace(maillage, ("Lagrange", 1))
+fin_partie("topologie")
 u, v = ufl.TrialFunction(espace), ufl.TestFunction(espace)
 source = fem.Function(espace)
 source.interpolate(lambda x: 3 * np.pi**2 * exacte(x))
@@ -68,6 +84,8 @@ a = assemble_matrix(forme_a, bcs=[limite])
 a.assemble()
 b = fem.petsc.create_vector(forme_b)
 assemble_second_membre(b, forme_b, forme_a, limite)
+
+fin_partie("assemblage")
 
 solveur = PETSc.KSP().create(monde)
 solveur.setOperators(a)
@@ -82,7 +100,7 @@ if solveur.getConvergedReason() <= 0:
         print("Erreur : la resolution a echoue", solveur.getConvergedReason(), flush=True)
     monde.Abort(1)
 solution.x.scatter_forward()
-monde.Barrier()
+fin_partie("resolution")
 duree = time.perf_counter() - debut
 
 reference = fem.Function(espace)
@@ -92,6 +110,10 @@ ecart = monde.allreduce(float(np.max(np.abs(solution.x.array - reference.x.array
 ligne("processus", monde.size)
 ligne("tetraedres", maillage.topology.index_map(3).size_global)
 ligne("lecture_a_solution", duree, "s")
+precedent = debut
+for nom, instant in parties:
+    ligne(nom, instant - precedent, "s")
+    precedent = instant
 ligne("iterations", solveur.getIterationNumber())
 ligne("u_max", u_max)
 ligne("ecart_max", ecart)
