@@ -210,6 +210,33 @@ const std::string& fichierEnLecture()
   return chaineChargement().empty() ? aucun : chaineChargement().back().second;
 }
 
+// The link being followed: its key, and the stream and offset of its tag in
+// the including file; no stream for the file a load starts from. A refusal
+// of the linked file names the line to correct.
+struct LienSuivi {
+  std::string cle;
+  std::istream* flux = nullptr;
+  std::int32_t position = 0;
+};
+LienSuivi& lienSuivi()
+{
+  static LienSuivi lien;
+  return lien;
+}
+
+// A refusal of the file a link names: "Erreur : <quoi>, inclus par la cle
+// <K> du fichier '<g>', ligne <n> : le lien est ignore". (The line is
+// counted only here: a load follows many links.)
+void refuseFichierLie(const std::string& quoi)
+{
+  const LienSuivi& lien = lienSuivi();
+  std::string lieu;
+  if (lien.flux)
+    lieu = ", inclus par la cle " + lien.cle + " du fichier '" + fichierEnLecture() + "', ligne " +
+           std::to_string(ligneDe(*lien.flux, lien.position));
+  refuseLien("Erreur : " + quoi + lieu + " : le lien est ignore");
+}
+
 // A tag left open, or a closing tag that closes nothing: the keys after it
 // would silently change block (or be dropped), so the file is refused.
 [[noreturn]] void refuseDesequilibre(mdf::Balise* syntaxe, std::istream& flux, std::int32_t position,
@@ -273,21 +300,21 @@ void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::st
 
   // A name holding a NUL byte would open only the part before it.
   if (nomFichier.find('\0') != std::string::npos) {
-    refuseLien("Erreur : le nom de fichier '" + nomFichier.substr(0, nomFichier.find('\0')) +
-               "...' contient un octet nul : le lien est ignore");
+    refuseFichierLie("le nom de fichier '" + nomFichier.substr(0, nomFichier.find('\0')) +
+                     "...' contient un octet nul");
     return;
   }
   std::error_code erreur;
   const std::filesystem::file_status etat = std::filesystem::status(nomFichier, erreur);
   if (std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat)) {
-    refuseLien("Erreur : '" + nomFichier + "' n'est pas un fichier ordinaire : le lien est ignore");
+    refuseFichierLie("'" + nomFichier + "' n'est pas un fichier ordinaire");
     return;
   }
 
   std::string identite = identiteFichier(nomFichier);
   const auto& chaine = chaineChargement();
   if (std::any_of(chaine.begin(), chaine.end(), [&](const auto& maillon) { return maillon.first == identite; })) {
-    refuseLien("Erreur : inclusion circulaire du fichier '" + nomFichier + "' : le lien est ignore");
+    refuseFichierLie("inclusion circulaire du fichier '" + nomFichier + "'");
     return;
   }
 
@@ -390,6 +417,11 @@ std::unique_ptr<NoeudCle> lireNoeud(mdf::Balise* syntaxe, std::istream& flux)
       noeud->setSyntaxeLien(typeLien);
       if (suitLiensChargement()) {
         const std::size_t refusAvant = liensRefuses().size();
+        struct Suivi {
+          LienSuivi avant = lienSuivi();
+          ~Suivi() { lienSuivi() = std::move(avant); }
+        } suivi;
+        lienSuivi() = {noeud->donneNom(), &flux, debutBalise};
         chargeFichier(noeud.get(), nomLien, typeLien);
         // A file of a known syntax that could not be opened.
         if (!noeud->estContenuLu() && liensRefuses().size() == refusAvant && syntaxeDuLien(typeLien, nomLien)) {

@@ -35,7 +35,8 @@ std::unique_ptr<NoeudCle> creeArbreCle(const std::string& nomFichier, const std:
 // Loads the file's top-level keys as children of `noeud`, following links.
 // An empty type means the file's extension. An include cycle, a name with a
 // NUL byte and a name that is not a regular file (a folder...) are refused
-// with an "Erreur :" message; the link node then stays without children.
+// with an "Erreur :" message, which names the key, file and line of the link
+// when the file is a link's; the link node then stays without children.
 void chargeFichier(NoeudCle* noeud, const std::string& nomFichier, const std::string& type);
 
 // The links the loads of this process refused (the messages above, already

@@ -3,8 +3,11 @@
 // Typed reads of optional keys of a data block.
 
 #include "donnees/ManagerDeFichier.h"
+#include "utilitaires/LectureFlux.h"
 
+#include <fstream>
 #include <istream>
+#include <memory>
 #include <string>
 
 // Reads the key into `valeur` when the block holds it; `valeur` keeps its
@@ -29,4 +32,16 @@ bool lireValeursCompletes(ManagerDeFichier& bloc, const std::string& cle, T* val
   const bool lu = !flux->fail();
   const int depassement = bloc.fermeFlux(cle.c_str(), flux);
   return lu && depassement <= 0;
+}
+
+// " (<file>, ligne <n>)" of the key's value, for a message on a value its
+// reader refuses after reading it; empty when the block has no such key (the
+// value in force is then a default).
+inline std::string lieuCle(ManagerDeFichier& bloc, const std::string& cle)
+{
+  std::unique_ptr<ManagerDeFichier> sonde(bloc.creeManagerCle(cle));
+  if (!sonde) return std::string();
+  const std::string fichier = sonde->donneNomFichier();
+  std::ifstream flux(fichier, std::ios::in | std::ios::binary);
+  return " (" + fichier + ", ligne " + std::to_string(ligneALaPosition(flux, sonde->debutValeur())) + ")";
 }

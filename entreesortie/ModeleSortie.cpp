@@ -312,6 +312,15 @@ void ModeleSortieSurTemps::Resoudre()
         Avertissement("Attention : le modele %s : la periode de sortie %s vaut %g : la periode 1 est prise\n",
                       nom.c_str(), nomPeriode.c_str(), *periode);
     }
+    // A period so small that the time over it is past every double (1e-310)
+    // is no multiple of it: nothing is written from here on, as for 0.
+    if (*periode > 0.0 && temps && std::isfinite(*temps) && !std::isfinite(*temps / *periode) &&
+        !periodeSignalee) {
+      periodeSignalee = true;
+      if (estProcesseurMaitre())
+        Avertissement("Attention : le modele %s : la periode de sortie %s vaut %g : trop petite pour le temps %g, "
+                      "aucune sortie n'est ecrite\n", nom.c_str(), nomPeriode.c_str(), *periode, *temps);
+    }
   }
   if (decideSurTemps(temps, periode, redemarrage == 1)) {
     std::string base = nomFichier;

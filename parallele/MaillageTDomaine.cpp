@@ -205,9 +205,15 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
       // Own nodes run from 1 to nbNoeuds; only the last column may hold the
       // (0, rang) that closes a boundary-face row.
       const int plancher = (v == nbSommets - 1 && p.proc == rang) ? 0 : 1;
-      if (p.numero < plancher || (p.proc == rang && p.numero > nbNoeuds))
-        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible\n", n,
-                     ligneCourante(flux), p.numero, p.proc);
+      // The message says which bound the number broke: a row written from 0
+      // (a converter's habit) is the usual slip.
+      if (p.numero < plancher)
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible : les numeros de noeud "
+                     "commencent a 1%s\n", n, ligneCourante(flux), p.numero, p.proc,
+                     p.numero == 0 ? " (0 ne ferme qu'une face frontiere, en derniere colonne)" : "");
+      if (p.proc == rang && p.numero > nbNoeuds)
+        ErreurFatale("Erreur : fichier de domaine %s : ligne %d, noeud <%d %d> impossible : le fichier a %d "
+                     "noeud(s)\n", n, ligneCourante(flux), p.numero, p.proc, nbNoeuds);
       propre = propre && p.proc == rang && p.numero > 0;
       ligne[v] = p;
     }

@@ -88,7 +88,9 @@ void bilanClesAvantArret()
 // A link of the data files that was refused or whose file is missing: the
 // run would go on without its keys and stop later on a consequence (a field
 // or model of the missing file). The master names each one; a process alone
-// with such a link (a file missing there only) names its own.
+// with such a link (a file missing there only) names its own. The loader
+// says a refused link is ignored, as a library caller may go on without it;
+// a last line says why the run does not.
 void refuseLiensNonSuivis(MPI_Comm communicateur)
 {
   const std::vector<LienRefuse>& refus = liensRefuses();
@@ -99,6 +101,7 @@ void refuseLiensNonSuivis(MPI_Comm communicateur)
   std::string texte;
   for (const LienRefuse& lien : refus)
     if (!lien.imprime || !estProcesseurMaitre()) texte += lien.message + "\n";
+  texte += "Erreur : le calcul s'arrete : il irait sans les cles du ou des liens ci-dessus\n";
   ErreurFatalePartagee(estProcesseurMaitre() || duMaitre == 0, "%s", texte.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "champs/simplex/SimplexChampDefaut.h"
 #include "conditions/CLDefault.h"
 #include "conditions/ChampCL_Par.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/ListeIndices.h"
 #include "maillage/Maillage.h"
@@ -250,20 +251,21 @@ void SolveurLineaire::lireCles()
   if (bloc->existeCle("NomFichier")) bloc->lireCleFormatee(nomFichier, "NomFichier");
   if (bloc->existeCle("Format")) bloc->lireCleFormatee(format, "Format");
   // Values PETSc would refuse at the first solve (or, for -2, take for its
-  // own default) are refused here, where the key can be named. Every process
-  // reads the same block.
+  // own default) are refused here, where the key can be named with its file
+  // and line. Every process reads the same block.
   if (nbIterAvantReinit <= 0)
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : bloc Solveur : NbIterAvantReinit vaut %d, un entier positif est attendu\n",
-                         nbIterAvantReinit);
+                         "Erreur : bloc Solveur : NbIterAvantReinit vaut %d, un entier positif est attendu%s\n",
+                         nbIterAvantReinit, lieuCle(*bloc, "NbIterAvantReinit").c_str());
   if (nbIterMaxLineaire < 0)
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : bloc Solveur : NbIterMaxLineaire vaut %d, un entier positif ou nul est attendu\n",
-                         nbIterMaxLineaire);
+                         "Erreur : bloc Solveur : NbIterMaxLineaire vaut %d, un entier positif ou nul est attendu%s\n",
+                         nbIterMaxLineaire, lieuCle(*bloc, "NbIterMaxLineaire").c_str());
   if (!(facteurDivergence >= 0.0))
     ErreurFatalePartagee(estProcesseurMaitre(),
-                         "Erreur : bloc Solveur : FacteurDeDivergenceLineaire vaut %g, un nombre positif est attendu\n",
-                         facteurDivergence);
+                         "Erreur : bloc Solveur : FacteurDeDivergenceLineaire vaut %g, un nombre positif est "
+                         "attendu%s\n",
+                         facteurDivergence, lieuCle(*bloc, "FacteurDeDivergenceLineaire").c_str());
 }
 
 const std::string& SolveurLineaire::donneNom()

@@ -2,6 +2,7 @@
 
 #include "champs/parallele/Champ_Par.h"
 #include "champs/simplex/SimplexChampDefaut.h"
+#include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "maillage/Simplex.h"
 #include "modeles/Modele.h"
@@ -98,8 +99,9 @@ void SolveurNonLineaire::lireCles()
                   {"FcDiv", fcDiv}};
   for (const auto& f : facteurs)
     if (!(f.valeur >= 0.0))
-      ErreurFatalePartagee(estProcesseurMaitre(), "Erreur : bloc Solveur : %s vaut %g, un nombre positif est attendu\n",
-                           f.cle, f.valeur);
+      ErreurFatalePartagee(estProcesseurMaitre(),
+                           "Erreur : bloc Solveur : %s vaut %g, un nombre positif est attendu%s\n", f.cle, f.valeur,
+                           lieuCle(*bloc, f.cle).c_str());
 }
 
 const std::string& SolveurNonLineaire::donneNom() { return nom; }

@@ -57,7 +57,7 @@ TEST_F(ChargementTest, LinksLoadKwdFilesAndOnlyNameOtherFiles)
 TEST_F(ChargementTest, IncludeCyclesAreRefused)
 {
   ecrit("a.kwd", "{ X= 1 } { B: b.kwd }");
-  ecrit("b.kwd", "{ Y= 2 } { A: ./a.kwd } { S: b.kwd }");
+  ecrit("b.kwd", "{ Y= 2 }\n{ A: ./a.kwd }\n\n{ S: b.kwd }");
   ecrit("d.kwd", "{ V= 3 }");
   ecrit("diamant.kwd", "{ P: d.kwd } { Q: d.kwd }");
 
@@ -76,8 +76,10 @@ TEST_F(ChargementTest, IncludeCyclesAreRefused)
     }
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : inclusion circulaire du fichier './a.kwd' : le lien est ignore\n"
-            "Erreur : inclusion circulaire du fichier 'b.kwd' : le lien est ignore\n");
+            "Erreur : inclusion circulaire du fichier './a.kwd', inclus par la cle A du fichier 'b.kwd', ligne 2 : "
+            "le lien est ignore\n"
+            "Erreur : inclusion circulaire du fichier 'b.kwd', inclus par la cle S du fichier 'b.kwd', ligne 4 : le "
+            "lien est ignore\n");
 
   // The same file linked twice side by side is no cycle.
   ::testing::internal::CaptureStdout();
@@ -154,15 +156,18 @@ TEST_F(ChargementTest, LinksThatAreNoRegularFileAreRefusedWithoutHanging)
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire : le lien est ignore\n"
-            "Erreur : le nom de fichier './...' contient un octet nul : le lien est ignore\n");
+            "Erreur : 'dossier.kwd' n'est pas un fichier ordinaire, inclus par la cle D du fichier 'cas.kwd', ligne 1 "
+            ": le lien est ignore\n"
+            "Erreur : le nom de fichier './...' contient un octet nul, inclus par la cle N du fichier 'cas.kwd', ligne "
+            "1 : le lien est ignore\n");
   int a = 0;
   m.lireCleFormatee(a, "A");
   EXPECT_EQ(a, 1) << "the reading goes on after a refused link";
   std::unique_ptr<ManagerDeFichier> d(m.creeManagerCle("D"));
   EXPECT_EQ(d->donneNoeudCle()->nombreEnfants(), 0);
 
-  // The data file itself a folder: an empty tree, never a hang.
+  // The data file itself a folder: an empty tree, never a hang, and no link
+  // to name.
   ::testing::internal::CaptureStdout();
   ManagerDeFichier dossier("dossier.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),

@@ -134,7 +134,8 @@ TEST_F(SauvegardeTest, SaveRewritesParsedIncludesOnlyAndSaveAsMovesTheFile)
   ::testing::internal::CaptureStdout();
   ManagerDeFichier m("cas.kwd");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Erreur : inclusion circulaire du fichier 'cas.kwd' : le lien est ignore\n");
+            "Erreur : inclusion circulaire du fichier 'cas.kwd', inclus par la cle R du fichier 'boucle.kwd', ligne 1 "
+            ": le lien est ignore\n");
   m.ecritLienCle("autre.t", "N");
   EXPECT_STREQ(m.donneFichierCle("N"), "autre.t");
 
