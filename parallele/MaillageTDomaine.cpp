@@ -172,6 +172,24 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
   if (restants >= 0 && 2 * nbNombres > restants + 1)
     ErreurFatale("Erreur : fichier de domaine %s : tronque, %d noeuds et %d lignes annonces mais seulement %lld "
                  "octets de donnees\n", n, noeuds, elements, restants);
+  // A header that announces fewer numbers than follow would drop the rows
+  // after the last it announces, or read rows as coordinates: the numbers
+  // are counted first, up to the end of the file or of the container's
+  // block. A shortfall is left to the reads, which name the line.
+  if (restants > 0) {
+    const std::streampos debut = flux.tellg();
+    std::string reste(static_cast<std::size_t>(restants), '\0');
+    flux.read(reste.data(), restants);
+    reste.resize(static_cast<std::size_t>(flux.gcount() > 0 ? flux.gcount() : 0));
+    flux.clear();
+    flux.seekg(debut);
+    const long long presents = compteNombresTexte(reste.data(), reste.data() + reste.size(), nbNombres);
+    if (presents > nbNombres)
+      ErreurFatale("Erreur : fichier de domaine %s : %d noeuds et %d lignes annonces par l'en-tete (ligne %d : %d "
+                   "%d %d %d), soit %lld nombres, mais %lld nombres dans le fichier : des nombres suivent la "
+                   "derniere ligne annoncee\n", n, noeuds, elements, ligneALaPosition(flux, debut), noeuds, dim,
+                   elements, sommets, nbNombres, presents);
+  }
 
   fixeTailles(premierIndice, r, noeuds, dim, elements, sommets, n);
 
