@@ -351,11 +351,20 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
     // Each cell is held the way the element loops assume, whatever order the
     // piece gives its points in (a piece holds its ghosts' coordinates too).
     // The reading let through only cells of 2 to 4 points, d + 1 of them.
+    // A cell of zero measure has no shape functions: refused, as every mesh
+    // reader refuses it (the first one of this process's pieces is named).
     for (std::size_t c = 0; c + m <= p.connectivite.size(); c += m) {
       const double* points[4];
       for (int v = 0; v < m; ++v)
         points[v] = p.coordonnees.data() + 3 * static_cast<std::size_t>(p.connectivite[c + v]);
-      if (orienteLigne(p.connectivite.data() + c, points, m, d) > 0) ++reorientes;
+      const int etat = orienteLigne(p.connectivite.data() + c, points, m, d);
+      if (etat > 0) ++reorientes;
+      if (etat < 0 && donneErreur().empty()) {
+        std::string sommets;
+        for (int v = 0; v < m; ++v) sommets += (v ? " " : "") + std::to_string(p.connectivite[c + v]);
+        signaleErreur("Erreur : " + p.fichier + " : la cellule " + std::to_string(c / m) + " (points " + sommets +
+                      ") est de mesure nulle\n");
+      }
     }
     for (int s : p.connectivite) {
       // An own point is the node of its position; a ghost lives on its
@@ -369,6 +378,7 @@ int EntreePvtu::Lire(Partitionnement** partitionnement)
     std::vector<int>().swap(p.connectivite);
     std::vector<int>().swap(p.numeros);
   }
+  partageErreurs();
   if (moi.communicateur != MPI_COMM_NULL)
     MPI_Allreduce(MPI_IN_PLACE, &reorientes, 1, MPI_INT, MPI_SUM, moi.communicateur);
   if (estProcesseurMaitre()) signaleElementsReorientes(nomFichier, reorientes);

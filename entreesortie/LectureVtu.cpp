@@ -16,18 +16,34 @@ bool finitParVTKFile(std::istream& flux)
   flux.seekg(0, std::ios::end);
   const std::streamoff taille = flux.tellg();
   if (taille < 0) return false;
-  // The closing tag and a few blank lines after it.
-  const std::streamoff lus = std::min<std::streamoff>(taille, 256);
-  std::string fin(static_cast<std::size_t>(lus), '\0');
-  flux.seekg(taille - lus);
-  flux.read(&fin[0], lus);
-  const bool lu = flux.gcount() == lus;
+  // The closing tag, then blanks of any length (an editor or a script may
+  // add them): the blanks are passed over from the end, a block at a time.
+  auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::string bloc;
+  std::streamoff bout = taille;  // bytes before the last non-blank one, + 1
+  bool lu = true, trouve = false;
+  while (bout > 0 && lu && !trouve) {
+    const std::streamoff lus = std::min<std::streamoff>(bout, 4096);
+    bloc.assign(static_cast<std::size_t>(lus), '\0');
+    flux.seekg(bout - lus);
+    flux.read(&bloc[0], lus);
+    lu = flux.gcount() == lus;
+    std::streamoff k = lus;
+    while (k > 0 && blanc(bloc[static_cast<std::size_t>(k - 1)])) --k;
+    trouve = k > 0;
+    bout -= lus - k;
+  }
+  const std::streamoff longueur = static_cast<std::streamoff>(fermeture.size());
+  std::string fin;
+  if (lu && trouve && bout >= longueur) {
+    fin.assign(fermeture.size(), '\0');
+    flux.seekg(bout - longueur);
+    flux.read(&fin[0], longueur);
+    lu = flux.gcount() == longueur;
+  }
   flux.clear();
   flux.seekg(0);
-  if (!lu) return false;
-  const std::string::size_type dernier = fin.find_last_not_of(" \t\r\n");
-  return dernier != std::string::npos && dernier + 1 >= fermeture.size() &&
-         fin.compare(dernier + 1 - fermeture.size(), fermeture.size(), fermeture) == 0;
+  return lu && fin == fermeture;
 }
 
 long long entierA(const std::string& texte, std::string::size_type debut)

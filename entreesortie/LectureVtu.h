@@ -19,8 +19,9 @@ bool nomTableau(const std::string& ligne, std::string& nom);
 
 // Whether the file ends with its closing "</VTKFile>" (blanks after it
 // allowed): a file cut short (a copy or a write stopped part way) lacks it,
-// and its arrays after the cut would be taken as absent. Reads the end only;
-// the stream's position is put back at its start.
+// and its arrays after the cut would be taken as absent. Reads back from the
+// end to the tag only, whatever the length of the blanks; the stream's
+// position is put back at its start.
 bool finitParVTKFile(std::istream& flux);
 
 // For the nine values of a stored 3 x 3 tensor (row by row), the component

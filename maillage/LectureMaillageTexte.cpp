@@ -27,6 +27,7 @@ int lignesAvant(std::istream& flux)
 LectureMaillageTexte::LectureMaillageTexte(std::istream& flux, std::string nomDonne) : nom(std::move(nomDonne))
 {
   premiereLigne = 1 + lignesAvant(flux);
+  const bool auDebut = flux && flux.tellg() == std::streampos(0);
   const long long restants = flux ? octetsRestants(flux) : 0;
   if (restants >= 0) {
     texte.resize(static_cast<std::size_t>(restants));
@@ -40,6 +41,11 @@ LectureMaillageTexte::LectureMaillageTexte(std::istream& flux, std::string nomDo
   }
   position = texte.data();
   fin = texte.data() + texte.size();
+  // An editor may put a UTF-8 byte-order mark at the top of the file; the
+  // data-file reader passes over it, and so does this one. A mesh given
+  // inline starts inside its data file, past any mark.
+  static const char marque[] = "\xEF\xBB\xBF";
+  if (auDebut && texte.compare(0, 3, marque) == 0) position += 3;
 }
 
 int LectureMaillageTexte::ligneFichier(const char* p) const
@@ -111,34 +117,38 @@ void LectureMaillageTexte::litEnTete()
     ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces mais "
                  "seulement %lld octets de donnees\n", n, nbNoeuds, nbLignes, restants);
   // A header that promises more nodes or rows than follow would read the
-  // first rows as coordinates and stop later on a row that is sound: the
-  // numbers are counted first. Only a shortfall is refused: a mesh may be
-  // followed by more numbers (the other blocks of a container). The count
-  // stops at the end of the input or at a closing brace (the end of a mesh
-  // given inline in a data file); any other word is a fault of its own,
-  // named by the reader with its line.
-  const long long presents = compteNombres(nbNombres);
+  // first rows as coordinates and stop later on a row that is sound, and one
+  // that promises fewer would drop the rows after the last it announces (or
+  // read rows as coordinates): the numbers are counted first, up to the end
+  // of the input or a closing brace (the end of a mesh given inline in a
+  // data file, or of a block of a container). A word that is no number
+  // among the announced ones is a fault of its own, named by the reader with
+  // its line; one after them ends the count.
+  const long long presents = compteNombresTexte(position, fin, nbNombres);
   if (presents >= 0 && presents < nbNombres)
     ErreurFatale("Erreur : fichier de maillage %s : tronque, %d noeuds et %d lignes annonces par l'en-tete "
                  "(ligne %d : %d %d %d %d), soit %lld nombres, mais seulement %lld nombres dans le fichier\n", n,
                  nbNoeuds, nbLignes, ligneFichier(debutEnTete), nbNoeuds, dimension, nbLignes, nbColonnes,
                  nbNombres, presents);
+  if (presents > nbNombres)
+    ErreurFatale("Erreur : fichier de maillage %s : %d noeuds et %d lignes annonces par l'en-tete (ligne %d : %d "
+                 "%d %d %d), soit %lld nombres, mais %lld nombres dans le fichier : des nombres suivent la derniere "
+                 "ligne annoncee\n", n, nbNoeuds, nbLignes, ligneFichier(debutEnTete), nbNoeuds, dimension,
+                 nbLignes, nbColonnes, nbNombres, presents);
 }
 
-long long LectureMaillageTexte::compteNombres(long long attendus) const
+long long compteNombresTexte(const char* p, const char* fin, long long attendus)
 {
   auto blanc = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
   long long compte = 0;
-  const char* p = position;
-  while (compte < attendus) {
+  for (;;) {
     while (p < fin && blanc(*p)) ++p;
     if (p == fin || *p == '}') return compte;
     const char c = *p;
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return -1;
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return compte < attendus ? -1 : compte;
     while (p < fin && !blanc(*p) && *p != '}') ++p;
     ++compte;
   }
-  return compte;
 }
 
 void LectureMaillageTexte::litCoordonnees(double* x)

@@ -38,6 +38,12 @@ int orienteLigne(T* ligne, const double* const* sommets, int nbSommets, int dime
 // chooses the process that says it.
 void signaleElementsReorientes(const std::string& origine, int nombre);
 
+// Words from `debut` on that can be numbers (a digit, a sign or a point
+// first), up to `fin`, a closing brace (the end of a value in a data file or
+// a container) or the first word that is no number; -1 when that word comes
+// before `attendus` numbers. Linear in the text.
+long long compteNombresTexte(const char* debut, const char* fin, long long attendus);
+
 class LectureMaillageTexte
 {
 public:
@@ -47,7 +53,9 @@ public:
 
   // Reads and checks the four counts: the dimension and the row length must
   // form an element (1 and 2, 2 and 2, 2 and 3, 3 and 3, 3 and 4), and the
-  // rest of the input must hold at least the announced numbers.
+  // rest of the input (up to a closing brace) must hold the announced
+  // numbers, no fewer and no more. A UTF-8 byte-order mark at the top of a
+  // file is passed over.
   void litEnTete();
   // Coordinates of nodes 1..nbNoeuds, nbNoeuds x dimension values into x.
   // The reader keeps x to check the element rows that follow.
@@ -79,10 +87,6 @@ private:
   bool litEntier(int& valeur);
   bool litReel(double& valeur);
   void sauteBlancs();
-  // Words from the position on that can be numbers, up to `attendus`: the
-  // count where the input or the mesh (a closing brace) ends first, -1 where
-  // a word that is no number comes first.
-  long long compteNombres(long long attendus) const;
   int ligneFichier(const char* p) const;
   void verifieElement(int* ligne, const char* debut);
 

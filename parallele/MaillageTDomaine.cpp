@@ -172,6 +172,24 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
   if (restants >= 0 && 2 * nbNombres > restants + 1)
     ErreurFatale("Erreur : fichier de domaine %s : tronque, %d noeuds et %d lignes annonces mais seulement %lld "
                  "octets de donnees\n", n, noeuds, elements, restants);
+  // A header that announces fewer numbers than follow would drop the rows
+  // after the last it announces, or read rows as coordinates: the numbers
+  // are counted first, up to the end of the file or of the container's
+  // block. A shortfall is left to the reads, which name the line.
+  if (restants > 0) {
+    const std::streampos debut = flux.tellg();
+    std::string reste(static_cast<std::size_t>(restants), '\0');
+    flux.read(reste.data(), restants);
+    reste.resize(static_cast<std::size_t>(flux.gcount() > 0 ? flux.gcount() : 0));
+    flux.clear();
+    flux.seekg(debut);
+    const long long presents = compteNombresTexte(reste.data(), reste.data() + reste.size(), nbNombres);
+    if (presents > nbNombres)
+      ErreurFatale("Erreur : fichier de domaine %s : %d noeuds et %d lignes annonces par l'en-tete (ligne %d : %d "
+                   "%d %d %d), soit %lld nombres, mais %lld nombres dans le fichier : des nombres suivent la "
+                   "derniere ligne annoncee\n", n, noeuds, elements, ligneALaPosition(flux, debut), noeuds, dim,
+                   elements, sommets, nbNombres, presents);
+  }
 
   fixeTailles(premierIndice, r, noeuds, dim, elements, sommets, n);
 
@@ -240,6 +258,24 @@ void MaillageT::orienteLignesDomaine(const std::string& base, int reorientesLus,
   // The rows come from this process's file.
   const std::string fichier = base + "_" + std::to_string(c.donneRang()) + ".T";
   const char* n = fichier.c_str();
+  // Parts of one mesh share its dimension and its row length. Parts that
+  // differ would exchange coordinates of different lengths (a sound element
+  // found flat, or a message cut short): compared before any exchange. A
+  // process without a file holds the master's pair.
+  {
+    const int paire[2] = {dimension, nbSommets};
+    std::vector<int> paires(2 * static_cast<std::size_t>(P));
+    MPI_Allgather(paire, 2, MPI_INT, paires.data(), 2, MPI_INT, comm);
+    const int m = c.donneMaitre();
+    for (int q = 0; q < P; ++q)
+      if (paires[2 * q] != paires[2 * m] || paires[2 * q + 1] != paires[2 * m + 1])
+        ErreurFatalePartagee(c.donneRang() == m,
+                             "Erreur : fichiers de domaine %s_%d.T (dimension %d, %d sommets par ligne) et %s_%d.T "
+                             "(dimension %d, %d sommets par ligne) : les parties d'un maillage doivent avoir la meme "
+                             "dimension et le meme nombre de sommets par ligne\n",
+                             base.c_str(), m, paires[2 * m], paires[2 * m + 1], base.c_str(), q, paires[2 * q],
+                             paires[2 * q + 1]);
+  }
   const PairOO<int, int>* t = SimpletB::connectivite.get();
   const bool geometrie = nbSommets >= 2 && nbSommets <= dimension + 1;
   // Element rows (not the boundary-face rows closed by a 0) with a vertex

@@ -7,6 +7,7 @@
 #include "entreesortie/EcritureVtu.h"
 #include "entreesortie/Entree.h"
 #include "entreesortie/EntreeVtu.h"
+#include "entreesortie/LectureVtu.h"
 #include "entreesortie/Sortie.h"
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/VerificationVtk.h"
@@ -547,3 +548,27 @@ TEST(LecteurVtu, LeMaillageEcritEstRelu)
 }
 
 }  // namespace
+
+// A file is complete when its last word is the closing tag, whatever blanks
+// follow it (an editor or a script adds them, beyond any fixed window), and
+// only then; the stream is left at its start for the scan.
+TEST(LectureVtu, FinitParVTKFileQuelsQueSoientLesBlancsApres)
+{
+  const std::string debut = "<VTKFile type=\"UnstructuredGrid\">\n<UnstructuredGrid>\n</UnstructuredGrid>\n";
+  struct Cas { std::string nom, texte; bool complet; };
+  const Cas cas[] = {
+      {"sans blanc", debut + "</VTKFile>", true},
+      {"une fin de ligne", debut + "</VTKFile>\n", true},
+      {"247 blancs", debut + "</VTKFile>\n" + std::string(246, ' ') + "\n", true},
+      {"blancs sur plusieurs blocs", debut + "</VTKFile>" + std::string(10000, ' ') + "\r\n\t\n", true},
+      {"balise coupee", debut + "</VTKFil", false},
+      {"texte apres la balise", debut + "</VTKFile>\n" + std::string(5000, ' ') + "x\n", false},
+      {"blancs seuls", std::string(300, ' '), false},
+      {"vide", "", false},
+  };
+  for (const Cas& c : cas) {
+    std::istringstream flux(c.texte);
+    EXPECT_EQ(vtu::finitParVTKFile(flux), c.complet) << c.nom;
+    EXPECT_EQ(flux.tellg(), std::streampos(0)) << c.nom;
+  }
+}

@@ -407,6 +407,10 @@ TEST(MaillageDeathTest, BlocsRefuses)
     // up to there.
     {"Tronque", "Erreur : fichier de maillage data/maillages.kwd : tronque, 4 noeuds et 6 lignes annonces par "
                 "l'en-tete \\(ligne 5 : 4 2 6 3\\), soit 26 nombres, mais seulement 11 nombres dans le fichier"},
+    // Numbers left before the closing brace, after the last announced row.
+    {"EnTrop", "Erreur : fichier de maillage data/maillages.kwd : 4 noeuds et 5 lignes annonces par l'en-tete "
+               "\\(ligne 6 : 4 2 5 3\\), soit 23 nombres, mais 26 nombres dans le fichier : des nombres suivent la "
+               "derniere ligne annoncee"},
     {"Absent", "Erreur : impossible d'ouvrir le fichier de maillage data/absent.t"},
   };
   for (const Cas& c : cas) {

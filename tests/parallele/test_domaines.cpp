@@ -259,7 +259,14 @@ TEST(DomainesDeathTest, FichiersRefuses)
       {"noeud propre trop grand", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 4 0\n", "Erreur : .*noeud <4 0>"},
       {"zero hors derniere colonne", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 0 0 3 0\n", "Erreur : .*noeud <0 0>"},
       {"processus negatif", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 -1 3 0\n", "Erreur : .*processus -1"},
-      {"paires lues comme numeros", "d.t", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "Erreur : .*noeud <0 0>"},
+      // A header that announces fewer rows or nodes than follow: named with
+      // both counts before any row is read (pairs read as single numbers
+      // leave numbers over too).
+      {"ligne de trop", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n1 0 2 0 0 0\n",
+       "Erreur : fichier de domaine .*d.T : 3 noeuds et 1 lignes annonces par l'en-tete \\(ligne 2 : 3 2 1 3\\), "
+       "soit 12 nombres, mais 18 nombres dans le fichier : des nombres suivent la derniere ligne annoncee"},
+      {"noeud de trop", "d.T", "0\n2 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "soit 10 nombres, mais 12 nombres"},
+      {"paires lues comme numeros", "d.t", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "soit 9 nombres, mais 12"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);

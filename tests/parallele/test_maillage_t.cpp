@@ -344,6 +344,14 @@ TEST(MaillageTDeathTest, LesDeuxLecteursRefusentEtSignalentPareil)
       {"numero de noeud trop grand", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 4\n", "ligne 5, numero de noeud 4 hors de 0..3\n"},
       {"noeud repete", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 1\n", "ligne 5, le noeud 1 y figure deux fois\n"},
       {"tronque", "3 2 1000000 3\n0 0\n1 0\n", "tronque, 3 noeuds et 1000000 lignes annonces"},
+      // A header that announces fewer rows or nodes than the file holds: the
+      // rows after the last announced would be dropped, or rows read as
+      // coordinates.
+      {"ligne de trop", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 3\n1 2 0\n",
+       "3 noeuds et 1 lignes annonces par l'en-tete \\(ligne 1 : 3 2 1 3\\), soit 9 nombres, mais 12 nombres dans "
+       "le fichier : des nombres suivent la derniere ligne annoncee\n"},
+      {"noeud de trop", "3 2 1 3\n0 0\n1 0\n0 1\n5 5\n1 2 3\n",
+       "3 noeuds et 1 lignes annonces par l'en-tete \\(ligne 1 : 3 2 1 3\\), soit 9 nombres, mais 11 nombres"},
   };
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> lecteurs = {
       {"sequentiel", [](const std::string& chemin) { Maillage m(chemin, 0); }},
@@ -371,6 +379,16 @@ TEST(MaillageTDeathTest, LesDeuxLecteursRefusentEtSignalentPareil)
               "Attention : fichier de maillage " + doubles.chemin + " : 1 noeud(s) aux coordonnees d'un autre (le "
               "premier : noeuds 2 et 5) : les elements qui les portent ne sont pas relies\n");
   }
+
+  // A UTF-8 byte-order mark at the top of the file (an editor adds it) is
+  // passed over: the header and the first coordinate are read whole.
+  FichierTemporaire marque("\xEF\xBB\xBF" "3 2 1 3\n0.5 0\n1 0\n0 1\n1 2 3\n");
+  Maillage sequentiel(marque.chemin, 0);
+  EXPECT_EQ(sequentiel.donneNbNoeuds(), 3);
+  EXPECT_EQ(sequentiel.donneX(1)[0], 0.5);
+  MaillageTEssai distribue(1, 0, marque.chemin.c_str());
+  EXPECT_EQ(distribue.donneNbNoeuds(), 3);
+  EXPECT_EQ(distribue.donneCoordonneesNoeud(1)[0], 0.5);
 }
 
 // A mesh built from node numbers is held as a mesh file's rows are: a
