@@ -125,6 +125,9 @@ int main(int argc, char** argv)
     return 1;
   }
   const std::string dossier = modele;
+  // Each collection stands for the series of a run this one restarts from:
+  // its first output reads it as a restart's does, without a word.
+  vtu::notesCalculRepris();
   ligne("sorties_mesurees_par_taille", runs, "");
   ligne("objectif_en_place_10000_sur_100_max", 2, "");
   std::vector<double> enPlace;

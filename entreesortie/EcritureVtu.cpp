@@ -4,6 +4,7 @@
 #include "maillage/Maillage.h"
 #include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/LectureFlux.h"
+#include "utilitaires/Messages.h"
 
 #include <sys/stat.h>
 
@@ -260,8 +261,13 @@ CollectionLue lisCollection(const std::string& chemin)
                         (texte.size() == fin.size() || texte[texte.size() - fin.size() - 1] == '\n');
   std::istringstream flux(texte);
   for (std::string ligne; std::getline(flux, ligne);) lue.lignes.push_back(ligne);
-  // The last two lines close the previous version; a file too short to hold
-  // them is no collection of ours, and a new one starts.
+  // The last two lines close the previous version. Blank lines after them
+  // (an editor or a script may add one) close nothing: taken for the
+  // closing lines, they would leave the real ones in place, and every later
+  // entry would follow the end of the collection. A file too short to hold
+  // the closing lines is no collection of ours, and a new one starts.
+  while (!lue.lignes.empty() && lue.lignes.back().find_first_not_of(" \t\r\f\v") == std::string::npos)
+    lue.lignes.pop_back();
   if (lue.lignes.size() >= 2) {
     lue.lignes.resize(lue.lignes.size() - 2);
   } else {
@@ -272,7 +278,36 @@ CollectionLue lisCollection(const std::string& chemin)
   return lue;
 }
 
+bool& calculRepris()
+{
+  static bool repris = false;
+  return repris;
+}
+
+// Before the first entry this process adds to the collection `reel`: a
+// run that restarts from nothing and finds outputs listed there (an earlier
+// run's, in the same folder) says so once, since its series will hold
+// them beside its own.
+void signaleSerieAnterieure(const std::string& nom, const std::string& reel)
+{
+  static std::unordered_set<std::string> dejaVues;
+  if (!dejaVues.insert(reel).second || calculRepris()) return;
+  struct stat etat {};
+  if (::stat(reel.c_str(), &etat) != 0 || !S_ISREG(etat.st_mode)) return;
+  const CollectionLue lue = lisCollection(reel);
+  std::size_t entrees = 0;
+  std::string f;
+  for (std::size_t i = 2; i < lue.lignes.size(); ++i)
+    if (fichierDeLEntree(lue.lignes[i], f)) ++entrees;
+  if (entrees > 0)
+    Avertissement("Attention : la collection %s.pvd liste deja %zu sortie(s) d'un calcul precedent : les sorties de ce "
+                  "calcul s'y ajoutent (effacez-la avant le calcul pour commencer une serie neuve)\n",
+                  nom.c_str(), entrees);
+}
+
 }  // namespace
+
+void notesCalculRepris() { calculRepris() = true; }
 
 bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier)
 {
@@ -287,6 +322,7 @@ bool ajouteACollection(const std::string& nom, double temps, const std::string& 
   // taken back when that fails, so the file is a whole collection after
   // every output, and an output costs its own entry, not the whole list.
   const std::string reel = FichierAtomique::fichierReel(chemin);
+  signaleSerieAnterieure(nom, reel);
   const std::string fin = fermetureCollection();
   auto& connues = collectionsConnues();
   // The file read here, when this process knew it no more; the whole

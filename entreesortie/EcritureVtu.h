@@ -86,10 +86,18 @@ struct EntreeCollection
 // of fewer than two lines starts a new collection. The time is written with
 // 6 significant digits. The entry and the closing lines are written over the
 // old closing lines in place, so that an output costs its own entry; a
-// collection that lists the file already, or does not end with its closing
-// lines, is written whole again. False, and the previous file kept, when the
-// new one cannot be written.
+// collection that lists the file already, does not end with its closing
+// lines (blank lines after them are no part of the collection), or has more
+// than one hard link, is written whole again. False, and the previous file
+// kept, when the new one cannot be written.
+// The entries of an earlier run stay: a run that restarts from nothing (no
+// notesCalculRepris) and finds the collection listing outputs already says
+// so at its first entry, in one "Attention :" line that names the
+// collection and the count of those entries.
 bool ajouteACollection(const std::string& nom, double temps, const std::string& fichier);
+// The run continues an earlier one (a restart model has read that run's
+// results): the entries its collections list are the series it goes on.
+void notesCalculRepris();
 // Drops the entries of `fichier` from "<nom>.pvd" (master), so that the
 // collection lists no file that is about to be removed. True when nothing
 // had to change (no collection, no entry) or the new file is in place; false,

@@ -7,6 +7,7 @@
 #include "donnees/LectureCles.h"
 #include "donnees/ManagerDeFichier.h"
 #include "entreesortie/ClesFichierModele.h"
+#include "entreesortie/EcritureVtu.h"
 #include "entreesortie/Entree.h"
 #include "entreesortie/EntreePvtu.h"
 #include "modeles/ModeleMaillage.h"
@@ -73,6 +74,8 @@ void ModeleReprise::MiseEnRelation()
   avecMaillage = bloc->existeCle(std::string("DependanceALire.Maillage"));
   if (avecMaillage) bloc->lireCleFormatee(nomMaillage, std::string("DependanceALire.Maillage"));
 
+  // The outputs of this run go on the series of the run it restarts from.
+  if (actif != 0) vtu::notesCalculRepris();
   if (actif == 0) {
     // Nothing to restart from: the fields named for a restart are still the
     // model's keys (not misspelt ones).

@@ -32,7 +32,14 @@ PetscErrorCode VueFichierPetsc::ouvre(MPI_Comm comm, const std::string& cible, F
   communicateur = comm;
   nom = cible;
   format = f;
-  const std::string temporaire = temporaireAtomique(nom);
+  // The temporary is the root's own (named after its process): the one
+  // that writes, installs and removes it. Every process hands PETSc that
+  // same name.
+  std::string temporaire = temporaireAtomique(nom);
+  int longueur = static_cast<int>(temporaire.size());
+  MPI_Bcast(&longueur, 1, MPI_INT, 0, communicateur);
+  temporaire.resize(static_cast<std::size_t>(longueur));
+  MPI_Bcast(temporaire.data(), longueur, MPI_CHAR, 0, communicateur);
   // The root first makes sure it can create the temporary: PETSc's viewers
   // stop on the root alone when they cannot, and some leave state behind.
   int cree = 1;

@@ -3,12 +3,16 @@
 #include "utilitaires/Messages.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -47,6 +51,53 @@ bool recoitEnPlace(const std::string& chemin)
   return S_ISCHR(etat.st_mode) || S_ISBLK(etat.st_mode) || S_ISFIFO(etat.st_mode) || S_ISSOCK(etat.st_mode);
 }
 
+// While it lives, SIGPIPE is blocked on the calling thread: a write to a
+// FIFO or a socket whose reader has gone then fails with EPIPE, which the
+// writer reports like any other reason, instead of ending the process. The
+// signal such a write raised is taken back before the mask is restored; one
+// that was pending before is left alone.
+class SansSignalTube {
+public:
+  SansSignalTube()
+  {
+    sigemptyset(&tube);
+    sigaddset(&tube, SIGPIPE);
+    sigset_t enAttente;
+    dejaEnAttente = sigpending(&enAttente) == 0 && sigismember(&enAttente, SIGPIPE) == 1;
+    bloque = pthread_sigmask(SIG_BLOCK, &tube, &ancien) == 0;
+  }
+  ~SansSignalTube()
+  {
+    if (!bloque) return;
+    const int erreur = errno;
+    sigset_t enAttente;
+    if (!dejaEnAttente && sigpending(&enAttente) == 0 && sigismember(&enAttente, SIGPIPE) == 1) {
+      const struct timespec zero {};
+      while (sigtimedwait(&tube, nullptr, &zero) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &ancien, nullptr);
+    errno = erreur;
+  }
+  SansSignalTube(const SansSignalTube&) = delete;
+  SansSignalTube& operator=(const SansSignalTube&) = delete;
+
+private:
+  sigset_t tube {};
+  sigset_t ancien {};
+  bool dejaEnAttente = false;
+  bool bloque = false;
+};
+
+// The temporary of a write to the regular file `reel`: beside it (a rename
+// never crosses file systems), and named after the writing process, so that
+// two runs writing the same file in one folder never write, rename or remove
+// each other's temporary.
+std::string temporaireDuProcessus(const std::string& reel)
+{
+  return reel + "." + std::to_string(static_cast<long long>(::getpid())) + ".tmp~";
+}
+
 std::string dossierDe(const std::string& chemin)
 {
   const fs::path parent = fs::path(chemin).parent_path();
@@ -63,6 +114,8 @@ void TamponFichierVerifie::note()
 
 TamponFichierVerifie::int_type TamponFichierVerifie::overflow(int_type c)
 {
+  std::optional<SansSignalTube> garde;
+  if (tube) garde.emplace();
   const int avant = errno;
   errno = 0;
   const int_type r = std::filebuf::overflow(c);
@@ -73,6 +126,8 @@ TamponFichierVerifie::int_type TamponFichierVerifie::overflow(int_type c)
 
 std::streamsize TamponFichierVerifie::xsputn(const char_type* s, std::streamsize n)
 {
+  std::optional<SansSignalTube> garde;
+  if (tube) garde.emplace();
   const int avant = errno;
   errno = 0;
   const std::streamsize r = std::filebuf::xsputn(s, n);
@@ -83,6 +138,8 @@ std::streamsize TamponFichierVerifie::xsputn(const char_type* s, std::streamsize
 
 int TamponFichierVerifie::sync()
 {
+  std::optional<SansSignalTube> garde;
+  if (tube) garde.emplace();
   const int avant = errno;
   errno = 0;
   const int r = std::filebuf::sync();
@@ -100,7 +157,8 @@ FichierAtomique::FichierAtomique(const std::string& cheminCible, const std::stri
     : cible(fichierReel(cheminCible)), enPlace(recoitEnPlace(cible))
 {
   if (enPlace) temporaire = cible;
-  else temporaire = cheminTemporaire.empty() ? cible + ".tmp~" : cheminTemporaire;
+  else temporaire = cheminTemporaire.empty() ? temporaireDuProcessus(cible) : cheminTemporaire;
+  if (enPlace) tampon.ecritDansUnTube();
   errno = 0;
   const bool ouvert = tampon.open(temporaire, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr;
   cree = !enPlace && ouvert;
@@ -267,13 +325,21 @@ bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, co
     // there and nothing else.
     debut = avant - static_cast<off_t>(remplaces);
     if (!ordinaire || debut < 0) erreur = EINVAL;
+    // A file that has other names too would change under all of them: the
+    // caller writes it whole, which gives this name a file of its own.
+    else if (etat.st_nlink > 1) erreur = ECANCELED;
     else if (!litOctets(fd, debut, remplaces, fin)) erreur = errno != 0 ? errno : EIO;
     else if (fin != remplace) erreur = ECANCELED;
   }
   // Only a write that was tried has anything to take back: bytes not read
   // whole are never written over the file.
   const bool ecrit = erreur == 0;
-  if (ecrit) erreur = ecritTout(fd, texte, debut);
+  if (ecrit) {
+    // A FIFO whose reader has gone: a failed write, not a signal.
+    std::optional<SansSignalTube> garde;
+    if (!ordinaire) garde.emplace();
+    erreur = ecritTout(fd, texte, debut);
+  }
   if (erreur == 0 && ordinaire && ::fsync(fd) != 0) erreur = errno;
   // The earlier text stays as it was, without a torn line after it; the
   // reason reported stays the write's.
@@ -292,7 +358,7 @@ namespace {
 
 // The temporary of the file `reel` (its links already followed): the file
 // itself when it is written in place.
-std::string temporaireDuReel(const std::string& reel) { return recoitEnPlace(reel) ? reel : reel + ".tmp~"; }
+std::string temporaireDuReel(const std::string& reel) { return recoitEnPlace(reel) ? reel : temporaireDuProcessus(reel); }
 
 }  // namespace
 

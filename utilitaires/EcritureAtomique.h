@@ -10,6 +10,10 @@
 class TamponFichierVerifie : public std::filebuf {
 public:
   int donneErreur() const { return erreur; }
+  // For a FIFO or a socket: a reader that has gone makes a write fail with
+  // EPIPE ("Broken pipe"), kept as any other reason, instead of raising the
+  // signal that would end the process.
+  void ecritDansUnTube() { tube = true; }
 
 protected:
   int_type overflow(int_type c) override;
@@ -18,6 +22,7 @@ protected:
 
 private:
   int erreur = 0;
+  bool tube = false;
   void note();
 };
 
@@ -27,7 +32,8 @@ private:
 // refused write). A target that is a symbolic link is written through to the
 // file it names; the link stays. A target that is no regular file (a device,
 // a FIFO, a socket, directly or through a link) is written in place, every
-// write checked, and never replaced: the node stays what it was.
+// write checked, and never replaced: the node stays what it was; a reader of
+// a FIFO that has gone is a failed write ("Broken pipe"), never a signal.
 //
 //   FichierAtomique f("resultat.txt");
 //   f.flux() << ...;
@@ -39,7 +45,9 @@ private:
 class FichierAtomique {
 public:
   // `temporaire` names the temporary file; by default the target's name
-  // followed by ".tmp~" in the target's folder.
+  // followed by "." + the process id + ".tmp~" in the target's folder: the
+  // writing process's own, so that two runs writing one file at once each
+  // put their own whole text in place.
   explicit FichierAtomique(const std::string& cible, const std::string& temporaire = {});
   ~FichierAtomique();
   FichierAtomique(const FichierAtomique&) = delete;
@@ -104,14 +112,17 @@ bool ajouteFichierAtomique(const std::string& cible, const std::string& texte);
 // grows inside them): one write over them, flushed to disk; on failure those
 // bytes are written back and the file cut back to its earlier length. A file
 // shorter than that, or no regular file, is a failure (EINVAL) left as it
-// was; a file that ends otherwise is one too (ECANCELED), left as it was, so
-// that the caller can write it whole instead.
+// was; a file that ends otherwise, or that has more than one hard link (it
+// would change under its other names too), is one too (ECANCELED), left as
+// it was, so that the caller can write it whole instead.
 bool ajouteEnFinDeFichier(const std::string& cible, const std::string& texte, const std::string& remplace = {});
 
 // Files written by another library (a PETSc viewer, say), which opens them by
 // name: it writes to `temporaireAtomique(cible)`; `installeTemporaire` then
 // flushes that file to disk and renames it over `cible` (false, `cible`
-// unchanged, on failure); `abandonneTemporaire` removes it.
+// unchanged, on failure); `abandonneTemporaire` removes it. The temporary
+// is the calling process's own (see FichierAtomique): the process that
+// writes it installs or removes it.
 std::string temporaireAtomique(const std::string& cible);
 bool installeTemporaire(const std::string& cible);
 void abandonneTemporaire(const std::string& cible);

@@ -39,6 +39,8 @@
 #   coupe F           after the runs before it, the file F of the working
 #                     folder is cut to the first half of its bytes (a copy
 #                     or a write stopped part way)
+#   ligne_vide F      after the runs before it, a blank line is added at the
+#                     end of the file F (an editor's, or a script's)
 #   reference a b     before the other runs, a run with these arguments in a
 #                     fresh copy of the case folder of its own (SORTIE's
 #                     "reference" tree); it must end with status 0
@@ -52,6 +54,9 @@
 #                     the regular expression
 #   fichiers A n      after the run, exactly n files of the folder have a
 #                     name that starts with A
+#   collection F n    after the run, F is a whole ".pvd" collection: its
+#                     two opening lines, n entries, its two closing lines,
+#                     and nothing after them
 #
 # Every rank's standard output goes to a file of its own, so lines of
 # different processes never mix.
@@ -174,6 +179,16 @@ foreach(directive IN LISTS directives)
   math(EXPR moitie "${taille} / 2")
   file(READ "${coupe}" debut LIMIT ${moitie})
   file(WRITE "${coupe}" "${debut}")
+endforeach()
+
+foreach(directive IN LISTS directives)
+  if(NOT directive MATCHES "^ligne_vide (.+)$")
+    continue()
+  endif()
+  if(NOT EXISTS "${travail}/${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "Case ${CAS} on ${NP} processes: no file ${CMAKE_MATCH_1} to add a line to")
+  endif()
+  file(APPEND "${travail}/${CMAKE_MATCH_1}" "\n")
 endforeach()
 
 execute_process(
@@ -329,6 +344,25 @@ foreach(directive IN LISTS directives)
     list(LENGTH fichiers trouves)
     if(NOT trouves EQUAL nombre)
       echec("${trouves} files ${premier}* (${fichiers}), expected ${nombre}")
+    endif()
+    continue()
+  elseif(directive MATCHES "^collection ([^ ]+) ([0-9]+)$")
+    set(nomFichier "${CMAKE_MATCH_1}")
+    set(nombre "${CMAKE_MATCH_2}")
+    if(NOT EXISTS "${travail}/${nomFichier}")
+      echec("no file ${nomFichier}")
+      continue()
+    endif()
+    file(READ "${travail}/${nomFichier}" texte)
+    set(entree "    <DataSet timestep=\"[^\"\n]*\" group=\"\" part=\"0\" file=\"[^\"\n]*\"/>\n")
+    if(NOT texte MATCHES "^<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <Collection>\n(${entree})*  </Collection>\n</VTKFile>\n$")
+      echec("${nomFichier} is no whole collection:\n${texte}")
+      continue()
+    endif()
+    string(REGEX MATCHALL "<DataSet " entrees "${texte}")
+    list(LENGTH entrees trouvees)
+    if(NOT trouvees EQUAL nombre)
+      echec("${nomFichier} lists ${trouvees} entries, expected ${nombre}")
     endif()
     continue()
   elseif(directive STREQUAL "fin")

@@ -12,6 +12,7 @@
 #include "entreesortie/SortieVtu.h"
 #include "entreesortie/VerificationVtk.h"
 #include "maillage/Maillage.h"
+#include "utilitaires/EcritureAtomique.h"
 
 #include <gtest/gtest.h>
 
@@ -302,7 +303,9 @@ TEST(Collection, ChaqueSortieEcritSonEntreeSurPlace)
 // added to: a collection rewritten by someone else between two outputs
 // (here with an entry of the next file), one that does not end with its
 // closing lines on their own lines, and one whose last line has no line end
-// are read again and written whole, as a rewrite at every output does.
+// are read again and written whole, as a rewrite at every output does. Blank
+// lines after the closing lines (an editor's) close nothing: the entry goes
+// before the closing lines, never after them.
 TEST(Collection, UnFichierChangeEntreDeuxSortiesEstRelu)
 {
   DossierTemporaire dossier;
@@ -320,6 +323,9 @@ TEST(Collection, UnFichierChangeEntreDeuxSortiesEstRelu)
        entete + a + b + fin},
       {"closing lines on the last entry's line", entete + "    x  </Collection>\n</VTKFile>\n", entete + b + fin},
       {"no final line end", entete + a + "  </Collection>\n</VTKFile>", entete + a + b + fin},
+      {"a blank line after the end", entete + a + fin + "\n", entete + a + b + fin},
+      {"blank lines and blanks after the end", entete + a + fin + "  \n\t\n\n", entete + a + b + fin},
+      {"nothing but blank lines", "\n\n\n", entete + b + fin},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.cas);
@@ -360,6 +366,45 @@ TEST(Collection, UneEntreeQuiNeTientPasLaisseLaCollection)
                                        "  </Collection>\n</VTKFile>\n");
 }
 
+// A collection that has another name too (a hard link): the entry goes to
+// this name's file, written whole, and the other name keeps what it held.
+TEST(Collection, UnLienPhysiqueGardeSonContenu)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "h";
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 1, "h_1.vtu"));
+  const std::string avant = contenu(nom + ".pvd");
+  std::filesystem::create_hard_link(nom + ".pvd", dossier / "copie.pvd");
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 2, "h_2.vtu"));
+  EXPECT_EQ(contenu(dossier / "copie.pvd"), avant);
+  EXPECT_EQ(fichiersListes(nom), (std::vector<std::string>{"h_1.vtu", "h_2.vtu"}));
+  // Its own file from then on: the next entries go in place again.
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 3, "h_3.vtu"));
+  EXPECT_EQ(fichiersListes(nom), (std::vector<std::string>{"h_1.vtu", "h_2.vtu", "h_3.vtu"}));
+  EXPECT_EQ(contenu(dossier / "copie.pvd"), avant);
+}
+
+// A run that finds its collection listing outputs of an earlier run says
+// so once, at its first entry, with their count; a collection it starts, or
+// one it already added to, says nothing.
+TEST(Collection, UneSerieDUnCalculPrecedentEstSignalee)
+{
+  DossierTemporaire dossier;
+  const std::string nom = dossier / "s";
+  std::ofstream(nom + ".pvd")
+      << "<VTKFile type=\"Collection\" version=\"0.1\" byte_order=\"LittleEndian\">\n  <Collection>\n"
+      << "    <DataSet timestep=\"1\" group=\"\" part=\"0\" file=\"s_1.vtu\"/>\n"
+      << "    <DataSet timestep=\"2\" group=\"\" part=\"0\" file=\"s_2.vtu\"/>\n  </Collection>\n</VTKFile>\n";
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 0.5, "s_1.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(nom, 1, "s_2.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(dossier / "neuve", 1, "n_1.vtu"));
+  ASSERT_TRUE(vtu::ajouteACollection(dossier / "neuve", 2, "n_2.vtu"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Attention : la collection " + nom + ".pvd liste deja 2 sortie(s) d'un calcul precedent : les sorties de "
+            "ce calcul s'y ajoutent (effacez-la avant le calcul pour commencer une serie neuve)\n");
+}
+
 TEST(Collection, LEntreeNommeLeFichierSansSonDossier)
 {
   const struct {
@@ -385,17 +430,18 @@ TEST(Collection, UneSortieRefuseeNEstPasListee)
 {
   const struct {
     const char* cas;
-    const char* obstacle;  // a folder of that name stands beside the output
+    bool temporaire;  // a folder stands where its temporary goes, or where the output goes
   } table[] = {
-      {"temporary refused", "res_00002.vtu.tmp~"},
-      {"target is a folder", "res_00002.vtu"},
+      {"temporary refused", true},
+      {"target is a folder", false},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.cas);
     DossierTemporaire dossier;
     const std::string nom = dossier / "res";
     ecritSortieDatee(dossier / "res_00001", nom, 0.5);
-    std::filesystem::create_directory(dossier / c.obstacle);
+    const std::string cible = dossier / "res_00002.vtu";
+    std::filesystem::create_directory(c.temporaire ? temporaireAtomique(cible) : cible);
     testing::internal::CaptureStdout();
     {
       SortieVtu sortie;
@@ -420,7 +466,8 @@ TEST(Collection, UneSortieRefuseeNEstPasListee)
 
 TEST(FichierImpossible, LAncienFichierResteEtLeCalculContinue)
 {
-  // The temporaries cannot be created: a folder holds their names. The
+  // The temporaries cannot be created: a folder holds their names (those
+  // of this process's writes). The
   // file that could not be written is the one the writer reports; the
   // collection is not touched when the output itself is not in place.
   const struct {
@@ -429,8 +476,8 @@ TEST(FichierImpossible, LAncienFichierResteEtLeCalculContinue)
     std::string echoue;
     bool vtuEcrit;
   } table[] = {
-      {"output refused", {".vtu.tmp~", ".pvd.tmp~"}, ".vtu", false},
-      {"collection refused", {".pvd.tmp~"}, ".pvd", true},
+      {"output refused", {".vtu", ".pvd"}, ".vtu", false},
+      {"collection refused", {".pvd"}, ".pvd", true},
   };
   for (const auto& c : table) {
     SCOPED_TRACE(c.cas);
@@ -438,7 +485,7 @@ TEST(FichierImpossible, LAncienFichierResteEtLeCalculContinue)
     const std::string base = dossier / "res";
     std::ofstream(base + ".vtu") << "ancien";
     std::ofstream(base + ".pvd") << "ancien";
-    for (const std::string& b : c.bloques) std::filesystem::create_directory(base + b);
+    for (const std::string& b : c.bloques) std::filesystem::create_directory(temporaireAtomique(base + b));
     SortieVtu sortie;
     testing::internal::CaptureStdout();
     sortie.ouvrir(base);

@@ -18,6 +18,7 @@
 #include "maillage/Maillage.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Processus.h"
 
 #include <gtest/gtest.h>
@@ -369,7 +370,8 @@ TEST(SortiePvtu, UnePieceRefuseeLaisseLeJeuPrecedentEntier)
   for (int q = 0; q < P; ++q) avant.push_back(lis(piece(q)));
   const std::string index = lis(base + ".pvtu");
   MPI_Barrier(communicateur());
-  if (estProcesseurMaitre()) std::filesystem::create_directory(piece(P - 1) + ".tmp~");
+  // The last piece's writer cannot create its temporary.
+  if (rangEssai() == P - 1) std::filesystem::create_directory(temporaireAtomique(piece(P - 1)));
   MPI_Barrier(communicateur());
   remplit(0.5);
   testing::internal::CaptureStdout();
@@ -395,11 +397,12 @@ TEST(SortiePvtu, UneSortieRefuseeNEstPasListee)
   const int P = nbProcsEssai();
   const struct {
     const char* cas;
-    std::string obstacle;  // a folder of that name beside the output
+    std::string cible;  // a folder stands in the way of this file
+    int rang;           // the temporary of this process's write of it; -1: the file itself
   } table[] = {
-      {"last piece refused", "res_00002_" + std::to_string(P - 1) + ".vtu.tmp~"},
-      {"index refused", "res_00002.pvtu.tmp~"},
-      {"index target is a folder", "res_00002.pvtu"},
+      {"last piece refused", "res_00002_" + std::to_string(P - 1) + ".vtu", P - 1},
+      {"index refused", "res_00002.pvtu", 0},
+      {"index target is a folder", "res_00002.pvtu", -1},
   };
   std::unique_ptr<Partitionnement> p = partitionnementDistribue(P);
   std::vector<std::unique_ptr<Champ_Par>> champs = champsVides(p.get());
@@ -410,7 +413,9 @@ TEST(SortiePvtu, UneSortieRefuseeNEstPasListee)
     testing::internal::CaptureStdout();
     ecrit(p.get(), champs, (dossier.chemin / "res_00001").string(), nom, 0.5);
     MPI_Barrier(communicateur());
-    if (estProcesseurMaitre()) std::filesystem::create_directory(dossier.chemin / c.obstacle);
+    const std::string cible = (dossier.chemin / c.cible).string();
+    if (c.rang == rangEssai()) std::filesystem::create_directory(temporaireAtomique(cible));
+    if (c.rang < 0 && estProcesseurMaitre()) std::filesystem::create_directory(cible);
     MPI_Barrier(communicateur());
     ecrit(p.get(), champs, (dossier.chemin / "res_00002").string(), nom, 1.0);
     const std::string messages = testing::internal::GetCapturedStdout();

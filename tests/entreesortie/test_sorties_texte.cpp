@@ -24,6 +24,7 @@
 #include "maillage/Maillage.h"
 #include "parallele/MaillageDistribueTest.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/EcritureAtomique.h"
 #include "utilitaires/Processus.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST(SortiesTexte, KwdEtMaillageChangentEnsemble)
       std::vector<std::unique_ptr<Champ_Par>> champs = champsDyadiques(&p, r.champs);
       if (k == 1 && estProcesseurMaitre()) {
         avant = {contenu(base + ".kwd"), contenu(base + ".t")};
-        std::filesystem::create_directory(base + bloque + ".tmp~");
+        std::filesystem::create_directory(temporaireAtomique(base + bloque));
       }
       testing::internal::CaptureStdout();
       ecrit("SortieKwd", base, &p, champs);

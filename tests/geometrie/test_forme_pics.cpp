@@ -150,7 +150,8 @@ TEST_F(ImagesPics, bmpPaddingDepthAndRows)
     attendu << "\n";
   }
   EXPECT_EQ(lit("Image.txt"), attendu.str());
-  EXPECT_FALSE(std::filesystem::exists("Image.txt.tmp~"));
+  for (const auto& f : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
 }
 
 TEST_F(ImagesPics, ppmBinaryAndTextWithComments)

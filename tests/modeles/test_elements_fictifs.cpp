@@ -310,7 +310,8 @@ TEST(ElementsFictifs, DeuxCorpsCoupesEntreLesProcessus)
       if (nbProcsEssai() == 1) {
         EXPECT_EQ(nbPartages, 0);
       }
-      EXPECT_FALSE(std::filesystem::exists(dossier.chemin / (nom + ".tmp~")));
+      for (const auto& f : std::filesystem::directory_iterator(dossier.chemin))
+        EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
     }
   });
 }

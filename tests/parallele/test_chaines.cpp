@@ -337,5 +337,7 @@ TEST(EcrireMiseAJourDeathTest, TraceImpossible)
       "Attention : ecrireMiseAJour : impossible d'ecrire le fichier update_0.txt\n"
       "Erreur : impossible d'ecrire le fichier update_0.txt : Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory("update_0.txt"));
-  EXPECT_FALSE(std::filesystem::exists("update_0.txt.tmp~"));
+  // No temporary left, whichever process made it.
+  for (const auto& f : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(f.path().filename().string().find(".tmp~"), std::string::npos) << f.path();
 }

@@ -8,6 +8,7 @@
 #include "maillage/MaillageRemailleur.h"
 #include "parallele/MaillageT.h"
 #include "parallele/Vois.h"
+#include "utilitaires/EcritureAtomique.h"
 
 #include <gtest/gtest.h>
 
@@ -194,33 +195,36 @@ TEST(DomainesDeathTest, EcritureImpossibleArreteEtLaisseLeDomainePrecedent)
   struct Cas
   {
     const char* nom;
-    const char* obstacle; // a folder created under this name
+    const char* obstacle; // a folder created under this name, or where the writer's temporary of it goes
+    bool temporaire;
     const char* fichier;  // the file the messages name
     const char* raison;
   };
   const Cas cas[] = {
-      {"fichier texte", "dom_0.T.tmp~", "dom_0.T", "Is a directory"},
-      {"conteneur", "dom_0.Kwd.tmp~", "dom_0.Kwd", "Is a directory"},
-      {"fichier texte remplace", "dom_0.T", "dom_0.T", "Is a directory"},
+      {"fichier texte", "dom_0.T", true, "dom_0.T", "Is a directory"},
+      {"conteneur", "dom_0.Kwd", true, "dom_0.Kwd", "Is a directory"},
+      {"fichier texte remplace", "dom_0.T", false, "dom_0.T", "Is a directory"},
   };
   const std::string ancienT = "ancien texte\n", ancienKwd = "s={ }\n{ Mpar: dom_0.T }\n{ QualiteE= 0\n}\n";
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DossierTemporaire dossier;
-    if (std::string(c.obstacle) != "dom_0.T") ecris(dossier / "dom_0.T", ancienT);
+    if (c.temporaire) ecris(dossier / "dom_0.T", ancienT);
     ecris(dossier / "dom_0.Kwd", ancienKwd);
-    std::filesystem::create_directory(dossier / c.obstacle);
+    if (!c.temporaire) std::filesystem::create_directory(dossier / c.obstacle);
     const std::string base = dossier / "dom_0", cible = dossier / c.fichier;
     EXPECT_EXIT(
         {
           dup2(2, 1);
+          // The temporary is the writing process's own: this one's.
+          if (c.temporaire) std::filesystem::create_directory(temporaireAtomique(dossier / c.obstacle));
           DomaineEssai m;
           m.ecrireDomaine(base);
         },
         testing::ExitedWithCode(1),
         "Erreur : ecrireDomaine : le fichier " + cible + " n'a pas pu etre (ecrit|remplace)\n" +
             "Erreur : impossible d'ecrire le fichier " + cible + " : " + c.raison);
-    if (std::string(c.obstacle) != "dom_0.T") { EXPECT_EQ(lis(dossier / "dom_0.T"), ancienT); }
+    if (c.temporaire) { EXPECT_EQ(lis(dossier / "dom_0.T"), ancienT); }
     EXPECT_EQ(lis(dossier / "dom_0.Kwd"), ancienKwd);
     // Nothing left behind but the obstacle: the stop removed the temporaries.
     int entrees = 0;
@@ -228,7 +232,7 @@ TEST(DomainesDeathTest, EcritureImpossibleArreteEtLaisseLeDomainePrecedent)
       (void)e;
       ++entrees;
     }
-    EXPECT_EQ(entrees, std::string(c.obstacle) != "dom_0.T" ? 3 : 2);
+    EXPECT_EQ(entrees, c.temporaire ? 3 : 2);
   }
 
   DossierTemporaire dossier;

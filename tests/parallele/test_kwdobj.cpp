@@ -1,5 +1,6 @@
 #include "commun/DossierTemporaire.h"
 #include "parallele/KwdObj.h"
+#include "utilitaires/EcritureAtomique.h"
 
 #include <gtest/gtest.h>
 
@@ -406,7 +407,8 @@ TEST(KwdObjDeathTest, SauvegardeImpossibleArreteSansRienNommer)
   {
     const char* nom;
     const char* reference;
-    const char* dossier; // created in the way of the new file, or nullptr
+    const char* dossier; // created in the way of the new file, or nullptr ("<f>~": in the way of the
+                         // writer's temporary of <f>)
     bool compacte;       // the compacted copy "absent/c.kwd" instead of a revision of M
     const char* fichier; // the file the message names, in the folder
     const char* raison;
@@ -415,18 +417,22 @@ TEST(KwdObjDeathTest, SauvegardeImpossibleArreteSansRienNommer)
   const Cas cas[] = {
       {"dossier absent", "sous/mesh.t", nullptr, false, "sous/mesh.t.r", "No such file or directory", 1},
       {"nouveau fichier impossible a remplacer", "mesh.t", "mesh.t.r", false, "mesh.t.r", "Is a directory", 1},
-      {"revision du conteneur", "mesh.t", "dom.kwd.r.tmp~", false, "dom.kwd.r", "Is a directory", 2},
+      {"revision du conteneur", "mesh.t", "dom.kwd.r~", false, "dom.kwd.r", "Is a directory", 2},
       {"copie compactee", "mesh.t", nullptr, true, "absent/c.kwd", "No such file or directory", 1},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DossierTemporaire d;
     ecris(d / "dom.kwd", std::string("{ M: ") + c.reference + " }\n");
-    if (c.dossier) fs::create_directory(d / c.dossier);
+    const std::string obstacle = c.dossier ? c.dossier : "";
+    const bool temporaire = !obstacle.empty() && obstacle.back() == '~';
+    if (!obstacle.empty() && !temporaire) fs::create_directory(d / obstacle);
     const std::string conteneur = d / "dom.kwd", cible = d / c.fichier;
     EXPECT_EXIT(
         {
           dup2(2, 1);
+          // The temporary is the writing process's own: this one's.
+          if (temporaire) fs::create_directory(temporaireAtomique(d / obstacle.substr(0, obstacle.size() - 1)));
           KwdObj k("KWD:", conteneur);
           if (c.compacte) {
             k.compacte(cible);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,7 +61,7 @@ TEST(EcritureAtomique, UnAbandonLaisseLAncienFichierIntact)
     f.flux() << "moitie";
   }
   EXPECT_EQ(contenu(d / "a.txt"), "ancien");
-  EXPECT_FALSE(fs::exists(d / "a.txt.tmp~"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 1);
 }
 
 TEST(EcritureAtomique, UnDossierAbsentEstUnEchecSansEcriture)
@@ -95,6 +96,43 @@ TEST(EcritureAtomique, PreparerPuisRemplacerPlusieursFichiers)
   ASSERT_TRUE(a.remplace() && b.remplace());
   EXPECT_EQ(contenu(d / "a"), "A");
   EXPECT_EQ(contenu(d / "b"), "B");
+}
+
+// Two runs in one folder writing the same file at once: each writes its own
+// temporary, so each puts its whole text in place, the later one last, and
+// neither meets the other's rename.
+TEST(EcritureAtomique, DeuxProcessusEcriventLeMemeFichierEnsemble)
+{
+  DossierTemporaire d;
+  const std::string cible = d / "r.vtu";
+  ecrit(cible, "ancien\n");
+  int versEnfant[2], versParent[2];
+  ASSERT_EQ(::pipe(versEnfant), 0);
+  ASSERT_EQ(::pipe(versParent), 0);
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  char c = 'x';
+  if (enfant == 0) {
+    // Opened and written first, put in place once the other has opened its
+    // own.
+    FichierAtomique f(cible);
+    f.flux() << "enfant\n";
+    const bool dit = ::write(versParent[1], &c, 1) == 1;
+    const bool attendu = ::read(versEnfant[0], &c, 1) == 1;
+    ::_exit(dit && attendu && f.valide() ? 0 : 1);
+  }
+  ASSERT_EQ(::read(versParent[0], &c, 1), 1);
+  FichierAtomique f(cible);
+  f.flux() << "parent\n";
+  ASSERT_EQ(::write(versEnfant[1], &c, 1), 1);
+  int statut = 0;
+  ASSERT_EQ(::waitpid(enfant, &statut, 0), enfant);
+  for (int fd : {versEnfant[0], versEnfant[1], versParent[0], versParent[1]}) ::close(fd);
+  EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "the first writer failed";
+  EXPECT_EQ(contenu(cible), "enfant\n");
+  EXPECT_TRUE(f.valide()) << std::strerror(f.donneErreurSysteme());
+  EXPECT_EQ(contenu(cible), "parent\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 1);
 }
 
 TEST(EcritureAtomique, AjouterGardeLAncienTexteEtCreeUnFichierAbsent)
@@ -198,6 +236,14 @@ TEST(AjoutEnFin, RemplaceLaFinSeulementQuandElleEstCelleAttendue)
     EXPECT_EQ(errno, c.erreur);
     EXPECT_EQ(contenu(d / "r.txt"), c.avant);
   }
+  // A file that has another name too would change under both: refused as
+  // one that ends otherwise, both names left as they were.
+  ecrit(d / "h.txt", "<liste>\n" + fin);
+  fs::create_hard_link(d / "h.txt", d / "h2.txt");
+  errno = 0;
+  EXPECT_FALSE(ajouteEnFinDeFichier(d / "h.txt", "deux\n" + fin, fin));
+  EXPECT_EQ(errno, ECANCELED);
+  EXPECT_EQ(contenu(d / "h2.txt"), "<liste>\n" + fin);
 
   // The process's file-size limit stops the write a few bytes past the
   // file's end: the closing bytes come back, nothing after them.
@@ -353,6 +399,44 @@ TEST(EcritureEnPlace, UneFileNommeeRecoitLeTexteEtResteUneFile)
     EXPECT_TRUE(ecrit) << std::strerror(erreur);
     EXPECT_EQ(recu.size(), texte.size());
     EXPECT_TRUE(recu == texte);
+    EXPECT_EQ(nature(file), "fifo 0,0");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 2);
+  }
+}
+
+// A FIFO whose reader goes away in the middle of the text: the write fails
+// with "Broken pipe", the process goes on (no signal ends it), and the FIFO
+// stays. The other library's writer is left out: it writes through its own
+// calls, which this helper does not reach.
+TEST(EcritureEnPlace, UneFileSansLecteurEstUnEchecDEcriture)
+{
+  DossierTemporaire d;
+  const std::string file = d / "file";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
+  fs::create_symlink("file", d / "lien.vtu");
+  const std::string texte = texteLong();
+  for (const Ecrivain& e : ecrivains) {
+    if (std::string(e.nom) == "another library's temporary") continue;
+    SCOPED_TRACE(e.nom);
+    // The reader is there when the writer opens, reads a few bytes once
+    // the text comes, and leaves while the writer waits on a full FIFO.
+    const int lecteur = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(lecteur, 0) << std::strerror(errno);
+    std::thread lecture([lecteur] {
+      char tampon[16];
+      for (int essai = 0; essai < 200; ++essai) {
+        struct pollfd attente {lecteur, POLLIN, 0};
+        ::poll(&attente, 1, 50);
+        if (::read(lecteur, tampon, sizeof tampon) > 0) break;
+      }
+      ::close(lecteur);
+    });
+    errno = 0;
+    const bool ecrit = e.ecrit(d / "lien.vtu", texte);
+    const int erreur = errno;
+    lecture.join();
+    EXPECT_FALSE(ecrit);
+    EXPECT_EQ(erreur, EPIPE) << std::strerror(erreur);
     EXPECT_EQ(nature(file), "fifo 0,0");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 2);
   }
