@@ -10,6 +10,20 @@
 
 namespace KvPartitionnement {
 
+// The element of a chain entry (element * V + vertex, never negative). The
+// walks along the chains take it for every entry: for the usual vertex counts
+// the divisor is a constant, which the compiler turns into a multiplication
+// or a shift instead of a division.
+inline int elementDeLEntree(int x, int V)
+{
+  switch (V) {
+  case 4: return x / 4;
+  case 3: return x / 3;
+  case 2: return x / 2;
+  default: return x / V;
+  }
+}
+
 struct DonneesGains
 {
   using Paire = PairOO<int, int>;

@@ -108,7 +108,7 @@ public:
     bool autre = false;
     const double q = qualitePropre(n);
     for (int x = tete[n]; x >= 0; x = suivant[x]) {
-      const int k = x / V;
+      const int k = elementDeLEntree(x, V);
       if (k >= nE) continue;
       const int cote = coteE[k];
       const double w = poidsAdjacence(q, cote);
@@ -553,7 +553,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
           }
         }
         for (int c = teteMarche; c >= 0; c = g.suivant[c]) {
-          const int k = c / V;
+          const int k = elementDeLEntree(c, V);
           if (k >= nE) continue;
           if (lambdaE[k] == 0) lambdaE[k] = niveau;
           recalculeElement(k);

@@ -5,6 +5,7 @@
 // stage adds a balance term that pushes both processes' counts together.
 
 #include "parallele/MaillageT.h"
+#include "parallele/migration/GainsCommun.h"
 #include "parallele/migration/CycleChoix.h"
 #include "parallele/migration/TableGains.h"
 #include "utilitaires/Messages.h"
@@ -76,7 +77,7 @@ public:
   void autour(int chaine, F f) const
   {
     for (int x = chaine; x >= 0; x = suivant[x]) {
-      const int v = x / V;
+      const int v = elementDeLEntree(x, V);
       if (v < nE) f(v);
     }
   }

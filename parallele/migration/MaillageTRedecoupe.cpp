@@ -4,6 +4,7 @@
 // imbalance of the two keeps falling.
 
 #include "parallele/MaillageT.h"
+#include "parallele/migration/GainsCommun.h"
 #include "utilitaires/Messages.h"
 
 #include <algorithm>
@@ -70,14 +71,16 @@ int croitParCouches(const MaillageT& m, const char* nom, int p, int* proprietair
   // Local elements around a chain, in chain order.
   auto autour = [&](int debut, auto f) {
     for (int x = debut; x >= 0; x = suivant[x]) {
-      const int e = x / V;
+      const int e = elementDeLEntree(x, V);
       if (e < nE) f(e);
     }
   };
   auto unAutourChezMoi = [&](int debut) {
-    bool oui = false;
-    autour(debut, [&](int e) { oui = oui || oE[e] == r; });
-    return oui;
+    for (int x = debut; x >= 0; x = suivant[x]) {
+      const int e = elementDeLEntree(x, V);
+      if (e < nE && oE[e] == r) return true;
+    }
+    return false;
   };
 
   // 1. Everything to this side.
