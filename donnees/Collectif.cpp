@@ -35,20 +35,41 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
   valeurs = recus;
 }
 
-bool ouAuMaitre(std::vector<unsigned char>& octets)
+namespace {
+
+// True on every process when every process holds as many bytes.
+bool memeNombre(const std::vector<unsigned char>& octets, MPI_Comm communicateur)
 {
-  const MPI_Comm communicateur = communicateurProcessus();
-  if (communicateur == MPI_COMM_NULL) return true;
   // The largest count and the smallest (negated), in one reduction.
   long long bornes[2] = {static_cast<long long>(octets.size()), -static_cast<long long>(octets.size())};
   long long globales[2] = {0, 0};
   MPI_Allreduce(bornes, globales, 2, MPI_LONG_LONG, MPI_MAX, communicateur);
-  if (globales[0] != -globales[1]) return false;
+  return globales[0] == -globales[1];
+}
+
+}  // namespace
+
+bool ouAuMaitre(std::vector<unsigned char>& octets)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return true;
+  if (!memeNombre(octets, communicateur)) return false;
   if (octets.empty()) return true;
   std::vector<unsigned char> combines(estProcesseurMaitre() ? octets.size() : 0);
   MPI_Reduce(octets.data(), estProcesseurMaitre() ? combines.data() : nullptr, static_cast<int>(octets.size()),
              MPI_UNSIGNED_CHAR, MPI_BOR, rangProcessusMaitre(), communicateur);
   if (estProcesseurMaitre()) octets.swap(combines);
+  return true;
+}
+
+bool ouPartout(std::vector<unsigned char>& octets)
+{
+  const MPI_Comm communicateur = communicateurProcessus();
+  if (communicateur == MPI_COMM_NULL) return true;
+  if (!memeNombre(octets, communicateur)) return false;
+  if (!octets.empty())
+    MPI_Allreduce(MPI_IN_PLACE, octets.data(), static_cast<int>(octets.size()), MPI_UNSIGNED_CHAR, MPI_BOR,
+                  communicateur);
   return true;
 }
 

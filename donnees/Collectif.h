@@ -20,6 +20,8 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs);
 // theirs). False on every process, nothing combined, when the processes do not
 // hold the same count.
 bool ouAuMaitre(std::vector<unsigned char>& octets);
+// The same, the result on every process.
+bool ouPartout(std::vector<unsigned char>& octets);
 // True when the run has one process (or no parallel context yet).
 bool seulProcessus();
 
