@@ -96,8 +96,10 @@ std::vector<Visite> parcours(const NoeudCle* racine, const std::string& fichierR
   return visites;
 }
 
-// The line (from 1) of each offset of one file, read once.
-std::map<std::int32_t, int> lignesDe(const std::string& fichier, std::vector<std::int32_t> positions)
+// The line (from 1) of each offset of one file, read once; with `avant`,
+// also the byte just before each offset (0 at the start or past the end).
+std::map<std::int32_t, int> lignesDe(const std::string& fichier, std::vector<std::int32_t> positions,
+                                     std::map<std::int32_t, char>* avant = nullptr)
 {
   std::map<std::int32_t, int> lignes;
   std::sort(positions.begin(), positions.end());
@@ -111,6 +113,7 @@ std::map<std::int32_t, int> lignesDe(const std::string& fichier, std::vector<std
       ++lus;
     }
     lignes[p] = ligne;
+    if (avant) (*avant)[p] = lus == p && p > 0 ? c : '\0';
   }
   return lignes;
 }
@@ -202,6 +205,17 @@ void signaleMotsRestants(const ManagerDeFichier& racine, bool echange)
   std::fflush(stdout);
 }
 
+// One byte per key, set when this process read it, whole or through an
+// ancestor, or when another had before the marks were shared.
+std::vector<unsigned char> marquesDe(const std::vector<Visite>& visites)
+{
+  std::vector<unsigned char> marques(visites.size(), 0);
+  for (std::size_t i = 0; i < visites.size(); ++i)
+    if (visites[i].noeud->estLue() || visites[i].noeud->estLueAilleurs() || visites[i].lueParAscendant)
+      marques[i] = 1;
+  return marques;
+}
+
 // The warnings on key values that processes other than the master met and
 // the master did not say (a key read elsewhere only), printed by the master
 // once each, in file order. Collective. When the processes do not hold the
@@ -274,17 +288,27 @@ void rassembleAvertissements(const std::vector<Visite>& visites, bool memesCles)
   std::fflush(stdout);
 }
 
+// Which never-read keys a list keeps.
+enum class Filtre {
+  Toutes,
+  Virgules,  // the values a decimal comma started
+  Fautes     // those and the keys whose block shows the slip (a remark)
+};
+
+std::string minuscules(std::string texte)
+{
+  for (char& c : texte) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return texte;
+}
+
 // With `echange`, collective, the master's answer (others get none);
-// without, this process's own. `seulementVirgules` keeps only the values a
-// decimal comma started.
+// without, this process's own.
 std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre,
-                                bool echange, bool seulementVirgules = false)
+                                bool echange, Filtre filtre = Filtre::Toutes)
 {
   const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
   // One byte per key, so that the processes compare their counts of keys.
-  std::vector<unsigned char> marques(visites.size(), 0);
-  for (std::size_t i = 0; i < visites.size(); ++i)
-    if (visites[i].noeud->estLue() || visites[i].lueParAscendant) marques[i] = 1;
+  std::vector<unsigned char> marques = marquesDe(visites);
   if (nombre) *nombre = 0;
   // Processes that do not see the same keys cannot compare their marks: the
   // master's own marks then stand for all, and it says so.
@@ -296,34 +320,110 @@ std::vector<CleJamaisLue> liste(const ManagerDeFichier& racine, std::size_t limi
                   "jamais lues sont celles du maitre\n");
   const auto lue = [&](int i) { return i < 0 || marques[static_cast<std::size_t>(i)] != 0; };
 
-  std::vector<std::size_t> retenues;
-  std::size_t total = 0;
+  // The keys to explain: those the list may keep (every one when the
+  // remarks choose them).
+  std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < visites.size(); ++i) {
     // Outermost only: a key whose parent nobody read is named by its parent.
     if (lue(static_cast<int>(i)) || !lue(visites[i].parent)) continue;
-    if (seulementVirgules && !visites[i].noeud->estApresVirguleEntreChiffres()) continue;
-    ++total;
-    if (retenues.size() < limite) retenues.push_back(i);
+    if (filtre == Filtre::Virgules && !visites[i].noeud->estApresVirguleEntreChiffres()) continue;
+    if (filtre != Filtre::Fautes && candidates.size() == limite) {
+      if (nombre) ++*nombre;
+      continue;
+    }
+    candidates.push_back(i);
+    if (nombre) ++*nombre;
   }
-  if (nombre) *nombre = total;
+
+  // The keys beside the candidates (same parent), in file order: per block,
+  // by name the first key of that name and whether a later one was read;
+  // by name without its case, the first name read.
+  struct Nom {
+    std::size_t premier;
+    bool autreLue;
+  };
+  struct Bloc {
+    std::unordered_map<std::string, Nom> noms;
+    std::unordered_map<std::string, const std::string*> lus;
+  };
+  std::unordered_map<int, Bloc> blocs;
+  for (const std::size_t i : candidates) blocs[visites[i].parent];
+  for (std::size_t j = 0; j < visites.size(); ++j) {
+    auto b = blocs.find(visites[j].parent);
+    if (b == blocs.end()) continue;
+    const std::string& nom = visites[j].noeud->donneNom();
+    auto [n, nouveau] = b->second.noms.try_emplace(nom, Nom{j, false});
+    if (!nouveau && lue(static_cast<int>(j))) n->second.autreLue = true;
+    if (lue(static_cast<int>(j))) b->second.lus.try_emplace(minuscules(nom), &nom);
+  }
+
+  // What may explain a key nobody read: a second writing of a key whose
+  // first one alone is read (not a list's next value, which a "," starts),
+  // or the name of a key read or asked for in the same block that differs
+  // only by letter case.
+  std::map<std::size_t, std::size_t> premiereLue;
+  std::map<std::size_t, const std::string*> voulu;
+  for (const std::size_t i : candidates) {
+    const NoeudCle* noeud = visites[i].noeud;
+    if (noeud->estApresVirguleEntreChiffres()) continue;
+    const Bloc& bloc = blocs[visites[i].parent];
+    const std::string& nom = noeud->donneNom();
+    const Nom& n = bloc.noms.at(nom);
+    if (n.premier != i && lue(static_cast<int>(n.premier)) && !n.autreLue) premiereLue[i] = n.premier;
+    const std::string cle = minuscules(nom);
+    if (auto l = bloc.lus.find(cle); l != bloc.lus.end() && *l->second != nom) {
+      voulu[i] = l->second;
+      continue;
+    }
+    const int parent = visites[i].parent;
+    const NoeudCle* pere = parent < 0 ? racine.donneNoeudCle() : visites[static_cast<std::size_t>(parent)].noeud;
+    if (pere)
+      for (const std::string& cherche : pere->donneNomsCherchesAbsents())
+        if (cherche != nom && minuscules(cherche) == cle) {
+          voulu[i] = &cherche;
+          break;
+        }
+  }
 
   std::map<std::string, std::vector<std::int32_t>> parFichier;
-  for (const std::size_t i : retenues) parFichier[*visites[i].fichier].push_back(visites[i].noeud->donneDebut());
+  for (const std::size_t i : candidates) parFichier[*visites[i].fichier].push_back(visites[i].noeud->donneDebut());
+  for (const auto& [i, premier] : premiereLue)
+    parFichier[*visites[i].fichier].push_back(visites[premier].noeud->donneDebut());
   std::map<std::string, std::map<std::int32_t, int>> lignes;
-  for (auto& [fichier, positions] : parFichier) lignes[fichier] = lignesDe(fichier, std::move(positions));
+  std::map<std::string, std::map<std::int32_t, char>> avant;
+  for (auto& [fichier, positions] : parFichier)
+    lignes[fichier] = lignesDe(fichier, std::move(positions), &avant[fichier]);
+
+  const auto remarque = [&](std::size_t i) -> std::string {
+    const std::string& fichier = *visites[i].fichier;
+    const std::int32_t debut = visites[i].noeud->donneDebut();
+    if (auto p = premiereLue.find(i); p != premiereLue.end() && avant[fichier][debut] != ',')
+      return "cle ecrite deux fois (lignes " + std::to_string(lignes[fichier][visites[p->second].noeud->donneDebut()]) +
+             " et " + std::to_string(lignes[fichier][debut]) + ") : la premiere est lue";
+    if (auto v = voulu.find(i); v != voulu.end())
+      return "voulez-vous dire " + *v->second + " ? (les majuscules comptent)";
+    return std::string();
+  };
 
   std::vector<CleJamaisLue> resultat;
-  for (const std::size_t i : retenues) {
+  std::size_t gardees = 0;
+  for (const std::size_t i : candidates) {
+    const NoeudCle* noeud = visites[i].noeud;
+    std::string texte = remarque(i);
+    if (filtre == Filtre::Fautes && texte.empty() && !noeud->estApresVirguleEntreChiffres()) continue;
+    ++gardees;
+    if (resultat.size() == limite) continue;
     const std::string chemin = cheminDe(visites, i);
     const std::string& fichier = *visites[i].fichier;
-    const NoeudCle* noeud = visites[i].noeud;
     // (Such a value starts just past its comma, on the comma's line.)
     const int ligne = lignes[fichier][noeud->donneDebut()];
     resultat.push_back({chemin, fichier, ligne,
                         noeud->estApresVirguleEntreChiffres()
                           ? messageVirguleDecimale(fichier, noeud->donneDebut() - 1, ligne)
-                          : std::string()});
+                          : std::string(),
+                        std::move(texte)});
   }
+  if (nombre && filtre == Filtre::Fautes) *nombre = gardees;
   return resultat;
 }
 
@@ -333,7 +433,8 @@ void imprime(const std::vector<CleJamaisLue>& cles, std::size_t nombre)
     if (!c.virgule.empty())
       std::printf("%s\n", c.virgule.c_str());
     else
-      std::printf("Attention : cle jamais lue : %s (%s, ligne %d)\n", c.chemin.c_str(), c.fichier.c_str(), c.ligne);
+      std::printf("Attention : cle jamais lue : %s (%s, ligne %d)%s%s\n", c.chemin.c_str(), c.fichier.c_str(),
+                  c.ligne, c.remarque.empty() ? "" : " : ", c.remarque.c_str());
   if (nombre > cles.size()) std::printf("Attention : %zu autres cles jamais lues\n", nombre - cles.size());
   std::fflush(stdout);
 }
@@ -370,6 +471,11 @@ std::string messageVirguleDecimale(const std::string& fichier, std::int32_t virg
          "' : virgule decimale ? ecrivez " + point;
 }
 
+int ligneDansFichier(const std::string& fichier, std::int32_t position)
+{
+  return lignesDe(fichier, {position})[position];
+}
+
 std::vector<CleJamaisLue> clesJamaisLues(const ManagerDeFichier& racine, std::size_t limite, std::size_t* nombre)
 {
   return liste(racine, limite, nombre, true);
@@ -390,12 +496,35 @@ void signaleClesJamaisLues(const ManagerDeFichier& racine)
   signaleMotsRestants(racine, true);
 }
 
+void partageClesLues(const ManagerDeFichier& racine)
+{
+  const std::vector<Visite> visites = parcours(racine.donneNoeudCle(), racine.getNomFichier());
+  std::vector<unsigned char> marques = marquesDe(visites);
+  // (Processes that hold other keys keep their own marks.)
+  if (!collectif::ouPartout(marques)) return;
+  for (std::size_t i = 0; i < visites.size(); ++i)
+    if (marques[i]) const_cast<NoeudCle*>(visites[i].noeud)->marqueLueAilleurs();
+}
+
+std::vector<CleJamaisLue> clesJamaisLuesSansEchange(const ManagerDeFichier& racine, std::size_t limite,
+                                                    std::size_t* nombre)
+{
+  return liste(racine, limite, nombre, false);
+}
+
 void signaleClesJamaisLuesSansEchange(const ManagerDeFichier& racine)
 {
   const bool seul = collectif::seulProcessus();
   if (!seul && !messageFatalImprime()) return;
+  // A model reads some keys only when it runs, on some processes only (the
+  // conditions of the part a process holds): a key not read yet is not a
+  // slip. Alone, a process names every key not read so far; with others,
+  // the master names those whose block shows the slip (a decimal comma, a
+  // second writing, another letter case), which no later read would take,
+  // and the others only their decimal commas, each said once.
   std::size_t nombre = 0;
-  const std::vector<CleJamaisLue> cles = liste(racine, limiteLignes, &nombre, false, !seul);
+  const Filtre filtre = seul ? Filtre::Toutes : estProcesseurMaitre() ? Filtre::Fautes : Filtre::Virgules;
+  const std::vector<CleJamaisLue> cles = liste(racine, limiteLignes, &nombre, false, filtre);
   imprime(cles, nombre);
   if (seul) signaleMotsRestants(racine, false);
 }

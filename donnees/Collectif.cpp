@@ -37,23 +37,34 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs)
 
 namespace {
 
-// `valeurs` combined by `operation` on the master (the others keep theirs);
-// false on every process, nothing combined, when the processes do not hold
-// the same count.
+// True on every process when every process holds as many values.
+bool memeNombre(std::size_t nombre, MPI_Comm communicateur)
+{
+  // The largest count and the smallest (negated), in one reduction.
+  long long bornes[2] = {static_cast<long long>(nombre), -static_cast<long long>(nombre)};
+  long long globales[2] = {0, 0};
+  MPI_Allreduce(bornes, globales, 2, MPI_LONG_LONG, MPI_MAX, communicateur);
+  return globales[0] == -globales[1];
+}
+
+// `valeurs` combined by `operation` on the master (the others keep theirs),
+// or on every process with `partout`; false on every process, nothing
+// combined, when the processes do not hold the same count.
 template <typename T>
-bool combineAuMaitre(std::vector<T>& valeurs, MPI_Datatype type, MPI_Op operation)
+bool combine(std::vector<T>& valeurs, MPI_Datatype type, MPI_Op operation, bool partout)
 {
   const MPI_Comm communicateur = communicateurProcessus();
   if (communicateur == MPI_COMM_NULL) return true;
-  // The largest count and the smallest (negated), in one reduction.
-  long long bornes[2] = {static_cast<long long>(valeurs.size()), -static_cast<long long>(valeurs.size())};
-  long long globales[2] = {0, 0};
-  MPI_Allreduce(bornes, globales, 2, MPI_LONG_LONG, MPI_MAX, communicateur);
-  if (globales[0] != -globales[1]) return false;
+  if (!memeNombre(valeurs.size(), communicateur)) return false;
   if (valeurs.empty()) return true;
+  const int nombre = static_cast<int>(valeurs.size());
+  if (partout) {
+    MPI_Allreduce(MPI_IN_PLACE, valeurs.data(), nombre, type, operation, communicateur);
+    return true;
+  }
   std::vector<T> combines(estProcesseurMaitre() ? valeurs.size() : 0);
-  MPI_Reduce(valeurs.data(), estProcesseurMaitre() ? combines.data() : nullptr, static_cast<int>(valeurs.size()),
-             type, operation, rangProcessusMaitre(), communicateur);
+  MPI_Reduce(valeurs.data(), estProcesseurMaitre() ? combines.data() : nullptr, nombre, type, operation,
+             rangProcessusMaitre(), communicateur);
   if (estProcesseurMaitre()) valeurs.swap(combines);
   return true;
 }
@@ -62,12 +73,17 @@ bool combineAuMaitre(std::vector<T>& valeurs, MPI_Datatype type, MPI_Op operatio
 
 bool ouAuMaitre(std::vector<unsigned char>& octets)
 {
-  return combineAuMaitre(octets, MPI_UNSIGNED_CHAR, MPI_BOR);
+  return combine(octets, MPI_UNSIGNED_CHAR, MPI_BOR, false);
+}
+
+bool ouPartout(std::vector<unsigned char>& octets)
+{
+  return combine(octets, MPI_UNSIGNED_CHAR, MPI_BOR, true);
 }
 
 bool maxAuMaitre(std::vector<std::int32_t>& valeurs)
 {
-  return combineAuMaitre(valeurs, MPI_INT32_T, MPI_MAX);
+  return combine(valeurs, MPI_INT32_T, MPI_MAX, false);
 }
 
 bool seulProcessus()

@@ -20,7 +20,9 @@ void diffuseDuMaitre(std::vector<std::int64_t>& valeurs);
 // theirs). False on every process, nothing combined, when the processes do not
 // hold the same count.
 bool ouAuMaitre(std::vector<unsigned char>& octets);
-// The same with the largest of every process's `valeurs`.
+// The same, the result on every process.
+bool ouPartout(std::vector<unsigned char>& octets);
+// As ouAuMaitre, with the largest of every process's `valeurs`.
 bool maxAuMaitre(std::vector<std::int32_t>& valeurs);
 // True when the run has one process (or no parallel context yet).
 bool seulProcessus();

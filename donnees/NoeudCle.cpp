@@ -99,9 +99,22 @@ NoeudCle* NoeudCle::chercheEnfant(const std::string& composante)
                              [this](const std::pair<int, int>& g, const std::string& n) {
                                return enfants[g.first].noeud->nom.compare(n) < 0;
                              });
-  if (it == groupes.end() || enfants[it->first].noeud->nom != nomCherche) return nullptr;
+  if (it == groupes.end() || enfants[it->first].noeud->nom != nomCherche) {
+    noteAbsent(nomCherche);
+    return nullptr;
+  }
   if (indice < 0 || indice >= it->second) return nullptr;
   return enfants[it->first + indice].noeud.get();
+}
+
+void NoeudCle::noteAbsent(const std::string& nomCherche)
+{
+  // A handful is enough to name a miswritten key; the bound keeps a lookup
+  // loop over generated names from growing the node.
+  constexpr std::size_t retenus = 64;
+  if (cherchesAbsents.size() >= retenus || nomCherche.empty()) return;
+  if (std::find(cherchesAbsents.begin(), cherchesAbsents.end(), nomCherche) == cherchesAbsents.end())
+    cherchesAbsents.push_back(nomCherche);
 }
 
 int NoeudCle::compteEnfantsNommes(const std::string& nomEnfant) const

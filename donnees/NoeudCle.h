@@ -86,6 +86,15 @@ public:
   bool estLueEnBloc() const { return lueEnBloc; }
   bool estDuFichier() const { return duFichier; }
   void setDuFichier(bool d) { duFichier = d; }
+  // Read by some process before this one's own later reads: set by the
+  // sharing of the marks at the end of the set-up, so that a process that
+  // stops alone can still tell a key nobody read.
+  void marqueLueAilleurs() { lueAilleurs = true; }
+  bool estLueAilleurs() const { return lueAilleurs; }
+  // The names a lookup asked of this node and found no child of (distinct,
+  // the first few only): a key written with other letter case than the one
+  // a model asks for ("precision" for "Precision") is then named with it.
+  const std::vector<std::string>& donneNomsCherchesAbsents() const { return cherchesAbsents; }
 
   // The first warning met on the key's value ("Attention : la cle ... vaut
   // ..."). The master prints its own at once; the report of the never-read
@@ -143,13 +152,16 @@ private:
   bool lue = false;
   bool lueEnBloc = false;
   bool duFichier = false;
+  bool lueAilleurs = false;
   bool averti = false;
   bool apresVirguleEntreChiffres = false;
   std::int32_t luJusqua = -1;
   NoeudCle* suiteEntreChiffres = nullptr;  // a sibling, owned by the parent
   std::string avertissement;
+  std::vector<std::string> cherchesAbsents;
 
   void construitGroupes();
+  void noteAbsent(const std::string& nomCherche);
 };
 
 // Writes one line for `noeud` at depth `niveau` (one tab per level).

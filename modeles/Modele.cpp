@@ -1,11 +1,14 @@
 #include "modeles/Modele.h"
 
+#include "donnees/ClesJamaisLues.h"
 #include "donnees/ManagerDeFichier.h"
 #include "donnees/NoeudCle.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
 #include "utilitaires/Drapeaux.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +31,105 @@ void creeRegistres()
 bool bavardRacine()
 {
   return estProcesseurRacine() && modeVerbeux;
+}
+
+// A block that became no model but holds a key "type" written with other
+// letter case than Type: most likely a model whose type key is miswritten.
+// The search for models goes on inside it, where a field's own Type would
+// be taken for the model's; a type that does not exist there names this
+// block instead.
+struct BlocSansType {
+  std::string chemin;
+  std::string cle;
+  std::string fichier;
+  std::int32_t position = 0;  // of the key's value in that file
+};
+
+bool typeMalEcrit(const std::string& nom)
+{
+  static const std::string type = "Type";
+  if (nom == type || nom.size() != type.size()) return false;
+  for (std::size_t i = 0; i < nom.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(nom[i])) != std::tolower(static_cast<unsigned char>(type[i])))
+      return false;
+  return true;
+}
+
+bool chercheBlocSansType(ManagerDeFichier* bloc, const std::string& chemin, BlocSansType& trouve)
+{
+  const NoeudCle* noeud = bloc->donneNoeudCle();
+  if (noeud == nullptr) return false;
+  for (int i = 0; i < noeud->nombreEnfants(); ++i) {
+    const NoeudCle* enfant = noeud->donneEnfant(i);
+    if (!enfant || !enfant->estDuFichier() || !typeMalEcrit(enfant->donneNom())) continue;
+    trouve = {chemin, enfant->donneNom(), bloc->getNomFichier(), enfant->donneDebut()};
+    return true;
+  }
+  return false;
+}
+
+Modele* creeModeleDans(ManagerDeFichier* bloc, const BlocSansType* englobant)
+{
+  creeRegistres();
+  if (!bloc->existeCle("Type")) return nullptr;
+  std::string type;
+  bloc->lireCleFormatee(type, "Type");
+  if (bavardRacine()) {
+    std::printf("Modele %d cree :", static_cast<int>(registreModeles->size()) + 1);
+    marqueLigneOuverte(true);
+  }
+
+  Modele* prototype = registreTypesModeles().trouve(type);
+  if (prototype == nullptr && englobant)
+    ErreurFatalePartagee(estProcesseurMaitre(),
+                         "Erreur : le bloc %s n'a pas de cle Type mais une cle %s (%s, ligne %d) : les noms de cles "
+                         "distinguent les majuscules, ecrivez Type\n",
+                         englobant->chemin.c_str(), englobant->cle.c_str(), englobant->fichier.c_str(),
+                         ligneDansFichier(englobant->fichier, englobant->position));
+  if (prototype == nullptr)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le type de modele %s n'existe pas dans NuvLib!!!\n",
+                         type.c_str());
+  Modele* modele = prototype->CloneMDF(bloc);
+  if (!registreModeles->emplace(modele->donneNom(), modele).second)
+    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s existe deja!!!\n", modele->donneNom());
+  return modele;
+}
+
+void creeModelesDans(ManagerDeFichier* bloc, const std::string& prefixe, const BlocSansType* englobant)
+{
+  creeRegistres();
+  NoeudCle* noeud = bloc->donneNoeudCle();
+  if (noeud == nullptr) return;
+  if (!noeud->estTrieParNom()) noeud->trie();
+  // The children are sorted by name (equal names adjacent, in file order):
+  // the i-th block of a name is reached as "name[i]". The names come from the
+  // data file, so the paths are given already expanded.
+  std::string precedent;
+  int occurrence = 0;
+  for (int k = 0; k < noeud->nombreEnfants(); ++k) {
+    const std::string nomEnfant = noeud->donneEnfant(k)->donneNom();
+    if (k == 0 || nomEnfant != precedent) {
+      occurrence = 0;
+      precedent = nomEnfant;
+    } else {
+      ++occurrence;
+    }
+    const std::string chemin = occurrence == 0 ? nomEnfant : nomEnfant + "[" + std::to_string(occurrence) + "]";
+    ManagerDeFichier* sousBloc = bloc->creeManagerCle(chemin);
+    // A name that cannot be written as a path (a "." in it) designates no key.
+    if (sousBloc == nullptr) continue;
+    Modele* modele = creeModeleDans(sousBloc, englobant);
+    if (modele == nullptr) {
+      BlocSansType sansType;
+      const std::string cheminComplet = prefixe + chemin;
+      const bool malEcrit = englobant == nullptr && chercheBlocSansType(sousBloc, cheminComplet, sansType);
+      creeModelesDans(sousBloc, cheminComplet + ".", malEcrit ? &sansType : englobant);
+      delete sousBloc;
+    } else if (bavardRacine()) {
+      std::printf(" \t%s done !\n", modele->getType());
+      marqueLigneOuverte(false);
+    }
+  }
 }
 
 }  // namespace
@@ -86,57 +188,12 @@ Partitionnement** Modele::donneMaillage(const char*, ModeleDeChamps*)
 
 Modele* creeModele(ManagerDeFichier* bloc)
 {
-  creeRegistres();
-  if (!bloc->existeCle("Type")) return nullptr;
-  std::string type;
-  bloc->lireCleFormatee(type, "Type");
-  if (bavardRacine()) {
-    std::printf("Modele %d cree :", static_cast<int>(registreModeles->size()) + 1);
-    marqueLigneOuverte(true);
-  }
-
-  Modele* prototype = registreTypesModeles().trouve(type);
-  if (prototype == nullptr)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le type de modele %s n'existe pas dans NuvLib!!!\n",
-                         type.c_str());
-  Modele* modele = prototype->CloneMDF(bloc);
-  if (!registreModeles->emplace(modele->donneNom(), modele).second)
-    ErreurFatalePartagee(estProcesseurMaitre(), "Probleme : le modele %s existe deja!!!\n", modele->donneNom());
-  return modele;
+  return creeModeleDans(bloc, nullptr);
 }
 
 void creeModeles(ManagerDeFichier* bloc)
 {
-  creeRegistres();
-  NoeudCle* noeud = bloc->donneNoeudCle();
-  if (noeud == nullptr) return;
-  if (!noeud->estTrieParNom()) noeud->trie();
-  // The children are sorted by name (equal names adjacent, in file order):
-  // the i-th block of a name is reached as "name[i]". The names come from the
-  // data file, so the paths are given already expanded.
-  std::string precedent;
-  int occurrence = 0;
-  for (int k = 0; k < noeud->nombreEnfants(); ++k) {
-    const std::string nomEnfant = noeud->donneEnfant(k)->donneNom();
-    if (k == 0 || nomEnfant != precedent) {
-      occurrence = 0;
-      precedent = nomEnfant;
-    } else {
-      ++occurrence;
-    }
-    const std::string chemin = occurrence == 0 ? nomEnfant : nomEnfant + "[" + std::to_string(occurrence) + "]";
-    ManagerDeFichier* sousBloc = bloc->creeManagerCle(chemin);
-    // A name that cannot be written as a path (a "." in it) designates no key.
-    if (sousBloc == nullptr) continue;
-    Modele* modele = creeModele(sousBloc);
-    if (modele == nullptr) {
-      creeModeles(sousBloc);
-      delete sousBloc;
-    } else if (bavardRacine()) {
-      std::printf(" \t%s done !\n", modele->getType());
-      marqueLigneOuverte(false);
-    }
-  }
+  creeModelesDans(bloc, "", nullptr);
 }
 
 Modele* creeModeleParDefaut(const char* type)

@@ -113,7 +113,8 @@ void executeModeles(ManagerDeFichier& donnees)
   activationDesModeles();
   // Every model has read its blocks: a run that stops from here on can say
   // which keys were never read (one that stops earlier had not read them
-  // yet).
+  // yet), on whichever process stops, once each knows what the others read.
+  partageClesLues(donnees);
   donneesDuLancement = &donnees;
   definitBilanAvantArret(bilanClesAvantArret);
 

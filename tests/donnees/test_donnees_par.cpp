@@ -165,6 +165,79 @@ TEST_F(DonneesParTest, UnreadKeysAreThoseNoProcessLookedUp)
   EXPECT_EQ(toutes[3].ligne, 2);
 }
 
+// A key nobody read is told apart from the usual misspelling when its block
+// shows why: written again after a first writing that alone is read (not a
+// list's next value, nor a repeat whose later writings are read too), or
+// named with other letter case than a key of the block that was read or
+// asked for on the master.
+TEST_F(DonneesParTest, UnreadKeysSayWhatTheyMayMean)
+{
+  prepare({{"cas.kwd", "{ S= { Precision= 1e-10 }\n{ Precision= 1e-1 } }\n"
+                       "{ L= 1 , 2 }\n"
+                       "{ R= { A= 1 } { A= 2 } { A= 3 } }\n"
+                       "{ C= { precision= 1 } { Autre= 2 } }\n"
+                       "{ D= { Data= 1 } { data= 2 } { DATA= 3 } }\n"
+                       "{ T= { type= X } }\n"}});
+  ManagerDeFichier m("cas.kwd");
+  double v = 0;
+  m.lireCleFormatee(v, "S.Precision");
+  m.lireCleFormatee(v, "L");
+  m.lireCleFormatee(v, "R.A[0]");
+  m.lireCleFormatee(v, "R.A[1]");
+  EXPECT_FALSE(m.existeCle("C.Precision"));
+  m.lireCleFormatee(v, "D.Data");
+  // Type asked for by another process only: no name to offer on the master.
+  EXPECT_FALSE(m.existeCle(rangEssai() == 0 ? "T.Nom" : "T.Type"));
+  const std::vector<CleJamaisLue> cles = clesJamaisLues(m, 50, nullptr);
+  ::testing::internal::CaptureStdout();
+  signaleClesJamaisLues(m);
+  const std::string sortie = ::testing::internal::GetCapturedStdout();
+  if (rangEssai() != 0) return;
+  const std::string casse = " ? (les majuscules comptent)";
+  const std::vector<std::pair<std::string, std::string>> attendues = {
+    {"S.Precision[1]", "cle ecrite deux fois (lignes 1 et 2) : la premiere est lue"},
+    {"L[1]", ""},
+    {"R.A[2]", ""},
+    {"C.precision", "voulez-vous dire Precision" + casse},
+    {"C.Autre", ""},
+    {"D.data", "voulez-vous dire Data" + casse},
+    {"D.DATA", "voulez-vous dire Data" + casse},
+    {"T.type", ""},
+  };
+  ASSERT_EQ(cles.size(), attendues.size());
+  for (std::size_t i = 0; i < cles.size(); ++i) {
+    EXPECT_EQ(cles[i].chemin, attendues[i].first);
+    EXPECT_EQ(cles[i].remarque, attendues[i].second) << cles[i].chemin;
+  }
+  EXPECT_NE(sortie.find("Attention : cle jamais lue : S.Precision[1] (cas.kwd, ligne 2) : cle ecrite deux fois "
+                        "(lignes 1 et 2) : la premiere est lue\n"),
+            std::string::npos)
+      << sortie;
+  EXPECT_NE(sortie.find("Attention : cle jamais lue : L[1] (cas.kwd, ligne 3)\n"), std::string::npos) << sortie;
+}
+
+// Once the processes have shared their marks, one process alone (a run that
+// stops on an error) names only the keys that none read: here a key read on
+// the last process only before the sharing is not named, whichever process
+// asks, and one read after it counts for the process that read it.
+TEST_F(DonneesParTest, SharedMarksLetOneProcessNameTheKeysNoneRead)
+{
+  prepare({{"cas.kwd", "{ A= 1 }\n{ Seul= 2 }\n{ Oubli= 3 }\n{ Apres= 4 }\n"}});
+  const int P = contexteParallele->donneNbProcesseurs();
+  ManagerDeFichier m("cas.kwd");
+  double v = 0;
+  m.lireCleFormatee(v, "A");
+  if (rangEssai() == P - 1) m.lireCleFormatee(v, "Seul");
+  partageClesLues(m);
+  m.lireCleFormatee(v, "Apres");
+  std::size_t nombre = 0;
+  const std::vector<CleJamaisLue> cles = clesJamaisLuesSansEchange(m, 50, &nombre);
+  ASSERT_EQ(nombre, 1u);
+  ASSERT_EQ(cles.size(), 1u);
+  EXPECT_EQ(cles[0].chemin, "Oubli");
+  EXPECT_EQ(cles[0].ligne, 3);
+}
+
 // Processes whose files differ hold different keys: their marks cannot be
 // matched, so the master reports from its own and says so once; the slip
 // it sees is still named, and a number key the others read wrong is said
