@@ -364,12 +364,20 @@ TEST(EcritureEnPlace, UnAppareilEstEcritSurPlaceEtJamaisRemplace)
   EXPECT_EQ(std::distance(fs::directory_iterator(d.chemin), fs::directory_iterator()), 3);
 }
 
+// A FIFO "file" in the folder, and "lien.vtu" linked to it, which the
+// writers are given.
+std::string fileEtSonLien(const DossierTemporaire& d)
+{
+  const std::string file = d / "file";
+  if (::mkfifo(file.c_str(), 0600) != 0) ADD_FAILURE() << std::strerror(errno);
+  fs::create_symlink("file", d / "lien.vtu");
+  return file;
+}
+
 TEST(EcritureEnPlace, UneFileNommeeRecoitLeTexteEtResteUneFile)
 {
   DossierTemporaire d;
-  const std::string file = d / "file";
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
-  fs::create_symlink("file", d / "lien.vtu");
+  const std::string file = fileEtSonLien(d);
   const std::string texte = texteLong();
   for (const Ecrivain& e : ecrivains) {
     SCOPED_TRACE(e.nom);
@@ -411,9 +419,7 @@ TEST(EcritureEnPlace, UneFileNommeeRecoitLeTexteEtResteUneFile)
 TEST(EcritureEnPlace, UneFileSansLecteurEstUnEchecDEcriture)
 {
   DossierTemporaire d;
-  const std::string file = d / "file";
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << std::strerror(errno);
-  fs::create_symlink("file", d / "lien.vtu");
+  const std::string file = fileEtSonLien(d);
   const std::string texte = texteLong();
   for (const Ecrivain& e : ecrivains) {
     if (std::string(e.nom) == "another library's temporary") continue;
