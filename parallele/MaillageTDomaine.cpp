@@ -71,6 +71,17 @@ bool entierCommeLeFlux(const char*& p, const char* fin, int& valeur)
   // from_chars takes a '-' but no '+'.
   const char* debut = q < fin && *q == '+' ? q + 1 : q;
   if (debut == fin || !(estChiffre(*debut) || (*debut == '-' && debut == q))) return false;
+  // Up to nine digits, which no int overflows, are read here: the node
+  // numbers and ranks that make most of a part. A sign or a longer number
+  // goes to from_chars, which checks the range.
+  int chiffres = 0, v = 0;
+  const char* c = debut;
+  for (; c < fin && chiffres < 9 && estChiffre(*c); ++c, ++chiffres) v = 10 * v + (*c - '0');
+  if (chiffres > 0 && (c == fin || estBlanc(*c))) {
+    valeur = v;
+    p = c;
+    return true;
+  }
   const std::from_chars_result r = std::from_chars(debut, fin, valeur);
   if (r.ec != std::errc() || (r.ptr < fin && !estBlanc(*r.ptr))) return false;
   p = r.ptr;
