@@ -12,6 +12,10 @@
 #include <cstring>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Lines before the stream's position: a mesh given inline in a data file
@@ -67,6 +71,17 @@ bool LectureMaillageTexte::litEntier(int& valeur)
   sauteBlancs();
   const char* debut = position;
   if (debut < fin && *debut == '+') ++debut;
+  // Node numbers are the bulk of a mesh file: up to nine digits, which no
+  // int overflows, are read here; a sign, a longer number or no digit at
+  // all goes to from_chars, which checks the range.
+  int chiffres = 0, v = 0;
+  const char* q = debut;
+  for (; q < fin && chiffres < 9 && *q >= '0' && *q <= '9'; ++q, ++chiffres) v = 10 * v + (*q - '0');
+  if (chiffres > 0 && (q == fin || *q < '0' || *q > '9')) {
+    valeur = v;
+    position = q;
+    return true;
+  }
   const std::from_chars_result r = std::from_chars(debut, fin, valeur);
   if (r.ec != std::errc()) return false;
   position = r.ptr;
@@ -139,16 +154,52 @@ void LectureMaillageTexte::litEnTete()
 
 long long compteNombresTexte(const char* p, const char* fin, long long attendus)
 {
-  auto blanc = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+  if (p >= fin) return 0;
+  // A closing brace ends the count, and a word runs into it: the words are
+  // those before the first brace, which the scan below no longer looks for.
+  const void* accolade = std::memchr(p, '}', static_cast<std::size_t>(fin - p));
+  const char* const limite = accolade ? static_cast<const char*>(accolade) : fin;
+  auto blanc = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  auto commenceNombre = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; };
   long long compte = 0;
-  for (;;) {
-    while (p < fin && blanc(*p)) ++p;
-    if (p == fin || *p == '}') return compte;
-    const char c = *p;
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return compte < attendus ? -1 : compte;
-    while (p < fin && !blanc(*p) && *p != '}') ++p;
-    ++compte;
+  bool dansMot = false;  // the byte before p ends a word already counted
+#if defined(__SSE2__)
+  // The count is the header check's second scan of the whole text: sixteen
+  // bytes at a time, a word starting at each byte that is no blank after
+  // one that is.
+  const __m128i espace = _mm_set1_epi8(' '), avantTab = _mm_set1_epi8('\t' - 1), apresCr = _mm_set1_epi8('\r' + 1);
+  const __m128i avantZero = _mm_set1_epi8('0' - 1), apresNeuf = _mm_set1_epi8('9' + 1);
+  const __m128i plus = _mm_set1_epi8('+'), moins = _mm_set1_epi8('-'), point = _mm_set1_epi8('.');
+  for (; limite - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 128 up are negative, neither blanks nor
+    // digits.
+    const __m128i blancs =
+      _mm_or_si128(_mm_cmpeq_epi8(v, espace), _mm_and_si128(_mm_cmpgt_epi8(v, avantTab), _mm_cmplt_epi8(v, apresCr)));
+    const __m128i chiffres = _mm_and_si128(_mm_cmpgt_epi8(v, avantZero), _mm_cmplt_epi8(v, apresNeuf));
+    const __m128i nombres = _mm_or_si128(_mm_or_si128(chiffres, _mm_cmpeq_epi8(v, plus)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, moins), _mm_cmpeq_epi8(v, point)));
+    const unsigned mots = ~static_cast<unsigned>(_mm_movemask_epi8(blancs)) & 0xFFFFu;
+    const unsigned debuts = mots & ~((mots << 1) | (dansMot ? 1u : 0u)) & 0xFFFFu;
+    const unsigned autres = debuts & ~static_cast<unsigned>(_mm_movemask_epi8(nombres));
+    if (autres) {
+      // The words before the first that is no number.
+      compte += __builtin_popcount(debuts & ((autres & (0u - autres)) - 1u));
+      return compte < attendus ? -1 : compte;
+    }
+    compte += __builtin_popcount(debuts);
+    dansMot = (mots >> 15) & 1u;
   }
+#endif
+  for (; p < limite; ++p) {
+    const bool mot = !blanc(*p);
+    if (mot && !dansMot) {
+      if (!commenceNombre(*p)) return compte < attendus ? -1 : compte;
+      ++compte;
+    }
+    dansMot = mot;
+  }
+  return compte;
 }
 
 void LectureMaillageTexte::litCoordonnees(double* x)

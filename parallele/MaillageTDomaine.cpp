@@ -11,6 +11,7 @@
 #include "utilitaires/LectureFlux.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <climits>
 #include <cstdio>
@@ -52,6 +53,69 @@ void litEntiersArchive(KwdObj& archive, const char* objet, int* tableau, int pre
       ErreurFatale("Erreur : archive de domaine %s : objet %s, valeur %d illisible ou objet tronque\n",
                    archive.donneFichier().c_str(), objet, i);
   archive.fermeLecture(objet, flux.release());
+}
+
+// Formatted input skips these (isspace in the C locale).
+bool estBlanc(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool estChiffre(char c) { return c >= '0' && c <= '9'; }
+
+// The next word of [p, fin), after blanks, into valeur when it is an int as
+// `flux >> valeur` reads it (an optional sign, digits, in range) and ends
+// at a blank or at fin; false otherwise, p unmoved. A word that formatted
+// input would read otherwise, or only in part, is no concern of this
+// function: the caller then reads with the stream.
+bool entierCommeLeFlux(const char*& p, const char* fin, int& valeur)
+{
+  const char* q = p;
+  while (q < fin && estBlanc(*q)) ++q;
+  // from_chars takes a '-' but no '+'.
+  const char* debut = q < fin && *q == '+' ? q + 1 : q;
+  if (debut == fin || !(estChiffre(*debut) || (*debut == '-' && debut == q))) return false;
+  // Up to nine digits, which no int overflows, are read here: the node
+  // numbers and ranks that make most of a part. A sign or a longer number
+  // goes to from_chars, which checks the range.
+  int chiffres = 0, v = 0;
+  const char* c = debut;
+  for (; c < fin && chiffres < 9 && estChiffre(*c); ++c, ++chiffres) v = 10 * v + (*c - '0');
+  if (chiffres > 0 && (c == fin || estBlanc(*c))) {
+    valeur = v;
+    p = c;
+    return true;
+  }
+  const std::from_chars_result r = std::from_chars(debut, fin, valeur);
+  if (r.ec != std::errc() || (r.ptr < fin && !estBlanc(*r.ptr))) return false;
+  p = r.ptr;
+  return true;
+}
+
+// The same for a double: an optional sign, digits with at most one point
+// (one digit at least), an optional exponent with its digits, the whole
+// word taken by from_chars to a finite value. Formatted input reads such a
+// word whole and converts it with strtod; both round correctly, so the two
+// values are the same double.
+bool reelCommeLeFlux(const char*& p, const char* fin, double& valeur)
+{
+  const char* q = p;
+  while (q < fin && estBlanc(*q)) ++q;
+  const char* const mot = q;
+  if (q < fin && (*q == '+' || *q == '-')) ++q;
+  int chiffres = 0;
+  for (; q < fin && estChiffre(*q); ++q) ++chiffres;
+  if (q < fin && *q == '.')
+    for (++q; q < fin && estChiffre(*q); ++q) ++chiffres;
+  if (chiffres == 0) return false;
+  if (q < fin && (*q == 'e' || *q == 'E')) {
+    ++q;
+    if (q < fin && (*q == '+' || *q == '-')) ++q;
+    const char* const exposant = q;
+    while (q < fin && estChiffre(*q)) ++q;
+    if (q == exposant) return false;
+  }
+  if (q < fin && !estBlanc(*q)) return false;
+  const std::from_chars_result r = std::from_chars(*mot == '+' ? mot + 1 : mot, q, valeur);
+  if (r.ec != std::errc() || r.ptr != q || !std::isfinite(valeur)) return false;
+  p = q;
+  return true;
 }
 
 } // namespace
@@ -172,10 +236,60 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
   if (restants >= 0 && 2 * nbNombres > restants + 1)
     ErreurFatale("Erreur : fichier de domaine %s : tronque, %d noeuds et %d lignes annonces mais seulement %lld "
                  "octets de donnees\n", n, noeuds, elements, restants);
+  // Sizes are sound once the header passed: the tables are made for both
+  // ways of reading below.
+  fixeTailles(premierIndice, r, noeuds, dim, elements, sommets, n);
+  alloueCoordonnees();
+  alloueConnectivite();
+
   // A header that announces fewer numbers than follow would drop the rows
   // after the last it announces, or read rows as coordinates: the numbers
   // are counted first, up to the end of the file or of the container's
   // block. A shortfall is left to the reads, which name the line.
+  auto refuseSurplus = [&](const std::streampos& debut, long long presents) {
+    if (presents > nbNombres)
+      ErreurFatale("Erreur : fichier de domaine %s : %d noeuds et %d lignes annonces par l'en-tete (ligne %d : %d "
+                   "%d %d %d), soit %lld nombres, mais %lld nombres dans le fichier : des nombres suivent la "
+                   "derniere ligne annoncee\n", n, noeuds, elements, ligneALaPosition(flux, debut), noeuds, dim,
+                   elements, sommets, nbNombres, presents);
+  };
+  // The coordinates and rows parsed from the text [p, fin) that follows the
+  // header: true when every number is one that formatted input reads the
+  // same way and every check below passes, with the rows turned round in
+  // `tournes` and `suite` just past the last number. The first word or
+  // check that fails hands the whole text over to the stream reads, which
+  // name the fault and its line.
+  auto litTexte = [&](const char* p, const char* fin, int& tournes, const char*& suite) {
+    for (int k = 1; k <= nbNoeuds; ++k) {
+      double* x = donneCoordonneesNoeud(k);
+      for (int j = 0; j < dimension; ++j)
+        if (!reelCommeLeFlux(p, fin, x[j])) return false;
+    }
+    PairOO<int, int>* t = SimpletB::connectivite.get();
+    const bool geometrie = nbSommets <= dimension + 1;
+    tournes = 0;
+    for (int e = 0; e < nbElements; ++e) {
+      PairOO<int, int>* ligne = t + static_cast<std::ptrdiff_t>(e) * nbSommets;
+      bool propre = geometrie;
+      for (int v = 0; v < nbSommets; ++v) {
+        PairOO<int, int> q(0, rang);
+        if (!entierCommeLeFlux(p, fin, q.numero) || (!numeros && !entierCommeLeFlux(p, fin, q.proc))) return false;
+        if (q.proc < 0 || q.proc >= nbProcesseurs) return false;
+        const int plancher = (v == nbSommets - 1 && q.proc == rang) ? 0 : 1;
+        if (q.numero < plancher || (q.proc == rang && q.numero > nbNoeuds)) return false;
+        propre = propre && q.proc == rang && q.numero > 0;
+        ligne[v] = q;
+      }
+      if (!propre) continue;
+      const double* sommets[4];
+      for (int v = 0; v < nbSommets; ++v) sommets[v] = donneCoordonneesNoeud(ligne[v].numero);
+      const int etat = orienteLigne(ligne, sommets, nbSommets, dimension);
+      if (etat < 0) return false;
+      if (etat > 0) ++tournes;
+    }
+    suite = p;
+    return true;
+  };
   if (restants > 0) {
     const std::streampos debut = flux.tellg();
     std::string reste(static_cast<std::size_t>(restants), '\0');
@@ -183,17 +297,22 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
     reste.resize(static_cast<std::size_t>(flux.gcount() > 0 ? flux.gcount() : 0));
     flux.clear();
     flux.seekg(debut);
-    const long long presents = compteNombresTexte(reste.data(), reste.data() + reste.size(), nbNombres);
-    if (presents > nbNombres)
-      ErreurFatale("Erreur : fichier de domaine %s : %d noeuds et %d lignes annonces par l'en-tete (ligne %d : %d "
-                   "%d %d %d), soit %lld nombres, mais %lld nombres dans le fichier : des nombres suivent la "
-                   "derniere ligne annoncee\n", n, noeuds, elements, ligneALaPosition(flux, debut), noeuds, dim,
-                   elements, sommets, nbNombres, presents);
+    // The text is parsed from memory, which the counting rides on: past the
+    // announced numbers, the words that still read as numbers are the
+    // surplus. Anything the parse does not take as the stream would (a
+    // fault, or a number written in an unusual form) is left to the stream
+    // reads below, from the start, with their own messages.
+    const char* const texte = reste.data();
+    int reorientes = 0;
+    const char* suite = nullptr;
+    if (litTexte(texte, texte + reste.size(), reorientes, suite)) {
+      refuseSurplus(debut, nbNombres + compteNombresTexte(suite, texte + reste.size(), 0));
+      flux.seekg(debut + static_cast<std::streamoff>(suite - texte));
+      return reorientes;
+    }
+    refuseSurplus(debut, compteNombresTexte(texte, texte + reste.size(), nbNombres));
   }
 
-  fixeTailles(premierIndice, r, noeuds, dim, elements, sommets, n);
-
-  alloueCoordonnees();
   for (int k = 1; k <= nbNoeuds; ++k) {
     double* x = donneCoordonneesNoeud(k);
     for (int j = 0; j < dimension; ++j) flux >> x[j];
@@ -202,7 +321,6 @@ int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numer
                    ligneCourante(flux), k);
   }
 
-  alloueConnectivite();
   PairOO<int, int>* t = SimpletB::connectivite.get();
   // Rows whose vertices are all own have their coordinates here: they are
   // checked as the mesh reader checks them (zero measure refused, vertices

@@ -67,3 +67,43 @@ TEST(LectureMaillageTexte, NoeudsConfondusCherchesEnTempsLineaireSurUneGrille)
   const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
   EXPECT_LT(secondes, 1.0);
 }
+
+// The header check counts the numbers of the whole text sixteen bytes at a
+// time: words that straddle a block's edge are counted once, the count
+// stops at a closing brace or at the first word that is no number (-1 when
+// it comes before the expected count), wherever they fall in a block, and
+// bytes from 128 up are no blanks.
+TEST(LectureMaillageTexte, CompteDesNombresAuxBordsDesBlocs)
+{
+  auto repete = [](const std::string& mot, int fois) {
+    std::string texte;
+    for (int i = 0; i < fois; ++i) texte += mot;
+    return texte;
+  };
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    long long attendus;
+    long long compte;
+  };
+  const Cas cas[] = {
+      {"vide", "", 3, 0},
+      {"blancs seuls", repete(" \t\n\r\v\f", 9), 3, 0},
+      {"quarante nombres", repete("1 ", 40), 40, 40},
+      {"tous les blancs", repete("1\t2\n3\r4\v5\f6 ", 6), 36, 36},
+      {"mot a cheval", std::string(13, ' ') + "0.123456789 -2.5e+3\n+7 .5", 4, 4},
+      {"mot de seize octets", repete("1234567890123456", 1) + " 1 " + repete("9", 40) + " 2", 4, 4},
+      {"mot non nombre apres vingt", repete("1 ", 20) + "x 1 1", 20, 20},
+      {"mot non nombre trop tot", repete("1 ", 20) + "x 1 1", 21, -1},
+      {"mot non nombre en fin de bloc", repete("1 ", 7) + " x", 8, -1},
+      {"accolade", repete("2 ", 30) + "} 5 6", 30, 30},
+      {"accolade collee", repete("2 ", 30) + "3}4 5", 31, 31},
+      {"accolade en tete", "} " + repete("1 ", 20), 0, 0},
+      {"octet haut en tete de mot", repete("1 ", 10) + "\xC3\xA9 1 1", 10, 10},
+      {"octet haut dans un nombre", repete("1 ", 10) + "1\xC3\xA9 1 1", 13, 13},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_EQ(compteNombresTexte(c.texte.data(), c.texte.data() + c.texte.size(), c.attendus), c.compte);
+  }
+}

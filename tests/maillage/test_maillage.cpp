@@ -251,6 +251,11 @@ const std::vector<FichierRefuse> fichiersRefuses = {
     {"ligne_illisible", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 x\n", "ligne 7 illisible"},
     {"noeud_trop_grand", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 5\n", "ligne 7, numero de noeud 5 hors de 0..4"},
     {"noeud_negatif", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 -2 3\n1 3 4\n", "ligne 6, numero de noeud -2 hors de 1..4"},
+    // Node numbers past nine digits: read to their end and checked against
+    // the range of an int, leading zeros or not.
+    {"noeud_dix_chiffres", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 0000000005\n",
+     "ligne 7, numero de noeud 5 hors de 0..4"},
+    {"noeud_hors_des_int", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 2147483648\n", "ligne 7 illisible"},
     {"zero_hors_derniere", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n0 2 3\n1 3 4\n", "ligne 6, numero de noeud 0 hors de 1..4"},
     {"element_apres_face", "4 2 3 3\n0 0\n1 0\n1 1\n0 1\n1 2 0\n1 2 3\n1 3 4\n", "ligne 7 est un element apres"},
     {"noeud_repete", "4 2 2 3\n0 0\n1 0\n1 1\n0 1\n1 2 3\n1 3 3\n", "ligne 7, le noeud 3 y figure deux fois"},

@@ -140,6 +140,33 @@ TEST(Domaines, CoordonneesExactes)
   EXPECT_EQ(std::memcmp(lu.donneCoordonnees() + 2, valeurs, sizeof valeurs), 0);
 }
 
+// Numbers as formatted input reads them, whatever their spelling: signs,
+// leading zeros, exponents, points at either end, digits past a double's
+// precision, every blank, and a closing brace right after the last number
+// (where a container's block ends). Each text is the two triangles of
+// DomaineEssai.
+TEST(Domaines, FormesDesNombres)
+{
+  const char* const textes[] = {
+      "0\n3 2 2 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n1 0 3 0 4 1\n",
+      "+0\n3 2 2 3\n+0 0.\n1.0 .0\n0e5 10e-1\n+1 0 2 +0 3 0\n1 0 3 0 4 1\n",
+      "0\n0003 2 2 3\n0.0E+0 -.0e-0\n0.999999999999999999999999999 0000\n0 1E0\n01 00 2 0 3 0\n1 0 3 0 4 01\n",
+      "0\r\n3\t2 2 3\r\n0 0\v1 0\f0 1\r\n1 0 2 0 3 0\t1 0 3 0 4 1}\n",
+      "0\n3 2 2 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n1 0 3 0 4 1",
+  };
+  for (const char* texte : textes) {
+    SCOPED_TRACE(texte);
+    DossierTemporaire dossier;
+    ecris(dossier / "dom_0.T", texte);
+    MaillageT lu(1, (dossier / "dom_0.T").c_str());
+    // -0 is kept as written.
+    std::vector<double> x(lu.donneCoordonnees() + 2, lu.donneCoordonnees() + 8);
+    for (double& v : x) v += 0.0;
+    EXPECT_EQ(std::memcmp(x.data(), DomaineEssai::coordonnees0 + 2, 6 * sizeof(double)), 0);
+    EXPECT_TRUE(std::equal(lu.connectivite(), lu.connectivite() + 6, DomaineEssai::connectivite0));
+  }
+}
+
 TEST(Domaines, LireCommeNumeros)
 {
   struct Cas { const char* nom; bool numeros; };
@@ -263,6 +290,14 @@ TEST(DomainesDeathTest, FichiersRefuses)
       {"noeud propre trop grand", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 4 0\n", "Erreur : .*noeud <4 0>"},
       {"zero hors derniere colonne", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 0 0 3 0\n", "Erreur : .*noeud <0 0>"},
       {"processus negatif", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 -1 3 0\n", "Erreur : .*processus -1"},
+      // Faults are named with the line of the file they are on, past rows
+      // that are sound and numbers in every spelling.
+      {"ligne de la faute", "d.T", "0\n3 2 3 3\n0 0\n+1 1e0\n.0 1.\n1 0 2 0 3 0\n\n1 0 2 0 3 0\n2 0 7 0 3 0\n",
+       "Erreur : fichier de domaine .*d.T : ligne 9, noeud <7 0> impossible : le fichier a 3 noeud\\(s\\)"},
+      {"mot apres une ligne saine", "d.T", "0\n3 2 2 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n1 0 3 0 4 x\n",
+       "Erreur : fichier de domaine .*d.T : ligne 7 illisible ou fichier tronque"},
+      {"nombre colle a un mot", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1.5e\n1 0 2 0 3 0\n",
+       "Erreur : fichier de domaine .*d.T : ligne 5, coordonnees du noeud 3 illisibles"},
       // A header that announces fewer rows or nodes than follow: named with
       // both counts before any row is read (pairs read as single numbers
       // leave numbers over too).
