@@ -5,6 +5,7 @@
 #include "utilitaires/Processus.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -80,12 +81,37 @@ bool LectureMaillageTexte::litEntier(int& valeur)
   if (chiffres > 0 && (q == fin || *q < '0' || *q > '9')) {
     valeur = v;
     position = q;
-    return true;
+  } else {
+    const std::from_chars_result r = std::from_chars(debut, fin, valeur);
+    if (r.ec != std::errc()) return false;
+    position = r.ptr;
   }
-  const std::from_chars_result r = std::from_chars(debut, fin, valeur);
-  if (r.ec != std::errc()) return false;
-  position = r.ptr;
+  // A number that is exactly an integer, however written (7.0, 1e1), is
+  // that integer.
+  if (position < fin && (*position == '.' || *position == 'e' || *position == 'E')) {
+    double x = 0.0;
+    const std::from_chars_result r = std::from_chars(debut, fin, x);
+    if (r.ec == std::errc() && std::isfinite(x) && x == std::floor(x) && x >= INT_MIN && x <= INT_MAX) {
+      valeur = static_cast<int>(x);
+      position = r.ptr;
+    }
+  }
+  refuseMotColle(debut, "un entier est attendu");
   return true;
+}
+
+// A number is read whole: one that its word goes on after ("12x", "1.5" where
+// a node number is read) stops the read, naming the line and the word.
+void LectureMaillageTexte::refuseMotColle(const char* debut, const char* attendu) const
+{
+  if (position == fin) return;
+  const char c = *position;
+  if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '}') return;
+  const char* finMot = position;
+  while (finMot < fin && !std::isspace(static_cast<unsigned char>(*finMot)) && *finMot != '}') ++finMot;
+  const std::string mot(debut, finMot);
+  ErreurFatale("Erreur : fichier de maillage %s : ligne %d, '%s' : %s\n", nom.c_str(), ligneFichier(debut),
+               mot.c_str(), attendu);
 }
 
 bool LectureMaillageTexte::litReel(double& valeur)
@@ -96,6 +122,7 @@ bool LectureMaillageTexte::litReel(double& valeur)
   const std::from_chars_result r = std::from_chars(debut, fin, valeur);
   if (r.ec != std::errc() || !std::isfinite(valeur)) return false;
   position = r.ptr;
+  refuseMotColle(debut, "un nombre est attendu");
   return true;
 }
 

@@ -86,6 +86,9 @@ public:
 private:
   bool litEntier(int& valeur);
   bool litReel(double& valeur);
+  // Stops the read when the number just read, from `debut`, is followed by
+  // more of its word, saying what was `attendu`.
+  void refuseMotColle(const char* debut, const char* attendu) const;
   void sauteBlancs();
   int ligneFichier(const char* p) const;
   void verifieElement(int* ligne, const char* debut);

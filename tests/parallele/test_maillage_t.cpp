@@ -352,6 +352,11 @@ TEST(MaillageTDeathTest, LesDeuxLecteursRefusentEtSignalentPareil)
        "le fichier : des nombres suivent la derniere ligne annoncee\n"},
       {"noeud de trop", "3 2 1 3\n0 0\n1 0\n0 1\n5 5\n1 2 3\n",
        "3 noeuds et 1 lignes annonces par l'en-tete \\(ligne 1 : 3 2 1 3\\), soit 9 nombres, mais 11 nombres"},
+      // A number is read whole: a node number that is not exactly an
+      // integer, a coordinate glued to a word.
+      {"numero decimal", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 3.5\n", "ligne 5, '3.5' : un entier est attendu\n"},
+      {"numero colle", "3 2 1 3\n0 0\n1 0\n0 1\n1 2 3x\n", "ligne 5, '3x' : un entier est attendu\n"},
+      {"coordonnee collee", "3 2 1 3\n0 0\n1 0O\n0 1\n1 2 3\n", "ligne 3, '0O' : un nombre est attendu\n"},
   };
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> lecteurs = {
       {"sequentiel", [](const std::string& chemin) { Maillage m(chemin, 0); }},
