@@ -243,13 +243,13 @@ private:
   }
 };
 
-const std::locale& localeDesValeurs()
+}  // namespace
+
+const std::locale& localeNombresEntiers()
 {
   static const std::locale locale(std::locale::classic(), new NombresEntiers);
   return locale;
 }
-
-}  // namespace
 
 std::string messageMotRefuse(const std::string& cle, const std::string& fichier, int ligne, const std::string& mot,
                              const std::string& attendu)
@@ -279,7 +279,7 @@ FluxValeur::FluxValeur(std::unique_ptr<std::streambuf> tampon, bool ouvert, Noeu
     valeurPropre_(valeurPropre)
 {
   rdbuf(tampon_.get());
-  imbue(localeDesValeurs());
+  imbue(localeNombresEntiers());
 #ifdef NUV_FUZZ
   // A stop met inside an extraction must leave it, not be taken for a
   // broken buffer.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <locale>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -66,6 +67,12 @@ private:
   std::string fichier_;
   bool valeurPropre_;
 };
+
+// The locale of the value streams, for any other stream whose numbers must be
+// read whole (a domain file): there, a word that only starts with a number,
+// or an integer that is not exact, fails the extraction (the word is taken),
+// and the reader's own message says where.
+const std::locale& localeNombresEntiers();
 
 // "Erreur : la cle <cle> (<fichier>, ligne <n>) vaut '<mot>' : <attendu>", the
 // stop of a value word that is not what its reader takes.

@@ -3,6 +3,7 @@
 // reads such a part back.
 #include "parallele/MaillageT.h"
 
+#include "donnees/FluxValeur.h"
 #include "maillage/LectureMaillageTexte.h"
 #include "utilitaires/Messages.h"
 #include "parallele/ContexteParallele.h"
@@ -213,6 +214,13 @@ int MaillageT::ecrireDomaine(const std::string& base, const double* qualites) co
 
 int MaillageT::litDomaine(std::istream& flux, const std::string& nom, bool numeros)
 {
+  // Numbers are read whole ("12x" is no 12, "3.0" is 3), and the caller gets
+  // its stream back as it gave it.
+  struct LocaleRendue {
+    std::istream& flux;
+    std::locale ancienne;
+    ~LocaleRendue() { flux.imbue(ancienne); }
+  } rendue{flux, flux.imbue(localeNombresEntiers())};
   const char* n = nom.c_str();
   const int nbProcesseurs = contexteParallele ? contexteParallele->donneNbProcesseurs() : INT_MAX;
   int r = 0, noeuds = 0, dim = 0, elements = 0, sommets = 0;

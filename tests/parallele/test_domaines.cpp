@@ -306,6 +306,10 @@ TEST(DomainesDeathTest, FichiersRefuses)
        "soit 12 nombres, mais 18 nombres dans le fichier : des nombres suivent la derniere ligne annoncee"},
       {"noeud de trop", "d.T", "0\n2 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "soit 10 nombres, mais 12 nombres"},
       {"paires lues comme numeros", "d.t", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0\n", "soit 9 nombres, mais 12"},
+      // Numbers are read whole: a last number glued to a word, a node
+      // number that is not exactly an integer.
+      {"dernier nombre colle", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2 0 3 0x\n", "ligne 6 illisible"},
+      {"numero decimal", "d.T", "0\n3 2 1 3\n0 0\n1 0\n0 1\n1 0 2.5 0 3 0\n", "ligne 6 illisible"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
