@@ -150,9 +150,10 @@ private:
       return finit(std::ios_base::failbit);
     }
     const int suivant = in == fin ? std::char_traits<char>::eof() : std::char_traits<char>::to_int_type(*in);
-    const std::streamoff debutMot =
-      flux ? flux->positionTampon() - static_cast<std::streamoff>(texte.size()) : std::streamoff(-1);
     const auto refuse = [&](const std::string& attendu) {
+      // (Asked of the buffer only here: a number read whole costs no seek.)
+      const std::streamoff debutMot =
+        flux ? flux->positionTampon() - static_cast<std::streamoff>(texte.size()) : std::streamoff(-1);
       while (in != fin && !finDeMot(std::char_traits<char>::to_int_type(*in))) prend();
       if (!flux) {
         v = T();
