@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unordered_map>
 
 namespace {
@@ -129,15 +130,25 @@ std::string cheminDe(const std::vector<Visite>& visites, std::size_t i)
   return chemin;
 }
 
-// The first word of bytes [debut, fin) of the file, brace comments skipped,
-// with its offset; an empty word when there is none.
-std::pair<std::int32_t, std::string> premierMotEntre(const std::string& fichier, std::int32_t debut, std::int32_t fin)
+// The whole text of a file, read once for all the keys it holds.
+const std::string& texteDe(std::map<std::string, std::string>& textes, const std::string& fichier)
 {
-  std::string octets(static_cast<std::size_t>(fin - debut), '\0');
-  std::ifstream flux(fichier, std::ios::in | std::ios::binary);
-  flux.seekg(debut);
-  flux.read(octets.data(), static_cast<std::streamsize>(octets.size()));
-  octets.resize(static_cast<std::size_t>(std::max<std::streamsize>(flux.gcount(), 0)));
+  auto [t, nouveau] = textes.try_emplace(fichier);
+  if (nouveau) {
+    std::ifstream flux(fichier, std::ios::in | std::ios::binary);
+    std::ostringstream tout;
+    tout << flux.rdbuf();
+    t->second = tout.str();
+  }
+  return t->second;
+}
+
+// The first word of bytes [debut, fin) of `texte`, brace comments skipped,
+// with its offset; an empty word when there is none.
+std::pair<std::int32_t, std::string> premierMotEntre(const std::string& texte, std::int32_t debut, std::int32_t fin)
+{
+  const std::size_t d = std::min(static_cast<std::size_t>(std::max(debut, 0)), texte.size());
+  const std::string octets = texte.substr(d, static_cast<std::size_t>(std::max(fin - debut, 0)));
   const auto blanc = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   std::size_t k = 0;
   while (k < octets.size()) {
@@ -186,11 +197,13 @@ void signaleMotsRestants(const ManagerDeFichier& racine, bool echange)
     std::string mot;
   };
   std::vector<Reste> restes;
+  std::map<std::string, std::string> textes;
   std::map<std::string, std::vector<std::int32_t>> parFichier;
   for (std::size_t i = 0; i < visites.size(); ++i) {
     const NoeudCle* n = visites[i].noeud;
     if (lus[i] < 0 || lus[i] >= n->donneFin()) continue;
-    auto [position, mot] = premierMotEntre(*visites[i].fichier, std::max(lus[i], n->donneDebut()), n->donneFin());
+    auto [position, mot] = premierMotEntre(texteDe(textes, *visites[i].fichier), std::max(lus[i], n->donneDebut()),
+                                           n->donneFin());
     if (mot.empty()) continue;
     parFichier[*visites[i].fichier].push_back(position);
     restes.push_back({i, position, std::move(mot)});
