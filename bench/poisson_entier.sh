@@ -6,15 +6,17 @@
 # (DOLFINx, /usr/bin/python3) on the same mesh file, all with CG + Jacobi
 # to a relative residual of 1e-8 from zero. The domain files of each
 # process count are written first, once, by nuvlib itself from the mesh
-# file (bench/decoupe.kwd: the mesh model's repartitioning with its save).
-# Each round runs, for each process count, nuvlib from the mesh file,
-# nuvlib from the domain files, then DOLFINx, the machine load beside each.
+# file (bench/decoupe.kwd: the mesh model's repartitioning with its save),
+# and, as the yardstick of the spread's partition, those of a slab cut of
+# the element list in file order (bench/tranches.py). Each round runs, for
+# each process count, nuvlib from the mesh file, from the domain files, from
+# the slabs, then DOLFINx, the machine load beside each.
 # Then the medians: wall time of the whole process (mpirun start to end),
 # its parts, the time from the mesh read to the solution as each program
 # measures it, the iterations, u max and the largest nodal gap to the exact
 # solution; the ratios DOLFINx / nuvlib (above 1: nuvlib is faster) and
 # each run's speed-up over nuvlib's run from the mesh file at the smallest
-# process count. Last, at 4 processes, the parts of nuvlib's run from the
+# process count; assembly + solve from the mesh file over the slabs'. Last, at 4 processes, the parts of nuvlib's run from the
 # mesh file for each size of a second list, per element, the spread's
 # first: a step that grows faster than the mesh shows as a time per
 # element that grows with it.
@@ -37,7 +39,8 @@
 # topologie (the function space), assemblage (forms, boundary dofs, matrix
 # and right-hand side), resolution.
 #
-# NUV_MPIRUN_OPTIONS and NUV_JOBS: see commun.sh. NUV_NUVLIB names another
+# NUV_MPIRUN_OPTIONS (here "--bind-to none --mca pml ^cm" by default, see
+# below) and NUV_JOBS: see commun.sh. NUV_NUVLIB names another
 # nuvlib program to measure instead of the one built here.
 set -euo pipefail
 echo "commande : $0$(printf " %q" "$@")"
@@ -47,6 +50,12 @@ essais="${3:-3}"
 read -r -a tailles <<<"${4-32 64 80}"
 np_taille=4
 ici="$(cd "$(dirname "$0")" && pwd)"
+# Open MPI 4.1 probes, at every MPI_Init, the network layers of its cm
+# layer (OFI, PSM2), which a single machine does not have: 0.2 s of each
+# run's start here, before either program does anything. The whole runs
+# are measured without it, as a site's MCA settings would leave it out on
+# one node; NUV_MPIRUN_OPTIONS="--bind-to none" measures them with it.
+: "${NUV_MPIRUN_OPTIONS:=--bind-to none --mca pml ^cm}"
 . "$ici/commun.sh"
 programme_nuvlib
 options_petsc=(-ksp_type cg -pc_type jacobi -ksp_rtol 1e-8)
@@ -59,10 +68,11 @@ lance 1 /usr/bin/python3 "$ici/poisson_entier.py" "$dossier/cube_2.t" "${options
 maintenant() { date +%s.%N; }
 charge() { cut -d ' ' -f 1 /proc/loadavg; }
 
-# The run from domain files: bench/poisson.kwd with its mesh line replaced.
+# The run from the domain files of folder $1 (domaines_NP, tranches_NP):
+# bench/poisson.kwd with its mesh line replaced, as poisson_$1.kwd.
 domaines_kwd() {
-  sed "s|{ M: cube.t }|{ Mpar= domaines_$1/cube }|" "$ici/poisson.kwd" >"$dossier/poisson_domaines_$1.kwd"
-  grep -q "{ Mpar= domaines_$1/cube }" "$dossier/poisson_domaines_$1.kwd" || {
+  sed "s|{ M: cube.t }|{ Mpar= $1/cube }|" "$ici/poisson.kwd" >"$dossier/poisson_$1.kwd"
+  grep -q "{ Mpar= $1/cube }" "$dossier/poisson_$1.kwd" || {
     echo "Erreur : bench/poisson.kwd n'a plus la ligne { M: cube.t } que la course depuis les domaines remplace"
     exit 1
   }
@@ -150,7 +160,11 @@ for np in "${liste_np[@]}"; do
   }
   fin="$(maintenant)"
   awk -v d="$debut" -v f="$fin" 'BEGIN { printf "decoupe %.4f\n", f - d }' | tee "$dossier/decoupe_np${np}_1.txt"
-  domaines_kwd "$np"
+  domaines_kwd "domaines_$np"
+  # The yardstick of the spread's partition: slabs of the element list.
+  mkdir -p "$dossier/tranches_$np"
+  /usr/bin/python3 "$ici/tranches.py" "$dossier/cube_$n.t" "$np" "$dossier/tranches_$np/cube"
+  domaines_kwd "tranches_$np"
 done
 
 for essai in $(seq 1 "$essais"); do
@@ -159,6 +173,7 @@ for essai in $(seq 1 "$essais"); do
     echo "== essai $essai, N=$n NP=$np, $(uptime)"
     course_nuvlib "$np" poisson.kwd "$dossier" "nuvlib_M_np${np}_$essai"
     course_nuvlib "$np" "poisson_domaines_$np.kwd" "$dossier" "nuvlib_Mpar_np${np}_$essai"
+    course_nuvlib "$np" "poisson_tranches_$np.kwd" "$dossier" "nuvlib_tranches_np${np}_$essai"
     course_dolfinx "$np" "dolfinx_np${np}_$essai"
   done
 done
@@ -186,12 +201,12 @@ for np in "${liste_np[@]}"; do
   printf "decoupe en %d domaines : %.3f s (une fois)\n" "$np" "$(mediane "decoupe_np$np" decoupe)"
 done
 cles=(processus_entier lecture repartition topologie assemblage resolution lecture_a_solution)
-printf "%-4s %-12s" NP code
+printf "%-4s %-16s" NP code
 for c in "${cles[@]}"; do printf " %s" "$c"; done
 printf " %10s %6s %11s %10s\n" iterations charge u_max ecart_max
 for np in "${liste_np[@]}"; do
-  for code in nuvlib_M nuvlib_Mpar dolfinx; do
-    printf "%-4s %-12s" "$np" "$code"
+  for code in nuvlib_M nuvlib_Mpar nuvlib_tranches dolfinx; do
+    printf "%-4s %-16s" "$np" "$code"
     for c in "${cles[@]}"; do printf " %*.3f" "${#c}" "$(mediane "${code}_np$np" "$c")"; done
     printf " %10d %6.1f %11.9g %10.4g\n" "$(mediane "${code}_np$np" iterations)" "$(mediane "${code}_np$np" charge)" \
       "$(mediane "${code}_np$np" u_max)" "$(mediane "${code}_np$np" ecart_max)"
@@ -209,6 +224,10 @@ for np in "${liste_np[@]}"; do
   awk -v r="$reference" -v m="$(mediane "nuvlib_M_np$np" processus_entier)" \
     -v p="$(mediane "nuvlib_Mpar_np$np" processus_entier)" -v np="$np" -v q="$premier" \
     'BEGIN { printf "NP=%s processus entier, nuvlib M a NP=%s / nuvlib : M %.2f, Mpar %.2f\n", np, q, r / m, r / p }'
+  # Assembly and solve on the spread's partition against the slabs'.
+  awk -v ma="$(mediane "nuvlib_M_np$np" assemblage)" -v mr="$(mediane "nuvlib_M_np$np" resolution)" \
+    -v ta="$(mediane "nuvlib_tranches_np$np" assemblage)" -v tr="$(mediane "nuvlib_tranches_np$np" resolution)" \
+    -v np="$np" 'BEGIN { printf "NP=%s assemblage + resolution, nuvlib M / tranches : %.2f\n", np, (ma + mr) / (ta + tr) }'
 done
 
 if [ "${#tailles[@]}" -gt 0 ]; then
