@@ -190,7 +190,11 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
   const PairOO<int, int>* equi = noeudsRecouvrement();
   const bool tous = p < 0;
   const bool limite = profondeur >= 0;
-  auto accepte = [&](int k) { return !limite || k < profondeur; };
+  // By value: the visits' stores could otherwise alias what they read.
+  const int poubelle = s.poubelle;
+  auto accepte = [limite, profondeur](int k) { return !limite || k < profondeur; };
+  auto propre = [nN](int k) { return k >= 1 && k <= nN; };
+  auto externe = [nN, poubelle](int k) { return k > nN && k < poubelle; };
 
   std::vector<int> d1E(nE, INACCESSIBLE), d1N(s.taille(), INACCESSIBLE);
   for (int n = 1; n <= nN; ++n) {
@@ -231,12 +235,12 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
         const int* const x = slots + static_cast<std::size_t>(e) * V;
         int k = d1E[e], t = -1;
         for (int j = 0; j < V; ++j) {
-          if (s.propre(x[j])) {
+          if (propre(x[j])) {
             if (d1N[x[j]] < k) {
               k = d1N[x[j]];
               t = cible[x[j]];
             }
-          } else if (s.externe(x[j])) {
+          } else if (externe(x[j])) {
             k = 0;
             t = cible[x[j]];
           }
@@ -245,14 +249,14 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
         d1E[e] = k;
         elements[e] = t;
         for (int j = 0; j < V; ++j)
-          if (s.propre(x[j]) && d1N[x[j]] > k + 1) {
+          if (propre(x[j]) && d1N[x[j]] > k + 1) {
             d1N[x[j]] = k + 1;
             cible[x[j]] = t;
           }
         return true;
       });
     else
-      relaxe(nE, [&](int e) {
+      relaxe(nE, [&, p](int e) {
         const int* const x = slots + static_cast<std::size_t>(e) * V;
         int k = d1E[e];
         for (int j = 0; j < V; ++j) k = std::min(k, d1N[x[j]]);
@@ -260,7 +264,7 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
         d1E[e] = k;
         elements[e] = p;
         for (int j = 0; j < V; ++j)
-          if (x[j] != s.poubelle && d1N[x[j]] > k + 1) {
+          if (x[j] != poubelle && d1N[x[j]] > k + 1) {
             d1N[x[j]] = k + 1;
             cible[x[j]] = p;
           }
@@ -274,7 +278,7 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
     // In the depth-limited forms only what the first relaxation reached.
     auto abaisse = [&](int x) {
       if (!limite) return true;
-      if (s.propre(x)) return d1N[x] != INACCESSIBLE;
+      if (propre(x)) return d1N[x] != INACCESSIBLE;
       return tous || d1N[x] != INACCESSIBLE;
     };
     relaxe(nE, [&](int e) {
@@ -284,7 +288,7 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
       if (!(k < d2E[e]) || (limite && d1E[e] == INACCESSIBLE)) return false;
       d2E[e] = k;
       for (int j = 0; j < V; ++j)
-        if (x[j] != s.poubelle && d2N[x[j]] > k + 1 && abaisse(x[j])) d2N[x[j]] = k + 1;
+        if (x[j] != poubelle && d2N[x[j]] > k + 1 && abaisse(x[j])) d2N[x[j]] = k + 1;
       return true;
     });
     return 0;
