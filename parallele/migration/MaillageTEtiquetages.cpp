@@ -60,15 +60,16 @@ struct SommetsEtiquetes
   std::unique_ptr<int[]> slots; // V entries per element
 };
 
-// Sweeps 0..nE-1, then nE-1..0, ... until a sweep changes nothing.
+// Sweeps 0..nE-1, then nE-1..0, ... until a sweep changes nothing. The first
+// sweep may start at `debut` when the visits before it would change nothing.
 template <class Visite>
-void relaxe(int nE, Visite visite)
+void relaxe(int nE, Visite visite, int debut = 0)
 {
   bool change = true;
-  for (bool montant = true; change; montant = !montant) {
+  for (bool montant = true; change; montant = !montant, debut = 0) {
     change = false;
     if (montant)
-      for (int e = 0; e < nE; ++e) change = visite(e) || change;
+      for (int e = debut; e < nE; ++e) change = visite(e) || change;
     else
       for (int e = nE - 1; e >= 0; --e) change = visite(e) || change;
   }
@@ -80,6 +81,32 @@ void copieTables(const SommetsEtiquetes& s, const std::vector<int>& N, int* noeu
     for (int n = 0; n <= s.nN; ++n) noeuds[n] = N[n];
   if (externes)
     for (int g = 0; g < s.nG; ++g) externes[g] = N[s.nN + 1 + g];
+}
+
+// The first element with a vertex slot of element e (e itself at the latest)
+// for a constant vertex count V, 0 for any other. The slots are compared a
+// block at a time, without reading any label.
+template <int V>
+int premierVoisin(const SommetsEtiquetes& s, int e)
+{
+  if constexpr (V == 0)
+    return 0;
+  else {
+    int cles[V];
+    for (int j = 0; j < V; ++j) cles[j] = s.slot(e, j);
+    constexpr int BLOC = 64;
+    for (int b = 0;; b += BLOC) {
+      const int* const x = s.slots.get() + static_cast<std::size_t>(b) * V;
+      const int n = std::min(BLOC, e + 1 - b) * V;
+      int touche = 0;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < V; ++j) touche |= x[i] == cles[j];
+      if (touche)
+        for (int i = 0;; ++i)
+          for (int j = 0; j < V; ++j)
+            if (x[i] == cles[j]) return b + i / V;
+    }
+  }
 }
 
 // Runs corps with the vertex count as a constant for the usual elements, so
@@ -111,6 +138,9 @@ int MaillageT::elementEloigne() const
       std::fill(dN.begin(), dN.end(), INACCESSIBLE);
       dE[depart] = 0;
       for (int j = 0; j < V; ++j) dN[s.slot(depart, j)] = 1;
+      // The elements before the first one around the start see no distance
+      // on the first sweep.
+      const int debut = premierVoisin<decltype(c)::value>(s, depart);
       int m = 0;
       relaxe(s.nE, [&](int e) {
         const int* const x = slots + static_cast<std::size_t>(e) * V;
@@ -132,7 +162,7 @@ int MaillageT::elementEloigne() const
             }
           }
         return change;
-      });
+      }, debut);
     }
     return 0;
   });
