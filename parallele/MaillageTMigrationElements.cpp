@@ -38,6 +38,20 @@ void redimensionne(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::pt
   tableau = std::move(nouveau);
 }
 
+// First index from k below fin whose mark is not -1, fin when there is none.
+// The marks of a pass are mostly -1: they are read a block at a time.
+int prochaineMarque(const int* marques, int k, int fin)
+{
+  constexpr int bloc = 16;
+  for (; k + bloc <= fin; k += bloc) {
+    int marquee = 0;
+    for (int i = 0; i < bloc; ++i) marquee |= marques[k + i] != -1;
+    if (marquee) break;
+  }
+  while (k < fin && marques[k] == -1) ++k;
+  return k;
+}
+
 } // namespace
 
 int MaillageT::nbProcessusMigration(const char* operation) const
@@ -158,8 +172,7 @@ void MaillageT::emballeElements(int E, int* marques)
   elementsEmballes = true;
   const int V = nbSommets, L = longueurRecord(V);
   int nbMarques = 0;
-  for (int k = 0; k < E; ++k) {
-    if (marques[k] == -1) continue;
+  for (int k = prochaineMarque(marques, 0, E); k < E; k = prochaineMarque(marques, k + 1, E)) {
     if (marques[k] < 0 || marques[k] >= P || marques[k] == rang)
       ErreurFatale("Erreur : emballeElements : element %d destine au processus %d\n", k, marques[k]);
     ++nbMarques;
@@ -171,70 +184,82 @@ void MaillageT::emballeElements(int E, int* marques)
   int* origines = tamponEnvoiMigration.data();
   int* sommets = origines + static_cast<std::ptrdiff_t>(2) * nbMarques;
   int* poids = sommets + static_cast<std::ptrdiff_t>(2) * V * nbMarques;
+  int* const suivant = Tn.get();
+  int* const precedent = TnR.get();
+  // Chain ends and counts: an own node's by its row, a ghost's by its
+  // position in Equi, searched once per vertex of a sent element and, for an
+  // element that stays, only when its entry ends a chain.
+  const std::ptrdiff_t decalage = static_cast<std::ptrdiff_t>(premierIndice) - 1;
+  auto tete = [&](Paire s, int g) -> int& { return s.proc == rang ? BufTnLoc[s.numero + decalage] : TnLocNext[g]; };
+  auto queue = [&](Paire s, int g) -> int& { return s.proc == rang ? BufTnLocR[s.numero + decalage] : TnLocNextR[g]; };
+  auto compte = [&](Paire s, int g) -> int& { return s.proc == rang ? BufNbTn[s.numero + decalage] : NbTnNext[g]; };
+  std::vector<int> positions(static_cast<std::size_t>(V), -1);
   int j = 0;
-  for (int k = 0; k < E; ++k) {
-    while (marques[k] != -1) {
-      const int destination = marques[k];
-      origines[2 * j] = origineElements[k].numero;
-      origines[2 * j + 1] = origineElements[k].proc;
-      int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
-      for (int m = 0; m < V; ++m) {
-        const Paire s = t[static_cast<std::ptrdiff_t>(k) * V + m];
-        record[2 * m] = s.numero;
-        record[2 * m + 1] = s.proc;
-        if (s.proc == rang)
-          marquesNoeuds[s.numero] = destination;
-        else
-          marquesExternes[positionExterne(s, "emballeElements")] = destination;
+  // Packs element e as the j-th record and takes its entries out of their
+  // chains.
+  auto emballe = [&](int e, int destination) {
+    origines[2 * j] = origineElements[e].numero;
+    origines[2 * j + 1] = origineElements[e].proc;
+    int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
+    for (int m = 0; m < V; ++m) {
+      const Paire s = t[static_cast<std::ptrdiff_t>(e) * V + m];
+      record[2 * m] = s.numero;
+      record[2 * m + 1] = s.proc;
+      if (s.proc == rang) {
+        marquesNoeuds[s.numero] = destination;
+      } else {
+        positions[m] = positionExterne(s, "emballeElements");
+        marquesExternes[positions[m]] = destination;
       }
-      poids[j] = PoidE[k];
-
-      ++j;
-      const int dernier = E - j;
-      origineElements[k] = origineElements[dernier];
-      PoidE[k] = PoidE[dernier];
-      // Element k leaves its chains.
-      for (int m = 0; m < V; ++m) {
-        const int e = k * V + m;
-        const Paire s = t[e];
-        if (TnR[e] >= 0)
-          Tn[TnR[e]] = Tn[e];
-        else
-          *teteChaine(s) = Tn[e];
-        if (Tn[e] >= 0)
-          TnR[Tn[e]] = TnR[e];
-        else
-          *queueChaine(s) = TnR[e];
-      }
-      // The last element takes its place in the chains.
-      if (dernier != k)
-        for (int m = 0; m < V; ++m) {
-          const int source = dernier * V + m, cible = k * V + m;
-          const Paire s = t[source];
-          if (TnR[source] >= 0)
-            Tn[TnR[source]] = cible;
-          else
-            *teteChaine(s) = cible;
-          if (Tn[source] >= 0)
-            TnR[Tn[source]] = cible;
-          else
-            *queueChaine(s) = cible;
-        }
-      for (int m = 0; m < V; ++m) --*compteChaine(t[k * V + m]);
-      for (int m = 0; m < V; ++m) {
-        Tn[k * V + m] = Tn[dernier * V + m];
-        TnR[k * V + m] = TnR[dernier * V + m];
-        t[k * V + m] = t[dernier * V + m];
-      }
-      if (dernier == k || marques[dernier] == -1) {
-        marques[k] = -1;
-        if (dernier != k) marques[dernier] = -1;
-        break;
-      }
-      // The element moved in goes too.
-      marques[dernier] = -1;
     }
-    if (k >= E - j) break;
+    poids[j] = PoidE[e];
+    ++j;
+    for (int m = 0; m < V; ++m) {
+      const int x = e * V + m;
+      const Paire s = t[x];
+      if (precedent[x] >= 0)
+        suivant[precedent[x]] = suivant[x];
+      else
+        tete(s, positions[m]) = suivant[x];
+      if (suivant[x] >= 0)
+        precedent[suivant[x]] = precedent[x];
+      else
+        queue(s, positions[m]) = precedent[x];
+      --compte(s, positions[m]);
+    }
+  };
+  // Each hole takes the last element; a last element that goes too is packed
+  // in its turn, in the order the holes meet them.
+  for (int k = prochaineMarque(marques, 0, E); k < E - j; k = prochaineMarque(marques, k + 1, E - j)) {
+    emballe(k, marques[k]);
+    marques[k] = -1;
+    int dernier = E - j;
+    while (dernier > k && marques[dernier] != -1) {
+      emballe(dernier, marques[dernier]);
+      marques[dernier] = -1;
+      dernier = E - j;
+    }
+    if (dernier <= k) break;
+    // The last element takes the place of k, in its chains too.
+    origineElements[k] = origineElements[dernier];
+    PoidE[k] = PoidE[dernier];
+    for (int m = 0; m < V; ++m) {
+      const int source = dernier * V + m, cible = k * V + m;
+      const Paire s = t[source];
+      int g = -1;
+      if (s.proc != rang && (precedent[source] < 0 || suivant[source] < 0)) g = positionExterne(s, "chaine");
+      if (precedent[source] >= 0)
+        suivant[precedent[source]] = cible;
+      else
+        tete(s, g) = cible;
+      if (suivant[source] >= 0)
+        precedent[suivant[source]] = cible;
+      else
+        queue(s, g) = cible;
+      suivant[cible] = suivant[source];
+      precedent[cible] = precedent[source];
+      t[cible] = s;
+    }
   }
   nbElements = E - j;
 }
