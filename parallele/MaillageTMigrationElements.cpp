@@ -346,11 +346,19 @@ void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
             contexteParallele->donneCommunicateur(), &requete[0]);
   MPI_Type_free(&lignes); // the posted receive keeps what it needs of it
   attendreRecu(requete, n * L, "ajouteElementsRecus");
-  for (int s = 0; s < n; ++s)
+  // Node numbers start at 1; an own node must exist here. Every vertex is
+  // checked in one branch-free pass; the first wrong one is then looked for.
+  const int ici = rang, N = nbNoeuds;
+  auto impossible = [&](Paire x) {
+    return (x.proc < 0) | (x.proc >= P) | (x.numero < 1) | ((x.proc == ici) & (x.numero > N));
+  };
+  const Paire* recus = t + static_cast<std::ptrdiff_t>(E) * V;
+  int faux = 0;
+  for (std::ptrdiff_t e = 0; e < static_cast<std::ptrdiff_t>(n) * V; ++e) faux |= impossible(recus[e]);
+  for (int s = 0; faux && s < n; ++s)
     for (int m = 0; m < V; ++m) {
-      const Paire x = t[static_cast<std::ptrdiff_t>(E + s) * V + m];
-      // Node numbers start at 1; an own node must exist here.
-      if (x.proc < 0 || x.proc >= P || x.numero < 1 || (x.proc == rang && x.numero > nbNoeuds))
+      const Paire x = recus[static_cast<std::ptrdiff_t>(s) * V + m];
+      if (impossible(x))
         ErreurFatale("Erreur : ajouteElementsRecus : element recu %d, sommet <%d %d> impossible\n", s, x.numero,
                      x.proc);
     }
