@@ -667,12 +667,15 @@ bool MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
   avisRecus.reset();
 
   // Own nodes of the elements sent (none when this process sent none).
-  if (elementsEmballes)
-    for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
-      if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) {
+  if (elementsEmballes) {
+    const int fin = std::min(nbNoeuds + 1, static_cast<int>(marquesNoeuds.size()));
+    for (int i = prochaineMarque(marquesNoeuds.data(), 0, fin); i < fin;
+         i = prochaineMarque(marquesNoeuds.data(), i + 1, fin))
+      if (!positionDansListe(listes[i], marquesNoeuds[i])) {
         ajouteEnTete(listes[i], marquesNoeuds[i]);
         modifiees = true;
       }
+  }
   elementsEmballes = false;
   marquesNoeuds.clear();
   marquesNoeuds.shrink_to_fit();
