@@ -1407,7 +1407,8 @@ private:
   // Reads the element records into the rows after the elements, each value
   // checked.
   void litElementsRecus(int n, RequetesEchange& requete);
-  // Previous links and tails of the new entries, then the count.
+  // Previous links of the new entries (the callers set the tails of the
+  // chains they start), then the count.
   void termineElementsRecus(int n);
   // Merges the first `garder` ghosts with the new ghosts into the ghost list.
   void fusionneNouveauxExternes(int garder);

@@ -54,27 +54,36 @@ void MaillageT::deriveVoisNoeuds()
     ErreurFatale("Erreur : deriveVoisNoeuds : les listes de partage des noeuds n'existent pas\n");
   // Each list in descending rank, as reconstruitProcsNoeuds leaves it (the
   // exchanges walk the lists in that order), counted per process on the way.
-  std::vector<int> valeurs, tous;
+  // The lists are short and most already in order; the processes met are few,
+  // kept ascending with their counts.
+  std::vector<int> valeurs, rangs, nombres;
+  std::size_t dernier = 0;
   for (std::size_t r = 0; r < procsNoeuds.size(); ++r) {
     NoeudListe* tete = procsNoeuds[r];
     if (!tete) continue;
-    valeurs.clear();
-    for (NoeudListe* q = tete; q; q = q->suivant) valeurs.push_back(q->valeur);
-    std::sort(valeurs.begin(), valeurs.end(), [](int a, int b) { return a > b; });
-    std::size_t i = 0;
-    for (NoeudListe* q = tete; q; q = q->suivant) q->valeur = valeurs[i++];
-    tous.insert(tous.end(), valeurs.begin(), valeurs.end());
-  }
-  std::sort(tous.begin(), tous.end());
-  std::vector<int> rangs, nombres;
-  for (std::size_t i = 0; i < tous.size(); ++i) {
-    if (i == 0 || tous[i] != tous[i - 1]) {
-      if (tous[i] < 0) ErreurFatale("Erreur : deriveVoisNoeuds : un noeud est partage avec le processus %d\n", tous[i]);
-      rangs.push_back(tous[i]);
-      nombres.push_back(0);
+    bool ordonnee = true;
+    for (const NoeudListe* q = tete; q->suivant && ordonnee; q = q->suivant) ordonnee = q->valeur >= q->suivant->valeur;
+    if (!ordonnee) {
+      valeurs.clear();
+      for (NoeudListe* q = tete; q; q = q->suivant) valeurs.push_back(q->valeur);
+      std::sort(valeurs.begin(), valeurs.end(), [](int a, int b) { return a > b; });
+      std::size_t i = 0;
+      for (NoeudListe* q = tete; q; q = q->suivant) q->valeur = valeurs[i++];
     }
-    ++nombres.back();
+    for (const NoeudListe* q = tete; q; q = q->suivant) {
+      const int p = q->valeur;
+      if (dernier >= rangs.size() || rangs[dernier] != p) {
+        dernier = static_cast<std::size_t>(std::lower_bound(rangs.begin(), rangs.end(), p) - rangs.begin());
+        if (dernier == rangs.size() || rangs[dernier] != p) {
+          rangs.insert(rangs.begin() + static_cast<std::ptrdiff_t>(dernier), p);
+          nombres.insert(nombres.begin() + static_cast<std::ptrdiff_t>(dernier), 0);
+        }
+      }
+      ++nombres[dernier];
+    }
   }
+  if (!rangs.empty() && rangs.front() < 0)
+    ErreurFatale("Erreur : deriveVoisNoeuds : un noeud est partage avec le processus %d\n", rangs.front());
   detruitVoisNoeuds();
   voisinsEnvoi = std::make_unique<Vois>(*this);
   voisinsReception = std::make_unique<Vois>(static_cast<int>(rangs.size()), rangs.data(), nombres.data());
@@ -248,11 +257,12 @@ void MaillageT::calculeCorrespondances()
 
   libereCorrespondances();
   if (nbNoeudsTable != 0) correspondances.assign(static_cast<std::size_t>(premierIndice) + nbNoeudsTable, nullptr);
-  // Each row's values in the order of its sharing list.
+  // Each row's values in the order of its sharing list, put at the head from
+  // the last one.
   if (recus.donneNbVoisins() > 0)
     for (std::size_t r = 0; r + 1 < ordre.debutsLignes.size(); ++r)
-      for (int k = ordre.debutsLignes[r]; k < ordre.debutsLignes[r + 1]; ++k)
-        ajouteEnQueue(correspondances[r], *recus.entite(ordre.entites[k]));
+      for (int k = ordre.debutsLignes[r + 1]; k-- > ordre.debutsLignes[r];)
+        ajouteEnTete(correspondances[r], *recus.entite(ordre.entites[k]));
   aEnvoyer.attendre(requetesEnvoyees);
 }
 

@@ -38,6 +38,20 @@ void redimensionne(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::pt
   tableau = std::move(nouveau);
 }
 
+// First index from k below fin whose mark is not -1, fin when there is none.
+// The marks of a pass are mostly -1: they are read a block at a time.
+int prochaineMarque(const int* marques, int k, int fin)
+{
+  constexpr int bloc = 16;
+  for (; k + bloc <= fin; k += bloc) {
+    int marquee = 0;
+    for (int i = 0; i < bloc; ++i) marquee |= marques[k + i] != -1;
+    if (marquee) break;
+  }
+  while (k < fin && marques[k] == -1) ++k;
+  return k;
+}
+
 } // namespace
 
 int MaillageT::nbProcessusMigration(const char* operation) const
@@ -158,8 +172,7 @@ void MaillageT::emballeElements(int E, int* marques)
   elementsEmballes = true;
   const int V = nbSommets, L = longueurRecord(V);
   int nbMarques = 0;
-  for (int k = 0; k < E; ++k) {
-    if (marques[k] == -1) continue;
+  for (int k = prochaineMarque(marques, 0, E); k < E; k = prochaineMarque(marques, k + 1, E)) {
     if (marques[k] < 0 || marques[k] >= P || marques[k] == rang)
       ErreurFatale("Erreur : emballeElements : element %d destine au processus %d\n", k, marques[k]);
     ++nbMarques;
@@ -171,70 +184,82 @@ void MaillageT::emballeElements(int E, int* marques)
   int* origines = tamponEnvoiMigration.data();
   int* sommets = origines + static_cast<std::ptrdiff_t>(2) * nbMarques;
   int* poids = sommets + static_cast<std::ptrdiff_t>(2) * V * nbMarques;
+  int* const suivant = Tn.get();
+  int* const precedent = TnR.get();
+  // Chain ends and counts: an own node's by its row, a ghost's by its
+  // position in Equi, searched once per vertex of a sent element and, for an
+  // element that stays, only when its entry ends a chain.
+  const std::ptrdiff_t decalage = static_cast<std::ptrdiff_t>(premierIndice) - 1;
+  auto tete = [&](Paire s, int g) -> int& { return s.proc == rang ? BufTnLoc[s.numero + decalage] : TnLocNext[g]; };
+  auto queue = [&](Paire s, int g) -> int& { return s.proc == rang ? BufTnLocR[s.numero + decalage] : TnLocNextR[g]; };
+  auto compte = [&](Paire s, int g) -> int& { return s.proc == rang ? BufNbTn[s.numero + decalage] : NbTnNext[g]; };
+  std::vector<int> positions(static_cast<std::size_t>(V), -1);
   int j = 0;
-  for (int k = 0; k < E; ++k) {
-    while (marques[k] != -1) {
-      const int destination = marques[k];
-      origines[2 * j] = origineElements[k].numero;
-      origines[2 * j + 1] = origineElements[k].proc;
-      int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
-      for (int m = 0; m < V; ++m) {
-        const Paire s = t[static_cast<std::ptrdiff_t>(k) * V + m];
-        record[2 * m] = s.numero;
-        record[2 * m + 1] = s.proc;
-        if (s.proc == rang)
-          marquesNoeuds[s.numero] = destination;
-        else
-          marquesExternes[positionExterne(s, "emballeElements")] = destination;
+  // Packs element e as the j-th record and takes its entries out of their
+  // chains.
+  auto emballe = [&](int e, int destination) {
+    origines[2 * j] = origineElements[e].numero;
+    origines[2 * j + 1] = origineElements[e].proc;
+    int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
+    for (int m = 0; m < V; ++m) {
+      const Paire s = t[static_cast<std::ptrdiff_t>(e) * V + m];
+      record[2 * m] = s.numero;
+      record[2 * m + 1] = s.proc;
+      if (s.proc == rang) {
+        marquesNoeuds[s.numero] = destination;
+      } else {
+        positions[m] = positionExterne(s, "emballeElements");
+        marquesExternes[positions[m]] = destination;
       }
-      poids[j] = PoidE[k];
-
-      ++j;
-      const int dernier = E - j;
-      origineElements[k] = origineElements[dernier];
-      PoidE[k] = PoidE[dernier];
-      // Element k leaves its chains.
-      for (int m = 0; m < V; ++m) {
-        const int e = k * V + m;
-        const Paire s = t[e];
-        if (TnR[e] >= 0)
-          Tn[TnR[e]] = Tn[e];
-        else
-          *teteChaine(s) = Tn[e];
-        if (Tn[e] >= 0)
-          TnR[Tn[e]] = TnR[e];
-        else
-          *queueChaine(s) = TnR[e];
-      }
-      // The last element takes its place in the chains.
-      if (dernier != k)
-        for (int m = 0; m < V; ++m) {
-          const int source = dernier * V + m, cible = k * V + m;
-          const Paire s = t[source];
-          if (TnR[source] >= 0)
-            Tn[TnR[source]] = cible;
-          else
-            *teteChaine(s) = cible;
-          if (Tn[source] >= 0)
-            TnR[Tn[source]] = cible;
-          else
-            *queueChaine(s) = cible;
-        }
-      for (int m = 0; m < V; ++m) --*compteChaine(t[k * V + m]);
-      for (int m = 0; m < V; ++m) {
-        Tn[k * V + m] = Tn[dernier * V + m];
-        TnR[k * V + m] = TnR[dernier * V + m];
-        t[k * V + m] = t[dernier * V + m];
-      }
-      if (dernier == k || marques[dernier] == -1) {
-        marques[k] = -1;
-        if (dernier != k) marques[dernier] = -1;
-        break;
-      }
-      // The element moved in goes too.
-      marques[dernier] = -1;
     }
-    if (k >= E - j) break;
+    poids[j] = PoidE[e];
+    ++j;
+    for (int m = 0; m < V; ++m) {
+      const int x = e * V + m;
+      const Paire s = t[x];
+      if (precedent[x] >= 0)
+        suivant[precedent[x]] = suivant[x];
+      else
+        tete(s, positions[m]) = suivant[x];
+      if (suivant[x] >= 0)
+        precedent[suivant[x]] = precedent[x];
+      else
+        queue(s, positions[m]) = precedent[x];
+      --compte(s, positions[m]);
+    }
+  };
+  // Each hole takes the last element; a last element that goes too is packed
+  // in its turn, in the order the holes meet them.
+  for (int k = prochaineMarque(marques, 0, E); k < E - j; k = prochaineMarque(marques, k + 1, E - j)) {
+    emballe(k, marques[k]);
+    marques[k] = -1;
+    int dernier = E - j;
+    while (dernier > k && marques[dernier] != -1) {
+      emballe(dernier, marques[dernier]);
+      marques[dernier] = -1;
+      dernier = E - j;
+    }
+    if (dernier <= k) break;
+    // The last element takes the place of k, in its chains too.
+    origineElements[k] = origineElements[dernier];
+    PoidE[k] = PoidE[dernier];
+    for (int m = 0; m < V; ++m) {
+      const int source = dernier * V + m, cible = k * V + m;
+      const Paire s = t[source];
+      int g = -1;
+      if (s.proc != rang && (precedent[source] < 0 || suivant[source] < 0)) g = positionExterne(s, "chaine");
+      if (precedent[source] >= 0)
+        suivant[precedent[source]] = cible;
+      else
+        tete(s, g) = cible;
+      if (suivant[source] >= 0)
+        precedent[suivant[source]] = cible;
+      else
+        queue(s, g) = cible;
+      suivant[cible] = suivant[source];
+      precedent[cible] = precedent[source];
+      t[cible] = s;
+    }
   }
   nbElements = E - j;
 }
@@ -321,11 +346,19 @@ void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
             contexteParallele->donneCommunicateur(), &requete[0]);
   MPI_Type_free(&lignes); // the posted receive keeps what it needs of it
   attendreRecu(requete, n * L, "ajouteElementsRecus");
-  for (int s = 0; s < n; ++s)
+  // Node numbers start at 1; an own node must exist here. Every vertex is
+  // checked in one branch-free pass; the first wrong one is then looked for.
+  const int ici = rang, N = nbNoeuds;
+  auto impossible = [&](Paire x) {
+    return (x.proc < 0) | (x.proc >= P) | (x.numero < 1) | ((x.proc == ici) & (x.numero > N));
+  };
+  const Paire* recus = t + static_cast<std::ptrdiff_t>(E) * V;
+  int faux = 0;
+  for (std::ptrdiff_t e = 0; e < static_cast<std::ptrdiff_t>(n) * V; ++e) faux |= impossible(recus[e]);
+  for (int s = 0; faux && s < n; ++s)
     for (int m = 0; m < V; ++m) {
-      const Paire x = t[static_cast<std::ptrdiff_t>(E + s) * V + m];
-      // Node numbers start at 1; an own node must exist here.
-      if (x.proc < 0 || x.proc >= P || x.numero < 1 || (x.proc == rang && x.numero > nbNoeuds))
+      const Paire x = recus[static_cast<std::ptrdiff_t>(s) * V + m];
+      if (impossible(x))
         ErreurFatale("Erreur : ajouteElementsRecus : element recu %d, sommet <%d %d> impossible\n", s, x.numero,
                      x.proc);
     }
@@ -345,19 +378,29 @@ void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete)
   {
     int proc, compte, plusGrand;
   };
+  // The current run's figures are kept aside and added to its process's when
+  // the run ends.
   std::vector<Contributeur> contributeurs;
-  std::size_t dernier = 0;
+  Contributeur enCours{-1, 0, 0};
+  auto termineSerie = [&] {
+    if (enCours.compte == 0) return;
+    std::size_t k = 0;
+    while (k < contributeurs.size() && contributeurs[k].proc != enCours.proc) ++k;
+    if (k == contributeurs.size()) contributeurs.push_back(Contributeur{enCours.proc, 0, 0});
+    contributeurs[k].compte += enCours.compte;
+    contributeurs[k].plusGrand = std::max(contributeurs[k].plusGrand, enCours.plusGrand);
+  };
   for (std::ptrdiff_t s = debut; s < fin; ++s) {
     const Paire x = t[s];
     if (x.proc == rang) continue;
-    if (dernier >= contributeurs.size() || contributeurs[dernier].proc != x.proc) {
-      dernier = 0;
-      while (dernier < contributeurs.size() && contributeurs[dernier].proc != x.proc) ++dernier;
-      if (dernier == contributeurs.size()) contributeurs.push_back(Contributeur{x.proc, 0, 0});
+    if (x.proc != enCours.proc) {
+      termineSerie();
+      enCours = Contributeur{x.proc, 0, 0};
     }
-    ++contributeurs[dernier].compte;
-    contributeurs[dernier].plusGrand = std::max(contributeurs[dernier].plusGrand, x.numero);
+    ++enCours.compte;
+    enCours.plusGrand = std::max(enCours.plusGrand, x.numero);
   }
+  termineSerie();
   int c = -1, plusGrandC = 0, entreesC = 0;
   for (const Contributeur& k : contributeurs)
     if (c < 0 || k.compte > entreesC || (k.compte == entreesC && k.proc < c)) {
@@ -366,77 +409,103 @@ void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete)
       plusGrandC = k.plusGrand;
     }
 
-  // Dense table of c: state (0 unseen, -1 already a ghost, 1 new ghost), head
-  // and count.
+  // Dense table of c, one row per number: the ghost's position in Equi (-1
+  // a new ghost, -2 unseen), then head, tail and count of a new ghost's chain.
+  struct SommetC
+  {
+    int position = -2, tete = -1, queue = -1, compte = 0;
+  };
   const Paire* equi = Equi.get();
   const Paire* debutC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c));
   const Paire* finC = std::lower_bound(equi, equi + nbNoeudsExternes, Paire(0, c + 1));
   int borne = c >= 0 ? plusGrandC : 0;
   if (finC != debutC) borne = std::max(borne, (finC - 1)->numero);
-  std::vector<signed char> etat(c >= 0 ? static_cast<std::size_t>(borne) + 1 : 0, 0);
-  std::vector<int> teteC(etat.size(), -1), compteC(etat.size(), 0);
-  for (const Paire* x = debutC; x != finC; ++x) etat[x->numero] = -1;
+  std::vector<SommetC> sommetsC(c >= 0 ? static_cast<std::size_t>(borne) + 1 : 0);
+  for (const Paire* x = debutC; x != finC; ++x) sommetsC[x->numero].position = static_cast<int>(x - equi);
 
-  // The other processes: sorted numbers not yet ghosts, with head and count.
-  std::map<int, std::vector<int>> autres;
-  for (std::ptrdiff_t s = debut; s < fin; ++s)
-    if (t[s].proc != rang && t[s].proc != c && rechercheDichotomiquePaire(t[s], nbNoeudsExternes, equi) < 0)
-      autres[t[s].proc].push_back(t[s].numero);
-  std::map<int, std::pair<std::vector<int>, std::vector<int>>> chainesAutres; // numbers -> (heads, counts)
-  for (auto& [p, numeros] : autres) {
-    std::sort(numeros.begin(), numeros.end());
-    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
-    chainesAutres[p] = {std::vector<int>(numeros.size(), -1), std::vector<int>(numeros.size(), 0)};
-  }
-
+  // Each entry goes at the head of its chain; the first one an empty chain
+  // takes is its tail. The entries of other processes' nodes that are not
+  // ghosts yet wait until those nodes are known; their chains take them in
+  // the same order, apart from every other chain.
+  const std::ptrdiff_t decalage = static_cast<std::ptrdiff_t>(premierIndice) - 1;
+  int* const suivant = Tn.get();
+  auto chaine = [&](std::ptrdiff_t s, int* tete, int* queue, int* compte) {
+    suivant[s] = *tete;
+    if (*tete < 0) *queue = static_cast<int>(s);
+    *tete = static_cast<int>(s);
+    ++*compte;
+  };
+  std::vector<std::ptrdiff_t> enAttente;
+  int nouveauxC = 0;
   for (std::ptrdiff_t s = debut; s < fin; ++s) {
     const Paire x = t[s];
-    const int entree = static_cast<int>(s);
-    int* tete = nullptr;
-    int* compte = nullptr;
     if (x.proc == rang) {
-      tete = teteChaine(x);
-      compte = compteChaine(x);
-    } else if (x.proc == c && etat[x.numero] != -1) {
-      etat[x.numero] = 1;
-      tete = &teteC[x.numero];
-      compte = &compteC[x.numero];
+      const std::ptrdiff_t ligne = x.numero + decalage;
+      chaine(s, &BufTnLoc[ligne], &BufTnLocR[ligne], &BufNbTn[ligne]);
+    } else if (x.proc == c && sommetsC[x.numero].position < 0) {
+      SommetC& sommet = sommetsC[x.numero];
+      if (sommet.position == -2) ++nouveauxC;
+      sommet.position = -1;
+      chaine(s, &sommet.tete, &sommet.queue, &sommet.compte);
     } else {
-      const int g = rechercheDichotomiquePaire(x, nbNoeudsExternes, equi);
-      if (g >= 0) {
-        tete = &TnLocNext[g];
-        compte = &NbTnNext[g];
-      } else {
-        const std::vector<int>& numeros = autres[x.proc];
-        const int i = rechercheDichotomique(x.numero, static_cast<int>(numeros.size()), numeros.data());
-        tete = &chainesAutres[x.proc].first[i];
-        compte = &chainesAutres[x.proc].second[i];
-      }
+      const int g = x.proc == c ? sommetsC[x.numero].position : rechercheDichotomiquePaire(x, nbNoeudsExternes, equi);
+      if (g >= 0)
+        chaine(s, &TnLocNext[g], &TnLocNextR[g], &NbTnNext[g]);
+      else
+        enAttente.push_back(s);
     }
-    Tn[s] = *tete;
-    *tete = entree;
-    ++*compte;
+  }
+
+  // The other processes: sorted numbers not yet ghosts, with head, tail and
+  // count.
+  struct ChainesAutres
+  {
+    std::vector<int> numeros, tetes, queues, comptes;
+  };
+  std::map<int, ChainesAutres> autres;
+  for (std::ptrdiff_t s : enAttente) autres[t[s].proc].numeros.push_back(t[s].numero);
+  std::size_t nouveauxAutres = 0;
+  for (auto& [p, chaines] : autres) {
+    std::vector<int>& numeros = chaines.numeros;
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    chaines.tetes.assign(numeros.size(), -1);
+    chaines.queues.assign(numeros.size(), -1);
+    chaines.comptes.assign(numeros.size(), 0);
+    nouveauxAutres += numeros.size();
+  }
+  for (std::ptrdiff_t s : enAttente) {
+    ChainesAutres& chaines = autres.find(t[s].proc)->second;
+    const int i = rechercheDichotomique(t[s].numero, static_cast<int>(chaines.numeros.size()), chaines.numeros.data());
+    chaine(s, &chaines.tetes[i], &chaines.queues[i], &chaines.comptes[i]);
   }
 
   // New ghosts, by process then number.
   nouveauxExternes.clear();
   teteNouveaux.clear();
+  queueNouveaux.clear();
   nbTnNouveaux.clear();
-  auto ajouteNouveau = [&](Paire x, int tete, int compte) {
+  const std::size_t nouveaux = nouveauxAutres + static_cast<std::size_t>(nouveauxC);
+  nouveauxExternes.reserve(nouveaux);
+  teteNouveaux.reserve(nouveaux);
+  queueNouveaux.reserve(nouveaux);
+  nbTnNouveaux.reserve(nouveaux);
+  auto ajouteNouveau = [&](Paire x, int tete, int queue, int compte) {
     nouveauxExternes.push_back(x);
     teteNouveaux.push_back(tete);
+    queueNouveaux.push_back(queue);
     nbTnNouveaux.push_back(compte);
   };
-  auto ajouteAutres = [&](int p) {
-    const std::vector<int>& numeros = autres[p];
-    for (std::size_t i = 0; i < numeros.size(); ++i)
-      ajouteNouveau(Paire(numeros[i], p), chainesAutres[p].first[i], chainesAutres[p].second[i]);
+  auto ajouteAutres = [&](int p, const ChainesAutres& chaines) {
+    for (std::size_t i = 0; i < chaines.numeros.size(); ++i)
+      ajouteNouveau(Paire(chaines.numeros[i], p), chaines.tetes[i], chaines.queues[i], chaines.comptes[i]);
   };
   auto it = autres.begin();
-  for (; it != autres.end() && it->first < c; ++it) ajouteAutres(it->first);
-  for (int numero = 0; numero < static_cast<int>(etat.size()); ++numero)
-    if (etat[numero] == 1) ajouteNouveau(Paire(numero, c), teteC[numero], compteC[numero]);
-  for (; it != autres.end(); ++it) ajouteAutres(it->first);
+  for (; it != autres.end() && it->first < c; ++it) ajouteAutres(it->first, it->second);
+  for (int numero = 0; numero < static_cast<int>(sommetsC.size()); ++numero)
+    if (sommetsC[numero].position == -1)
+      ajouteNouveau(Paire(numero, c), sommetsC[numero].tete, sommetsC[numero].queue, sommetsC[numero].compte);
+  for (; it != autres.end(); ++it) ajouteAutres(it->first, it->second);
   termineElementsRecus(n);
 }
 
@@ -446,39 +515,50 @@ void MaillageT::ajouteElementsRecus(int n, RequetesEchange& requete, ParListes)
   const int V = nbSommets, E = nbElements;
   const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
   const Paire* t = SimpletB::connectivite.get();
-  // Per process, the nodes met that are not ghosts yet: number -> (count, head).
-  std::map<int, std::map<int, Paire>> listes;
+  // Per process, the nodes met that are not ghosts yet: number -> chain.
+  struct Chaine
+  {
+    int tete = -1, queue = -1, compte = 0;
+  };
+  std::map<int, std::map<int, Chaine>> listes;
   for (std::ptrdiff_t s = debut; s < fin; ++s) {
     const Paire x = t[s];
     const int entree = static_cast<int>(s);
     int* tete = nullptr;
+    int* queue = nullptr;
     int* compte = nullptr;
     if (x.proc == rang) {
       tete = teteChaine(x);
+      queue = queueChaine(x);
       compte = compteChaine(x);
     } else {
       const int g = rechercheDichotomiquePaire(x, nbNoeudsExternes, Equi.get());
       if (g >= 0) {
         tete = &TnLocNext[g];
+        queue = &TnLocNextR[g];
         compte = &NbTnNext[g];
       } else {
-        Paire& chaine = listes[x.proc].try_emplace(x.numero, Paire(0, -1)).first->second;
-        compte = &chaine.numero;
-        tete = &chaine.proc;
+        Chaine& chaine = listes[x.proc][x.numero];
+        tete = &chaine.tete;
+        queue = &chaine.queue;
+        compte = &chaine.compte;
       }
     }
     Tn[s] = *tete;
+    if (*tete < 0) *queue = entree;
     *tete = entree;
     ++*compte;
   }
   nouveauxExternes.clear();
   teteNouveaux.clear();
+  queueNouveaux.clear();
   nbTnNouveaux.clear();
   for (const auto& [p, liste] : listes)
     for (const auto& [numero, chaine] : liste) {
       nouveauxExternes.emplace_back(numero, p);
-      teteNouveaux.push_back(chaine.proc);
-      nbTnNouveaux.push_back(chaine.numero);
+      teteNouveaux.push_back(chaine.tete);
+      queueNouveaux.push_back(chaine.queue);
+      nbTnNouveaux.push_back(chaine.compte);
     }
   termineElementsRecus(n);
 }
@@ -487,23 +567,14 @@ void MaillageT::termineElementsRecus(int n)
 {
   const int V = nbSommets, E = nbElements;
   const std::ptrdiff_t debut = static_cast<std::ptrdiff_t>(E) * V, fin = static_cast<std::ptrdiff_t>(E + n) * V;
-  const Paire* t = SimpletB::connectivite.get();
   nbNouveauxExternes = static_cast<int>(nouveauxExternes.size());
-  queueNouveaux.assign(nouveauxExternes.size(), -premierIndice);
-  for (std::ptrdiff_t s = debut; s < fin; ++s) TnR[s] = -premierIndice;
+  // An entry follows the head it found, made before it: in one ascending
+  // sweep each entry's previous link is reset before a later entry sets it.
+  const int* const suivant = Tn.get();
+  int* const precedent = TnR.get();
   for (std::ptrdiff_t s = debut; s < fin; ++s) {
-    const int entree = static_cast<int>(s);
-    if (Tn[s] >= 0) {
-      TnR[Tn[s]] = entree;
-      continue;
-    }
-    const Paire x = t[s];
-    if (x.proc == rang || rechercheDichotomiquePaire(x, nbNoeudsExternes, Equi.get()) >= 0) {
-      *queueChaine(x) = entree;
-    } else {
-      const int i = rechercheDichotomiquePaire(x, nbNouveauxExternes, nouveauxExternes.data());
-      queueNouveaux[i] = entree;
-    }
+    precedent[s] = -premierIndice;
+    if (suivant[s] >= 0) precedent[suivant[s]] = static_cast<int>(s);
   }
   nbElements = E + n;
 }
@@ -596,12 +667,15 @@ bool MaillageT::appliqueAvisExternes(RequetesEchange& requetes, const Vois& R, c
   avisRecus.reset();
 
   // Own nodes of the elements sent (none when this process sent none).
-  if (elementsEmballes)
-    for (int i = 0; i <= nbNoeuds && i < static_cast<int>(marquesNoeuds.size()); ++i)
-      if (marquesNoeuds[i] != -1 && !positionDansListe(listes[i], marquesNoeuds[i])) {
+  if (elementsEmballes) {
+    const int fin = std::min(nbNoeuds + 1, static_cast<int>(marquesNoeuds.size()));
+    for (int i = prochaineMarque(marquesNoeuds.data(), 0, fin); i < fin;
+         i = prochaineMarque(marquesNoeuds.data(), i + 1, fin))
+      if (!positionDansListe(listes[i], marquesNoeuds[i])) {
         ajouteEnTete(listes[i], marquesNoeuds[i]);
         modifiees = true;
       }
+  }
   elementsEmballes = false;
   marquesNoeuds.clear();
   marquesNoeuds.shrink_to_fit();

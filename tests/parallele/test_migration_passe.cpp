@@ -361,6 +361,55 @@ TEST(PasseMigration, CompactionDeTroisNoeuds)
   }
 }
 
+// The sending side holds five elements; slots 1, 3 and 4 go: element 1 is
+// packed first, then the last one (4), which would have taken its slot, then
+// 3, and element 2 moves into slot 1. The records land in that order after the
+// partner's own elements, with their origins and weights.
+TEST(PasseMigration, CompactionDesElements)
+{
+  const int r = rangEssai(), P = nbProcsEssai();
+  if (P < 2) GTEST_SKIP() << "needs a partner";
+  MaillageGenere g;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.nbNoeuds = 9;
+  for (int k = 0; k < 9; ++k) g.coordonnees.insert(g.coordonnees.end(), {double(k % 3), double(k / 3)});
+  g.lignes = {1, 2, 3, 1, 2, 4, 2, 3, 5, 3, 1, 6, 1, 2, 7, 2, 3, 8, 3, 1, 9};
+  const int troisieme = P >= 3 ? 2 : 1;
+  const std::vector<int> procs = {0, 0, 0, 0, 0, 1, troisieme};
+  PartieEssai partie = partiePreparee(g, procs);
+  MaillageTEssai& m = *partie.maillage;
+  const verification::EtatGlobal reference = verification::etatGlobal(m);
+  const int avant = m.donneNbEntites(ELEMENTS);
+  if (r == 0) {
+    ASSERT_EQ(avant, 5);
+  }
+
+  Appariement a;
+  if (r == 0) a = {1, Role::envoi};
+  if (r == 1) a = {0, Role::reception};
+  passe(m, a, [](const MaillageT& x, int p) {
+    std::vector<int> marques(x.donneNbEntites(ELEMENTS), -1);
+    for (int e : {1, 3, 4}) marques[e] = p;
+    return marques;
+  }, noeudsAucun);
+  EXPECT_EQ(verification::verifiePasse(m, reference), "");
+  // Element e of process 0 weighs 1 + e % 4.
+  auto lignes = [&](int debut) {
+    std::vector<std::pair<Paire, int>> v;
+    for (int e = debut; e < m.donneNbEntites(ELEMENTS); ++e)
+      v.emplace_back(m.donneOrigineElements()[e], m.donnePoidE()[e]);
+    return v;
+  };
+  using Ligne = std::pair<Paire, int>;
+  if (r == 0) {
+    EXPECT_EQ(lignes(0), (std::vector<Ligne>{{{0, 0}, 1}, {{2, 0}, 3}}));
+  }
+  if (r == 1) {
+    EXPECT_EQ(lignes(avant), (std::vector<Ligne>{{{1, 0}, 2}, {{4, 0}, 1}, {{3, 0}, 4}}));
+  }
+}
+
 // A vertex naming a process beyond the communicator is reported by the
 // renumbering, which goes on.
 TEST(PasseMigration, DiagnosticDeProcessusHorsCommunicateur)
