@@ -147,20 +147,47 @@ void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long 
   for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
 }
 
+// Whether the chains that ElementsVoisins walks are there.
+bool chainesPresentes(const MoteurGains& g) { return g.tete && g.suivant && (g.nG == 0 || g.teteExterne); }
+
+// The local elements around the ghosts of process `proc`.
+void ajouteFantomes(ElementsVoisins& voisins, const MoteurGains& g, int proc)
+{
+  for (int k = 0; k < g.nG; ++k)
+    if (g.equi[k].proc == proc) voisins.ajouteChaine(g.teteExterne[k]);
+}
+
 // The nodes that enter the node table, ascending: those the partner shares
-// (own side) and those with one of their elements on the other side. The
-// sides of each node's elements come from one pass over the connectivity,
-// which names the same elements as the node's chain.
+// (own side) and those with one of their elements on the other side. A node
+// of this side has one when a partner-side element names it, a node of the
+// partner's side when its chain holds a local element of this side; without
+// the chains, the sides around each node come from one pass over the
+// connectivity.
 std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
 {
   // Bit 1: an element of this side around the node, bit 2: one of the partner's.
   std::vector<unsigned char> cotesAutour(static_cast<std::size_t>(g.nN) + 1, 0);
-  for (int e = 0; e < g.nE; ++e) {
-    const unsigned char bit = oE[e] == p ? 2 : 1;
+  auto marque = [&](int e, unsigned char bit) {
     for (int j = 0; j < g.V; ++j) {
       const Paire s = g.t[e * g.V + j];
       if (s.proc == g.me && s.numero >= 1 && s.numero <= g.nN) cotesAutour[s.numero] |= bit;
     }
+  };
+  if (chainesPresentes(g)) {
+    for (int e = 0; e < g.nE; ++e)
+      if (oE[e] == p) marque(e, 2);
+    for (int n = 1; n <= g.nN; ++n) {
+      if (oN[n] != p) continue;
+      for (int x = g.tete[n]; x >= 0; x = g.suivant[x]) {
+        const int k = elementDeLEntree(x, g.V);
+        if (k < g.nE && oE[k] != p) {
+          cotesAutour[n] |= 1;
+          break;
+        }
+      }
+    }
+  } else {
+    for (int e = 0; e < g.nE; ++e) marque(e, oE[e] == p ? 2 : 1);
   }
   std::vector<int> entrants;
   for (int n = 1; n <= g.nN; ++n) {
@@ -240,10 +267,18 @@ int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbN
   TableGains TE, TN;
   TE.initialise(nE, CLE_ABSENTE);
   TN.initialise(nN + 1, CLE_ABSENTE);
-  for (int e = 0; e < nE; ++e) {
+  // The elements with a node of the partner's, ascending.
+  auto entreElement = [&](int e) {
     bool partenaire = false;
     for (int j = 0; j < g.V; ++j) partenaire = partenaire || g.t[e * g.V + j].proc == p;
     if (partenaire) TE.changeCle(e, g.coupeElement(e, -1));
+  };
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    ajouteFantomes(voisins, g, p);
+    voisins.parcourt(entreElement);
+  } else {
+    for (int e = 0; e < nE; ++e) entreElement(e);
   }
   for (int n = 1; n <= nN; ++n)
     if (g.partageParP[n]) TN.changeCle(n, g.coupeNoeud(n, -1));
@@ -335,10 +370,24 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
 
   // Only elements with a neighbour across enter: the others' keys are not
   // computed. With nothing to enter, the loop below would stop at its first
-  // test: the tables are not built.
+  // test: the tables are not built. An element of this side has one when one
+  // of its nodes is the partner's or on the partner's side: it is on that
+  // node's chain.
   std::vector<int> elementsEntrants;
-  for (int e = 0; e < nE; ++e)
-    if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    for (int e = 0; e < nE; ++e)
+      if (oE[e] == p) voisins.ajoute(e);
+    for (int n = 1; n <= nN; ++n)
+      if (oN[n] == p) voisins.ajouteChaine(g.tete[n]);
+    ajouteFantomes(voisins, g, p);
+    voisins.parcourt([&](int e) {
+      if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+    });
+  } else {
+    for (int e = 0; e < nE; ++e)
+      if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+  }
   const std::vector<int> entrants = noeudsEntrants(g, oE, oN, p);
   if (elementsEntrants.empty() && entrants.empty()) return 0;
   TableGainsCotes T[2];
@@ -439,7 +488,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   const double ecart = qualites ? 0.0001 : 0.0;
-  for (int e = 0; e < nE; ++e) {
+  auto entreElement = [&](int e) {
     const bool local = oE[e] != p;
     double s = 0.0;
     bool entre = false;
@@ -469,6 +518,26 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
       }
     }
     if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
+  };
+  // Only the elements next to the partner's nodes or to the nodes it shares
+  // get a key or a level; a third process's ghost takes its level from any
+  // local element around it.
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    ajouteFantomes(voisins, g, p);
+    for (int n = 1; n <= nN; ++n)
+      if (g.partageParP[n]) voisins.ajouteChaine(g.tete[n]);
+    voisins.parcourt(entreElement);
+    for (int k = 0; k < g.nG && !qualites; ++k) {
+      if (g.equi[k].proc == p) continue;
+      for (int c = g.teteExterne[k]; c >= 0; c = g.suivant[c])
+        if (elementDeLEntree(c, V) < nE) {
+          lambdaG[k] = 1;
+          break;
+        }
+    }
+  } else {
+    for (int e = 0; e < nE; ++e) entreElement(e);
   }
   if (!(qualites && partenaireVide))
     for (int n : noeudsEntrants(g, oE, oN, p)) T[1].changeCle(n, cleNoeud(n));

@@ -213,11 +213,15 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
   TableGains TE, TN;
   TE.initialise(nE, CLE_ABSENTE);
   TN.initialise(nN + 1, CLE_ABSENTE);
-  for (int e = 0; e < nE; ++e) {
+  // The elements with a node of another process, ascending: those on the
+  // ghosts' chains.
+  ElementsVoisins voisins(nE, V, S.suivant);
+  for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
+  voisins.parcourt([&](int e) {
     bool autre = false;
     for (int j = 0; j < V; ++j) autre = autre || S.t[static_cast<std::ptrdiff_t>(e) * V + j].proc != rang;
     if (autre) TE.changeCle(e, S.interface(e));
-  }
+  });
   for (int k = 1; k <= nN; ++k) {
     const double g = gainNoeudInitial(p, k);
     if (g != CLE_ABSENTE) TN.changeCle(k, g);
@@ -341,7 +345,16 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   };
   fixeEtat(0);
   fixeEtat(1);
-  for (int e = 0; e < nE; ++e) {
+  // An element of this side enters with a node of another process or of the
+  // partner's side, one of the partner's side with a node of this side: the
+  // first are on those nodes' chains, the others are all looked at.
+  ElementsVoisins voisins(nE, V, S.suivant);
+  for (int e = 0; e < nE; ++e)
+    if (oE[e] == p) voisins.ajoute(e);
+  for (int k = 1; k <= nN; ++k)
+    if (oN[k] == p) voisins.ajouteChaine(S.tete[k]);
+  for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
+  voisins.parcourt([&](int e) {
     bool entre = false;
     for (int j = 0; j < V && !entre; ++j) {
       const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
@@ -351,7 +364,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
         entre = s.proc == me && oN[s.numero] != p;
     }
     if (entre) T[0].changeCle(e, b * S.bascule(e, mE.data(), mN.data()) + a * biais(0, oE[e]));
-  }
+  });
   // A node has a key only when the partner shares it or one of its elements
   // is on the partner's side (gainNoeud has none for the others): those come
   // from one pass over the connectivity, the sharing lists of the others.
