@@ -575,6 +575,13 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     }
     if (bord) T[0].changeCle(k, b * s + a * kappa(0, oE[k]));
   };
+  // An element's key reads its own owner, the levels of its own vertices and
+  // the balance state of the elements. Element k was last recalculated in
+  // generation calcule[k]: while neither its owner, nor one of those levels
+  // (each set once, its chain walked at once), nor the state has changed
+  // since, recalculating it would give the key it holds.
+  std::vector<int> calcule(static_cast<std::size_t>(nE), 0);
+  int generation = 1;
 
   int compteur = 0, precedent = 0;
   if (!qualites && propres[0] == 0 && propres[1] == 0) return 0;
@@ -596,12 +603,17 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     tab.changeCle(x, -kmin);
 
     if (table == 0) {
+      calcule[x] = 0;
       for (int j = 0; j < V; ++j) {
         const Paire v = g.t[x * V + j];
         int niveau, teteMarche;
+        bool nouveauNiveau = false;
         if (v.proc == me) {
           const int n = v.numero;
-          if (lambdaN[n] == 0) lambdaN[n] = lambdaE[x] + 1;
+          if (lambdaN[n] == 0) {
+            lambdaN[n] = lambdaE[x] + 1;
+            nouveauNiveau = true;
+          }
           niveau = lambdaN[n];
           teteMarche = g.tete[n];
           if (T[1].donneCle(n) != CLE_ABSENTE) {
@@ -625,11 +637,15 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
           const int k = elementDeLEntree(c, V);
           if (k >= nE) continue;
           if (lambdaE[k] == 0) lambdaE[k] = niveau;
-          recalculeElement(k);
+          if (nouveauNiveau || calcule[k] != generation) {
+            recalculeElement(k);
+            calcule[k] = generation;
+          }
         }
       }
     }
 
+    if (table == 0 && nouvelEtat != etat[0]) ++generation;
     changeEtat(tab, etat[table], nouvelEtat, a);
     if (repete(table, x, precedent, compteur)) break;
   }
