@@ -268,10 +268,11 @@ int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbN
   TE.initialise(nE, CLE_ABSENTE);
   TN.initialise(nN + 1, CLE_ABSENTE);
   // The elements with a node of the partner's, ascending.
+  PremieresCles premieres;
   auto entreElement = [&](int e) {
     bool partenaire = false;
     for (int j = 0; j < g.V; ++j) partenaire = partenaire || g.t[e * g.V + j].proc == p;
-    if (partenaire) TE.changeCle(e, g.coupeElement(e, -1));
+    if (partenaire) premieres.ajoute(e, g.coupeElement(e, -1));
   };
   if (chainesPresentes(g)) {
     ElementsVoisins voisins(g.nE, g.V, g.suivant);
@@ -280,8 +281,10 @@ int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbN
   } else {
     for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(TE);
   for (int n = 1; n <= nN; ++n)
-    if (g.partageParP[n]) TN.changeCle(n, g.coupeNoeud(n, -1));
+    if (g.partageParP[n]) premieres.ajoute(n, g.coupeNoeud(n, -1));
+  premieres.donne(TN);
 
   const long long limite = 20LL * (nE + nN + 1);
   int precedent = 0;
@@ -393,8 +396,11 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   TableGainsCotes T[2];
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
-  for (int e : elementsEntrants) T[0].changeCle(e, cleElement(e));
-  for (int n : entrants) T[1].changeCle(n, cleNoeud(n));
+  PremieresCles premieres;
+  for (int e : elementsEntrants) premieres.ajoute(e, cleElement(e));
+  premieres.donne(T[0]);
+  for (int n : entrants) premieres.ajoute(n, cleNoeud(n));
+  premieres.donne(T[1]);
 
   const long long limite = 20LL * (nE + nN + 1);
   int compteur = 0, precedent = 0;
@@ -488,6 +494,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   const double ecart = qualites ? 0.0001 : 0.0;
+  PremieresCles premieres;
   auto entreElement = [&](int e) {
     const bool local = oE[e] != p;
     double s = 0.0;
@@ -517,7 +524,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
         if (k >= 0) lambdaG[k] = 1;
       }
     }
-    if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
+    if (entre) premieres.ajoute(e, b * s + a * kappa(0, oE[e]));
   };
   // Only the elements next to the partner's nodes or to the nodes it shares
   // get a key or a level; a third process's ghost takes its level from any
@@ -539,8 +546,10 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   } else {
     for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(T[0]);
   if (!(qualites && partenaireVide))
-    for (int n : noeudsEntrants(g, oE, oN, p)) T[1].changeCle(n, cleNoeud(n));
+    for (int n : noeudsEntrants(g, oE, oN, p)) premieres.ajoute(n, cleNoeud(n));
+  premieres.donne(T[1]);
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
     const int e0 = elementEloigne();

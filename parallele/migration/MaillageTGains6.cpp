@@ -248,15 +248,18 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
   // ghosts' chains.
   ElementsVoisins voisins(nE, V, S.suivant);
   for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
+  PremieresCles premieres;
   voisins.parcourt([&](int e) {
     bool autre = false;
     for (int j = 0; j < V; ++j) autre = autre || S.t[static_cast<std::ptrdiff_t>(e) * V + j].proc != rang;
-    if (autre) TE.changeCle(e, S.interface(e));
+    if (autre) premieres.ajoute(e, S.interface(e));
   });
+  premieres.donne(TE);
   for (int k = 1; k <= nN; ++k) {
     const double g = gainNoeudInitial(p, k);
-    if (g != CLE_ABSENTE) TN.changeCle(k, g);
+    if (g != CLE_ABSENTE) premieres.ajoute(k, g);
   }
+  premieres.donne(TN);
 
   // The loop's state: the marks, the two tables and the last picks. Its
   // digest is taken from the whole state at the pick where the guard first
@@ -383,6 +386,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   // instead of the whole connectivity. The marks stay as they are until the
   // loop: each vertex's counts are read once.
   Sommets6::Effectifs fixes(S);
+  PremieresCles premieres;
   auto entreElement = [&](int e) {
     bool entre = false;
     for (int j = 0; j < V && !entre; ++j) {
@@ -392,7 +396,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       else
         entre = s.proc == me && oN[s.numero] != p;
     }
-    if (entre) T[0].changeCle(e, b * S.bascule(e, mE.data(), mN.data(), &fixes) + a * biais(0, oE[e]));
+    if (entre) premieres.ajoute(e, b * S.bascule(e, mE.data(), mN.data(), &fixes) + a * biais(0, oE[e]));
   };
   long long aParcourir = A[0] - Ep;
   for (int k = 1; k <= nN; ++k)
@@ -409,6 +413,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   } else {
     for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(T[0]);
   // A node has a key only when the partner shares it or one of its elements
   // is on the partner's side (gainNoeud has none for the others): those come
   // from one pass over the connectivity, the sharing lists of the others.
@@ -424,8 +429,9 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   for (int k = 1; k <= nN; ++k) {
     if (!touchePartenaire[k] && !(procs && positionDansListe(procs[k], p) > 0)) continue;
     const double g = gainNoeud(p, k, mE.data(), mN.data());
-    if (g != CLE_ABSENTE) T[1].changeCle(k, cleNoeud(k, g));
+    if (g != CLE_ABSENTE) premieres.ajoute(k, cleNoeud(k, g));
   }
+  premieres.donne(T[1]);
 
   // A changed state changes the balance terms of its kind only: the stored
   // keys leave them out.
