@@ -591,6 +591,12 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   // since, recalculating it would give the key it holds.
   std::vector<int> calcule(static_cast<std::size_t>(nE), 0);
   int generation = 1;
+  // The chain of a vertex (own node n at n, ghost k at nN + 1 + k) was last
+  // walked whole, the moved element on it, in generation parcourue[]: every
+  // element on it then had a level and its key. Until the state changes,
+  // the element moved since is the only one there whose key can be out of
+  // date (a new level walks its chain whole): it is recalculated alone.
+  std::vector<int> parcourue(static_cast<std::size_t>(nN) + 1 + g.nG, 0);
 
   int compteur = 0, precedent = 0;
   if (!qualites && propres[0] == 0 && propres[1] == 0) return 0;
@@ -615,10 +621,11 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
       calcule[x] = 0;
       for (int j = 0; j < V; ++j) {
         const Paire v = g.t[x * V + j];
-        int niveau, teteMarche;
+        int niveau, teteMarche, indice;
         bool nouveauNiveau = false;
         if (v.proc == me) {
           const int n = v.numero;
+          indice = n;
           if (lambdaN[n] == 0) {
             lambdaN[n] = lambdaE[x] + 1;
             nouveauNiveau = true;
@@ -634,6 +641,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
         } else {
           const int k = g.positionExterne(v);
           if (k < 0) continue;
+          indice = nN + 1 + k;
           teteMarche = g.teteExterne ? g.teteExterne[k] : -1;
           if (qualites) {
             niveau = lambdaE[x] + 1;
@@ -642,6 +650,14 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
             niveau = lambdaG[k];
           }
         }
+        if (!nouveauNiveau && parcourue[indice] == generation) {
+          if (calcule[x] != generation) {
+            recalculeElement(x);
+            calcule[x] = generation;
+          }
+          continue;
+        }
+        bool vu = false;
         for (int c = teteMarche; c >= 0; c = g.suivant[c]) {
           const int k = elementDeLEntree(c, V);
           if (k >= nE) continue;
@@ -650,7 +666,9 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
             recalculeElement(k);
             calcule[k] = generation;
           }
+          vu = vu || k == x;
         }
+        parcourue[indice] = vu ? generation : 0;
       }
     }
 
