@@ -10,10 +10,13 @@ namespace KvPartitionnement {
 void TableGains::initialise(int n, double v)
 {
   nbEntrees = n > 0 ? n : 0;
-  positionEntree.resize(nbEntrees);
-  entreePosition.resize(nbEntrees);
-  clesPositions.assign(nbEntrees, v);
-  for (int i = 0; i < nbEntrees; ++i) positionEntree[i] = entreePosition[i] = i;
+  positionEntree.reset(new int[nbEntrees]);
+  entreePosition.reset(new int[nbEntrees]);
+  clesPositions.reset(new double[nbEntrees]);
+  for (int i = 0; i < nbEntrees; ++i) {
+    positionEntree[i] = entreePosition[i] = i;
+    clesPositions[i] = v;
+  }
   niveaux.clear();
   if (nbEntrees > 0) niveaux.emplace(v, 0);
   intacte = true;
@@ -23,9 +26,9 @@ void TableGains::libere()
 {
   Niveaux().swap(niveaux);
   intacte = false;
-  std::vector<int>().swap(positionEntree);
-  std::vector<int>().swap(entreePosition);
-  std::vector<double>().swap(clesPositions);
+  positionEntree.reset();
+  entreePosition.reset();
+  clesPositions.reset();
   nbEntrees = 0;
 }
 

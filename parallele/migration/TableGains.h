@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -69,9 +70,10 @@ private:
   Niveaux niveaux;
   int nbEntrees = 0;
   bool intacte = false; // initialised, no key changed since
-  std::vector<int> positionEntree;   // nbEntrees
-  std::vector<int> entreePosition;   // nbEntrees
-  std::vector<double> clesPositions; // nbEntrees
+  // nbEntrees each, written whole by initialise (never zeroed first)
+  std::unique_ptr<int[]> positionEntree;
+  std::unique_ptr<int[]> entreePosition;
+  std::unique_ptr<double[]> clesPositions;
 };
 
 // Two gain tables over the same entries, one per side (0: this process, 1:
