@@ -6,6 +6,8 @@
 #include "parallele/MaillageT.h"
 #include "parallele/PairOO.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -23,6 +25,40 @@ inline int elementDeLEntree(int x, int V)
   default: return x / V;
   }
 }
+
+// The local elements next to some nodes, found from the nodes' chains rather
+// than from a pass over the whole connectivity: every entry naming a node is
+// on that node's chain, so the elements gathered hold every one that has such
+// a node, and come out ascending, in the order the whole pass visits them.
+class ElementsVoisins
+{
+public:
+  ElementsVoisins(int nE, int V, const int* suivant)
+      : nE(nE), V(V), suivant(suivant), mots((static_cast<std::size_t>(nE > 0 ? nE : 0) + 63) / 64, 0)
+  {
+  }
+
+  void ajoute(int e) { mots[static_cast<std::size_t>(e) >> 6] |= std::uint64_t{1} << (e & 63); }
+  // The local elements on chain c.
+  void ajouteChaine(int c)
+  {
+    for (; c >= 0; c = suivant[c]) {
+      const int k = elementDeLEntree(c, V);
+      if (k < nE) ajoute(k);
+    }
+  }
+  template <class F>
+  void parcourt(F f) const
+  {
+    for (std::size_t m = 0; m < mots.size(); ++m)
+      for (std::uint64_t b = mots[m]; b != 0; b &= b - 1) f(static_cast<int>(m * 64 + __builtin_ctzll(b)));
+  }
+
+private:
+  int nE, V;
+  const int* suivant;
+  std::vector<std::uint64_t> mots; // one bit per local element
+};
 
 struct DonneesGains
 {

@@ -147,20 +147,47 @@ void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long 
   for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
 }
 
+// Whether the chains that ElementsVoisins walks are there.
+bool chainesPresentes(const MoteurGains& g) { return g.tete && g.suivant && (g.nG == 0 || g.teteExterne); }
+
+// The local elements around the ghosts of process `proc`.
+void ajouteFantomes(ElementsVoisins& voisins, const MoteurGains& g, int proc)
+{
+  for (int k = 0; k < g.nG; ++k)
+    if (g.equi[k].proc == proc) voisins.ajouteChaine(g.teteExterne[k]);
+}
+
 // The nodes that enter the node table, ascending: those the partner shares
-// (own side) and those with one of their elements on the other side. The
-// sides of each node's elements come from one pass over the connectivity,
-// which names the same elements as the node's chain.
+// (own side) and those with one of their elements on the other side. A node
+// of this side has one when a partner-side element names it, a node of the
+// partner's side when its chain holds a local element of this side; without
+// the chains, the sides around each node come from one pass over the
+// connectivity.
 std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
 {
   // Bit 1: an element of this side around the node, bit 2: one of the partner's.
   std::vector<unsigned char> cotesAutour(static_cast<std::size_t>(g.nN) + 1, 0);
-  for (int e = 0; e < g.nE; ++e) {
-    const unsigned char bit = oE[e] == p ? 2 : 1;
+  auto marque = [&](int e, unsigned char bit) {
     for (int j = 0; j < g.V; ++j) {
       const Paire s = g.t[e * g.V + j];
       if (s.proc == g.me && s.numero >= 1 && s.numero <= g.nN) cotesAutour[s.numero] |= bit;
     }
+  };
+  if (chainesPresentes(g)) {
+    for (int e = 0; e < g.nE; ++e)
+      if (oE[e] == p) marque(e, 2);
+    for (int n = 1; n <= g.nN; ++n) {
+      if (oN[n] != p) continue;
+      for (int x = g.tete[n]; x >= 0; x = g.suivant[x]) {
+        const int k = elementDeLEntree(x, g.V);
+        if (k < g.nE && oE[k] != p) {
+          cotesAutour[n] |= 1;
+          break;
+        }
+      }
+    }
+  } else {
+    for (int e = 0; e < g.nE; ++e) marque(e, oE[e] == p ? 2 : 1);
   }
   std::vector<int> entrants;
   for (int n = 1; n <= g.nN; ++n) {
@@ -240,13 +267,24 @@ int MaillageT::bandeGains(int strategie, int p, int& nbElementsMarques, int& nbN
   TableGains TE, TN;
   TE.initialise(nE, CLE_ABSENTE);
   TN.initialise(nN + 1, CLE_ABSENTE);
-  for (int e = 0; e < nE; ++e) {
+  // The elements with a node of the partner's, ascending.
+  PremieresCles premieres;
+  auto entreElement = [&](int e) {
     bool partenaire = false;
     for (int j = 0; j < g.V; ++j) partenaire = partenaire || g.t[e * g.V + j].proc == p;
-    if (partenaire) TE.changeCle(e, g.coupeElement(e, -1));
+    if (partenaire) premieres.ajoute(e, g.coupeElement(e, -1));
+  };
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    ajouteFantomes(voisins, g, p);
+    voisins.parcourt(entreElement);
+  } else {
+    for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(TE);
   for (int n = 1; n <= nN; ++n)
-    if (g.partageParP[n]) TN.changeCle(n, g.coupeNoeud(n, -1));
+    if (g.partageParP[n]) premieres.ajoute(n, g.coupeNoeud(n, -1));
+  premieres.donne(TN);
 
   const long long limite = 20LL * (nE + nN + 1);
   int precedent = 0;
@@ -335,17 +373,34 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
 
   // Only elements with a neighbour across enter: the others' keys are not
   // computed. With nothing to enter, the loop below would stop at its first
-  // test: the tables are not built.
+  // test: the tables are not built. An element of this side has one when one
+  // of its nodes is the partner's or on the partner's side: it is on that
+  // node's chain.
   std::vector<int> elementsEntrants;
-  for (int e = 0; e < nE; ++e)
-    if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    for (int e = 0; e < nE; ++e)
+      if (oE[e] == p) voisins.ajoute(e);
+    for (int n = 1; n <= nN; ++n)
+      if (oN[n] == p) voisins.ajouteChaine(g.tete[n]);
+    ajouteFantomes(voisins, g, p);
+    voisins.parcourt([&](int e) {
+      if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+    });
+  } else {
+    for (int e = 0; e < nE; ++e)
+      if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
+  }
   const std::vector<int> entrants = noeudsEntrants(g, oE, oN, p);
   if (elementsEntrants.empty() && entrants.empty()) return 0;
   TableGainsCotes T[2];
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
-  for (int e : elementsEntrants) T[0].changeCle(e, cleElement(e));
-  for (int n : entrants) T[1].changeCle(n, cleNoeud(n));
+  PremieresCles premieres;
+  for (int e : elementsEntrants) premieres.ajoute(e, cleElement(e));
+  premieres.donne(T[0]);
+  for (int n : entrants) premieres.ajoute(n, cleNoeud(n));
+  premieres.donne(T[1]);
 
   const long long limite = 20LL * (nE + nN + 1);
   int compteur = 0, precedent = 0;
@@ -439,7 +494,8 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   initialiseTables(T, nE, nN, oE, oN, p);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   const double ecart = qualites ? 0.0001 : 0.0;
-  for (int e = 0; e < nE; ++e) {
+  PremieresCles premieres;
+  auto entreElement = [&](int e) {
     const bool local = oE[e] != p;
     double s = 0.0;
     bool entre = false;
@@ -468,10 +524,32 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
         if (k >= 0) lambdaG[k] = 1;
       }
     }
-    if (entre) T[0].changeCle(e, b * s + a * kappa(0, oE[e]));
+    if (entre) premieres.ajoute(e, b * s + a * kappa(0, oE[e]));
+  };
+  // Only the elements next to the partner's nodes or to the nodes it shares
+  // get a key or a level; a third process's ghost takes its level from any
+  // local element around it.
+  if (chainesPresentes(g)) {
+    ElementsVoisins voisins(g.nE, g.V, g.suivant);
+    ajouteFantomes(voisins, g, p);
+    for (int n = 1; n <= nN; ++n)
+      if (g.partageParP[n]) voisins.ajouteChaine(g.tete[n]);
+    voisins.parcourt(entreElement);
+    for (int k = 0; k < g.nG && !qualites; ++k) {
+      if (g.equi[k].proc == p) continue;
+      for (int c = g.teteExterne[k]; c >= 0; c = g.suivant[c])
+        if (elementDeLEntree(c, V) < nE) {
+          lambdaG[k] = 1;
+          break;
+        }
+    }
+  } else {
+    for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(T[0]);
   if (!(qualites && partenaireVide))
-    for (int n : noeudsEntrants(g, oE, oN, p)) T[1].changeCle(n, cleNoeud(n));
+    for (int n : noeudsEntrants(g, oE, oN, p)) premieres.ajoute(n, cleNoeud(n));
+  premieres.donne(T[1]);
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
     const int e0 = elementEloigne();
@@ -506,6 +584,19 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     }
     if (bord) T[0].changeCle(k, b * s + a * kappa(0, oE[k]));
   };
+  // An element's key reads its own owner, the levels of its own vertices and
+  // the balance state of the elements. Element k was last recalculated in
+  // generation calcule[k]: while neither its owner, nor one of those levels
+  // (each set once, its chain walked at once), nor the state has changed
+  // since, recalculating it would give the key it holds.
+  std::vector<int> calcule(static_cast<std::size_t>(nE), 0);
+  int generation = 1;
+  // The chain of a vertex (own node n at n, ghost k at nN + 1 + k) was last
+  // walked whole, the moved element on it, in generation parcourue[]: every
+  // element on it then had a level and its key. Until the state changes,
+  // the element moved since is the only one there whose key can be out of
+  // date (a new level walks its chain whole): it is recalculated alone.
+  std::vector<int> parcourue(static_cast<std::size_t>(nN) + 1 + g.nG, 0);
 
   int compteur = 0, precedent = 0;
   if (!qualites && propres[0] == 0 && propres[1] == 0) return 0;
@@ -527,12 +618,18 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     tab.changeCle(x, -kmin);
 
     if (table == 0) {
+      calcule[x] = 0;
       for (int j = 0; j < V; ++j) {
         const Paire v = g.t[x * V + j];
-        int niveau, teteMarche;
+        int niveau, teteMarche, indice;
+        bool nouveauNiveau = false;
         if (v.proc == me) {
           const int n = v.numero;
-          if (lambdaN[n] == 0) lambdaN[n] = lambdaE[x] + 1;
+          indice = n;
+          if (lambdaN[n] == 0) {
+            lambdaN[n] = lambdaE[x] + 1;
+            nouveauNiveau = true;
+          }
           niveau = lambdaN[n];
           teteMarche = g.tete[n];
           if (T[1].donneCle(n) != CLE_ABSENTE) {
@@ -544,6 +641,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
         } else {
           const int k = g.positionExterne(v);
           if (k < 0) continue;
+          indice = nN + 1 + k;
           teteMarche = g.teteExterne ? g.teteExterne[k] : -1;
           if (qualites) {
             niveau = lambdaE[x] + 1;
@@ -552,15 +650,29 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
             niveau = lambdaG[k];
           }
         }
+        if (!nouveauNiveau && parcourue[indice] == generation) {
+          if (calcule[x] != generation) {
+            recalculeElement(x);
+            calcule[x] = generation;
+          }
+          continue;
+        }
+        bool vu = false;
         for (int c = teteMarche; c >= 0; c = g.suivant[c]) {
           const int k = elementDeLEntree(c, V);
           if (k >= nE) continue;
           if (lambdaE[k] == 0) lambdaE[k] = niveau;
-          recalculeElement(k);
+          if (nouveauNiveau || calcule[k] != generation) {
+            recalculeElement(k);
+            calcule[k] = generation;
+          }
+          vu = vu || k == x;
         }
+        parcourue[indice] = vu ? generation : 0;
       }
     }
 
+    if (table == 0 && nouvelEtat != etat[0]) ++generation;
     changeEtat(tab, etat[table], nouvelEtat, a);
     if (repete(table, x, precedent, compteur)) break;
   }

@@ -52,8 +52,14 @@ public:
     for (int g = 0; g < nG; ++g) rG[g] = litFantome(g);
   }
 
-  // Facts of vertex s; its chain head in `chaine`.
+  // Facts of vertex s; its chain head in `chaine`, its row in the arrays
+  // per vertex (own nodes by number, then the ghosts) in `indice`.
   void sommet(Paire s, int& q, int& r, int& w, int& chaine) const
+  {
+    int indice;
+    sommet(s, q, r, w, chaine, indice);
+  }
+  void sommet(Paire s, int& q, int& r, int& w, int& chaine, int& indice) const
   {
     if (s.proc == me) {
       if (s.numero < 1 || s.numero > nN)
@@ -62,6 +68,7 @@ public:
       r = rN.empty() ? litPropre(s.numero) : rN[s.numero];
       w = qN ? qN[s.numero] : 1;
       chaine = tete[s.numero];
+      indice = s.numero;
       return;
     }
     const int g = rechercheDichotomiquePaire(s, nG, equi);
@@ -70,6 +77,7 @@ public:
     r = rG.empty() ? litFantome(g) : rG[g];
     w = qG ? qG[g] : 1;
     chaine = teteG[g];
+    indice = nN + 1 + g;
   }
 
   // f(v) for every local element on the chain from `chaine`.
@@ -96,8 +104,22 @@ public:
     return partage ? cle : CLE_ABSENTE;
   }
 
+  // The counts around each vertex of bascule while the element marks stay
+  // as they are (the first keys of a rule): each vertex's chain is walked
+  // once, however many elements around it are keyed.
+  class Effectifs
+  {
+  public:
+    explicit Effectifs(const Sommets6& S)
+        : partent(static_cast<std::size_t>(S.nN) + 1 + S.nG, -1), restent(partent.size(), 0)
+    {
+    }
+    bool connu(int indice) const { return partent[indice] >= 0; }
+    std::vector<long long> partent, restent;
+  };
+
   // An entity goes when its entry is p (marks or owners alike).
-  double bascule(int e, const int* elements, const int* noeuds) const
+  double bascule(int e, const int* elements, const int* noeuds, Effectifs* fixes = nullptr) const
   {
     const bool part = elements[e] == p;
     bool eligible = false;
@@ -112,10 +134,19 @@ public:
     double cle = 0.0;
     bool autreCote = false;
     for (int j = 0; j < V; ++j) {
-      int q, r, w, chaine;
-      sommet(t[static_cast<std::ptrdiff_t>(e) * V + j], q, r, w, chaine);
+      int q, r, w, chaine, indice;
+      sommet(t[static_cast<std::ptrdiff_t>(e) * V + j], q, r, w, chaine, indice);
       long long partent = r, restent = 0;
-      autour(chaine, [&](int v) { ++(elements[v] == p ? partent : restent); });
+      if (fixes && fixes->connu(indice)) {
+        partent = fixes->partent[indice];
+        restent = fixes->restent[indice];
+      } else {
+        autour(chaine, [&](int v) { ++(elements[v] == p ? partent : restent); });
+        if (fixes) {
+          fixes->partent[indice] = partent;
+          fixes->restent[indice] = restent;
+        }
+      }
       const long long c = restent - partent;
       const long long delta = part ? c * c - (c + 2) * (c + 2) : c * c - (c - 2) * (c - 2);
       cle += static_cast<double>(w * delta) / static_cast<double>(restent + partent);
@@ -213,15 +244,22 @@ void MaillageT::bandeGains6(int p, int& nbElementsMarques, int& nbNoeudsMarques,
   TableGains TE, TN;
   TE.initialise(nE, CLE_ABSENTE);
   TN.initialise(nN + 1, CLE_ABSENTE);
-  for (int e = 0; e < nE; ++e) {
+  // The elements with a node of another process, ascending: those on the
+  // ghosts' chains.
+  ElementsVoisins voisins(nE, V, S.suivant);
+  for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
+  PremieresCles premieres;
+  voisins.parcourt([&](int e) {
     bool autre = false;
     for (int j = 0; j < V; ++j) autre = autre || S.t[static_cast<std::ptrdiff_t>(e) * V + j].proc != rang;
-    if (autre) TE.changeCle(e, S.interface(e));
-  }
+    if (autre) premieres.ajoute(e, S.interface(e));
+  });
+  premieres.donne(TE);
   for (int k = 1; k <= nN; ++k) {
     const double g = gainNoeudInitial(p, k);
-    if (g != CLE_ABSENTE) TN.changeCle(k, g);
+    if (g != CLE_ABSENTE) premieres.ajoute(k, g);
   }
+  premieres.donne(TN);
 
   // The loop's state: the marks, the two tables and the last picks. Its
   // digest is taken from the whole state at the pick where the guard first
@@ -341,7 +379,15 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   };
   fixeEtat(0);
   fixeEtat(1);
-  for (int e = 0; e < nE; ++e) {
+  // An element of this side enters with a node of another process or of the
+  // partner's side, one of the partner's side with a node of this side: the
+  // first are on those nodes' chains, the others are all looked at. When
+  // those chains hold fewer entries than there are elements, they are walked
+  // instead of the whole connectivity. The marks stay as they are until the
+  // loop: each vertex's counts are read once.
+  Sommets6::Effectifs fixes(S);
+  PremieresCles premieres;
+  auto entreElement = [&](int e) {
     bool entre = false;
     for (int j = 0; j < V && !entre; ++j) {
       const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
@@ -350,8 +396,24 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       else
         entre = s.proc == me && oN[s.numero] != p;
     }
-    if (entre) T[0].changeCle(e, b * S.bascule(e, mE.data(), mN.data()) + a * biais(0, oE[e]));
+    if (entre) premieres.ajoute(e, b * S.bascule(e, mE.data(), mN.data(), &fixes) + a * biais(0, oE[e]));
+  };
+  long long aParcourir = A[0] - Ep;
+  for (int k = 1; k <= nN; ++k)
+    if (oN[k] == p) aParcourir += S.nbN[k];
+  for (int g = 0; g < S.nG; ++g) aParcourir += S.nbG[g];
+  if (aParcourir < nE) {
+    ElementsVoisins voisins(nE, V, S.suivant);
+    for (int e = 0; e < nE; ++e)
+      if (oE[e] == p) voisins.ajoute(e);
+    for (int k = 1; k <= nN; ++k)
+      if (oN[k] == p) voisins.ajouteChaine(S.tete[k]);
+    for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
+    voisins.parcourt(entreElement);
+  } else {
+    for (int e = 0; e < nE; ++e) entreElement(e);
   }
+  premieres.donne(T[0]);
   // A node has a key only when the partner shares it or one of its elements
   // is on the partner's side (gainNoeud has none for the others): those come
   // from one pass over the connectivity, the sharing lists of the others.
@@ -367,8 +429,9 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   for (int k = 1; k <= nN; ++k) {
     if (!touchePartenaire[k] && !(procs && positionDansListe(procs[k], p) > 0)) continue;
     const double g = gainNoeud(p, k, mE.data(), mN.data());
-    if (g != CLE_ABSENTE) T[1].changeCle(k, cleNoeud(k, g));
+    if (g != CLE_ABSENTE) premieres.ajoute(k, cleNoeud(k, g));
   }
+  premieres.donne(T[1]);
 
   // A changed state changes the balance terms of its kind only: the stored
   // keys leave them out.

@@ -1,5 +1,6 @@
 #include "parallele/migration/TableGains.h"
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <utility>
@@ -9,20 +10,25 @@ namespace KvPartitionnement {
 void TableGains::initialise(int n, double v)
 {
   nbEntrees = n > 0 ? n : 0;
-  positionEntree.resize(nbEntrees);
-  entreePosition.resize(nbEntrees);
-  clesPositions.assign(nbEntrees, v);
-  for (int i = 0; i < nbEntrees; ++i) positionEntree[i] = entreePosition[i] = i;
+  positionEntree.reset(new int[nbEntrees]);
+  entreePosition.reset(new int[nbEntrees]);
+  clesPositions.reset(new double[nbEntrees]);
+  for (int i = 0; i < nbEntrees; ++i) {
+    positionEntree[i] = entreePosition[i] = i;
+    clesPositions[i] = v;
+  }
   niveaux.clear();
   if (nbEntrees > 0) niveaux.emplace(v, 0);
+  intacte = true;
 }
 
 void TableGains::libere()
 {
   Niveaux().swap(niveaux);
-  std::vector<int>().swap(positionEntree);
-  std::vector<int>().swap(entreePosition);
-  std::vector<double>().swap(clesPositions);
+  intacte = false;
+  positionEntree.reset();
+  entreePosition.reset();
+  clesPositions.reset();
   nbEntrees = 0;
 }
 
@@ -54,6 +60,7 @@ void TableGains::changeCle(int i, double x)
   const int a = positionEntree[i];
   const double b = clesPositions[a];
   if (x == b) return;
+  intacte = false;
   clesPositions[a] = x;
   const Niveaux::iterator ancien = niveaux.find(b);
   if (x < b) {
@@ -88,6 +95,126 @@ void TableGains::changeCle(int i, double x)
       niveaux.emplace_hint(k, x, positionEntree[i]);
   }
   if (ancien->second == fin(ancien)) niveaux.erase(ancien);
+}
+
+void TableGains::changeCles(const std::vector<int>& entrees, const std::vector<double>& cles)
+{
+  const std::size_t n = entrees.size();
+  bool direct = intacte && nbEntrees > 0;
+  const double v = direct ? clesPositions[0] : 0.0;
+  for (std::size_t k = 0; k < n && direct; ++k)
+    direct = entrees[k] >= 0 && entrees[k] < nbEntrees && (k == 0 || entrees[k] > entrees[k - 1]) &&
+             (cles[k] < v || cles[k] == v);
+  if (!direct) {
+    for (std::size_t k = 0; k < n; ++k) changeCle(entrees[k], cles[k]);
+    return;
+  }
+
+  // One at a time, an entry leaves the starting level (the top one) for the
+  // first position of the lowest level it passes: the first member of the
+  // starting level takes its position, and each level passed moves its first
+  // member to its end. The starting level is followed entry by entry; each
+  // other level only counts the entries that passed it between the ones that
+  // joined it (at its end), and its order is rebuilt at the end.
+  std::vector<double> distinctes;
+  distinctes.reserve(n);
+  for (std::size_t k = 0; k < n; ++k)
+    if (cles[k] != v) distinctes.push_back(cles[k]);
+  std::sort(distinctes.begin(), distinctes.end());
+  distinctes.erase(std::unique(distinctes.begin(), distinctes.end(), [](double a, double b) { return a == b; }),
+                   distinctes.end());
+  const int R = static_cast<int>(distinctes.size());
+  // Entries passed so far by rank of their key: dessous(r) counts the keys
+  // below rank r.
+  std::vector<int> arbre(static_cast<std::size_t>(R) + 1, 0);
+  auto ajoute = [&](int r) {
+    for (++r; r <= R; r += r & -r) ++arbre[r];
+  };
+  auto dessous = [&](int r) {
+    int c = 0;
+    for (; r > 0; r -= r & -r) c += arbre[r];
+    return c;
+  };
+  struct Niveau
+  {
+    double cle = 0.0;
+    int taille = 0, tete = 0, vus = 0;
+    std::vector<int> membres, rangs; // in joining order, each with its insertion index
+  };
+  std::vector<Niveau> parRang(static_cast<std::size_t>(R));
+  int debut = 0; // first position of the starting level
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = cles[k];
+    if (x == v) continue;
+    const int i = entrees[k];
+    const int r = static_cast<int>(std::lower_bound(distinctes.begin(), distinctes.end(), x) - distinctes.begin());
+    // The starting level: its first member takes the position of i.
+    const int a = positionEntree[i], f = entreePosition[debut];
+    entreePosition[a] = f;
+    positionEntree[f] = a;
+    ++debut;
+    // Level r: the turns it took since its last member joined, then i joins
+    // at its end (before its head in the circular order).
+    Niveau& L = parRang[r];
+    const int passes = dessous(r);
+    if (L.taille == 0) {
+      L.cle = x;
+    } else {
+      L.tete = static_cast<int>((L.tete + static_cast<long long>(passes - L.vus)) % L.taille);
+    }
+    L.membres.push_back(i);
+    L.rangs.push_back(L.tete);
+    ++L.taille;
+    L.tete = (L.tete + 1) % L.taille;
+    L.vus = passes;
+    ajoute(r);
+    clesPositions[a] = v;
+  }
+
+  // Each level in key order: the circular order rebuilt from the insertion
+  // indices (the last joined first, each at its index among the slots still
+  // free), read from its head after the last turns.
+  niveaux.clear();
+  int position = 0;
+  std::vector<int> libres, ordre;
+  for (int r = 0; r < R; ++r) {
+    Niveau& L = parRang[r];
+    const int m = L.taille;
+    const int tete = static_cast<int>((L.tete + static_cast<long long>(dessous(r) - L.vus)) % m);
+    libres.assign(static_cast<std::size_t>(m) + 1, 0);
+    for (int j = 1; j <= m; ++j) {
+      ++libres[j];
+      if (j + (j & -j) <= m) libres[j + (j & -j)] += libres[j];
+    }
+    int pas = 1;
+    while (pas * 2 <= m) pas *= 2;
+    ordre.assign(static_cast<std::size_t>(m), -1);
+    for (int j = m - 1; j >= 0; --j) {
+      // The slot with L.rangs[j] free slots before it.
+      int place = 0, reste = L.rangs[j];
+      for (int d = pas; d > 0; d /= 2)
+        if (place + d <= m && libres[place + d] <= reste) {
+          place += d;
+          reste -= libres[place];
+        }
+      ordre[place] = L.membres[j];
+      for (int q = place + 1; q <= m; q += q & -q) --libres[q];
+    }
+    niveaux.emplace_hint(niveaux.end(), L.cle, position);
+    for (int j = 0; j < m; ++j) {
+      const int e = ordre[(tete + j) % m];
+      entreePosition[position] = e;
+      positionEntree[e] = position;
+      ++position;
+    }
+    std::vector<int>().swap(L.membres);
+    std::vector<int>().swap(L.rangs);
+  }
+  // The keys follow their entries; the starting level keeps its own.
+  for (std::size_t k = 0; k < n; ++k)
+    if (cles[k] != v) clesPositions[positionEntree[entrees[k]]] = cles[k];
+  if (debut < nbEntrees) niveaux.emplace_hint(niveaux.end(), v, debut);
+  intacte = debut == 0;
 }
 
 void meilleursParCote(const TableGains& table, int debut, const int* proprietaires, int rang, int& propre,

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -47,6 +48,11 @@ public:
   int donneEntree(int k) const { return entreePosition[k]; }
   void changeCle(int i, double x);
   void ajouteACle(int i, double dx) { changeCle(i, donneCle(i) + dx); }
+  // changeCle(entrees[k], cles[k]) for k = 0, 1, ..., in that order: the
+  // first keys of a table. On a table just initialised, with entries
+  // ascending and keys below the starting one, the same state is reached
+  // without moving an entry across each level it passes.
+  void changeCles(const std::vector<int>& entrees, const std::vector<double>& cles);
 
   // Read access to the levels, for checks (a level by index walks the map).
   int donneNbNiveaux() const { return static_cast<int>(niveaux.size()); }
@@ -63,9 +69,11 @@ private:
 
   Niveaux niveaux;
   int nbEntrees = 0;
-  std::vector<int> positionEntree;   // nbEntrees
-  std::vector<int> entreePosition;   // nbEntrees
-  std::vector<double> clesPositions; // nbEntrees
+  bool intacte = false; // initialised, no key changed since
+  // nbEntrees each, written whole by initialise (never zeroed first)
+  std::unique_ptr<int[]> positionEntree;
+  std::unique_ptr<int[]> entreePosition;
+  std::unique_ptr<double[]> clesPositions;
 };
 
 // Two gain tables over the same entries, one per side (0: this process, 1:
@@ -102,6 +110,18 @@ public:
   double donneCle(int i) const { return complete(cotes[i], tables[cotes[i]].donneCle(i)); }
   void changeCle(int i, double x) { tables[cotes[i]].changeCle(i, x == CLE_ABSENTE ? x : x - biais[cotes[i]]); }
   void ajouteACle(int i, double dx) { tables[cotes[i]].ajouteACle(i, dx); }
+  // changeCle(entrees[k], cles[k]) for k = 0, 1, ..., in that order.
+  void changeCles(const std::vector<int>& entrees, const std::vector<double>& cles)
+  {
+    std::vector<int> e[2];
+    std::vector<double> x[2];
+    for (std::size_t k = 0; k < entrees.size(); ++k) {
+      const int i = entrees[k], c = cotes[i];
+      e[c].push_back(i);
+      x[c].push_back(cles[k] == CLE_ABSENTE ? cles[k] : cles[k] - biais[c]);
+    }
+    for (int c = 0; c < 2; ++c) tables[c].changeCles(e[c], x[c]);
+  }
   // Moves entry i to the other side, without a key there; it is the entry
   // moved last.
   void changeCote(int i)
@@ -144,6 +164,26 @@ private:
   std::vector<unsigned char> cotes; // 0 or 1 per entry
   double biais[2] = {0.0, 0.0};
   int dernier = -1; // the entry moved last, -1 before any move
+};
+
+// The first keys of a table, gathered in the order they are computed and
+// given at once (changeCles).
+struct PremieresCles
+{
+  std::vector<int> entrees;
+  std::vector<double> cles;
+  void ajoute(int i, double x)
+  {
+    entrees.push_back(i);
+    cles.push_back(x);
+  }
+  template <class Table>
+  void donne(Table& table)
+  {
+    table.changeCles(entrees, cles);
+    entrees.clear();
+    cles.clear();
+  }
 };
 
 // Walking the table from its smallest key: the first entry i >= debut whose

@@ -182,6 +182,59 @@ TEST(TableGains, suiteAleatoireContreModele)
   }
 }
 
+// The first keys given at once leave the table as the same keys given one by
+// one, on the ways that rebuild the levels and on those that fall back to
+// single changes; the table then goes on as the model.
+TEST(TableGains, premieresClesEnUneFois)
+{
+  struct Cas
+  {
+    const char* nom;
+    int n, valeurs;      // entries; distinct keys drawn (few: many ties)
+    bool deranges;       // entries not ascending
+    bool dejaChangee;    // a key changed before
+    double cleSpeciale;  // drawn now and then: -0.0, the starting key or one above it
+  };
+  const Cas cas[] = {
+      {"egalites", 200, 3, false, false, -0.0},        {"niveaux nombreux", 400, 300, false, false, 0.0},
+      {"cle de depart", 150, 5, false, false, CLE_ABSENTE}, {"cle au-dessus", 150, 5, false, false, 3.0e9},
+      {"entrees derangees", 150, 5, true, false, 0.0}, {"table deja changee", 150, 5, false, true, 0.0},
+      {"une entree", 1, 1, false, false, 0.0},
+  };
+  for (const Cas& c : cas) {
+    std::uint64_t etat = 99;
+    auto tirage = [&etat](int borne) {
+      etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<int>((etat >> 33) % static_cast<std::uint64_t>(borne));
+    };
+    TableGains t;
+    t.initialise(c.n, CLE_ABSENTE);
+    ModeleTable m(c.n, CLE_ABSENTE);
+    if (c.dejaChangee) {
+      t.changeCle(c.n - 1, -7.0);
+      m.changeCle(c.n - 1, -7.0);
+    }
+    std::vector<int> entrees;
+    std::vector<double> cles;
+    for (int i = 0; i < c.n; ++i)
+      if (c.n == 1 || tirage(3) != 0) {
+        entrees.push_back(i);
+        cles.push_back(tirage(8) == 0 ? c.cleSpeciale : (tirage(c.valeurs) - c.valeurs / 2) * 0.5);
+      }
+    if (c.deranges) std::swap(entrees.front(), entrees.back());
+    t.changeCles(entrees, cles);
+    for (std::size_t k = 0; k < entrees.size(); ++k) m.changeCle(entrees[k], cles[k]);
+    ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << c.nom;
+    for (int pas = 0; pas < 200; ++pas) {
+      const int i = tirage(c.n);
+      const double x = tirage(4) == 0 ? CLE_ABSENTE : (tirage(c.valeurs) - c.valeurs / 2) * 0.5;
+      t.changeCle(i, x);
+      m.changeCle(i, x);
+    }
+    ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << c.nom << ", apres les changements suivants";
+  }
+}
+
 } // namespace
 
 namespace {
