@@ -110,9 +110,11 @@ int MaillageT::prepareMigration(int, void*)
   nbLignesChaines = nbLignes;
 
   // Own nodes by direct indexing: every entry is pushed at the head of its
-  // node's chain, so a chain runs from the highest entry down; each entry
-  // links back to the next one of its node, and the heads, which have none,
-  // are closed at the end.
+  // node's chain, so a chain runs from the highest entry down. The links back
+  // come from a second pass, downwards: an entry's is the last one of its
+  // node met above it, and the last one met is the chain's tail. Each pass
+  // writes its table in order, where links set at the next entry of a node
+  // would land anywhere.
   const PairOO<int, int>* t = SimpletB::connectivite.get();
   int* const suivant = Tn.get();
   int* const precedent = TnR.get();
@@ -134,18 +136,17 @@ int MaillageT::prepareMigration(int, void*)
     if (r < 0 || r >= nbLignes)
       ErreurFatale("Erreur : prepareMigration : element %td, noeud propre %d hors de %d..%d\n", k / nbSommets,
                    s.numero, 1 - premierIndice, nbNoeudsTable);
-    const int entree = static_cast<int>(k);
-    const int tete = tetes[r];
-    if (tete >= 0)
-      precedent[tete] = entree;
-    else
-      queues[r] = entree;
-    suivant[k] = tete;
-    tetes[r] = entree;
+    suivant[k] = tetes[r];
+    tetes[r] = static_cast<int>(k);
     ++comptes[r];
   }
-  for (std::ptrdiff_t r = 0; r < nbLignes; ++r)
-    if (tetes[r] >= 0) precedent[tetes[r]] = fin;
+  for (std::ptrdiff_t k = nbEntrees - 1; k >= 0; --k) {
+    const PairOO<int, int> s = t[k];
+    if (s.proc != moi) continue;
+    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(s.numero) + decalage;
+    precedent[k] = queues[r];
+    queues[r] = static_cast<int>(k);
+  }
   // The other processes' nodes, grouped by a sort.
   construitExternes(debutExternes, finExternes, true);
   return static_cast<int>(nbEntrees);
