@@ -41,8 +41,9 @@ void MaillageT::construitExternes(std::ptrdiff_t debut, std::ptrdiff_t fin, bool
     int proc, numero, entree;
   };
   std::vector<Entree> entrees;
+  const int moi = rang;
   for (std::ptrdiff_t k = debut; k < fin; ++k)
-    if (t[k].proc != rang) {
+    if (t[k].proc != moi) {
       if (t[k].proc < 0) ErreurFatale("Erreur : sommet %td du maillage : processus %d negatif\n", k, t[k].proc);
       entrees.push_back({t[k].proc, t[k].numero, static_cast<int>(k)});
     }
@@ -92,10 +93,13 @@ int MaillageT::prepareMigration(int, void*)
   const std::ptrdiff_t nbEntreesTable = static_cast<std::ptrdiff_t>(nbSommets) * nbElementsTable;
   const std::ptrdiff_t nbEntrees = static_cast<std::ptrdiff_t>(nbSommets) * nbElements;
 
+  // Every entry of an element gets both its links below, an own node's here
+  // and another process's in construitExternes: only the room past the
+  // elements starts unlinked.
   Tn.reset(new int[nbEntreesTable + 1]);
   TnR.reset(new int[nbEntreesTable + 1]);
-  std::fill(Tn.get(), Tn.get() + nbEntreesTable + 1, fin);
-  std::fill(TnR.get(), TnR.get() + nbEntreesTable + 1, fin);
+  std::fill(Tn.get() + nbEntrees, Tn.get() + nbEntreesTable + 1, fin);
+  std::fill(TnR.get() + nbEntrees, TnR.get() + nbEntreesTable + 1, fin);
   BufTnLoc.reset(new int[nbLignes]);
   BufTnLocR.reset(new int[nbLignes]);
   BufNbTn.reset(new int[nbLignes]);
@@ -106,24 +110,45 @@ int MaillageT::prepareMigration(int, void*)
   nbLignesChaines = nbLignes;
 
   // Own nodes by direct indexing: every entry is pushed at the head of its
-  // node's chain, so a chain runs from the highest entry down.
+  // node's chain, so a chain runs from the highest entry down. The links back
+  // come from a second pass, downwards: an entry's is the last one of its
+  // node met above it, and the last one met is the chain's tail. Each pass
+  // writes its table in order, where links set at the next entry of a node
+  // would land anywhere.
   const PairOO<int, int>* t = SimpletB::connectivite.get();
+  int* const suivant = Tn.get();
+  int* const precedent = TnR.get();
+  int* const tetes = BufTnLoc.get();
+  int* const queues = BufTnLocR.get();
+  int* const comptes = BufNbTn.get();
+  const int moi = rang;
+  const std::ptrdiff_t decalage = static_cast<std::ptrdiff_t>(premierIndice) - 1;
+  // The entries naming another process's node lie in debutExternes..finExternes - 1.
+  std::ptrdiff_t debutExternes = 0, finExternes = 0;
   for (std::ptrdiff_t k = 0; k < nbEntrees; ++k) {
-    if (t[k].proc != rang) continue;
-    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(t[k].numero) + premierIndice - 1;
+    const PairOO<int, int> s = t[k];
+    if (s.proc != moi) {
+      if (finExternes == 0) debutExternes = k;
+      finExternes = k + 1;
+      continue;
+    }
+    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(s.numero) + decalage;
     if (r < 0 || r >= nbLignes)
       ErreurFatale("Erreur : prepareMigration : element %td, noeud propre %d hors de %d..%d\n", k / nbSommets,
-                   t[k].numero, 1 - premierIndice, nbNoeudsTable);
-    if (BufTnLoc[r] >= 0)
-      TnR[BufTnLoc[r]] = static_cast<int>(k);
-    else
-      BufTnLocR[r] = static_cast<int>(k);
-    Tn[k] = BufTnLoc[r];
-    BufTnLoc[r] = static_cast<int>(k);
-    ++BufNbTn[r];
+                   s.numero, 1 - premierIndice, nbNoeudsTable);
+    suivant[k] = tetes[r];
+    tetes[r] = static_cast<int>(k);
+    ++comptes[r];
+  }
+  for (std::ptrdiff_t k = nbEntrees - 1; k >= 0; --k) {
+    const PairOO<int, int> s = t[k];
+    if (s.proc != moi) continue;
+    const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(s.numero) + decalage;
+    precedent[k] = queues[r];
+    queues[r] = static_cast<int>(k);
   }
   // The other processes' nodes, grouped by a sort.
-  construitExternes(0, nbEntrees, true);
+  construitExternes(debutExternes, finExternes, true);
   return static_cast<int>(nbEntrees);
 }
 

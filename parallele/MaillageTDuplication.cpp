@@ -35,7 +35,9 @@ MaillageT* MaillageT::duplique() const
     if (t[static_cast<std::ptrdiff_t>(i + 1) * nbSommets - 1].numero == 0) ++faces;
   MaillageT* copie = new MaillageT(premierIndice, rang, nbNoeuds, dimension, nbElements, nbSommets, faces,
                                    coordonnees.get(), t, PoidN.get(), PoidE.get());
-  copie->compteFacesFrontiere();
+  // Copied rows end as these do, and the count stands; rows the copy made up
+  // are all zero, each closed by a 0, and are counted on the copy.
+  if (!t) copie->compteFacesFrontiere();
   return copie;
 }
 

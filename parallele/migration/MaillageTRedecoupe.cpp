@@ -26,15 +26,19 @@ public:
     drapeaux[i] = 1;
     liste.push_back(i);
   }
-  // The marked entities in increasing order; the flags are cleared, so that
-  // the next layer can mark them again.
-  std::vector<int> prend()
+  // The marked entities that `garde` keeps, in increasing order, into
+  // `couche`, whose room serves again; every flag is cleared, so that the
+  // next layer can mark them again.
+  template <class Garde>
+  void prend(std::vector<int>& couche, Garde garde)
   {
-    std::vector<int> v;
-    v.swap(liste);
-    std::sort(v.begin(), v.end());
-    for (int i : v) drapeaux[i] = 0;
-    return v;
+    couche.clear();
+    for (int i : liste) {
+      drapeaux[i] = 0;
+      if (garde(i)) couche.push_back(i);
+    }
+    liste.clear();
+    std::sort(couche.begin(), couche.end());
   }
 
 private:
@@ -159,12 +163,20 @@ int croitParCouches(const MaillageT& m, const char* nom, int p, int* proprietair
     propreE -= poidsElement(e);
     partenaireE += poidsElement(e);
   };
+  // A node handed over gives at once every element around it still on this
+  // side, and no element comes back. An element that a node before it in its
+  // layer handed over marks it for the next layer all the same; there its
+  // walk would hand over nothing, and it is skipped.
+  const bool partenaireDistinct = p != r;
+  auto aParcourir = [&](int k) { return !(partenaireDistinct && oN[k] == p); };
+  auto tous = [](int) { return true; };
+  std::vector<int> couche, coucheFantomes;
   double phi = mesure();
   double precedent = phi;
   for (bool premiere = true; premiere || phi < precedent - tolerance; premiere = false) {
     precedent = phi;
-    const std::vector<int> couche = noeuds.prend();
-    const std::vector<int> coucheFantomes = fantomes.prend();
+    noeuds.prend(couche, aParcourir);
+    fantomes.prend(coucheFantomes, tous);
     for (int k : couche) {
       if (oN[k] != p) {
         oN[k] = p;

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -54,6 +55,93 @@ public:
     nbElementsTable = ++nbElements;
   }
 };
+
+// Every slot of the chain tables, beside those a plain build gives: all of
+// them unlinked first, own entries pushed at their node's head, each ghost's
+// entries linked from the highest down, ghosts in pair order.
+class MaillageChaines : public MaillageTEssai
+{
+public:
+  using MaillageTEssai::MaillageTEssai;
+
+  struct Tables
+  {
+    std::vector<int> suivant, precedent, tetes, queues, comptes;
+    std::vector<Paire> equi;
+    std::vector<int> tetesExternes, queuesExternes, comptesExternes;
+  };
+
+  Tables tables() const
+  {
+    Tables x;
+    x.suivant.assign(Tn.get(), Tn.get() + nbEntreesChaines + 1);
+    x.precedent.assign(TnR.get(), TnR.get() + nbEntreesChaines + 1);
+    x.tetes.assign(BufTnLoc.get(), BufTnLoc.get() + nbLignesChaines);
+    x.queues.assign(BufTnLocR.get(), BufTnLocR.get() + nbLignesChaines);
+    x.comptes.assign(BufNbTn.get(), BufNbTn.get() + nbLignesChaines);
+    const int G = nbNoeudsExternes;
+    if (G > 0) {
+      x.equi.assign(Equi.get(), Equi.get() + G);
+      x.tetesExternes.assign(TnLocNext.get(), TnLocNext.get() + G);
+      x.queuesExternes.assign(TnLocNextR.get(), TnLocNextR.get() + G);
+      x.comptesExternes.assign(NbTnNext.get(), NbTnNext.get() + G);
+    }
+    return x;
+  }
+
+  Tables attendues() const
+  {
+    const int f = premierIndice, vide = -premierIndice;
+    const int entrees = nbSommets * nbElements, place = nbSommets * nbElementsTable + 1, lignes = f + nbNoeudsTable;
+    Tables a;
+    a.suivant.assign(place, vide);
+    a.precedent.assign(place, vide);
+    a.tetes.assign(lignes, vide);
+    a.queues.assign(lignes, vide);
+    a.comptes.assign(lignes, 0);
+    std::map<Paire, std::vector<int>> externes;
+    const Paire* t = connectivite();
+    for (int k = 0; k < entrees; ++k) {
+      if (t[k].proc != rang) {
+        externes[t[k]].push_back(k);
+        continue;
+      }
+      const int r = t[k].numero + f - 1;
+      if (a.tetes[r] >= 0)
+        a.precedent[a.tetes[r]] = k;
+      else
+        a.queues[r] = k;
+      a.suivant[k] = a.tetes[r];
+      a.tetes[r] = k;
+      ++a.comptes[r];
+    }
+    for (const auto& [paire, liste] : externes) {
+      const int n = static_cast<int>(liste.size());
+      a.equi.push_back(paire);
+      a.tetesExternes.push_back(liste.back());
+      a.queuesExternes.push_back(liste.front());
+      a.comptesExternes.push_back(n);
+      for (int i = 0; i < n; ++i) {
+        a.suivant[liste[i]] = i > 0 ? liste[i - 1] : vide;
+        a.precedent[liste[i]] = i + 1 < n ? liste[i + 1] : vide;
+      }
+    }
+    return a;
+  }
+};
+
+void compareTables(const MaillageChaines::Tables& x, const MaillageChaines::Tables& a)
+{
+  EXPECT_EQ(x.suivant, a.suivant) << "Tn";
+  EXPECT_EQ(x.precedent, a.precedent) << "TnR";
+  EXPECT_EQ(x.tetes, a.tetes) << "BufTnLoc";
+  EXPECT_EQ(x.queues, a.queues) << "BufTnLocR";
+  EXPECT_EQ(x.comptes, a.comptes) << "BufNbTn";
+  EXPECT_EQ(x.equi, a.equi) << "Equi";
+  EXPECT_EQ(x.tetesExternes, a.tetesExternes) << "TnLocNext";
+  EXPECT_EQ(x.queuesExternes, a.queuesExternes) << "TnLocNextR";
+  EXPECT_EQ(x.comptesExternes, a.comptesExternes) << "NbTnNext";
+}
 
 } // namespace
 
@@ -263,6 +351,37 @@ TEST(PrepareMigration, CasLimites)
     EXPECT_EQ(chaine(*m, m->donneTeteInverse()[6]), (std::vector<int>{4, 2}));
     EXPECT_EQ(m->donneNbElementsParNoeud()[0], 1);
     EXPECT_EQ(m->nbNoeudsRecouvrement(), 0);
+  }
+}
+
+TEST(PrepareMigration, CommeLaConstructionSimple)
+{
+  struct Cas
+  {
+    const char* nom;
+    int premier, rang, nbNoeuds, nbSommets;
+    std::vector<Paire> t;
+    int faces; // appended face rows, dropped before the build: room past the elements
+  };
+  const Cas cas[] = {
+      {"fantomes entre des entrees propres", 1, 0, 3, 3,
+       {{1, 0}, {2, 0}, {3, 0}, {2, 0}, {5, 1}, {3, 0}, {4, 2}, {5, 1}, {1, 0}, {3, 0}, {2, 0}, {1, 0}}, 0},
+      {"sans fantome", 1, 1, 4, 2, {{1, 1}, {2, 1}, {2, 1}, {3, 1}, {3, 1}, {4, 1}, {4, 1}, {1, 1}}, 0},
+      {"place apres les elements", 3, 3, 6, 3,
+       {{4, 3}, {5, 3}, {6, 3}, {2, 0}, {6, 3}, {5, 3}, {1, 3}, {2, 0}, {4, 3}, {5, 3}, {6, 3}, {0, 3}}, 1},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::vector<double> x(static_cast<std::size_t>(c.premier + c.nbNoeuds) * 2, 0.0);
+    MaillageChaines m(c.premier, c.rang, c.nbNoeuds, 2, static_cast<int>(c.t.size()) / c.nbSommets, c.nbSommets,
+                      c.faces, x.data(), c.t.data(), nullptr, nullptr);
+    if (c.faces > 0) m.retireFacesFrontiere(0);
+    // Built three times: the later builds may land on memory the earlier ones
+    // filled.
+    for (int fois = 0; fois < 3; ++fois) {
+      EXPECT_EQ(m.prepareMigration(), c.nbSommets * m.donneNbEntites(ELEMENTS));
+      compareTables(m.tables(), m.attendues());
+    }
   }
 }
 
