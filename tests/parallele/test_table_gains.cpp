@@ -194,12 +194,16 @@ TEST(TableGains, premieresClesEnUneFois)
     bool deranges;       // entries not ascending
     bool dejaChangee;    // a key changed before
     double cleSpeciale;  // drawn now and then: -0.0, the starting key or one above it
+    double depart = CLE_ABSENTE; // the starting key
+    bool reprise = false;        // the table held other entries and keys before
   };
   const Cas cas[] = {
       {"egalites", 200, 3, false, false, -0.0},        {"niveaux nombreux", 400, 300, false, false, 0.0},
       {"cle de depart", 150, 5, false, false, CLE_ABSENTE}, {"cle au-dessus", 150, 5, false, false, 3.0e9},
       {"entrees derangees", 150, 5, true, false, 0.0}, {"table deja changee", 150, 5, false, true, 0.0},
       {"une entree", 1, 1, false, false, 0.0},
+      {"depart a zero", 150, 5, false, false, -0.0, 0.0},
+      {"table reprise", 150, 5, false, true, 0.0, 1.5, true},
   };
   for (const Cas& c : cas) {
     std::uint64_t etat = 99;
@@ -208,8 +212,12 @@ TEST(TableGains, premieresClesEnUneFois)
       return static_cast<int>((etat >> 33) % static_cast<std::uint64_t>(borne));
     };
     TableGains t;
-    t.initialise(c.n, CLE_ABSENTE);
-    ModeleTable m(c.n, CLE_ABSENTE);
+    if (c.reprise) {
+      t.initialise(c.n + 37, CLE_ABSENTE);
+      for (int i = 0; i < c.n + 37; i += 3) t.changeCle(i, tirage(5) - 2.0);
+    }
+    t.initialise(c.n, c.depart);
+    ModeleTable m(c.n, c.depart);
     if (c.dejaChangee) {
       t.changeCle(c.n - 1, -7.0);
       m.changeCle(c.n - 1, -7.0);
