@@ -219,10 +219,8 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
   NoeudListe** comptes = donneCorrespondances();
   const PairOO<int, int>* equi = noeudsRecouvrement();
   const bool tous = p < 0;
-  const bool limite = profondeur >= 0;
   // By value: the visits' stores could otherwise alias what they read.
   const int poubelle = s.poubelle;
-  auto accepte = [limite, profondeur](int k) { return !limite || k < profondeur; };
   auto propre = [nN](int k) { return k >= 1 && k <= nN; };
   auto externe = [nN, poubelle](int k) { return k > nN && k < poubelle; };
 
@@ -257,7 +255,10 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
 
   std::vector<int> d2E(nE, INACCESSIBLE), d2N(s.taille(), INACCESSIBLE);
   int M = 0;
-  selonSommets(s.V, [&](auto c) {
+  // The depth limit is a constant of the visits, as the vertex count is.
+  auto releve = [&](auto l, auto c) {
+    constexpr bool limite = decltype(l)::value;
+    auto accepte = [profondeur](int k) { return !limite || k < profondeur; };
     const int V = decltype(c)::value ? decltype(c)::value : s.V;
     const int* const slots = s.slots.get();
     if (tous)
@@ -307,7 +308,7 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
       if (d1N[n] == milieu) d2N[n] = 0;
     // In the depth-limited forms only what the first relaxation reached.
     auto abaisse = [&](int x) {
-      if (!limite) return true;
+      if constexpr (!limite) return true;
       if (propre(x)) return d1N[x] != INACCESSIBLE;
       return tous || d1N[x] != INACCESSIBLE;
     };
@@ -322,6 +323,9 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
       return true;
     });
     return 0;
+  };
+  selonSommets(s.V, [&](auto c) {
+    return profondeur >= 0 ? releve(std::true_type(), c) : releve(std::false_type(), c);
   });
 
   // s = d1 + (M/2 - d2) in 32-bit arithmetic: unreached distances wrap as
