@@ -234,6 +234,19 @@ std::vector<int> etatBrut(const MaillageT& m)
   return v;
 }
 
+// Seven triangles on a 3 x 3 grid of nodes: (1 2 3), then the edges (1 2),
+// (2 3), (3 1) in turn joined to nodes 4 to 9.
+MaillageGenere septTriangles()
+{
+  MaillageGenere g;
+  g.dimension = 2;
+  g.nbSommets = 3;
+  g.nbNoeuds = 9;
+  for (int k = 0; k < 9; ++k) g.coordonnees.insert(g.coordonnees.end(), {double(k % 3), double(k / 3)});
+  g.lignes = {1, 2, 3, 1, 2, 4, 2, 3, 5, 3, 1, 6, 1, 2, 7, 2, 3, 8, 3, 1, 9};
+  return g;
+}
+
 } // namespace
 
 // One pass per case from a fresh partition, every check after it.
@@ -319,12 +332,7 @@ TEST(PasseMigration, CompactionDeTroisNoeuds)
 {
   const int r = rangEssai(), P = nbProcsEssai();
   if (P < 2) GTEST_SKIP() << "needs a partner";
-  MaillageGenere g;
-  g.dimension = 2;
-  g.nbSommets = 3;
-  g.nbNoeuds = 9;
-  for (int k = 0; k < 9; ++k) g.coordonnees.insert(g.coordonnees.end(), {double(k % 3), double(k / 3)});
-  g.lignes = {1, 2, 3, 1, 2, 4, 2, 3, 5, 3, 1, 6, 1, 2, 7, 2, 3, 8, 3, 1, 9};
+  const MaillageGenere g = septTriangles();
   const int troisieme = P >= 3 ? 2 : 1;
   const std::vector<int> procs = {0, 1, 1, 1, troisieme, troisieme, troisieme};
   PartieEssai partie = partiePreparee(g, procs);
@@ -369,12 +377,7 @@ TEST(PasseMigration, CompactionDesElements)
 {
   const int r = rangEssai(), P = nbProcsEssai();
   if (P < 2) GTEST_SKIP() << "needs a partner";
-  MaillageGenere g;
-  g.dimension = 2;
-  g.nbSommets = 3;
-  g.nbNoeuds = 9;
-  for (int k = 0; k < 9; ++k) g.coordonnees.insert(g.coordonnees.end(), {double(k % 3), double(k / 3)});
-  g.lignes = {1, 2, 3, 1, 2, 4, 2, 3, 5, 3, 1, 6, 1, 2, 7, 2, 3, 8, 3, 1, 9};
+  const MaillageGenere g = septTriangles();
   const int troisieme = P >= 3 ? 2 : 1;
   const std::vector<int> procs = {0, 0, 0, 0, 0, 1, troisieme};
   PartieEssai partie = partiePreparee(g, procs);
