@@ -9,13 +9,14 @@
 // the tables of this process count into that folder instead of comparing.
 #include "commun/BlocsEssai.h"
 #include "commun/ContexteEssai.h"
+#include "maillage/GenerateurBoite.h"
 #include "parallele/MaillageT.h"
 #include "parallele/partitionnement/Partitionnement.h"
+#include "utilitaires/EcritureAtomique.h"
 
 #include <gtest/gtest.h>
 #include <mpi.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,36 +33,13 @@ bool estMaitre() { return rangEssai() == contexteParallele->donneMaitre(); }
 MPI_Comm communicateur() { return contexteParallele->donneCommunicateur(); }
 
 // The cube of n^3 cubes of six tetrahedra that bench/chaleur_pair.py --ecris n
-// writes: nodes x fastest, coordinates i / n; cubes x fastest, one
-// tetrahedron per order of the three axes, the last three with their second
-// and third vertices swapped.
+// writes: the box generator's Kuhn split (nodes x fastest, cubes x fastest),
+// coordinates i / n.
 void ecrisCube(int n, const std::string& chemin)
 {
-  const int c = n + 1;
-  std::FILE* f = std::fopen(chemin.c_str(), "w");
-  ASSERT_NE(f, nullptr) << chemin;
-  std::fprintf(f, "%d 3 %d 4\n", c * c * c, 6 * n * n * n);
-  for (int k = 0; k <= n; ++k)
-    for (int j = 0; j <= n; ++j)
-      for (int i = 0; i <= n; ++i)
-        std::fprintf(f, "%.17g %.17g %.17g\n", static_cast<double>(i) / n, static_cast<double>(j) / n,
-                     static_cast<double>(k) / n);
-  const int ordres[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
-  for (int k = 0; k < n; ++k)
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i)
-        for (int p = 0; p < 6; ++p) {
-          int x[3] = {i, j, k};
-          int s[4];
-          s[0] = 1 + x[0] + c * (x[1] + c * x[2]);
-          for (int a = 0; a < 3; ++a) {
-            ++x[ordres[p][a]];
-            s[a + 1] = 1 + x[0] + c * (x[1] + c * x[2]);
-          }
-          if (p >= 3) std::swap(s[1], s[2]);
-          std::fprintf(f, "%d %d %d %d\n", s[0], s[1], s[2], s[3]);
-        }
-  ASSERT_EQ(std::fclose(f), 0);
+  MaillageGenere cube = generateur::boiteTetraedres(n, n, n, false);
+  for (double& x : cube.coordonnees) x /= n;
+  ASSERT_TRUE(generateur::ecrisMaillageTexte(cube, chemin)) << chemin;
 }
 
 // The owner of every element and of every node of the input, in file order,
@@ -196,8 +174,9 @@ TEST_P(PartitionIdentite, ProprietairesCommeLaTable)
   if (!estMaitre()) return;
   const std::string table = std::string(c.nom) + "_np" + std::to_string(P) + ".txt";
   if (const char* dossier = std::getenv("NUV_ECRIS_PROPRIETAIRES")) {
-    std::ofstream(std::filesystem::path(dossier) / table)
-        << enPlages("elements", obtenu.elements) << enPlages("noeuds", obtenu.noeuds);
+    FichierAtomique sortie((std::filesystem::path(dossier) / table).string());
+    sortie.flux() << enPlages("elements", obtenu.elements) << enPlages("noeuds", obtenu.noeuds);
+    ASSERT_TRUE(sortie.valide()) << dossier << "/" << table;
     return;
   }
   std::ifstream flux(std::filesystem::path("partition") / table);
