@@ -15,9 +15,27 @@ nodes' coordinates in their global order; each element's vertices as pairs
 a data file's mesh line { Mpar= base } runs from them. No boundary face is
 listed: the run finds them, as from a mesh file.
 """
+import contextlib
+import os
 import sys
 
 import numpy as np
+
+
+@contextlib.contextmanager
+def ecriture(chemin):
+    """A file written whole or not at all: a temporary beside it, renamed over it."""
+    temporaire = f"{chemin}.{os.getpid()}.tmp~"
+    try:
+        with open(temporaire, "w") as f:
+            yield f
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(temporaire, chemin)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(temporaire)
+        raise
 
 
 def main():
@@ -47,11 +65,11 @@ def main():
         sommets = np.empty((len(elements), 2 * V), dtype=np.int64)
         sommets[:, 0::2] = local[elements]
         sommets[:, 1::2] = proprietaire[elements]
-        with open(f"{base}_{r}.T", "w") as f:
+        with ecriture(f"{base}_{r}.T") as f:
             f.write(f"{r}\n{len(propres)} {dim} {len(elements)} {V}\n")
             np.savetxt(f, X[propres], fmt="%.17g")
             np.savetxt(f, sommets, fmt="%d")
-        with open(f"{base}_{r}.Kwd", "w") as f:
+        with ecriture(f"{base}_{r}.Kwd") as f:
             f.write(f"s={{ }}\n{{ Mpar: {nom}_{r}.T }}\n")
 
 
