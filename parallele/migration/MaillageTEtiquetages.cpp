@@ -22,33 +22,59 @@ constexpr int INACCESSIBLE = INT_MAX;
 
 // Vertex slots of the elements: own node n at n, ghost g at nN + 1 + g; a
 // vertex missing from the ghost list gets a spare slot nobody else reads.
+// alloue makes room for the table and remplit fills it a block of elements
+// at a time, each block just ahead of the first sweep's visits to it: that
+// sweep reads the slots it has just written instead of the whole table again.
 struct SommetsEtiquetes
 {
+  static constexpr int BLOC = 64; // elements
+
   explicit SommetsEtiquetes(const MaillageT& m)
-      : V(m.donneNbSommets()), nE(m.nbElementsLocaux()), nN(m.donneNbNoeuds()), nG(m.nbNoeudsRecouvrement())
+      : V(m.donneNbSommets()), nE(m.nbElementsLocaux()), nN(m.donneNbNoeuds()), nG(m.nbNoeudsRecouvrement()),
+        me(m.donneRang()), t(m.connectivite()), equi(m.noeudsRecouvrement())
   {
     poubelle = nN + 1 + nG;
-    const int me = m.donneRang();
-    const PairOO<int, int>* t = m.connectivite();
-    const PairOO<int, int>* equi = m.noeudsRecouvrement();
-    const std::size_t n = static_cast<std::size_t>(nE) * V;
-    slots.reset(new int[n]);
-    // Own vertices are the rule: a block is copied as it stands, and only a
-    // block holding another process's vertex looks its ghosts up.
-    constexpr std::size_t BLOC = 256;
-    for (std::size_t debut = 0; debut < n; debut += BLOC) {
-      const std::size_t fin = std::min(n, debut + BLOC);
-      int autre = 0;
-      for (std::size_t i = debut; i < fin; ++i) {
-        slots[i] = t[i].numero;
-        autre |= t[i].proc ^ me;
-      }
-      if (autre)
-        for (std::size_t i = debut; i < fin; ++i)
-          if (t[i].proc != me) {
-            const int pos = rechercheDichotomiquePaire(t[i], nG, equi);
-            slots[i] = pos >= 0 ? nN + 1 + pos : poubelle;
-          }
+  }
+  void alloue() { slots.reset(new int[static_cast<std::size_t>(nE) * V]); }
+  // Whether elements e0..e1-1 have another process's vertex.
+  bool autre(int e0, int e1) const
+  {
+    int a = 0;
+    for (std::size_t i = static_cast<std::size_t>(e0) * V; i < static_cast<std::size_t>(e1) * V; ++i)
+      a |= t[i].proc ^ me;
+    return a != 0;
+  }
+  // The slot of connectivity entry i.
+  int calcule(std::size_t i) const
+  {
+    if (t[i].proc == me) return t[i].numero;
+    const int pos = rechercheDichotomiquePaire(t[i], nG, equi);
+    return pos >= 0 ? nN + 1 + pos : poubelle;
+  }
+  // Sets the slots of elements e0..e1-1. Own vertices are the rule: a block
+  // is copied as it stands, and only a block holding another process's
+  // vertex looks its ghosts up.
+  void remplitBloc(int e0, int e1)
+  {
+    const std::size_t debut = static_cast<std::size_t>(e0) * V, fin = static_cast<std::size_t>(e1) * V;
+    int a = 0;
+    for (std::size_t i = debut; i < fin; ++i) {
+      slots[i] = t[i].numero;
+      a |= t[i].proc ^ me;
+    }
+    if (a)
+      for (std::size_t i = debut; i < fin; ++i)
+        if (t[i].proc != me) slots[i] = calcule(i);
+  }
+  // Fills the allocated table, calling apres(e0, e1) once the slots of
+  // e0..e1-1 are set.
+  template <class Apres>
+  void remplit(Apres apres)
+  {
+    for (int e0 = 0; e0 < nE; e0 += BLOC) {
+      const int e1 = std::min(nE, e0 + BLOC);
+      remplitBloc(e0, e1);
+      apres(e0, e1);
     }
   }
   int slot(int e, int j) const { return slots[static_cast<std::size_t>(e) * V + j]; }
@@ -57,22 +83,38 @@ struct SommetsEtiquetes
   int taille() const { return poubelle + 1; }
 
   int V, nE, nN, nG, poubelle;
+  int me;
+  const PairOO<int, int>* t;
+  const PairOO<int, int>* equi;
   std::unique_ptr<int[]> slots; // V entries per element
 };
 
-// Sweeps 0..nE-1, then nE-1..0, ... until a sweep changes nothing. The first
-// sweep may start at `debut` when the visits before it would change nothing.
+// Vertex j of the element whose vertices start at x, as a slot: the table's
+// entry, or the connectivity's number where every vertex is an own node.
+inline int sommet(const int* x, int j) { return x[j]; }
+inline int sommet(const PairOO<int, int>* x, int j) { return x[j].numero; }
+
+// Sweeps nE-1..0, then 0..nE-1, ... while the sweep before changed
+// something: the rest of a relaxation whose first sweep, upwards, is done.
 template <class Visite>
-void relaxe(int nE, Visite visite, int debut = 0)
+void poursuit(int nE, bool change, Visite visite)
 {
-  bool change = true;
-  for (bool montant = true; change; montant = !montant, debut = 0) {
+  for (bool montant = false; change; montant = !montant) {
     change = false;
     if (montant)
-      for (int e = debut; e < nE; ++e) change = visite(e) || change;
+      for (int e = 0; e < nE; ++e) change = visite(e) || change;
     else
       for (int e = nE - 1; e >= 0; --e) change = visite(e) || change;
   }
+}
+
+// Sweeps 0..nE-1, then nE-1..0, ... until a sweep changes nothing.
+template <class Visite>
+void relaxe(int nE, Visite visite)
+{
+  bool change = false;
+  for (int e = 0; e < nE; ++e) change = visite(e) || change;
+  poursuit(nE, change, visite);
 }
 
 void copieTables(const SommetsEtiquetes& s, const std::vector<int>& N, int* noeuds, int* externes)
@@ -84,27 +126,28 @@ void copieTables(const SommetsEtiquetes& s, const std::vector<int>& N, int* noeu
 }
 
 // The first element with a vertex slot of element e (e itself at the latest)
-// for a constant vertex count V, 0 for any other. The slots are compared a
-// block at a time, without reading any label.
-template <int V>
-int premierVoisin(const SommetsEtiquetes& s, int e)
+// for a constant vertex count V, 0 for any other; the slots are read from
+// base as sommet reads them. They are compared a block at a time, without
+// reading any label.
+template <int V, class Sommets>
+int premierVoisin(const Sommets* base, int e)
 {
   if constexpr (V == 0)
     return 0;
   else {
     int cles[V];
-    for (int j = 0; j < V; ++j) cles[j] = s.slot(e, j);
+    for (int j = 0; j < V; ++j) cles[j] = sommet(base + static_cast<std::size_t>(e) * V, j);
     constexpr int BLOC = 64;
     for (int b = 0;; b += BLOC) {
-      const int* const x = s.slots.get() + static_cast<std::size_t>(b) * V;
+      const Sommets* const x = base + static_cast<std::size_t>(b) * V;
       const int n = std::min(BLOC, e + 1 - b) * V;
       int touche = 0;
       for (int i = 0; i < n; ++i)
-        for (int j = 0; j < V; ++j) touche |= x[i] == cles[j];
+        for (int j = 0; j < V; ++j) touche |= sommet(x, i) == cles[j];
       if (touche)
         for (int i = 0;; ++i)
           for (int j = 0; j < V; ++j)
-            if (x[i] == cles[j]) return b + i / V;
+            if (sommet(x, i) == cles[j]) return b + i / V;
     }
   }
 }
@@ -126,79 +169,135 @@ auto selonSommets(int V, Corps corps)
 int MaillageT::elementEloigne() const
 {
   if (donneNbNoeuds() == 0 || nbElementsLocaux() == 0) return -1;
-  const SommetsEtiquetes s(*this);
-  std::vector<int> dE(s.nE), dN(s.taille());
+  SommetsEtiquetes s(*this);
+  const int nE = s.nE;
+  // A pass's first sweep writes the distance of every element it visits,
+  // from the start's 0 and the others' INACCESSIBLE: only the elements
+  // before it need a fill.
+  std::unique_ptr<int[]> dE(new int[nE]);
+  std::vector<int> dN(s.taille(), INACCESSIBLE);
   int r = 0;
   selonSommets(s.V, [&](auto c) {
     const int V = decltype(c)::value ? decltype(c)::value : s.V;
-    const int* const slots = s.slots.get();
-    for (int passe = 0; passe < 2; ++passe) {
+    int m = 0;
+    // The visit of element e, whose distance is d, its vertices read from
+    // base.
+    auto visite = [&](auto base, int e, int& d) {
+      const auto* const x = base + static_cast<std::size_t>(e) * V;
+      bool change = false;
+      int t = d;
+      for (int j = 0; j < V; ++j) t = std::min(t, dN[sommet(x, j)]);
+      if (t < d) {
+        d = t;
+        change = true;
+        if (t >= m) r = e;
+        if (t > m) m = t;
+      }
+      if (t != INACCESSIBLE)
+        for (int j = 0; j < V; ++j) {
+          int& dj = dN[sommet(x, j)];
+          if (dj > t + 1) {
+            dj = t + 1;
+            change = true;
+          }
+        }
+      return change;
+    };
+    auto premierBalayage = [&](auto base, int depart, int e0, int e1) {
+      bool change = false;
+      for (int e = e0; e < e1; ++e) {
+        int d = e == depart ? 0 : INACCESSIBLE;
+        change = visite(base, e, d) || change;
+        dE[e] = d;
+      }
+      return change;
+    };
+    // The rest of the first pass, then the second one from its far element.
+    auto suite = [&](auto base, bool change) {
+      poursuit(nE, change, [&](int e) { return visite(base, e, dE[e]); });
       const int depart = r;
-      std::fill(dE.begin(), dE.end(), INACCESSIBLE);
+      m = 0;
       std::fill(dN.begin(), dN.end(), INACCESSIBLE);
-      dE[depart] = 0;
-      for (int j = 0; j < V; ++j) dN[s.slot(depart, j)] = 1;
+      for (int j = 0; j < V; ++j) dN[sommet(base + static_cast<std::size_t>(depart) * V, j)] = 1;
       // The elements before the first one around the start see no distance
       // on the first sweep.
-      const int debut = premierVoisin<decltype(c)::value>(s, depart);
-      int m = 0;
-      relaxe(s.nE, [&](int e) {
-        const int* const x = slots + static_cast<std::size_t>(e) * V;
-        bool change = false;
-        int t = dE[e];
-        for (int j = 0; j < V; ++j) t = std::min(t, dN[x[j]]);
-        if (t < dE[e]) {
-          dE[e] = t;
-          change = true;
-          if (t >= m) r = e;
-          if (t > m) m = t;
-        }
-        if (t != INACCESSIBLE)
-          for (int j = 0; j < V; ++j) {
-            int& d = dN[x[j]];
-            if (d > t + 1) {
-              d = t + 1;
-              change = true;
-            }
-          }
-        return change;
-      }, debut);
+      const int debut = premierVoisin<decltype(c)::value>(base, depart);
+      std::fill(dE.get(), dE.get() + debut, INACCESSIBLE);
+      change = premierBalayage(base, depart, debut, nE);
+      poursuit(nE, change, [&](int e) { return visite(base, e, dE[e]); });
+      return 0;
+    };
+    // The first pass starts at element 0. Where every vertex is an own node,
+    // as on the master's whole mesh, the slots are the connectivity's
+    // numbers and the sweeps read them there: no table is written, nor its
+    // fresh pages touched. From the first block with another process's
+    // vertex on, the table is filled along with the first sweep, the blocks
+    // before it copied first.
+    for (int j = 0; j < V; ++j) dN[s.calcule(static_cast<std::size_t>(j))] = 1;
+    bool change = false, table = false;
+    for (int e0 = 0; e0 < nE; e0 += SommetsEtiquetes::BLOC) {
+      const int e1 = std::min(nE, e0 + SommetsEtiquetes::BLOC);
+      if (!table && s.autre(e0, e1)) {
+        s.alloue();
+        for (int b = 0; b < e0; b += SommetsEtiquetes::BLOC) s.remplitBloc(b, b + SommetsEtiquetes::BLOC);
+        table = true;
+      }
+      if (table) {
+        s.remplitBloc(e0, e1);
+        change = premierBalayage(static_cast<const int*>(s.slots.get()), 0, e0, e1) || change;
+      } else
+        change = premierBalayage(s.t, 0, e0, e1) || change;
     }
-    return 0;
+    return table ? suite(static_cast<const int*>(s.slots.get()), change) : suite(s.t, change);
   });
   return r;
 }
 
 int MaillageT::numeroteComposantes(int* elements, int* noeuds, int* externes) const
 {
-  const SommetsEtiquetes s(*this);
+  SommetsEtiquetes s(*this);
   std::vector<int> N(s.taille(), -1);
-  std::fill(elements, elements + s.nE, -1);
   int i = 0;
   if (s.nN > 0 && s.nE > 0)
     selonSommets(s.V, [&](auto c) {
       const int V = decltype(c)::value ? decltype(c)::value : s.V;
+      s.alloue();
       const int* const slots = s.slots.get();
-      int premier = 0;
-      for (;;) {
+      auto visite = [&](int e) {
+        const int* const x = slots + static_cast<std::size_t>(e) * V;
+        // Some slot above the element's label, that is the largest.
+        int plus = INT_MIN;
+        for (int j = 0; j < V; ++j) plus = std::max(plus, N[x[j]]);
+        if (!(plus > elements[e])) return false;
+        elements[e] = i;
+        for (int j = 0; j < V; ++j) N[x[j]] = std::max(N[x[j]], i);
+        return true;
+      };
+      // The first piece starts at element 0; its first sweep goes along with
+      // the slots' fill and sets the unlabelled -1 of every element it visits.
+      i = 1;
+      bool change = false;
+      s.remplit([&](int e0, int e1) {
+        std::fill(elements + e0, elements + e1, -1);
+        if (e0 == 0) {
+          elements[0] = i;
+          for (int j = 0; j < V; ++j) N[s.slot(0, j)] = i;
+        }
+        for (int e = e0; e < e1; ++e) change = visite(e) || change;
+      });
+      poursuit(s.nE, change, visite);
+      for (int premier = 0;;) {
         while (premier < s.nE && elements[premier] > 0) ++premier;
         if (premier == s.nE) break;
         ++i;
         elements[premier] = i;
         for (int j = 0; j < V; ++j) N[s.slot(premier, j)] = i;
-        relaxe(s.nE, [&](int e) {
-          const int* const x = slots + static_cast<std::size_t>(e) * V;
-          // Some slot above the element's label, that is the largest.
-          int plus = INT_MIN;
-          for (int j = 0; j < V; ++j) plus = std::max(plus, N[x[j]]);
-          if (!(plus > elements[e])) return false;
-          elements[e] = i;
-          for (int j = 0; j < V; ++j) N[x[j]] = std::max(N[x[j]], i);
-          return true;
-        });
+        relaxe(s.nE, visite);
       }
       return 0;
     });
+  else
+    std::fill(elements, elements + s.nE, -1);
   copieTables(s, N, noeuds, externes);
   return i;
 }
@@ -207,11 +306,11 @@ int MaillageT::numeroteComposantes(int* elements, int* noeuds, int* externes) co
 // when profondeur >= 0.
 int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes, int profondeur) const
 {
-  const SommetsEtiquetes s(*this);
+  SommetsEtiquetes s(*this);
   const int nE = s.nE, nN = s.nN;
   std::vector<int> cible(s.taille(), -1);
-  std::fill(elements, elements + nE, -1);
   if (nN == 0 || nE == 0) {
+    std::fill(elements, elements + nE, -1);
     copieTables(s, cible, noeuds, externes);
     return 1;
   }
@@ -224,7 +323,10 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
   auto propre = [nN](int k) { return k >= 1 && k <= nN; };
   auto externe = [nN, poubelle](int k) { return k > nN && k < poubelle; };
 
-  std::vector<int> d1E(nE, INACCESSIBLE), d1N(s.taille(), INACCESSIBLE);
+  // Each relaxation's first sweep writes the distance of every element,
+  // from INACCESSIBLE, and the first one every element's label, from -1.
+  std::unique_ptr<int[]> d1E(new int[nE]), d2E(new int[nE]);
+  std::vector<int> d1N(s.taille(), INACCESSIBLE);
   for (int n = 1; n <= nN; ++n) {
     const NoeudListe* l = procs ? procs[n] : nullptr;
     if (!l) continue;
@@ -253,18 +355,33 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
     }
   }
 
-  std::vector<int> d2E(nE, INACCESSIBLE), d2N(s.taille(), INACCESSIBLE);
+  std::vector<int> d2N(s.taille(), INACCESSIBLE);
   int M = 0;
   // The depth limit is a constant of the visits, as the vertex count is.
   auto releve = [&](auto l, auto c) {
     constexpr bool limite = decltype(l)::value;
     auto accepte = [profondeur](int k) { return !limite || k < profondeur; };
     const int V = decltype(c)::value ? decltype(c)::value : s.V;
+    s.alloue();
     const int* const slots = s.slots.get();
+    // The first relaxation's visits of element e, whose distance is d and
+    // label et; its first sweep goes along with the slots' fill.
+    auto premiere = [&](auto visite) {
+      bool change = false;
+      s.remplit([&](int e0, int e1) {
+        for (int e = e0; e < e1; ++e) {
+          int d = INACCESSIBLE, et = -1;
+          change = visite(e, d, et) || change;
+          d1E[e] = d;
+          elements[e] = et;
+        }
+      });
+      poursuit(nE, change, [&](int e) { return visite(e, d1E[e], elements[e]); });
+    };
     if (tous)
-      relaxe(nE, [&](int e) {
+      premiere([&](int e, int& d, int& et) {
         const int* const x = slots + static_cast<std::size_t>(e) * V;
-        int k = d1E[e], t = -1;
+        int k = d, t = -1;
         for (int j = 0; j < V; ++j) {
           if (propre(x[j])) {
             if (d1N[x[j]] < k) {
@@ -276,9 +393,9 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
             t = cible[x[j]];
           }
         }
-        if (!(k < d1E[e] && accepte(k))) return false;
-        d1E[e] = k;
-        elements[e] = t;
+        if (!(k < d && accepte(k))) return false;
+        d = k;
+        et = t;
         for (int j = 0; j < V; ++j)
           if (propre(x[j]) && d1N[x[j]] > k + 1) {
             d1N[x[j]] = k + 1;
@@ -287,13 +404,13 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
         return true;
       });
     else
-      relaxe(nE, [&, p](int e) {
+      premiere([&, p](int e, int& d, int& et) {
         const int* const x = slots + static_cast<std::size_t>(e) * V;
-        int k = d1E[e];
+        int k = d;
         for (int j = 0; j < V; ++j) k = std::min(k, d1N[x[j]]);
-        if (!(k < d1E[e] && accepte(k))) return false;
-        d1E[e] = k;
-        elements[e] = p;
+        if (!(k < d && accepte(k))) return false;
+        d = k;
+        et = p;
         for (int j = 0; j < V; ++j)
           if (x[j] != poubelle && d1N[x[j]] > k + 1) {
             d1N[x[j]] = k + 1;
@@ -312,16 +429,23 @@ int MaillageT::bandesInterface(int p, int* elements, int* noeuds, int* externes,
       if (propre(x)) return d1N[x] != INACCESSIBLE;
       return tous || d1N[x] != INACCESSIBLE;
     };
-    relaxe(nE, [&](int e) {
+    auto visite2 = [&](int e, int& d) {
       const int* const x = slots + static_cast<std::size_t>(e) * V;
-      int k = d2E[e];
+      int k = d;
       for (int j = 0; j < V; ++j) k = std::min(k, d2N[x[j]]);
-      if (!(k < d2E[e]) || (limite && d1E[e] == INACCESSIBLE)) return false;
-      d2E[e] = k;
+      if (!(k < d) || (limite && d1E[e] == INACCESSIBLE)) return false;
+      d = k;
       for (int j = 0; j < V; ++j)
         if (x[j] != poubelle && d2N[x[j]] > k + 1 && abaisse(x[j])) d2N[x[j]] = k + 1;
       return true;
-    });
+    };
+    bool change = false;
+    for (int e = 0; e < nE; ++e) {
+      int d = INACCESSIBLE;
+      change = visite2(e, d) || change;
+      d2E[e] = d;
+    }
+    poursuit(nE, change, [&](int e) { return visite2(e, d2E[e]); });
     return 0;
   };
   selonSommets(s.V, [&](auto c) {

@@ -115,6 +115,38 @@ Bandes bandes(const MaillageT& m, F f)
   return b;
 }
 
+TEST(Etiquetages, fantomeLoinDuDebutDeLaConnectivite)
+{
+  EXIGE_PROCESSUS(2);
+  // The line 1-2-...-301; rank 0 holds (1,2), so that node 2 is a ghost of
+  // rank 1, whose elements come in the order (250,251), (3,4) ... (249,250),
+  // (2,3), (251,252) ... (300,301): its only ghost vertex lies several
+  // blocks of elements into the connectivity. From its element 0 the far
+  // end is (2,3), element 248, and from there (300,301), element 298.
+  std::vector<int> l = {1, 2, 250, 251};
+  auto segment = [&](int i) {
+    l.push_back(i);
+    l.push_back(i + 1);
+  };
+  for (int i = 3; i <= 249; ++i) segment(i);
+  segment(2);
+  for (int i = 251; i <= 300; ++i) segment(i);
+  std::vector<int> procs(l.size() / 2, 1);
+  procs[0] = 0;
+  PartieEssai partie = prepare(maillage(1, 2, 301, l), procs);
+  MaillageT& m = *partie.maillage;
+  const int r = rangLocal();
+  if (r > 1) return;
+  ASSERT_EQ(m.nbElementsLocaux(), r == 0 ? 1 : 299);
+  ASSERT_EQ(m.nbNoeudsRecouvrement(), r);
+  EXPECT_EQ(m.elementEloigne(), r == 0 ? 0 : 298) << "rank " << r;
+  // One piece: every element labelled 1 over whatever the table held.
+  const Bandes c = bandes(m, [&](int* E, int* N, int* G) { return m.numeroteComposantes(E, N, G) == 1 ? 1 : 0; });
+  EXPECT_EQ(c.E, std::vector<int>(m.nbElementsLocaux(), 1)) << "rank " << r;
+  EXPECT_EQ(c.N, std::vector<int>(m.donneNbNoeuds(), 1)) << "rank " << r;
+  EXPECT_EQ(c.G, std::vector<int>(m.nbNoeudsRecouvrement(), 1)) << "rank " << r;
+}
+
 TEST(Etiquetages, bandesDInterface)
 {
   EXIGE_PROCESSUS(2);
