@@ -1025,17 +1025,20 @@ public:
 
   // Element transfer:
   //   prepareEchangeElements(R); [R] posteReceptionElements; [E] emballeElements;
-  //   prepareAvisExternes(V); envoieAvisExternes; [E] envoieElements;
-  //   [R] ajouteElementsRecus; [E] termineEnvoiElements; appliqueAvisExternes;
-  //   termineAvisExternes.
+  //   [E] envoieElements; [E] retireElementsEmballes; prepareAvisExternes(V);
+  //   envoieAvisExternes; [R] ajouteElementsRecus; [E] termineEnvoiElements;
+  //   appliqueAvisExternes; termineAvisExternes.
   RequetesEchange prepareEchangeElements(const Vois& R);
   // Grows the element arrays to hold n element records from the partner and
   // notes their receive; it is posted when the records are read, straight
   // into the rows that then follow the elements.
   RequetesEchange posteReceptionElements(int partenaire, int n);
-  // Packs and removes every element whose mark (one per element) is not -1;
-  // the marks name the partner. Each hole takes the last element.
+  // Packs every element whose mark (one per element) is not -1; the marks
+  // name the partner. The mesh is unchanged until retireElementsEmballes,
+  // given the same marks, removes them (each hole takes the last element):
+  // the records can leave meanwhile.
   void emballeElements(int E, int* marques);
+  void retireElementsEmballes(int* marques);
   // Ghost notices (elements still using the ghost, destination of a sent
   // element that used it, or -1), then the ghosts no element uses are dropped.
   void prepareAvisExternes(const Vois& V);
@@ -1385,6 +1388,7 @@ protected:
   std::vector<int> marquesNoeuds;   // own node number -> destination of a sent element using it, or -1
   std::vector<int> marquesExternes; // ghost position -> the same
   bool elementsEmballes = false;    // the marks above hold this pass's sent elements
+  int elementsARetirer = -1;        // packed elements still in the mesh (retireElementsEmballes), or -1
   int nbNouveauxExternes = 0;       // ghosts met in the pass, sorted, with their chains
   std::vector<PairOO<int, int>> nouveauxExternes;
   std::vector<int> teteNouveaux, queueNouveaux, nbTnNouveaux;

@@ -125,6 +125,7 @@ RequetesEchange MaillageT::prepareEchangeElements(const Vois& R)
   marquesExternes.clear();
   marquesNoeuds.clear();
   elementsEmballes = false;
+  elementsARetirer = -1;
   avisRecus = std::make_unique<TamponEchange<int>>(2, R);
   RequetesEchange requetes = avisRecus->recevoir();
   nbNouveauxExternes = 0;
@@ -167,9 +168,6 @@ void MaillageT::emballeElements(int E, int* marques)
   if (E != nbElements)
     ErreurFatale("Erreur : emballeElements : %d elements annonces pour %d elements du maillage\n", E, nbElements);
   if (!avisRecus) ErreurFatale("Erreur : emballeElements : echange non prepare (prepareEchangeElements)\n");
-  marquesExternes.assign(static_cast<std::size_t>(nbNoeudsExternes), -1);
-  marquesNoeuds.assign(static_cast<std::size_t>(nbNoeuds) + 1, -1);
-  elementsEmballes = true;
   const int V = nbSommets, L = longueurRecord(V);
   int nbMarques = 0;
   for (int k = prochaineMarque(marques, 0, E); k < E; k = prochaineMarque(marques, k + 1, E)) {
@@ -178,12 +176,53 @@ void MaillageT::emballeElements(int E, int* marques)
     ++nbMarques;
   }
   tamponEnvoiMigration.assign(static_cast<std::size_t>(nbMarques) * L + 1, 0);
-  Paire* t = SimpletB::connectivite.get();
+  elementsARetirer = nbMarques;
+  const Paire* t = SimpletB::connectivite.get();
 
   // By field, as the receiving rows hold them.
   int* origines = tamponEnvoiMigration.data();
   int* sommets = origines + static_cast<std::ptrdiff_t>(2) * nbMarques;
   int* poids = sommets + static_cast<std::ptrdiff_t>(2) * V * nbMarques;
+  int j = 0;
+  // In the order retireElementsEmballes takes them out. No packed row is
+  // overwritten before its turn there (a hole is filled once packed, and only
+  // by an element that stays), so the rows are read as they stand.
+  auto emballe = [&](int e) {
+    origines[2 * j] = origineElements[e].numero;
+    origines[2 * j + 1] = origineElements[e].proc;
+    int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
+    for (int m = 0; m < V; ++m) {
+      const Paire s = t[static_cast<std::ptrdiff_t>(e) * V + m];
+      record[2 * m] = s.numero;
+      record[2 * m + 1] = s.proc;
+    }
+    poids[j] = PoidE[e];
+    ++j;
+  };
+  // A consumed mark is never read again: the scan goes up from the hole and
+  // stops below the elements already taken from the end.
+  for (int k = prochaineMarque(marques, 0, E); k < E - j; k = prochaineMarque(marques, k + 1, E - j)) {
+    emballe(k);
+    int dernier = E - j;
+    while (dernier > k && marques[dernier] != -1) {
+      emballe(dernier);
+      dernier = E - j;
+    }
+    if (dernier <= k) break;
+  }
+}
+
+void MaillageT::retireElementsEmballes(int* marques)
+{
+  const int P = nbProcessusMigration("retireElementsEmballes");
+  if (elementsARetirer < 0)
+    ErreurFatale("Erreur : retireElementsEmballes : aucun element emballe (emballeElements)\n");
+  const int E = nbElements;
+  marquesExternes.assign(static_cast<std::size_t>(nbNoeudsExternes), -1);
+  marquesNoeuds.assign(static_cast<std::size_t>(nbNoeuds) + 1, -1);
+  elementsEmballes = true;
+  const int V = nbSommets;
+  Paire* t = SimpletB::connectivite.get();
   int* const suivant = Tn.get();
   int* const precedent = TnR.get();
   // Chain ends and counts: an own node's by its row, a ghost's by its
@@ -195,24 +234,19 @@ void MaillageT::emballeElements(int E, int* marques)
   auto compte = [&](Paire s, int g) -> int& { return s.proc == rang ? BufNbTn[s.numero + decalage] : NbTnNext[g]; };
   std::vector<int> positions(static_cast<std::size_t>(V), -1);
   int j = 0;
-  // Packs element e as the j-th record and takes its entries out of their
-  // chains.
-  auto emballe = [&](int e, int destination) {
-    origines[2 * j] = origineElements[e].numero;
-    origines[2 * j + 1] = origineElements[e].proc;
-    int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
+  // Takes the entries of the j-th packed element e out of their chains.
+  auto retire = [&](int e, int destination) {
+    if (destination < 0 || destination >= P || destination == rang)
+      ErreurFatale("Erreur : retireElementsEmballes : element %d destine au processus %d\n", e, destination);
     for (int m = 0; m < V; ++m) {
       const Paire s = t[static_cast<std::ptrdiff_t>(e) * V + m];
-      record[2 * m] = s.numero;
-      record[2 * m + 1] = s.proc;
       if (s.proc == rang) {
         marquesNoeuds[s.numero] = destination;
       } else {
-        positions[m] = positionExterne(s, "emballeElements");
+        positions[m] = positionExterne(s, "retireElementsEmballes");
         marquesExternes[positions[m]] = destination;
       }
     }
-    poids[j] = PoidE[e];
     ++j;
     for (int m = 0; m < V; ++m) {
       const int x = e * V + m;
@@ -228,14 +262,15 @@ void MaillageT::emballeElements(int E, int* marques)
       --compte(s, positions[m]);
     }
   };
-  // Each hole takes the last element; a last element that goes too is packed
-  // in its turn, in the order the holes meet them.
+  // Each hole takes the last element; a last element that goes too is
+  // removed in its turn, in the order the holes meet them (that of the
+  // records).
   for (int k = prochaineMarque(marques, 0, E); k < E - j; k = prochaineMarque(marques, k + 1, E - j)) {
-    emballe(k, marques[k]);
+    retire(k, marques[k]);
     marques[k] = -1;
     int dernier = E - j;
     while (dernier > k && marques[dernier] != -1) {
-      emballe(dernier, marques[dernier]);
+      retire(dernier, marques[dernier]);
       marques[dernier] = -1;
       dernier = E - j;
     }
@@ -261,12 +296,17 @@ void MaillageT::emballeElements(int E, int* marques)
       t[cible] = s;
     }
   }
+  if (j != elementsARetirer)
+    ErreurFatale("Erreur : retireElementsEmballes : %d elements marques, %d emballes\n", j, elementsARetirer);
+  elementsARetirer = -1;
   nbElements = E - j;
 }
 
 void MaillageT::prepareAvisExternes(const Vois& V)
 {
   nbProcessusMigration("prepareAvisExternes");
+  if (elementsARetirer >= 0)
+    ErreurFatale("Erreur : prepareAvisExternes : elements emballes encore dans le maillage (retireElementsEmballes)\n");
   long long total = 0;
   for (int i = 0; i < V.donneNbVois(); ++i) total += V.donneNombre(i);
   if (total != nbNoeudsExternes)
@@ -307,10 +347,19 @@ RequetesEchange MaillageT::envoieElements(int partenaire, int n)
   if (partenaire < 0 || partenaire >= P || n < 0 || static_cast<std::size_t>(n) * L + 1 != tamponEnvoiMigration.size())
     ErreurFatale("Erreur : envoieElements : %d elements pour le processus %d, %zu emballes\n", n, partenaire,
                  tamponEnvoiMigration.empty() ? 0 : (tamponEnvoiMigration.size() - 1) / L);
-  RequetesEchange requete(1, MPI_REQUEST_NULL);
+  // One message per field, each contiguous on both sides, in the order the
+  // partner posts them: the partner copies each straight into its rows without
+  // waiting on this process, which meanwhile takes the elements out.
+  const int V = nbSommets;
+  const int longueurs[3] = {2 * n, 2 * V * n, n};
+  RequetesEchange requete(3, MPI_REQUEST_NULL);
   const int moi = contexteParallele->donneRang();
-  MPI_Isend(tamponEnvoiMigration.data(), n * L, MPI_INT, partenaire, donneTag(partenaire, moi, n * L, genreElements),
-            contexteParallele->donneCommunicateur(), &requete[0]);
+  const int* champ = tamponEnvoiMigration.data();
+  for (int c = 0; c < 3; ++c) {
+    MPI_Isend(champ, longueurs[c], MPI_INT, partenaire, donneTag(partenaire, moi, n * L, genreElements),
+              contexteParallele->donneCommunicateur(), &requete[c]);
+    champ += longueurs[c];
+  }
   return requete;
 }
 
@@ -329,23 +378,21 @@ void MaillageT::litElementsRecus(int n, RequetesEchange& requete)
     ErreurFatale("Erreur : ajouteElementsRecus : aucune reception de %d elements en attente\n", n);
   if (nbElementsTable < E + n)
     ErreurFatale("Erreur : ajouteElementsRecus : %d elements annonces, %d postes\n", n, nbElementsTable - E);
-  // The origins, vertices and weights of the records, by field, into their
-  // rows (a pair travels as its two ints).
+  // The origins, vertices and weights of the records, one message each,
+  // straight into their rows (a pair travels as its two ints).
   static_assert(sizeof(Paire) == 2 * sizeof(int), "a pair travels as two ints");
   Paire* t = SimpletB::connectivite.get();
-  int longueurs[3] = {2 * n, 2 * V * n, n};
-  MPI_Aint adresses[3];
-  MPI_Get_address(origineElements.get() + E, &adresses[0]);
-  MPI_Get_address(t + static_cast<std::ptrdiff_t>(E) * V, &adresses[1]);
-  MPI_Get_address(PoidE.get() + E, &adresses[2]);
-  MPI_Datatype lignes = MPI_DATATYPE_NULL;
-  MPI_Type_create_hindexed(3, longueurs, adresses, MPI_INT, &lignes);
-  MPI_Type_commit(&lignes);
+  const int longueurs[3] = {2 * n, 2 * V * n, n};
+  void* lignes[3] = {origineElements.get() + E, t + static_cast<std::ptrdiff_t>(E) * V, PoidE.get() + E};
   const int moi = contexteParallele->donneRang(), partenaire = requete.source(0);
-  MPI_Irecv(MPI_BOTTOM, 1, lignes, partenaire, donneTag(moi, partenaire, n * L, genreElements),
-            contexteParallele->donneCommunicateur(), &requete[0]);
-  MPI_Type_free(&lignes); // the posted receive keeps what it needs of it
-  attendreRecu(requete, n * L, "ajouteElementsRecus");
+  RequetesEchange champs(3, MPI_REQUEST_NULL);
+  for (int c = 0; c < 3; ++c) {
+    MPI_Irecv(lignes[c], longueurs[c], MPI_INT, partenaire, donneTag(moi, partenaire, n * L, genreElements),
+              contexteParallele->donneCommunicateur(), &champs[c]);
+    champs.attendReception(c, longueurs[c], MPI_INT, partenaire);
+  }
+  requete.clear();
+  attendreMessage(champs);
   // Node numbers start at 1; an own node must exist here. Every vertex is
   // checked in one branch-free pass; the first wrong one is then looked for.
   const int ici = rang, N = nbNoeuds;

@@ -630,14 +630,17 @@ ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* m
     if (recE > 0) recus = m.posteReceptionElements(partenaire, recE);
     PetscLogEventEnd(ev.trReception, 0, 0, 0, 0);
     PetscLogEventBegin(ev.trElements, 0, 0, 0, 0);
-    if (envE > 0) m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
+    // The records leave before the sent elements are taken out of their
+    // chains: the partner links them meanwhile.
+    if (envE > 0) {
+      m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
+      relaisEnvoye = relaieEnvoyeursNoeuds(partenaire, d, envN > 0, relais);
+      envoyes = m.envoieElements(partenaire, envE);
+      m.retireElementsEmballes(mE);
+    }
     if (bouge) {
       m.prepareAvisExternes(V);
       avisEnvoyes = m.envoieAvisExternes();
-    }
-    if (envE > 0) {
-      relaisEnvoye = relaieEnvoyeursNoeuds(partenaire, d, envN > 0, relais);
-      envoyes = m.envoieElements(partenaire, envE);
     }
     if (recE > 0) {
       recoitEnvoyeursNoeuds(partenaire, d);

@@ -122,10 +122,13 @@ void passe(MaillageTEssai& m, Appariement a, const Regle& elements, const Regle&
   RequetesEchange avisRecus = m.prepareEchangeElements(R);
   RequetesEchange recus, envoyes;
   if (reception) recus = m.posteReceptionElements(p, nRecus);
-  if (envoi) m.emballeElements(m.donneNbEntites(ELEMENTS), marques.data());
+  if (envoi) {
+    m.emballeElements(m.donneNbEntites(ELEMENTS), marques.data());
+    envoyes = m.envoieElements(p, nEnvoyes);
+    m.retireElementsEmballes(marques.data());
+  }
   m.prepareAvisExternes(V);
   RequetesEchange avisEnvoyes = m.envoieAvisExternes();
-  if (envoi) envoyes = m.envoieElements(p, nEnvoyes);
   if (reception) {
     if (options.parListes)
       m.ajouteElementsRecus(nRecus, recus, MaillageT::ParListes{});
