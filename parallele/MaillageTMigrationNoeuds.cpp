@@ -222,6 +222,21 @@ void MaillageT::emballeNoeuds(int b, int S, int* marques)
   nbTnNouveaux.clear();
   nouveauxExternes.reserve(encoreUtilises);
 
+  // The chains of the nodes that change identity are renamed once the slots
+  // are settled, each with its node's last identity: by its chain, or, when
+  // they hold a good part of the entries, in one sweep of the entries by the
+  // number they name (a chain walk waits on each load; the sweep does not).
+  std::vector<int> occupant(static_cast<std::size_t>(S));
+  for (int k = 0; k < S; ++k) occupant[k] = k;
+  std::vector<Paire> identites(static_cast<std::size_t>(S), Paire(0, -1));
+  std::vector<std::pair<int, int>> aRenommer; // head of the chain, node's number before the pass
+  long long entreesRenommees = 0;
+  auto renomme = [&](int k, Paire identite) {
+    identites[occupant[k]] = identite;
+    if (comptes[k] <= 0) return;
+    aRenommer.emplace_back(tetes[k], occupant[k]);
+    entreesRenommees += comptes[k];
+  };
   int ecrits = 0;
   const int trous = parcourtCompaction(
       S, std::vector<int>(marques, marques + S),
@@ -243,7 +258,7 @@ void MaillageT::emballeNoeuds(int b, int S, int* marques)
           if (q->valeur != destination) w[ecrits++] = q->valeur;
         w[ecrits++] = -1;
         libereListe(listes[k]);
-        renommeChaine(tetes[k], nouvelle);
+        renomme(k, nouvelle);
         tetes[k] = queues[k] = -premierIndice;
         comptes[k] = 0;
       },
@@ -258,8 +273,21 @@ void MaillageT::emballeNoeuds(int b, int S, int* marques)
         if (qualites) qualites[k] = qualites[dernier];
         tetes[dernier] = queues[dernier] = -premierIndice;
         comptes[dernier] = 0;
-        renommeChaine(tetes[k], Paire(k, rang));
+        occupant[k] = occupant[dernier];
+        renomme(k, Paire(k, rang));
       });
+  Paire* t = SimpletB::connectivite.get();
+  const std::ptrdiff_t entrees = static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
+  if (4 * entreesRenommees >= entrees) {
+    for (std::ptrdiff_t e = 0; e < entrees; ++e) {
+      const Paire x = t[e];
+      if (x.proc != rang || x.numero < 0 || x.numero >= S) continue;
+      const Paire y = identites[x.numero];
+      if (y.proc >= 0) t[e] = y;
+    }
+  } else {
+    for (const auto& [tete, noeud] : aRenommer) renommeChaine(tete, identites[noeud]);
+  }
   for (int k = 0; k < S; ++k) marques[k] = -1;
   nbNouveauxExternes = static_cast<int>(nouveauxExternes.size());
   nbNoeuds -= trous;
@@ -357,12 +385,62 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
   }
   std::vector<char> arrive(static_cast<std::size_t>(G), 0);
   bool renommes = false;
+  // A chain is renamed entry by entry, each load waiting for the one before.
+  // When one owner's renamed ghosts hold a good part of the entries (the
+  // process took over that owner's elements), one sweep of the entries with
+  // the new identities by number renames them all, before any chain is
+  // renamed (a renamed entry would read as another ghost of that owner).
+  const Paire* t = SimpletB::connectivite.get();
+  const std::ptrdiff_t entrees = static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
+  // The owner blocks of the ranges (Equi is sorted by owner, then number),
+  // with the position of their first new identity in the receive.
+  struct Bloc
+  {
+    int debut, fin, lu, plusGrand;
+    long long renommees;
+    bool negatif;
+  };
+  Bloc balaye{0, 0, 0, 0, 0, false};
+  {
+    int lus = 0;
+    for (const auto& [debut, fin] : plages)
+      for (int j = debut; j < fin;) {
+        Bloc bloc{j, j, lus, 0, 0, false};
+        for (; j < fin && Equi[j].proc == Equi[bloc.debut].proc; ++j) {
+          if (!(*numerosRecus->entite(lus++) == Equi[j])) bloc.renommees += NbTnNext[j];
+          bloc.plusGrand = std::max(bloc.plusGrand, Equi[j].numero);
+          bloc.negatif = bloc.negatif || Equi[j].numero < 0;
+        }
+        bloc.fin = j;
+        if (bloc.renommees > balaye.renommees) balaye = bloc;
+      }
+    if (4 * balaye.renommees < entrees || balaye.plusGrand >= entrees || balaye.negatif)
+      balaye = Bloc{0, 0, 0, 0, 0, false};
+  }
+  if (balaye.fin > balaye.debut) {
+    const int p = Equi[balaye.debut].proc;
+    int lus = balaye.lu;
+    // By number on p: the new identity, proc -1 for a ghost that keeps its own.
+    std::vector<Paire> nouvelles(static_cast<std::size_t>(balaye.plusGrand) + 1, Paire(0, -1));
+    for (int j = balaye.debut; j < balaye.fin; ++j) {
+      const Paire nouvelle = *numerosRecus->entite(lus++);
+      if (!(nouvelle == Equi[j])) nouvelles[Equi[j].numero] = nouvelle;
+    }
+    Paire* entree = SimpletB::connectivite.get();
+    const int taille = static_cast<int>(nouvelles.size());
+    for (std::ptrdiff_t e = 0; e < entrees; ++e) {
+      const Paire x = entree[e];
+      if (x.proc != p || x.numero >= taille) continue;
+      const Paire y = nouvelles[x.numero];
+      if (y.proc >= 0) entree[e] = y;
+    }
+  }
   int lus = 0;
   for (const auto& [debut, fin] : plages)
     for (int j = debut; j < fin; ++j) {
       const Paire nouvelle = *numerosRecus->entite(lus++);
       if (!(nouvelle == Equi[j])) renommes = true;
-      if (!(nouvelle == Equi[j])) renommeChaine(TnLocNext[j], nouvelle);
+      if (!(nouvelle == Equi[j]) && (j < balaye.debut || j >= balaye.fin)) renommeChaine(TnLocNext[j], nouvelle);
       if (nouvelle.proc == rang) {
         const int k = nouvelle.numero;
         if (k < 1 || k > nbNoeuds || donneNbElementsParNoeud()[k] != 0)
@@ -377,7 +455,6 @@ void MaillageT::appliqueNumeros(RequetesEchange& requetes)
     }
   // Diagnostic only: a vertex naming no process of the communicator (a
   // partial receive renames ghosts only, and checks their new owners).
-  const Paire* t = SimpletB::connectivite.get();
   const std::ptrdiff_t nbEntrees = numerosPartiels ? 0 : static_cast<std::ptrdiff_t>(nbElements) * nbSommets;
   for (std::ptrdiff_t e = 0; e < nbEntrees; ++e)
     if (t[e].proc >= P) std::printf("Problème d'affichage sans définir COUT\n");
