@@ -1033,11 +1033,11 @@ public:
   // notes their receive; it is posted when the records are read, straight
   // into the rows that then follow the elements.
   RequetesEchange posteReceptionElements(int partenaire, int n);
-  // Packs every element whose mark (one per element) is not -1; the marks
+  // Packs the n elements whose mark (one per element) is not -1; the marks
   // name the partner. The mesh is unchanged until retireElementsEmballes,
   // given the same marks, removes them (each hole takes the last element):
   // the records can leave meanwhile.
-  void emballeElements(int E, int* marques);
+  void emballeElements(int E, int n, int* marques);
   void retireElementsEmballes(int* marques);
   // Ghost notices (elements still using the ghost, destination of a sent
   // element that used it, or -1), then the ghosts no element uses are dropped.

@@ -162,19 +162,16 @@ RequetesEchange MaillageT::posteReceptionElements(int partenaire, int n)
   return requete;
 }
 
-void MaillageT::emballeElements(int E, int* marques)
+void MaillageT::emballeElements(int E, int n, int* marques)
 {
   const int P = nbProcessusMigration("emballeElements");
   if (E != nbElements)
     ErreurFatale("Erreur : emballeElements : %d elements annonces pour %d elements du maillage\n", E, nbElements);
   if (!avisRecus) ErreurFatale("Erreur : emballeElements : echange non prepare (prepareEchangeElements)\n");
   const int V = nbSommets, L = longueurRecord(V);
-  int nbMarques = 0;
-  for (int k = prochaineMarque(marques, 0, E); k < E; k = prochaineMarque(marques, k + 1, E)) {
-    if (marques[k] < 0 || marques[k] >= P || marques[k] == rang)
-      ErreurFatale("Erreur : emballeElements : element %d destine au processus %d\n", k, marques[k]);
-    ++nbMarques;
-  }
+  if (n < 0 || n > E || static_cast<long long>(n) * L > INT_MAX)
+    ErreurFatale("Erreur : emballeElements : %d elements annonces sur %d\n", n, E);
+  const int nbMarques = n;
   tamponEnvoiMigration.assign(static_cast<std::size_t>(nbMarques) * L + 1, 0);
   elementsARetirer = nbMarques;
   const Paire* t = SimpletB::connectivite.get();
@@ -188,6 +185,9 @@ void MaillageT::emballeElements(int E, int* marques)
   // overwritten before its turn there (a hole is filled once packed, and only
   // by an element that stays), so the rows are read as they stand.
   auto emballe = [&](int e) {
+    if (marques[e] < 0 || marques[e] >= P || marques[e] == rang)
+      ErreurFatale("Erreur : emballeElements : element %d destine au processus %d\n", e, marques[e]);
+    if (j == nbMarques) ErreurFatale("Erreur : emballeElements : plus de %d elements marques\n", nbMarques);
     origines[2 * j] = origineElements[e].numero;
     origines[2 * j + 1] = origineElements[e].proc;
     int* record = sommets + static_cast<std::ptrdiff_t>(2) * V * j;
@@ -210,6 +210,7 @@ void MaillageT::emballeElements(int E, int* marques)
     }
     if (dernier <= k) break;
   }
+  if (j != nbMarques) ErreurFatale("Erreur : emballeElements : %d elements marques, %d annonces\n", j, nbMarques);
 }
 
 void MaillageT::retireElementsEmballes(int* marques)

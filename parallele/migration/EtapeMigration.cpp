@@ -633,7 +633,7 @@ ResultatPasse transfere(MaillageT& m, int partenaire, const Bilan& bilan, int* m
     // The records leave before the sent elements are taken out of their
     // chains: the partner links them meanwhile.
     if (envE > 0) {
-      m.emballeElements(m.donneNbEntites(ELEMENTS), mE);
+      m.emballeElements(m.donneNbEntites(ELEMENTS), envE, mE);
       relaisEnvoye = relaieEnvoyeursNoeuds(partenaire, d, envN > 0, relais);
       envoyes = m.envoieElements(partenaire, envE);
       m.retireElementsEmballes(mE);

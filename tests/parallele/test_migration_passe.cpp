@@ -123,7 +123,7 @@ void passe(MaillageTEssai& m, Appariement a, const Regle& elements, const Regle&
   RequetesEchange recus, envoyes;
   if (reception) recus = m.posteReceptionElements(p, nRecus);
   if (envoi) {
-    m.emballeElements(m.donneNbEntites(ELEMENTS), marques.data());
+    m.emballeElements(m.donneNbEntites(ELEMENTS), nEnvoyes, marques.data());
     envoyes = m.envoieElements(p, nEnvoyes);
     m.retireElementsEmballes(marques.data());
   }
