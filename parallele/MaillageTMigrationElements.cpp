@@ -12,9 +12,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace KvPartitionnement {
 
@@ -35,6 +39,26 @@ void redimensionne(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::pt
   if (tableau)
     for (; k < std::min(gardes, taille); ++k) nouveau[k] = tableau[k];
   for (; k < taille; ++k) nouveau[k] = valeur;
+  tableau = std::move(nouveau);
+}
+
+// A reallocated array of `taille` entries, the first `gardes` copied, the
+// others left to be written. Their pages are mapped in one call where the
+// system offers it: a fresh page taken at its first write costs several times
+// more, and a process that receives a large part of a mesh takes thousands.
+template <class T>
+void agranditLignes(std::unique_ptr<T[]>& tableau, std::ptrdiff_t gardes, std::ptrdiff_t taille)
+{
+  std::unique_ptr<T[]> nouveau(new T[taille > 0 ? taille : 1]);
+  gardes = std::max<std::ptrdiff_t>(0, std::min(gardes, taille));
+#ifdef MADV_POPULATE_WRITE
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t debut = (reinterpret_cast<std::uintptr_t>(nouveau.get() + gardes) + page - 1) & ~(page - 1);
+  const std::uintptr_t fin = reinterpret_cast<std::uintptr_t>(nouveau.get() + std::max<std::ptrdiff_t>(taille, 0)) &
+                             ~(page - 1);
+  if (fin > debut) madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_POPULATE_WRITE);
+#endif
+  if (tableau) std::copy(tableau.get(), tableau.get() + gardes, nouveau.get());
   tableau = std::move(nouveau);
 }
 
@@ -144,11 +168,14 @@ RequetesEchange MaillageT::posteReceptionElements(int partenaire, int n)
   if (nbElementsTable < E + n) {
     const int capacite = E + n;
     const std::ptrdiff_t entrees = static_cast<std::ptrdiff_t>(capacite) * V, gardees = static_cast<std::ptrdiff_t>(E) * V;
-    redimensionne(origineElements, E, capacite, Paire(0, 0));
-    redimensionne(SimpletB::connectivite, gardees, entrees, Paire(0, 0));
-    redimensionne(Tn, gardees, entrees + 1, -premierIndice);
-    redimensionne(TnR, gardees, entrees + 1, -premierIndice);
-    redimensionne(PoidE, E, capacite, 1);
+    // The new rows are those the records fill: each is written (by the
+    // records, then by the chains they join) before it is read.
+    agranditLignes(origineElements, E, capacite);
+    agranditLignes(SimpletB::connectivite, gardees, entrees);
+    agranditLignes(Tn, gardees, entrees + 1);
+    agranditLignes(TnR, gardees, entrees + 1);
+    agranditLignes(PoidE, E, capacite);
+    Tn[entrees] = TnR[entrees] = -premierIndice;
     nbElementsTable = capacite;
     nbEntreesChaines = entrees;
   }
