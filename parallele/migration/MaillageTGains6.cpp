@@ -214,6 +214,34 @@ double plusPetite(const Table& table, int n)
   return n >= 1 ? table.donneClePremier() : CLE_ABSENTE;
 }
 
+// The smallest key of a TableGainsCotes of n >= 1 entries once the first
+// keys `premieres` are given (every other entry absent), entry i on side
+// cote(i), the balance terms of the own side and of the partner's set: what
+// its donneClePremier reads then. A side's table holds every entry, stores a
+// key less the side's term and adds the term back when read.
+template <class Cote>
+double premiereCle(const PremieresCles& premieres, int n, Cote cote, double termePropre, double termePartenaire)
+{
+  const double terme[2] = {termePropre, termePartenaire};
+  double plusPetite[2] = {0.0, 0.0};
+  int presentes[2] = {0, 0};
+  for (std::size_t k = 0; k < premieres.entrees.size(); ++k) {
+    const int c = cote(premieres.entrees[k]) ? 1 : 0;
+    const double x = premieres.cles[k];
+    if (x == CLE_ABSENTE) continue;
+    const double y = x - terme[c];
+    if (y == CLE_ABSENTE) continue;
+    if (presentes[c] == 0 || y < plusPetite[c]) plusPetite[c] = y;
+    ++presentes[c];
+  }
+  double lue[2];
+  for (int c = 0; c < 2; ++c) {
+    const bool absente = presentes[c] == 0 || (presentes[c] < n && !(plusPetite[c] < CLE_ABSENTE));
+    lue[c] = absente ? CLE_ABSENTE : plusPetite[c] + terme[c];
+  }
+  return lue[1] < lue[0] ? lue[1] : lue[0];
+}
+
 // The biases of each side, by balance state (etatEquilibre of B - A).
 constexpr double BIAIS_PROPRE[6] = {0, -1, 0, 1, 1, 1};
 constexpr double BIAIS_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
@@ -355,15 +383,38 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   const int nE = S.nE, nN = S.nN, V = S.V, me = rang;
   int* const oE = proprietairesElements;
   int* const oN = proprietairesNoeuds;
-  // The node keys read marks (-1 or p): kept beside the owners.
+  // The node keys read marks (-1 or p): kept beside the owners. One pass over
+  // the owners gives the marks, the counts of each kind ([0] elements, [1]
+  // nodes; B this side, A the partner's), the elements of the partner's side
+  // and the nodes they touch (both for the first keys below).
   std::vector<int> mE(static_cast<std::size_t>(nE) + 1, -1), mN(static_cast<std::size_t>(nN) + 1, -1);
-  for (int e = 0; e < nE; ++e) mE[e] = oE[e] == p ? p : -1;
-  for (int k = 1; k <= nN; ++k) mN[k] = oN[k] == p ? p : -1;
-
-  // Counts of each kind: [0] elements, [1] nodes; B this side, A the partner's.
   long long B[2] = {0, 0}, A[2] = {Ep, Np};
-  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? A[0] : B[0]);
-  for (int k = 1; k <= nN; ++k) ++(oN[k] == p ? A[1] : B[1]);
+  ElementsVoisins voisins(nE, V, S.suivant);
+  std::vector<char> touchePartenaire(static_cast<std::size_t>(nN) + 1, 0);
+  long long aParcourir = 0; // entries of the partner's elements and of the chains below
+  for (int e = 0; e < nE; ++e) {
+    if (oE[e] != p) {
+      ++B[0];
+      continue;
+    }
+    mE[e] = p;
+    ++A[0];
+    ++aParcourir;
+    voisins.ajoute(e);
+    for (int j = 0; j < V; ++j) {
+      const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
+      if (s.proc == me && s.numero >= 1 && s.numero <= nN) touchePartenaire[s.numero] = 1;
+    }
+  }
+  for (int k = 1; k <= nN; ++k) {
+    if (oN[k] != p) {
+      ++B[1];
+      continue;
+    }
+    mN[k] = p;
+    ++A[1];
+    aParcourir += S.nbN[k];
+  }
   int etat[2] = {etatEquilibre(B[0] - A[0]), etatEquilibre(B[1] - A[1])};
   auto biais = [&](int genre, int proprietaire) {
     return proprietaire == p ? BIAIS_PARTENAIRE[etat[genre]] : BIAIS_PROPRE[etat[genre]];
@@ -371,14 +422,6 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   auto cleElement = [&](int e) { return a * biais(0, oE[e]) + b * S.bascule(e, mE.data(), mN.data()); };
   auto cleNoeud = [&](int k, double gain) { return b * gain + a * biais(1, oN[k]); };
 
-  TableGainsCotes T[2];
-  T[0].initialise(nE, [&](int e) { return oE[e] == p; });
-  T[1].initialise(nN + 1, [&](int k) { return k >= 1 && oN[k] == p; });
-  auto fixeEtat = [&](int genre) {
-    T[genre].fixeBiais(a * BIAIS_PROPRE[etat[genre]], a * BIAIS_PARTENAIRE[etat[genre]]);
-  };
-  fixeEtat(0);
-  fixeEtat(1);
   // An element of this side enters with a node of another process or of the
   // partner's side, one of the partner's side with a node of this side: the
   // first are on those nodes' chains, the others are all looked at. When
@@ -386,7 +429,7 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   // instead of the whole connectivity. The marks stay as they are until the
   // loop: each vertex's counts are read once.
   Sommets6::Effectifs fixes(S);
-  PremieresCles premieres;
+  PremieresCles elementsPremiers, noeudsPremiers;
   auto entreElement = [&](int e) {
     bool entre = false;
     for (int j = 0; j < V && !entre; ++j) {
@@ -396,16 +439,10 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
       else
         entre = s.proc == me && oN[s.numero] != p;
     }
-    if (entre) premieres.ajoute(e, b * S.bascule(e, mE.data(), mN.data(), &fixes) + a * biais(0, oE[e]));
+    if (entre) elementsPremiers.ajoute(e, b * S.bascule(e, mE.data(), mN.data(), &fixes) + a * biais(0, oE[e]));
   };
-  long long aParcourir = A[0] - Ep;
-  for (int k = 1; k <= nN; ++k)
-    if (oN[k] == p) aParcourir += S.nbN[k];
   for (int g = 0; g < S.nG; ++g) aParcourir += S.nbG[g];
   if (aParcourir < nE) {
-    ElementsVoisins voisins(nE, V, S.suivant);
-    for (int e = 0; e < nE; ++e)
-      if (oE[e] == p) voisins.ajoute(e);
     for (int k = 1; k <= nN; ++k)
       if (oN[k] == p) voisins.ajouteChaine(S.tete[k]);
     for (int g = 0; g < S.nG; ++g) voisins.ajouteChaine(S.teteG[g]);
@@ -413,25 +450,36 @@ int MaillageT::reaffectationGains6(double a, double b, int p, int Ep, int Np, in
   } else {
     for (int e = 0; e < nE; ++e) entreElement(e);
   }
-  premieres.donne(T[0]);
   // A node has a key only when the partner shares it or one of its elements
   // is on the partner's side (gainNoeud has none for the others): those come
-  // from one pass over the connectivity, the sharing lists of the others.
-  std::vector<char> touchePartenaire(static_cast<std::size_t>(nN) + 1, 0);
-  for (int e = 0; e < nE; ++e) {
-    if (mE[e] == -1) continue;
-    for (int j = 0; j < V; ++j) {
-      const Paire s = S.t[static_cast<std::ptrdiff_t>(e) * V + j];
-      if (s.proc == me && s.numero >= 1 && s.numero <= nN) touchePartenaire[s.numero] = 1;
-    }
-  }
+  // from the pass over the owners above, the sharing lists of the others.
   NoeudListe** procs = donneProcsNoeuds();
   for (int k = 1; k <= nN; ++k) {
     if (!touchePartenaire[k] && !(procs && positionDansListe(procs[k], p) > 0)) continue;
     const double g = gainNoeud(p, k, mE.data(), mN.data());
-    if (g != CLE_ABSENTE) premieres.ajoute(k, cleNoeud(k, g));
+    if (g != CLE_ABSENTE) noeudsPremiers.ajoute(k, cleNoeud(k, g));
   }
-  premieres.donne(T[1]);
+
+  // Most calls end at the first test: no key is negative. That test reads
+  // the two smallest keys only, which come from the first keys as the
+  // tables would show them; the tables are built only for a loop that picks.
+  auto premiere = [&](const PremieresCles& premieres, int genre, int n, auto cote) {
+    return premiereCle(premieres, n, cote, a * BIAIS_PROPRE[etat[genre]], a * BIAIS_PARTENAIRE[etat[genre]]);
+  };
+  const double kN0 = nN >= 1 ? premiere(noeudsPremiers, 1, nN + 1, [&](int k) { return k >= 1 && oN[k] == p; })
+                             : CLE_ABSENTE;
+  const double kE0 = nE >= 1 ? premiere(elementsPremiers, 0, nE, [&](int e) { return oE[e] == p; }) : CLE_ABSENTE;
+  if (kE0 > kN0 ? kN0 >= 0.0 : kE0 >= 0.0) return 0;
+  TableGainsCotes T[2];
+  T[0].initialise(nE, [&](int e) { return oE[e] == p; });
+  T[1].initialise(nN + 1, [&](int k) { return k >= 1 && oN[k] == p; });
+  auto fixeEtat = [&](int genre) {
+    T[genre].fixeBiais(a * BIAIS_PROPRE[etat[genre]], a * BIAIS_PARTENAIRE[etat[genre]]);
+  };
+  fixeEtat(0);
+  fixeEtat(1);
+  elementsPremiers.donne(T[0]);
+  noeudsPremiers.donne(T[1]);
 
   // A changed state changes the balance terms of its kind only: the stored
   // keys leave them out.
