@@ -6,6 +6,7 @@
 #include "parallele/migration/TableGains.h"
 #include "utilitaires/Messages.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace KvPartitionnement {
@@ -465,21 +466,54 @@ int MaillageT::reaffectationGains18(double a, double b, int p, int Ep, int Np, i
   return reaffectationGains(18, a, b, p, Ep, Np, oE, oN);
 }
 
+namespace {
+
+// Marks of indices 0..n-1 that a new generation clears all at once: one bit
+// per index, and the list of those set since, so that the clearing costs
+// what the setting did rather than a pass over all of them.
+class MarquesGeneration
+{
+public:
+  explicit MarquesGeneration(int n) : mots((static_cast<std::size_t>(n > 0 ? n : 0) + 63) / 64, 0) {}
+
+  bool marquee(int i) const { return (mots[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1; }
+  void pose(int i)
+  {
+    std::uint64_t& mot = mots[static_cast<std::size_t>(i) >> 6];
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    if (mot & bit) return;
+    mot |= bit;
+    posees.push_back(i);
+  }
+  void retire(int i) { mots[static_cast<std::size_t>(i) >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
+  void nouvelleGeneration()
+  {
+    for (int i : posees) retire(i);
+    posees.clear();
+  }
+
+private:
+  std::vector<std::uint64_t> mots;
+  std::vector<int> posees; // set since the last generation, some maybe cleared since
+};
+
 // Strategies 4 and 5: the frame of the re-assignment above, an own vertex
 // judged by its depth level from the interface with p rather than by its
-// owner mark, the moving region followed as a front.
-int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p, int Ep, int Np,
-                                       int* proprietairesElements, int* proprietairesNoeuds, int graine)
+// owner mark, the moving region followed as a front. Strategy 4 weighs by
+// the qualities, strategy 5 counts: each has its own copy of the rule, the
+// weights and the tests on them fixed at compile time.
+template <bool qualites>
+int regleProfondeur(const MaillageT& m, double a, double b, int p, int Ep, int Np, int* proprietairesElements,
+                    int* proprietairesNoeuds, int graine)
 {
-  const char* nom = strategie == 4 ? "reaffectationGains4" : "reaffectationGains5";
-  const bool qualites = strategie == 4;
+  const char* nom = qualites ? "reaffectationGains4" : "reaffectationGains5";
   int* const oE = proprietairesElements;
   int* const oN = proprietairesNoeuds;
-  MoteurGains g(*this, p, qualites ? Poids::Qualite : Poids::Un, false, oE, oN);
-  const int nE = g.nE, nN = g.nN, me = rang, V = g.V;
+  MoteurGains g(m, p, qualites ? Poids::Qualite : Poids::Un, false, oE, oN);
+  const int nE = g.nE, nN = g.nN, me = m.donneRang(), V = g.V;
   auto w = [&](Paire s) { return qualites ? g.qualiteSommet(s) : 1.0; };
   auto wN = [&](int n) { return qualites ? g.qualiteNoeud(n) : 1.0; };
-  const bool termeProfondeur = strategie == 4 || dimension > 1;
+  const bool termeProfondeur = qualites || m.donneDimension() > 1;
 
   std::vector<int> lambdaN(static_cast<std::size_t>(nN) + 1, 0), lambdaE(nE, 0), lambdaG(g.nG, 0);
 
@@ -552,7 +586,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
   premieres.donne(T[1]);
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
-    const int e0 = elementEloigne();
+    const int e0 = m.elementEloigne();
     if (e0 >= 0) T[0].changeCle(e0, V * b + a * KAPPA_LOCAL[etat[0]]);
   }
 
@@ -585,18 +619,18 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     if (bord) T[0].changeCle(k, b * s + a * kappa(0, oE[k]));
   };
   // An element's key reads its own owner, the levels of its own vertices and
-  // the balance state of the elements. Element k was last recalculated in
-  // generation calcule[k]: while neither its owner, nor one of those levels
-  // (each set once, its chain walked at once), nor the state has changed
-  // since, recalculating it would give the key it holds.
-  std::vector<int> calcule(static_cast<std::size_t>(nE), 0);
-  int generation = 1;
-  // The chain of a vertex (own node n at n, ghost k at nN + 1 + k) was last
-  // walked whole, the moved element on it, in generation parcourue[]: every
-  // element on it then had a level and its key. Until the state changes,
-  // the element moved since is the only one there whose key can be out of
-  // date (a new level walks its chain whole): it is recalculated alone.
-  std::vector<int> parcourue(static_cast<std::size_t>(nN) + 1 + g.nG, 0);
+  // the balance state of the elements. A generation lasts while the state
+  // stays. Element k is marked in `calcules` once recalculated in this
+  // generation: while neither its owner, nor one of those levels (each set
+  // once, its chain walked at once), nor the state has changed since,
+  // recalculating it would give the key it holds.
+  MarquesGeneration calcules(nE);
+  // The chain of a vertex (own node n at n, ghost k at nN + 1 + k) is marked
+  // in `parcourues` once walked whole in this generation, the moved element
+  // on it: every element on it then had a level and its key. Until the state
+  // changes, the element moved since is the only one there whose key can be
+  // out of date (a new level walks its chain whole): it is recalculated alone.
+  MarquesGeneration parcourues(nN + 1 + g.nG);
 
   int compteur = 0, precedent = 0;
   if (!qualites && propres[0] == 0 && propres[1] == 0) return 0;
@@ -618,7 +652,7 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
     tab.changeCle(x, -kmin);
 
     if (table == 0) {
-      calcule[x] = 0;
+      calcules.retire(x);
       for (int j = 0; j < V; ++j) {
         const Paire v = g.t[x * V + j];
         int niveau, teteMarche, indice;
@@ -650,10 +684,10 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
             niveau = lambdaG[k];
           }
         }
-        if (!nouveauNiveau && parcourue[indice] == generation) {
-          if (calcule[x] != generation) {
+        if (!nouveauNiveau && parcourues.marquee(indice)) {
+          if (!calcules.marquee(x)) {
             recalculeElement(x);
-            calcule[x] = generation;
+            calcules.pose(x);
           }
           continue;
         }
@@ -662,21 +696,37 @@ int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p,
           const int k = elementDeLEntree(c, V);
           if (k >= nE) continue;
           if (lambdaE[k] == 0) lambdaE[k] = niveau;
-          if (nouveauNiveau || calcule[k] != generation) {
+          if (nouveauNiveau || !calcules.marquee(k)) {
             recalculeElement(k);
-            calcule[k] = generation;
+            calcules.pose(k);
           }
           vu = vu || k == x;
         }
-        parcourue[indice] = vu ? generation : 0;
+        if (vu)
+          parcourues.pose(indice);
+        else
+          parcourues.retire(indice);
       }
     }
 
-    if (table == 0 && nouvelEtat != etat[0]) ++generation;
+    if (table == 0 && nouvelEtat != etat[0]) {
+      calcules.nouvelleGeneration();
+      parcourues.nouvelleGeneration();
+    }
     changeEtat(tab, etat[table], nouvelEtat, a);
     if (repete(table, x, precedent, compteur)) break;
   }
   return compteur;
+}
+
+} // namespace
+
+int MaillageT::reaffectationProfondeur(int strategie, double a, double b, int p, int Ep, int Np,
+                                       int* proprietairesElements, int* proprietairesNoeuds, int graine)
+{
+  if (strategie == 4)
+    return regleProfondeur<true>(*this, a, b, p, Ep, Np, proprietairesElements, proprietairesNoeuds, graine);
+  return regleProfondeur<false>(*this, a, b, p, Ep, Np, proprietairesElements, proprietairesNoeuds, graine);
 }
 
 int MaillageT::reaffectationGains4(double a, double b, int p, int Ep, int Np, int* oE, int* oN)
