@@ -255,6 +255,38 @@ TEST(Choix6, SansPoidsDeCommunicationSeulLEquilibreDeplace)
   EXPECT_TRUE(B - A == 0 || B - A == 1) << B << " here, " << A << " there";
 }
 
+// Still with b = 0, on the first keys: this side's elements take the key a
+// times the own balance term, negative from two elements more than the
+// partner, zero at one more (a key that does not move), positive below. The
+// partner's count sets the difference d = 22 - Ep.
+TEST(Choix6, LeTermeDEquilibreDecideDesPremiersChoix)
+{
+  if (nbProcs() != 2) GTEST_SKIP() << "two processes";
+  const MaillageGenere g = generateur::rectangleTriangles(6, 3, false);
+  std::vector<int> procs(g.nbLignes(), 1);
+  for (int e = 0; e < 14; ++e) procs[e] = 0;
+  PartieEssai partie = partieDe(g, procs, rang());
+  MaillageT& m = *partie.maillage;
+  construitTopologieNoeuds(m, true);
+  m.echangePoidsNoeudsExternes();
+  m.construitListesNoeudsExternes();
+  const int n = m.donneNbNoeuds();
+  if (rang() != 1) return;
+  ASSERT_EQ(m.nbElementsLocaux(), 22);
+  struct Cas
+  {
+    int Ep, donnes;
+  };
+  const Cas cas[] = {{23, 0}, {22, 0}, {21, 0}, {20, 1}, {18, 2}};
+  for (const Cas& c : cas) {
+    std::vector<int> oE(22, 1), oN(n + 1, 1);
+    m.reaffectationGains6(1.0, 0.0, 0, c.Ep, n, oE.data(), oN.data());
+    int donnes = 0;
+    for (int x : oE) donnes += x == 0;
+    EXPECT_EQ(donnes, c.donnes) << "Ep = " << c.Ep;
+  }
+}
+
 // ----- Ring strategy 14 ---------------------------------------------------------
 // Last in the file: once set, the ring neighbours stay for the process.
 
