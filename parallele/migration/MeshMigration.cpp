@@ -6,6 +6,7 @@
 #include "parallele/MaillageT.h"
 #include "parallele/migration/EtapeMigration.h"
 #include "parallele/migration/ParametresAction.h"
+#include "parallele/migration/TableGains.h"
 #include "utilitaires/Drapeaux.h"
 #include "utilitaires/Messages.h"
 
@@ -121,6 +122,7 @@ void prepareMeshMigration(MaillageT& maillage)
 
 void termineMeshMigration(MaillageT& maillage, MaillageT& copie)
 {
+  libereReservesTablesGains();
   if (estProcessus0() && modeVerbeux) imprimeEtVide("old-new ...\n");
   copie.calculeAncienNouveau(maillage);
   if (estProcessus0() && modeVerbeux) imprimeEtVide("recuperation coordonnes ...\n");

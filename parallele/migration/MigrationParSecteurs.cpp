@@ -9,6 +9,7 @@
 #include "parallele/migration/Anneau.h"
 #include "parallele/migration/EtapeMigration.h"
 #include "parallele/migration/MeshMigration.h"
+#include "parallele/migration/TableGains.h"
 #include "parallele/migration/Troncature.h"
 #include "utilitaires/Processus.h"
 #include "utilitaires/Messages.h"
@@ -170,6 +171,7 @@ void migrationParSecteurs(const double* qualites, double tolerance, double b, do
     std::printf("\nPartition finale :  max-min=%lf pour %lf  en %d iterations\n", ecart, cible, compteur);
     std::printf("old-new ...\n");
   }
+  libereReservesTablesGains();
   copie.calculeAncienNouveau(maillage);
   if (zero) std::printf("recuperation coordonnes ...\n");
   maillage.recupereCoordonnees(copie);

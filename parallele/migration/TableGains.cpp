@@ -7,15 +7,126 @@
 
 namespace KvPartitionnement {
 
+namespace {
+
+// Arrays of an ended table whose keys all started absent, and what that
+// table wrote of them: the next table over them puts back that state first
+// (entry i at position i, key absent), so that the table that was the last
+// to use them pays nothing for it.
+struct Reserve
+{
+  int capacite = 0;
+  std::unique_ptr<int[]> positionEntree, entreePosition;
+  std::unique_ptr<double[]> cles;
+  int etendue = 0, haut = -1; // the last table's entry count and its haut
+  bool suivi = true;
+  std::vector<int> ecrites;
+};
+
+// A few, as many as tables live at once in a strategy; per thread, so that
+// tables of different threads never share one.
+constexpr std::size_t nbReservesMax = 8;
+std::vector<Reserve>& reserves()
+{
+  thread_local std::vector<Reserve> r;
+  return r;
+}
+
+} // namespace
+
+void libereReservesTablesGains() { std::vector<Reserve>().swap(reserves()); }
+
+void TableGains::prendReserve()
+{
+  std::vector<Reserve>& r = reserves();
+  std::size_t choisie = r.size();
+  for (std::size_t k = 0; k < r.size(); ++k)
+    if (r[k].capacite >= nbEntrees && (choisie == r.size() || r[k].capacite < r[choisie].capacite)) choisie = k;
+  if (choisie == r.size()) {
+    Reserve neuve;
+    neuve.capacite = nbEntrees;
+    neuve.positionEntree.reset(new int[nbEntrees]);
+    neuve.entreePosition.reset(new int[nbEntrees]);
+    neuve.cles.reset(new double[nbEntrees]);
+    for (int i = 0; i < nbEntrees; ++i) {
+      neuve.positionEntree[i] = neuve.entreePosition[i] = i;
+      neuve.cles[i] = CLE_ABSENTE;
+    }
+    r.push_back(std::move(neuve));
+  }
+  Reserve& R = r[choisie];
+  capacite = R.capacite;
+  positionEntree = std::move(R.positionEntree);
+  entreePosition = std::move(R.entreePosition);
+  clesPositions = std::move(R.cles);
+  ecrites = std::move(R.ecrites);
+  const std::size_t aRemettre = static_cast<std::size_t>(R.haut + 1) + ecrites.size();
+  if (!R.suivi || 4 * aRemettre > static_cast<std::size_t>(R.etendue)) {
+    // Most of the positions: in order, as a new table would be.
+    for (int i = 0; i < R.etendue; ++i) {
+      positionEntree[i] = entreePosition[i] = i;
+      clesPositions[i] = CLE_ABSENTE;
+    }
+  } else {
+    // Every entry away from its own position sits at a position away from
+    // its own, written by the last table: the entries go back first, then
+    // the positions.
+    auto pourChaque = [&](auto f) {
+      for (int k = 0; k <= R.haut; ++k) f(k);
+      for (int k : ecrites) f(k);
+    };
+    pourChaque([&](int k) { positionEntree[entreePosition[k]] = entreePosition[k]; });
+    pourChaque([&](int k) {
+      entreePosition[k] = k;
+      clesPositions[k] = CLE_ABSENTE;
+    });
+  }
+  r.erase(r.begin() + static_cast<std::ptrdiff_t>(choisie));
+  deReserve = suivi = true;
+  haut = -1;
+  ecrites.clear();
+}
+
+void TableGains::rendReserve()
+{
+  if (!deReserve) return;
+  std::vector<Reserve>& r = reserves();
+  Reserve R;
+  R.capacite = capacite;
+  R.positionEntree = std::move(positionEntree);
+  R.entreePosition = std::move(entreePosition);
+  R.cles = std::move(clesPositions);
+  R.etendue = nbEntrees;
+  R.haut = haut;
+  R.suivi = suivi;
+  R.ecrites = std::move(ecrites);
+  r.push_back(std::move(R));
+  if (r.size() > nbReservesMax) {
+    std::size_t petite = 0;
+    for (std::size_t k = 1; k < r.size(); ++k)
+      if (r[k].capacite < r[petite].capacite) petite = k;
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(petite));
+  }
+  deReserve = suivi = false;
+  capacite = 0;
+  haut = -1;
+  ecrites.clear();
+}
+
 void TableGains::initialise(int n, double v)
 {
+  rendReserve();
   nbEntrees = n > 0 ? n : 0;
-  positionEntree.reset(new int[nbEntrees]);
-  entreePosition.reset(new int[nbEntrees]);
-  clesPositions.reset(new double[nbEntrees]);
-  for (int i = 0; i < nbEntrees; ++i) {
-    positionEntree[i] = entreePosition[i] = i;
-    clesPositions[i] = v;
+  if (v == CLE_ABSENTE && nbEntrees > 0) {
+    prendReserve();
+  } else {
+    positionEntree.reset(new int[nbEntrees]);
+    entreePosition.reset(new int[nbEntrees]);
+    clesPositions.reset(new double[nbEntrees]);
+    for (int i = 0; i < nbEntrees; ++i) {
+      positionEntree[i] = entreePosition[i] = i;
+      clesPositions[i] = v;
+    }
   }
   niveaux.clear();
   if (nbEntrees > 0) niveaux.emplace(v, 0);
@@ -24,11 +135,13 @@ void TableGains::initialise(int n, double v)
 
 void TableGains::libere()
 {
+  rendReserve();
   Niveaux().swap(niveaux);
   intacte = false;
   positionEntree.reset();
   entreePosition.reset();
   clesPositions.reset();
+  std::vector<int>().swap(ecrites);
   nbEntrees = 0;
 }
 
@@ -61,6 +174,7 @@ void TableGains::changeCle(int i, double x)
   const double b = clesPositions[a];
   if (x == b) return;
   intacte = false;
+  ecrit(a);
   clesPositions[a] = x;
   const Niveaux::iterator ancien = niveaux.find(b);
   if (x < b) {
@@ -69,7 +183,7 @@ void TableGains::changeCle(int i, double x)
     // up by one) and i ends at the first position of the lowest one crossed.
     Niveaux::iterator k = ancien;
     for (;;) {
-      echange(positionEntree[i], k->second);
+      echange(positionEntree[i], debutEcrit(k->second));
       ++k->second;
       if (k == niveaux.begin()) break;
       Niveaux::iterator dessous = std::prev(k);
@@ -84,11 +198,11 @@ void TableGains::changeCle(int i, double x)
     // that is not below x (or at the very end).
     Niveaux::iterator k = std::next(ancien);
     while (k != niveaux.end() && x > k->first) {
-      echange(positionEntree[i], k->second - 1);
+      echange(positionEntree[i], debutEcrit(k->second - 1));
       --k->second;
       ++k;
     }
-    echange(positionEntree[i], (k == niveaux.end() ? nbEntrees : k->second) - 1);
+    echange(positionEntree[i], debutEcrit((k == niveaux.end() ? nbEntrees : k->second) - 1));
     if (k != niveaux.end() && k->first == x)
       --k->second;
     else
@@ -150,6 +264,7 @@ void TableGains::changeCles(const std::vector<int>& entrees, const std::vector<d
     const int r = static_cast<int>(std::lower_bound(distinctes.begin(), distinctes.end(), x) - distinctes.begin());
     // The starting level: its first member takes the position of i.
     const int a = positionEntree[i], f = entreePosition[debut];
+    ecrit(a);
     entreePosition[a] = f;
     positionEntree[f] = a;
     ++debut;
@@ -210,6 +325,8 @@ void TableGains::changeCles(const std::vector<int>& entrees, const std::vector<d
     std::vector<int>().swap(L.membres);
     std::vector<int>().swap(L.rangs);
   }
+  // Positions [0, position) were rewritten above.
+  haut = std::max(haut, position - 1);
   // The keys follow their entries; the starting level keeps its own.
   for (std::size_t k = 0; k < n; ++k)
     if (cles[k] != v) clesPositions[positionEntree[entrees[k]]] = cles[k];

@@ -29,6 +29,12 @@ inline int etatEquilibre(long long d) { return d >= 2 ? 1 : d == 1 ? 2 : d == 0 
 // key change costs a search and an insertion or removal in the map (log of
 // the level count) plus one swap per level crossed; the positions stay in
 // plain arrays, read in constant time.
+//
+// A table whose keys all start absent takes its arrays from the ones that
+// ended tables of this thread left, and puts back the starting state (entry
+// i at position i, key absent) over the positions the last of them wrote
+// only: a table over a whole part that changes a few thousand keys neither
+// writes nor faults in its whole arrays at each use.
 class TableGains
 {
 public:
@@ -63,6 +69,24 @@ public:
 
 private:
   using Niveaux = std::map<double, int>; // key -> first position
+  // Position k leaves (or may leave) the starting state; those up to `haut`
+  // are restored without a list.
+  void ecrit(int k)
+  {
+    if (k <= haut || !suivi) return;
+    if (ecrites.size() < static_cast<std::size_t>(nbEntrees))
+      ecrites.push_back(k);
+    else
+      suivi = false; // so many writes: all nbEntrees positions are restored
+  }
+  // A level boundary k that a key change swaps through.
+  int debutEcrit(int k)
+  {
+    if (k > haut) haut = k;
+    return k;
+  }
+  void prendReserve();
+  void rendReserve();
   void echange(int k, int l);
   // First position of the level after `it` (n past the top level).
   int fin(Niveaux::const_iterator it) const;
@@ -70,11 +94,26 @@ private:
   Niveaux niveaux;
   int nbEntrees = 0;
   bool intacte = false; // initialised, no key changed since
-  // nbEntrees each, written whole by initialise (never zeroed first)
+  // nbEntrees each at least, written whole by initialise unless they come
+  // from the reserve (never zeroed first)
   std::unique_ptr<int[]> positionEntree;
   std::unique_ptr<int[]> entreePosition;
   std::unique_ptr<double[]> clesPositions;
+  // For arrays from the reserve: their size, the positions written since
+  // (0..haut, and the list, with repeats), and whether that list is still
+  // kept. The positions a key change swaps through are level starts, all
+  // under the top level's start but for the entry's own: with absent keys at
+  // the top, haut stays at the number of entries that held a key, and the
+  // list holds the positions entries left that level from.
+  int capacite = 0;
+  bool deReserve = false, suivi = false;
+  int haut = -1;
+  std::vector<int> ecrites;
 };
+
+// Gives back the arrays that ended tables of this thread keep for the next
+// ones (the end of a migration).
+void libereReservesTablesGains();
 
 // Two gain tables over the same entries, one per side (0: this process, 1:
 // the partner), whose keys hold everything but a balance term that is the

@@ -446,4 +446,67 @@ TEST(TableGainsCotes, memesClesQueLeDecalageDeTouteLaTable)
   }
 }
 
+// A table whose keys start absent takes the arrays an ended table left:
+// whatever that one wrote (few keys or most, at once or one by one, keys
+// above the starting one, a smaller or larger table), it starts as a new
+// table and goes on as the model.
+TEST(TableGains, tableSurLesTableauxDUneAutre)
+{
+  struct Cas
+  {
+    const char* nom;
+    int nAvant, changements; // the earlier table and its random key changes
+    bool enUneFois;          // its first keys given at once, one entry in `ecart` or so
+    bool auDessus;           // some of its keys above the starting one
+    int nApres;
+    int ecart = 4;
+    int simultanees = 1;     // earlier tables alive together
+  };
+  const Cas cas[] = {
+      {"quelques cles", 2000, 30, false, false, 2000},
+      {"la plupart des cles", 500, 3000, false, false, 500},
+      {"premieres cles en une fois", 800, 40, true, false, 800},
+      {"premieres cles seules", 2000, 0, true, false, 2000, 30},
+      {"cles au-dessus", 600, 200, false, true, 600},
+      {"table plus petite", 1000, 100, true, false, 300},
+      {"table plus grande", 300, 100, false, false, 1000},
+      {"plus de tables que de reserves", 400, 60, true, true, 400, 4, 11},
+  };
+  for (const Cas& c : cas) {
+    KvPartitionnement::libereReservesTablesGains();
+    Tirage tirage{17};
+    auto cle = [&] { return c.auDessus && tirage(5) == 0 ? 3.0e9 + tirage(3) : (tirage(9) - 4) * 0.5; };
+    {
+      std::vector<TableGains> avant(static_cast<std::size_t>(c.simultanees));
+      for (TableGains& t : avant) {
+        t.initialise(c.nAvant, CLE_ABSENTE);
+        if (c.enUneFois) {
+          std::vector<int> entrees;
+          std::vector<double> cles;
+          for (int i = 0; i < c.nAvant; i += 1 + tirage(c.ecart)) {
+            entrees.push_back(i);
+            cles.push_back(cle());
+          }
+          t.changeCles(entrees, cles);
+        }
+        for (int k = 0; k < c.changements; ++k) t.changeCle(tirage(c.nAvant), tirage(6) == 0 ? CLE_ABSENTE : cle());
+      }
+    }
+    for (int fois = 0; fois < 2; ++fois) {
+      TableGains t;
+      t.initialise(c.nApres, CLE_ABSENTE);
+      ModeleTable m(c.nApres, CLE_ABSENTE);
+      ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << c.nom << ", table " << fois;
+      for (int pas = 0; pas < 300; ++pas) {
+        const int i = tirage(c.nApres);
+        const double x = tirage(6) == 0 ? CLE_ABSENTE : cle();
+        t.changeCle(i, x);
+        m.changeCle(i, x);
+      }
+      ASSERT_NO_FATAL_FAILURE(verifie(t, m)) << c.nom << ", table " << fois << " apres ses changements";
+    }
+  }
+  KvPartitionnement::libereReservesTablesGains();
+}
+
 } // namespace
