@@ -842,8 +842,12 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   } else {
     const int E = m.donneNbEntites(ELEMENTS), S = f + m.donneNbNoeuds();
     const int E0 = E - aller.elementsRecus, S0 = S - aller.noeudsRecus;
+    // The owners the rule decides, then in place the marks of the pass.
     // Received entities stand last: they start with the partner.
-    std::vector<int> oE(static_cast<std::size_t>(E) + 1, rang), oN(static_cast<std::size_t>(S) + 1, rang);
+    std::vector<int>& oE = marquesElements;
+    std::vector<int>& oN = marquesNoeuds;
+    oE.assign(static_cast<std::size_t>(E) + 1, rang);
+    oN.assign(static_cast<std::size_t>(S) + 1, rang);
     for (int e = E0; e < E; ++e) oE[e] = q.rang;
     for (int k = S0; k < S; ++k) oN[k] = q.rang;
     PetscLogEventBegin(evenements.retour, 0, 0, 0, 0);
@@ -853,25 +857,23 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     PetscLogEventEnd(evenements.retour, 0, 0, 0, 0);
     libere(parmi(choix, {5, 6, 13, 18}));
     w.libere();
-    marquesElements.assign(static_cast<std::size_t>(E) + 1, -f);
-    marquesNoeuds.assign(static_cast<std::size_t>(S) + 1, -f);
-    // An own entity that goes and a received one that stays changed process.
-    auto marque = [&](int i, bool propre, int proprietaire, int* marques, int& envoyes) {
-      if (propre) {
-        if (proprietaire != rang) {
-          marques[i] = q.rang;
-          ++envoyes;
-          ++deplaces;
-        }
-      } else if (proprietaire == rang) {
-        ++deplaces;
-      } else {
-        marques[i] = q.rang;
-        ++envoyes;
+    // An entity left with another owner goes to the partner: an own one
+    // leaves, a received one goes back. An own entity that goes and a
+    // received one that stays changed process.
+    auto marque = [&](std::vector<int>& o, int n, int premierRecu, int& envoyes) {
+      int partants = 0, partantsRecus = 0;
+      for (int i = 0; i < n; ++i) {
+        const bool part = o[i] != rang;
+        o[i] = part ? q.rang : -f;
+        partants += part ? 1 : 0;
+        partantsRecus += part && i >= premierRecu ? 1 : 0;
       }
+      o[n] = -f;
+      envoyes += partants;
+      deplaces += (partants - partantsRecus) + (n - premierRecu - partantsRecus);
     };
-    for (int e = 0; e < E; ++e) marque(e, e < E0, oE[e], marquesElements.data(), retour.elementsEnvoyes);
-    for (int k = 0; k < S; ++k) marque(k, k < S0, oN[k], marquesNoeuds.data(), retour.noeudsEnvoyes);
+    marque(oE, E, E0, retour.elementsEnvoyes);
+    marque(oN, S, S0, retour.noeudsEnvoyes);
     envoieBilanRetour(q.rang, retour.elementsEnvoyes, retour.noeudsEnvoyes);
   }
 
