@@ -72,6 +72,8 @@ struct DonneesGains
         partageParP(static_cast<std::size_t>(nN) + 1, 0)
   {
     q = m.donneQualiteN();
+    clesExternes.resize(static_cast<std::size_t>(nG > 0 ? nG : 0));
+    for (int k = 0; k < nG; ++k) clesExternes[static_cast<std::size_t>(k)] = clePaire(equi[k]);
     NoeudListe** procs = m.donneProcsNoeuds();
     NoeudListe** comptes = m.donneCorrespondances();
     for (int n = 1; procs && n <= nN; ++n) {
@@ -86,8 +88,22 @@ struct DonneesGains
   }
 
   double qualiteNoeud(int n) const { return q ? q[n] : 1.0; }
-  // Ghost position of a vertex of another process (-1 when absent).
-  int positionExterne(Paire s) const { return rechercheDichotomiquePaire(s, nG, equi); }
+  // Ghost position of a vertex of another process (-1 when absent). The
+  // ghosts are ascending without repeat: the position is the one ghost equal
+  // to s, found here without branches over the ghosts' keys.
+  int positionExterne(Paire s) const
+  {
+    if (nG <= 0) return -1;
+    const std::uint64_t cle = clePaire(s);
+    const std::uint64_t* c = clesExternes.data();
+    int bas = 0;
+    for (int longueur = nG; longueur > 1;) {
+      const int moitie = longueur / 2;
+      bas = c[bas + moitie] <= cle ? bas + moitie : bas;
+      longueur -= moitie;
+    }
+    return c[bas] == cle ? bas : -1;
+  }
   // The owner's quality of a ghost vertex.
   double qualiteExterne(Paire s) const
   {
@@ -103,6 +119,14 @@ struct DonneesGains
   const Paire* equi;
   const int* q = nullptr;
   const int* qG;
+  // A pair as one unsigned key in the pair order (process, then number).
+  static std::uint64_t clePaire(Paire s)
+  {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.proc) ^ 0x80000000u) << 32) |
+           (static_cast<std::uint32_t>(s.numero) ^ 0x80000000u);
+  }
+
+  std::vector<std::uint64_t> clesExternes; // the ghosts' keys, in Equi order
   std::vector<int> cp;          // the partner's element count around each own node
   std::vector<char> partageParP; // the partner holds the own node
 };
