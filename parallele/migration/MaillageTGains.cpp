@@ -158,13 +158,27 @@ void ajouteFantomes(ElementsVoisins& voisins, const MoteurGains& g, int proc)
     if (g.equi[k].proc == proc) voisins.ajouteChaine(g.teteExterne[k]);
 }
 
+// The elements and nodes on the partner's side (owner p), ascending.
+struct CotePartenaire
+{
+  std::vector<int> elements, noeuds;
+
+  CotePartenaire(int nE, int nN, const int* oE, const int* oN, int p)
+  {
+    for (int e = 0; e < nE; ++e)
+      if (oE[e] == p) elements.push_back(e);
+    for (int n = 1; n <= nN; ++n)
+      if (oN[n] == p) noeuds.push_back(n);
+  }
+};
+
 // The nodes that enter the node table, ascending: those the partner shares
 // (own side) and those with one of their elements on the other side. A node
 // of this side has one when a partner-side element names it, a node of the
 // partner's side when its chain holds a local element of this side; without
 // the chains, the sides around each node come from one pass over the
 // connectivity.
-std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
+std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p, const CotePartenaire& c)
 {
   // Bit 1: an element of this side around the node, bit 2: one of the partner's.
   std::vector<unsigned char> cotesAutour(static_cast<std::size_t>(g.nN) + 1, 0);
@@ -175,10 +189,8 @@ std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* 
     }
   };
   if (chainesPresentes(g)) {
-    for (int e = 0; e < g.nE; ++e)
-      if (oE[e] == p) marque(e, 2);
-    for (int n = 1; n <= g.nN; ++n) {
-      if (oN[n] != p) continue;
+    for (int e : c.elements) marque(e, 2);
+    for (int n : c.noeuds) {
       for (int x = g.tete[n]; x >= 0; x = g.suivant[x]) {
         const int k = elementDeLEntree(x, g.V);
         if (k < g.nE && oE[k] != p) {
@@ -196,6 +208,12 @@ std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* 
     if ((local && g.partageParP[n]) || (cotesAutour[n] & (local ? 2 : 1)) != 0) entrants.push_back(n);
   }
   return entrants;
+}
+
+// The same, the partner's side found here.
+std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
+{
+  return noeudsEntrants(g, oE, oN, p, CotePartenaire(g.nE, g.nN, oE, oN, p));
 }
 
 // The table holding the lowest key (elements on a tie) and that key.
@@ -227,6 +245,11 @@ void initialiseTables(TableGainsCotes T[2], int nE, int nN, const int* oE, const
 {
   T[0].initialise(nE, [&](int e) { return oE[e] == p; });
   T[1].initialise(nN + 1, [&](int n) { return n >= 1 && oN[n] == p; });
+}
+void initialiseTables(TableGainsCotes T[2], int nE, int nN, const CotePartenaire& c)
+{
+  T[0].initialise(nE, c.elements);
+  T[1].initialise(nN + 1, c.noeuds);
 }
 
 // The balance terms of a table in state `etat`: a x the cost signs.
@@ -364,9 +387,13 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   MoteurGains g(*this, p, poids, strategie == 18, oE, oN);
   const int nE = g.nE, nN = g.nN, me = rang;
 
+  // The partner's side as the rule starts, in one pass over the owners: the
+  // counts, the entering entities and the tables' sides read it.
+  const CotePartenaire cotePartenaire(nE, nN, oE, oN, p);
+  const long long nbE = static_cast<long long>(cotePartenaire.elements.size());
+  const long long nbN = static_cast<long long>(cotePartenaire.noeuds.size());
   // counts[0]: elements (own, partner), counts[1]: nodes
-  long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
-  compteCotes(nE, nN, oE, oN, p, propres, partenaire);
+  long long propres[2] = {nE - nbE, nN - nbN}, partenaire[2] = {Ep + nbE, Np + nbN};
   int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
   auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
   auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
@@ -380,10 +407,8 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   std::vector<int> elementsEntrants;
   if (chainesPresentes(g)) {
     ElementsVoisins voisins(g.nE, g.V, g.suivant);
-    for (int e = 0; e < nE; ++e)
-      if (oE[e] == p) voisins.ajoute(e);
-    for (int n = 1; n <= nN; ++n)
-      if (oN[n] == p) voisins.ajouteChaine(g.tete[n]);
+    for (int e : cotePartenaire.elements) voisins.ajoute(e);
+    for (int n : cotePartenaire.noeuds) voisins.ajouteChaine(g.tete[n]);
     ajouteFantomes(voisins, g, p);
     voisins.parcourt([&](int e) {
       if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
@@ -392,10 +417,10 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
     for (int e = 0; e < nE; ++e)
       if (g.voisinAutreCote(e, oE[e])) elementsEntrants.push_back(e);
   }
-  const std::vector<int> entrants = noeudsEntrants(g, oE, oN, p);
+  const std::vector<int> entrants = noeudsEntrants(g, oE, oN, p, cotePartenaire);
   if (elementsEntrants.empty() && entrants.empty()) return 0;
   TableGainsCotes T[2];
-  initialiseTables(T, nE, nN, oE, oN, p);
+  initialiseTables(T, nE, nN, cotePartenaire);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   PremieresCles premieres;
   for (int e : elementsEntrants) premieres.ajoute(e, cleElement(e));

@@ -139,6 +139,16 @@ public:
     dernier = -1;
   }
 
+  // The same, the entries of side 1 given ascending.
+  void initialise(int n, const std::vector<int>& cote1)
+  {
+    cotes.assign(n > 0 ? n : 0, 0);
+    for (int i : cote1) cotes[i] = 1;
+    for (TableGains& t : tables) t.initialise(n, CLE_ABSENTE);
+    biais[0] = biais[1] = 0.0;
+    dernier = -1;
+  }
+
   // The balance term of every entry of side 0 and of side 1.
   void fixeBiais(double propre, double partenaire)
   {
