@@ -789,10 +789,13 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     m.libereCorrespondances();
     if (listes) m.libereListesNoeudsExternes();
   };
+  // The sharers' counts stay through the pass: a pass where something moves
+  // drops them with the mesh data it changes, and step 10 rebuilds them;
+  // after a pass where nothing moved they are still those of step 2.
   if (!apparie) {
-    libere(listesPartageurs(choix));
+    if (listesPartageurs(choix)) m.libereListesNoeudsExternes();
   } else if (decideur) {
-    libere(listesPartageurs(choix));
+    if (listesPartageurs(choix)) m.libereListesNoeudsExternes();
     recoitBilanAller(q.rang, aller.elementsRecus, aller.noeudsRecus, aller.poidsElementsRecus,
                      aller.poidsNoeudsRecus);
   } else {
@@ -803,7 +806,6 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     regleAller(m, b, choix, parametres, q, w, aller, marquesElements.data(), marquesNoeuds.data());
     durees.aller = MPI_Wtime() - debut;
     PetscLogEventEnd(evenements.aller, 0, 0, 0, 0);
-    m.libereCorrespondances();
     envoieBilanAller(q.rang, aller.elementsEnvoyes, aller.noeudsEnvoyes, aller.poidsElementsEnvoyes,
                      aller.poidsNoeudsEnvoyes);
   }
@@ -824,11 +826,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   q.poidsElements += aller.poidsElementsEnvoyes - aller.poidsElementsRecus;
   q.poidsNoeuds += aller.poidsNoeudsEnvoyes - aller.poidsNoeudsRecus;
 
-  // 10. Ghost weights stay those of step 2 when nothing moved; the node sets
-  // were rebuilt by the pass where they changed.
+  // 10. Ghost weights and the sharers' counts stay those of step 2 when
+  // nothing moved anywhere; the node sets were rebuilt by the pass where they
+  // changed.
   PetscLogEventBegin(evenements.voisins, 0, 0, 0, 0);
-  if (passeAller.globale) m.echangePoidsNoeudsExternes();
-  m.calculeCorrespondances();
+  if (passeAller.globale) {
+    m.echangePoidsNoeudsExternes();
+    m.calculeCorrespondances();
+  }
   if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
   PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
