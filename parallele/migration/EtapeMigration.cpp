@@ -791,11 +791,14 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
   };
   // The sharers' counts stay through the pass: a pass where something moves
   // drops them with the mesh data it changes, and step 10 rebuilds them;
-  // after a pass where nothing moved they are still those of step 2.
+  // after a pass where nothing moved they are still those of step 2. So do
+  // the ghosts' sharer lists of choice 13, built by its affinity stage on
+  // every process.
+  const bool listesGardees = choix == 13;
   if (!apparie) {
-    if (listesPartageurs(choix)) m.libereListesNoeudsExternes();
+    if (listesPartageurs(choix) && !listesGardees) m.libereListesNoeudsExternes();
   } else if (decideur) {
-    if (listesPartageurs(choix)) m.libereListesNoeudsExternes();
+    if (listesPartageurs(choix) && !listesGardees) m.libereListesNoeudsExternes();
     recoitBilanAller(q.rang, aller.elementsRecus, aller.noeudsRecus, aller.poidsElementsRecus,
                      aller.poidsNoeudsRecus);
   } else {
@@ -834,7 +837,7 @@ int etapeMigration(MaillageT& m, double poidsCalcul, double poidsCommunication, 
     m.echangePoidsNoeudsExternes();
     m.calculeCorrespondances();
   }
-  if (parmi(choix, {5, 6, 13, 18})) m.construitListesNoeudsExternes();
+  if (parmi(choix, {5, 6, 13, 18}) && !(listesGardees && !passeAller.globale)) m.construitListesNoeudsExternes();
   PetscLogEventEnd(evenements.voisins, 0, 0, 0, 0);
 
   // 11. Decision stage.
