@@ -141,13 +141,6 @@ Poids poidsBande(int strategie)
 constexpr double KAPPA_LOCAL[6] = {0, -1, 0, 1, 1, 1};
 constexpr double KAPPA_PARTENAIRE[6] = {0, 1, 1, 1, 0, -1};
 
-// Own and partner counts of the element (0) and node (1) tables.
-void compteCotes(int nE, int nN, const int* oE, const int* oN, int p, long long propres[2], long long partenaire[2])
-{
-  for (int e = 0; e < nE; ++e) ++(oE[e] == p ? partenaire[0] : propres[0]);
-  for (int n = 1; n <= nN; ++n) ++(oN[n] == p ? partenaire[1] : propres[1]);
-}
-
 // Whether the chains that ElementsVoisins walks are there.
 bool chainesPresentes(const MoteurGains& g) { return g.tete && g.suivant && (g.nG == 0 || g.teteExterne); }
 
@@ -169,6 +162,16 @@ struct CotePartenaire
       if (oE[e] == p) elements.push_back(e);
     for (int n = 1; n <= nN; ++n)
       if (oN[n] == p) noeuds.push_back(n);
+  }
+  // Own and partner counts of the element (0) and node (1) tables, the
+  // partner's own entities (Ep, Np) added to its side.
+  void compte(int nE, int nN, int Ep, int Np, long long propres[2], long long partenaire[2]) const
+  {
+    const long long nbE = static_cast<long long>(elements.size()), nbN = static_cast<long long>(noeuds.size());
+    propres[0] = nE - nbE;
+    propres[1] = nN - nbN;
+    partenaire[0] = Ep + nbE;
+    partenaire[1] = Np + nbN;
   }
 };
 
@@ -210,12 +213,6 @@ std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* 
   return entrants;
 }
 
-// The same, the partner's side found here.
-std::vector<int> noeudsEntrants(const MoteurGains& g, const int* oE, const int* oN, int p)
-{
-  return noeudsEntrants(g, oE, oN, p, CotePartenaire(g.nE, g.nN, oE, oN, p));
-}
-
 // The table holding the lowest key (elements on a tie) and that key.
 int choisitTable(const TableGainsCotes T[2], int nE, int nN, double& kmin)
 {
@@ -240,12 +237,7 @@ void bascule(int* cote, int p, int me, long long& propres, long long& partenaire
   }
 }
 
-// Tables of a decision: entries on the partner's side (owner p) in side 1.
-void initialiseTables(TableGainsCotes T[2], int nE, int nN, const int* oE, const int* oN, int p)
-{
-  T[0].initialise(nE, [&](int e) { return oE[e] == p; });
-  T[1].initialise(nN + 1, [&](int n) { return n >= 1 && oN[n] == p; });
-}
+// Tables of a decision: entries on the partner's side in side 1.
 void initialiseTables(TableGainsCotes T[2], int nE, int nN, const CotePartenaire& c)
 {
   T[0].initialise(nE, c.elements);
@@ -390,10 +382,9 @@ int MaillageT::reaffectationGains(int strategie, double a, double b, int p, int 
   // The partner's side as the rule starts, in one pass over the owners: the
   // counts, the entering entities and the tables' sides read it.
   const CotePartenaire cotePartenaire(nE, nN, oE, oN, p);
-  const long long nbE = static_cast<long long>(cotePartenaire.elements.size());
-  const long long nbN = static_cast<long long>(cotePartenaire.noeuds.size());
   // counts[0]: elements (own, partner), counts[1]: nodes
-  long long propres[2] = {nE - nbE, nN - nbN}, partenaire[2] = {Ep + nbE, Np + nbN};
+  long long propres[2], partenaire[2];
+  cotePartenaire.compte(nE, nN, Ep, Np, propres, partenaire);
   int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
   auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
   auto cleElement = [&](int e, bool* autre = nullptr) { return b * g.coupeElement(e, oE[e], autre) + a * kappa(0, oE[e]); };
@@ -542,15 +533,18 @@ int regleProfondeur(const MaillageT& m, double a, double b, int p, int Ep, int N
 
   std::vector<int> lambdaN(static_cast<std::size_t>(nN) + 1, 0), lambdaE(nE, 0), lambdaG(g.nG, 0);
 
-  long long propres[2] = {0, 0}, partenaire[2] = {Ep, Np};
-  compteCotes(nE, nN, oE, oN, p, propres, partenaire);
+  // The partner's side as the rule starts: the counts, the entering nodes
+  // and the tables' sides read it.
+  const CotePartenaire cotePartenaire(nE, nN, oE, oN, p);
+  long long propres[2], partenaire[2];
+  cotePartenaire.compte(nE, nN, Ep, Np, propres, partenaire);
   int etat[2] = {etatEquilibre(propres[0] - partenaire[0]), etatEquilibre(propres[1] - partenaire[1])};
   auto kappa = [&](int table, int cote) { return cote == p ? KAPPA_PARTENAIRE[etat[table]] : KAPPA_LOCAL[etat[table]]; };
   auto cleNoeud = [&](int n) { return b * g.coupeNoeud(n, oN[n]) + a * kappa(1, oN[n]); };
   const bool partenaireVide = partenaire[0] == 0 && partenaire[1] == 0;
 
   TableGainsCotes T[2];
-  initialiseTables(T, nE, nN, oE, oN, p);
+  initialiseTables(T, nE, nN, cotePartenaire);
   for (int t = 0; t < 2; ++t) fixeEtat(T[t], etat[t], a);
   const double ecart = qualites ? 0.0001 : 0.0;
   PremieresCles premieres;
@@ -607,7 +601,7 @@ int regleProfondeur(const MaillageT& m, double a, double b, int p, int Ep, int N
   }
   premieres.donne(T[0]);
   if (!(qualites && partenaireVide))
-    for (int n : noeudsEntrants(g, oE, oN, p)) premieres.ajoute(n, cleNoeud(n));
+    for (int n : noeudsEntrants(g, oE, oN, p, cotePartenaire)) premieres.ajoute(n, cleNoeud(n));
   premieres.donne(T[1]);
   // Seed of an empty partner (and of strategy 5 on request): a far element.
   if (partenaireVide || (!qualites && graine != 0)) {
